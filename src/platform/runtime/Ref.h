@@ -1,0 +1,121 @@
+// Reference-counted objects and the one handle type, Ref<T>.
+// The count is intrusive and not atomic: the program's threads are cooperative.
+// A null handle is the framework's nil; dereferencing it throws NilObjectException.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#include "platform/runtime/RuntimeException.h"
+
+class RefObject {
+ public:
+  RefObject() = default;
+  RefObject(const RefObject&) : refCount_(0) {}
+  RefObject& operator=(const RefObject&) { return *this; }
+  virtual ~RefObject() = default;
+
+  void AddRef() const noexcept { ++refCount_; }
+  void Release() const noexcept {
+    if (--refCount_ == 0) delete this;
+  }
+  long RefCount() const noexcept { return refCount_; }
+
+ private:
+  mutable long refCount_ = 0;
+};
+
+template <class T>
+class Ref {
+ public:
+  using element_type = T;
+
+  Ref() noexcept = default;
+  Ref(std::nullptr_t) noexcept {}
+  Ref(T* p) noexcept : p_(p) {
+    if (p_) p_->AddRef();
+  }
+  Ref(const Ref& o) noexcept : p_(o.p_) {
+    if (p_) p_->AddRef();
+  }
+  Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& o) noexcept : p_(o.Get()) {
+    if (p_) p_->AddRef();
+  }
+  ~Ref() {
+    if (p_) p_->Release();
+  }
+
+  Ref& operator=(const Ref& o) noexcept {
+    Ref(o).Swap(*this);
+    return *this;
+  }
+  Ref& operator=(Ref&& o) noexcept {
+    Ref(std::move(o)).Swap(*this);
+    return *this;
+  }
+  Ref& operator=(std::nullptr_t) noexcept {
+    Ref().Swap(*this);
+    return *this;
+  }
+
+  void Swap(Ref& o) noexcept { std::swap(p_, o.p_); }
+
+  T* Get() const noexcept { return p_; }
+  T* operator->() const {
+    if (!p_) throw NilObjectException();
+    return p_;
+  }
+  T& operator*() const {
+    if (!p_) throw NilObjectException();
+    return *p_;
+  }
+  bool IsNil() const noexcept { return p_ == nullptr; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+
+  template <class U>
+  bool operator==(const Ref<U>& o) const noexcept {
+    return static_cast<const void*>(p_) == static_cast<const void*>(o.Get());
+  }
+  bool operator==(std::nullptr_t) const noexcept { return p_ == nullptr; }
+  bool operator==(const T* o) const noexcept { return p_ == o; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// New<T>(args...): a new object held by a handle.
+template <class T, class... Args>
+Ref<T> New(Args&&... args) {
+  return Ref<T>(new T(std::forward<Args>(args)...));
+}
+
+// The framework's IsA test: true when the object is non-nil and of kind U.
+template <class U, class T>
+bool IsA(const Ref<T>& r) noexcept {
+  return dynamic_cast<U*>(r.Get()) != nullptr;
+}
+
+// A checked downcast: nil stays nil; an object of another kind throws IllegalCastException.
+template <class U, class T>
+Ref<U> Cast(const Ref<T>& r) {
+  if (!r) return Ref<U>();
+  U* u = dynamic_cast<U*>(r.Get());
+  if (!u) throw IllegalCastException();
+  return Ref<U>(u);
+}
+
+// A soft downcast: nil when the object is nil or of another kind.
+template <class U, class T>
+Ref<U> TryCast(const Ref<T>& r) noexcept {
+  return Ref<U>(dynamic_cast<U*>(r.Get()));
+}
+
+struct RefHash {
+  template <class T>
+  std::size_t operator()(const Ref<T>& r) const noexcept {
+    return std::hash<const void*>()(r.Get());
+  }
+};

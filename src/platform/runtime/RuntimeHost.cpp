@@ -1,0 +1,55 @@
+#include "platform/runtime/RuntimeHost.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+RuntimeHost& DefaultHost() {
+  static RuntimeHost host;
+  return host;
+}
+RuntimeHost* gHost = nullptr;
+
+std::chrono::steady_clock::time_point StartTime() {
+  static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  return start;
+}
+// Pin the start to process start-up rather than the first call.
+const auto kPinStart = StartTime();
+}  // namespace
+
+void RuntimeHost::MsgBox(const String& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+
+RuntimeHost& CurrentRuntimeHost() { return gHost ? *gHost : DefaultHost(); }
+
+RuntimeHost* InstallRuntimeHost(RuntimeHost* host) {
+  RuntimeHost* previous = gHost;
+  gHost = host;
+  return previous;
+}
+
+void Beep() { CurrentRuntimeHost().Beep(); }
+void MsgBox(const String& message) { CurrentRuntimeHost().MsgBox(message); }
+void DisableAutoWaitCursor() { CurrentRuntimeHost().SetAutoWaitCursor(false); }
+void EnableAutoWaitCursor() { CurrentRuntimeHost().SetAutoWaitCursor(true); }
+void YieldToBackground() { CurrentRuntimeHost().Yield(); }
+
+Integer Ticks() {
+  auto elapsed = std::chrono::steady_clock::now() - StartTime();
+  return static_cast<Integer>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * 60 /
+                              1000000);
+}
+
+Double Microseconds() {
+  auto elapsed = std::chrono::steady_clock::now() - StartTime();
+  return static_cast<Double>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+}
+
+bool Gestalt(const String& selector, Integer& result) {
+  if (selector == "sysv") {
+    result = 0x1049;
+    return true;
+  }
+  result = 0;
+  return false;
+}

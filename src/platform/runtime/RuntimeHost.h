@@ -1,0 +1,62 @@
+// The seam through which core code reaches what only a GUI can do: the system
+// beep, a modal message box, the busy cursor and the yield to other cooperative
+// threads. The GUI installs its host at start-up; tests install a RecordingHost.
+// With no host installed the calls are quiet (messages go to standard error).
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime/Types.h"
+
+class RuntimeHost {
+ public:
+  virtual ~RuntimeHost() = default;
+  virtual void Beep() {}
+  virtual void MsgBox(const String& message);
+  virtual void SetAutoWaitCursor(bool enabled) { (void)enabled; }
+  // Gives other cooperative threads and the event loop a turn.
+  virtual void Yield() {}
+};
+
+// The host in force (never null: a quiet default when none was installed).
+RuntimeHost& CurrentRuntimeHost();
+// Installs a host (nullptr restores the default); answers the previous one.
+RuntimeHost* InstallRuntimeHost(RuntimeHost* host);
+
+// Records what core code asked of the GUI, for tests.
+class RecordingHost : public RuntimeHost {
+ public:
+  RecordingHost() : previous_(InstallRuntimeHost(this)) {}
+  ~RecordingHost() override { InstallRuntimeHost(previous_); }
+  RecordingHost(const RecordingHost&) = delete;
+  RecordingHost& operator=(const RecordingHost&) = delete;
+
+  void Beep() override { ++beeps; }
+  void MsgBox(const String& message) override { messages.push_back(message); }
+  void SetAutoWaitCursor(bool enabled) override { waitCursorSwitches.push_back(enabled); }
+  void Yield() override { ++yields; }
+
+  int beeps = 0;
+  int yields = 0;
+  std::vector<String> messages;
+  std::vector<bool> waitCursorSwitches;
+
+ private:
+  RuntimeHost* previous_;
+};
+
+void Beep();
+void MsgBox(const String& message);
+void DisableAutoWaitCursor();
+void EnableAutoWaitCursor();
+// The yield to background tasks of cooperative threads.
+void YieldToBackground();
+
+// 1/60 s since the process started, monotonic.
+Integer Ticks();
+// Microseconds since the process started, monotonic.
+Double Microseconds();
+
+// The framework's Gestalt: answers true and sets result for the selectors it
+// knows ("sysv": the system version as 0xMMmp, reported as 0x1049 here).
+bool Gestalt(const String& selector, Integer& result);

@@ -1,0 +1,1 @@
+// placeholder until the byte-string library lands

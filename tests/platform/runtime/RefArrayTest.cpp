@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime/Array.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/RuntimeHost.h"
+
+namespace {
+
+struct Counted : RefObject {
+  explicit Counted(int* alive) : alive_(alive) { ++*alive_; }
+  ~Counted() override { --*alive_; }
+  int* alive_;
+  int value = 7;
+};
+struct Derived : Counted {
+  using Counted::Counted;
+};
+
+TEST(Ref, CountsAndReleases) {
+  int alive = 0;
+  {
+    Ref<Counted> a = New<Counted>(&alive);
+    EXPECT_EQ(alive, 1);
+    Ref<Counted> b = a;
+    EXPECT_EQ(a->RefCount(), 2);
+    a = nullptr;
+    EXPECT_EQ(alive, 1);
+    EXPECT_EQ(b->value, 7);
+  }
+  EXPECT_EQ(alive, 0);
+}
+
+TEST(Ref, NilThrowsNilObjectAndCastsAreChecked) {
+  int alive = 0;
+  Ref<Counted> nil;
+  EXPECT_THROW((void)nil->value, NilObjectException);
+  try {
+    (void)nil->value;
+  } catch (const RuntimeException& e) {
+    EXPECT_STREQ(e.KindName(), "NilObject");
+  }
+  Ref<Counted> base = New<Counted>(&alive);
+  Ref<Counted> derived = New<Derived>(&alive);
+  EXPECT_TRUE(IsA<Derived>(derived));
+  EXPECT_FALSE(IsA<Derived>(base));
+  EXPECT_FALSE(IsA<Derived>(nil));
+  EXPECT_THROW(Cast<Derived>(base), IllegalCastException);
+  EXPECT_TRUE(Cast<Derived>(nil).IsNil());
+  EXPECT_TRUE(TryCast<Derived>(base).IsNil());
+  EXPECT_FALSE(Cast<Derived>(derived).IsNil());
+}
+
+TEST(Array, BoundsAndUbound) {
+  Array<int> a;
+  EXPECT_EQ(a.Ubound(), -1);
+  EXPECT_THROW(a[0], OutOfBoundsException);
+  a.Append(1);
+  a.Append(3);
+  a.Insert(1, 2);
+  EXPECT_EQ(a.Ubound(), 2);
+  EXPECT_EQ(a[1], 2);
+  EXPECT_THROW(a[-1], OutOfBoundsException);
+  EXPECT_THROW(a[3], OutOfBoundsException);
+  EXPECT_THROW(a.Insert(5, 0), OutOfBoundsException);
+  EXPECT_EQ(a.IndexOf(3), 2);
+  EXPECT_EQ(a.IndexOf(9), -1);
+  a.Remove(0);
+  EXPECT_EQ(a[0], 2);
+  a.Redim(-1);
+  EXPECT_EQ(a.Count(), 0);
+  EXPECT_THROW(a.Pop(), OutOfBoundsException);
+}
+
+TEST(RuntimeHost, RecordsBeepsMessagesAndCursorSwitches) {
+  RecordingHost host;
+  Beep();
+  MsgBox("hello");
+  DisableAutoWaitCursor();
+  EnableAutoWaitCursor();
+  YieldToBackground();
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(host.messages, std::vector<String>{"hello"});
+  EXPECT_EQ(host.waitCursorSwitches, (std::vector<bool>{false, true}));
+  EXPECT_EQ(host.yields, 1);
+}
+
+TEST(Runtime, TicksAreMonotonicAndGestaltKnowsSysv) {
+  Integer a = Ticks();
+  Integer b = Ticks();
+  EXPECT_LE(a, b);
+  Integer v = 0;
+  EXPECT_TRUE(Gestalt("sysv", v));
+  EXPECT_GE(v, 0x1040);
+  EXPECT_FALSE(Gestalt("zzzz", v));
+}
+
+}  // namespace
