@@ -1,0 +1,218 @@
+#include "platform/runtime/SafeFileWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "platform/runtime/BinaryStream.h"
+#include "platform/runtime/FileSystemCalls.h"
+#include "platform/runtime/FileType.h"
+
+namespace {
+constexpr int kMaxLinks = 40;
+constexpr int kNameAttempts = 100;
+
+mode_t NewFileMode() {
+  static const mode_t mask = [] {
+    mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return 0666 & ~mask;
+}
+
+unsigned RandomNumber() {
+  static std::mt19937 generator{std::random_device{}()};
+  return std::uniform_int_distribution<unsigned>(0, 999999)(generator);
+}
+
+// Follows symbolic links from path to the file they end at (which may not exist yet).
+bool ResolveLinks(String& path, int& error) {
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat st {};
+    if (Sys().Lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    char buffer[4096];
+    ssize_t n = Sys().Readlink(path.c_str(), buffer, sizeof buffer - 1);
+    if (n < 0) {
+      error = errno;
+      return false;
+    }
+    String link(buffer, static_cast<std::size_t>(n));
+    path = FolderItem::CleanPath(link[0] == '/' ? link : path.substr(0, path.rfind('/') + 1) + link);
+  }
+  error = ELOOP;
+  return false;
+}
+
+void SyncFolder(const String& folder) {
+  int fd = Sys().Open(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return;
+  Sys().Fsync(fd);
+  Sys().Close(fd);
+}
+}  // namespace
+
+SafeFileWriter::~SafeFileWriter() { Abandon(); }
+
+bool SafeFileWriter::Fail(int error, const char* step) {
+  if (error_ == 0) {
+    error_ = error != 0 ? error : EIO;
+    step_ = step;
+  }
+  Abandon();
+  return false;
+}
+
+String SafeFileWriter::ErrorText() const {
+  if (error_ == 0) return String();
+  return String(std::strerror(error_)) + " (" + step_ + ")";
+}
+
+void SafeFileWriter::Abandon() {
+  if (fd_ >= 0) {
+    Sys().Close(fd_);
+    fd_ = -1;
+  }
+  if (temp_) {
+    Sys().Unlink(temp_->NativePath().c_str());
+    temp_ = nullptr;
+  }
+}
+
+bool SafeFileWriter::Open(const Ref<FolderItem>& target, const String& fileType, Codes codes) {
+  Abandon();
+  error_ = 0;
+  step_.clear();
+  if (!target) return Fail(EINVAL, "no file");
+  String path = target->NativePath();
+  int error = 0;
+  if (!ResolveLinks(path, error)) return Fail(error, "following a link");
+  target_ = New<FolderItem>(path);
+  fileType_ = fileType;
+  codes_ = codes;
+
+  struct stat st {};
+  targetExisted_ = Sys().Stat(path.c_str(), &st) == 0;
+  int statError = targetExisted_ ? 0 : errno;
+  mode_t mode = NewFileMode();
+  if (targetExisted_) {
+    if (!S_ISREG(st.st_mode)) return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "checking the file");
+    if (Sys().Access(path.c_str(), W_OK) != 0) return Fail(errno, "checking the file");
+    mode = st.st_mode & 07777;
+  } else if (statError != ENOENT) {
+    return Fail(statError, "checking the file");
+  }
+
+  Ref<FolderItem> folder = target_->Parent();
+  if (!folder) return Fail(EISDIR, "checking the file");
+  for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
+    temp_ = folder->Child(target_->Name() + ".tmp" + std::to_string(RandomNumber()));
+    fd_ = Sys().Open(temp_->NativePath().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd_ < 0) {
+      int openError = errno;
+      temp_ = nullptr;
+      if (openError != EEXIST) return Fail(openError, "creating the temporary file");
+    }
+  }
+  if (fd_ < 0) return Fail(EEXIST, "creating the temporary file");
+  if (Sys().Fchmod(fd_, mode) != 0) return Fail(errno, "setting permissions");
+  if (targetExisted_ && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+    Sys().Fchown(fd_, st.st_uid, st.st_gid);  // best effort: only the owner's group or root may
+  return true;
+}
+
+bool SafeFileWriter::Write(const void* data, std::size_t count) {
+  if (fd_ < 0) return Fail(EBADF, "writing");
+  const char* p = static_cast<const char*>(data);
+  while (count > 0) {
+    ssize_t n = Sys().Write(fd_, p, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Fail(n < 0 ? errno : EIO, "writing");
+    p += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void SafeFileWriter::CarryAttributes() {
+  const String& path = target_->NativePath();
+  if (targetExisted_) {
+    ssize_t size = Sys().ListXattr(path.c_str(), nullptr, 0);
+    if (size > 0) {
+      String names(static_cast<std::size_t>(size), '\0');
+      size = Sys().ListXattr(path.c_str(), names.data(), names.size());
+      for (std::size_t pos = 0; size > 0 && pos < static_cast<std::size_t>(size);) {
+        String name = names.c_str() + pos;
+        pos += name.size() + 1;
+        if (name.compare(0, 5, "user.") != 0) continue;
+        ssize_t length = Sys().GetXattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (length < 0) continue;
+        String value(static_cast<std::size_t>(length), '\0');
+        length = Sys().GetXattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (length >= 0) Sys().FSetXattr(fd_, name.c_str(), value.data(), static_cast<std::size_t>(length));
+      }
+    }
+  }
+  if (fileType_.empty() || (targetExisted_ && codes_ == Codes::kWhenNew)) return;
+  if (Ref<FileType> type = FileTypeRegistry::Find(fileType_)) {
+    // Codes the file system will not keep are derived from the extension instead.
+    if (type->MacType.size() == 4) Sys().FSetXattr(fd_, "user.arbolet.type", type->MacType.data(), 4);
+    if (type->MacCreator.size() == 4)
+      Sys().FSetXattr(fd_, "user.arbolet.creator", type->MacCreator.data(), 4);
+  }
+}
+
+bool SafeFileWriter::Commit() {
+  if (fd_ < 0) return Fail(EBADF, "committing");
+  CarryAttributes();
+  if (Sys().Fsync(fd_) != 0) return Fail(errno, "syncing");
+  int fd = fd_;
+  fd_ = -1;
+  if (Sys().Close(fd) != 0) return Fail(errno, "closing");
+  if (Sys().Rename(temp_->NativePath().c_str(), target_->NativePath().c_str()) != 0)
+    return Fail(errno, "replacing the file");
+  temp_ = nullptr;
+  SyncFolder(target_->Parent()->NativePath());
+  return true;
+}
+
+bool WriteWholeFile(const Ref<FolderItem>& file, const String& data, const String& fileType,
+                    Integer* errorCode) {
+  SafeFileWriter writer;
+  bool ok = writer.Open(file, fileType) && writer.Write(data) && writer.Commit();
+  if (errorCode) *errorCode = writer.ErrorCode();
+  return ok;
+}
+
+bool AppendToFile(const Ref<FolderItem>& file, const String& data, const String& fileType,
+                  Integer* errorCode) {
+  if (errorCode) *errorCode = 0;
+  if (!file) {
+    if (errorCode) *errorCode = EINVAL;
+    return false;
+  }
+  bool created = false;
+  int fd = Sys().Open(file->NativePath().c_str(), O_WRONLY | O_APPEND, 0);
+  if (fd < 0 && errno == ENOENT) {
+    fd = Sys().Open(file->NativePath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL, 0666);
+    created = fd >= 0;
+  }
+  if (fd < 0) {
+    if (errorCode) *errorCode = errno;
+    return false;
+  }
+  if (created && !fileType.empty()) file->ApplyFileType(fileType);
+  Ref<BinaryStream> stream = New<BinaryStream>(fd, true);
+  bool ok = stream->Write(data);
+  Integer error = stream->LastErrorCode();
+  if (!stream->Close() && ok) {
+    ok = false;
+    error = stream->LastErrorCode();
+  }
+  if (errorCode) *errorCode = error;
+  return ok;
+}

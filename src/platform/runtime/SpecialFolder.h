@@ -1,0 +1,38 @@
+// The framework's special folders, as a Linux desktop has them. Each is read from
+// the environment at every call, so tests can point them at temporary folders.
+//   Home          $HOME (else the password database)
+//   Preferences   $XDG_CONFIG_HOME/arbolet   (default ~/.config/arbolet), made when missing
+//   UserData      $XDG_DATA_HOME/arbolet     (default ~/.local/share/arbolet), made when missing:
+//                 the user's writable copy of the folders beside the application
+//   Cache         $XDG_CACHE_HOME/arbolet    (default ~/.cache/arbolet), made when missing
+//   Desktop       $XDG_DESKTOP_DIR (default ~/Desktop; home when that is missing)
+//   Documents     $XDG_DOCUMENTS_DIR (default ~/Documents; home when that is missing)
+//   Temporary     $TMPDIR (default /tmp)
+//   ApplicationData  the shipped data/ folder: $ARBOLET_DATA_DIR when set, else found
+//                 from the executable (beside it, in a parent folder of a build tree,
+//                 or in ../share/arbolet/data of an installation)
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+
+namespace SpecialFolder {
+Ref<FolderItem> Home();
+Ref<FolderItem> Preferences();
+Ref<FolderItem> UserData();
+Ref<FolderItem> Cache();
+Ref<FolderItem> Desktop();
+Ref<FolderItem> Documents();
+Ref<FolderItem> Temporary();
+// Nil when no shipped data folder can be found.
+Ref<FolderItem> ApplicationData();
+// The folders "beside the application" in search order: the user's copy, then the
+// shipped one (when found).
+std::vector<Ref<FolderItem>> ApplicationFolders();
+// The first existing item of that name among ApplicationFolders(); nil when none has it.
+Ref<FolderItem> FindApplicationItem(const String& name);
+// Makes a folder and its missing parents; true when it exists afterwards.
+bool MakeFolders(const Ref<FolderItem>& folder);
+}  // namespace SpecialFolder

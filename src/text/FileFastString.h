@@ -1,0 +1,76 @@
+// FileFastString: the append buffer through which documents are saved. Appends fill the
+// buffer; each full buffer is converted from UTF-8 to the output encoding and written to
+// a temporary sibling of the target (SafeFileWriter). Close (or dropping the last
+// reference) puts the new file in place of the target in one atomic step, or, when
+// anything failed (a write, the sync, the rename, a character the output encoding cannot
+// hold), leaves the target exactly as it was, removes the sibling, tells the user and
+// answers false.
+#pragma once
+
+#include <memory>
+
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/SafeFileWriter.h"
+#include "platform/runtime/TextConverter.h"
+#include "platform/runtime/TextEncoding.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/FastString.h"
+#include "platform/tessel/TesselCharSet.h"
+
+class FileFastString : public FastString {
+ public:
+  // The buffer size of an open writer.
+  static constexpr Integer kBufferSize = 65536;
+
+  explicit FileFastString(Integer size = 0) : FastString(size) {}
+  // Closes an open writer: the save completes (or fails) here.
+  ~FileFastString() override;
+
+  // The output encoding; nil or UTF-8 writes the bytes as they are. False when no
+  // converter exists (the output then stays UTF-8).
+  virtual Boolean SetOutEncoding(const Ref<TextEncoding>& enc);
+  // Starts a save to target: creates the temporary sibling. fileType names the file type
+  // whose codes the new file gets. False (nothing changed on disk) when the sibling
+  // cannot be made or the target cannot be written.
+  virtual Boolean Open(const Ref<FolderItem>& target, const String& fileType);
+  // Appends data with every CR LF, lone CR and lone LF replaced by lineEnd.
+  virtual void WriteLine(const Tessel& data, const String& lineEnd);
+  // Writes out and empties the buffer.
+  void Flush() override;
+  // Finishes the save: true when the target now holds the new text. On failure the
+  // target is untouched and the user has been told. Later calls answer the same and do
+  // nothing; a writer never opened answers false.
+  virtual Boolean Close();
+
+  // The first error recorded; GetErr describes it ("filesystem error: " and the code, or
+  // what the conversion could not do).
+  virtual Boolean HasError() const { return BSWriteError != 0; }
+  virtual String GetErr() const;
+  // The errno value of a failed Open (0 when Open worked or was not called).
+  Integer OpenErrorCode() const { return pOpenError; }
+
+ protected:
+  void ResizeOnAppend(Integer length) override;
+  // The creation date cannot be set on Linux file systems; nothing else is carried here
+  // (the safe writer carries the target's attributes and permission bits).
+  virtual void CopyMeta() {}
+  // Converts text (the whole buffer when text is empty) and writes it.
+  virtual void SlowWrite(const String& text);
+
+  std::unique_ptr<SafeFileWriter> bs;
+  Ref<FolderItem> MoveToAfterSave;
+  Ref<FolderItem> tempFile;
+  String FileName;
+  Ref<TextConverter> conv;
+  Integer BSWriteError = 0;
+  Ref<TesselCharSet> LineFinder;
+
+ private:
+  void Record(Integer code, const String& text = String());
+  void WriteOut(const String& bytes);
+  String pErrText;
+  Integer pOpenError = 0;
+  Boolean pClosed = false;
+  Boolean pSaved = false;
+};

@@ -1,0 +1,341 @@
+#include "text/FolderStuff.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/runtime/BinaryStream.h"
+#include "platform/runtime/Date.h"
+#include "platform/runtime/DesktopHost.h"
+#include "platform/runtime/ResourceFork.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/runtime/SafeFileWriter.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/BetterConverter.h"
+#include "text/BetterEncoding.h"
+#include "text/BetterEncodingStuff.h"
+#include "text/StringConverters.h"
+#include "text/ZuzoreVirozEzuvu.h"
+#include "xml/StringStuffCompatability.h"
+#include "xml/XMLParseException.h"
+
+namespace EncodingStuff {
+Ref<BetterEncoding> AssumedUTFIn;
+}  // namespace EncodingStuff
+
+namespace FolderStuff {
+
+const char* const kInvalidFileDirectory = "Error: Invalid file directory";
+
+namespace {
+// The largest file the reader takes: positions and lengths are 32-bit signed.
+constexpr Int64 kMaxReadLength = 2147483647;
+constexpr Integer kHeadLength = 256;
+
+std::function<void()>& AfterMessageHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+Ref<XMLParseException> ReadError(const Ref<FolderItem>& file, const String& why) {
+  String name = file ? file->Name() : String();
+  return New<XMLParseException>(-1, "Can't read the file '" + name + "': " + why);
+}
+
+// Opens file for reading, or says why it cannot be read.
+Ref<BinaryStream> OpenForReading(const Ref<FolderItem>& file, Ref<XMLParseException>& error) {
+  if (!file) {
+    error = New<XMLParseException>(-1, String("Can't read the file: no file was given"));
+    return nullptr;
+  }
+  if (file->Directory()) {
+    error = ReadError(file, "it is a folder");
+    return nullptr;
+  }
+  Ref<BinaryStream> stream = file->OpenAsBinaryFile(false);
+  if (!stream) {
+    error = ReadError(file, std::strerror(file->LastErrorCode() ? file->LastErrorCode() : ENOENT));
+    return nullptr;
+  }
+  if (stream->Length() > kMaxReadLength - 1) {
+    error = ReadError(file, "files of 2 GB or more are not supported");
+    return nullptr;
+  }
+  return stream;
+}
+
+Ref<BetterEncoding> DefaultEncoding() {
+  if (EncodingStuff::AssumedUTFIn) return EncodingStuff::AssumedUTFIn;
+  // Before the preferences are read: UTF-8, the text default of this system.
+  Ref<BetterEncoding> utf8 = BetterEncodingStuff::UTF8();
+  return utf8 ? utf8 : New<BetterEncoding>();
+}
+
+Ref<BetterEncoding> UTF8Entry() {
+  Ref<BetterEncoding> utf8 = BetterEncodingStuff::UTF8();
+  return utf8 ? utf8 : New<BetterEncoding>();
+}
+
+String PathText(const Ref<FolderItem>& item) { return ZuzoreVirozEzuvu::UnixPath(item, 0); }
+
+void ShowMessage(const String& message, bool beep) {
+  if (beep) Beep();
+  MsgBox(message);
+  if (AfterMessageHook()) AfterMessageHook()();
+}
+}  // namespace
+
+// ---- Paths and the default search folders --------------------------------------------
+
+Array<Ref<FolderItem>>& DefaultFindFolders() {
+  static Array<Ref<FolderItem>> folders;
+  return folders;
+}
+
+void AddToDefaultFind(const Ref<FolderItem>& folder) {
+  if (!folder) return;
+  RemoveFromDefaultFind(folder);
+  DefaultFindFolders().Append(folder);
+}
+
+void RemoveFromDefaultFind(const Ref<FolderItem>& folder) {
+  if (!folder) return;
+  auto& folders = DefaultFindFolders();
+  for (Integer i = folders.Ubound(); i >= 0; --i)
+    if (folders[i] == folder) folders.Remove(i);
+}
+
+String tPathOfFile(const Ref<FolderItem>& item, Boolean quoted) {
+  if (!item) throw NilObjectException();
+  String path = PathText(item);
+  return quoted ? StringConverters::Quote(path) : path;
+}
+
+Boolean FilesAreSame(const Ref<FolderItem>& a, const Ref<FolderItem>& b) {
+  return StringStuffCompatability::StrEqualsB(tPathOfFile(a, false), tPathOfFile(b, false));
+}
+
+Boolean FileInsideFolder(const Ref<FolderItem>& file, const Ref<FolderItem>& folder) {
+  String filePath = tPathOfFile(file, false);
+  String folderPath = tPathOfFile(folder, false);
+  if (filePath == folderPath) return true;
+  String prefix = folderPath + "/";
+  return filePath.compare(0, prefix.size(), prefix) == 0;
+}
+
+String RelativePathOfFile(const Ref<FolderItem>& file, const Ref<FolderItem>& folder) {
+  if (!file || !folder || !FileInsideFolder(file, folder)) return kInvalidFileDirectory;
+  String p = tPathOfFile(file, false);
+  std::size_t start = tPathOfFile(folder, false).size();
+  if (start < p.size() && p[start] == '/') ++start;
+  return p.substr(start);
+}
+
+Ref<FolderItem> tGetFileFromPath(const Tessel& path, Boolean, Boolean) {
+  if (IsEmpty(path)) return nullptr;
+  Tessel p = path;
+  if (p.MidEquals(1, 5, "file:", true)) {
+    String local;
+    if (!FolderItem::PathFromFileURL(p.ToString(), local)) return nullptr;
+    p = Tessel(local);
+  } else {
+    Integer sep = p.InCharSet(1, kToEnd, *GetDirSeps());
+    if (sep > 0) {
+      Integer byte = p.ByteValue(sep);
+      if (byte != '/') p = p.ReplaceAll(byte, '/');
+    }
+  }
+  while (p.Length() >= 2 && p.ByteValue(1) == '/' && p.ByteValue(2) == '/') p = p.Mid(2);
+
+  String text = p.ToString();
+  if (text.empty() || text[0] != '/') {
+    auto folders = DefaultFindFolders();  // a copy: callers may change the list meanwhile
+    for (const auto& folder : folders)
+      if (Ref<FolderItem> item = ZuzoreVirozEzuvu::UnixPath(text, PathText(folder))) return item;
+    return ZuzoreVirozEzuvu::UnixPath(text, String());
+  }
+  std::size_t second = text.find('/', 1);
+  String first = text.substr(1, second == String::npos ? String::npos : second - 1);
+  if (first == ZuzoreVirozEzuvu::BootName()) text = text.substr(first.size() + 1);
+  return ZuzoreVirozEzuvu::UnixPath(text, String());
+}
+
+Ref<FolderItem> tGetFileFromPath(const Tessel& path, Boolean flag) {
+  return tGetFileFromPath(path, flag, flag);
+}
+
+Boolean tGetRelativePath(const Ref<FolderItem>& file, Tessel& path) {
+  auto folders = DefaultFindFolders();  // a copy: other threads may change the list while we yield
+  for (Integer i = folders.Ubound(); i >= 0; --i) {
+    if (FileInsideFolder(file, folders[i])) {
+      path = Tessel(RelativePathOfFile(file, folders[i]));
+      return true;
+    }
+    YieldToBackground();
+  }
+  return false;
+}
+
+Ref<TesselCharSet> GetDirSeps() {
+  static Ref<TesselCharSet> seps = New<TesselCharSet>(":/\\");
+  return seps;
+}
+
+Tessel FileName(const Tessel& path) {
+  Integer p = path.InRevByte(1, kToEnd, '/');
+  return path.Mid(p + 1, kToEnd);
+}
+
+String TrimSuffix(const String& name) {
+  std::size_t p = name.rfind('.');
+  return p == String::npos ? name : name.substr(0, p);
+}
+
+// ---- Reading text files ---------------------------------------------------------------
+
+String ReadFileUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
+                    Ref<XMLParseException>& error) {
+  error = nullptr;
+  Ref<BinaryStream> stream = OpenForReading(file, error);
+  if (!stream) return String();
+
+  String head = stream->Read(kHeadLength);
+  Ref<BetterEncoding> found = BetterEncodingStuff::ReadBOM(Tessel(head));
+  const bool fromMark = static_cast<bool>(found);
+  if (fromMark) {
+    stream->SetPosition(found->BOMLen());
+  } else {
+    found = AppEditorModule::UTFXMLEncodingGuess(head, false);
+    stream->SetPosition(0);
+  }
+  String content = stream->ReadAll();
+  if (stream->LastErrorCode() != 0) {
+    error = ReadError(file, std::strerror(stream->LastErrorCode()));
+    return String();
+  }
+  stream->Close();
+
+  const bool checking = !AppEditorModule::SkipUTF8Validation;
+  Ref<BetterEncoding> fallback = DefaultEncoding();
+  if (!found) {
+    found = fallback;
+    if (checking) {
+      Ref<XMLParseException> bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+      if (!bad)
+        found = UTF8Entry();
+      else if (fallback->UTF == 8)
+        error = bad;
+    }
+  } else if (found->UTF == 8 && checking) {
+    Ref<XMLParseException> bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+    if (bad) {
+      if (fromMark || fallback->UTF == 8)
+        error = bad;
+      else
+        found = fallback;
+    }
+  }
+  encoding = found;
+
+  Ref<BetterConvResult> failure;
+  String text = found->ConvertToUTF8(content, failure);
+  if (failure) {
+    error = New<XMLParseException>(failure->ErrPos > 0 ? failure->ErrPos : -1,
+                                   "Can't convert the file '" + file->Name() + "' from " + found->Name() +
+                                       " to UTF-8: " + failure->ErrMsg);
+    return String();
+  }
+  return text;
+}
+
+String ReadFileUTF8(const Ref<FolderItem>& file, Ref<XMLParseException>& error) {
+  Ref<BetterEncoding> encoding;
+  return ReadFileUTF8(file, encoding, error);
+}
+
+String ReadFileBytes(const Ref<FolderItem>& file, Integer count) {
+  if (!file || !file->Exists() || file->Directory()) return String();
+  Ref<BinaryStream> stream = file->OpenAsBinaryFile(false);
+  if (!stream) return String();
+  String bytes = count < 0 ? stream->ReadAll() : stream->Read(count);
+  stream->Close();
+  return bytes;
+}
+
+Ref<BetterEncoding> HasBOM(const Ref<FolderItem>& file) {
+  return BetterEncodingStuff::ReadBOM(Tessel(ReadFileBytes(file, 4)));
+}
+
+Boolean CanReadFile(const Ref<FolderItem>& file) {
+  if (!file || !file->Exists() || file->Directory()) return false;
+  Ref<BinaryStream> stream = file->OpenAsBinaryFile(false);
+  return static_cast<bool>(stream);
+}
+
+// ---- Writing and file routines --------------------------------------------------------
+
+Boolean WriteFile(const Ref<FolderItem>& file, const String& data, const String& fileType) {
+  return WriteFileMainSub(file, data, fileType, false);
+}
+
+Boolean WriteFileAppend(const Ref<FolderItem>& file, const String& data, const String& fileType) {
+  return WriteFileMainSub(file, data, fileType, true);
+}
+
+Boolean WriteFileMainSub(const Ref<FolderItem>& file, const String& data, const String& fileType,
+                         Boolean append) {
+  if (!file) return false;
+  return append ? AppendToFile(file, data, fileType) : WriteWholeFile(file, data, fileType);
+}
+
+Double GetModificationDate(const Ref<FolderItem>& file) {
+  if (!file) return 0;
+  Ref<Date> d = file->ModificationDate();
+  if (!d) d = New<Date>();
+  return d->TotalSeconds();
+}
+
+Ref<FolderItem> ReclaimReplacedFile(const Ref<FolderItem>& file) {
+  if (!file || file->Exists()) return file;
+  Ref<FolderItem> found = tGetFileFromPath(Tessel(tPathOfFile(file, false)), true);
+  return found && found->Exists() ? found : file;
+}
+
+void AddResourceFork(const Ref<FolderItem>& file) {
+  if (!file || file->OpenResourceFork()) return;
+  String creator = file->MacCreator();
+  String type = file->MacType();
+  Ref<ResourceFork> fork = file->CreateResourceFork("text");
+  if (file->Exists() && fork) {
+    fork->Close();
+    file->SetMacCreator(creator);
+    file->SetMacType(type);
+  }
+}
+
+// ---- The desktop ----------------------------------------------------------------------
+
+void ShowFinder() { CurrentDesktopHost().ActivateFileManager(); }
+
+void ShowFolder(const Ref<FolderItem>& item) {
+  if (!item || !item->Exists()) return;
+  if (item->Directory())
+    FinderOpenFile(item);
+  else
+    CurrentDesktopHost().Reveal(item);
+  ShowFinder();
+}
+
+void FinderOpenFile(const Ref<FolderItem>& item) { CurrentDesktopHost().Open(item); }
+
+void OpenFileWithApp(const Ref<FolderItem>& file, const String& creator) {
+  if (!file || !file->Exists()) return;
+  CurrentDesktopHost().OpenWith(file, creator);
+}
+
+// ---- Messages -------------------------------------------------------------------------
+
+void BeepBox(const String& message) { ShowMessage(message, true); }
+void BetterMsg_Box(const String& message) { ShowMessage(message, false); }
+void SetAfterMessageHook(std::function<void()> hook) { AfterMessageHook() = std::move(hook); }
+
+}  // namespace FolderStuff

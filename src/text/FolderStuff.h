@@ -1,0 +1,126 @@
+// FolderStuff: file and path work of the program. Files as path text and back, file
+// references resolved against the default search folders, whole-file reading (with
+// the encoding settled) and writing (never in place: see SafeFileWriter), file dates,
+// resource forks, requests to the desktop's file manager, and the beep-and-alert boxes.
+#pragma once
+
+#include <functional>
+
+#include "platform/runtime/Array.h"
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/Tessel.h"
+#include "platform/tessel/TesselCharSet.h"
+
+class BetterEncoding;
+class XMLParseException;
+
+namespace FolderStuff {
+
+// ---- Paths and the default search folders --------------------------------------------
+
+// The default search folders for relative references, first to last; entries are
+// compared by identity (the same FolderItem object), never nil.
+Array<Ref<FolderItem>>& DefaultFindFolders();
+// Makes folder the last search folder (moving it there when it is in the list already).
+void AddToDefaultFind(const Ref<FolderItem>& folder);
+// Removes every occurrence of folder.
+void RemoveFromDefaultFind(const Ref<FolderItem>& folder);
+
+// The POSIX path of item; quoted true puts it between double quotes, a form for showing
+// only (never a shell word: programs get their paths as arguments or in the environment).
+String tPathOfFile(const Ref<FolderItem>& item, Boolean quoted);
+// The two paths are equal byte for byte.
+Boolean FilesAreSame(const Ref<FolderItem>& a, const Ref<FolderItem>& b);
+// file is folder itself or lies below it: folder's path followed by "/" begins file's
+// path (whole components: /a/bc/d.dtd is not inside /a/b).
+Boolean FileInsideFolder(const Ref<FolderItem>& file, const Ref<FolderItem>& folder);
+// file's path below folder ("" for the folder itself); "Error: Invalid file directory"
+// when either is nil or file is not inside folder.
+String RelativePathOfFile(const Ref<FolderItem>& file, const Ref<FolderItem>& folder);
+extern const char* const kInvalidFileDirectory;
+
+// The existing item a reference names, or nil. A "file:" URL is read as RFC 8089 says
+// (FolderItem::PathFromFileURL); another reference is a native path whose first
+// separator among ":", "/" and "\" stands for "/". A relative reference is looked for
+// in each search folder in order, then beside the application. The flags change nothing.
+Ref<FolderItem> tGetFileFromPath(const Tessel& path, Boolean flag1, Boolean flag2);
+Ref<FolderItem> tGetFileFromPath(const Tessel& path, Boolean flag);
+// path := file's path relative to the last search folder that holds it; false (path
+// untouched) when none does. Gives way to other cooperative threads between folders.
+Boolean tGetRelativePath(const Ref<FolderItem>& file, Tessel& path);
+// The set of the native separators ":/\".
+Ref<TesselCharSet> GetDirSeps();
+
+// The bytes after the last "/" (all of path when it has none).
+Tessel FileName(const Tessel& path);
+// name without its last "." and what follows it.
+String TrimSuffix(const String& name);
+
+// ---- Reading text files ---------------------------------------------------------------
+
+// The file's text in UTF-8, its encoding settled by a byte-order mark, a guess over the
+// first 256 bytes, the default encoding and the UTF-8 check. error is nil on success;
+// it is set, with empty text, for a nil, missing, unreadable or folder item and for a
+// file of 2 GiB or more, and, with the text, for text taken as UTF-8 that is not.
+// encoding is set whenever the file was read.
+String ReadFileUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
+                    Ref<XMLParseException>& error);
+String ReadFileUTF8(const Ref<FolderItem>& file, Ref<XMLParseException>& error);
+// The first count bytes of the file (the whole file for -1); "" when it cannot be read.
+String ReadFileBytes(const Ref<FolderItem>& file, Integer count);
+// The registry entry of the Unicode form a byte-order mark at the file's start
+// announces; nil when there is none.
+Ref<BetterEncoding> HasBOM(const Ref<FolderItem>& file);
+// The item is an existing file that opens for reading.
+Boolean CanReadFile(const Ref<FolderItem>& file);
+
+// ---- Writing and file routines --------------------------------------------------------
+
+// Replaces the file's content with data through the safe writer; a new file gets the
+// codes of fileType, an existing one keeps its own. False, with the old content intact,
+// when anything failed.
+Boolean WriteFile(const Ref<FolderItem>& file, const String& data, const String& fileType);
+// Appends data (creating the file with fileType's codes); false when the write failed.
+Boolean WriteFileAppend(const Ref<FolderItem>& file, const String& data, const String& fileType);
+Boolean WriteFileMainSub(const Ref<FolderItem>& file, const String& data, const String& fileType,
+                         Boolean append);
+
+// The modification date in the framework's TotalSeconds; the current time when the
+// file has none; 0 for nil.
+Double GetModificationDate(const Ref<FolderItem>& file);
+// file while it exists (or is nil), else the item now at its path when there is one,
+// else file.
+Ref<FolderItem> ReclaimReplacedFile(const Ref<FolderItem>& file);
+// Gives a file without a resource fork an empty one, keeping its type and creator codes.
+void AddResourceFork(const Ref<FolderItem>& file);
+
+// ---- The desktop ----------------------------------------------------------------------
+
+void ShowFinder();
+// Reveals a file in its folder, or opens a folder, then brings the file manager forward;
+// nothing for a nil or missing item.
+void ShowFolder(const Ref<FolderItem>& item);
+void FinderOpenFile(const Ref<FolderItem>& item);
+// Opens an existing file with the application named by creator.
+void OpenFileWithApp(const Ref<FolderItem>& file, const String& creator);
+
+// ---- Messages -------------------------------------------------------------------------
+
+// Beep, then message in a modal box, then the menu update hook.
+void BeepBox(const String& message);
+// The same without the beep.
+void BetterMsg_Box(const String& message);
+// What runs after each box (the application installs its menu update; none by default).
+void SetAfterMessageHook(std::function<void()> hook);
+
+}  // namespace FolderStuff
+
+namespace EncodingStuff {
+// The default encoding for text whose encoding nothing else settles; nil until the
+// preferences set it (the reader then takes the registry's Mac Roman entry).
+extern Ref<BetterEncoding> AssumedUTFIn;
+// Has no effect.
+inline void ToUTF8(const String&) {}
+}  // namespace EncodingStuff

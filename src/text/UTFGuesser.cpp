@@ -1,0 +1,115 @@
+#include "text/UTFGuesser.h"
+
+#include "text/BetterEncodingStuff.h"
+#include "text/EncodingSupport.h"
+#include "xml/BusyCursorOff.h"
+
+UTFGuesser::UTFGuesser(const Tessel& data, Boolean xml, Boolean isWhole) : XML(xml), IsWhole(isWhole) {
+  Reset(data);
+}
+
+void UTFGuesser::Reset(const Tessel& data) {
+  e = data.ObjectCopy();
+  BestName.clear();
+  BestPos = 0;
+  Result = nullptr;
+}
+
+Integer UTFGuesser::FindZeroPos() const {
+  BusyCursorOff quiet;
+  Integer odd = 0;
+  Integer even = 0;
+  std::string_view bytes = e.View();
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    if (bytes[i] == 0) ++odd;
+    if (i + 1 < bytes.size() && bytes[i + 1] == 0) ++even;
+  }
+  if (odd == 0 && even == 0) return 0;
+  if (odd == even) return 3;
+  return odd < even ? 2 : 1;
+}
+
+String UTFGuesser::XMLExtractEncodingDecl(const Tessel& data, Boolean& isUTF) {
+  Integer p = data.InStr(1, kToEnd, "encoding=");
+  if (p <= 1) return String();
+  Integer quote = data.ByteValue(p + 9);
+  if (quote != '"' && quote != '\'') return String();
+  // Without a closing quote the name runs to the end of the data.
+  Integer close = data.InByte(p + 10, kToEnd, quote);
+  Tessel name = close > 0 ? data.Range(p + 10, close) : data.Mid(p + 10);
+  isUTF = name.MidEquals(1, kToEnd, "UTF-");
+  return name.ToString();
+}
+
+Boolean UTFGuesser::EncodingFromName(const String& name) {
+  Result = BetterEncodingStuff::GetNetName(name);
+  return static_cast<bool>(Result);
+}
+
+void UTFGuesser::TakeDeclaredEncoding() {
+  Boolean isUTF = false;
+  String decl = XMLExtractEncodingDecl(e, isUTF);
+  if (decl.empty()) return;
+  Ref<BetterEncoding> named = BetterEncodingStuff::GetNetName(decl);
+  if (named && !named->IsUTF()) Result = named;
+}
+
+String UTFGuesser::GuessSub() {
+  BusyCursorOff quiet;
+  e.SetUTF(0);
+  Integer mark = e.EncodingReadBOM();
+  e = e.Mid(mark + 1);
+  if (e.UTF() != 0) return "The BOM says this is: " + BetterEncodingStuff::EncodingName(e);
+  Integer z = FindZeroPos();
+  if (z == 0 && e.IsASCII()) {
+    e.SetUTF(8);
+    // ASCII bytes are also text in the encoding the data declares: a file whose
+    // declaration names Latin-1 must not be read as UTF-8 when its high bytes come
+    // after the sample.
+    TakeDeclaredEncoding();
+    return "The text is ASCII.";
+  }
+  Boolean isUTF = false;
+  String decl = XMLExtractEncodingDecl(e, isUTF);
+  if (XML || !decl.empty()) {
+    e.EncodingXMLGuess();
+    if (!decl.empty() && EncodingFromName(decl)) return String();
+    if (e.UTF() == 32) return String();
+    if (e.UTF() == 16 && z != 3) return String();
+    if (e.UTF() == 8 && z == 0) return String();
+    e.SetUTF(0);
+  }
+  if (z == 0) {
+    e.SetUTF(8);
+  } else if (z == 1 || z == 2) {
+    e.SetUTF(16);
+    e.SetBigEndian(z == 1);
+  }
+  return String();
+}
+
+String UTFGuesser::Guess() {
+  BusyCursorOff quiet;
+  String report = GuessSub();
+  if (!report.empty()) return report;
+  if (Result && !Result->IsUTF()) return String();
+  if (e.UTF() == 0) return String();
+  Tessel sample = e;
+  if (!IsWhole) {
+    Integer cut = e.UTF() == 8 ? e.Scan_BadUTF8AtEnd() : e.Length() % (e.UTF() / 8);
+    sample = e.RevMid(cut + 1);
+  }
+  // Verified in the declared byte order itself: converting first would turn bad units into U+FFFD.
+  if (sample.Verify() == 0) return "The text looks like: " + BetterEncodingStuff::EncodingName(e);
+  e.SetUTF(0);
+  return String();
+}
+
+Ref<BetterEncoding> UTFGuesser::Encoding() {
+  if (Result) return Result;
+  if (e.UTF() == 0)
+    Result = BetterEncodingStuff::Get(Encodings::ISOLatin1());
+  else
+    Result = BetterEncodingStuff::BetterEncodingOf(e);
+  return Result;
+}

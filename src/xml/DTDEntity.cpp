@@ -1,0 +1,182 @@
+#include "xml/DTDEntity.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "xml/DTDModule.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Element.h"
+
+namespace {
+
+constexpr const char* kMsgNoName = "No name existed.";
+constexpr const char* kMsgNotQuoted = "Data must be quoted.";
+constexpr const char* kMsgSingleQuote = "Only a single quote existed. Both must exist.";
+
+void Report(const char* message) { DTDModule::MakeNewVirtualException(Tessel(message)); }
+
+bool Holds(const Tessel& t, char c) { return !t.IsNil() && t.View().find(c) != std::string_view::npos; }
+
+// A system or public literal: in double quotes unless it holds one (such a literal
+// cannot be escaped).
+void AppendLiteral(FastString& out, const Tessel& literal) {
+  const char quote = Holds(literal, '"') ? '\'' : '"';
+  out.AppendByte(quote);
+  out.AppendData(literal);
+  out.AppendByte(quote);
+}
+
+}  // namespace
+
+DTDEntity::DTDEntity(const Tessel& text) { ParseDeclaration(text); }
+
+void DTDEntity::ParseDeclaration(const Tessel& text) {
+  if (text.IsNil()) {
+    Report(kMsgNoName);
+    return;
+  }
+  Integer p = text.OutWhite(1, kToEnd);
+  if (p == 0) {
+    Report(kMsgNoName);
+    return;
+  }
+  if (text.ByteValue(p) == '%') {
+    IsParameter = true;
+    ++p;
+  }
+  Integer e = 0;
+  Name = XML_Commands::XMLGetWord(text, p, e);
+  if (IsEmpty(Name)) {
+    Report(kMsgNoName);
+    return;
+  }
+  const Integer q = text.InCharSet(e, kToEnd, TesselCharSet("'\""));
+  if (q == 0) {
+    Report(kMsgNotQuoted);
+    return;
+  }
+  if (text.InByte(q + 1, kToEnd, text.ByteValue(q)) == 0) {
+    Report(kMsgSingleQuote);
+    return;
+  }
+  const Tessel w = XML_Commands::XMLGetWord(text, e + 1, e);
+  const bool isPublic = w.Equals("PUBLIC");
+  if (!isPublic && !w.Equals("SYSTEM")) {
+    Data = XML_Commands::XMLTrimQuotes(w);
+    IsLoaded = true;
+    return;
+  }
+  IsExternal = true;
+  Data = w;
+  const Tessel literal = XML_Commands::XMLTrimQuotes(XML_Commands::XMLGetWord(text, e + 1, e));
+  if (isPublic && e > 0) {
+    ExternalRef = literal;
+    ExternalUrl = XML_Commands::XMLTrimQuotes(XML_Commands::XMLGetWord(text, e, e));
+  } else {
+    ExternalUrl = literal;
+  }
+  if (e > 0) {
+    Integer afterKeyword = 0;
+    if (XML_Commands::XMLGetWord(text, e + 1, afterKeyword).Equals("NDATA")) {
+      Integer afterNotation = 0;
+      Notation = XML_Commands::XMLGetWord(text, afterKeyword + 1, afterNotation);
+      IsUnparsed = Exists(Notation);
+    }
+  }
+}
+
+void DTDEntity::FSRender(FastString& out) {
+  out.AppendData("<!ENTITY ");
+  if (IsParameter) out.AppendData("% ");
+  out.AppendData(Name);
+  out.AppendByte(' ');
+  if (IsExternal && (!IsLoaded || IsUnparsed)) {
+    if (!ExternalRef.IsNil()) {
+      out.AppendData("PUBLIC ");
+      AppendLiteral(out, ExternalRef);
+      out.AppendByte(' ');
+    } else {
+      out.AppendData("SYSTEM ");
+    }
+    AppendLiteral(out, ExternalUrl.IsNil() ? Tessel::New() : ExternalUrl);
+    if (IsUnparsed) {
+      out.AppendData(" NDATA ");
+      out.AppendData(Notation);
+    }
+  } else {
+    // In apostrophes when the value holds a double quote; an apostrophe inside is then
+    // written as a character reference, so the value never ends early.
+    const bool apostrophes = Holds(Data, '"');
+    const char quote = apostrophes ? '\'' : '"';
+    out.AppendByte(quote);
+    if (apostrophes && Holds(Data, '\''))
+      out.AppendData(Data.ReplaceAll("'", "&#39;"));
+    else
+      out.AppendData(Data);
+    out.AppendByte(quote);
+  }
+  out.AppendByte('>');
+}
+
+void DTDEntity::AddToEntityAndNativeArray(Array<Tessel>& names, Array<Tessel>& natives) {
+  if (!IsLoaded) return;
+  names.Append(Name);
+  natives.Append(Data);
+}
+
+void DTDEntity::AddToXMLEntities(const XMLEntitiesRef& map) {
+  if (IsLoaded && !IsUnparsed && IsParameter == map->IsParameter) map->AddEntityToMap(Name, Data);
+}
+
+void DTDEntity::LoadRef(const Tessel& text) {
+  if (!IsExternal) return;
+  Data = text;
+  IsLoaded = true;
+}
+
+Tessel DTDEntity::Reference(const Tessel& prefix) const {
+  FastString out;
+  out.AppendData(prefix);
+  out.AppendData(Name);
+  out.AppendByte(';');
+  return out.GetResult();
+}
+
+Boolean DTDEntity::InDataFromOffset(const Tessel& text, const Tessel& prefix, Integer start) {
+  if (IsEmpty(Name)) return false;
+  return text.InStr(start, kToEnd, Reference(prefix)) > 0;
+}
+
+Tessel DTDEntity::ReplaceAll(const Tessel& text, const Tessel& prefix) {
+  if (IsEmpty(Name) || Data.IsNil()) return text;
+  const Tessel reference = Reference(prefix);
+  const std::string_view v = text.View();
+  const std::string_view find = reference.View();
+  Int64 occurrences = 0;
+  for (std::size_t at = v.find(find); at != std::string_view::npos; at = v.find(find, at + find.size()))
+    ++occurrences;
+  if (occurrences == 0) return text;
+  const Int64 growth = occurrences * (static_cast<Int64>(Data.Length()) - static_cast<Int64>(find.size()));
+  if (!DTDModule::ChargeEntityExpansion(growth)) return text;
+  return text.ReplaceAll(reference, Data);
+}
+
+XMLParseExceptionRef DTDEntity::AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepWhite) {
+  if (!IsLoaded || IsUnparsed || IsParameter || map->IsParameter) return XMLParseExceptionRef();
+  XMLParseExceptionRef err;
+  {
+    XML_ElementRef scratch = New<XML_Element>();
+    scratch->Parse(Data, keepWhite, err);
+    scratch->Dispose();
+  }
+  Tessel expanded;
+  if (!map->TryEntityToNative(Data, expanded)) {
+    XMLParseExceptionRef refused = New<XMLParseException>();
+    refused->Reason = EntityExpansionMessage(map->ExpansionLimit);
+    refused->IsFromEntity = true;
+    return refused;
+  }
+  map->AddEntityToMap(Name, expanded);
+  if (err) err->IsFromEntity = true;
+  return err;
+}

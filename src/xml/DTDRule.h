@@ -1,0 +1,48 @@
+// DTDRule: the base of every declaration of a parsed DTD. The DTD engine derives its
+// element, attribute-list and notation rules from it; entity declarations are DTDEntity.
+#pragma once
+
+#include "platform/runtime/Array.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/FastString.h"
+#include "platform/tessel/Tessel.h"
+#include "xml/XMLParseException.h"
+
+class XML_Element;
+
+class DTDRule : public RefObject {
+ public:
+  DTDRule() = default;
+  ~DTDRule() override = default;
+
+  // The declaration's content; for an entity its replacement text.
+  Tessel Data;
+  // The declared name.
+  Tessel Name;
+
+  // Checks element against the rule; nil when it follows it (the base always answers nil).
+  virtual XMLParseExceptionRef FollowsRule(const Ref<XML_Element>& element);
+  // Initialise; Name := the first word of text ("No name existed." is recorded as the
+  // pending DTD error when there is none); then DTDAfterNameParse with the rest.
+  virtual void Constructor(const Tessel& text);
+  virtual void Optimise() {}
+  virtual Boolean IsTextHolder() { return false; }
+  // Initialise only.
+  virtual void Constructor();
+  // True when some entry equals Name byte for byte (tried from the last).
+  virtual Boolean NameArrayMatch(const Array<Tessel>& names);
+  // Appends the declaration as DTD text; the base appends Data.
+  virtual void FSRender(FastString& out);
+
+ protected:
+  // Events.
+  virtual void Initialise() {}
+  // text is the declaration's text, afterName the position right after the name.
+  virtual void DTDAfterNameParse(const Tessel& text, Integer afterName) {
+    (void)text;
+    (void)afterName;
+  }
+};
+
+using DTDRuleRef = Ref<DTDRule>;

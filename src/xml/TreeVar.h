@@ -1,0 +1,97 @@
+// TreeVar: the node of every document tree, and the program's plain list of nodes.
+// A node holds its children, one text value and a link to its parent; both links are
+// counted references, so a tree lives until it is torn down with Dispose.
+#pragma once
+
+#include "platform/runtime/Array.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/Disposeable.h"
+#include "platform/tessel/Tessel.h"
+
+class TreeVar;
+using TreeVarRef = Ref<TreeVar>;
+
+class TreeVar : public RefObject, public Disposeable {
+ public:
+  TreeVar() = default;
+  ~TreeVar() override;
+  TreeVar(const TreeVar&) = delete;
+  TreeVar& operator=(const TreeVar&) = delete;
+
+  // The children in document order. Never holds nil.
+  Array<TreeVarRef> Child;
+  // The stored name of an element or the stored text of a text node; nil in a list.
+  Tessel Text;
+  // The node whose Child array holds this one; nil at the top or when detached.
+  TreeVarRef Parent;
+
+  // Tears down every descendant and empties Child; Parent and Text stay.
+  virtual void DeleteProgeny();
+  virtual Integer UboundChild() const;
+  // Appends the subtree in post-order (self last) to list's Child; answers list.
+  virtual TreeVarRef ListAllProgeny(const TreeVarRef& list);
+  // List operation: appends node without touching its Parent.
+  virtual void AppendToChildren(const TreeVarRef& node);
+  // True when self has at least one child.
+  virtual Boolean IsParent() const;
+  // Index of node by identity, scanning from the last child; -1 when absent.
+  virtual Integer FindChildPos(const TreeVar* node) const;
+  Integer FindChildPos(const TreeVarRef& node) const { return FindChildPos(node.Get()); }
+  // List operation: removes entry index; the removed node keeps its Parent.
+  virtual void RemoveChild(Integer index);
+  virtual void LeaveParent();
+  virtual TreeVarRef Root();
+  // Moves children first..last into wrapper and puts wrapper in their place. The range is
+  // checked before anything moves: a range outside the children raises OutOfBounds and
+  // leaves every child where it was.
+  virtual void WrapChildrenWith(Integer first, Integer last, const TreeVarRef& wrapper);
+  virtual void WrapAllChildrenWith(const TreeVarRef& wrapper);
+  // DeleteProgeny, LeaveParent, then Text := nil.
+  void Dispose() override;
+  // The ancestors, nearest first, as a new list.
+  virtual TreeVarRef ListAllParents();
+  virtual void MoveChild(Integer from, Integer to, Boolean scattered);
+  virtual Integer DepthFromRoot() const;
+  // Child(i) := old Child(order(i)).
+  virtual void ReOrderChildren(const Array<Integer>& order);
+  // Permutes the listed nodes among their places in their trees, and the list with them.
+  virtual void ReOrderScatteredChildren(const Array<Integer>& order);
+  virtual TreeVarRef ListAllProgeny();
+  // Puts the children in self's place in the parent and drops self.
+  virtual void ReplaceWithMyChildren();
+  // True when self has grandchildren.
+  virtual Boolean HasEmbeddedChildren() const;
+  // Inserts node at index (appends past the end) and makes self its Parent. The node
+  // is not taken out of an old parent.
+  virtual void InsertAsMyChild(Integer index, const TreeVarRef& node);
+  virtual void AppendAsMyChild(const TreeVarRef& node);
+  // Empties Child (the former children keep Parent) and clears Parent.
+  virtual void UnReference();
+  // 0 when node is self, k when self is node's k-th ancestor, -1 otherwise.
+  virtual Integer DepthFromMe(const TreeVarRef& node) const;
+  virtual void ReplaceChild(Integer index, const TreeVarRef& node);
+  // Appends the subtree in document order (self first) to list's Child; answers list.
+  virtual TreeVarRef ListAllProgenyFlat(const TreeVarRef& list);
+  virtual TreeVarRef ListAllProgenyFlat();
+  // Appends list's entries in reverse order, without touching their Parent.
+  virtual void AppendScatteredList(const TreeVarRef& list);
+  virtual void InsertToChildren(Integer index, const TreeVarRef& node);
+  virtual TreeVarRef NextSibling();
+  virtual TreeVarRef PrevSibling();
+  // Pre-order number of node in self's subtree (self = 0); -1 when not in it.
+  virtual Integer FindInProgeny(const TreeVar* node) const;
+  Integer FindInProgeny(const TreeVarRef& node) const { return FindInProgeny(node.Get()); }
+  // Child := a copy of nodes; no Parent changes.
+  virtual void CopyArray(const Array<TreeVarRef>& nodes);
+
+ protected:
+  // Called after a child has been attached to self (its Parent is self).
+  virtual void ChildAttached() {}
+
+ private:
+  // The depth-first walk shared by the subtree operations: enter runs when the walk
+  // steps down into a node, leave when a node below the receiver is finished.
+  template <class Enter, class Leave>
+  void WalkProgeny(Enter enter, Leave leave);
+};

@@ -1,0 +1,132 @@
+#include "xml/XMLEntities.h"
+
+#include <cstring>
+
+#include "platform/tessel/FastString.h"
+#include "xml/DTDModule.h"
+#include "xml/XML_Commands.h"
+
+namespace {
+constexpr Integer kAmpersand = 38;
+constexpr Integer kPercent = 37;
+constexpr Integer kSemicolon = 59;
+}  // namespace
+
+XMLEntities::XMLEntities() { Constructor(); }
+
+void XMLEntities::Constructor() {
+  ClearMap();
+  // "&", "<" and ">" are written as references, but a new map does not decode "&amp;",
+  // "&lt;" and "&gt;": the DTD engine relies on them passing through entity values and
+  // attribute defaults as written.
+  MungeN2E->Add("&", "&amp;");
+  MungeN2E->Add("<", "&lt;");
+  MungeN2E->Add(">", "&gt;");
+  Count += 3;
+  SetIsParameter(false);
+  AddStrToMap("apos", "'");
+  AddStrToMap("quot", "\"");
+}
+
+void XMLEntities::SetExpansionLimitForSource(Int64 sourceBytes) {
+  ExpansionLimit = EntityExpansionLimitFor(sourceBytes);
+}
+
+Int64 XMLEntities::PredictedGrowth(const Tessel& text) const {
+  const std::string_view v = text.View();
+  const Ref<TesselDictionary> table = MungeE2N->Dictionary();
+  Int64 growth = 0;
+  std::size_t i = 0;
+  while (i < v.size()) {
+    const char c = v[i];
+    if (c != '&' && c != '%') {
+      ++i;
+      continue;
+    }
+    const std::size_t semi = v.find(';', i + 1);
+    if (semi == std::string_view::npos) break;
+    const std::string_view reference = v.substr(i, semi - i + 1);
+    const Tessel replacement = Tessel::FromObject(table->Value(reference));
+    if (replacement.IsNil()) {
+      ++i;
+      continue;
+    }
+    growth += static_cast<Int64>(replacement.Length()) - static_cast<Int64>(reference.size());
+    i = semi + 1;
+  }
+  return growth;
+}
+
+Boolean XMLEntities::TryEntityToNative(const Tessel& text, Tessel& result) {
+  if (!text.IsNil()) {
+    const Int64 predicted = PredictedGrowth(text);
+    if (predicted > 0 && ExpandedBytes + predicted > ExpansionLimit) {
+      ExpansionRefused = true;
+      DTDModule::MakeNewVirtualException(EntityExpansionMessage(ExpansionLimit));
+      return false;
+    }
+  }
+  result = MungeE2N->ReplaceAll(text);
+  if (!text.IsNil() && result.Length() > text.Length()) ExpandedBytes += result.Length() - text.Length();
+  return true;
+}
+
+Tessel XMLEntities::EntitytoNative(const Tessel& text) {
+  Tessel result;
+  if (!TryEntityToNative(text, result)) return text;
+  return result;
+}
+
+Tessel XMLEntities::NativeToEntity(const Tessel& text) { return MungeN2E->ReplaceAll(text); }
+
+void XMLEntities::BuildEntityMap(const Array<Tessel>& names, const Array<Tessel>& texts) {
+  ClearMap();
+  for (Integer i = 0; i <= names.Ubound(); ++i)
+    AddEntityToMap(names[i], i <= texts.Ubound() ? texts[i] : Tessel::New());
+}
+
+void XMLEntities::BuildDelimEntityMap(const Tessel& names, const Tessel& texts,
+                                      const Ref<TesselCharSet>& delimiters) {
+  Array<Tessel> nameList;
+  Array<Tessel> textList;
+  XML_Commands::XMLStringToArray(names, delimiters, nameList);
+  XML_Commands::XMLStringToArray(texts, delimiters, textList);
+  if (nameList.Count() == textList.Count()) BuildEntityMap(nameList, textList);
+}
+
+void XMLEntities::SetIsParameter(Boolean isParameter) {
+  IsParameter = isParameter;
+  pEntityChar = isParameter ? kPercent : kAmpersand;
+  MungeE2N->SetXMLEntity(true);
+}
+
+void XMLEntities::ClearMap() {
+  MungeE2N = New<MSR>();
+  MungeN2E = New<MSR>();
+}
+
+void XMLEntities::ClearMapTo_AmpLtGt() {
+  ClearMap();
+  AddStrToMap("amp", "&");
+  AddStrToMap("lt", "<");
+  AddStrToMap("gt", ">");
+}
+
+void XMLEntities::AddEntityToMap(const Tessel& name, const Tessel& text) {
+  const Tessel reference = SurroundChar(pEntityChar, name, kSemicolon);
+  MungeE2N->Add(reference, text);
+  MungeN2E->Add(text, reference);
+  ++Count;
+}
+
+void XMLEntities::AddStrToMap(const String& name, const String& text) { AddEntityToMap(Tessel(name), Tessel(text)); }
+
+Tessel XMLEntities::SurroundChar(Integer before, const Tessel& middle, Integer after) {
+  FastString out(middle.IsNil() ? 2 : middle.Length() + 2);
+  out.AppendByte(before);
+  out.AppendData(middle);
+  out.AppendByte(after);
+  return out.GetResult();
+}
+
+Boolean XMLEntities::HasEntity(const Tessel& reference) { return MungeE2N->Dictionary()->HasKey(reference, false); }

@@ -1,0 +1,50 @@
+#include "xml/XMLIntegerArray.h"
+
+XMLIntegerArray::XMLIntegerArray() { Constructor(); }
+
+XMLIntegerArray::XMLIntegerArray(const String& name) { Constructor(name); }
+
+void XMLIntegerArray::Constructor() { Clear(); }
+
+void XMLIntegerArray::Clear() {
+  Data.Clear();
+  Name = Tessel::New();
+}
+
+void XMLIntegerArray::Constructor(const String& name) {
+  Clear();
+  Name = Tessel(name);
+}
+
+Integer XMLIntegerArray::Ubound() const { return Data.Ubound(); }
+
+void XMLIntegerArray::Set(Integer index, Integer value) { Data[index] = value; }
+
+void XMLIntegerArray::Remove(Integer index) { Data.Remove(index); }
+
+void XMLIntegerArray::ReBound(Integer bound) { Data.Redim(bound < -1 ? -1 : bound); }
+
+Integer XMLIntegerArray::InArray(Integer value) const {
+  for (Integer i = Data.Ubound(); i >= 0; --i)
+    if (Data[i] == value) return i;
+  return -1;
+}
+
+void XMLIntegerArray::Append(Integer value) { Data.Append(value); }
+
+Integer XMLIntegerArray::InParsePosArray(Integer position) const {
+  const std::vector<Integer>& v = Data.Vector();
+  Integer hi = Data.Ubound();
+  const bool ascending = hi >= 0 && v.front() < v.back();
+  Integer lo = 0;
+  while (lo <= hi) {
+    const Integer mid = lo + (hi - lo) / 2;
+    const Integer value = v[static_cast<std::size_t>(mid)];
+    if (value == position) return mid;
+    if ((position < value) == ascending)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return hi;
+}

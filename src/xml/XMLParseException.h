@@ -1,0 +1,68 @@
+// XMLParseException: the one error record of the XML and DTD layer. It travels as a
+// value (returned, or handed back through a by-reference argument; nil means success)
+// and is never thrown. Every field is public: producers fill what they know.
+#pragma once
+
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/RuntimeException.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/Tessel.h"
+#include "platform/tessel/Disposeable.h"
+#include "xml/TreeVar.h"
+
+class XMLParseException : public RefObject, public RuntimeException, public Disposeable {
+ public:
+  // Constructor(): every field cleared.
+  XMLParseException();
+  // Constructor(pos, text): CharPos := pos, Reason := text.
+  XMLParseException(Integer pos, const String& text);
+  // Constructor(text): Reason := text, CharPos stays -1.
+  explicit XMLParseException(const String& text);
+  ~XMLParseException() override;
+
+  const char* KindName() const override { return "XMLParse"; }
+
+  // The message shown to the user (UTF-8).
+  Tessel Reason;
+  // Byte position of the error in the source text; -1 when none was recorded.
+  Integer CharPos = -1;
+  // The resource holding the error when it is not the document itself.
+  Ref<RefObject> ResourceLocator;
+  // The node the error is about.
+  Ref<TreeVar> XML;
+  // A producer's classification code; 0 = none.
+  Integer ErrCode = 0;
+  // Index of XML among the descendants of a root in document order; -1 when none.
+  Integer ProgenyPos = -1;
+  // XML lies in a tree parsed from an entity's replacement text.
+  Boolean IsFromEntity = false;
+  // The object whose check produced Reason (kept by ClearData).
+  Ref<RefObject> ErrObj;
+  // The DTD rule whose check failed (kept by ClearData).
+  Ref<RefObject> Rule;
+
+  virtual void Constructor(Integer pos, const String& text);
+  virtual void Constructor(const String& text);
+  virtual void Constructor();
+  // Reason := text + Reason. A nil text raises NilObjectException.
+  virtual void Prepend(const Tessel& text);
+  // GetProgenyPosRoot(XML.Root) when XML is set.
+  virtual void GetProgenyPos();
+  // Resets every field but ErrObj and Rule.
+  virtual void ClearData();
+  // ProgenyPos := the document-order index of XML below root (root excluded); unchanged
+  // when root is nil or XML is not below it.
+  virtual void GetProgenyPosRoot(const Ref<TreeVar>& root);
+  // Reason := Reason + CR CR + text.
+  virtual void AddExtraReason(const Tessel& text);
+  virtual void ObjMsgSet(const Tessel& text, const Ref<RefObject>& obj);
+  // Hands the claim on Reason from old to replacement; a nil replacement withdraws it.
+  virtual void ReplaceObj(const RefObject* old, const Ref<RefObject>& replacement);
+  // Disposeable: ClearData.
+  void Dispose() override;
+
+  Integer BytePos() const { return CharPos; }
+  void SetBytePos(Integer pos) { CharPos = pos; }
+};
+
+using XMLParseExceptionRef = Ref<XMLParseException>;

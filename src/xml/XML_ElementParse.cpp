@@ -1,0 +1,772 @@
+// The markup scanner and the parser front ends: XML source text becomes a tree of
+// XML_Element and XMLText nodes under the receiver, in one forward pass over the bytes.
+// Nothing is resolved or unescaped: every stored value is the source's bytes, so that the
+// tree writer gives them back unchanged. The first well-formedness error ends the scan
+// with a fixed message and a byte position.
+
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/RuntimeHost.h"
+#include "xml/XMLText.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Element.h"
+
+namespace {
+
+constexpr const char* kBadSource = "Bad XML source; ";
+constexpr const char* kMsgTagNotClosed = "Tag didn't close.";
+constexpr const char* kMsgCDataEndInText =
+    "']]>' is not allowed in plain text sections, except to mark the end of a CDATA section.";
+constexpr const char* kMsgAmpLiteral = "'&' literals aren't allowed in plain text sections.";
+constexpr const char* kMsgEmptyEntity = "Empty entitys are not allowed.";
+constexpr const char* kMsgBadTag = "Bad tag.";
+constexpr const char* kMsgCloseOnlyName = "Close tags may only have the name. Not attributes or anything else.";
+constexpr const char* kMsgCommentNotClosed = "Comment doesn't close.";
+constexpr const char* kMsgCDataNotClosed = "CDATA doesn't close.";
+constexpr const char* kMsgCDataForm = "CData sections must be formed like: <![CDATA[]]> ";
+constexpr const char* kMsgMarkedNotClosed = "'<![' tag didn't close.";
+constexpr const char* kMsgSubsetNotClosed = "'<!' tag had '[' but not ']'.";
+constexpr const char* kMsgDeclNoData = "'<!' tag contained no data";
+constexpr const char* kMsgDeclSpace = "'<!' tag had a space between the start and it's name";
+constexpr const char* kMsgPINotClosed = "Invalid Processing Instruction, no end '?>'.";
+constexpr const char* kMsgDataless = "Dataless Tag.";
+constexpr const char* kMsgLtInTag = "Element contained '<' inside it.";
+constexpr const char* kMsgCloseNotOpenTop =
+    "Close-tag '&*;' doesn't have a matching Open-tag. This unmatched close-tag is not inside any elements.";
+constexpr const char* kMsgCloseNotOpenInside =
+    "Close-tag '&*;' doesn't have a matching Open-tag. It is inside element '&*;' .&*;";
+constexpr const char* kMsgCaseHint = " It appears you have mixed up the case of the end tag, it should be '&*;'.";
+constexpr const char* kMsgWhiteBeforeXmlDecl = "White space before the '<?xml...' tag is not allowed.";
+constexpr const char* kMsgNoCloseTag = "Tag '&*;' doesn't have Close-tag.";
+constexpr const char* kMsgNoName = "Tag had no name: the name must follow the '<' directly.";
+// Tag content.
+constexpr const char* kMsgNotQuoted = "Tag value isn't quoted.";
+constexpr const char* kMsgNoCloseQuote = "No close quote.";
+constexpr const char* kMsgNoEquals = "Tag attribute name didn't have an equals character following.";
+constexpr const char* kMsgOneEquals =
+    "Tag attributes must have only one equals character between the name and value. White space is allowed "
+    "between the equals and name and value.";
+constexpr const char* kMsgNoAttribName = "Tag had an attribute value, but no attribute name";
+constexpr const char* kMsgXmlSpaceValue = "xml:space value must be 'default' or 'preserve'.";
+constexpr const char* kMsgDuplicateAttrib = "You can't have two attributes with the same name.";
+constexpr const char* kMsgNoWhiteBetween = "Unexpected character, or lack of white space between attributes.";
+
+// Constructs between two looks at the tick counter.
+constexpr Integer kParseProgressStride = 45;
+
+inline bool IsWhiteByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A well-formedness error: the message and the position reported with it.
+struct ScanFailure {
+  Tessel message;
+  Integer position;
+};
+
+[[noreturn]] void Fail(const char* message, Integer position) { throw ScanFailure{Tessel(message), position}; }
+[[noreturn]] void Fail(const Tessel& message, Integer position) { throw ScanFailure{message, position}; }
+
+// The source's bytes with the searches of the byte-string library, on 1-based inclusive
+// ranges clamped to the text; 0 answers "not found".
+class SourceBytes {
+ public:
+  SourceBytes(const char* data, Integer length) : d_(data), n_(length) {}
+
+  Integer Length() const { return n_; }
+  unsigned char At(Integer p) const { return static_cast<unsigned char>(d_[p - 1]); }
+  std::string_view View(Integer start, Integer count) const {
+    return std::string_view(d_ + start - 1, static_cast<std::size_t>(count));
+  }
+
+  Integer InByte(Integer from, Integer to, unsigned char c) const {
+    if (!Clamp(from, to)) return 0;
+    const void* r = std::memchr(d_ + from - 1, c, static_cast<std::size_t>(to - from + 1));
+    return r ? static_cast<Integer>(static_cast<const char*>(r) - d_) + 1 : 0;
+  }
+  Integer InStr(Integer from, Integer to, std::string_view find) const {
+    if (!Clamp(from, to)) return 0;
+    const void* r = memmem(d_ + from - 1, static_cast<std::size_t>(to - from + 1), find.data(), find.size());
+    return r ? static_cast<Integer>(static_cast<const char*>(r) - d_) + 1 : 0;
+  }
+  Boolean MidEquals(Integer start, std::string_view x) const {
+    return start >= 1 && static_cast<Int64>(start) - 1 + static_cast<Int64>(x.size()) <= n_ &&
+           std::memcmp(d_ + start - 1, x.data(), x.size()) == 0;
+  }
+  Integer InWhite(Integer from, Integer to) const {
+    if (!Clamp(from, to)) return 0;
+    for (Integer p = from; p <= to; ++p)
+      if (IsWhiteByte(At(p))) return p;
+    return 0;
+  }
+  Integer OutWhite(Integer from, Integer to) const {
+    if (!Clamp(from, to)) return 0;
+    for (Integer p = from; p <= to; ++p)
+      if (!IsWhiteByte(At(p))) return p;
+    return 0;
+  }
+  Integer OutRevWhite(Integer from, Integer to) const {
+    if (!Clamp(from, to)) return 0;
+    for (Integer p = to; p >= from; --p)
+      if (!IsWhiteByte(At(p))) return p;
+    return 0;
+  }
+  // The first character in the range that is in the set given by an ASCII byte table plus,
+  // when nbsp is set, the no-break space (C2 A0, which must start within the range).
+  Integer InSet(Integer from, Integer to, const bool* table, bool nbsp) const {
+    if (!Clamp(from, to)) return 0;
+    for (Integer p = from; p <= to; ++p) {
+      const unsigned char c = At(p);
+      if (table[c] || (nbsp && IsNoBreakSpace(p))) return p;
+    }
+    return 0;
+  }
+  // The first character in the range that is not a space, TAB or no-break space.
+  Integer OutInlineWhite(Integer from, Integer to) const {
+    if (!Clamp(from, to)) return 0;
+    for (Integer p = from; p <= to; ++p) {
+      const unsigned char c = At(p);
+      if (c == ' ' || c == '\t') continue;
+      if (IsNoBreakSpace(p)) {
+        ++p;
+        continue;
+      }
+      return p;
+    }
+    return 0;
+  }
+
+ private:
+  bool Clamp(Integer& from, Integer& to) const {
+    if (from < 1) from = 1;
+    if (to > n_) to = n_;
+    return from <= to;
+  }
+  bool IsNoBreakSpace(Integer p) const { return At(p) == 0xC2 && p < n_ && At(p + 1) == 0xA0; }
+
+  const char* d_;
+  Integer n_;
+};
+
+struct ByteTable {
+  bool in[256] = {};
+  constexpr ByteTable(std::string_view bytes) {
+    for (char c : bytes) in[static_cast<unsigned char>(c)] = true;
+  }
+};
+// Reference breakers: LF, CR, space, TAB, "&" (and the no-break space).
+constexpr ByteTable kReferenceBreakers(std::string_view("\n\r \t&", 5));
+// Keyword enders: LF, CR, space, TAB, "[" (and the no-break space).
+constexpr ByteTable kKeywordEnders(std::string_view("\n\r \t[", 5));
+constexpr ByteTable kQuotes(std::string_view("'\"", 2));
+
+// Remembers where the next occurrence of a search string at or after some position lies,
+// so that look-aheads to the end of the source are not repeated construct after construct.
+class NextOccurrence {
+ public:
+  explicit NextOccurrence(std::string_view find) : find_(find) {}
+  Integer From(const SourceBytes& bytes, Integer start) {
+    // The answer for an earlier start holds for every start up to the occurrence found.
+    if (from_ == 0 || start < from_ || (found_ != 0 && start > found_)) {
+      from_ = start;
+      found_ = bytes.InStr(start, kToEnd, find_);
+    }
+    return found_;
+  }
+
+ private:
+  std::string_view find_;
+  Integer from_ = 0;   // the start of the last search; 0 before the first
+  Integer found_ = 0;  // the first occurrence at or after from_; 0 when none
+};
+
+// Element and attribute names repeat throughout a document: each distinct short name is
+// made once per parse and shared by the nodes that carry it (stored values never change).
+class NameCache {
+ public:
+  explicit NameCache(Integer form) : form_(form), slots_(kSlots) {}
+
+  Tessel Get(std::string_view bytes) {
+    if (bytes.size() > kMaxCached) return Make(bytes);
+    std::uint32_t h = 2166136261u;
+    for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    Tessel& slot = slots_[h & (kSlots - 1)];
+    if (!slot.IsNil() && slot.View() == bytes) return slot;
+    slot = Make(bytes);
+    return slot;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;
+  static constexpr std::size_t kMaxCached = 48;
+
+  Tessel Make(std::string_view bytes) const {
+    Tessel t(bytes);
+    if (form_ != 0) t.SetUTF(form_);
+    return t;
+  }
+
+  Integer form_;
+  std::vector<Tessel> slots_;
+};
+
+}  // namespace
+
+// One run of the markup scanner over a source, filling the receiver.
+class XMLMarkupScanner {
+ public:
+  XMLMarkupScanner(XML_Element& receiver, const Tessel& source, Boolean keepWhite, Array<Integer>& positions,
+                   const XMLCallBackRef& callBack, Boolean dummy)
+      : receiver_(receiver),
+        source_(source.IsNil() ? Tessel::New() : source),
+        bytes_(source_.Data(), source_.Length()),
+        keepWhite_(keepWhite),
+        positions_(positions),
+        callBack_(callBack),
+        dummy_(dummy),
+        names_(source_.UTF()) {}
+
+  XMLParseExceptionRef Run() {
+    try {
+      SetUp();
+      MainLoop();
+      return Finish();
+    } catch (const ScanFailure& failure) {
+      DropDetached();
+      return receiver_.ParseErrorHandler(failure.message, failure.position);
+    } catch (const RuntimeException& e) {
+      return Stopped(String("an unexpected ") + e.KindName() + " exception");
+    } catch (const std::bad_alloc&) {
+      return Stopped("a lack of memory");
+    }
+  }
+
+ private:
+  // A run-time failure inside the scan ends it like a well-formedness error: the caller
+  // gets an error instead of a half-built tree.
+  XMLParseExceptionRef Stopped(const String& cause) {
+    try {
+      DropDetached();
+      return receiver_.ParseErrorHandlerStr("the reading stopped on " + cause + ".", L_ > 0 ? L_ - 1 : 0);
+    } catch (...) {
+      auto e = New<XMLParseException>(L_ > 0 ? L_ - 1 : 0, String(kBadSource) + "the reading stopped on " + cause + ".");
+      return e;
+    }
+  }
+
+  void SetUp() {
+    receiver_.DeleteProgeny();
+    receiver_.Initialise(Tessel::New(), false);
+    recording_ = !(positions_.Count() == 1 && positions_[0] == 0);
+    if (recording_) positions_.Clear();
+    current_ = &receiver_;
+    keepMode_ = keepWhite_;
+    if (callBack_) deadline_ = Ticks() + 0.75 * callBack_->TicksPerUpdate;
+  }
+
+  void MainLoop() {
+    const Integer n = bytes_.Length();
+    Integer p = 1;
+    while (p <= n) {
+      Integer L = bytes_.InByte(p, n, '<');
+      const bool last = L == 0;
+      if (last) L = n + 1;
+      L_ = L;
+      if (p < L) TextRun(p, L - 1);
+      if (last) break;
+      G_ = bytes_.InByte(L + 1, n, '>');
+      if (G_ == 0) Fail(kMsgTagNotClosed, L - 1);
+      p_ = G_ + 1;
+      Integer reported = L + 1;
+      const unsigned char c1 = bytes_.At(L + 1);
+      if (c1 == '/') {
+        EndTag();
+        reported = L + 2;
+      } else if (c1 == '!') {
+        if (bytes_.At(L + 2) == '-' && bytes_.At(L + 3) == '-') {
+          Comment();
+        } else if (bytes_.At(L + 2) == '[') {
+          if (bytes_.MidEquals(L + 3, "CDATA["))
+            CData();
+          else
+            MarkedSection();
+        } else {
+          Declaration();
+        }
+      } else {
+        StartTagOrPI(c1 == '?');
+      }
+      p = p_;
+      Progress(reported);
+    }
+  }
+
+  void Record(Integer position) {
+    if (recording_) positions_.Append(position);
+  }
+
+  void Progress(Integer reported) {
+    ++counter_;
+    if (!callBack_ || counter_ % kParseProgressStride != 0) return;
+    if (Ticks() > deadline_) {
+      callBack_->SendParseProgress(reported, bytes_.Length(), Tessel::New());
+      deadline_ = Ticks() + static_cast<double>(callBack_->TicksPerUpdate);
+    }
+  }
+
+  // The bytes p..e before a "<" (or the end).
+  void TextRun(Integer p, Integer e) {
+    Integer f = bytes_.OutWhite(p, e);
+    if (f == 0 && current_ == &receiver_ && !receiver_.IsParent()) leadingWhite_ = true;
+    if (f == 0 && !keepMode_) return;
+    Integer s = p;
+    if (!keepMode_) {
+      // One white byte is kept on each side of the text; leading white space that holds
+      // a line end is kept from its first line end on.
+      if (f > 1) {
+        if (f > p) f = f - 1;
+        const Integer r = bytes_.OutInlineWhite(p, f - 1);
+        if (r != 0) f = r;
+      }
+      s = f;
+      Integer r = bytes_.OutRevWhite(p, e);
+      if (r < e) r = r + 1;
+      e = r;
+    }
+    const Integer cdataEnd = bytes_.InStr(s, e, "]]>");
+    if (cdataEnd > 0) Fail(kMsgCDataEndInText, cdataEnd - 2);
+    Record(s);
+    current_->NewTextChild(source_.Mid(s, e - s + 1));
+    // Every "&" must open a reference: "&", bytes without white space or "&", ";".
+    Integer a = s;
+    for (;;) {
+      const Integer amp = bytes_.InByte(a, e, '&');
+      if (amp == 0) break;
+      const Integer semi = bytes_.InByte(amp, e, ';');
+      if (semi == 0 || bytes_.InSet(amp + 1, semi, kReferenceBreakers.in, true) > 0) Fail(kMsgAmpLiteral, amp - 1);
+      if (semi == amp + 1) Fail(kMsgEmptyEntity, amp - 1);
+      a = semi;
+    }
+  }
+
+  void Comment() {
+    const Integer L = L_;
+    const Integer d = bytes_.InStr(L + 4, kToEnd, "-->");
+    if (d == 0) Fail(kMsgCommentNotClosed, L - 1);
+    p_ = d + 3;
+    Record(L);
+    current_->NewTextChild(source_.Mid(L, d + 3 - L));
+  }
+
+  void CData() {
+    const Integer L = L_;
+    const Integer d = bytes_.InStr(L + 4, kToEnd, "]]>");
+    if (d == 0) Fail(kMsgCDataNotClosed, L - 1);
+    p_ = d + 3;
+    Record(L);
+    current_->NewTextChild(source_.Mid(L, d + 3 - L));
+  }
+
+  void MarkedSection() {
+    const Integer L = L_;
+    const Integer k = bytes_.OutWhite(L + 3, kToEnd);
+    const Integer e = k == 0 ? 0 : bytes_.InSet(k + 1, kToEnd, kKeywordEnders.in, true);
+    Record(k);
+    FastString nameBuffer;
+    nameBuffer.AppendData("![");
+    if (e > k) nameBuffer.AppendData(bytes_.View(k, e - k));
+    nameBuffer.AppendByte('[');
+    const Tessel name = nameBuffer.GetResult(source_);
+    if (name.Equals("![CDATA[")) Fail(kMsgCDataForm, L - 1);
+    if (k == 0 || e == 0) Fail(kMsgMarkedNotClosed, L - 1);
+    const Integer b = bytes_.At(e) == '[' ? e : nextOpenBracket_.From(bytes_, e);
+    if (b == 0) Fail(kMsgMarkedNotClosed, L - 1);
+    // The matching "]]>", nested sections counted.
+    Integer depth = 1;
+    Integer s = b;
+    Integer c = 0;
+    do {
+      if (c < s) c = nextSectionEnd_.From(bytes_, s);
+      if (c == 0) Fail(kMsgMarkedNotClosed, L - 1);
+      const Integer o = bytes_.InStr(s, c - 1, "<![");
+      if (o > 0) {
+        ++depth;
+        s = o + 3;
+      } else {
+        --depth;
+        s = c + 3;
+      }
+    } while (depth > 0);
+    XML_ElementRef node = New<XML_Element>();
+    node->Initialise(name, true);
+    node->UnParsedDataSet(source_.Mid(b + 1, c - 1 - b));
+    p_ = c + 3;
+    Attach(node, false, keepMode_, keepMode_);
+  }
+
+  void Declaration() {
+    const Integer L = L_;
+    Integer G = G_;
+    Integer w = bytes_.InWhite(L + 1, kToEnd);
+    if (w == 0 || w > G) {
+      w = G;
+    } else if (bytes_.View(L + 1, w - L - 1) == "!DOCTYPE") {
+      G = DocTypeEnd(w);
+    } else {
+      // An internal subset: the declaration ends at the first ">" after the first "]"
+      // after a "[" that comes before the first ">".
+      const Integer br = bytes_.InByte(w, G - 1, '[');
+      if (br > 0) {
+        const Integer x = bytes_.InByte(br, kToEnd, ']');
+        if (x == 0) Fail(kMsgSubsetNotClosed, br - 1);
+        G = bytes_.InByte(x, kToEnd, '>');
+      }
+    }
+    if (G == 0) Fail(kMsgMarkedNotClosed, L - 1);
+    if (G == L + 2) Fail(kMsgDeclNoData, L - 1);
+    if (w == L + 2) Fail(kMsgDeclSpace, L - 1);
+    p_ = G + 1;
+    Record(L);
+    XML_ElementRef node = New<XML_Element>();
+    node->Initialise(names_.Get(bytes_.View(L + 1, w - L - 1)), true);
+    node->UnParsedDataSet(source_.Mid(w + 1, G - 1 - w));
+    Attach(node, false, keepMode_, keepMode_);
+  }
+
+  // The ">" that ends a document type declaration whose keyword ends at w: quoted literals
+  // are passed over, and an internal subset ends at the "]" that closes it, not at one
+  // inside a literal, a comment or a processing instruction. 0 when there is none.
+  Integer DocTypeEnd(Integer w) {
+    const Integer n = bytes_.Length();
+    Integer i = w;
+    while (i <= n) {
+      const unsigned char c = bytes_.At(i);
+      if (c == '"' || c == '\'') {
+        const Integer close = bytes_.InByte(i + 1, n, c);
+        if (close == 0) return 0;
+        i = close + 1;
+      } else if (c == '>') {
+        return i;
+      } else if (c == '[') {
+        const Integer x = SubsetEnd(i);
+        if (x == 0) Fail(kMsgSubsetNotClosed, i - 1);
+        return bytes_.InByte(x, n, '>');
+      } else {
+        ++i;
+      }
+    }
+    return 0;
+  }
+
+  Integer SubsetEnd(Integer open) {
+    const Integer n = bytes_.Length();
+    Integer i = open + 1;
+    while (i <= n) {
+      const unsigned char c = bytes_.At(i);
+      if (c == ']') return i;
+      if (c == '"' || c == '\'') {
+        const Integer close = bytes_.InByte(i + 1, n, c);
+        if (close == 0) return 0;
+        i = close + 1;
+      } else if (c == '<' && bytes_.MidEquals(i, "<!--")) {
+        const Integer close = bytes_.InStr(i + 4, n, "-->");
+        if (close == 0) return 0;
+        i = close + 3;
+      } else if (c == '<' && bytes_.MidEquals(i, "<?")) {
+        const Integer close = bytes_.InStr(i + 2, n, "?>");
+        if (close == 0) return 0;
+        i = close + 2;
+      } else {
+        ++i;
+      }
+    }
+    return 0;
+  }
+
+  void StartTagOrPI(bool isPI) {
+    const Integer L = L_;
+    Integer G = G_;
+    const bool empty = bytes_.At(G - 1) == '/';
+    if (empty) G = G - 1;
+    if (isPI) {
+      if (bytes_.At(G - 1) == '?') {
+        G = G - 1;
+      } else {
+        const Integer q = bytes_.InStr(L + 2, kToEnd, "?>");
+        if (q == 0) Fail(kMsgPINotClosed, L - 1);
+        p_ = q + 2;
+        G = q;
+      }
+    }
+    if (G <= L + (isPI ? 2 : 1)) Fail(kMsgDataless, L - 1);
+    if (!isPI) {
+      const Integer f = bytes_.InByte(L + 1, G - 1, '<');
+      if (f > 0) Fail(kMsgLtInTag, f - 1);
+    }
+    Record(L);
+    const Boolean pushMode = keepMode_;
+    Boolean contentKeep = keepMode_;
+    XML_ElementRef node = TagContent(L, G, isPI, empty, contentKeep);
+    Attach(node, !isPI && !empty, pushMode, contentKeep);
+  }
+
+  // The content of a start tag or processing instruction, bytes L + 1 .. G - 1: the name,
+  // then attributes as name and quoted value. A processing instruction whose data is not
+  // in that form keeps it raw, as one attribute named by the data with an empty value.
+  XML_ElementRef TagContent(Integer L, Integer G, bool isPI, bool empty, Boolean& contentKeep) {
+    const Integer cs = L + 1;
+    const Integer ce = G - 1;
+    XML_ElementRef node = New<XML_Element>();
+    const Integer w = bytes_.InWhite(cs, ce);
+    if (w == cs && !isPI) Fail(kMsgNoName, L - 1);
+    node->Initialise(names_.Get(bytes_.View(cs, (w == 0 ? ce + 1 : w) - cs)), isPI || empty);
+    if (w == 0) return node;
+    const Integer first = bytes_.OutWhite(w + 1, ce);
+    Integer n = first == 0 ? w : first - 1;
+    bool raw = false;
+    // A processing instruction reports none of the attribute errors: its data stays raw.
+    auto problem = [&](const char* message, Integer position) {
+      if (!isPI) Fail(message, position);
+      node->UnParsedDataSet(source_.Mid(w + 1, ce - w));
+      raw = true;
+    };
+    for (;;) {
+      const Integer a = bytes_.OutWhite(n + 1, ce);
+      if (a == 0) break;
+      const Integer q = bytes_.InSet(a, ce, kQuotes.in, false);
+      if (q == 0) {
+        problem(kMsgNotQuoted, L - 1);
+        break;
+      }
+      const Integer cq = bytes_.InByte(q + 1, ce, bytes_.At(q));
+      if (cq == 0) {
+        problem(kMsgNoCloseQuote, q - 1);
+        break;
+      }
+      n = bytes_.InWhite(cq + 1, ce);
+      const Integer eq = bytes_.InByte(a, q, '=');
+      if (eq == 0) {
+        problem(kMsgNoEquals, a + 1);
+        break;
+      }
+      if (eq < q - 1 && bytes_.OutWhite(eq + 1, q - 1) > 0) {
+        problem(kMsgOneEquals, a + 1);
+        break;
+      }
+      const Integer nw = bytes_.InWhite(a, eq - 1);
+      Integer len;
+      if (nw == 0) {
+        len = eq - a;
+        if (len <= 0) {
+          problem(kMsgNoAttribName, eq - 2);
+          break;
+        }
+      } else {
+        if (bytes_.OutWhite(nw, eq - 1) > 0) {
+          problem(kMsgOneEquals, a + 1);
+          break;
+        }
+        len = nw - a;
+      }
+      const std::string_view attribName = bytes_.View(a, len);
+      const Tessel value = source_.Mid(q + 1, cq - 1 - q);
+      if (!keepWhite_ && attribName == "xml:space") {
+        const std::string_view v = value.View();
+        if (v != "default" && v != "preserve") {
+          problem(kMsgXmlSpaceValue, a - 1);
+          break;
+        }
+        contentKeep = v == "preserve";
+      }
+      if (node->AttribAddNotValid(names_.Get(attribName), value)) {
+        problem(kMsgDuplicateAttrib, a - 1);
+        break;
+      }
+      if (cq < ce && !IsWhiteByte(bytes_.At(cq + 1))) {
+        problem(kMsgNoWhiteBetween, cq);
+        break;
+      }
+      if (n == 0) break;
+    }
+    // A single attribute with an empty value is how raw data is held; such a processing
+    // instruction is kept raw, so that it is written back as it was read.
+    if (isPI && !raw && node->AttribCount() == 1 && IsEmpty(node->AttribVals[0]))
+      node->UnParsedDataSet(source_.Mid(w + 1, ce - w));
+    return node;
+  }
+
+  void Attach(const XML_ElementRef& node, bool opens, Boolean pushMode, Boolean contentKeep) {
+    if (leadingWhite_ && current_ == &receiver_ && node->IsPI() && node->Text.Equals("?xml") &&
+        !receiver_.IsNonWhiteSpaceParent())
+      Fail(kMsgWhiteBeforeXmlDecl, L_ - 1);
+    if (!dummy_) current_->AppendAsMyChild(node);
+    if (!opens) return;
+    current_ = node.Get();
+    open_.push_back(node);
+    tagStarts_.push_back(L_ + 1);
+    if (!keepWhite_) modes_.push_back(pushMode);
+    keepMode_ = contentKeep;
+  }
+
+  void EndTag() {
+    const Integer L = L_;
+    const Integer G = G_;
+    if (bytes_.At(G - 1) == '/') Fail(kMsgBadTag, L - 1);
+    const Integer w = bytes_.InWhite(L + 2, G);
+    if (w > 0 && bytes_.OutWhite(w + 1, G - 1) > 0) Fail(kMsgCloseOnlyName, L);
+    const Integer f = bytes_.InByte(L + 2, G - 1, '<');
+    if (f > 0) Fail(kMsgLtInTag, f - 1);
+    const std::string_view name = bytes_.View(L + 2, (w > 0 ? w : G) - (L + 2));
+    if (!open_.empty() && open_.back()->Text.View() == name) {
+      XML_ElementRef closed = std::move(open_.back());
+      open_.pop_back();
+      tagStarts_.pop_back();
+      if (!keepWhite_) {
+        keepMode_ = modes_.back();
+        modes_.pop_back();
+      }
+      current_ = open_.empty() ? &receiver_ : open_.back().Get();
+      if (dummy_) closed->Dispose();
+      return;
+    }
+    const Tessel nameText = source_.Mid(L + 2, static_cast<Integer>(name.size()));
+    if (open_.empty()) Fail(XML_Commands::XMLMsg(kMsgCloseNotOpenTop, nameText), L - 1);
+    const XML_ElementRef& top = open_.back();
+    const Tessel hint =
+        top->Text.Equals(nameText, true) ? XML_Commands::XMLMsg(kMsgCaseHint, top->Text) : Tessel::New();
+    Fail(XML_Commands::XMLMsg(kMsgCloseNotOpenInside, nameText, top->Name(), hint), L - 1);
+  }
+
+  XMLParseExceptionRef Finish() {
+    if (!open_.empty()) {
+      Fail(XML_Commands::XMLMsg(kMsgNoCloseTag, open_.back()->Text), tagStarts_.back() - 2);
+    }
+    receiver_.Text = Tessel::New();
+    receiver_.XMLStructureAnalyse(true);
+    return XMLParseExceptionRef();
+  }
+
+  // Elements built in dummy mode belong to no tree: tear them down with the scan.
+  void DropDetached() {
+    if (!dummy_) return;
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it) (*it)->Dispose();
+    open_.clear();
+  }
+
+  XML_Element& receiver_;
+  Tessel source_;
+  SourceBytes bytes_;
+  const Boolean keepWhite_;
+  Array<Integer>& positions_;
+  XMLCallBackRef callBack_;
+  const Boolean dummy_;
+  NameCache names_;
+  NextOccurrence nextOpenBracket_{"["};
+  NextOccurrence nextSectionEnd_{"]]>"};
+
+  bool recording_ = false;
+  XML_Element* current_ = nullptr;
+  Boolean keepMode_ = true;
+  bool leadingWhite_ = false;
+  // The open elements, innermost last, with the position after each one's "<" and, in
+  // loose mode, the white-space mode to return to at its end tag.
+  std::vector<XML_ElementRef> open_;
+  std::vector<Integer> tagStarts_;
+  std::vector<Boolean> modes_;
+  Integer counter_ = 0;
+  double deadline_ = 0;
+  // The construct in hand: its "<", the first ">" after it, and where the scan goes on.
+  Integer L_ = 0;
+  Integer G_ = 0;
+  Integer p_ = 1;
+};
+
+// ---- XML_Element: the parser front ends ----------------------------------------------
+
+XMLParseExceptionRef XML_Element::ParseMainSub(const Tessel& source, Boolean keepWhite, Array<Integer>& positions,
+                                               const XMLCallBackRef& callBack, Boolean dummy) {
+  XMLMarkupScanner scanner(*this, source, keepWhite, positions, callBack, dummy);
+  return scanner.Run();
+}
+
+XMLParseExceptionRef XML_Element::ParseMainSubWrapper(const Tessel& source, Boolean keepWhite,
+                                                      XMLIntegerArrayRef positions, const XMLCallBackRef& callBack) {
+  if (callBack) callBack->SendStartParse();
+  if (!positions) {
+    positions = New<XMLIntegerArray>();
+    positions->Append(0);
+  }
+  if (!source.IsNil()) source.SetUTF(8);
+  XMLParseExceptionRef result = ParseMainSub(source, keepWhite, positions->Data, callBack, false);
+  if (callBack) callBack->SendEndParse();
+  return result;
+}
+
+void XML_Element::Parse(const Tessel& source, Boolean keepWhite, const XMLIntegerArrayRef& positions,
+                        XMLParseExceptionRef& err, const XMLCallBackRef& callBack) {
+  err = ParseMainSubWrapper(source, keepWhite, positions, callBack);
+}
+
+void XML_Element::Parse(const Tessel& source, Boolean keepWhite, XMLParseExceptionRef& err) {
+  err = ParseMainSubWrapper(source, keepWhite, nullptr, nullptr);
+}
+
+void XML_Element::Parse(const Tessel& source, XMLParseExceptionRef& err) {
+  err = ParseMainSubWrapper(source, true, nullptr, nullptr);
+}
+
+void XML_Element::Parse(const Tessel& source) { ParseMainSubWrapper(source, true, nullptr, nullptr); }
+
+void XML_Element::ParseWhiteLoose(const Tessel& source, XMLParseExceptionRef& err) {
+  err = ParseMainSubWrapper(source, false, nullptr, nullptr);
+}
+
+void XML_Element::ParseWhiteLoose(const Tessel& source) { ParseMainSubWrapper(source, false, nullptr, nullptr); }
+
+void XML_Element::ParseDummy(const Tessel& source, Boolean keepWhite, XMLParseExceptionRef& err) {
+  Array<Integer> unread;
+  err = ParseMainSub(source, keepWhite, unread, nullptr, true);
+}
+
+XMLParseExceptionRef XML_Element::ParseErrorHandler(const Tessel& message, Integer position) {
+  Dispose();
+  return New<XMLParseException>(position, String(kBadSource) + message.ToString());
+}
+
+XMLParseExceptionRef XML_Element::ParseErrorHandlerStr(const String& message, Integer position) {
+  return ParseErrorHandler(Tessel(message), position);
+}
+
+namespace XML_Commands {
+
+Boolean ParseXMLSource(const Tessel& source, XML_ElementRef& doc, XMLParseExceptionRef& err,
+                       const XMLIntegerArrayRef& positions, const XMLCallBackRef& callBack) {
+  doc = nullptr;
+  err = nullptr;
+  if (IsEmpty(source)) {
+    err = New<XMLParseException>(String("No XML source existed."));
+    return false;
+  }
+  XML_ElementRef e = New<XML_Element>();
+  XMLParseExceptionRef x;
+  e->Parse(source, false, positions, x, callBack);
+  if (!x) {
+    doc = e;
+    return true;
+  }
+  err = x;
+  e->Dispose();
+  return false;
+}
+
+Boolean ParseXMLSource(const Tessel& source, XML_ElementRef& doc, XMLParseExceptionRef& err) {
+  return ParseXMLSource(source, doc, err, nullptr, nullptr);
+}
+
+Boolean ParseXMLSource(const Tessel& source, XML_ElementRef& doc) {
+  XMLParseExceptionRef err;
+  return ParseXMLSource(source, doc, err, nullptr, nullptr);
+}
+
+}  // namespace XML_Commands

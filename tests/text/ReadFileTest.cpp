@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "EncodingTestSupport.h"
+#include "platform/runtime/FileTestSupport.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/BetterEncoding.h"
+#include "text/BetterEncodingStuff.h"
+#include "text/FolderStuff.h"
+#include "xml/XMLParseException.h"
+
+using encoding_test::Bytes;
+using filetest::TempFolder;
+
+namespace {
+
+class ReadFile : public ::testing::Test {
+ protected:
+  void SetUp() override { encoding_test::UseDefaultEncodings(); }
+  void TearDown() override {
+    EncodingStuff::AssumedUTFIn = nullptr;
+    AppEditorModule::SkipUTF8Validation = false;
+  }
+
+  struct Outcome {
+    String text;
+    String encoding;
+    Integer errorPos = 0;  // 0: no error
+    String reason;
+  };
+  static Ref<BetterEncoding> MacRoman() { return BetterEncodingStuff::Item(6); }
+  static Ref<BetterEncoding> UTF8() { return BetterEncodingStuff::UTF8(); }
+
+  Outcome Read(const String& bytes, const Ref<BetterEncoding>& defaultEncoding, bool checkOff = false) {
+    EncodingStuff::AssumedUTFIn = defaultEncoding;
+    AppEditorModule::SkipUTF8Validation = checkOff;
+    Ref<BetterEncoding> enc;
+    Ref<XMLParseException> error;
+    Outcome o;
+    o.text = FolderStuff::ReadFileUTF8(New<FolderItem>(dir.File("f.xml", bytes)), enc, error);
+    o.encoding = enc ? enc->Name() : String("(nil)");
+    if (error) {
+      o.errorPos = error->CharPos;
+      o.reason = error->Reason.ToString();
+    }
+    return o;
+  }
+  TempFolder dir;
+};
+
+TEST_F(ReadFile, ByteOrderMarkDecides) {
+  const String utf8 = BetterEncodingStuff::UTF8()->Name();
+  Outcome o = Read("\xEF\xBB\xBF<a>\xC3\xA9</a>", MacRoman());
+  EXPECT_EQ(o.text, "<a>\xC3\xA9</a>");
+  EXPECT_EQ(o.encoding, utf8);
+  EXPECT_EQ(o.errorPos, 0);
+
+  String bad = "\xEF\xBB\xBF" + String(99, 'a') + "\xFF" + "tail";  // file offset 103
+  o = Read(bad, MacRoman());
+  EXPECT_EQ(o.errorPos, 100);
+  EXPECT_EQ(o.reason, "Invalid UTF-8 at the bytepos: 100");
+  EXPECT_EQ(o.encoding, utf8);
+  EXPECT_EQ(o.text, bad.substr(3));
+  o = Read(bad, MacRoman(), true);
+  EXPECT_EQ(o.errorPos, 0);
+  EXPECT_EQ(o.text, bad.substr(3));
+
+  o = Read(Bytes("FE FF 00 3C 00 61 00 E9 00 3E"), MacRoman());
+  EXPECT_EQ(o.text, "<a\xC3\xA9>");
+  EXPECT_EQ(o.errorPos, 0);
+}
+
+TEST_F(ReadFile, DefaultTakesOverWhenGuessedUtf8ProvesWrong) {
+  // ASCII head, then a Mac Roman byte (0x8E: e acute) after the first 256 bytes.
+  const String bytes = "<a>" + String(300, 'x') + "\x8E</a>";
+  Outcome o = Read(bytes, MacRoman());
+  EXPECT_EQ(o.encoding, MacRoman()->Name());
+  EXPECT_EQ(o.text, "<a>" + String(300, 'x') + "\xC3\xA9</a>");
+  EXPECT_EQ(o.errorPos, 0);
+
+  const String utf8 = BetterEncodingStuff::UTF8()->Name();
+  o = Read(bytes, UTF8());
+  EXPECT_EQ(o.encoding, utf8);
+  EXPECT_EQ(o.errorPos, 304);
+  EXPECT_EQ(o.text, bytes);
+
+  o = Read(bytes, MacRoman(), true);
+  EXPECT_EQ(o.encoding, utf8);
+  EXPECT_EQ(o.errorPos, 0);
+  EXPECT_EQ(o.text, bytes);
+}
+
+TEST_F(ReadFile, EmptyFileIsEmptyText) {
+  Outcome o = Read("", MacRoman());
+  EXPECT_EQ(o.text, "");
+  EXPECT_EQ(o.errorPos, 0);
+}
+
+// What cannot be read is an error the caller sees, never plain empty text.
+TEST_F(ReadFile, UnreadableFilesAreErrors) {
+  dir.Folder("folder");
+  std::string big = dir.File("big.xml", "");
+  ASSERT_EQ(::truncate(big.c_str(), 2147483648LL), 0);  // sparse: no disk used
+  const std::pair<Ref<FolderItem>, const char*> cases[] = {
+      {nullptr, "no file"},
+      {dir.Item("missing.xml"), "No such file"},
+      {dir.Item("folder"), "folder"},
+      {dir.Item("big.xml"), "2 GB"},
+  };
+  for (const auto& [file, why] : cases) {
+    Ref<BetterEncoding> enc = BetterEncodingStuff::UTF8();
+    Ref<XMLParseException> error;
+    EXPECT_EQ(FolderStuff::ReadFileUTF8(file, enc, error), "");
+    ASSERT_TRUE(error) << why;
+    EXPECT_NE(error->Reason.ToString().find(why), String::npos) << error->Reason.ToString();
+    EXPECT_TRUE(enc == BetterEncodingStuff::UTF8());  // left as passed
+  }
+}
+
+TEST_F(ReadFile, BytesMarksAndReadability) {
+  auto four = New<FolderItem>(dir.File("four", "abcd"));
+  EXPECT_EQ(FolderStuff::ReadFileBytes(four, 0), "");
+  EXPECT_EQ(FolderStuff::ReadFileBytes(four, -1), "abcd");
+  EXPECT_EQ(FolderStuff::ReadFileBytes(four, 10), "abcd");
+  EXPECT_EQ(FolderStuff::ReadFileBytes(dir.Item("none"), -1), "");
+
+  EXPECT_TRUE(FolderStuff::HasBOM(New<FolderItem>(dir.File("bom", "\xEF\xBB\xBF"))) ==
+              BetterEncodingStuff::UTF8());
+  EXPECT_TRUE(FolderStuff::HasBOM(New<FolderItem>(dir.File("empty", ""))).IsNil());
+
+  EXPECT_TRUE(FolderStuff::CanReadFile(four));
+  EXPECT_FALSE(FolderStuff::CanReadFile(dir.Item()));
+  EXPECT_FALSE(FolderStuff::CanReadFile(nullptr));
+}
+
+}  // namespace
