@@ -1,0 +1,265 @@
+#include "dtd/DTDAttribData.h"
+
+#include <string>
+
+#include "dtd/DTDModuleEngine.h"
+#include "platform/tessel/TesselCharSet.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Element.h"
+
+namespace {
+
+const char kBadData[] = "Bad ATTLIST data.";
+const char kNeedsDefault[] =
+    "Needs a default-type of #REQUIRED, #FIXED, #IMPLIED, or a quoted value to be used as the default.";
+
+void Record(const Tessel& message) { DTDModule::MakeNewVirtualException(message); }
+
+const TesselCharSet& Quotes() {
+  static const TesselCharSet set("'\"");
+  return set;
+}
+
+// Type keywords, in the order they are tried.
+struct TypeKeyword {
+  const char* word;
+  Integer type;
+};
+const TypeKeyword kTypeKeywords[] = {
+    {"NMTOKEN", kAttNMTOKEN},
+    {"NMTOKENS", kAttNMTOKENS},
+    {"ENTITIES", kAttENTITIES},
+    {"ENTITY", kAttENTITY},
+    {"ID", kAttID},
+    {"IDREF", kAttIDREF},
+    {"IDREFS", kAttIDREFS},
+    {"NOTATION", kAttNOTATION},
+    {"CDATA", kAttCDATA},
+};
+
+const char* TypeKeywordFor(Integer type) {
+  for (const TypeKeyword& k : kTypeKeywords)
+    if (k.type == type) return k.word;
+  return nullptr;
+}
+
+// Byte-exact equality in which nil counts as no bytes.
+Boolean SameBytes(const Tessel& a, const Tessel& b) {
+  if (IsEmpty(a) || IsEmpty(b)) return IsEmpty(a) && IsEmpty(b);
+  return a.Equals(b);
+}
+
+XMLParseExceptionRef Failure(const Tessel& reason) {
+  XMLParseExceptionRef e = New<XMLParseException>();
+  e->Reason = reason;
+  return e;
+}
+
+}  // namespace
+
+// ---- Parsing -----------------------------------------------------------------------------
+
+Integer DTDAttribData::Parse(const Tessel& text) {
+  ClearData();
+  Integer pos = 0;
+  AttribName = XML_Commands::XMLGetWord(text, pos + 1, pos);
+  if (pos < 2) {
+    Record(kBadData);
+    return 0;
+  }
+  const Tessel typeWord = XML_Commands::XMLGetWord(text, pos + 1, pos);
+  SetValTypeAndValue(typeWord);
+  if (pos < 2) {
+    Record(kBadData);
+    return 0;
+  }
+  if (ValType == kAttNOTATION) {
+    const Tessel list = XML_Commands::XMLGetWord(text, pos + 1, pos);
+    XML_Commands::XMLEnumToStringArray(list, EnumValues);
+    if (pos < 2 || list.ByteValue(1) != '(' || list.ByteValue(list.Length()) != ')') {
+      Record(kBadData);
+      return 0;
+    }
+    if (EnumValues.Empty()) Record("At least one value is required");
+  }
+
+  const Integer length = text.Length();
+  const Integer p = text.OutWhite(pos, kToEnd);
+  if (p == 0) {
+    Record(kNeedsDefault);
+    return pos;
+  }
+  const Integer c = text.ByteValue(p);
+  if (c == '#') {
+    pos = p + 1;
+    const Integer white = text.InWhite(pos, kToEnd);
+    const Tessel keyword = white > 0 ? text.Range(pos, white) : text.Mid(pos);
+    pos = white > 0 ? white : length + 1;
+    if (keyword.Equals("REQUIRED"))
+      Modifier = kDefaultRequired;
+    else if (keyword.Equals("FIXED"))
+      Modifier = kDefaultFixed;
+    else if (keyword.Equals("IMPLIED"))
+      Modifier = kDefaultImplied;
+  } else if (c == '\'' || c == '"') {
+    Modifier = kDefaultValue;
+    pos = p - 1;
+  }
+
+  if ((Modifier == kDefaultValue || Modifier == kDefaultFixed) && pos < length) {
+    // The default is the first quoted string from here on, wherever it stands.
+    const Integer q = text.InCharSet(pos + 1, kToEnd, Quotes());
+    if (q > 0) {
+      const Tessel word = XML_Commands::XMLGetWord(text, q, pos);
+      Default = XML_Commands::XMLTrimQuotes(word);
+      if (pos < 2) {
+        Record(kBadData);
+        return 0;
+      }
+    }
+  }
+  if (Modifier == kDefaultNone) Record(kNeedsDefault);
+  return pos;
+}
+
+void DTDAttribData::SetValTypeAndValue(const Tessel& word) {
+  ValType = kAttCDATA;
+  for (const TypeKeyword& k : kTypeKeywords) {
+    if (Exists(word) && word.Equals(k.word)) {
+      ValType = k.type;
+      return;
+    }
+  }
+  const Integer first = Exists(word) ? word.OutWhite(1, kToEnd) : 0;
+  const Integer lastByte = Exists(word) ? word.OutRevWhite(1, kToEnd) : 0;
+  if (first == 0 || word.ByteValue(first) != '(' || word.ByteValue(lastByte) != ')')
+    Record("Enumerated data must be kept in brackets. eg: '(enum1|enum2)', you had enumerated data of '" +
+           word + "'.");
+  XML_Commands::XMLEnumToStringArray(Exists(word) ? word : Tessel::New(), EnumValues);
+  if (EnumValues.Count() > 0)
+    ValType = kAttEnumeration;
+  else
+    Record("Enummerated data needs at least 1 value.");
+}
+
+void DTDAttribData::ClearData() { EnumValues.Clear(); }
+
+// ---- Rendering and lists ---------------------------------------------------------------
+
+void DTDAttribData::FSRender(FastString& fs) {
+  fs.AppendData(AttribName);
+  fs.AppendByte(' ');
+  const Tessel enumeration = XML_Commands::XMLBracketString(XML_Commands::XMLStringArrayToEnum(EnumValues));
+  if (ValType == kAttEnumeration) {
+    fs.AppendData(enumeration);
+  } else if (ValType == kAttNOTATION) {
+    fs.AppendData("NOTATION ");
+    fs.AppendData(enumeration);
+  } else if (const char* keyword = TypeKeywordFor(ValType)) {
+    fs.AppendData(keyword);
+  } else {
+    fs.SetLength(fs.Length() - 1);
+  }
+  if (Modifier == kDefaultRequired)
+    fs.AppendData(" #REQUIRED");
+  else if (Modifier == kDefaultFixed)
+    fs.AppendData(" #FIXED");
+  else if (Modifier == kDefaultImplied)
+    fs.AppendData(" #IMPLIED");
+  if (Exists(Default)) {
+    fs.AppendByte(' ');
+    fs.AppendData(XML_Commands::XMLQuoteString(Default));
+  } else if (ValType == kAttCDATA && Modifier != kDefaultImplied && Modifier != kDefaultRequired) {
+    fs.AppendData(" \"\"");
+  }
+}
+
+Boolean DTDAttribData::HasEnum(const Tessel& value) {
+  for (Integer i = EnumValues.Ubound(); i >= 0; --i)
+    if (SameBytes(EnumValues[i], value)) return true;
+  return false;
+}
+
+void DTDAttribData::AddNamesToArray(Array<Tessel>& list) { list.Append(AttribName); }
+
+void DTDAttribData::AddNDataToArray(Array<Tessel>& list) {
+  if (ValType != kAttNOTATION) return;
+  for (Integer i = EnumValues.Ubound(); i >= 0; --i) list.Append(EnumValues[i]);
+}
+
+void DTDAttribData::AttemptAddAttribID(const Tessel& eleName) {
+  if (ValType == kAttID)
+    DTDModule::DTDAddAttribID(eleName, AttribName);
+  else if (ValType == kAttIDREF || ValType == kAttIDREFS)
+    DTDModule::DTDAddAttribIDRef(eleName, AttribName);
+}
+
+// ---- Checking an element ---------------------------------------------------------------
+
+Boolean DTDAttribData::NameTokensValid(const Tessel& value) {
+  if (IsEmpty(value)) return false;
+  Array<Tessel> words;
+  XML_Commands::XMLStringToArrayWhite(value, words);
+  if (words.Empty()) return false;
+  for (Integer i = words.Ubound(); i >= 0; --i)
+    if (!XML_Commands::XMLNameTokenIsValid(words[i])) return false;
+  return true;
+}
+
+XMLParseExceptionRef DTDAttribData::FollowsRule(const Ref<XML_Element>& el) {
+  const Integer index = el->AttribNameToNum(AttribName);
+  if (index < 0) {
+    if (IsEmpty(Default) && (Modifier == kDefaultRequired || Modifier == kDefaultFixed))
+      return Failure(" didn't contain the attribute '" + AttribName + "', which it should have.");
+    return nullptr;
+  }
+  const Tessel value = el->AttribVals[index];
+  if (Modifier == kDefaultFixed && !SameBytes(value, Default))
+    return Failure("'s attribute '" + el->AttribNames[index] + "' is only allowed to be '" + Default +
+                   "', but instead it was '" + value + "'.");
+
+  switch (ValType) {
+    case kAttID: {
+      if (IsEmpty(value)) return Failure("Attribute '" + AttribName + "' didn't contain an ID.");
+      const Integer n = DTDModule::DTDIDValidate(AttribName, value);
+      if (n != 1)
+        return Failure("There existed " + Tessel(std::to_string(n)) + " elements with the attribute ID '" +
+                       AttribName + "', that had the value '" + value + "'.");
+      return nullptr;
+    }
+    case kAttIDREF:
+    case kAttIDREFS:
+      if (IsEmpty(value)) {
+        if (ValType == kAttIDREF)
+          return Failure(
+              "Attribute '" + AttribName +
+              "' didn't contain an IDREF, it was empty instead. 1 and only 1 IDREF is required. Empty "
+              "attribute values are not considered to be an IDREF.");
+        return Failure("Attribute '" + AttribName +
+                       "' didn't contain an IDREF, it was empty instead, at least 1 IDREF is required. Empty "
+                       "attribute values are not considered to be an IDREF.");
+      }
+      if (!DTDModule::DTDIDRefValidate(value))
+        return Failure("There weren't ID attributes with the values '" + value + "'.");
+      return nullptr;
+    case kAttNMTOKEN:
+      if (!XML_Commands::XMLNameTokenIsValid(value) || value.InWhite(1, kToEnd) > 0)
+        return Failure("Invalid name token");
+      return nullptr;
+    case kAttNMTOKENS:
+      if (!NameTokensValid(value)) return Failure("Invalid name token");
+      return nullptr;
+    case kAttEnumeration:
+      if (!HasEnum(value)) {
+        XMLParseExceptionRef e = New<XMLParseException>();
+        e->ErrCode = 2;
+        e->Reason = "The attribute value:  ' " + el->RenderAttrib(index) + " '  of " +
+                    DTDModule::NameElement(el) + " wasn't one of the enum values:\r\r'" +
+                    XML_Commands::XMLArrayStringToString(EnumValues, Tessel(", ")) + "' .";
+        return e;
+      }
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}

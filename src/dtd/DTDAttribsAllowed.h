@@ -1,0 +1,24 @@
+// DTDAttribsAllowed: the names of every attribute declared for one element across its
+// attribute-list declarations. The DTD text parser derives one per element name; it
+// rejects an element that carries an attribute not in the list. Never written as DTD
+// text: its text form is a sentence for messages.
+#pragma once
+
+#include "platform/runtime/Array.h"
+#include "xml/DTDRule.h"
+
+class DTDAttribsAllowed : public DTDRule {
+ public:
+  // The attribute names declared for the element; duplicates kept.
+  Array<Tessel> AllowedNames;
+
+  XMLParseExceptionRef FollowsRule(const Ref<XML_Element>& el) override;
+  void FSRender(FastString& fs) override;
+  // Index of the last attribute of el whose name is not allowed; -1 when all are.
+  virtual Integer BadAttribNum(const Ref<XML_Element>& el);
+
+ protected:
+  void Initialise() override;
+};
+
+using DTDAttribsAllowedRef = Ref<DTDAttribsAllowed>;

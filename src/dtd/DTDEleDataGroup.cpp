@@ -1,0 +1,320 @@
+#include "dtd/DTDEleDataGroup.h"
+
+#include <vector>
+
+#include "dtd/DTDEleDataItem.h"
+#include "dtd/DTDModuleEngine.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/tessel/TesselCharSet.h"
+#include "xml/StringStuffCompatability.h"
+#include "xml/XMLText.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Element.h"
+
+namespace {
+
+const TesselCharSet& Marks() {
+  static const TesselCharSet set("?+*");
+  return set;
+}
+
+void Record(const char* message) { DTDModule::MakeNewVirtualException(Tessel(message)); }
+
+}  // namespace
+
+DTDEleDataGroup::~DTDEleDataGroup() {
+  // Take the particles over and release them one by one; a group that only this walk
+  // still holds hands its own particles over first, so no destructor recurses.
+  std::vector<DTDEleDataRef> pending(SubGroups.begin(), SubGroups.end());
+  SubGroups.Clear();
+  while (!pending.empty()) {
+    DTDEleDataRef particle = std::move(pending.back());
+    pending.pop_back();
+    if (particle->RefCount() == 1) {
+      if (auto* group = dynamic_cast<DTDEleDataGroup*>(particle.Get())) {
+        for (DTDEleDataRef& inner : group->SubGroups) pending.push_back(std::move(inner));
+        group->SubGroups.Clear();
+      }
+    }
+  }
+}
+
+// ---- Building ----------------------------------------------------------------------------
+
+void DTDEleDataGroup::Constructor() {
+  UboundSubGroups = -1;
+  SubGroups.Clear();
+}
+
+void DTDEleDataGroup::AppendItem(const Tessel& text) {
+  const Tessel s = XML_Commands::XMLTrimWhiteSpace(text);
+  const Integer len = StringStuffCompatability::LenB(s);
+  const Integer m = len > 0 ? s.InRevCharSet(1, kToEnd, Marks()) : 0;
+  // A segment that is only a mark belongs to the group closed just before it.
+  if (len == 0 || (m >= 1 && s.OutWhite(1, m - 1) == 0)) return;
+  const Tessel name = m == 0 ? s : s.Mid(1, m - 1);
+  if (name.InWhite(1, kToEnd) > 0) {
+    Record("Items can't have whitespace inside.");
+    return;
+  }
+  Ref<DTDEleDataItem> item = New<DTDEleDataItem>();
+  item->Constructor(name);
+  item->ParseExistsType(text, text.OutWhite(1, kToEnd) + 1);
+  SubGroups.Append(item);
+  UboundSubGroups = SubGroups.Ubound();
+  if (item->IsText) {
+    if (item->ExistsType != kMarkOnce)
+      Record("#PCDATA can't have a modifier.");
+    else if (IsMixed)
+      Record("<!ELEMENT> can't contain two or more #PCDATA items.");
+    else
+      IsMixed = true;
+  }
+}
+
+Ref<DTDEleDataGroup> DTDEleDataGroup::NewSubGroup() {
+  if (IsMixed)
+    Record(
+        "<!ELEMENT> can't contain PCDATA and sub groups in it (bracketed items inside the main bracket "
+        "pair).");
+  Ref<DTDEleDataGroup> group = New<DTDEleDataGroup>();
+  group->Constructor();
+  SubGroups.Append(group);
+  UboundSubGroups = SubGroups.Ubound();
+  return group;
+}
+
+void DTDEleDataGroup::SetConnector(Integer c) {
+  if (c != kConnectorSequence && c != kConnectorChoice) return;
+  if (SubGroupConnectors != kConnectorNone && SubGroupConnectors != c) {
+    DTDModule::MakeNewVirtualException(
+        "<!ELEMENT> can't have a bracket containing different connector types. Was '" +
+        Tessel::ChrB(SubGroupConnectors) + "', and the next was '" + Tessel::ChrB(c) + "' .");
+    return;
+  }
+  SubGroupConnectors = c;
+}
+
+void DTDEleDataGroup::AfterParse() {
+  if (SubGroupConnectors == kConnectorNone) {
+    if (UboundSubGroups < 0)
+      Record("Can't have empty group.");
+    else if (UboundSubGroups == 0)
+      SubGroupConnectors = kConnectorChoice;
+    else
+      Record("Missing connector.");
+  } else if (IsMixed && UboundSubGroups >= 0 && SubGroupConnectors != kConnectorChoice) {
+    Record("<!ELEMENT> can't contain PCDATA and have a ',' connector.");
+  }
+}
+
+Boolean DTDEleDataGroup::BadExistsType() {
+  if (!IsMixed || ExistsType == kMarkZeroOrMore) return false;
+  // Mixed content written without a mark is read as if it had "*".
+  if (ExistsType == kMarkOnce) {
+    ExistsType = kMarkZeroOrMore;
+    return false;
+  }
+  return true;
+}
+
+// ---- Optimising and queries ------------------------------------------------------------
+
+void DTDEleDataGroup::Optimise() {
+  for (Integer i = UboundSubGroups; i >= 0; --i) {
+    if (!IsA<DTDEleDataGroup>(SubGroups[i])) continue;
+    DTDEleDataRef group = SubGroups[i];
+    group->Optimise();
+    SubGroups[i] = group->OptChild();
+  }
+}
+
+DTDEleDataRef DTDEleDataGroup::OptChild() {
+  if (UboundSubGroups != 0) return DTDEleDataRef(this);
+  DTDEleDataRef only = SubGroups[0];
+  if (ExistsType == kMarkOnce) return only;
+  if (only->ExistsType == kMarkOnce) {
+    only->ExistsType = ExistsType;
+    return only;
+  }
+  return DTDEleDataRef(this);
+}
+
+Boolean DTDEleDataGroup::IsAZero() {
+  if (MarkAllowsNone()) return true;
+  if (SubGroupConnectors == kConnectorChoice) {
+    // A choice may be absent when one of its alternatives may be.
+    if (UboundSubGroups < 0) return true;
+    for (Integer i = UboundSubGroups; i >= 0; --i)
+      if (SubGroups[i]->IsAZero()) return true;
+    return false;
+  }
+  for (Integer i = UboundSubGroups; i >= 0; --i)
+    if (!SubGroups[i]->IsAZero()) return false;
+  return true;
+}
+
+Boolean DTDEleDataGroup::EleIsAllowedAtAll(const Tessel& name) {
+  for (Integer i = UboundSubGroups; i >= 0; --i)
+    if (SubGroups[i]->EleIsAllowedAtAll(name)) return true;
+  return false;
+}
+
+Boolean DTDEleDataGroup::HoldsText() {
+  for (Integer i = UboundSubGroups; i >= 0; --i)
+    if (SubGroups[i]->HoldsText()) return true;
+  return false;
+}
+
+// ---- Rendering -------------------------------------------------------------------------
+
+Boolean DTDEleDataGroup::NeedsBracket() {
+  if (UboundSubGroups == 0 && (IsMixed || ExistsType == kMarkOnce || ExistsType == SubGroups[0]->ExistsType))
+    return false;
+  return true;
+}
+
+void DTDEleDataGroup::FSRender(FastString& fs) {
+  const Boolean bracket = NeedsBracket();
+  const char* separator = SubGroupConnectors == kConnectorSequence ? ", " : " | ";
+  if (bracket) fs.AppendByte('(');
+  for (Integer i = 0; i <= UboundSubGroups; ++i) {
+    if (i > 0) fs.AppendData(separator);
+    SubGroups[i]->FSRender(fs);
+  }
+  if (bracket) {
+    fs.AppendByte(')');
+    FSRenderExistsType(fs);
+  }
+}
+
+Boolean DTDEleDataGroup::FullyBracketed(FastString& fs) {
+  if (!NeedsBracket()) return false;
+  const Integer before = fs.Length();
+  FSRenderExistsType(fs);
+  if (fs.Length() != before) {
+    fs.SetLength(before);
+    return false;
+  }
+  return true;
+}
+
+// ---- Matching --------------------------------------------------------------------------
+
+Boolean DTDEleDataGroup::FollowsRule(const Ref<XML_Element>& el, Integer last, Integer& pos,
+                                     const XMLParseExceptionRef& err) {
+  const Boolean detailed = DTDModule::DTDVldAnswerReasonMode;
+  const Boolean choice = SubGroupConnectors == kConnectorChoice;
+  const Boolean sequence = SubGroupConnectors == kConnectorSequence;
+  Integer i = 0;
+  Integer p = pos;
+  Integer start = p;
+  Boolean matched = false;  // particle i has matched since the walk reached it
+  Boolean zeroOK = false;   // a choice has met an alternative that may be absent
+  Boolean stopped = false;  // the loop ended before passing the last particle
+
+  while (i <= UboundSubGroups) {
+    const DTDEleDataRef& particle = SubGroups[i];
+    const Integer mark = particle->ExistsType;
+    Boolean ok = false;
+    if (p <= last) {
+      start = p;
+      ok = particle->FollowsRule(el, last, p, err);
+    }
+    if (!ok) {
+      if (sequence) {
+        // A required particle that never matched ends the sequence, unless the children
+        // have run out and the particle may occur zero times.
+        if (!matched && mark != kMarkOptional && mark != kMarkZeroOrMore &&
+            !(p > last && particle->IsAZero())) {
+          stopped = true;
+          break;
+        }
+      } else if (choice) {
+        if (matched) {
+          stopped = true;
+          break;
+        }
+        if (!zeroOK) zeroOK = particle->IsAZero();
+      }
+      if (detailed) err->ReplaceObj(particle.Get(), nullptr);
+      ++i;
+      matched = false;
+      continue;
+    }
+    matched = true;
+    if (mark != kMarkOneOrMore && mark != kMarkZeroOrMore) {
+      if (choice) {
+        stopped = true;
+        break;
+      }
+      ++i;
+      matched = false;
+    } else if (p == start) {
+      // A repeatable particle that consumed nothing is not tried again.
+      ++i;
+      matched = false;
+    }
+  }
+
+  const Boolean failed = (sequence && stopped) || (choice && !matched && !zeroOK);
+  if (!failed) {
+    if (detailed) VldErrReplaceChildrenWith(err, nullptr);
+    pos = p;
+    return true;
+  }
+  if (detailed) VldErrReplaceChildrenWith(err, Ref<RefObject>(this));
+  err->ErrCode = p;
+  return false;
+}
+
+void DTDEleDataGroup::VldErrReplaceChildrenWith(const XMLParseExceptionRef& err, const Ref<RefObject>& obj) {
+  for (Integer i = UboundSubGroups; i >= 0; --i) err->ReplaceObj(SubGroups[i].Get(), obj);
+}
+
+XMLParseExceptionRef DTDEleDataGroup::FollowsRuleMain(const Ref<XML_Element>& el) {
+  if (ExistsType != kMarkOnce) {
+    MsgBox("Error!: DTDEleDataGroup.FollowsRuleMain was created wrong.");
+    return New<XMLParseException>(String("-1"));
+  }
+  const Integer last = el->UboundChild();
+  XMLParseExceptionRef err = New<XMLParseException>();
+  Integer pos = el->DTDNotIgnored(0);
+  if (FollowsRule(el, last, pos, err)) err = nullptr;
+
+  if (!err && pos != last + 1) {
+    const TreeVarRef node = el->Child[pos];
+    const Ref<XML_Element> element = TryCast<XML_Element>(node);
+    const Tessel desc = element ? "element " + DTDModule::NamedElePreview(element)
+                                : "text '" + XML_Commands::ElementPreview(node) + "'";
+    err = New<XMLParseException>();
+    err->Reason = "contained the " + desc +
+                  ", which shouldn't have been at that position. Probably an 'out of order' / 'too few' / "
+                  "'too many' error.";
+    err->XML = node;
+    err->ErrCode = 9;
+  }
+
+  if (err) {
+    // A child that may not stand in el at all is the clearest thing to report.
+    for (Integer p = el->DTDNotIgnored(0); p <= last; p = el->DTDNotIgnored(p + 1)) {
+      const TreeVarRef node = el->Child[p];
+      Tessel reason;
+      if (const Ref<XML_Element> element = TryCast<XML_Element>(node)) {
+        if (EleIsAllowedAtAll(element->Text)) continue;
+        reason = "contained the element " + DTDModule::NamedElePreview(element) +
+                 ", which shouldn't have been in '";
+      } else if (IsA<XMLText>(node) && !HoldsText()) {
+        reason =
+            "contained the text '" + XML_Commands::ElementPreview(node) + "', which shouldn't have been in '";
+      } else {
+        continue;
+      }
+      err = New<XMLParseException>();
+      err->Reason = reason + el->Text + "' at any position.";
+      err->XML = node;
+      break;
+    }
+  }
+  return err;
+}

@@ -1,0 +1,68 @@
+// DTDEleDataGroup: one bracketed group of a content model: particles joined by one
+// connector ("," a sequence, "|" a choice) with an occurrence mark of its own. The element
+// declaration builds the groups bracket by bracket (AppendItem, SetConnector,
+// NewSubGroup, AfterParse), optimises the model once, and from then on the groups are
+// only read: matched against an element's children, and rendered as DTD text.
+#pragma once
+
+#include "dtd/DTDEleData.h"
+#include "platform/runtime/Array.h"
+
+// Connectors, as the character codes held in SubGroupConnectors.
+inline constexpr Integer kConnectorNone = 0;
+inline constexpr Integer kConnectorSequence = 44;  // ","
+inline constexpr Integer kConnectorChoice = 124;   // "|"
+
+class DTDEleDataGroup : public DTDEleData {
+ public:
+  DTDEleDataGroup() = default;
+  // Nested groups are released one after the other, not by recursion, so a deep model
+  // cannot exhaust the stack while it is torn down.
+  ~DTDEleDataGroup() override;
+
+  Integer SubGroupConnectors = kConnectorNone;
+  // The particles in the order of the declaration text.
+  Array<DTDEleDataRef> SubGroups;
+  // Highest index of SubGroups; -1 without particles.
+  Integer UboundSubGroups = -1;
+  // The group holds a "#PCDATA" item without a mark.
+  Boolean IsMixed = false;
+
+  // ---- Particle operations ----
+  Boolean FollowsRule(const Ref<XML_Element>& el, Integer last, Integer& pos,
+                      const XMLParseExceptionRef& err) override;
+  // Collapses nested one-particle groups, bottom-up; the group never replaces itself.
+  void Optimise() override;
+  // Makes the group empty.
+  void Constructor() override;
+  void FSRender(FastString& fs) override;
+  DTDEleDataRef OptChild() override;
+  Boolean BadExistsType() override;
+  Boolean EleIsAllowedAtAll(const Tessel& name) override;
+  Boolean IsAZero() override;
+  Boolean HoldsText() override;
+
+  // ---- Building ----
+  // One segment of the bracket between connectors, untrimmed.
+  virtual void AppendItem(const Tessel& text);
+  // A new empty group for a "(" met inside this bracket.
+  virtual Ref<DTDEleDataGroup> NewSubGroup();
+  // Checks the finished group; a one-particle group becomes a choice.
+  virtual void AfterParse();
+  virtual void SetConnector(Integer c);
+
+  // ---- Matching ----
+  // Matches el's children against this model (called on the root group): nil when they
+  // conform, else the error whose Reason the element declaration completes.
+  virtual XMLParseExceptionRef FollowsRuleMain(const Ref<XML_Element>& el);
+  // Hands a reason that one of the particles wrote over to obj (nil: withdraws it).
+  virtual void VldErrReplaceChildrenWith(const XMLParseExceptionRef& err, const Ref<RefObject>& obj);
+
+  // ---- Rendering ----
+  virtual Boolean NeedsBracket();
+  // Whether FSRender writes the group inside one outer pair of brackets with nothing
+  // after it; fs is left as found.
+  virtual Boolean FullyBracketed(FastString& fs);
+};
+
+using DTDEleDataGroupRef = Ref<DTDEleDataGroup>;

@@ -1,0 +1,26 @@
+// DTDEleDataItem: the leaf particle of a content model: one element name, or the text
+// item "#PCDATA". An item consumes exactly one child per call; repetition and skipping
+// are the calling group's.
+#pragma once
+
+#include "dtd/DTDEleData.h"
+
+class DTDEleDataItem : public DTDEleData {
+ public:
+  // The element name; empty for the text item.
+  Tessel Name;
+  // The item is "#PCDATA".
+  Boolean IsText = false;
+
+  using DTDEleData::Constructor;
+  // Name := text trimmed; "#PCDATA" (byte for byte) makes the text item.
+  virtual void Constructor(const Tessel& text);
+
+  Boolean FollowsRule(const Ref<XML_Element>& el, Integer last, Integer& pos,
+                      const XMLParseExceptionRef& err) override;
+  void FSRender(FastString& fs) override;
+  Boolean EleIsAllowedAtAll(const Tessel& name) override;
+  Boolean HoldsText() override { return IsText; }
+};
+
+using DTDEleDataItemRef = Ref<DTDEleDataItem>;

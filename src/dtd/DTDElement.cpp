@@ -1,0 +1,145 @@
+#include "dtd/DTDElement.h"
+
+#include <string>
+
+#include "dtd/DTDModuleEngine.h"
+#include "platform/tessel/TesselCharSet.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Element.h"
+
+namespace {
+
+const TesselCharSet& Brackets() {
+  static const TesselCharSet set("()");
+  return set;
+}
+
+const TesselCharSet& Connectors() {
+  static const TesselCharSet set(",|");
+  return set;
+}
+
+// Counts the brackets open while a content model is parsed.
+class DepthGuard {
+ public:
+  explicit DepthGuard(Integer& depth) : depth_(depth) { ++depth_; }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  Integer& depth_;
+};
+
+}  // namespace
+
+DTDElement::DTDElement() : SubGroupsRoot(New<DTDEleDataGroup>()) {}
+
+void DTDElement::DTDAfterNameParse(const Tessel& data, Integer afterName) {
+  SubGroupsRoot = New<DTDEleDataGroup>();
+  SubGroupsRoot->Constructor();
+  Tessel rest = XML_Commands::XMLTrimWhiteSpace(data.Mid(afterName + 1));
+  const Tessel keyword = XML_Commands::XMLTrimBrackets(rest);
+  IsAny = keyword.Equals("ANY");
+  IsEmpty = keyword.Equals("EMPTY");
+  if (!IsAny && !IsEmpty) {
+    if (rest.ByteValue(1) != '(') {
+      DTDModule::MakeNewVirtualException(
+          "<!ELEMENT data must be contained in a bracket, like '<!ELEMENT x (y)>'");
+      return;
+    }
+    // A main group with a mark, as (a|b)*, or one whose final bracket is missing, is read
+    // inside one more pair of brackets.
+    if (rest.ByteValue(rest.Length()) != ')') rest = "(" + rest + ")";
+    const Integer end = ParseElementContainedData(rest, 2, SubGroupsRoot);
+    if (rest.OutWhite(end, kToEnd) > 0) {
+      DTDModule::MakeNewVirtualException("Unexpected characters after the main bracket.");
+      return;
+    }
+    if (rest.InStr(1, kToEnd, "#PCDATA") > 0) {
+      Ref<DTDEleDataGroup> mixed = New<DTDEleDataGroup>();
+      mixed->Constructor();
+      mixed->SubGroupConnectors = kConnectorChoice;
+      mixed->ExistsType = kMarkOnce;
+      mixed->SubGroups.Append(SubGroupsRoot);
+      mixed->UboundSubGroups = 0;
+      SubGroupsRoot = mixed;
+    }
+  }
+  Optimise();
+}
+
+Integer DTDElement::ParseElementContainedData(const Tessel& data, Integer pos,
+                                              const Ref<DTDEleDataGroup>& group) {
+  const Integer len = data.Length();
+  if (pDepth >= kMaxContentModelDepth) {
+    DTDModule::MakeNewVirtualException(Tessel("<!ELEMENT> brackets are nested more than " +
+                                              std::to_string(kMaxContentModelDepth) + " deep."));
+    return len + 1;
+  }
+  DepthGuard guard(pDepth);
+  Integer start = pos;
+  for (;;) {
+    Integer b = data.InCharSet(start, kToEnd, Brackets());
+    const Boolean closing = b == 0 || data.ByteValue(b) == ')';
+    if (b == 0) b = len + 1;
+    const Integer after = b + 1;
+
+    // The stretch before the bracket, cut into segments at the connectors.
+    Integer s = start;
+    for (;;) {
+      const Integer c = s <= b - 1 ? data.InCharSet(s, b - 1, Connectors()) : 0;
+      const Integer segEnd = c > 0 ? c : b;
+      const Integer segLen = segEnd - s;
+      if (c > 0) group->SetConnector(data.ByteValue(c));
+      const Boolean words = segLen > 0 && data.OutWhite(s, segEnd - 1) > 0;
+      if (c == 0 && !closing && words) DTDModule::MakeNewVirtualException("Unexpected character found");
+      if (words) group->AppendItem(data.Mid(s, segLen));
+      if (c == 0) break;
+      s = c + 1;
+    }
+
+    if (closing) {
+      group->ParseExistsType(data, after);
+      group->AfterParse();
+      return after;
+    }
+    start = ParseElementContainedData(data, after, group->NewSubGroup());
+  }
+}
+
+XMLParseExceptionRef DTDElement::FollowsRule(const Ref<XML_Element>& el) {
+  if (IsAny) return nullptr;
+  XMLParseExceptionRef e;
+  if (IsEmpty) {
+    if (!el->IsParent()) return nullptr;
+    e = New<XMLParseException>(String(" was not empty."));
+  } else {
+    e = SubGroupsRoot->FollowsRuleMain(el);
+  }
+  if (!e) return nullptr;
+  if (::IsEmpty(e->Reason)) e->Reason = Tessel(" didn't contain the right elements / text.");
+  e->Prepend(DTDModule::NameElement(el));
+  return e;
+}
+
+void DTDElement::Optimise() {
+  if (SubGroupsRoot) SubGroupsRoot->Optimise();
+}
+
+void DTDElement::FSRender(FastString& fs) {
+  fs.AppendData("<!ELEMENT ");
+  fs.AppendData(Name);
+  fs.AppendByte(' ');
+  if (IsAny) {
+    fs.AppendData("ANY");
+  } else if (IsEmpty) {
+    fs.AppendData("EMPTY");
+  } else if (SubGroupsRoot) {
+    const Boolean bracketed = SubGroupsRoot->FullyBracketed(fs);
+    if (!bracketed) fs.AppendByte('(');
+    SubGroupsRoot->FSRender(fs);
+    if (!bracketed) fs.AppendByte(')');
+  }
+  fs.AppendByte('>');
+}

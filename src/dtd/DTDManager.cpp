@@ -1,0 +1,78 @@
+// The frame of DTDManager: creation, clearing, the rule list and the parse entry.
+#include "dtd/DTDManager.h"
+
+#include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDNotation.h"
+#include "dtd/DTDText.h"
+#include "dtd/XMLStringArray.h"
+#include "xml/DTDEntity.h"
+#include "xml/XMLEntities.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Element.h"
+
+DTDManager::DTDManager() = default;
+DTDManager::~DTDManager() = default;
+
+void DTDManager::Constructor() {
+  ClearData();
+  RuleRootName = Tessel::New();
+  Substructor();
+}
+
+Integer DTDManager::UboundRules() const { return Rules.Ubound(); }
+
+void DTDManager::ClearData() {
+  Rules.Clear();
+  AttribIDs.Clear();
+  AllowedEleNames.Clear();
+  AttribIDRefs.Clear();
+  ActiveRules.Clear();
+  AllDTDNotas.Clear();
+  AttribIDEleNames.Clear();
+  InvalidateIDIndex();
+  ClearDocEntities();
+  ClearExternalDTDEntities();
+  NewXMLMapper();
+  UpdateFrequency = 10;
+}
+
+XMLParseExceptionRef DTDManager::ParseDTD(const Tessel& text, Boolean internal) {
+  XMLParseExceptionRef result;
+  DTDModule::ActiveDTDManager = Ref<DTDManagerBase>(this);
+  try {
+    BeginDTDParse();
+    result = ParseDTDMainSub(text, internal);
+  } catch (const RuntimeException& failure) {
+    result = DTDModule::CheckStoppedBy(failure, "DTDManager.ParseDTD");
+  }
+  try {
+    EndDTDParse();
+  } catch (const RuntimeException& failure) {
+    if (!result) result = DTDModule::CheckStoppedBy(failure, "DTDManager.ParseDTD");
+  }
+  DTDModule::ActiveDTDManager = nullptr;
+  return result;
+}
+
+void DTDManager::AddRule(const DTDRuleRef& rule) {
+  if (rule) Rules.Append(rule);
+}
+
+void DTDManager::NewDTDTextSection(const Tessel& text) {
+  if (!Exists(text)) return;
+  Ref<DTDText> section = New<DTDText>();
+  section->Constructor(XML_Commands::XMLTrimWhiteSpace(text));
+  Rules.Append(section);
+}
+
+void DTDManager::AppendDTDTextSection(const Tessel& text) {
+  if (IsEmpty(text)) return;
+  if (!Rules.Empty()) {
+    const DTDRuleRef& last = Rules[Rules.Ubound()];
+    if (last->IsTextHolder()) {
+      last->Data = last->Data.IsNil() ? text : last->Data + text;
+      return;
+    }
+  }
+  NewDTDTextSection(text);
+}

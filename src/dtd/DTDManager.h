@@ -1,0 +1,271 @@
+// DTDManager: one parsed DTD together with the state of the validation that uses it:
+// the declarations in text order, the per-element rule collections, the notation and
+// entity lists, the ID tables and the document's entity map.
+//
+// The application's manager is a subclass: it answers the events below (loading external
+// entities, progress of a parse, clean-up of its per-entity tables) and overrides
+// EntityNeedsUpdate. An event that a subclass does not answer keeps its default, which
+// is what "no handler" means: nothing, False or nil.
+//
+// Make a manager with NewDTDManager<T>(), which runs Constructor() after creation (the
+// events of Constructor reach the subclass only once it is fully built).
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/runtime/Array.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/Tessel.h"
+#include "xml/DTDModule.h"
+#include "xml/DTDRule.h"
+#include "xml/XMLParseException.h"
+
+class DTDEntity;
+class DTDElement;
+class DTDNotation;
+class TreeVar;
+class XMLEntities;
+class XMLIntegerArray;
+class XMLStringArray;
+class XMLText;
+class XML_Element;
+
+class DTDManager : public DTDManagerBase {
+ public:
+  // Creation: every list empty, every other field nil, False or 0.
+  DTDManager();
+  ~DTDManager() override;
+  DTDManager(const DTDManager&) = delete;
+  DTDManager& operator=(const DTDManager&) = delete;
+
+  // ---- Fields (VirtualException, the first error recorded during the current parse, is
+  // DTDManagerBase's) ----
+
+  // Every declaration and text section, in text order; a parse appends its derived
+  // allowed-attributes rules at the end.
+  Array<DTDRuleRef> Rules;
+  // The root element name of the DOCTYPE.
+  Tessel RuleRootName;
+  // The DOCTYPE carries an internal subset.
+  Boolean InBuiltDTD = false;
+  // Parameter entities are substituted one entity at a time instead of re-mapping the
+  // rest of the text through the whole map.
+  Boolean FastMode = false;
+  // One DTDRuleCollection per element name, parallel to AllowedEleNames.
+  Array<DTDRuleRef> ActiveRules;
+  Integer UpdateFrequency = 0;
+  // The general entity declarations, internal and external, in text order.
+  Array<Ref<DTDEntity>> DocEntities;
+  // The external parameter entity declarations, in text order.
+  Array<Ref<DTDEntity>> ExternalDTDEntities;
+
+  // ---- Frame ----
+  // ClearData, RuleRootName := empty, then the Substructor event.
+  virtual void Constructor();
+  virtual Integer UboundRules() const;
+  // Resets the parsed content (rules, collections, ID tables, notations, entity lists
+  // and the document map); UpdateFrequency := 10.
+  virtual void ClearData();
+  // Parses DTD text into this manager (internal: the text is a DOCTYPE's internal
+  // subset) with this manager active for the length of the parse.
+  virtual XMLParseExceptionRef ParseDTD(const Tessel& text, Boolean internal);
+  // Appends rule to Rules; nil is ignored.
+  virtual void AddRule(const DTDRuleRef& rule);
+
+  // ---- Per-element rule collections ----
+  // Files rule into the collection of its name (created in name order when missing).
+  virtual XMLParseExceptionRef AddActiveRule(const DTDRuleRef& rule);
+
+  // ---- Entity lists and maps ----
+  // A new map of the loaded entities of one kind.
+  virtual Ref<XMLEntities> BuildNewXMLEntities(Boolean parameter);
+  // text with the references of the loaded entities of one kind replaced.
+  virtual Tessel EntityToNative(const Tessel& text, Boolean parameter);
+  // Whether a document entity must be reloaded; failed is set when one could not be
+  // brought up to date.
+  virtual Boolean DocEntitiesChanged(Boolean& failed);
+  virtual Boolean ExternalDTDEntitiesChanged(Boolean& failed);
+  // The document entity that a reference text ("&" name ";") names; nil when none.
+  virtual Ref<DTDEntity> GetDocEntitiesForText(const Tessel& reference);
+
+  // ---- ID tables ----
+  virtual void AddAttribID(const Tessel& eleName, const Tessel& attName);
+  virtual void AddAttribIDRef(const Tessel& eleName, const Tessel& attName);
+  // The number of elements of the document's ID list whose attribute attName has
+  // exactly value. attName "****" counts the elements whose ID-typed attribute has
+  // value (the lookup of an IDREF); value "****" matches any value. 0 outside a
+  // validation (no ID list).
+  virtual Integer VerifyAttID(const Tessel& attName, const Tessel& value);
+
+  // ==== Built with the DTD text parser, DOCTYPE extraction, rendering and the
+  // validation walk. Until they land these answer an error or an empty result. ====
+  virtual XMLParseExceptionRef ValidateXML(const Ref<XML_Element>& root);
+  virtual XMLParseExceptionRef ExtractXMLDTD(const Ref<XML_Element>& root, Tessel& publicId,
+                                             Tessel& systemId);
+  virtual Tessel Render();
+  virtual XMLParseExceptionRef ValidateSingleXML(const Ref<XML_Element>& element);
+  virtual Tessel RenderActiveRules();
+  virtual XMLParseExceptionRef ValidateXML(const Ref<XML_Element>& root,
+                                           const Ref<XMLIntegerArray>& positions);
+  // ==== end ====
+
+ protected:
+  // ---- Fields ----
+  // During a validation: the list node of the nodes to check.
+  Ref<XML_Element> DocProgenyList;
+  // ID and IDREF attribute names per element name.
+  Array<Ref<XMLStringArray>> AttribIDs;
+  Array<Ref<XMLStringArray>> AttribIDRefs;
+  // During a validation: the elements whose ID attributes are checked, in document order.
+  Ref<XML_Element> DocIDProgenyList;
+  // The names of the elements that have ID attributes, in order of first registration.
+  Array<Tessel> AttribIDEleNames;
+  // The document's general-entity map.
+  Ref<XMLEntities> XMLMapper;
+  // The notation declarations, in text order.
+  Array<Ref<DTDNotation>> AllDTDNotas;
+  // The names of the collections in ActiveRules, in byte order.
+  Array<Tessel> AllowedEleNames;
+  // The validation walk has rebuilt the document's entity map.
+  Boolean LoadedInternalDocEntities = false;
+
+  // ---- Frame ----
+  // A trimmed DTDText for a non-empty text.
+  virtual void NewDTDTextSection(const Tessel& text);
+  // Joins text to a text section that ends the rule list, else NewDTDTextSection.
+  virtual void AppendDTDTextSection(const Tessel& text);
+
+  // ---- Per-element rule collections and the root check ----
+  // list := the element declarations of Rules, in rule order.
+  virtual void GetDTDElements(Array<Ref<DTDElement>>& list);
+  // nil when RuleRootName is a declared element name; else the text to show for it.
+  virtual Tessel DTDRootIsOK(Boolean flag);
+
+  // ---- Notations ----
+  // True when every notation name that rule asks for is declared in notations; else
+  // False with missing := an undeclared one.
+  virtual Boolean NDataRuleIsValid(const DTDRuleRef& rule, Tessel& missing,
+                                   const Array<Ref<DTDNotation>>& notations);
+
+  // ---- Entity lists and maps ----
+  virtual void GetEntities(Array<Ref<DTDEntity>>& list, Boolean parameter);
+  virtual void GetValueEntities(Array<Tessel>& names, Array<Tessel>& texts, Boolean parameter,
+                                Boolean loaded);
+  virtual void GetUnloadedEntityRefs(Array<Tessel>& list, Boolean parameter);
+  virtual void NewXMLMapper();
+  virtual Integer GetEntityNum(const Array<Ref<DTDEntity>>& list, const Ref<DTDEntity>& entity) const;
+  // Whether this entity's source changed. Only a subclass can tell; the base reports
+  // failure.
+  virtual Boolean EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean& failed);
+  virtual void ClearExternalDTDEntities();
+  virtual Boolean pEDECExits(const Array<Ref<DTDEntity>>& list, Boolean& changed);
+  virtual void ClearDocEntities();
+  virtual XMLParseExceptionRef RebuildXMLDocMapperData();
+
+  // ---- ID tables ----
+  virtual Ref<XMLStringArray> GetAttribIDArray(const Tessel& eleName);
+  virtual Ref<XMLStringArray> GOMXArray(Array<Ref<XMLStringArray>>& lists, const Tessel& name);
+  virtual Ref<XMLStringArray> GetAttribIDRefArray(const Tessel& eleName);
+  // DocIDProgenyList := a new list of the elements of DocProgenyList (in its order)
+  // whose name has an ID attribute; left empty when no ID attribute is declared. The
+  // validation walk builds it once, before the first element is checked, so that an
+  // IDREF may point to an element further on.
+  virtual void BuildDocIDList();
+  // Drops the lookup index of the ID checks (BuildDocIDList does it too). The validation
+  // wrapper calls it when a validation ends, so that the index lets go of the ID list.
+  void InvalidateIDIndex();
+
+  // ==== Built with the DTD text parser, rendering, the validation walk and entity
+  // expansion. ====
+  virtual XMLParseExceptionRef ParseDTDMainSub(const Tessel& text, Boolean internal);
+  virtual XMLParseExceptionRef ValidateXMLWrapper(const Ref<XML_Element>& root, Boolean single,
+                                                  const Ref<XMLIntegerArray>& positions);
+  virtual Tessel RenderMainSub(const Array<DTDRuleRef>& list);
+  virtual XMLParseExceptionRef ValidateXMLMainSub(const Ref<XML_Element>& root, Boolean single,
+                                                  Array<Ref<TreeVar>>& holders,
+                                                  const Ref<XMLIntegerArray>& positions,
+                                                  Ref<XMLIntegerArray>& walkPositions,
+                                                  Ref<TreeVar>& walkNode);
+  virtual XMLParseExceptionRef ReplaceXMLInList(Integer index, const Ref<TreeVar>& list,
+                                                const Ref<TreeVar>& textNode,
+                                                const Array<Ref<XMLText>>& pieces,
+                                                Array<Ref<TreeVar>>& newNodes,
+                                                Array<Ref<RefObject>>& oldNodes,
+                                                Array<Ref<TreeVar>>& contexts, Array<Ref<TreeVar>>& holders,
+                                                Array<Ref<XMLIntegerArray>>& holderOffsets);
+  virtual XMLParseExceptionRef ReplaceXMLOrderingIsOK(const Ref<TreeVar>& list,
+                                                      const Array<Ref<TreeVar>>& nodes);
+  // One rule as DTD text, for validity messages.
+  String uDTDrender(const DTDRuleRef& rule);
+  // ==== end ====
+
+  // ---- Events ----
+  // An entity other than an internal parameter entity was declared; True: it could not
+  // be loaded.
+  virtual Boolean LoadEntity(const Ref<DTDEntity>& entity) {
+    (void)entity;
+    return false;
+  }
+  virtual void MsgParseProgress(const Tessel& message) { (void)message; }
+  // The last step of Constructor, for a subclass's own set-up.
+  virtual void Substructor() {}
+  virtual void BeginDTDParse() {}
+  virtual void EndDTDParse() {}
+  virtual void DocEntitiesCleared() {}
+  virtual void ExternalDTDEntitiesCleared() {}
+  // Declared for the subclass; the engine never raises it.
+  virtual Ref<RefObject> GetResourceLocator(Integer index) {
+    (void)index;
+    return nullptr;
+  }
+  // Loads entity into mapper while the document map is rebuilt; non-nil ends the rebuild.
+  virtual XMLParseExceptionRef LoadMapperWithEnt(const Ref<DTDEntity>& entity,
+                                                 const Ref<XMLEntities>& mapper) {
+    (void)entity;
+    (void)mapper;
+    return nullptr;
+  }
+  // The keep-white-space flag for parsing an entity's replacement text into nodes.
+  virtual Boolean EntityXMLKeepsWhiteSpace() { return false; }
+
+ private:
+  // The lookup index of the ID checks: built once per document ID list, in one pass
+  // over the elements of the list.
+  struct IDIndex {
+    Ref<XML_Element> list;  // the ID list indexed (held, so its identity stays unique)
+    Integer ubound = -1;
+    std::unordered_map<std::string, Integer> byNameAndValue;  // name NUL value -> elements
+    std::unordered_map<std::string, Integer> byName;          // name -> elements
+    std::unordered_map<std::string, Integer> byIDValue;       // ID-typed value -> elements
+    Integer withID = 0;                                       // elements with an ID attribute
+  };
+  const IDIndex& CurrentIDIndex();
+  IDIndex pIDIndex;
+
+  // ---- Parsing, rendering and validation (DTDManagerParse.cpp, DTDManagerDoctype.cpp,
+  // DTDManagerRender.cpp, DTDManagerValidate.cpp, DTDEntityExpansion.cpp) ----
+  // The DTD text parser and the entity splitting of a validation work on the manager's
+  // lists and events.
+  friend class DTDTextParser;
+  friend class DTDEntitySplitter;
+  // The internal subset last parsed into this manager and the rules that parse added.
+  // Parsing the same subset again (once an external DTD has emptied the entity and
+  // notation lists) files its entities and notations again instead of declaring its
+  // elements a second time.
+  Tessel pSubsetText;
+  Integer pSubsetFirstRule = -1;
+  Array<DTDRuleRef> pSubsetRules;
+  // ---- end of parsing, rendering and validation ----
+};
+
+using DTDManagerRef = Ref<DTDManager>;
+
+// A new manager of class T, constructed (Constructor() run) and ready for ParseDTD.
+template <class T = DTDManager, class... Args>
+Ref<T> NewDTDManager(Args&&... args) {
+  Ref<T> manager = New<T>(std::forward<Args>(args)...);
+  manager->Constructor();
+  return manager;
+}

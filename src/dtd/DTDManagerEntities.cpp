@@ -1,0 +1,127 @@
+// DTDManager: the entity lists by kind, the entity maps built from them, the document's
+// entity map and the host's change checks.
+#include "dtd/DTDManager.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "xml/BusyCursorOff.h"
+#include "xml/DTDEntity.h"
+#include "xml/XMLEntities.h"
+
+void DTDManager::GetEntities(Array<Ref<DTDEntity>>& list, Boolean parameter) {
+  list.Clear();
+  for (Integer i = 0; i <= UboundRules(); ++i) {
+    Ref<DTDEntity> entity = TryCast<DTDEntity>(Rules[i]);
+    if (entity && entity->IsParameter == parameter) list.Append(entity);
+  }
+}
+
+void DTDManager::GetValueEntities(Array<Tessel>& names, Array<Tessel>& texts, Boolean parameter,
+                                  Boolean loaded) {
+  names.Clear();
+  texts.Clear();
+  Array<Ref<DTDEntity>> entities;
+  GetEntities(entities, parameter);
+  for (const Ref<DTDEntity>& entity : entities) {
+    if (entity->IsLoaded != loaded) continue;
+    if (loaded)
+      entity->AddToEntityAndNativeArray(names, texts);
+    else
+      names.Append(entity->ExternalRef);
+  }
+}
+
+Ref<XMLEntities> DTDManager::BuildNewXMLEntities(Boolean parameter) {
+  Array<Tessel> names, texts;
+  GetValueEntities(names, texts, parameter, true);
+  Ref<XMLEntities> map = New<XMLEntities>();  // constructed with the predefined entries
+  map->SetIsParameter(parameter);             // sets the reference prefix, so it comes first
+  if (names.Count() > 0) map->BuildEntityMap(names, texts);
+  return map;
+}
+
+Tessel DTDManager::EntityToNative(const Tessel& text, Boolean parameter) {
+  return BuildNewXMLEntities(parameter)->EntityToNative(text);
+}
+
+void DTDManager::GetUnloadedEntityRefs(Array<Tessel>& list, Boolean parameter) {
+  Array<Tessel> unused;
+  GetValueEntities(list, unused, parameter, false);
+}
+
+void DTDManager::NewXMLMapper() {
+  XMLMapper = New<XMLEntities>();
+  XMLMapper->ClearMap();
+  // Count is the number of the document's entities in the map: the validation walk
+  // expands references only when there are some.
+  XMLMapper->Count = 0;
+}
+
+Boolean DTDManager::DocEntitiesChanged(Boolean& failed) {
+  Boolean changed = false;
+  failed = pEDECExits(DocEntities, changed);
+  return changed;
+}
+
+Boolean DTDManager::ExternalDTDEntitiesChanged(Boolean& failed) {
+  Boolean changed = false;
+  failed = pEDECExits(ExternalDTDEntities, changed);
+  return changed;
+}
+
+Boolean DTDManager::pEDECExits(const Array<Ref<DTDEntity>>& list, Boolean& changed) {
+  for (Integer i = list.Ubound(); i >= 0; --i) {
+    Boolean failed = false;
+    const Boolean needsUpdate = EntityNeedsUpdate(list[i], failed);
+    if (failed) {
+      changed = true;
+      return true;
+    }
+    if (needsUpdate) {
+      changed = true;
+      return false;
+    }
+  }
+  return false;
+}
+
+Boolean DTDManager::EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean& failed) {
+  (void)entity;
+  MsgBox("This shouldn't be called from DTDManager, only a subclass.");
+  failed = true;
+  return false;
+}
+
+Integer DTDManager::GetEntityNum(const Array<Ref<DTDEntity>>& list, const Ref<DTDEntity>& entity) const {
+  for (Integer i = list.Ubound(); i >= 0; --i)
+    if (list[i].Get() == entity.Get()) return i;
+  return -1;
+}
+
+void DTDManager::ClearDocEntities() {
+  DocEntities.Clear();
+  DocEntitiesCleared();
+}
+
+void DTDManager::ClearExternalDTDEntities() {
+  ExternalDTDEntities.Clear();
+  ExternalDTDEntitiesCleared();
+}
+
+XMLParseExceptionRef DTDManager::RebuildXMLDocMapperData() {
+  NewXMLMapper();
+  const Integer last = DocEntities.Ubound();
+  for (Integer i = 0; i <= last; ++i)
+    if (XMLParseExceptionRef e = LoadMapperWithEnt(DocEntities[i], XMLMapper)) return e;
+  return nullptr;
+}
+
+Ref<DTDEntity> DTDManager::GetDocEntitiesForText(const Tessel& reference) {
+  BusyCursorOff busyCursorOff;
+  if (IsEmpty(reference)) return nullptr;
+  // The reference without its first and last byte: "&" name ";" gives the name.
+  const Tessel name = reference.Mid(2, reference.Length() - 2);
+  for (Integer i = DocEntities.Ubound(); i >= 0; --i) {
+    const Tessel& candidate = DocEntities[i]->Name;
+    if (!candidate.IsNil() && candidate.Equals(name)) return DocEntities[i];
+  }
+  return nullptr;
+}

@@ -1,0 +1,48 @@
+#include "dtd/DTDModuleEngine.h"
+
+#include "dtd/DTDManager.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Element.h"
+
+namespace DTDModule {
+
+Boolean DTDVldAnswerReasonMode = false;
+
+Ref<DTDManager> ActiveManager() { return TryCast<DTDManager>(ActiveDTDManager); }
+
+Tessel NamedElePreview(const Ref<XML_Element>& el) {
+  return "'" + el->Name() + "' (" + XML_Commands::ElementPreview(el) + ")  ";
+}
+
+Tessel NameElement(const Ref<XML_Element>& el) { return "Element " + NamedElePreview(el); }
+
+void DTDAddAttribID(const Tessel& eleName, const Tessel& attName) {
+  if (Ref<DTDManager> manager = ActiveManager()) manager->AddAttribID(eleName, attName);
+}
+
+void DTDAddAttribIDRef(const Tessel& eleName, const Tessel& attName) {
+  if (Ref<DTDManager> manager = ActiveManager()) manager->AddAttribIDRef(eleName, attName);
+}
+
+Integer DTDIDValidate(const Tessel& attName, const Tessel& value) {
+  Ref<DTDManager> manager = ActiveManager();
+  return manager ? manager->VerifyAttID(attName, value) : 0;
+}
+
+Boolean DTDIDRefValidate(const Tessel& value) {
+  Ref<DTDManager> manager = ActiveManager();
+  if (!manager) return true;
+  Array<Tessel> words;
+  XML_Commands::XMLStringToArrayWhite(value, words);
+  const Tessel any("****");
+  for (Integer i = words.Ubound(); i >= 0; --i)
+    if (manager->VerifyAttID(any, words[i]) < 1) return false;
+  return true;
+}
+
+XMLParseExceptionRef CheckStoppedBy(const RuntimeException& failure, const String& context) {
+  XML_Commands::XMLMsgException(failure, context);
+  return New<XMLParseException>(String(failure.KindName()) + " exception in: " + context);
+}
+
+}  // namespace DTDModule

@@ -1,0 +1,48 @@
+// The DTD engine's side of the module DTDModule: the typed view of the manager at work,
+// the switch between the quick and the detailed pass of a check, the element
+// descriptions that validity messages begin with, and the ID routines through which
+// attribute definitions reach the ID tables of the manager at work.
+#pragma once
+
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/RuntimeException.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/Tessel.h"
+#include "xml/DTDModule.h"
+#include "xml/XMLParseException.h"
+
+class DTDManager;
+class XML_Element;
+
+namespace DTDModule {
+
+// False while a check runs its quick pass (no reason texts are built); true from the
+// detailed pass of a failed check to the end of that validation.
+extern Boolean DTDVldAnswerReasonMode;
+
+// ActiveDTDManager as the engine's manager; nil when none is at work (or when the one
+// at work is not a DTDManager).
+Ref<DTDManager> ActiveManager();
+
+// "'" + name + "' (" + one-line preview + ")  ", with two blanks at the end.
+Tessel NamedElePreview(const Ref<XML_Element>& el);
+// "Element " + NamedElePreview(el).
+Tessel NameElement(const Ref<XML_Element>& el);
+
+// Registration of ID and IDREF attributes on the manager at work; nothing when none is.
+void DTDAddAttribID(const Tessel& eleName, const Tessel& attName);
+void DTDAddAttribIDRef(const Tessel& eleName, const Tessel& attName);
+// The number of elements in the document's ID list whose attribute attName has that
+// value; 0 when no manager is at work.
+Integer DTDIDValidate(const Tessel& attName, const Tessel& value);
+// True when every white-space separated word of value is the value of an ID attribute
+// of an element in the document's ID list (a value without words passes); true when no
+// manager is at work.
+Boolean DTDIDRefValidate(const Tessel& value);
+
+// The answer of a check that a run-time exception stopped: the exception is shown with
+// XML_Commands.XMLMsgException and context, and the check answers an error
+// "<kind> exception in: <context>", never none (which callers read as valid).
+XMLParseExceptionRef CheckStoppedBy(const RuntimeException& failure, const String& context);
+
+}  // namespace DTDModule

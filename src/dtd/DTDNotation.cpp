@@ -1,0 +1,51 @@
+#include "dtd/DTDNotation.h"
+
+#include "dtd/DTDModuleEngine.h"
+#include "xml/XML_Commands.h"
+
+void DTDNotation::DTDAfterNameParse(const Tessel& data, Integer afterName) {
+  using XML_Commands::XMLGetWord;
+  using XML_Commands::XMLTrimQuotes;
+  Integer end = 0;
+  Data = XMLTrimQuotes(XMLGetWord(data, afterName + 1, end));
+  IsPublic = Data.Equals("PUBLIC");
+  IsSystem = !IsPublic && Data.Equals("SYSTEM");
+  if (!IsPublic && !IsSystem) return;  // no identifiers; not an error
+
+  const Tessel value = XMLTrimQuotes(XMLGetWord(data, end + 1, end));
+  if (IsEmpty(value)) {
+    DTDModule::MakeNewVirtualException("Badly formed NOTATION");
+    return;
+  }
+  if (value.OutWhite(1, kToEnd) == 0) {
+    DTDModule::MakeNewVirtualException("No value in the notation existed.");
+    return;
+  }
+  if (IsPublic) {
+    ExternalRef = value;
+    ExternalUrl = XMLTrimQuotes(XMLGetWord(data, end, end));
+  } else {
+    ExternalUrl = value;
+  }
+}
+
+void DTDNotation::FSRender(FastString& fs) {
+  fs.AppendData("<!NOTATION ");
+  fs.AppendData(Name);
+  if (IsSystem) {
+    fs.AppendData(" SYSTEM ");
+  } else if (IsPublic) {
+    fs.AppendData(" PUBLIC ");
+    if (Exists(ExternalRef)) {
+      fs.AppendByte(' ');
+      fs.AppendData(XML_Commands::XMLQuoteString(ExternalRef));
+    }
+  } else {
+    fs.AppendByte(' ');
+  }
+  if (Exists(ExternalUrl)) {
+    fs.AppendByte(' ');
+    fs.AppendData(XML_Commands::XMLQuoteString(ExternalUrl));
+  }
+  fs.AppendByte('>');
+}

@@ -1,0 +1,3 @@
+#include "dtd/DTDText.h"
+
+void DTDText::Constructor(const Tessel& data) { Data = data; }
