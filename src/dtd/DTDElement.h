@@ -1,5 +1,5 @@
 // DTDElement: the rule of one element declaration ("<!ELEMENT"). It parses the content
-// specification that follows the name into a tree of content-model particles, checks an
+// content model that follows the name into a tree of content-model particles, checks an
 // element's children against it and writes the declaration back as DTD text.
 #pragma once
 
@@ -18,9 +18,9 @@ class DTDElement : public DTDRule {
 
   // The outermost group of the model; exists (empty) for ANY and EMPTY too.
   Ref<DTDEleDataGroup> SubGroupsRoot;
-  // The content specification is "EMPTY".
+  // The content model is "EMPTY".
   Boolean IsEmpty = false;
-  // The content specification is "ANY".
+  // The content model is "ANY".
   Boolean IsAny = false;
 
   XMLParseExceptionRef FollowsRule(const Ref<XML_Element>& el) override;
@@ -32,7 +32,7 @@ class DTDElement : public DTDRule {
                                             const Ref<DTDEleDataGroup>& group);
 
  protected:
-  // Reads the content specification from afterName + 1.
+  // Reads the content model from afterName + 1.
   void DTDAfterNameParse(const Tessel& data, Integer afterName) override;
 
  private:

@@ -119,7 +119,7 @@ void SetAfterMessageHook(std::function<void()> hook);
 
 namespace EncodingStuff {
 // The default encoding for text whose encoding nothing else settles; nil until the
-// preferences set it (the reader then takes the registry's Mac Roman entry).
+// preferences set it (the reader then takes UTF-8, the text default of this system).
 extern Ref<BetterEncoding> AssumedUTFIn;
 // Has no effect.
 inline void ToUTF8(const String&) {}

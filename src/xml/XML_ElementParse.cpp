@@ -4,6 +4,7 @@
 // tree writer gives them back unchanged. The first well-formedness error ends the scan
 // with a fixed message and a byte position.
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -87,8 +88,19 @@ class SourceBytes {
   }
   Integer InStr(Integer from, Integer to, std::string_view find) const {
     if (!Clamp(from, to)) return 0;
-    const void* r = memmem(d_ + from - 1, static_cast<std::size_t>(to - from + 1), find.data(), find.size());
-    return r ? static_cast<Integer>(static_cast<const char*>(r) - d_) + 1 : 0;
+    const std::size_t span = static_cast<std::size_t>(to - from + 1);
+    if (find.size() > span) return 0;
+    // The patterns are a few bytes long: finding their first byte with memchr is cheaper
+    // than setting up a general substring search, above all in text that holds none.
+    const char* p = d_ + from - 1;
+    const char* const last = p + (span - find.size());
+    while (p <= last) {
+      p = static_cast<const char*>(std::memchr(p, find[0], static_cast<std::size_t>(last - p) + 1));
+      if (!p) return 0;
+      if (std::memcmp(p + 1, find.data() + 1, find.size() - 1) == 0) return static_cast<Integer>(p - d_) + 1;
+      ++p;
+    }
+    return 0;
   }
   Boolean MidEquals(Integer start, std::string_view x) const {
     return start >= 1 && static_cast<Int64>(start) - 1 + static_cast<Int64>(x.size()) <= n_ &&
@@ -181,17 +193,16 @@ class NextOccurrence {
   Integer found_ = 0;  // the first occurrence at or after from_; 0 when none
 };
 
-// Element and attribute names repeat throughout a document: each distinct short name is
-// made once per parse and shared by the nodes that carry it (stored values never change).
+// Names, short attribute values and indentation repeat throughout a document: each
+// distinct short value is made once per parse and shared by the nodes that carry it
+// (stored values never change), which saves an allocation and its memory per use.
 class NameCache {
  public:
-  explicit NameCache(Integer form) : form_(form), slots_(kSlots) {}
+  NameCache(Integer form, std::size_t maxCached) : form_(form), maxCached_(maxCached), slots_(kSlots) {}
 
   Tessel Get(std::string_view bytes) {
-    if (bytes.size() > kMaxCached) return Make(bytes);
-    std::uint32_t h = 2166136261u;
-    for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    Tessel& slot = slots_[h & (kSlots - 1)];
+    if (bytes.size() > maxCached_) return Make(bytes);
+    Tessel& slot = slots_[Hash(bytes) & (kSlots - 1)];
     if (!slot.IsNil() && slot.View() == bytes) return slot;
     slot = Make(bytes);
     return slot;
@@ -199,7 +210,26 @@ class NameCache {
 
  private:
   static constexpr std::size_t kSlots = 1024;
-  static constexpr std::size_t kMaxCached = 48;
+
+  // Eight bytes at a time: the names are short and hashed once per use.
+  static std::uint64_t Hash(std::string_view bytes) {
+    std::uint64_t h = bytes.size() * 0x9E3779B97F4A7C15ull;
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    if (n > 0) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, n);
+      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    return h ^ (h >> 17);
+  }
 
   Tessel Make(std::string_view bytes) const {
     Tessel t(bytes);
@@ -208,6 +238,7 @@ class NameCache {
   }
 
   Integer form_;
+  std::size_t maxCached_;
   std::vector<Tessel> slots_;
 };
 
@@ -225,7 +256,8 @@ class XMLMarkupScanner {
         positions_(positions),
         callBack_(callBack),
         dummy_(dummy),
-        names_(source_.UTF()) {}
+        names_(source_.UTF(), 48),
+        values_(source_.UTF(), 16) {}
 
   XMLParseExceptionRef Run() {
     try {
@@ -337,7 +369,7 @@ class XMLMarkupScanner {
     const Integer cdataEnd = bytes_.InStr(s, e, "]]>");
     if (cdataEnd > 0) Fail(kMsgCDataEndInText, cdataEnd - 2);
     Record(s);
-    current_->NewTextChild(source_.Mid(s, e - s + 1));
+    current_->NewTextChild(f == 0 ? values_.Get(bytes_.View(s, e - s + 1)) : source_.Mid(s, e - s + 1));
     // Every "&" must open a reference: "&", bytes without white space or "&", ";".
     Integer a = s;
     for (;;) {
@@ -524,6 +556,7 @@ class XMLMarkupScanner {
     if (w == 0) return node;
     const Integer first = bytes_.OutWhite(w + 1, ce);
     Integer n = first == 0 ? w : first - 1;
+    ReserveAttributes(*node, w, ce);
     bool raw = false;
     // A processing instruction reports none of the attribute errors: its data stays raw.
     auto problem = [&](const char* message, Integer position) {
@@ -570,7 +603,7 @@ class XMLMarkupScanner {
         len = nw - a;
       }
       const std::string_view attribName = bytes_.View(a, len);
-      const Tessel value = source_.Mid(q + 1, cq - 1 - q);
+      const Tessel value = values_.Get(bytes_.View(q + 1, cq - 1 - q));
       if (!keepWhite_ && attribName == "xml:space") {
         const std::string_view v = value.View();
         if (v != "default" && v != "preserve") {
@@ -594,6 +627,18 @@ class XMLMarkupScanner {
     if (isPI && !raw && node->AttribCount() == 1 && IsEmpty(node->AttribVals[0]))
       node->UnParsedDataSet(source_.Mid(w + 1, ce - w));
     return node;
+  }
+
+  // Room for as many attributes as the content has "=" bytes, so that the two arrays are
+  // allocated once per tag.
+  void ReserveAttributes(XML_Element& node, Integer from, Integer to) const {
+    const std::string_view content = bytes_.View(from, to - from + 1);
+    Integer equals = 0;
+    for (std::size_t at = content.find('='); at != std::string_view::npos; at = content.find('=', at + 1)) ++equals;
+    if (equals > 1) {
+      node.AttribNames.Reserve(equals);
+      node.AttribVals.Reserve(equals);
+    }
   }
 
   void Attach(const XML_ElementRef& node, bool opens, Boolean pushMode, Boolean contentKeep) {
@@ -662,6 +707,7 @@ class XMLMarkupScanner {
   XMLCallBackRef callBack_;
   const Boolean dummy_;
   NameCache names_;
+  NameCache values_;
   NextOccurrence nextOpenBracket_{"["};
   NextOccurrence nextSectionEnd_{"]]>"};
 
