@@ -1,0 +1,137 @@
+#include "platform/gui/Application.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFileOpenEvent>
+#include <QScreen>
+
+#include "platform/gui/MenuDispatch.h"
+#include "platform/gui/Window.h"
+#include "platform/gui/WindowList.h"
+#include "platform/gui/detail/GuiCore.h"
+#include "platform/gui/detail/QtBridge.h"
+#include "platform/runtime/RuntimeHost.h"
+
+namespace {
+Application* gApplication = nullptr;
+}  // namespace
+
+// The run time's host on the desktop.
+class Application::Host : public RuntimeHost {
+ public:
+  explicit Host(Application* app) : app_(app) {}
+  void Beep() override { QApplication::beep(); }
+  void MsgBox(const String& message) override {
+    if (app_->messageBoxHandler)
+      app_->messageBoxHandler(message);
+    else
+      RuntimeHost::MsgBox(message);
+  }
+  void SetAutoWaitCursor(bool enabled) override {
+    if (!enabled) app_->SetBusyCursor(false);
+  }
+  void Yield() override {
+    if (app_->yieldHandler) app_->yieldHandler();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+
+ private:
+  Application* app_;
+};
+
+Application::Application(int& argc, char** argv) {
+  if (!QApplication::instance()) ownedApp_ = std::make_unique<QApplication>(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  gApplication = this;
+  gui::Core::Get();
+  host_ = std::make_unique<Host>(this);
+  previousHost_ = InstallRuntimeHost(host_.get());
+  MenuDispatch::SetTargetChain(&Application::MenuTargets);
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
+    gui::Guard("Activate", [&] {
+      if (state == Qt::ApplicationActive)
+        Event_Activate();
+      else if (state == Qt::ApplicationInactive)
+        Event_Deactivate();
+    });
+  });
+}
+
+Application::~Application() {
+  SetBusyCursor(false);
+  InstallRuntimeHost(previousHost_);
+  if (gApplication == this) gApplication = nullptr;
+}
+
+Application* Application::Current() { return gApplication; }
+
+int Application::Run() {
+  Ref<Application> keep(this);
+  Event_Open();
+  // Files handed over on the command line open as documents.
+  const QStringList args = QCoreApplication::arguments();
+  for (int i = 1; i < args.size(); ++i)
+    if (!args[i].startsWith('-')) Event_OpenDocument(gui::ToString(args[i]));
+  if (quitting_) return 0;
+  return QApplication::exec();
+}
+
+bool Application::Quit() {
+  Ref<Application> keep(this);
+  quitting_ = true;
+  while (WindowCount() > 0) {
+    Ref<Window> w = WindowAt(0);
+    if (!w->CloseWindow(true)) {
+      quitting_ = false;
+      return false;
+    }
+  }
+  Event_Close();
+  QCoreApplication::exit(0);
+  return true;
+}
+
+std::vector<MenuHandlerTarget*> Application::MenuTargets() {
+  std::vector<MenuHandlerTarget*> chain;
+  if (Ref<Window> front = FrontWindow()) {
+    if (Control* focus = front->Focus()) chain.push_back(focus);
+    chain.push_back(front.Get());
+  }
+  if (gApplication) chain.push_back(gApplication);
+  return chain;
+}
+
+Ref<Window> Application::FrontWindow() { return FrontVisibleWindow(false); }
+Ref<Window> Application::FrontWindowOrFloater() { return FrontVisibleWindow(true); }
+
+bool Application::Event_UnhandledException(const String& kind, const String& message) {
+  (void)kind, (void)message;
+  return false;
+}
+
+void Application::SetBusyCursor(bool busy) {
+  if (busy == busy_ || !QApplication::instance()) return;
+  busy_ = busy;
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+Integer ScreenCount() {
+  if (!QGuiApplication::instance()) return 0;
+  return static_cast<Integer>(QGuiApplication::screens().size());
+}
+
+Ref<DisplayScreen> Screen(Integer i) {
+  if (i < 0 || i >= ScreenCount()) return nullptr;
+  QScreen* s = i == 0 ? QGuiApplication::primaryScreen() : QGuiApplication::screens().at(i);
+  const QRect g = s->geometry(), a = s->availableGeometry();
+  return New<DisplayScreen>(g.x(), g.y(), g.width(), g.height(), a.x(), a.y(), a.width(), a.height());
+}
+
+Integer MouseX() { return gui::PointerPosition().x(); }
+Integer MouseY() { return gui::PointerPosition().y(); }
+
+bool IsContextualClick() { return gui::Core::Exists() && gui::Core::Get().contextualClick; }

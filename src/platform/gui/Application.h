@@ -1,0 +1,105 @@
+// The application object and its event loop. One exists per process; it makes
+// the desktop application (when none exists yet) and installs the run time's
+// host (beep, busy cursor, message box, yield). The program subclasses it for
+// its own application events.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/MenuTarget.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+class QApplication;
+class Window;
+class RuntimeHost;
+
+class Application : public RefObject, public MenuHandlerTarget {
+ public:
+  Application(int& argc, char** argv);
+  ~Application() override;
+
+  // The application object; nullptr before one is made.
+  static Application* Current();
+
+  // Raises Event_Open, then runs the event loop until Quit; answers the exit code.
+  int Run();
+  // Closes every window, front to back, with the quitting flag; when one
+  // refuses, the quit stops there and false is answered. Otherwise raises
+  // Event_Close and leaves the event loop.
+  bool Quit();
+  bool IsQuitting() const { return quitting_; }
+
+  // Where a menu command goes, first asked first: the front window's focused
+  // control, the front window, the application (installed as the menus' chain).
+  static std::vector<MenuHandlerTarget*> MenuTargets();
+
+  // The front-most visible window that is not floating (nil: none).
+  static Ref<Window> FrontWindow();
+  // The front-most visible window, floating windows included.
+  static Ref<Window> FrontWindowOrFloater();
+
+  // Events.
+  virtual void Event_Open() {}
+  virtual void Event_Close() {}
+  virtual void Event_Activate() {}
+  virtual void Event_Deactivate() {}
+  virtual void Event_OpenDocument(const String& path) { (void)path; }
+  // An exception that escaped an event handler; answers true when handled.
+  // Unhandled ones are reported through the run time's message box.
+  virtual bool Event_UnhandledException(const String& kind, const String& message);
+
+  // How the run time's MsgBox is shown (the dialogs of the layer set it);
+  // without one, messages go to standard error.
+  std::function<void(const String& message)> messageBoxHandler;
+  // What the run time's yield does besides running the event loop (threads).
+  std::function<void()> yieldHandler;
+
+  // Shows or removes the busy cursor.
+  void SetBusyCursor(bool busy);
+
+ private:
+  class Host;
+  std::unique_ptr<QApplication> ownedApp_;
+  std::unique_ptr<Host> host_;
+  RuntimeHost* previousHost_ = nullptr;
+  bool quitting_ = false;
+  bool busy_ = false;
+};
+
+// The main screen and the pointer, in desktop pixels.
+class DisplayScreen : public RefObject {
+ public:
+  DisplayScreen(Integer left, Integer top, Integer width, Integer height, Integer availLeft, Integer availTop,
+                Integer availWidth, Integer availHeight)
+      : left_(left),
+        top_(top),
+        width_(width),
+        height_(height),
+        availLeft_(availLeft),
+        availTop_(availTop),
+        availWidth_(availWidth),
+        availHeight_(availHeight) {}
+  Integer Left() const { return left_; }
+  Integer Top() const { return top_; }
+  Integer Width() const { return width_; }
+  Integer Height() const { return height_; }
+  Integer AvailableLeft() const { return availLeft_; }
+  Integer AvailableTop() const { return availTop_; }
+  Integer AvailableWidth() const { return availWidth_; }
+  Integer AvailableHeight() const { return availHeight_; }
+
+ private:
+  Integer left_, top_, width_, height_, availLeft_, availTop_, availWidth_, availHeight_;
+};
+Integer ScreenCount();
+// Screen i (0 = the main screen); nil outside the list.
+Ref<DisplayScreen> Screen(Integer i);
+// The pointer: where the last pointer event was, else the desktop's cursor.
+Integer MouseX();
+Integer MouseY();
+// Whether the press being handled is a contextual click (secondary button, or
+// the primary button with the Mac Control key, Meta here).
+bool IsContextualClick();

@@ -1,0 +1,64 @@
+// A drawing surface that the program paints and that takes the mouse.
+//
+// Paint(g) is raised when the canvas must be drawn anew (first shown, resized,
+// Refresh); drawing on Graphics() at any other time goes straight to the
+// canvas's pixels and shows at once. A press raises MouseDown; when it answers
+// true, MouseDrag is raised repeatedly while the button is held (also when the
+// pointer does not move) and MouseUp at the release. A double click arrives as
+// a second press. The wheel raises MouseWheel with whole rows (positive deltaY:
+// towards the end). Dropped text or files raise DropObject once accepted.
+#pragma once
+
+#include <QImage>
+
+#include "platform/gui/Control.h"
+#include "platform/gui/Picture.h"
+
+class DragItem;
+class Graphics;
+namespace gui {
+class CanvasWidget;
+}
+
+class Canvas : public Control {
+ public:
+  Canvas();
+  ~Canvas() override;
+
+  // Draws on the canvas now, outside a paint event.
+  Ref<::Graphics> Graphics();
+  // Asks for a Paint; eraseBackground clears the pixels first.
+  void Refresh(bool eraseBackground = true);
+  // A picture drawn under everything the program paints.
+  Ref<Picture> Backdrop() const { return backdrop_; }
+  void SetBackdrop(const Ref<Picture>& pic);
+  void AcceptTextDrop();
+  void AcceptFileDrop(const String& fileType = String());
+  bool IsContainer() const override { return true; }
+  // The canvas's pixels as last drawn (for the layer and tests).
+  const QImage& Pixels() const { return pixels_; }
+
+  virtual void Event_Paint(const Ref<::Graphics>& g);
+  virtual bool Event_MouseDown(Integer x, Integer y);
+  virtual void Event_MouseDrag(Integer x, Integer y);
+  virtual void Event_MouseUp(Integer x, Integer y);
+  virtual bool Event_MouseWheel(Integer x, Integer y, Integer deltaX, Integer deltaY);
+  virtual void Event_DoubleClick(Integer x, Integer y);
+  virtual void Event_DropObject(const Ref<DragItem>& item, Integer action);
+  std::function<void(const Ref<::Graphics>& g)> onPaint;
+  std::function<bool(Integer x, Integer y)> onMouseDown;
+  std::function<void(Integer x, Integer y)> onMouseDrag, onMouseUp, onDoubleClick;
+  std::function<bool(Integer x, Integer y, Integer deltaX, Integer deltaY)> onMouseWheel;
+  std::function<void(const Ref<DragItem>& item, Integer action)> onDropObject;
+
+ private:
+  friend class gui::CanvasWidget;
+  void PaintNow();
+  void Redraw();
+
+  gui::CanvasWidget* canvas_;
+  QImage pixels_;
+  Ref<::Graphics> graphics_;
+  Ref<Picture> backdrop_;
+  bool needsPaint_ = true;
+};

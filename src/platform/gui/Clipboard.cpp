@@ -1,0 +1,23 @@
+#include "platform/gui/Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "platform/gui/detail/QtBridge.h"
+
+bool Clipboard::TextAvailable() const {
+  if (!QGuiApplication::instance()) return false;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasText();
+}
+
+String Clipboard::Text() const {
+  if (!QGuiApplication::instance()) return String();
+  return gui::ToString(QGuiApplication::clipboard()->text());
+}
+
+void Clipboard::SetText(const String& text) {
+  if (!QGuiApplication::instance()) return;
+  QGuiApplication::clipboard()->setText(gui::ToQString(text));
+}

@@ -1,0 +1,232 @@
+#include "platform/gui/Dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/gui/FileTypes.h"
+
+namespace {
+
+DialogHost* gHost = nullptr;
+
+QString Q(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+String S(const QString& s) {
+  QByteArray b = s.toUtf8();
+  return String(b.constData(), static_cast<size_t>(b.size()));
+}
+
+QMessageBox::Icon QtIcon(Integer icon) {
+  switch (icon) {
+    case DialogRequest::kNote:
+      return QMessageBox::Information;
+    case DialogRequest::kCaution:
+      return QMessageBox::Warning;
+    case DialogRequest::kStop:
+      return QMessageBox::Critical;
+    case DialogRequest::kQuestion:
+      return QMessageBox::Question;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+DialogAnswer AskWithButtons(const DialogRequest& r) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(Q(r.title));
+  box.setText(Q(r.message));
+  if (!r.explanation.empty()) box.setInformativeText(Q(r.explanation));
+  box.setIcon(QtIcon(r.icon));
+  std::vector<String> captions = r.buttons.empty() ? std::vector<String>{"OK"} : r.buttons;
+  std::vector<QPushButton*> buttons;
+  // One role for all keeps the captions in the order given.
+  for (const String& c : captions)
+    buttons.push_back(box.addButton(Q(c).replace('&', "&&"), QMessageBox::ActionRole));
+  Integer def = r.buttons.empty() ? 1 : r.defaultButton;
+  Integer cancel = r.buttons.empty() ? 1 : r.cancelButton;
+  if (def >= 1 && def <= static_cast<Integer>(buttons.size())) box.setDefaultButton(buttons[def - 1]);
+  if (cancel >= 1 && cancel <= static_cast<Integer>(buttons.size())) box.setEscapeButton(buttons[cancel - 1]);
+  box.exec();
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (box.clickedButton() == buttons[i]) return DialogAnswer::Button(static_cast<Integer>(i + 1));
+  return DialogAnswer::Cancel();
+}
+
+QString StartPath(const DialogRequest& r) {
+  QString folder = Q(r.folder);
+  if (r.text.empty()) return folder;
+  return folder.isEmpty() ? Q(r.text) : folder + '/' + Q(r.text);
+}
+
+QString Filters(const DialogRequest& r) {
+  QStringList list;
+  for (const String& f : FileTypes::DialogFilters(r.fileTypes)) list << Q(f);
+  return list.join(";;");
+}
+
+}  // namespace
+
+DialogAnswer DialogAnswer::Button(Integer number) { return {false, number, {}, {}, {}}; }
+DialogAnswer DialogAnswer::Text(const String& text) { return {false, 0, text, {}, {}}; }
+DialogAnswer DialogAnswer::Path(const String& path) { return {false, 0, {}, path, {}}; }
+DialogAnswer DialogAnswer::Pick(::Color color) { return {false, 0, {}, {}, color}; }
+
+DialogHost& CurrentDialogHost() {
+  static QtDialogHost real;
+  return gHost ? *gHost : real;
+}
+
+DialogHost* InstallDialogHost(DialogHost* host) {
+  DialogHost* previous = gHost;
+  gHost = host;
+  return previous;
+}
+
+DialogAnswer QtDialogHost::Present(const DialogRequest& r) {
+  QWidget* parent = QApplication::activeWindow();
+  switch (r.kind) {
+    case DialogRequest::Kind::Message:
+    case DialogRequest::Kind::Question:
+      return AskWithButtons(r);
+    case DialogRequest::Kind::TextInput: {
+      bool ok = false;
+      QString text =
+          QInputDialog::getText(parent, Q(r.title), Q(r.message), QLineEdit::Normal, Q(r.text), &ok);
+      return ok ? DialogAnswer::Text(S(text)) : DialogAnswer::Cancel();
+    }
+    case DialogRequest::Kind::OpenFile: {
+      QString path = QFileDialog::getOpenFileName(parent, Q(r.message), Q(r.folder), Filters(r));
+      return path.isEmpty() ? DialogAnswer::Cancel() : DialogAnswer::Path(S(path));
+    }
+    case DialogRequest::Kind::SaveFile: {
+      QString path = QFileDialog::getSaveFileName(parent, Q(r.message), StartPath(r), Filters(r));
+      return path.isEmpty() ? DialogAnswer::Cancel() : DialogAnswer::Path(S(path));
+    }
+    case DialogRequest::Kind::SelectFolder: {
+      QString path = QFileDialog::getExistingDirectory(parent, Q(r.message), Q(r.folder));
+      return path.isEmpty() ? DialogAnswer::Cancel() : DialogAnswer::Path(S(path));
+    }
+    case DialogRequest::Kind::Color: {
+      QColor c = QColorDialog::getColor(r.color.ToQColor(), parent, Q(r.message));
+      return c.isValid() ? DialogAnswer::Pick(::Color::FromQColor(c)) : DialogAnswer::Cancel();
+    }
+  }
+  return DialogAnswer::Cancel();
+}
+
+DialogAnswer ScriptedDialogs::Present(const DialogRequest& request) {
+  requests.push_back(request);
+  if (answers.empty()) {
+    ++unanswered;
+    return DialogAnswer::Cancel();
+  }
+  DialogAnswer a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+void ShowMessage(const String& message) {
+  DialogRequest r;
+  r.kind = DialogRequest::Kind::Message;
+  r.message = message;
+  CurrentDialogHost().Present(r);
+}
+
+Integer MsgBox(const String& message, Integer buttons, const String& title) {
+  struct Set {
+    std::vector<String> captions;
+    std::vector<Integer> codes;
+    Integer cancel;  // 1-based, 0 none
+  };
+  static const Set sets[] = {
+      {{"OK"}, {1}, 1},
+      {{"OK", "Cancel"}, {1, 2}, 2},
+      {{"Abort", "Retry", "Ignore"}, {3, 4, 5}, 0},
+      {{"Yes", "No", "Cancel"}, {6, 7, 2}, 3},
+      {{"Yes", "No"}, {6, 7}, 0},
+      {{"Retry", "Cancel"}, {4, 2}, 2},
+  };
+  Integer kind = buttons & 7;
+  const Set& set = sets[kind <= 5 ? kind : 0];
+  DialogRequest r;
+  r.kind = DialogRequest::Kind::Question;
+  r.title = title;
+  r.message = message;
+  // 16 stop, 32 question, 48 caution, 64 note.
+  static const Integer icons[] = {DialogRequest::kNoIcon, DialogRequest::kStop, DialogRequest::kQuestion,
+                                  DialogRequest::kCaution, DialogRequest::kNote};
+  Integer iconCode = (buttons & 0x70) >> 4;
+  r.icon = iconCode <= 4 ? icons[iconCode] : DialogRequest::kNoIcon;
+  r.buttons = set.captions;
+  Integer def = ((buttons >> 8) & 3) + 1;
+  r.defaultButton = def <= static_cast<Integer>(set.captions.size()) ? def : 1;
+  r.cancelButton = set.cancel;
+  DialogAnswer a = CurrentDialogHost().Present(r);
+  if (a.button >= 1 && a.button <= static_cast<Integer>(set.codes.size())) return set.codes[a.button - 1];
+  return set.cancel ? set.codes[set.cancel - 1] : 0;
+}
+
+MessageDialog::MessageDialog()
+    : ActionButton(New<MessageDialogButton>("OK", true)),
+      CancelButton(New<MessageDialogButton>("Cancel", false)),
+      AlternateActionButton(New<MessageDialogButton>("Don't Save", false)) {}
+
+Ref<MessageDialogButton> MessageDialog::ShowModal() {
+  DialogRequest r;
+  r.kind = DialogRequest::Kind::Question;
+  r.title = Title;
+  r.message = Message;
+  r.explanation = Explanation;
+  r.icon = Icon;
+  // Left to right: the alternate action, then cancel, then the action.
+  std::vector<Ref<MessageDialogButton>> shown;
+  for (const auto& b : {AlternateActionButton, CancelButton, ActionButton})
+    if (b && b->Visible) shown.push_back(b);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    r.buttons.push_back(shown[i]->Caption);
+    if (shown[i] == ActionButton) r.defaultButton = static_cast<Integer>(i + 1);
+    if (shown[i] == CancelButton) r.cancelButton = static_cast<Integer>(i + 1);
+  }
+  DialogAnswer a = CurrentDialogHost().Present(r);
+  if (a.button >= 1 && a.button <= static_cast<Integer>(shown.size())) return shown[a.button - 1];
+  return CancelButton && CancelButton->Visible ? CancelButton : nullptr;
+}
+
+Ref<FolderItem> GetOpenFolderItem(const String& fileTypes) {
+  DialogRequest r;
+  r.kind = DialogRequest::Kind::OpenFile;
+  r.fileTypes = fileTypes;
+  DialogAnswer a = CurrentDialogHost().Present(r);
+  return a.cancelled || a.path.empty() ? nullptr : FolderItem::At(a.path);
+}
+
+Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& defaultName) {
+  DialogRequest r;
+  r.kind = DialogRequest::Kind::SaveFile;
+  r.fileTypes = fileTypes;
+  r.text = defaultName;
+  DialogAnswer a = CurrentDialogHost().Present(r);
+  return a.cancelled || a.path.empty() ? nullptr : FolderItem::At(a.path);
+}
+
+Ref<FolderItem> SelectFolder(const String& prompt) {
+  DialogRequest r;
+  r.kind = DialogRequest::Kind::SelectFolder;
+  r.message = prompt;
+  DialogAnswer a = CurrentDialogHost().Present(r);
+  return a.cancelled || a.path.empty() ? nullptr : FolderItem::At(a.path);
+}
+
+bool SelectColor(::Color& color, const String& prompt) {
+  DialogRequest r;
+  r.kind = DialogRequest::Kind::Color;
+  r.message = prompt;
+  r.color = color;
+  DialogAnswer a = CurrentDialogHost().Present(r);
+  if (a.cancelled) return false;
+  color = a.color;
+  return true;
+}

@@ -1,0 +1,144 @@
+// Every modal dialog of the program goes through one seam, DialogHost: message
+// boxes, questions with captioned buttons, one-line text questions, the open,
+// save and choose-folder dialogs and the colour picker. The GUI runs with
+// QtDialogHost (real Qt dialogs); tests install ScriptedDialogs, which answers
+// from a queue and records what was asked, so no test waits on a modal window.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/gui/Color.h"
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+struct DialogRequest {
+  enum class Kind { Message, Question, TextInput, OpenFile, SaveFile, SelectFolder, Color };
+  enum Icon { kNoIcon = -1, kNote = 0, kCaution = 1, kStop = 2, kQuestion = 3 };
+
+  Kind kind = Kind::Message;
+  String title;
+  // The message, question, prompt or dialog caption.
+  String message;
+  // Smaller text under the message.
+  String explanation;
+  Integer icon = kNote;
+  // Question: the button captions, first leftmost; default and cancel button
+  // as 1-based numbers, 0 for none.
+  std::vector<String> buttons;
+  Integer defaultButton = 0;
+  Integer cancelButton = 0;
+  // TextInput: the text the field starts with. SaveFile: the proposed name.
+  String text;
+  // OpenFile / SaveFile: names of registered file types, separated by ";".
+  String fileTypes;
+  // The folder the file dialogs start in; empty for the desktop's choice.
+  String folder;
+  // Color: the colour the picker starts from.
+  ::Color color;
+};
+
+struct DialogAnswer {
+  bool cancelled = true;
+  // Question / Message: the 1-based number of the button pushed, 0 for none.
+  Integer button = 0;
+  // TextInput: the text confirmed.
+  String text;
+  // File dialogs: the absolute path chosen.
+  String path;
+  ::Color color;
+
+  static DialogAnswer Cancel() { return DialogAnswer(); }
+  static DialogAnswer Button(Integer number);
+  static DialogAnswer Text(const String& text);
+  static DialogAnswer Path(const String& path);
+  static DialogAnswer Pick(::Color color);
+};
+
+class DialogHost {
+ public:
+  virtual ~DialogHost() = default;
+  // Shows the dialog modally and answers when the user has.
+  virtual DialogAnswer Present(const DialogRequest& request) = 0;
+};
+
+// The host in force (QtDialogHost when none was installed).
+DialogHost& CurrentDialogHost();
+// Installs a host (nullptr restores the default); answers the previous one.
+DialogHost* InstallDialogHost(DialogHost* host);
+
+// Qt's dialogs. File dialogs filter by the registered file types.
+class QtDialogHost : public DialogHost {
+ public:
+  DialogAnswer Present(const DialogRequest& request) override;
+};
+
+// Answers queued by a test; records every request. A request with no queued
+// answer is answered as cancelled and counted in `unanswered`.
+class ScriptedDialogs : public DialogHost {
+ public:
+  ScriptedDialogs() : previous_(InstallDialogHost(this)) {}
+  ~ScriptedDialogs() override { InstallDialogHost(previous_); }
+  ScriptedDialogs(const ScriptedDialogs&) = delete;
+  ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+  ScriptedDialogs& Queue(const DialogAnswer& answer) {
+    answers.push_back(answer);
+    return *this;
+  }
+  DialogAnswer Present(const DialogRequest& request) override;
+
+  std::deque<DialogAnswer> answers;
+  std::vector<DialogRequest> requests;
+  int unanswered = 0;
+
+ private:
+  DialogHost* previous_;
+};
+
+// A message with an OK button, through the seam (the run time's MsgBox, when
+// the GUI runs, comes here).
+void ShowMessage(const String& message);
+
+// The framework's MsgBox with a button and icon code: buttons 0 OK, 1 OK
+// Cancel, 2 Abort Retry Ignore, 3 Yes No Cancel, 4 Yes No, 5 Retry Cancel;
+// plus 16 stop, 32 question, 48 caution or 64 note icon; plus 256 or 512 to
+// make the second or third button the default. Answers 1 OK, 2 Cancel, 3 Abort,
+// 4 Retry, 5 Ignore, 6 Yes, 7 No. (The one-argument MsgBox is the run time's.)
+Integer MsgBox(const String& message, Integer buttons, const String& title = String());
+
+// A question with up to three buttons: the action button (the default, at the
+// right), the cancel button and the alternate action button.
+class MessageDialogButton : public RefObject {
+ public:
+  explicit MessageDialogButton(const String& caption, bool visible) : Caption(caption), Visible(visible) {}
+  String Caption;
+  bool Visible;
+};
+
+class MessageDialog : public RefObject {
+ public:
+  MessageDialog();
+  String Title;
+  String Message;
+  String Explanation;
+  Integer Icon = DialogRequest::kNote;
+  Ref<MessageDialogButton> ActionButton;           // "OK", shown
+  Ref<MessageDialogButton> CancelButton;           // "Cancel", hidden
+  Ref<MessageDialogButton> AlternateActionButton;  // "Don't Save", hidden
+  // Shows the question and answers the button pushed, or the cancel button
+  // when the dialog was dismissed otherwise (nil when that button is hidden).
+  Ref<MessageDialogButton> ShowModal();
+};
+
+// The open dialog for files of the named types (";"-separated; "any" or an
+// empty text shows every file); nil when cancelled.
+Ref<FolderItem> GetOpenFolderItem(const String& fileTypes);
+// The save dialog proposing defaultName; nil when cancelled.
+Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& defaultName);
+// The choose-folder dialog; nil when cancelled.
+Ref<FolderItem> SelectFolder(const String& prompt = String());
+// The colour picker, starting from color; true and color changed when the
+// user confirmed, false and color untouched when cancelled.
+bool SelectColor(::Color& color, const String& prompt);

@@ -1,0 +1,122 @@
+// A text field of one line or of several. On the program's side texts are
+// UTF-8 with CR line ends, and positions and lengths count characters (code
+// points) from 0; the end of the text is the position equal to Length().
+// Line ends given as LF or CR LF become one CR.
+//
+// TextChange and SelChange are raised synchronously, once for each change:
+// setting Text, SelText or AppendText raises one TextChange; setting SelStart
+// or SelLength raises one SelChange; typing, pasting, cutting and drops raise
+// them as they happen. KeyDown (from Control) comes before the key applies and
+// true keeps it from applying. The field has no undo and no context menu of its
+// own, so that the program's undo and menus serve it; Command-key combinations
+// go to the menus first.
+#pragma once
+
+#include <QString>
+
+#include "platform/gui/Color.h"
+#include "platform/gui/Control.h"
+
+namespace gui {
+class EditWidget;
+}
+
+class EditField : public Control {
+ public:
+  explicit EditField(bool multiLine = false);
+  ~EditField() override;
+
+  bool MultiLine() const { return multiLine_; }
+  void SetMultiLine(bool b);
+
+  String Text() const;
+  void SetText(const String& text);
+  // The number of characters.
+  Integer Length() const;
+
+  Integer SelStart() const;
+  // Places the insertion point (the selection becomes empty); a position
+  // below 0 ends at 0 and one past the end at the end.
+  void SetSelStart(Integer pos);
+  Integer SelLength() const;
+  // Selects length characters from SelStart (cut at the end of the text).
+  void SetSelLength(Integer length);
+  String SelText() const;
+  // Replaces the selection; the insertion point follows the new text.
+  void SetSelText(const String& text);
+  // Adds text at the end, as typing there would.
+  void AppendText(const String& text);
+  void SelectAll();
+
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool b);
+  // Whether Tab is typed into the field (otherwise it moves the focus).
+  bool AcceptTabs() const { return acceptTabs_; }
+  void SetAcceptTabs(bool b);
+  // The most characters the user may type; 0 for no limit.
+  Integer LimitText() const { return limit_; }
+  void SetLimitText(Integer n) { limit_ = n < 0 ? 0 : n; }
+  bool Border() const { return border_; }
+  void SetBorder(bool b);
+  Color TextColor() const { return textColor_; }
+  void SetTextColor(Color c);
+  Color BackColor() const { return backColor_; }
+  void SetBackColor(Color c);
+  // 0 left, 1 centre, 2 right.
+  Integer Alignment() const { return alignment_; }
+  void SetAlignment(Integer a);
+  bool ScrollBarVertical() const { return scrollV_; }
+  void SetScrollBarVertical(bool b);
+  bool ScrollBarHorizontal() const { return scrollH_; }
+  void SetScrollBarHorizontal(bool b);
+
+  // Lines are the text's lines between line ends, counted from 0.
+  Integer ScrollPosition() const;
+  // Makes that line the top line shown.
+  void SetScrollPosition(Integer line);
+  Integer LineNumAtCharPos(Integer pos) const;
+  Integer CharPosAtLineNum(Integer line) const;
+  // The character position nearest the point (control coordinates).
+  Integer CharPosAtXY(Integer x, Integer y) const;
+
+  virtual void Event_TextChange();
+  virtual void Event_SelChange();
+  std::function<void()> onTextChange, onSelChange;
+
+  // Edit menu commands the field serves itself (a subclass may bind its own
+  // handler to the same name instead): cut, copy, paste, clear, select all.
+  void Cut();
+  void Copy();
+  void Paste();
+  void Clear();
+
+  bool TakesTyping() const override { return true; }
+  bool TakesReturn() const override { return multiLine_ && !readOnly_; }
+
+ protected:
+  void ApplyFont() override;
+  void EnableBuiltInItems() override;
+
+ private:
+  friend class gui::EditWidget;
+  const QString& Plain() const;
+  bool HasSurrogates() const;
+  int ToQt(Integer pos) const;
+  Integer FromQt(int pos) const;
+  void ContentChanged();
+  void UserTextChanged();
+  void CheckSelection(bool force);
+  void ApplyPalette();
+
+  gui::EditWidget* edit_;
+  bool multiLine_;
+  bool readOnly_ = false, acceptTabs_ = false, border_ = true, scrollV_ = false, scrollH_ = false;
+  Integer limit_ = 0, alignment_ = 0;
+  Color textColor_ = RGB(0, 0, 0), backColor_ = RGB(255, 255, 255);
+  int suppress_ = 0;
+  bool textPending_ = false;
+  Integer lastStart_ = 0, lastLength_ = 0;
+  mutable QString plain_;
+  mutable bool plainValid_ = false;
+  mutable int surrogates_ = -1;
+};

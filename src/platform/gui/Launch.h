@@ -1,0 +1,30 @@
+// The desktop's file services: open a file with its default application (a
+// folder in the file manager), reveal a file in the file manager, open a file
+// with a named program, open a web or mail address. They reach the desktop
+// through the run time's DesktopHost, which tests replace with a
+// RecordingDesktopHost; addresses go through a hook tests can replace too.
+#pragma once
+
+#include <functional>
+
+#include "platform/runtime/DesktopHost.h"
+
+// The desktop's own host: the default application through the desktop's URL
+// handler; reveal through the file manager's D-Bus interface where one runs
+// (else the enclosing folder is opened); another program is started detached
+// with the file as its one argument.
+class QtDesktopHost : public DesktopHost {
+ public:
+  void Reveal(const Ref<FolderItem>& item) override;
+  void Open(const Ref<FolderItem>& item) override;
+  void OpenWith(const Ref<FolderItem>& item, const String& application) override;
+};
+
+// Installs the one QtDesktopHost (the application does this at start-up).
+void InstallQtDesktopHost();
+
+// Opens a web ("http:", "https:") or "mailto:" address with the desktop's
+// handler; false when it could not be handed over.
+bool ShowURL(const String& url);
+// Replaces what ShowURL does (nullptr restores the desktop's), for tests.
+void SetShowURLHook(std::function<bool(const String& url)> hook);

@@ -1,0 +1,142 @@
+#include "platform/gui/MenuDispatch.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QObject>
+#include <QWidget>
+
+#include "platform/gui/detail/QtBridge.h"
+
+namespace {
+
+struct State {
+  MenuDispatch::TargetChain chain;
+  Ref<MenuBar> bar;
+  bool inPass = false;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+bool SameKey(const MenuItem& item, int key, int modifiers) {
+  int k = 0, m = 0;
+  return ParseMenuShortcut(item.KeyboardShortcut(), k, m) && k == key && m == modifiers;
+}
+
+class ShortcutFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) {
+      last_ = nullptr;
+      return false;
+    }
+    // A key that a widget passes on to its parent comes by again, with no
+    // other event in between; it has been matched already.
+    if (event == last_) return false;
+    last_ = event;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (!watched->isWidgetType()) return false;
+    int mods = static_cast<int>(
+        ke->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!(mods & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+    // While a menu is open, or a dialog of the desktop's own is up, the menu
+    // bar takes no keys.
+    if (QApplication::activePopupWidget()) return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && !gui::WindowOf(modal)) return false;
+    if (MenuDispatch::HandleShortcut(ke->key(), mods)) return true;
+    // A punctuation key that this keyboard types with Shift ("=" on many
+    // layouts) still matches the shortcut written without it.
+    const int key = ke->key();
+    const bool letterOrDigit =
+        (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    if ((mods & Qt::ShiftModifier) && !letterOrDigit && key < Qt::Key_Escape)
+      return MenuDispatch::HandleShortcut(key, mods & ~Qt::ShiftModifier);
+    return false;
+  }
+
+ private:
+  QEvent* last_ = nullptr;
+};
+
+}  // namespace
+
+namespace MenuDispatch {
+
+TargetChain SetTargetChain(TargetChain chain) {
+  TargetChain previous = std::move(S().chain);
+  S().chain = std::move(chain);
+  return previous;
+}
+
+std::vector<MenuHandlerTarget*> Targets() {
+  std::vector<MenuHandlerTarget*> out;
+  if (S().chain)
+    for (MenuHandlerTarget* t : S().chain())
+      if (t) out.push_back(t);
+  return out;
+}
+
+void SetMenuBar(const Ref<MenuBar>& bar) { S().bar = bar; }
+Ref<MenuBar> CurrentMenuBar() { return S().bar; }
+
+void UpdateMenus() {
+  if (S().inPass) return;
+  S().inPass = true;
+  struct Reset {
+    ~Reset() { S().inPass = false; }
+  } reset;
+  if (Ref<MenuBar> bar = S().bar) {
+    for (Integer i = 0; i < bar->Count(); ++i) {
+      Ref<MenuItem> menu = bar->Item(i);
+      for (const Ref<MenuItem>& item : menu->Descendants()) item->SetEnabled(item->AutoEnable);
+    }
+  }
+  for (MenuHandlerTarget* t : Targets()) gui::Guard("EnableMenuItems", [t] { t->EnableMenuItems(); });
+}
+
+bool Choose(const Ref<MenuItem>& item) {
+  if (!item) return false;
+  // The targets are taken before the first handler runs: a handler may close
+  // a window or move the focus.
+  for (MenuHandlerTarget* t : Targets())
+    if (gui::Guard(item->Name().c_str(), [&] { return t->HandleMenuAction(item->Name(), item->Index()); }))
+      return true;
+  return false;
+}
+
+bool HandleShortcut(int key, int modifiers) {
+  Ref<MenuBar> bar = S().bar;
+  if (!bar) return false;
+  bool carried = false;
+  for (const Ref<MenuItem>& item : bar->Descendants())
+    if (SameKey(*item, key, modifiers)) carried = true;
+  if (!carried) return false;
+  UpdateMenus();
+  // Two items may share a key; the first usable one in menu order takes it.
+  for (const Ref<MenuItem>& item : bar->Descendants()) {
+    if (!SameKey(*item, key, modifiers)) continue;
+    bool usable = item->Enabled() && item->Visible() && item->Count() == 0;
+    for (MenuItem* up = item->Parent(); usable && up && up != bar.Get(); up = up->Parent())
+      usable = up->Enabled() && up->Visible();
+    if (usable) {
+      Choose(item);
+      return true;
+    }
+  }
+  return false;
+}
+
+void InstallShortcutFilter() {
+  static ShortcutFilter* filter = nullptr;
+  if (filter || !qApp) return;
+  filter = new ShortcutFilter(qApp);
+  qApp->installEventFilter(filter);
+}
+
+}  // namespace MenuDispatch

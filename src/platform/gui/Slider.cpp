@@ -1,0 +1,5 @@
+#include "platform/gui/Slider.h"
+
+#include <QSlider>
+
+Slider::Slider() : RangeControl(new QSlider(Qt::Horizontal)) {}

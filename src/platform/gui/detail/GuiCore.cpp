@@ -1,0 +1,228 @@
+#include "platform/gui/detail/GuiCore.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Control.h"
+#include "platform/gui/Window.h"
+#include "platform/gui/detail/QtBridge.h"
+#include "platform/runtime/RuntimeException.h"
+#include "platform/runtime/RuntimeHost.h"
+
+namespace gui {
+
+namespace {
+Core* gCore = nullptr;
+
+bool IsModifierKey(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+         key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+}
+
+Qt::KeyboardModifier ModifierOf(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+      return Qt::ShiftModifier;
+    case Qt::Key_Control:
+      return Qt::ControlModifier;
+    case Qt::Key_Alt:
+      return Qt::AltModifier;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+      return Qt::MetaModifier;
+    default:
+      return Qt::NoModifier;
+  }
+}
+}  // namespace
+
+Core::Core() {
+  QApplication::instance()->installEventFilter(this);
+  QObject::connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+    if (!now) return;
+    Window* w = WindowOf(now);
+    if (!w) return;
+    Guard("focus", [&] { w->FocusMovedTo(ControlOf(now)); });
+  });
+}
+
+Core& Core::Get() {
+  if (!gCore) gCore = new Core();  // lives as long as the process; parentless on purpose
+  return *gCore;
+}
+
+bool Core::Exists() { return gCore != nullptr; }
+
+String KeyString(const QKeyEvent* e) {
+  const int key = e->key();
+  switch (key) {
+    case Qt::Key_Return:
+      return "\r";
+    case Qt::Key_Enter:
+      return "\x03";
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return "\t";
+    case Qt::Key_Backspace:
+      return "\b";
+    case Qt::Key_Delete:
+      return "\x7f";
+    case Qt::Key_Home:
+      return "\x01";
+    case Qt::Key_End:
+      return "\x04";
+    case Qt::Key_PageUp:
+      return "\x0b";
+    case Qt::Key_PageDown:
+      return "\x0c";
+    case Qt::Key_Left:
+      return "\x1c";
+    case Qt::Key_Right:
+      return "\x1d";
+    case Qt::Key_Up:
+      return "\x1e";
+    case Qt::Key_Down:
+      return "\x1f";
+    case Qt::Key_Escape:
+      return "\x1b";
+    default:
+      break;
+  }
+  if (IsModifierKey(key)) return String();
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  if (mods & (Qt::ControlModifier | Qt::MetaModifier)) {
+    // With Command held the text is a control character; the key itself counts.
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+      const char c = static_cast<char>((mods & Qt::ShiftModifier) ? key : key - Qt::Key_A + 'a');
+      return String(1, c);
+    }
+    if (key >= 0x20 && key < 0x7F) return String(1, static_cast<char>(key));
+  }
+  const QString text = e->text();
+  if (text.isEmpty() || (text.size() == 1 && text.at(0).unicode() < 0x20)) return String();
+  return ToString(text);
+}
+
+void Core::TrackKey(QKeyEvent* e, bool down) {
+  if (e->isAutoRepeat()) return;
+  if (down)
+    pressedKeys.insert(e->key());
+  else
+    pressedKeys.remove(e->key());
+  currentModifiers = e->modifiers();
+  const Qt::KeyboardModifier m = ModifierOf(e->key());
+  if (m != Qt::NoModifier) currentModifiers.setFlag(m, down);
+}
+
+bool Core::RouteKey(QObject* receiver, QKeyEvent* e) {
+  // A key the receiver ignores travels up to its parents; it is routed once.
+  if (routedKey == e && routedReceiver && receiver != routedReceiver.data() && receiver->isWidgetType() &&
+      routedReceiver->isWidgetType() &&
+      static_cast<QWidget*>(receiver)->isAncestorOf(static_cast<QWidget*>(routedReceiver.data())))
+    return false;
+  routedKey = e;
+  routedReceiver = receiver;
+  Window* w = WindowOf(receiver);
+  if (!w) return false;
+  const String key = KeyString(e);
+  if (key.empty()) return false;
+  const bool ctrlPeriod = e->key() == Qt::Key_Period && (e->modifiers() & Qt::ControlModifier);
+  Control* target = w->Focus();
+  if (Control* c = ControlOf(receiver)) target = c;
+  return Guard("KeyDown", [&] { return w->RouteKey(target, key, ctrlPeriod); });
+}
+
+bool Core::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* e = static_cast<QKeyEvent*>(event);
+      TrackKey(e, true);
+      return RouteKey(watched, e);
+    }
+    case QEvent::KeyRelease:
+      TrackKey(static_cast<QKeyEvent*>(event), false);
+      routedKey = nullptr;  // the next press is a new event, wherever it lives
+      return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      currentModifiers = e->modifiers();
+      pointer = e->globalPosition().toPoint();
+      pointerKnown = true;
+      contextualClick = e->button() == Qt::RightButton ||
+                        (e->button() == Qt::LeftButton && (e->modifiers() & Qt::MetaModifier));
+      return false;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      currentModifiers = e->modifiers();
+      pointer = e->globalPosition().toPoint();
+      pointerKnown = true;
+      break;
+    }
+    default:
+      break;
+  }
+  const QEvent::Type t = event->type();
+  if (t == QEvent::Enter || t == QEvent::Leave || t == QEvent::MouseMove) {
+    const QVariant v = watched->property("arbolet.control");
+    if (!v.isValid()) return false;
+    auto* c = reinterpret_cast<Control*>(v.value<quintptr>());
+    Guard("mouse", [&] {
+      if (t == QEvent::Enter)
+        c->Event_MouseEnter();
+      else if (t == QEvent::Leave)
+        c->Event_MouseExit();
+      else {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        c->Event_MouseMove(p.x(), p.y());
+      }
+    });
+  }
+  return false;
+}
+
+QPoint PointerPosition() {
+  if (gCore && gCore->pointerKnown) return gCore->pointer;
+  return QCursor::pos();
+}
+
+Control* ControlOf(const QObject* o) {
+  for (; o; o = o->parent()) {
+    const QVariant v = o->property("arbolet.control");
+    if (v.isValid()) return reinterpret_cast<Control*>(v.value<quintptr>());
+    if (o->property("arbolet.window").isValid()) return nullptr;
+  }
+  return nullptr;
+}
+
+Window* WindowOf(const QObject* o) {
+  for (; o; o = o->parent()) {
+    const QVariant v = o->property("arbolet.window");
+    if (v.isValid()) return reinterpret_cast<Window*>(v.value<quintptr>());
+  }
+  return nullptr;
+}
+
+void ReportUnhandled(const char* context, const std::exception* e) {
+  String kind = "Runtime", message;
+  if (auto* re = dynamic_cast<const RuntimeException*>(e)) {
+    kind = re->KindName();
+    message = re->Message();
+  } else if (e) {
+    message = e->what();
+  }
+  if (Application* app = Application::Current())
+    if (app->Event_UnhandledException(kind, message)) return;
+  String text = kind + " exception in: " + context;
+  if (!message.empty()) text += " (" + message + ")";
+  MsgBox(text);
+}
+
+}  // namespace gui

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QWheelEvent>
+
+#include "GuiTestSupport.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/DragItem.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Window.h"
+
+using guitest::Mouse;
+using guitest::Spin;
+
+namespace {
+
+class CanvasWindow : public Window {
+ public:
+  CanvasWindow() : Window(kFrameDocument, 200, 200) {
+    canvas = Add(New<Canvas>(), "canvas", 10, 10, 100, 100);
+    canvas->onMouseDown = [this](Integer x, Integer y) {
+      log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+      return takePress;
+    };
+    canvas->onMouseDrag = [this](Integer, Integer) { ++drags; };
+    canvas->onMouseUp = [this](Integer x, Integer y) {
+      log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+    };
+  }
+  Ref<Canvas> canvas;
+  bool takePress = true;
+  int drags = 0;
+  std::vector<String> log;
+};
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w = NewWindow<CanvasWindow>();
+    w->Show();
+    widget = w->canvas->Widget();
+  }
+  void TearDown() override { w->Close(); }
+  Ref<CanvasWindow> w;
+  QWidget* widget = nullptr;
+};
+
+TEST_F(CanvasTest, DragRepeatsWhileTheButtonIsHeldWithoutMoving) {
+  Mouse(widget, QEvent::MouseButtonPress, {5, 6});
+  Spin(120);
+  const int held = w->drags;
+  EXPECT_GE(held, 3);
+  Mouse(widget, QEvent::MouseMove, {40, 41});
+  EXPECT_EQ(w->drags, held + 1);
+  // The repeated drags report where the pointer was last, as MouseX and MouseY do.
+  std::vector<std::pair<Integer, Integer>> at;
+  w->canvas->onMouseDrag = [&](Integer x, Integer y) { at.emplace_back(x, y); };
+  Spin(40);
+  ASSERT_FALSE(at.empty());
+  EXPECT_EQ(at.back(), std::make_pair(Integer(40), Integer(41)));
+  EXPECT_EQ(w->canvas->MouseX(), 40);
+  EXPECT_EQ(w->canvas->MouseY(), 41);
+  w->canvas->onMouseDrag = [this](Integer, Integer) { ++w->drags; };
+  Mouse(widget, QEvent::MouseButtonRelease, {150, 7});  // released outside the canvas
+  EXPECT_EQ(w->log, (std::vector<String>{"down 5,6", "up 150,7"}));
+  const int after = w->drags;
+  Spin(60);
+  EXPECT_EQ(w->drags, after);
+}
+
+TEST_F(CanvasTest, RefusedPressGetsNoDragNorRelease) {
+  w->takePress = false;
+  Mouse(widget, QEvent::MouseButtonPress, {5, 5});
+  Spin(50);
+  Mouse(widget, QEvent::MouseButtonRelease, {5, 5});
+  EXPECT_EQ(w->drags, 0);
+  EXPECT_EQ(w->log, std::vector<String>{"down 5,5"});
+}
+
+TEST_F(CanvasTest, DoubleClickArrivesAsAPressAndContextualClicksAreTold) {
+  bool contextual = false;
+  w->canvas->onMouseDown = [&](Integer, Integer) {
+    w->log.push_back("down");
+    contextual = IsContextualClick();
+    return true;
+  };
+  Mouse(widget, QEvent::MouseButtonPress, {5, 5});
+  Mouse(widget, QEvent::MouseButtonRelease, {5, 5});
+  Mouse(widget, QEvent::MouseButtonDblClick, {5, 5});
+  Mouse(widget, QEvent::MouseButtonRelease, {5, 5});
+  EXPECT_EQ(w->log, (std::vector<String>{"down", "up 5,5", "down", "up 5,5"}));
+  EXPECT_FALSE(contextual);
+  Mouse(widget, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);
+  EXPECT_TRUE(contextual);
+  Mouse(widget, QEvent::MouseButtonRelease, {5, 5}, Qt::RightButton);
+  Mouse(widget, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::MetaModifier);
+  EXPECT_TRUE(contextual);
+  Mouse(widget, QEvent::MouseButtonRelease, {5, 5});
+}
+
+TEST_F(CanvasTest, WheelCountsRowsTowardsTheEnd) {
+  std::vector<Integer> deltas;
+  w->canvas->onMouseWheel = [&](Integer, Integer, Integer, Integer dy) {
+    deltas.push_back(dy);
+    return true;
+  };
+  auto wheel = [&](int angle) {
+    QWheelEvent e(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &e);
+  };
+  wheel(-120);  // one notch towards the user: three rows down
+  wheel(120);
+  wheel(-40);  // a third of a notch: one row
+  EXPECT_EQ(deltas, (std::vector<Integer>{3, -3, 1}));
+}
+
+TEST_F(CanvasTest, TextDropsRaiseDropObjectOnceAccepted) {
+  std::vector<String> texts;
+  w->canvas->onDropObject = [&](const Ref<DragItem>& item, Integer) { texts.push_back(item->Text()); };
+  auto drop = [&] {
+    QMimeData data;
+    data.setText("<p>dropped</p>");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  };
+  drop();
+  EXPECT_TRUE(texts.empty());
+  w->canvas->AcceptTextDrop();
+  drop();
+  EXPECT_EQ(texts, std::vector<String>{"<p>dropped</p>"});
+}
+
+TEST_F(CanvasTest, PaintAndDrawingOutsidePaintReachThePixels) {
+  int paints = 0;
+  w->canvas->onPaint = [&](const Ref<Graphics>& g) {
+    ++paints;
+    g->SetForeColor(RGB(255, 0, 0));
+    g->FillRect(0, 0, 10, 10);
+  };
+  w->canvas->Refresh();
+  widget->grab();
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(w->canvas->Pixels().pixelColor(5, 5), QColor(255, 0, 0));
+  // Drawing outside a paint event lands at once and survives later redraws of the screen.
+  Ref<Graphics> g = w->canvas->Graphics();
+  g->SetForeColor(RGB(0, 0, 255));
+  g->FillRect(20, 20, 5, 5);
+  EXPECT_EQ(w->canvas->Pixels().pixelColor(22, 22), QColor(0, 0, 255));
+  const QImage shown = widget->grab().toImage();
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(shown.pixelColor(22, 22), QColor(0, 0, 255));
+  // A new paint starts from cleared pixels.
+  w->canvas->Refresh();
+  widget->grab();
+  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(w->canvas->Pixels().pixelColor(22, 22).alpha(), 0);
+}
+
+}  // namespace

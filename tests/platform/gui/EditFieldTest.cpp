@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "platform/gui/EditField.h"
+#include "platform/gui/MenuBar.h"
+#include "platform/gui/MenuDispatch.h"
+#include "platform/gui/Window.h"
+
+namespace {
+
+class FieldWindow : public Window {
+ public:
+  FieldWindow() : Window(kFrameDocument, 300, 200) {
+    field = Add(New<EditField>(true), "field", 0, 0, 300, 200, Control::kLockAll);
+    field->onTextChange = [this] { log.push_back("TextChange"); };
+    field->onSelChange = [this] { log.push_back("SelChange"); };
+  }
+  Ref<EditField> field;
+  std::vector<String> log;
+};
+
+class EditFieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w = NewWindow<FieldWindow>();
+    w->Show();
+    w->field->SetFocus();
+    f = w->field;
+    w->log.clear();
+  }
+  void TearDown() override { w->Close(); }
+  std::vector<String>& Log() { return w->log; }
+  Ref<FieldWindow> w;
+  Ref<EditField> f;
+};
+
+TEST_F(EditFieldTest, EachChangeRaisesItsEventOnceAndAtOnce) {
+  using V = std::vector<String>;
+  f->SetText("hello");
+  EXPECT_EQ(Log(), (V{"TextChange", "SelChange"}));  // the insertion point moves to the end
+  Log().clear();
+  f->SetText("hello");  // the same text again is still a change of Text
+  EXPECT_EQ(Log(), V{"TextChange"});
+  Log().clear();
+  f->SetSelStart(1);
+  EXPECT_EQ(Log(), V{"SelChange"});
+  f->SetSelLength(3);
+  EXPECT_EQ(Log(), (V{"SelChange", "SelChange"}));
+  EXPECT_EQ(f->SelText(), "ell");
+  Log().clear();
+  f->SetSelText("ipp");
+  EXPECT_EQ(Log(), (V{"TextChange", "SelChange"}));
+  EXPECT_EQ(f->Text(), "hippo");
+  EXPECT_EQ(f->SelStart(), 4);
+  EXPECT_EQ(f->SelLength(), 0);
+
+  // Typing: one TextChange per key, then the moved insertion point.
+  Log().clear();
+  guitest::Key(f->Widget(), Qt::Key_S, "s");
+  EXPECT_EQ(Log(), (V{"TextChange", "SelChange"}));
+  EXPECT_EQ(f->Text(), "hippso");
+  Log().clear();
+  guitest::Key(f->Widget(), Qt::Key_Left, QString());
+  EXPECT_EQ(Log(), V{"SelChange"});
+}
+
+TEST_F(EditFieldTest, PositionsCountCharactersAndLineEndsAreCR) {
+  // é is two bytes, the clef four (two UTF-16 units); CR LF and LF become CR.
+  f->SetText("h\xC3\xA9llo\r\n\xF0\x9D\x84\x9Ex\ny");
+  EXPECT_EQ(f->Text(), "h\xC3\xA9llo\r\xF0\x9D\x84\x9Ex\ry");
+  EXPECT_EQ(f->Length(), 10);
+  struct Case {
+    Integer start, length;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, 1, "\xC3\xA9"}, {5, 1, "\r"}, {6, 2, "\xF0\x9D\x84\x9Ex"}, {8, 2, "\ry"}, {9, 99, "y"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    f->SetSelStart(c.start);
+    f->SetSelLength(c.length);
+    EXPECT_EQ(f->SelText(), c.text);
+    EXPECT_EQ(f->SelStart(), c.start);
+  }
+  f->SetSelStart(-5);
+  EXPECT_EQ(f->SelStart(), 0);
+  f->SetSelStart(500);
+  EXPECT_EQ(f->SelStart(), 10);
+  EXPECT_EQ(f->LineNumAtCharPos(0), 0);
+  EXPECT_EQ(f->LineNumAtCharPos(6), 1);
+  EXPECT_EQ(f->LineNumAtCharPos(10), 2);
+  EXPECT_EQ(f->CharPosAtLineNum(2), 9);
+  // A selection made by the user reads in characters too.
+  f->SetSelStart(6);
+  guitest::Key(f->Widget(), Qt::Key_Right, QString(), Qt::ShiftModifier);
+  EXPECT_EQ(f->SelLength(), 1);
+  EXPECT_EQ(f->SelText(), "\xF0\x9D\x84\x9E");
+}
+
+TEST_F(EditFieldTest, KeyDownComesBeforeTheKeyApplies) {
+  std::vector<String> seen;
+  f->onKeyDown = [&](const String& key) {
+    seen.push_back(key + "|" + f->Text());
+    return key == "x";  // x is consumed
+  };
+  guitest::Key(f->Widget(), Qt::Key_A, "a");
+  guitest::Key(f->Widget(), Qt::Key_X, "x");
+  guitest::Key(f->Widget(), Qt::Key_Return, "\r");
+  guitest::Key(f->Widget(), Qt::Key_Home, QString());
+  EXPECT_EQ(seen, (std::vector<String>{"a|", "x|a", "\r|a", "\x01|a\r"}));
+  EXPECT_EQ(f->Text(), "a\r");
+}
+
+TEST_F(EditFieldTest, ScrollPositionCountsLinesAndPointsFindCharacters) {
+  String text;
+  for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i) + "\r";
+  f->SetText(text);
+  guitest::Spin(10);
+  f->SetScrollPosition(10);
+  EXPECT_EQ(f->ScrollPosition(), 10);
+  const Integer top = f->CharPosAtXY(1, 6);
+  EXPECT_EQ(f->LineNumAtCharPos(top), 10);
+  EXPECT_EQ(top, f->CharPosAtLineNum(10));
+  f->SetScrollPosition(0);
+  EXPECT_EQ(f->CharPosAtXY(1, 6), 0);
+}
+
+TEST_F(EditFieldTest, TheFieldHasNoUndoOfItsOwn) {
+  guitest::Key(f->Widget(), Qt::Key_A, "a");
+  guitest::Key(f->Widget(), Qt::Key_Z, QString(), Qt::ControlModifier);
+  EXPECT_EQ(f->Text(), "a");
+  EXPECT_EQ(f->Widget()->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST_F(EditFieldTest, OneLineFieldKeepsOneLineAndLimitHolds) {
+  Ref<EditField> one = w->Add(New<EditField>(false), "one", 0, 0, 100, 22);
+  one->SetText("a\rb");
+  EXPECT_EQ(one->Text(), "a b");
+  one->SetLimitText(3);
+  one->SetFocus();
+  one->SetSelStart(3);
+  guitest::Key(one->Widget(), Qt::Key_C, "c");
+  EXPECT_EQ(one->Text(), "a b");
+}
+
+TEST_F(EditFieldTest, EditMenuCommandsReachTheFocusedField) {
+  Ref<MenuBar> bar = New<MenuBar>();
+  Ref<MenuItem> edit = New<MenuItem>("Edit");
+  bar->Append(edit);
+  for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
+    Ref<MenuItem> item = New<MenuItem>(name);
+    item->SetName(name);
+    edit->Append(item);
+  }
+  MenuDispatch::SetMenuBar(bar);
+  MenuDispatch::SetTargetChain(&Application::MenuTargets);
+  std::vector<MenuHandlerTarget*> chain = MenuDispatch::Targets();
+  ASSERT_EQ(chain.size(), 3u);
+  EXPECT_EQ(chain[0], f.Get());
+  EXPECT_EQ(chain[1], w.Get());
+  EXPECT_EQ(chain[2], &guitest::App());
+
+  f->SetText("copy me");
+  f->SetSelStart(0);
+  f->SetSelLength(4);
+  MenuDispatch::UpdateMenus();
+  for (const char* name : {"EditCut", "EditCopy", "EditClear", "EditSelectAll"}) {
+    EXPECT_TRUE(bar->Lookup(name)->Enabled()) << name;
+  }
+  f->SetReadOnly(true);
+  MenuDispatch::UpdateMenus();
+  EXPECT_TRUE(bar->Lookup("EditCopy")->Enabled());
+  EXPECT_FALSE(bar->Lookup("EditCut")->Enabled());
+  EXPECT_FALSE(bar->Lookup("EditPaste")->Enabled());
+  f->SetReadOnly(false);
+
+  EXPECT_TRUE(MenuDispatch::Choose(bar->Lookup("EditCopy")));
+  f->SetSelStart(7);
+  Log().clear();
+  EXPECT_TRUE(MenuDispatch::Choose(bar->Lookup("EditPaste")));
+  EXPECT_EQ(f->Text(), "copy mecopy");
+  EXPECT_EQ(Log(), (std::vector<String>{"TextChange", "SelChange"}));
+  MenuDispatch::SetMenuBar(nullptr);
+}
+
+}  // namespace

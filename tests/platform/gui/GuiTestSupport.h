@@ -1,0 +1,61 @@
+// Shared by the layer's GUI tests: one application object for the whole test
+// binary (offscreen), and small helpers that feed input events to widgets.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "platform/gui/Application.h"
+
+namespace guitest {
+
+// The application object of the test binary (made by GuiTestMain.cpp).
+Application& App();
+
+// Runs the event loop for ms milliseconds.
+inline void Spin(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs the event loop until the window is the active one (at most a second).
+inline bool WaitActive(QWidget* window) {
+  QElapsedTimer t;
+  t.start();
+  while (!window->isActiveWindow() && t.elapsed() < 1000)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  Spin(5);
+  return window->isActiveWindow();
+}
+
+inline void Key(QWidget* w, int key, const QString& text = QString(),
+                Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QApplication::sendEvent(w, &release);
+}
+
+inline void KeyDownOnly(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, QString());
+  QApplication::sendEvent(w, &press);
+}
+
+inline void KeyUpOnly(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent release(QEvent::KeyRelease, key, mods, QString());
+  QApplication::sendEvent(w, &release);
+}
+
+inline void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const Qt::MouseButtons buttons =
+      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, buttons, mods);
+  QApplication::sendEvent(w, &e);
+}
+
+}  // namespace guitest

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "platform/gui/EditField.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/Window.h"
+
+namespace {
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w = NewWindow<Window>(Window::kFrameDocument, 200, 100);
+    field = w->Add(New<EditField>(true), "field", 0, 0, 200, 100);
+    w->Show();
+    field->SetFocus();
+  }
+  void TearDown() override { w->Close(); }
+  Ref<Window> w;
+  Ref<EditField> field;
+};
+
+TEST_F(KeyboardTest, ModifiersMapCommandToControlOptionToAltControlToMeta) {
+  struct Case {
+    Qt::KeyboardModifiers mods;
+    bool shift, option, command, control;
+  };
+  const Case cases[] = {{Qt::ShiftModifier, true, false, false, false},
+                        {Qt::AltModifier, false, true, false, false},
+                        {Qt::ControlModifier, false, false, true, false},
+                        {Qt::MetaModifier, false, false, false, true},
+                        {Qt::NoModifier, false, false, false, false}};
+  for (const Case& c : cases) {
+    bool seen[4] = {};
+    field->onKeyDown = [&](const String&) {
+      seen[0] = Keyboard::ShiftKey();
+      seen[1] = Keyboard::OptionKey();
+      seen[2] = Keyboard::CommandKey();
+      seen[3] = Keyboard::ControlKey();
+      return true;
+    };
+    guitest::Key(field->Widget(), Qt::Key_K, "k", c.mods);
+    EXPECT_EQ(seen[0], c.shift);
+    EXPECT_EQ(seen[1], c.option);
+    EXPECT_EQ(seen[2], c.command);
+    EXPECT_EQ(seen[3], c.control);
+  }
+}
+
+TEST_F(KeyboardTest, CommandKeysArriveAsTheirLetters) {
+  std::vector<String> keys;
+  field->onKeyDown = [&](const String& key) {
+    keys.push_back(key);
+    return true;
+  };
+  guitest::Key(field->Widget(), Qt::Key_C, "\x03", Qt::ControlModifier);
+  guitest::Key(field->Widget(), Qt::Key_Left, QString(), Qt::ControlModifier);
+  guitest::Key(field->Widget(), Qt::Key_Enter, "\r", Qt::KeypadModifier);
+  guitest::Key(field->Widget(), Qt::Key_Shift, QString(), Qt::ShiftModifier);  // a modifier alone is no key
+  EXPECT_EQ(keys, (std::vector<String>{"c", "\x1c", "\x03"}));
+}
+
+TEST_F(KeyboardTest, AsyncStateFollowsKeysHeldNow) {
+  QWidget* target = field->Widget();
+  EXPECT_FALSE(Keyboard::AsyncKeyDown(0x35));
+  guitest::KeyDownOnly(target, Qt::Key_Escape);
+  EXPECT_TRUE(Keyboard::AsyncKeyDown(0x35));
+  guitest::KeyUpOnly(target, Qt::Key_Escape);
+  EXPECT_FALSE(Keyboard::AsyncKeyDown(0x35));
+
+  guitest::KeyDownOnly(target, Qt::Key_Control, Qt::ControlModifier);
+  guitest::KeyDownOnly(target, Qt::Key_Period, Qt::ControlModifier);
+  EXPECT_TRUE(Keyboard::AsyncKeyDown(0x37));  // Command
+  EXPECT_TRUE(Keyboard::AsyncKeyDown(0x2F));  // period
+  EXPECT_TRUE(Keyboard::AsyncCommandKey());
+  EXPECT_FALSE(Keyboard::AsyncOptionKey());
+  guitest::KeyUpOnly(target, Qt::Key_Period, Qt::ControlModifier);
+  guitest::KeyUpOnly(target, Qt::Key_Control, Qt::NoModifier);
+  EXPECT_FALSE(Keyboard::AsyncKeyDown(0x37));
+  EXPECT_FALSE(Keyboard::AsyncKeyDown(0x2F));
+}
+
+}  // namespace
