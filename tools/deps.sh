@@ -3,7 +3,7 @@
 # Usage: tools/deps.sh [--tests]
 set -euo pipefail
 
-pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
+pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6svg6)
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils libpugixml-dev
          w3c-sgml-lib docbook-xml unicode-data clang libclang-rt-14-dev)

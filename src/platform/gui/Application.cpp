@@ -6,7 +6,9 @@
 #include <QFileOpenEvent>
 #include <QScreen>
 
+#include "platform/gui/LayerServices.h"
 #include "platform/gui/MenuDispatch.h"
+#include "platform/gui/Thread.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowList.h"
 #include "platform/gui/detail/GuiCore.h"
@@ -32,8 +34,11 @@ class Application::Host : public RuntimeHost {
     if (!enabled) app_->SetBusyCursor(false);
   }
   void Yield() override {
+    // On a cooperative thread a yield only hands control back; events are handled on the
+    // main stack, never on a thread's own.
+    const bool onThread = Thread::Current() != nullptr;
     if (app_->yieldHandler) app_->yieldHandler();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!onThread) QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
 
  private:
@@ -48,6 +53,7 @@ Application::Application(int& argc, char** argv) {
   host_ = std::make_unique<Host>(this);
   previousHost_ = InstallRuntimeHost(host_.get());
   MenuDispatch::SetTargetChain(&Application::MenuTargets);
+  ConnectLayerServices(*this);
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
     gui::Guard("Activate", [&] {
       if (state == Qt::ApplicationActive)
