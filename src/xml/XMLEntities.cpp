@@ -119,7 +119,9 @@ void XMLEntities::AddEntityToMap(const Tessel& name, const Tessel& text) {
   ++Count;
 }
 
-void XMLEntities::AddStrToMap(const String& name, const String& text) { AddEntityToMap(Tessel(name), Tessel(text)); }
+void XMLEntities::AddStrToMap(const String& name, const String& text) {
+  AddEntityToMap(Tessel(name), Tessel(text));
+}
 
 Tessel XMLEntities::SurroundChar(Integer before, const Tessel& middle, Integer after) {
   FastString out(middle.IsNil() ? 2 : middle.Length() + 2);
@@ -129,4 +131,6 @@ Tessel XMLEntities::SurroundChar(Integer before, const Tessel& middle, Integer a
   return out.GetResult();
 }
 
-Boolean XMLEntities::HasEntity(const Tessel& reference) { return MungeE2N->Dictionary()->HasKey(reference, false); }
+Boolean XMLEntities::HasEntity(const Tessel& reference) {
+  return MungeE2N->Dictionary()->HasKey(reference, false);
+}

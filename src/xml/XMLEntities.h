@@ -53,7 +53,8 @@ class XMLEntities : public XML_Element {
   virtual void BuildEntityMap(const Array<Tessel>& names, const Array<Tessel>& texts);
   // The same from two texts split at the delimiters; nothing happens when the two give
   // different numbers of parts.
-  virtual void BuildDelimEntityMap(const Tessel& names, const Tessel& texts, const Ref<TesselCharSet>& delimiters);
+  virtual void BuildDelimEntityMap(const Tessel& names, const Tessel& texts,
+                                   const Ref<TesselCharSet>& delimiters);
   virtual void Constructor();
   // Sets the kind (references with "%" when true, "&" when false) and switches numeric
   // character reference decoding on.

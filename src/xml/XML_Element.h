@@ -214,9 +214,10 @@ class XML_Element : public TreeVar {
   virtual void ParseDummy(const Tessel& source, Boolean keepWhite, XMLParseExceptionRef& err);
   virtual XMLParseExceptionRef ParseErrorHandlerStr(const String& message, Integer position);
 
-  // Writes the tree as text into out. Answers false when a run-time error stopped the
-  // walk: out is then back at its length before the call, so a caller never takes a
-  // truncated document for a whole one.
+  // Writes the tree as text into out. A nil lineEnd writes nothing between nodes and keeps
+  // the line ends inside text as stored (RenderAsStored). Answers false when a run-time
+  // error stopped the walk: out is then back at its length before the call, so a caller
+  // never takes a truncated document for a whole one.
   virtual Boolean Render(Integer indentPerLevel, Integer startDepth, Integer indentByte,
                          const Tessel& lineEnd, Boolean childrenOnly, Integer maxLength,
                          const XMLIntegerArrayRef& positions, const XMLCallBackRef& callBack,

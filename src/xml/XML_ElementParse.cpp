@@ -24,7 +24,8 @@ constexpr const char* kMsgCDataEndInText =
 constexpr const char* kMsgAmpLiteral = "'&' literals aren't allowed in plain text sections.";
 constexpr const char* kMsgEmptyEntity = "Empty entitys are not allowed.";
 constexpr const char* kMsgBadTag = "Bad tag.";
-constexpr const char* kMsgCloseOnlyName = "Close tags may only have the name. Not attributes or anything else.";
+constexpr const char* kMsgCloseOnlyName =
+    "Close tags may only have the name. Not attributes or anything else.";
 constexpr const char* kMsgCommentNotClosed = "Comment doesn't close.";
 constexpr const char* kMsgCDataNotClosed = "CDATA doesn't close.";
 constexpr const char* kMsgCDataForm = "CData sections must be formed like: <![CDATA[]]> ";
@@ -39,7 +40,8 @@ constexpr const char* kMsgCloseNotOpenTop =
     "Close-tag '&*;' doesn't have a matching Open-tag. This unmatched close-tag is not inside any elements.";
 constexpr const char* kMsgCloseNotOpenInside =
     "Close-tag '&*;' doesn't have a matching Open-tag. It is inside element '&*;' .&*;";
-constexpr const char* kMsgCaseHint = " It appears you have mixed up the case of the end tag, it should be '&*;'.";
+constexpr const char* kMsgCaseHint =
+    " It appears you have mixed up the case of the end tag, it should be '&*;'.";
 constexpr const char* kMsgWhiteBeforeXmlDecl = "White space before the '<?xml...' tag is not allowed.";
 constexpr const char* kMsgNoCloseTag = "Tag '&*;' doesn't have Close-tag.";
 constexpr const char* kMsgNoName = "Tag had no name: the name must follow the '<' directly.";
@@ -66,11 +68,13 @@ struct ScanFailure {
   Integer position;
 };
 
-[[noreturn]] void Fail(const char* message, Integer position) { throw ScanFailure{Tessel(message), position}; }
+[[noreturn]] void Fail(const char* message, Integer position) {
+  throw ScanFailure{Tessel(message), position};
+}
 [[noreturn]] void Fail(const Tessel& message, Integer position) { throw ScanFailure{message, position}; }
 
-// The source's bytes with the searches of the byte-string library, on 1-based inclusive
-// ranges clamped to the text; 0 answers "not found".
+// The searches the scanner makes, run straight on the source's bytes with the conventions
+// of Tessel's searches: 1-based inclusive ranges clamped to the text, 0 for "not found".
 class SourceBytes {
  public:
   SourceBytes(const char* data, Integer length) : d_(data), n_(length) {}
@@ -195,23 +199,34 @@ class NextOccurrence {
 
 // Names, short attribute values and indentation repeat throughout a document: each
 // distinct short value is made once per parse and shared by the nodes that carry it
-// (stored values never change), which saves an allocation and its memory per use.
+// (stored values never change), which saves an allocation and its memory per use. A slot
+// keeps the first value that lands in it, so values that never repeat cost one hash.
 class NameCache {
  public:
   NameCache(Integer form, std::size_t maxCached) : form_(form), maxCached_(maxCached), slots_(kSlots) {}
 
   Tessel Get(std::string_view bytes) {
     if (bytes.size() > maxCached_) return Make(bytes);
-    Tessel& slot = slots_[Hash(bytes) & (kSlots - 1)];
-    if (!slot.IsNil() && slot.View() == bytes) return slot;
-    slot = Make(bytes);
-    return slot;
+    const std::uint64_t h = Hash(bytes);
+    Slot& slot = slots_[h & (kSlots - 1)];
+    if (slot.value.IsNil()) {
+      slot.hash = h;
+      slot.value = Make(bytes);
+      return slot.value;
+    }
+    if (slot.hash == h && slot.value.View() == bytes) return slot.value;
+    return Make(bytes);
   }
 
  private:
   static constexpr std::size_t kSlots = 1024;
 
-  // Eight bytes at a time: the names are short and hashed once per use.
+  struct Slot {
+    std::uint64_t hash = 0;
+    Tessel value;
+  };
+
+  // Eight bytes at a time: the values are short and hashed once per use.
   static std::uint64_t Hash(std::string_view bytes) {
     std::uint64_t h = bytes.size() * 0x9E3779B97F4A7C15ull;
     const char* p = bytes.data();
@@ -223,12 +238,22 @@ class NameCache {
       h ^= h >> 32;
     }
     if (n > 0) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, p, n);
+      // The tail through whole loads (bytes assembled on the stack would stall the load).
+      std::uint64_t word;
+      if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        word = (static_cast<std::uint64_t>(head) << 32) | tail;
+      } else {
+        word = static_cast<unsigned char>(p[0]) |
+               static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+               static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+      }
       h = (h ^ word) * 0xFF51AFD7ED558CCDull;
       h ^= h >> 32;
     }
-    return h ^ (h >> 17);
+    return h;
   }
 
   Tessel Make(std::string_view bytes) const {
@@ -239,7 +264,7 @@ class NameCache {
 
   Integer form_;
   std::size_t maxCached_;
-  std::vector<Tessel> slots_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace
@@ -282,7 +307,8 @@ class XMLMarkupScanner {
       DropDetached();
       return receiver_.ParseErrorHandlerStr("the reading stopped on " + cause + ".", L_ > 0 ? L_ - 1 : 0);
     } catch (...) {
-      auto e = New<XMLParseException>(L_ > 0 ? L_ - 1 : 0, String(kBadSource) + "the reading stopped on " + cause + ".");
+      auto e = New<XMLParseException>(L_ > 0 ? L_ - 1 : 0,
+                                      String(kBadSource) + "the reading stopped on " + cause + ".");
       return e;
     }
   }
@@ -376,7 +402,8 @@ class XMLMarkupScanner {
       const Integer amp = bytes_.InByte(a, e, '&');
       if (amp == 0) break;
       const Integer semi = bytes_.InByte(amp, e, ';');
-      if (semi == 0 || bytes_.InSet(amp + 1, semi, kReferenceBreakers.in, true) > 0) Fail(kMsgAmpLiteral, amp - 1);
+      if (semi == 0 || bytes_.InSet(amp + 1, semi, kReferenceBreakers.in, true) > 0)
+        Fail(kMsgAmpLiteral, amp - 1);
       if (semi == amp + 1) Fail(kMsgEmptyEntity, amp - 1);
       a = semi;
     }
@@ -551,7 +578,8 @@ class XMLMarkupScanner {
     const Integer ce = G - 1;
     XML_ElementRef node = New<XML_Element>();
     const Integer w = bytes_.InWhite(cs, ce);
-    if (w == cs && !isPI) Fail(kMsgNoName, L - 1);
+    // A name (a processing instruction's target) must follow "<" ("<?") directly.
+    if (w == cs + (isPI ? 1 : 0)) Fail(kMsgNoName, L - 1);
     node->Initialise(names_.Get(bytes_.View(cs, (w == 0 ? ce + 1 : w) - cs)), isPI || empty);
     if (w == 0) return node;
     const Integer first = bytes_.OutWhite(w + 1, ce);
@@ -634,7 +662,8 @@ class XMLMarkupScanner {
   void ReserveAttributes(XML_Element& node, Integer from, Integer to) const {
     const std::string_view content = bytes_.View(from, to - from + 1);
     Integer equals = 0;
-    for (std::size_t at = content.find('='); at != std::string_view::npos; at = content.find('=', at + 1)) ++equals;
+    for (std::size_t at = content.find('='); at != std::string_view::npos; at = content.find('=', at + 1))
+      ++equals;
     if (equals > 1) {
       node.AttribNames.Reserve(equals);
       node.AttribVals.Reserve(equals);
@@ -730,14 +759,16 @@ class XMLMarkupScanner {
 
 // ---- XML_Element: the parser front ends ----------------------------------------------
 
-XMLParseExceptionRef XML_Element::ParseMainSub(const Tessel& source, Boolean keepWhite, Array<Integer>& positions,
-                                               const XMLCallBackRef& callBack, Boolean dummy) {
+XMLParseExceptionRef XML_Element::ParseMainSub(const Tessel& source, Boolean keepWhite,
+                                               Array<Integer>& positions, const XMLCallBackRef& callBack,
+                                               Boolean dummy) {
   XMLMarkupScanner scanner(*this, source, keepWhite, positions, callBack, dummy);
   return scanner.Run();
 }
 
 XMLParseExceptionRef XML_Element::ParseMainSubWrapper(const Tessel& source, Boolean keepWhite,
-                                                      XMLIntegerArrayRef positions, const XMLCallBackRef& callBack) {
+                                                      XMLIntegerArrayRef positions,
+                                                      const XMLCallBackRef& callBack) {
   if (callBack) callBack->SendStartParse();
   if (!positions) {
     positions = New<XMLIntegerArray>();
@@ -768,7 +799,9 @@ void XML_Element::ParseWhiteLoose(const Tessel& source, XMLParseExceptionRef& er
   err = ParseMainSubWrapper(source, false, nullptr, nullptr);
 }
 
-void XML_Element::ParseWhiteLoose(const Tessel& source) { ParseMainSubWrapper(source, false, nullptr, nullptr); }
+void XML_Element::ParseWhiteLoose(const Tessel& source) {
+  ParseMainSubWrapper(source, false, nullptr, nullptr);
+}
 
 void XML_Element::ParseDummy(const Tessel& source, Boolean keepWhite, XMLParseExceptionRef& err) {
   Array<Integer> unread;

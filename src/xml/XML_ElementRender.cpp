@@ -210,9 +210,10 @@ class XMLTreeWriter {
 
 // ---- XML_Element: the serializer -------------------------------------------------------
 
-Boolean XML_Element::Render(Integer indentPerLevel, Integer startDepth, Integer indentByte, const Tessel& lineEnd,
-                            Boolean childrenOnly, Integer maxLength, const XMLIntegerArrayRef& positions,
-                            const XMLCallBackRef& callBack, FastString& out) {
+Boolean XML_Element::Render(Integer indentPerLevel, Integer startDepth, Integer indentByte,
+                            const Tessel& lineEnd, Boolean childrenOnly, Integer maxLength,
+                            const XMLIntegerArrayRef& positions, const XMLCallBackRef& callBack,
+                            FastString& out) {
   const Integer outStart = out.Length();
   const Integer positionsStart = positions ? positions->Data.Count() : 0;
   try {
@@ -233,14 +234,17 @@ namespace {
 Tessel RenderToTessel(XML_Element& e, Integer indentPerLevel, Integer startDepth, const Tessel& lineEnd,
                       Integer maxLength) {
   FastString out;
-  if (!e.Render(indentPerLevel, startDepth, 32, lineEnd, false, maxLength, nullptr, nullptr, out)) return Tessel();
+  if (!e.Render(indentPerLevel, startDepth, 32, lineEnd, false, maxLength, nullptr, nullptr, out))
+    return Tessel();
   return out.GetResult();
 }
 }  // namespace
 
 Tessel XML_Element::Render() { return RenderToTessel(*this, -1, 0, CarriageReturn(), 0); }
 
-Tessel XML_Element::Render(Integer indentPerLevel) { return RenderToTessel(*this, indentPerLevel, 0, CarriageReturn(), 0); }
+Tessel XML_Element::Render(Integer indentPerLevel) {
+  return RenderToTessel(*this, indentPerLevel, 0, CarriageReturn(), 0);
+}
 
 Tessel XML_Element::Render(Integer indentPerLevel, Integer startDepth) {
   return RenderToTessel(*this, indentPerLevel, startDepth, CarriageReturn(), 0);
@@ -354,8 +358,10 @@ void XML_Element::FSRenderText(FastString& out, const Tessel& text, const Tessel
     out.AppendData(std::string_view(from, static_cast<std::size_t>(at - from)));
     out.AppendData(lineEnd);
     from = after;
-    if (cr && cr < after) cr = static_cast<const char*>(std::memchr(after, '\r', static_cast<std::size_t>(end - after)));
-    if (lf && lf < after) lf = static_cast<const char*>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
+    if (cr && cr < after)
+      cr = static_cast<const char*>(std::memchr(after, '\r', static_cast<std::size_t>(end - after)));
+    if (lf && lf < after)
+      lf = static_cast<const char*>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
   }
   out.AppendData(std::string_view(from, static_cast<std::size_t>(end - from)));
 }
@@ -373,7 +379,8 @@ Tessel XML_Element::RenderEnd() {
 }
 
 Tessel XML_Element::RenderAttrib(Integer index) {
-  if (index == 0 && Exists(Text) && (Text.View()[0] == '!' || Text.View()[0] == '?') && ::IsEmpty(AttribVals[0]))
+  if (index == 0 && Exists(Text) && (Text.View()[0] == '!' || Text.View()[0] == '?') &&
+      ::IsEmpty(AttribVals[0]))
     return AttribNames[0];
   FastString out;
   out.AppendData(AttribNames[index]);

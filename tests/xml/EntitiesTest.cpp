@@ -16,7 +16,9 @@ class ActiveManager {
  public:
   ActiveManager() : manager(New<DTDManagerBase>()) { DTDModule::ActiveDTDManager = manager; }
   ~ActiveManager() { DTDModule::ActiveDTDManager = nullptr; }
-  std::string Pending() const { return manager->VirtualException ? Str(manager->VirtualException->Reason) : ""; }
+  std::string Pending() const {
+    return manager->VirtualException ? Str(manager->VirtualException->Reason) : "";
+  }
   Ref<DTDManagerBase> manager;
 };
 
@@ -81,12 +83,14 @@ TEST_F(ParseTest, EntityDeclarationsParse) {
       {"% p \"v\"", "p", true, false, true, false, "v", nullptr, "<nil>", "<nil>"},
       {"%p \"v\"", "p", true, false, true, false, "v", nullptr, "<nil>", "<nil>"},
       {"e SYSTEM \"e.xml\"", "e", false, true, false, false, "SYSTEM", nullptr, "e.xml", "<nil>"},
-      {"e PUBLIC \"-//X//EN\" \"e.xml\"", "e", false, true, false, false, "PUBLIC", "-//X//EN", "e.xml", "<nil>"},
+      {"e PUBLIC \"-//X//EN\" \"e.xml\"", "e", false, true, false, false, "PUBLIC", "-//X//EN", "e.xml",
+       "<nil>"},
       {"e PUBLIC \"-//X//EN\"", "e", false, true, false, false, "PUBLIC", "-//X//EN", "", "<nil>"},
       {"e system \"e.xml\"", "e", false, false, true, false, "system", nullptr, "<nil>", "<nil>"},
       {"pic SYSTEM \"p.gif\" NDATA gif", "pic", false, true, false, true, "SYSTEM", nullptr, "p.gif", "gif"},
       {"pic SYSTEM \"p.gif\" NDATA", "pic", false, true, false, false, "SYSTEM", nullptr, "p.gif", ""},
-      {"pic SYSTEM \"p.gif\"NDATA gif", "pic", false, true, false, false, "SYSTEM", nullptr, "p.gif", "<nil>"},
+      {"pic SYSTEM \"p.gif\"NDATA gif", "pic", false, true, false, false, "SYSTEM", nullptr, "p.gif",
+       "<nil>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -184,10 +188,12 @@ TEST_F(ParseTest, BillionLaughsIsRefused) {
   for (int i = 1; i <= 9 && !refused; ++i) {
     std::string value;
     for (int k = 0; k < 10; ++k) value += "&lol" + std::to_string(i - 1) + ";";
-    refused = Declare(("lol" + std::to_string(i) + " \"" + value + "\"").c_str())->AddToXMLDocMapper(docMap, true);
+    refused =
+        Declare(("lol" + std::to_string(i) + " \"" + value + "\"").c_str())->AddToXMLDocMapper(docMap, true);
   }
   ASSERT_TRUE(refused);
-  EXPECT_EQ(Str(refused->Reason), "Entity references expand to more than 10485760 bytes; the expansion was stopped.");
+  EXPECT_EQ(Str(refused->Reason),
+            "Entity references expand to more than 10485760 bytes; the expansion was stopped.");
   EXPECT_LE(docMap->ExpandedBytes, docMap->ExpansionLimit);
 
   // Parameter entities, expanded into the rest of the DTD text as the DTD engine does.
@@ -197,10 +203,12 @@ TEST_F(ParseTest, BillionLaughsIsRefused) {
   for (int i = 1; i <= 8; ++i) {
     std::string value;
     for (int k = 0; k < 10; ++k) value += "%p" + std::to_string(i - 1) + ";";
-    Tessel declaration = previous->ReplaceAll(Tessel("% p" + std::to_string(i) + " \"" + value + "\""), Tessel("%"));
+    Tessel declaration =
+        previous->ReplaceAll(Tessel("% p" + std::to_string(i) + " \"" + value + "\""), Tessel("%"));
     previous = New<DTDEntity>(declaration);
   }
   rest = previous->ReplaceAll(rest, Tessel("%"));
-  EXPECT_EQ(dtd.Pending(), "Entity references expand to more than 10485760 bytes; the expansion was stopped.");
+  EXPECT_EQ(dtd.Pending(),
+            "Entity references expand to more than 10485760 bytes; the expansion was stopped.");
   EXPECT_LE(dtd.manager->EntityExpandedBytes, dtd.manager->EntityExpansionLimit);
 }

@@ -44,13 +44,17 @@ const MessageCase kScannerCases[] = {
     {"<?pi x>", true, "Invalid Processing Instruction, no end '?>'.", 0},
     {"<>", true, "Dataless Tag.", 0},
     {"<?>", true, "Dataless Tag.", 0},
-    {"<?" "?>", true, "Dataless Tag.", 0},
+    {"<?"
+     "?>",
+     true, "Dataless Tag.", 0},
     {"<a <b>", true, "Element contained '<' inside it.", 3},
     {"</a>", true,
-     "Close-tag 'a' doesn't have a matching Open-tag. This unmatched close-tag is not inside any elements.", 0},
+     "Close-tag 'a' doesn't have a matching Open-tag. This unmatched close-tag is not inside any elements.",
+     0},
     {"<a></b>", true, "Close-tag 'b' doesn't have a matching Open-tag. It is inside element 'a' .", 3},
     {"<a></A>", true,
-     "Close-tag 'A' doesn't have a matching Open-tag. It is inside element 'a' . It appears you have mixed up "
+     "Close-tag 'A' doesn't have a matching Open-tag. It is inside element 'a' . It appears you have mixed "
+     "up "
      "the case of the end tag, it should be 'a'.",
      3},
     {"<a><b></a></b>", true, "Close-tag 'a' doesn't have a matching Open-tag. It is inside element 'b' .", 6},
@@ -61,6 +65,7 @@ const MessageCase kScannerCases[] = {
     // A tag without a name would vanish from the tree on saving: it is refused.
     {"< />", true, "Tag had no name: the name must follow the '<' directly.", 0},
     {"<a>< x='1'/></a>", true, "Tag had no name: the name must follow the '<' directly.", 3},
+    {"<? x?>", true, "Tag had no name: the name must follow the '<' directly.", 0},
 };
 
 const MessageCase kTagContentCases[] = {
@@ -83,7 +88,8 @@ const MessageCase kTagContentCases[] = {
     {"<a xml:space=\"x\">", false, "xml:space value must be 'default' or 'preserve'.", 3},
     {"<a b=\"1\" b='2'>", true, "You can't have two attributes with the same name.", 9},
     {"<a b=\"1\"c=\"2\">", true, "Unexpected character, or lack of white space between attributes.", 8},
-    {"<x><a b='1' c='2'd='3'/></x>", true, "Unexpected character, or lack of white space between attributes.", 17},
+    {"<x><a b='1' c='2'd='3'/></x>", true, "Unexpected character, or lack of white space between attributes.",
+     17},
 };
 
 void ExpectMessage(const MessageCase& c) {
@@ -154,7 +160,8 @@ TEST_F(ParseTest, RunTimeFailureInsideScanIsAnErrorNotAHalfTree) {
   XMLParseExceptionRef err;
   doc->Parse(Tessel("x<a/>boom<b/>"), true, err);
   ASSERT_TRUE(err);
-  EXPECT_EQ(err->Reason.ToString(), "Bad XML source; the reading stopped on an unexpected NilObject exception.");
+  EXPECT_EQ(err->Reason.ToString(),
+            "Bad XML source; the reading stopped on an unexpected NilObject exception.");
   EXPECT_EQ(err->CharPos, 9);
   EXPECT_EQ(doc->UboundChild(), -1);
   EXPECT_TRUE(doc->Text.IsNil());

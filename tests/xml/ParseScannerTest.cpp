@@ -27,18 +27,21 @@ const TreeCase kTreeCases[] = {
     {"<a><!----><!-- -- --><![CDATA[<&>]]></a>", true,
      "0 E[]\n1 E[a]\n2 T[<!---->]\n2 T[<!-- -- -->]\n2 T[<![CDATA[<&>]]>]\n"},
     // A marked section holds nested sections whole; the scan goes on after its "]]>".
-    {"<![ INCLUDE [ <![IGNORE[ x ]]> y ]]>z", true, "0 E[]\n1 E[![INCLUDE[]/ { <![IGNORE[ x ]]> y }={}\n1 T[z]\n"},
+    {"<![ INCLUDE [ <![IGNORE[ x ]]> y ]]>z", true,
+     "0 E[]\n1 E[![INCLUDE[]/ { <![IGNORE[ x ]]> y }={}\n1 T[z]\n"},
     // The internal subset ends at its own "]", not at one in a literal or a comment.
     {"<!DOCTYPE a [ <!ENTITY e \"]>\"> <!-- ] --> <?p ]?> ]><a/>", true,
      "0 E[]\n1 E[!DOCTYPE]/ {a [ <!ENTITY e \"]>\"> <!-- ] --> <?p ]?> ]}={}\n1 E[a]/\n"},
-    {"<!DOCTYPE a SYSTEM \"x>y.dtd\"><a/>", true, "0 E[]\n1 E[!DOCTYPE]/ {a SYSTEM \"x>y.dtd\"}={}\n1 E[a]/\n"},
+    {"<!DOCTYPE a SYSTEM \"x>y.dtd\"><a/>", true,
+     "0 E[]\n1 E[!DOCTYPE]/ {a SYSTEM \"x>y.dtd\"}={}\n1 E[a]/\n"},
     {"<!DOCTYPE><!ENTITY x \"a/\">", true, "0 E[]\n1 E[!DOCTYPE]/\n1 E[!ENTITY]/ {x \"a/\"}={}\n"},
     {"<?xml version=\"1.0\" encoding='UTF-8'?><?pi free text?><?pi?>", true,
      "0 E[]\n1 E[?xml]/ {version}={1.0} {encoding}={UTF-8}\n1 E[?pi]/ {free text}={}\n1 E[?pi]/\n"},
     // A lone attribute with an empty value is the raw form: kept raw, it is written back as read.
     {"<?pi a=\"\"?><?pi a=\"\" b=\"\"?>", true, "0 E[]\n1 E[?pi]/ {a=\"\"}={}\n1 E[?pi]/ {a}={} {b}={}\n"},
     {"<?pi a > b?>", true, "0 E[]\n1 E[?pi]/ {a > b}={}\n"},
-    {"<!-- c --> <?xml version=\"1.0\"?><a/>", false, "0 E[]\n1 T[<!-- c -->]\n1 E[?xml]/ {version}={1.0}\n1 E[a]/\n"},
+    {"<!-- c --> <?xml version=\"1.0\"?><a/>", false,
+     "0 E[]\n1 T[<!-- c -->]\n1 E[?xml]/ {version}={1.0}\n1 E[a]/\n"},
     {"<a xml:space=\"preserve\"> <b> </b> </a> ", false,
      "0 E[]\n1 E[a] {xml:space}={preserve}\n2 T[ ]\n2 E[b]\n3 T[ ]\n2 T[ ]\n"},
     {"<r><a xml:space=\"preserve\"/> <c> </c></r>", false,
@@ -134,8 +137,9 @@ TEST_F(ParseTest, ProgressEventsFrameTheScanAlsoOnFailure) {
     ASSERT_GE(sink->events.size(), 2u);
     EXPECT_EQ(sink->events.front(), "start");
     EXPECT_EQ(sink->events.back(), "end");
+    const std::string total = std::to_string(source.size());
     for (std::size_t i = 1; i + 1 < sink->events.size(); ++i)
-      EXPECT_NE(sink->events[i].find("/" + std::to_string(source.size())), std::string::npos) << sink->events[i];
+      EXPECT_NE(sink->events[i].find(total), std::string::npos) << sink->events[i];
   }
 }
 

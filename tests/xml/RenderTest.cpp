@@ -136,7 +136,8 @@ TEST_F(ParseTest, RenderFailureLeavesNoPartialOutput) {
   EXPECT_EQ(Entries(table), std::vector<Integer>{1});
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0],
-            "NilObject exception Out of RAM, in XML_Element.Render (Try quitting and increasing the RAM allocated to "
+            "NilObject exception Out of RAM, in XML_Element.Render (Try quitting and increasing the RAM "
+            "allocated to "
             "this program.)");
   EXPECT_TRUE(p.doc->Render().IsNil());
 }

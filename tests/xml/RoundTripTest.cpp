@@ -19,13 +19,16 @@ std::string ReadFixture(const std::filesystem::path& path) {
   return s.str();
 }
 
-std::vector<std::filesystem::path> RoundTripFixtures() {
+std::vector<std::filesystem::path> FixturesIn(const char* folder) {
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(ARBOLET_FIXTURES_DIR) + "/xml-roundtrip"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(ARBOLET_FIXTURES_DIR) + "/" + folder))
     files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }
+
+std::vector<std::filesystem::path> RoundTripFixtures() { return FixturesIn("xml-roundtrip"); }
 
 }  // namespace
 
@@ -58,7 +61,8 @@ TEST_F(ParseTest, IndentedLayoutIsStable) {
 }
 
 TEST_F(ParseTest, ProcessingInstructionWithEmptyValueIsWrittenAsRead) {
-  for (const char* source : {"<?pi a=\"\"?>", "<?pi a=''?>", "<?pi a=\"\" ?>", "<?pi a?>", "<?pi a=\"\" b=\"\"?>"}) {
+  for (const char* source :
+       {"<?pi a=\"\"?>", "<?pi a=''?>", "<?pi a=\"\" ?>", "<?pi a?>", "<?pi a=\"\" b=\"\"?>"}) {
     Parsed p = ParseText(source, true);
     ASSERT_TRUE(p);
     EXPECT_EQ(Str(p.doc->RenderAsStored()), source);
@@ -84,4 +88,20 @@ TEST_F(ParseTest, DeepNestingParsesAndRendersWithoutRecursion) {
   // A failure deep down disposes the deep half-built tree as well.
   Parsed broken = ParseText(source.substr(0, source.size() - 4), true);
   EXPECT_FALSE(broken);
+}
+
+// Inputs the fuzzer found: each is refused, or reads back as the same tree.
+TEST_F(ParseTest, FuzzFindingsStayFixed) {
+  for (const auto& file : FixturesIn("xml-fuzz")) {
+    SCOPED_TRACE(file.filename().string());
+    for (bool keepWhite : {true, false}) {
+      Parsed first = ParseText(ReadFixture(file), keepWhite);
+      if (!first) continue;
+      Parsed second = ParseText(Str(first.doc->RenderAsStored()), keepWhite);
+      ASSERT_TRUE(second) << second.Reason();
+      if (keepWhite) EXPECT_EQ(Dump(second.doc), Dump(first.doc));
+      Parsed indented = ParseText(Str(first.doc->RenderWhiteLoose()), false);
+      EXPECT_TRUE(indented) << indented.Reason();
+    }
+  }
 }

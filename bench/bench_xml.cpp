@@ -1,0 +1,332 @@
+// Parse and render of generated documents (1 MB and 50 MB: many small elements with
+// attributes, long text runs, deep nesting) beside libxml2 and pugixml in the same run.
+// After the runs a summary prints MB/s, the ratio of Arbolet to each peer, and the heap
+// bytes each library holds per node of the parsed tree.
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "xml/DTDEntity.h"
+#include "xml/XMLEntities.h"
+#include "xml/XML_Constants.h"
+#include "xml/XML_Element.h"
+
+namespace {
+
+enum class Shape { Elements, Text, Deep };
+const char* ShapeName(Shape s) {
+  return s == Shape::Elements ? "elements" : s == Shape::Text ? "text" : "deep";
+}
+
+constexpr std::size_t kMB = 1024 * 1024;
+
+// Many small elements with attributes.
+void AppendElements(std::string& s, std::size_t size) {
+  for (int i = 0; s.size() < size; ++i) {
+    const std::string n = std::to_string(i);
+    s += "  <item id=\"" + n + "\" name=\"name" + n + "\" class='c" + std::to_string(i % 7) + "'>Item " + n +
+         " &amp; text</item>\n";
+  }
+}
+
+// Long text runs with references and line ends.
+void AppendText(std::string& s, std::size_t size) {
+  static const char* const words[] = {"lorem", "ipsum", "dolor",       "sit",
+                                      "amet",  "&amp;", "consectetur", "elit"};
+  while (s.size() < size) {
+    s += "  <p>";
+    for (int w = 0; w < 2000; ++w) {
+      s += words[w % 8];
+      s += (w % 16 == 15) ? "\n" : " ";
+    }
+    s += "</p>\n";
+  }
+}
+
+// Nesting 200 levels deep (within every parser's default depth limit), block after block.
+void AppendDeep(std::string& s, std::size_t size) {
+  while (s.size() < size) {
+    for (int d = 0; d < 200; ++d) s += "<d a=\"1\">";
+    s += "x";
+    for (int d = 0; d < 200; ++d) s += "</d>";
+    s += "\n";
+  }
+}
+
+const std::string& Document(Shape shape, std::size_t size) {
+  static std::map<std::pair<int, std::size_t>, std::string> cache;
+  std::string& s = cache[{static_cast<int>(shape), size}];
+  if (s.empty()) {
+    s = "<?xml version=\"1.0\"?>\n<root>\n";
+    if (shape == Shape::Elements) AppendElements(s, size);
+    if (shape == Shape::Text) AppendText(s, size);
+    if (shape == Shape::Deep) AppendDeep(s, size);
+    s += "</root>\n";
+  }
+  return s;
+}
+
+std::string SizeName(std::size_t size) { return std::to_string(size / kMB) + "MB"; }
+
+XML_ElementRef ParseArbolet(const Tessel& source) {
+  XML_ElementRef doc = New<XML_Element>();
+  XMLParseExceptionRef err;
+  doc->Parse(source, true, err);
+  if (err) {
+    std::fprintf(stderr, "parse failed: %s\n", err->Reason.ToString().c_str());
+    return nullptr;
+  }
+  return doc;
+}
+
+void ParseArboletBench(benchmark::State& state, Shape shape, std::size_t size) {
+  const Tessel source(Document(shape, size));
+  for (auto _ : state) {
+    XML_ElementRef doc = ParseArbolet(source);
+    if (!doc) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+    state.PauseTiming();
+    doc->Dispose();
+    doc = nullptr;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.Length()));
+}
+
+void ParseLibxml2Bench(benchmark::State& state, Shape shape, std::size_t size) {
+  const std::string& source = Document(shape, size);
+  for (auto _ : state) {
+    xmlDocPtr doc =
+        xmlReadMemory(source.data(), static_cast<int>(source.size()), nullptr, nullptr, XML_PARSE_HUGE);
+    if (!doc) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+    state.PauseTiming();
+    xmlFreeDoc(doc);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+
+void ParsePugixmlBench(benchmark::State& state, Shape shape, std::size_t size) {
+  const std::string& source = Document(shape, size);
+  for (auto _ : state) {
+    auto* doc = new pugi::xml_document;
+    if (!doc->load_buffer(source.data(), source.size())) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+    state.PauseTiming();
+    delete doc;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+
+// Render without layout of its own (what xmlDocDumpMemory and pugixml's raw format write),
+// and indented by two spaces per level with LF line ends (what a save with layout writes).
+// Throughput is counted in bytes of the source document.
+void RenderArboletBench(benchmark::State& state, Shape shape, std::size_t size, bool indented) {
+  const Tessel source(Document(shape, size));
+  XML_ElementRef doc = ParseArbolet(source);
+  const Tessel lf("\n");
+  for (auto _ : state) {
+    FastString out;
+    if (indented)
+      doc->Render(2, 0, 32, lf, false, 0, nullptr, nullptr, out);
+    else
+      doc->Render(-1, 0, 32, Tessel(), false, 0, nullptr, nullptr, out);
+    benchmark::DoNotOptimize(out.View().data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.Length()));
+  doc->Dispose();
+}
+
+void RenderLibxml2Bench(benchmark::State& state, Shape shape, std::size_t size) {
+  const std::string& source = Document(shape, size);
+  xmlDocPtr doc =
+      xmlReadMemory(source.data(), static_cast<int>(source.size()), nullptr, nullptr, XML_PARSE_HUGE);
+  for (auto _ : state) {
+    xmlChar* mem = nullptr;
+    int length = 0;
+    xmlDocDumpMemory(doc, &mem, &length);
+    benchmark::DoNotOptimize(mem);
+    xmlFree(mem);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+  xmlFreeDoc(doc);
+}
+
+struct StringWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, std::size_t size) override {
+    out.append(static_cast<const char*>(data), size);
+  }
+};
+
+void RenderPugixmlBench(benchmark::State& state, Shape shape, std::size_t size, bool indented) {
+  const std::string& source = Document(shape, size);
+  pugi::xml_document doc;
+  doc.load_buffer(source.data(), source.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+  for (auto _ : state) {
+    StringWriter writer;
+    doc.save(writer, "  ", indented ? pugi::format_indent : pugi::format_raw);
+    benchmark::DoNotOptimize(writer.out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+
+// Refusing a "billion laughs" entity set: ten levels of ten references each.
+void BillionLaughsBench(benchmark::State& state) {
+  for (auto _ : state) {
+    XMLEntitiesRef map = New<XMLEntities>();
+    map->ClearMap();
+    New<DTDEntity>(Tessel("lol0 \"lol\""))->AddToXMLDocMapper(map, true);
+    bool refused = false;
+    for (int i = 1; i <= 9 && !refused; ++i) {
+      std::string value;
+      for (int k = 0; k < 10; ++k) value += "&lol" + std::to_string(i - 1) + ";";
+      const Tessel text("lol" + std::to_string(i) + " \"" + value + "\"");
+      refused = !New<DTDEntity>(text)->AddToXMLDocMapper(map, true).IsNil();
+    }
+    if (!refused) state.SkipWithError("expansion was not refused");
+  }
+}
+
+// ---- Memory per node ---------------------------------------------------------------------
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+Integer CountNodes(const XML_ElementRef& doc) {
+  return doc->ListAllProgenyFlat()->UboundChild();  // the document node itself not counted
+}
+
+struct Memory {
+  double arbolet = 0, libxml2 = 0, pugixml = 0;
+  Integer nodes = 0;
+};
+
+Memory MeasureMemory(Shape shape, std::size_t size) {
+  Memory m;
+  const Tessel source(Document(shape, size));
+  std::size_t before = HeapInUse();
+  XML_ElementRef doc = ParseArbolet(source);
+  const double arbolet = static_cast<double>(HeapInUse() - before);
+  m.nodes = CountNodes(doc);
+  doc->Dispose();
+  doc = nullptr;
+
+  const std::string& text = Document(shape, size);
+  before = HeapInUse();
+  xmlDocPtr xdoc =
+      xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_HUGE);
+  const double libxml2 = static_cast<double>(HeapInUse() - before);
+  xmlFreeDoc(xdoc);
+
+  before = HeapInUse();
+  auto* pdoc = new pugi::xml_document;
+  pdoc->load_buffer(text.data(), text.size());
+  const double pugixml = static_cast<double>(HeapInUse() - before);
+  delete pdoc;
+
+  m.arbolet = arbolet / m.nodes;
+  m.libxml2 = libxml2 / m.nodes;
+  m.pugixml = pugixml / m.nodes;
+  return m;
+}
+
+// ---- Summary -------------------------------------------------------------------------------
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      auto it = run.counters.find("bytes_per_second");
+      if (it != run.counters.end()) mbPerSecond_[run.benchmark_name()] = it->second.value / kMB;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintSummary(const std::vector<std::pair<Shape, std::size_t>>& documents) const {
+    std::printf("\n%-30s %10s %10s %10s %10s %10s\n", "MB/s (of the document)", "arbolet", "libxml2",
+                "pugixml", "vs libxml2", "vs pugixml");
+    for (const char* op : {"parse", "render", "render-indented"}) {
+      for (const auto& [shape, size] : documents) {
+        const std::string key = std::string(op) + "/" + ShapeName(shape) + "/" + SizeName(size) + "/";
+        const double a = Get(key + "arbolet"), x = Get(key + "libxml2"), p = Get(key + "pugixml");
+        if (a == 0) continue;
+        std::printf("%-30s %10.1f %10.1f %10.1f %9.2fx %9.2fx\n", key.substr(0, key.size() - 1).c_str(), a, x,
+                    p, x > 0 ? a / x : 0, p > 0 ? a / p : 0);
+      }
+    }
+    std::printf("\n%-22s %12s %12s %12s %10s\n", "heap bytes per node", "arbolet", "libxml2", "pugixml",
+                "nodes");
+    for (const auto& [shape, size] : documents) {
+      if (Get(std::string("parse/") + ShapeName(shape) + "/" + SizeName(size) + "/arbolet") == 0) continue;
+      const Memory m = MeasureMemory(shape, size);
+      const std::string key = std::string(ShapeName(shape)) + "/" + SizeName(size);
+      std::printf("%-22s %12.1f %12.1f %12.1f %10d\n", key.c_str(), m.arbolet, m.libxml2, m.pugixml, m.nodes);
+    }
+  }
+
+ private:
+  double Get(const std::string& name) const {
+    auto it = mbPerSecond_.find(name);
+    return it == mbPerSecond_.end() ? 0 : it->second;
+  }
+  std::map<std::string, double> mbPerSecond_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  XML_Constants::CreateXMLGlobals();
+  xmlInitParser();
+  std::vector<std::pair<Shape, std::size_t>> documents;
+  for (std::size_t size : {1 * kMB, 50 * kMB})
+    for (Shape shape : {Shape::Elements, Shape::Text, Shape::Deep}) documents.emplace_back(shape, size);
+
+  for (const auto& [shape, size] : documents) {
+    const std::string key = std::string("parse/") + ShapeName(shape) + "/" + SizeName(size) + "/";
+    const auto unit = benchmark::kMillisecond;
+    benchmark::RegisterBenchmark((key + "arbolet").c_str(), ParseArboletBench, shape, size)->Unit(unit);
+    benchmark::RegisterBenchmark((key + "libxml2").c_str(), ParseLibxml2Bench, shape, size)->Unit(unit);
+    benchmark::RegisterBenchmark((key + "pugixml").c_str(), ParsePugixmlBench, shape, size)->Unit(unit);
+  }
+  for (const auto& [shape, size] : documents) {
+    const auto unit = benchmark::kMillisecond;
+    const std::string key = std::string("render/") + ShapeName(shape) + "/" + SizeName(size) + "/";
+    benchmark::RegisterBenchmark((key + "arbolet").c_str(), RenderArboletBench, shape, size, false)
+        ->Unit(unit);
+    benchmark::RegisterBenchmark((key + "libxml2").c_str(), RenderLibxml2Bench, shape, size)->Unit(unit);
+    benchmark::RegisterBenchmark((key + "pugixml").c_str(), RenderPugixmlBench, shape, size, false)
+        ->Unit(unit);
+    const std::string indented =
+        std::string("render-indented/") + ShapeName(shape) + "/" + SizeName(size) + "/";
+    benchmark::RegisterBenchmark((indented + "arbolet").c_str(), RenderArboletBench, shape, size, true)
+        ->Unit(unit);
+    benchmark::RegisterBenchmark((indented + "pugixml").c_str(), RenderPugixmlBench, shape, size, true)
+        ->Unit(unit);
+  }
+  benchmark::RegisterBenchmark("entities/billion-laughs-refused", BillionLaughsBench)
+      ->Unit(benchmark::kMillisecond);
+
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintSummary(documents);
+  benchmark::Shutdown();
+  xmlCleanupParser();
+  return 0;
+}

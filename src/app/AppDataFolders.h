@@ -1,0 +1,22 @@
+// The folders the program keeps "beside the application" (DTDs, Entities, Holders,
+// pictures, sounds). Each is the user's writable copy under $XDG_DATA_HOME/arbolet/,
+// seeded from the shipped data folder the first time it is asked for, so that the
+// program can add to it (cached DTDs, new holders, entity maps).
+#pragma once
+
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+namespace AppDataFolders {
+
+// The user's item of that name, existing or not. When it does not exist and the shipped
+// data folder holds a folder of that name, that folder is first copied there. Nil when
+// there is no user data folder.
+Ref<FolderItem> Item(const String& name);
+
+// Copies the folder source, with everything inside it, to destination (which must not
+// exist yet). False when anything could not be copied.
+bool CopyFolder(const Ref<FolderItem>& source, const Ref<FolderItem>& destination);
+
+}  // namespace AppDataFolders

@@ -1,0 +1,42 @@
+// AppEditorModule's routines for pictures, sounds, drawing and a short pause, and the
+// decisions that depend on the system, each kept as a flag of its own meaning with the
+// value it has here.
+#pragma once
+
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+class Graphics;
+class Picture;
+
+namespace AppEditorModule {
+
+// The free-memory checks pass at once: the system manages memory (MainCore memory checks).
+extern Boolean MemoryChecksPass;
+// The system's application menu holds Quit and Preferences, so the File menu's Quit and
+// the Edit menu's Preferences items are hidden. False here: the items are shown.
+extern Boolean SystemMenuHoldsQuitAndPrefs;
+// A new preference file colours the source view ("colorsyntax").
+extern Boolean ColourSourceByDefault;
+// Sets the three flags for this system: checks pass, items shown, colouring on. Called
+// once at start, before the menus and the preferences are set up.
+void SetIsOnOSX();
+
+// The picture in the file of that name in the "pictures" folder; nil when the folder or
+// the file is missing, or the file is no picture. Read afresh on every call.
+Ref<Picture> GetPicFromFile(const String& name);
+// Draws pic at full size along the top edge of g at x = 0, w, 2w, ... while x is not
+// beyond g's width (one row). A picture of width 0 or less is drawn once, at 0.
+void TileWindowWithPic(const Ref<Graphics>& g, const Ref<Picture>& pic);
+// Plays the sound file of that name in the "sounds" folder; silently nothing when the
+// folder or the file is missing.
+void PlaySoundFile(const String& name);
+// Draws text at (x, y) in g's current font, size and colour, unwrapped; empty text draws
+// nothing.
+void DrawString2(const Ref<Graphics>& g, const String& text, Integer x, Integer y);
+// Waits until the tick counter has passed its start plus min(ticks, 45), yielding to
+// other cooperative threads meanwhile. 0 waits for the next tick; a negative count returns
+// at once.
+void FreezeFor(Integer ticks);
+
+}  // namespace AppEditorModule

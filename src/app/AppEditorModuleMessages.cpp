@@ -1,0 +1,67 @@
+#include "app/AppEditorModuleMessages.h"
+
+#include "app/AppShellHost.h"
+#include "platform/runtime/RuntimeException.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/FolderStuff.h"
+
+namespace AppEditorModule {
+
+Integer ErrorWinMsgCount = 0;
+
+const char* const kTitleSourceError = "Source Error Found";
+const char* const kTitleMessage = "Message";
+const char* const kTitleGeneralError = "Error";
+
+namespace {
+
+void Show(const Ref<Window>& window, const char* title, const String& text) {
+  if (text.empty()) return;
+  CurrentAppShellHost().ShowInMessageWindow(window, title, text);
+}
+
+}  // namespace
+
+void ShowError(const Ref<Window>& window, const String& text) { Show(window, kTitleSourceError, text); }
+
+void ShowSucess(const Ref<Window>& window, const String& text) { Show(window, kTitleMessage, text); }
+
+void ShowGeneralError(const Ref<Window>& window, const String& text) {
+  Show(window, kTitleGeneralError, text);
+}
+
+void InstallMessageWindowLog() {
+  const String pending = CollectedErrWinText();
+  ClearCollectedErrWinText();
+  SetLogErrWinHook([](const String& text) {
+    const String shown = CurrentAppShellHost().MessageWindowText();
+    ShowError(nullptr, shown.empty() ? text : shown + "\r\r" + text);
+  });
+  if (!pending.empty()) LogErrWin(pending);
+}
+
+String GetExType(const std::exception& exception, const String& label) {
+  const char* kind = "Unknown exception in: ";
+  if (dynamic_cast<const NilObjectException*>(&exception))
+    kind = "nilobject exception in: ";
+  else if (dynamic_cast<const OutOfBoundsException*>(&exception))
+    kind = "Outofbounds exception in: ";
+  else if (dynamic_cast<const TypeMismatchException*>(&exception))
+    kind = "typemismatch exception in: ";
+  else if (dynamic_cast<const IllegalCastException*>(&exception))
+    kind = "illegalcast exception in: ";
+  else if (dynamic_cast<const StackOverflowException*>(&exception))
+    kind = "stackoverflow exception in: ";
+  return kind + label;
+}
+
+void MsgExType(const std::exception& exception, const String& label) {
+  FolderStuff::BeepBox(GetExType(exception, label));
+}
+
+void ViewXMLInViewer(const Ref<Window>& documentWindow, const TreeVarRef& node) {
+  if (!node) return;
+  CurrentAppShellHost().ViewXMLInViewer(documentWindow, node);
+}
+
+}  // namespace AppEditorModule

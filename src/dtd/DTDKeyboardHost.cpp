@@ -1,0 +1,16 @@
+#include "dtd/DTDKeyboardHost.h"
+
+namespace DTDModule {
+namespace {
+DTDKeyboardHost* gKeyboardHost = nullptr;
+}
+
+DTDKeyboardHost* InstallKeyboardHost(DTDKeyboardHost* host) {
+  DTDKeyboardHost* previous = gKeyboardHost;
+  gKeyboardHost = host;
+  return previous;
+}
+
+Boolean CancelKeysHeld() { return gKeyboardHost && gKeyboardHost->CancelKeysHeld(); }
+
+}  // namespace DTDModule

@@ -1,0 +1,665 @@
+// DTDManager: the DTD text parser. It walks DTD text from markup construct to markup
+// construct: declarations become rules, while comments, processing instructions,
+// conditional-section markers and stray text become text sections, so that the rule list
+// renders back in the order of the text. After each declaration the rule is filed in the
+// manager's lists (entities, notations, per-element collections, allowed attributes).
+//
+// Parameter entities are read where they are referenced: a reference between constructs
+// opens the entity's text, which the main loop then reads as if it stood there, and the
+// references inside a declaration are replaced before the declaration is parsed. A
+// reference to an entity that is not declared (or not loaded) yet stays as text. The first
+// declaration of a parameter entity binds; an entity whose text refers to itself, directly
+// or through others, stops the parse; and the bytes that references add are capped per
+// parse, so that nested entities cannot blow up.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dtd/DTDAttribsAllowed.h"
+#include "dtd/DTDAttribute.h"
+#include "dtd/DTDElement.h"
+#include "dtd/DTDKeyboardHost.h"
+#include "dtd/DTDManager.h"
+#include "dtd/DTDMessageError.h"
+#include "dtd/DTDNotation.h"
+#include "dtd/DTDRuleCollection.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/tessel/FastString.h"
+#include "platform/tessel/MSR.h"
+#include "platform/tessel/TesselCharSet.h"
+#include "xml/DTDEntity.h"
+#include "xml/DTDModule.h"
+#include "xml/XML_Commands.h"
+
+namespace {
+
+// Ticks between two progress reports, and before the first.
+constexpr Integer kReportPeriod = 60;
+constexpr Integer kFirstReportDelay = 120;
+
+// The bytes that end a declaration keyword.
+const TesselCharSet& KeywordDelimiters() {
+  static const TesselCharSet set = [] {
+    TesselCharSet s("\t\x03\n\r '\"<>(%&[");
+    s.AddCodePoint(0xA0);
+    return s;
+  }();
+  return set;
+}
+
+// A byte that cannot stand in the name of a parameter-entity reference.
+bool EndsReferenceName(char c) {
+  static constexpr std::string_view kEnds(" \t\r\n%&<>\"'()[]|,;");
+  return kEnds.find(c) != std::string_view::npos;
+}
+
+bool HasNonWhite(std::string_view v) {
+  for (char c : v)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return true;
+  return false;
+}
+
+// The numeric character references of an entity's literal, decoded once the literal has
+// been delimited (so that a literal such as "&#34;" keeps its quote as its value).
+Tessel DecodeCharacterReferences(const Tessel& literal) {
+  if (literal.IsNil() || literal.View().find("&#") == std::string_view::npos) return literal;
+  static const Ref<MSR> decoder = [] {
+    Ref<MSR> m = New<MSR>();
+    m->SetXMLEntity(true);
+    return m;
+  }();
+  return decoder->ReplaceAll(literal);
+}
+
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+};
+
+}  // namespace
+
+// One call of ParseDTDMainSub.
+class DTDTextParser {
+ public:
+  DTDTextParser(DTDManager& manager, const Tessel& text, Boolean internal)
+      : m_(manager), internal_(internal), source_(text.IsNil() ? Tessel::New() : text) {}
+
+  XMLParseExceptionRef Run();
+  // Files the entities and notations of the internal subset parsed last into the lists
+  // again, as parsing it again would, without declaring its rules twice.
+  XMLParseExceptionRef FileSubsetAgain();
+
+ private:
+  struct ParameterEntity {
+    Tessel text;
+    Boolean open = false;  // its text is being read: a reference to it now is a loop
+  };
+  // A text being read: the DTD text itself, or the text of a referenced parameter entity.
+  struct Frame {
+    Tessel text;
+    Integer pos = 1;                    // where reading goes on
+    ParameterEntity* entity = nullptr;  // nil for the DTD text
+  };
+
+  void Start();
+  XMLParseExceptionRef Finish();
+
+  Frame& Top() { return frames_.back(); }
+  const Tessel& Text() { return frames_.back().text; }
+  // The construct at lt does not end in the text it starts in: that text's rest and the
+  // rest of the text around its reference become one text. False when there is none.
+  Boolean JoinWithOuterText(Integer& lt);
+  void CloseFrame();
+
+  // The parameter entity whose reference starts with the "%" at pos of text; nil when
+  // none (a lone "%", an unknown or unloaded name). after := the byte after its ";".
+  ParameterEntity* ReferenceAt(const Tessel& text, Integer pos, Integer& after, std::string_view& name);
+  XMLParseExceptionRef OpenEntity(ParameterEntity& entity, std::string_view name);
+  // text with every parameter-entity reference replaced, nested references included.
+  XMLParseExceptionRef Expand(const Tessel& text, Tessel& result);
+  Boolean Charge(Int64 bytes);
+  XMLParseExceptionRef LoopError(std::string_view name);
+
+  void AddPending(const Tessel& text, Integer from, Integer to);
+  void FlushPending();
+
+  XMLParseExceptionRef Construct(Integer lt);
+  XMLParseExceptionRef Comment(Integer lt);
+  XMLParseExceptionRef ProcessingInstruction(Integer lt);
+  XMLParseExceptionRef OtherTag(Integer lt);
+  XMLParseExceptionRef ConditionalSection(Integer lt);
+  XMLParseExceptionRef Declaration(Integer lt);
+  // The first ">" at or after lt (joining texts as JoinWithOuterText does); 0 when none.
+  Integer TagEnd(Integer& lt);
+  // The bytes lt through last become a text section; reading goes on after them.
+  void VerbatimSection(Integer lt, Integer last);
+  // A "]]>" follows from, in this text or the texts around it.
+  Boolean SectionCloseFollows(Integer from);
+
+  XMLParseExceptionRef NewEntity(const Tessel& content, DTDRuleRef& rule);
+  XMLParseExceptionRef AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword, const Tessel& content);
+  Ref<DTDAttribsAllowed> AllowedFor(const DTDRuleRef& rule, const Tessel& content);
+  void Report(const Tessel& keyword, const Tessel& content);
+  void Bind(const Ref<DTDEntity>& entity);
+
+  DTDManager& m_;
+  const Boolean internal_;
+  const Tessel source_;
+
+  std::vector<Frame> frames_;
+  FastString pending_;  // text between constructs not yet made a text section
+  std::unordered_map<std::string, ParameterEntity, NameHash, std::equal_to<>> entities_;
+
+  // The allowed-attributes rules of the element names met, in order of creation; those
+  // this parse made are filed at its end.
+  std::vector<Ref<DTDAttribsAllowed>> allowed_;
+  std::unordered_map<std::string, Ref<DTDAttribsAllowed>, NameHash, std::equal_to<>> allowedByName_;
+
+  Integer ruleCount_ = 0;
+  Integer entityCount_ = 0;
+  Integer substitutionCount_ = 0;
+  Int64 bytesRead_ = 0;
+  Integer lastReport_ = 0;
+  Boolean due_ = false;
+  Boolean externalPending_ = false;
+  Integer firstRule_ = 0;
+};
+
+void DTDTextParser::Start() {
+  // The parameter entities the manager already knows (from an earlier parse into it) in
+  // rule order, so that the first declaration of a name binds.
+  Array<Tessel> names, texts;
+  m_.GetValueEntities(names, texts, true, true);
+  for (Integer i = 0; i <= names.Ubound(); ++i) {
+    if (IsEmpty(names[i])) continue;
+    entities_.try_emplace(names[i].ToString(), ParameterEntity{texts[i].IsNil() ? Tessel::New() : texts[i]});
+  }
+  entityCount_ = static_cast<Integer>(entities_.size());
+
+  if (!internal_) {
+    m_.AllDTDNotas.Clear();
+    m_.ClearExternalDTDEntities();
+    m_.ClearDocEntities();
+  } else {
+    m_.NewXMLMapper();
+  }
+  lastReport_ = Ticks() + kFirstReportDelay;
+  m_.VirtualException = nullptr;
+  m_.EntityExpandedBytes = 0;
+  m_.EntityExpansionLimit = EntityExpansionLimitFor(source_.Length());
+  firstRule_ = m_.Rules.Count();
+  bytesRead_ = source_.Length();
+  frames_.push_back(Frame{source_, 1, nullptr});
+}
+
+XMLParseExceptionRef DTDTextParser::Run() {
+  Start();
+  for (;;) {
+    const Tessel text = Text();
+    const Integer from = Top().pos;
+    const std::string_view v = text.View();
+    const std::size_t k =
+        from - 1 < static_cast<Integer>(v.size()) ? v.find_first_of("<%", from - 1) : std::string_view::npos;
+    if (k == std::string_view::npos) {
+      AddPending(text, from, text.Length() + 1);
+      if (frames_.size() == 1) {
+        FlushPending();
+        return Finish();
+      }
+      CloseFrame();
+      continue;
+    }
+    const Integer at = static_cast<Integer>(k) + 1;
+    if (v[k] == '%') {
+      Integer after = 0;
+      std::string_view name;
+      if (ParameterEntity* entity = ReferenceAt(text, at, after, name)) {
+        AddPending(text, from, at);
+        Top().pos = after;
+        if (XMLParseExceptionRef e = OpenEntity(*entity, name)) return e;
+      } else {
+        AddPending(text, from, at + 1);
+        Top().pos = at + 1;
+      }
+      continue;
+    }
+    AddPending(text, from, at);
+    FlushPending();
+    if (XMLParseExceptionRef e = Construct(at)) return e;
+  }
+}
+
+XMLParseExceptionRef DTDTextParser::Finish() {
+  for (const Ref<DTDAttribsAllowed>& rule : allowed_) {
+    m_.Rules.Append(rule);
+    if (XMLParseExceptionRef e = m_.AddActiveRule(rule)) return e;
+  }
+  if (internal_) {
+    m_.pSubsetText = source_;
+    m_.pSubsetFirstRule = firstRule_;
+    m_.pSubsetRules.Clear();
+    for (Integer i = firstRule_; i <= m_.Rules.Ubound(); ++i) m_.pSubsetRules.Append(m_.Rules[i]);
+  }
+  return nullptr;
+}
+
+// ---- Texts and references ----
+
+Boolean DTDTextParser::JoinWithOuterText(Integer& lt) {
+  if (frames_.size() < 2) return false;
+  Frame inner = frames_.back();
+  CloseFrame();
+  Frame& outer = Top();
+  FastString joined;
+  joined.AppendSection(inner.text, lt);
+  joined.AppendSection(outer.text, outer.pos);
+  outer.text = joined.GetResult();
+  outer.pos = 1;
+  lt = 1;
+  return true;
+}
+
+void DTDTextParser::CloseFrame() {
+  if (Top().entity) Top().entity->open = false;
+  frames_.pop_back();
+}
+
+DTDTextParser::ParameterEntity* DTDTextParser::ReferenceAt(const Tessel& text, Integer pos, Integer& after,
+                                                           std::string_view& name) {
+  if (entities_.empty()) return nullptr;
+  const std::string_view v = text.View();
+  std::size_t j = static_cast<std::size_t>(pos);  // the byte after the "%"
+  while (j < v.size() && !EndsReferenceName(v[j])) ++j;
+  if (j >= v.size() || v[j] != ';' || j == static_cast<std::size_t>(pos)) return nullptr;
+  name = v.substr(pos, j - pos);
+  const auto found = entities_.find(name);
+  if (found == entities_.end()) return nullptr;
+  after = static_cast<Integer>(j) + 2;
+  return &found->second;
+}
+
+XMLParseExceptionRef DTDTextParser::LoopError(std::string_view name) {
+  return MessageError("The parameter entity '%" + std::string(name) +
+                      ";' refers to itself, directly or through other entities.");
+}
+
+Boolean DTDTextParser::Charge(Int64 bytes) {
+  m_.EntityExpandedBytes += bytes;
+  return m_.EntityExpandedBytes <= m_.EntityExpansionLimit;
+}
+
+XMLParseExceptionRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view name) {
+  if (entity.open) return LoopError(name);
+  if (!Charge(entity.text.Length())) return MessageError(EntityExpansionMessage(m_.EntityExpansionLimit));
+  bytesRead_ += entity.text.Length();
+  if (!m_.FastMode && (due_ || externalPending_)) {
+    FastString msg;
+    msg.AppendData("Re-map number: ");
+    msg.AppendIntegerAsText(substitutionCount_);
+    msg.AppendData("\rMapping ");
+    msg.AppendIntegerAsText(entityCount_);
+    msg.AppendData(" entities\rOver a DTD ");
+    msg.AppendIntegerAsText(static_cast<Integer>(std::min<Int64>(bytesRead_, kToEnd)));
+    msg.AppendData(" bytes long.");
+    m_.MsgParseProgress(msg.GetResult());
+  }
+  externalPending_ = false;
+  ++substitutionCount_;
+  entity.open = true;
+  frames_.push_back(Frame{entity.text, 1, &entity});
+  return nullptr;
+}
+
+XMLParseExceptionRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
+  result = text;
+  if (text.IsNil() || entities_.empty() || text.View().find('%') == std::string_view::npos) return nullptr;
+  struct Open {
+    Tessel text;
+    Integer pos;
+    ParameterEntity* entity;
+  };
+  std::vector<Open> stack{Open{text, 1, nullptr}};
+  FastString out;
+  XMLParseExceptionRef error;
+  Boolean replaced = false;
+  while (!stack.empty() && !error) {
+    Open& top = stack.back();
+    const std::string_view v = top.text.View();
+    const std::size_t k =
+        top.pos - 1 < static_cast<Integer>(v.size()) ? v.find('%', top.pos - 1) : std::string_view::npos;
+    if (k == std::string_view::npos) {
+      out.AppendSection(top.text, top.pos);
+      if (top.entity) top.entity->open = false;
+      stack.pop_back();
+      continue;
+    }
+    const Integer at = static_cast<Integer>(k) + 1;
+    Integer after = 0;
+    std::string_view name;
+    ParameterEntity* entity = ReferenceAt(top.text, at, after, name);
+    if (!entity) {
+      out.AppendSection(top.text, top.pos, at + 1 - top.pos);
+      top.pos = at + 1;
+      continue;
+    }
+    out.AppendSection(top.text, top.pos, at - top.pos);
+    top.pos = after;
+    if (entity->open) {
+      error = LoopError(name);
+    } else if (!Charge(entity->text.Length())) {
+      error = MessageError(EntityExpansionMessage(m_.EntityExpansionLimit));
+    } else {
+      replaced = true;
+      entity->open = true;
+      stack.push_back(Open{entity->text, 1, entity});
+    }
+  }
+  for (const Open& o : stack)
+    if (o.entity) o.entity->open = false;
+  if (error) return error;
+  if (replaced) result = out.GetResult();
+  return nullptr;
+}
+
+void DTDTextParser::AddPending(const Tessel& text, Integer from, Integer to) {
+  if (to > from) pending_.AppendSection(text, from, to - from);
+}
+
+void DTDTextParser::FlushPending() {
+  if (pending_.Length() == 0) return;
+  if (HasNonWhite(pending_.View()))
+    m_.NewDTDTextSection(pending_.GetResult());
+  else
+    pending_.SetLength(0);
+}
+
+// ---- Constructs ----
+
+XMLParseExceptionRef DTDTextParser::Construct(Integer lt) {
+  const Tessel text = Text();
+  if (text.ByteValue(lt + 2) == '-' && text.ByteValue(lt + 3) == '-') return Comment(lt);
+  const Integer second = text.ByteValue(lt + 1);
+  if (second == '?') return ProcessingInstruction(lt);
+  if (second == '!' && text.ByteValue(lt + 2) == '[') return ConditionalSection(lt);
+  if (second == '!') return Declaration(lt);
+  return OtherTag(lt);
+}
+
+XMLParseExceptionRef DTDTextParser::Comment(Integer lt) {
+  Integer close = 0;
+  while ((close = Text().InStr(lt + 4, kToEnd, "-->")) == 0)
+    if (!JoinWithOuterText(lt))
+      return MessageError("Comment doesn't close.\r\r" + Text().Mid(lt, 40) + "'. ");
+  VerbatimSection(lt, close + 2);
+  return nullptr;
+}
+
+XMLParseExceptionRef DTDTextParser::ProcessingInstruction(Integer lt) {
+  const Integer gt = TagEnd(lt);
+  if (gt == 0) return MessageError("Tag doesn't close:\r\r" + Text().Mid(lt, 40));
+  VerbatimSection(lt, gt);
+  return nullptr;
+}
+
+XMLParseExceptionRef DTDTextParser::OtherTag(Integer lt) {
+  const Integer gt = TagEnd(lt);
+  const Tessel tag = gt > 0 ? Text().Range(lt, gt + 1) : Text().Mid(lt, 40);
+  return MessageError("Contained a non exclam-tag '" + tag + "' (should be like '<!tag>').");
+}
+
+Integer DTDTextParser::TagEnd(Integer& lt) {
+  Integer gt = 0;
+  while ((gt = Text().InByte(lt, kToEnd, '>')) == 0)
+    if (!JoinWithOuterText(lt)) break;
+  return gt;
+}
+
+void DTDTextParser::VerbatimSection(Integer lt, Integer last) {
+  m_.NewDTDTextSection(Text().Range(lt, last + 1));
+  Top().pos = last + 1;
+}
+
+Boolean DTDTextParser::SectionCloseFollows(Integer from) {
+  if (Text().InStr(from, kToEnd, "]]>") > 0) return true;
+  for (std::size_t i = frames_.size() - 1; i-- > 0;)
+    if (frames_[i].text.InStr(frames_[i].pos, kToEnd, "]]>") > 0) return true;
+  return false;
+}
+
+XMLParseExceptionRef DTDTextParser::ConditionalSection(Integer lt) {
+  Integer bracket = 0;
+  while ((bracket = Text().InByte(lt + 3, kToEnd, '[')) == 0)
+    if (!JoinWithOuterText(lt)) return MessageError("Missing end ' [ ' character.");
+  Tessel name;
+  if (XMLParseExceptionRef e = Expand(XML_Commands::XMLTrimWhiteSpace(Text().Range(lt + 3, bracket)), name))
+    return e;
+  name = XML_Commands::XMLTrimWhiteSpace(name);
+
+  Integer position = 0;
+  if (name.Equals("IGNORE")) {
+    // Skipped with its nesting; nothing inside is read.
+    for (;;) {
+      Integer depth = 1, walk = lt + 3, close = 0;
+      Boolean closed = true;
+      while (depth > 0) {
+        close = Text().InStr(walk, kToEnd, "]]>");
+        const Integer open = Text().InStr(walk, kToEnd, "<![");
+        if (close == 0 && open == 0) {
+          closed = false;
+          break;
+        }
+        if (open != 0 && (close == 0 || open < close)) {
+          ++depth;
+          walk = open + 3;
+        } else {
+          --depth;
+          walk = close + 3;
+        }
+      }
+      if (closed) {
+        position = close + 2;
+        break;
+      }
+      if (!JoinWithOuterText(lt)) return MessageError("'<![' tag didn't close.");
+    }
+  } else if (name.Equals("INCLUDE")) {
+    // The declarations inside are read by the main loop; the closing "]]>" arrives later
+    // as text between constructs.
+    if (!SectionCloseFollows(bracket)) return MessageError("'<![INCLUDE[' didn't close with ']]>'");
+    position = bracket;
+  } else {
+    return MessageError("A tag of type '<![ INCLUDE [' contained a name that was not INCLUDE or IGNORE: '" +
+                        name + "'. ");
+  }
+  if (internal_)
+    return MessageError("IGNORE / INCLUDE conditional sections are not allowed in an internal DTD.");
+  m_.AppendDTDTextSection(Text().Range(lt, position + 1));
+  Top().pos = position + 1;
+  return nullptr;
+}
+
+XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
+  const Integer gt = TagEnd(lt);
+  if (gt == 0) return MessageError("Tag doesn't close:\r\r" + Text().Mid(lt, 40));
+  const Tessel text = Text();
+  if (text.InByte(lt + 1, gt, '<') > 0)
+    return MessageError("Tags can't have have ' < ' inside them.\r\r" + text.Range(lt, gt + 1));
+  const Integer kwEnd = text.InCharSet(lt + 2, gt, KeywordDelimiters());
+  Tessel keyword, content;
+  if (XMLParseExceptionRef e = Expand(XML_Commands::XMLTrimWhiteSpace(text.Range(lt + 2, kwEnd)), keyword))
+    return e;
+  const Integer contentStart = kwEnd < gt ? kwEnd + text.UTF8CharLength(kwEnd) : gt;
+  if (XMLParseExceptionRef e = Expand(text.Range(contentStart, gt), content)) return e;
+  Top().pos = gt + 1;
+  if (IsEmpty(content)) return MessageError("Empty DTD tag");
+
+  DTDRuleRef rule;
+  if (keyword.Equals("ELEMENT")) {
+    rule = New<DTDElement>();
+    rule->Constructor(content);
+  } else if (keyword.Equals("ATTLIST")) {
+    rule = New<DTDAttribute>();
+    rule->Constructor(content);
+  } else if (keyword.Equals("NOTATION")) {
+    rule = New<DTDNotation>();
+    rule->Constructor(content);
+  } else if (keyword.Equals("ENTITY")) {
+    if (XMLParseExceptionRef e = NewEntity(content, rule)) return e;
+  } else {
+    return MessageError("Bad declaration name: '" + keyword + "'");
+  }
+  return AfterDeclaration(rule, keyword, content);
+}
+
+// ---- After a declaration ----
+
+XMLParseExceptionRef DTDTextParser::NewEntity(const Tessel& content, DTDRuleRef& rule) {
+  Ref<DTDEntity> entity = New<DTDEntity>(content);
+  if (entity->IsLoaded && !entity->IsExternal) entity->Data = DecodeCharacterReferences(entity->Data);
+  rule = entity;
+  externalPending_ = entity->IsExternal;
+  if (entity->IsExternal || !entity->IsParameter) {
+    (entity->IsParameter ? m_.ExternalDTDEntities : m_.DocEntities).Append(entity);
+    if (m_.LoadEntity(entity)) return MessageError("Unable to locate a necessary file.");
+  }
+  return nullptr;
+}
+
+Ref<DTDAttribsAllowed> DTDTextParser::AllowedFor(const DTDRuleRef& rule, const Tessel& content) {
+  const std::string_view name = rule->Name.IsNil() ? std::string_view() : rule->Name.View();
+  if (const auto found = allowedByName_.find(name); found != allowedByName_.end()) return found->second;
+  // A name that an earlier parse into this manager met keeps its one allowed list, so
+  // that the attributes of both texts are allowed.
+  Ref<DTDAttribsAllowed> allowed;
+  Integer pos = 0;
+  if (XML_Commands::XMLBinArrayStr(m_.AllowedEleNames, rule->Name.IsNil() ? Tessel::New() : rule->Name, false,
+                                   pos)) {
+    if (Ref<DTDRuleCollection> collection = TryCast<DTDRuleCollection>(m_.ActiveRules[pos]))
+      for (const DTDRuleRef& member : collection->Rules)
+        if (Ref<DTDAttribsAllowed> earlier = TryCast<DTDAttribsAllowed>(member)) allowed = earlier;
+  }
+  if (!allowed) {
+    allowed = New<DTDAttribsAllowed>();
+    allowed->Constructor(content);
+    allowed_.push_back(allowed);
+  }
+  allowedByName_.emplace(std::string(name), allowed);
+  return allowed;
+}
+
+void DTDTextParser::Report(const Tessel& keyword, const Tessel& content) {
+  FastString msg;
+  msg.AppendData("Parsing DTD ");
+  msg.AppendData(keyword);
+  msg.AppendData(": ");
+  msg.AppendData(XML_Commands::XMLLeftU8(XML_Commands::XMLReplaceLines(content).ToString(), 30));
+  msg.AppendData("\rRule number: ");
+  msg.AppendIntegerAsText(ruleCount_ + 2);
+  msg.AppendData("\rDTD byte size: ");
+  msg.AppendIntegerAsText(static_cast<Integer>(std::min<Int64>(bytesRead_, kToEnd)));
+  m_.MsgParseProgress(msg.GetResult());
+}
+
+void DTDTextParser::Bind(const Ref<DTDEntity>& entity) {
+  if (!entity->IsParameter || !entity->IsLoaded || entity->IsUnparsed || IsEmpty(entity->Name)) return;
+  entities_.try_emplace(entity->Name.ToString(),
+                        ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data});
+}
+
+XMLParseExceptionRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword,
+                                                     const Tessel& content) {
+  Ref<DTDAttribsAllowed> allowed;
+  if (IsA<DTDElement>(rule) || IsA<DTDAttribute>(rule)) {
+    if (XMLParseExceptionRef e = m_.AddActiveRule(rule)) return e;
+    allowed = AllowedFor(rule, content);
+  }
+
+  if (m_.VirtualException) {
+    const Tessel message = m_.VirtualException->Reason + "\r\rDTD Rule: <!" + keyword + " " +
+                           XML_Commands::XMLReplaceLines(content) + ">";
+    m_.VirtualException = nullptr;
+    return MessageError(message);
+  }
+
+  if (DTDModule::CancelKeysHeld()) return MessageError("User cancelled the DTD parse.");
+  const Integer now = Ticks();
+  due_ = now - lastReport_ > kReportPeriod;
+  if (due_) {
+    lastReport_ = now;
+    if (!externalPending_ || m_.FastMode) Report(keyword, content);
+  }
+
+  ++ruleCount_;
+  m_.Rules.Append(rule);
+
+  Tessel missing;
+  if (Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule)) {
+    if (!m_.NDataRuleIsValid(rule, missing, m_.AllDTDNotas))
+      return MessageError("The 'ATTLIST' tag '" + rule->Name +
+                          "' was marked as requiring a 'NOTATION' tag of name '" + missing +
+                          "'  previously in the DTD, but this notation could not be found.");
+    attributes->AddToAllowedNames(allowed->AllowedNames);
+  } else if (Ref<DTDNotation> notation = TryCast<DTDNotation>(rule)) {
+    for (const Ref<DTDNotation>& earlier : m_.AllDTDNotas)
+      if (earlier->Name.Equals(notation->Name))
+        return MessageError("Multiple 'NOTATION' tags with name '" + notation->Name +
+                            "'. Only 1 is allowed.");
+    m_.AllDTDNotas.Append(notation);
+  } else if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
+    if (entity->IsUnparsed && !m_.NDataRuleIsValid(rule, missing, m_.AllDTDNotas))
+      return MessageError("The 'ENTITY'' tag '" + entity->Name +
+                          "' was marked as requiring a 'NOTATION' tag of name '" + missing +
+                          "'  previously in the DTD, but this notation could not be found.");
+    Bind(entity);
+    ++entityCount_;
+  }
+  return nullptr;
+}
+
+// ---- The internal subset parsed again ----
+
+XMLParseExceptionRef DTDTextParser::FileSubsetAgain() {
+  m_.NewXMLMapper();
+  for (const DTDRuleRef& rule : m_.pSubsetRules) {
+    if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
+      if (!entity->IsExternal && entity->IsParameter) continue;
+      Array<Ref<DTDEntity>>& list = entity->IsParameter ? m_.ExternalDTDEntities : m_.DocEntities;
+      if (m_.GetEntityNum(list, entity) >= 0) continue;
+      list.Append(entity);
+      if (m_.LoadEntity(entity)) return MessageError("Unable to locate a necessary file.");
+    } else if (Ref<DTDNotation> notation = TryCast<DTDNotation>(rule)) {
+      Boolean known = false;
+      for (const Ref<DTDNotation>& earlier : m_.AllDTDNotas) {
+        if (earlier.Get() == notation.Get())
+          known = true;
+        else if (earlier->Name.Equals(notation->Name))
+          return MessageError("Multiple 'NOTATION' tags with name '" + notation->Name +
+                              "'. Only 1 is allowed.");
+      }
+      if (!known) m_.AllDTDNotas.Append(notation);
+    }
+  }
+  return nullptr;
+}
+
+// ---- The manager's entry ----
+
+XMLParseExceptionRef DTDManager::ParseDTDMainSub(const Tessel& text, Boolean internal) {
+  try {
+    DTDTextParser parser(*this, text, internal);
+    // The same internal subset, its rules still in place: an external DTD parsed since has
+    // emptied the entity and notation lists, which take the subset's declarations again.
+    Boolean again = internal && pSubsetFirstRule >= 0 && !pSubsetText.IsNil() && !text.IsNil() &&
+                    pSubsetText.Equals(text) && pSubsetFirstRule + pSubsetRules.Count() <= Rules.Count();
+    for (Integer i = 0; again && i < pSubsetRules.Count(); ++i)
+      again = Rules[pSubsetFirstRule + i].Get() == pSubsetRules[i].Get();
+    return again ? parser.FileSubsetAgain() : parser.Run();
+  } catch (const RuntimeException& failure) {
+    XML_Commands::XMLMsgException(failure, "DTDManager.parseDTDMainSub");
+  } catch (const std::exception& failure) {
+    XML_Commands::XMLMsgException(failure, "DTDManager.parseDTDMainSub");
+  }
+  return MessageError("Big error! Exception error.");
+}

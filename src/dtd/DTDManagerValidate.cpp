@@ -1,0 +1,243 @@
+// DTDManager: validating a document, or one element, against the parsed DTD. The wrapper
+// prepares the list of nodes to check and locates the error in the source afterwards; the
+// walk checks the root against the DOCTYPE, brings the document's entity map up to date,
+// expands entity references in text, builds the ID list and checks every element with the
+// rule collection of its name, stopping at the first failure.
+#include <new>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "dtd/DTDEntitySplitter.h"
+#include "dtd/DTDMessageError.h"
+#include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDProgressHost.h"
+#include "dtd/DTDRuleCollection.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "xml/XMLEntities.h"
+#include "xml/XMLText.h"
+#include "xml/XML_Commands.h"
+
+namespace {
+
+// Ticks between two progress reports of a validation.
+constexpr Integer kProgressPeriod = 10;
+
+XMLParseExceptionRef NotListed(const Ref<XML_Element>& el) {
+  XMLParseExceptionRef e =
+      MessageError("The element " + DTDModule::NameElement(el) + "was not listed in the DTD.");
+  e->XML = el;
+  return e;
+}
+
+// The answer of a validation that a run-time failure stopped: shown to the user, and
+// answered as an error (never as valid). where keeps the node of an error found before.
+XMLParseExceptionRef StoppedBy(const std::exception& failure, const char* kind, const String& context,
+                               const XMLParseExceptionRef& before) {
+  XML_Commands::XMLMsgException(failure, context);
+  XMLParseExceptionRef e = MessageError(Tessel(String("Internal error during validation: ") + kind));
+  if (before) e->XML = before->XML;
+  return e;
+}
+
+const char* KindOf(const std::exception& failure) {
+  if (const auto* runtime = dynamic_cast<const RuntimeException*>(&failure)) return runtime->KindName();
+  if (dynamic_cast<const std::bad_alloc*>(&failure)) return "OutOfMemory";
+  return "Runtime";
+}
+
+}  // namespace
+
+XMLParseExceptionRef DTDManager::ValidateXML(const Ref<XML_Element>& root) {
+  return ValidateXMLWrapper(root, false, nullptr);
+}
+
+XMLParseExceptionRef DTDManager::ValidateXML(const Ref<XML_Element>& root,
+                                             const Ref<XMLIntegerArray>& positions) {
+  return ValidateXMLWrapper(root, false, positions);
+}
+
+XMLParseExceptionRef DTDManager::ValidateSingleXML(const Ref<XML_Element>& element) {
+  return ValidateXMLWrapper(element, true, nullptr);
+}
+
+XMLParseExceptionRef DTDManager::ValidateXMLWrapper(const Ref<XML_Element>& root, Boolean single,
+                                                    const Ref<XMLIntegerArray>& positions) {
+  Array<Ref<TreeVar>> holders;
+  XMLParseExceptionRef e;
+  DTDModule::ActiveDTDManager = Ref<DTDManagerBase>(this);
+  DTDModule::DTDVldAnswerReasonMode = false;
+  try {
+    if (!single) {
+      const XML_ElementRef d = root->DocRoot();
+      if (d) DocProgenyList = d->ListAllProgenyInXML();
+    } else {
+      DocProgenyList = XML_Commands::NewXML_Element(Tessel::New());
+      DocProgenyList->AppendToChildren(root);
+    }
+
+    Ref<XMLIntegerArray> walkPositions;
+    Ref<TreeVar> walkNode;
+    e = ValidateXMLMainSub(root, single, holders, positions, walkPositions, walkNode);
+
+    if (e) {
+      Boolean located = false;
+      Ref<XMLIntegerArray> table;
+      if (!e->IsFromEntity) {
+        e->GetProgenyPos();
+        located = !DocProgenyList.IsNil();
+        table = positions;
+      } else if (walkNode) {
+        e->GetProgenyPosRoot(walkNode);
+        DocProgenyList = nullptr;
+        located = true;
+        table = walkPositions;
+      }
+      if (located && table && e->ProgenyPos >= 0 && e->ProgenyPos <= table->Data.Ubound())
+        e->CharPos = table->Data[e->ProgenyPos] - 1;
+    }
+  } catch (const std::exception& failure) {
+    if (!e) e = StoppedBy(failure, KindOf(failure), "ValidateXMLWrapper", nullptr);
+  }
+
+  for (Integer i = holders.Ubound(); i >= 0; --i)
+    if (holders[i]) holders[i]->Dispose();
+  DocProgenyList = nullptr;
+  DocIDProgenyList = nullptr;
+  InvalidateIDIndex();
+  DTDModule::DTDVldAnswerReasonMode = false;
+  return e;
+}
+
+XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root, Boolean single,
+                                                    Array<Ref<TreeVar>>& holders,
+                                                    const Ref<XMLIntegerArray>& positions,
+                                                    Ref<XMLIntegerArray>& walkPositions,
+                                                    Ref<TreeVar>& walkNode) {
+  (void)positions;  // the wrapper's, to locate the error afterwards
+  XMLParseExceptionRef err;
+  XMLCallBackRef sink;
+  DTDEntitySplitter splitter(*this, holders);
+  try {
+    // 1. The root against the DOCTYPE, or the single element's name.
+    XML_ElementRef d;
+    if (!single) {
+      if (!root) return MessageError("Nil root.");
+      if (IsEmpty(RuleRootName))
+        return MessageError(
+            "Internal Error: No ruleRootName was set up. Perhaps ExtractXMLDTD was not called first.");
+      if (Exists(DTDRootIsOK(true))) {
+        DTDRootIsOK(false);
+        // A declared name that differs only in letter case is offered instead.
+        Tessel other;
+        for (const Tessel& name : AllowedEleNames)
+          if (name.Equals(RuleRootName, true)) other = name;
+        XMLParseExceptionRef e =
+            other.IsNil() ? MessageError("Invalid DOCTYPE tag. The root '" + RuleRootName +
+                                         "' specified in the DOCTYPE, was not defined in the DTD.")
+                          : MessageError("Invalid DOCTYPE tag. The root '" + RuleRootName +
+                                         "' specified in the DOCTYPE, was not defined in the DTD. It "
+                                         "appears that you have the case of "
+                                         "the element mixed up. DTD is case sensitive. Did you mean " +
+                                         other + " instead?");
+        e->XML = root->DocType();
+        return e;
+      }
+      d = root->DocRoot();
+      if (!d) return MessageError("Should have a root '" + RuleRootName + "' , but has no root at all.");
+      const Tessel name = d->Name();
+      if (!name.Equals(RuleRootName)) {
+        XMLParseExceptionRef e =
+            name.Operator_Compare(RuleRootName) == 0
+                ? MessageError(
+                      "Wrong root. Root should be: '" + RuleRootName +
+                      "' . It appears that you have the case of the element mixed up, DTD is case sensitive.")
+                : MessageError("Wrong root. Root should be: '" + RuleRootName + "' .");
+        e->XML = d;
+        return e;
+      }
+    } else {
+      if (!root->IsNormal()) return nullptr;
+      Integer pos = 0;
+      if (!XML_Commands::XMLBinArrayStr(AllowedEleNames, root->Text, false, pos)) {
+        XMLParseExceptionRef e = MessageError("Element '" + root->Text + "' doesn't exist in the DTD.");
+        e->XML = root->DocType();
+        return e;
+      }
+    }
+
+    // 2, 3. The ID list starts empty; the document's entity map is brought up to date.
+    DocIDProgenyList = XML_Commands::NewXML_Element(Tessel::New());
+    Boolean failed = false;
+    const Boolean changed = DocEntitiesChanged(failed);
+    if (failed) return MessageError("User escaped validation.");
+    if (changed) {
+      if (XMLParseExceptionRef e = RebuildXMLDocMapperData()) return e;
+      LoadedInternalDocEntities = true;
+    }
+
+    // 4. Entity references in text are replaced by the entities' markup.
+    if (XMLMapper && XMLMapper->MungeE2N && XMLMapper->MungeE2N->Count() > 0)
+      if (XMLParseExceptionRef e = splitter.SplitTexts()) return e;
+
+    // 5, 6. The nodes to check, and the ID list complete before the first check.
+    const Integer last = DocProgenyList ? DocProgenyList->UboundChild() : -1;
+    BuildDocIDList();
+
+    // 7, 8. Every element against the rules of its name.
+    sink = DTDModule::ToolBarProgressSink();
+    if (sink) sink->SendStartParse();
+    Integer deadline = Ticks() + kProgressPeriod;
+    const Tessel progressMessage("Validating with DTD...");
+    // The collection of each declared name, looked up by the element's stored name.
+    std::unordered_map<std::string_view, Integer> collectionOf;
+    collectionOf.reserve(static_cast<std::size_t>(AllowedEleNames.Count()));
+    for (Integer k = 0; k <= AllowedEleNames.Ubound(); ++k)
+      if (!AllowedEleNames[k].IsNil()) collectionOf.emplace(AllowedEleNames[k].View(), k);
+    XML_ElementRef el;
+    for (Integer i = 0; i <= last; ++i) {
+      if (sink && Ticks() >= deadline) {
+        deadline = Ticks() + kProgressPeriod;
+        sink->SendParseProgress(i, last, progressMessage);
+      }
+      TreeVar* entry = DocProgenyList->Child[i].Get();
+      if (typeid(*entry) == typeid(XMLText)) continue;
+      el = typeid(*entry) == typeid(XML_Element) ? XML_ElementRef(static_cast<XML_Element*>(entry))
+                                                 : TryCast<XML_Element>(DocProgenyList->Child[i]);
+      if (!el) continue;
+      const auto found = el->Text.IsNil() ? collectionOf.end() : collectionOf.find(el->Text.View());
+      const Integer pos = found == collectionOf.end() ? -1 : found->second;
+      if (pos < 0) {
+        if (el->IsPI()) continue;
+        err = NotListed(el);
+      } else {
+        const XMLParseExceptionRef quick = ActiveRules[pos]->FollowsRule(el);
+        if (!quick) continue;
+        DTDModule::DTDVldAnswerReasonMode = true;
+        err = ActiveRules[pos]->FollowsRule(el);
+        if (!err) err = quick;
+        if (err->ErrCode == kErrNoElementDeclaration) err = NotListed(el);
+      }
+
+      // 9. The message completed with the rule's text and, for markup that came from
+      // an entity, with where it came from.
+      const DTDRuleRef rule = TryCast<DTDRule>(err->Rule);
+      err->Rule = nullptr;
+      Tessel reason = Exists(err->Reason) ? err->Reason : Tessel("Unknown error.");
+      if (rule) reason = reason + "\r\rDTD constraint: " + uDTDrender(rule);
+      Ref<TreeVar> node = err->XML;
+      if (!node) {
+        node = el;
+        err->XML = el;
+      }
+      if (!single && d->FindInProgeny(node) < 0) splitter.Trace(node, err, reason, walkNode, walkPositions);
+      err->Reason = reason;
+      if (sink) sink->SendEndParse();
+      return err;
+    }
+    if (sink) sink->SendEndParse();
+    return nullptr;
+  } catch (const std::exception& failure) {
+    return StoppedBy(failure, KindOf(failure), "ValidateXMLMainSub", err);
+  }
+}

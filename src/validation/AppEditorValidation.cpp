@@ -1,0 +1,225 @@
+#include "validation/AppEditorValidation.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/runtime/RuntimeException.h"
+#include "text/BetterEncoding.h"
+#include "text/FileResourceLocator.h"
+#include "text/FolderStuff.h"
+#include "validation/MainDTD.h"
+#include "validation/OrvikDTDManager.h"
+#include "validation/TextOf.h"
+#include "validation/ValidationHost.h"
+#include "xml/DTDEntity.h"
+#include "xml/XMLIntegerArray.h"
+#include "xml/XMLText.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Element.h"
+
+namespace AppEditorModule {
+
+namespace {
+
+const char kContext[] = "ValidateRootMainSub";
+
+XMLParseExceptionRef Verdict(const char* text, const Ref<TreeVar>& node = nullptr) {
+  XMLParseExceptionRef v = New<XMLParseException>(String(text));
+  v->XML = node;
+  return v;
+}
+
+String Lower(String s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// Keeps a folder among the default search folders until the end of the validation.
+class SearchFolder {
+ public:
+  void Add(const Ref<FolderItem>& folder) {
+    folder_ = folder;
+    FolderStuff::AddToDefaultFind(folder_);
+  }
+  ~SearchFolder() { FolderStuff::RemoveFromDefaultFind(folder_); }
+
+ private:
+  Ref<FolderItem> folder_;
+};
+
+// Steps 3 and 4: the checks of exclamation nodes and of the top-level children. Answers
+// the verdict, or nil when the document may go on to the DTD phase.
+XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<BetterEncoding>& encoding,
+                                        Boolean& rootSeen, Boolean& declarationSeen) {
+  Boolean doctypeSeen = false;
+  TreeVarRef list = root->ListAllProgeny();
+  for (Integer i = list->UboundChild(); i >= 0; --i) {
+    Ref<XML_Element> node = TryCast<XML_Element>(list->Child[i]);
+    if (!node || !node->IsExclam()) continue;
+    if (!node->IsDTD()) return Verdict(kOnlyExclamIsDoctype, node);
+    if (doctypeSeen) return Verdict(kMultipleDoctypes, node);
+    if (node->Parent.Get() != root.Get()) return Verdict(kDoctypeNotAtRoot, node);
+    if (node->AttribCount() == 0) node->AttribAdd(Tessel(" "), Tessel::New());
+    doctypeSeen = true;
+  }
+
+  TreeVarRef examined;
+  for (Integer i = 0; i <= root->UboundChild(); ++i) {
+    const TreeVarRef& child = root->Child[i];
+    if (Ref<XML_Element> el = TryCast<XML_Element>(child)) {
+      examined = el;
+      if (el->IsPI() && el->Name().Equals("xml")) {
+        if (declarationSeen) return Verdict(kTwoDeclarations, el);
+        if (encoding && !MatchEncoding(encoding, el)) {
+          XMLParseExceptionRef v =
+              New<XMLParseException>(String(kEncodingMismatch) + encoding->UTFStartName());
+          v->XML = el;
+          return v;
+        }
+        if (el->AttribNameToNum("version") != 0) return Verdict(kVersionFirst, el);
+        if (!rootSeen) declarationSeen = true;
+      } else if (el->IsDTD()) {
+        if (!declarationSeen) return Verdict(kDoctypeBeforeDeclaration, el);
+        if (rootSeen) return Verdict(kDoctypeAfterRoot, el);
+      } else if (el->IsPI()) {
+        // another processing instruction: allowed anywhere
+      } else {
+        if (rootSeen) return Verdict(kMultipleRoots, el);
+        rootSeen = true;
+      }
+    } else if (Ref<XMLText> text = TryCast<XMLText>(child)) {
+      if (!text->IsExComment() && !text->IsWhiteSpace()) return Verdict(kTextOutsideRoot, examined);
+    }
+  }
+  return nullptr;
+}
+
+XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
+                                         const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
+                                         Boolean dontAsk, const Ref<BetterEncoding>& encoding) {
+  Ref<XML_Element> docRoot = Cast<XML_Element>(root->Root());
+  Ref<XML_Element> docType = docRoot->DocType();
+  const Tessel docTypeText = docType ? docType->UnparsedData() : Tessel::New();
+  Boolean rootSeen = false;
+  Boolean declarationSeen = false;
+
+  if (singleElement && root.Get() != docRoot.Get()) {
+    rootSeen = true;
+    declarationSeen = true;
+  } else if (XMLParseExceptionRef v = CheckDocumentLevel(root, encoding, rootSeen, declarationSeen)) {
+    return v;
+  }
+
+  if (!rootSeen) return Verdict(kNoRoot);
+  if (!useDTD || !docType) return Verdict(declarationSeen ? kWellFormed : kNoDeclaration);
+
+  // The DTD phase: one validation at a time on the cache and the search folders.
+  const char* problem = singleElement ? kDTDProblemSingle : kDTDProblem;
+  ValidationGuard::Hold hold;
+  if (!hold.Acquired()) {
+    XMLParseExceptionRef busy = New<XMLParseException>(String(kValidationRunning));
+    busy->Prepend(Tessel(problem));
+    return busy;
+  }
+
+  SearchFolder docFolder;
+  SearchFolder dtdFolder;
+  if (file) docFolder.Add(file->Parent());
+
+  Ref<OrvikDTDManager> manager = NewDTDManager<OrvikDTDManager>();
+  manager->DontAskForResources = dontAsk;
+  Boolean validated = false;
+  Tessel publicId, systemId;
+  XMLParseExceptionRef error = manager->ExtractXMLDTD(docRoot, publicId, systemId);
+  if (error) {
+    error->XML = docType;
+  } else {
+    const Boolean useCache =
+        DTDCache && !DTDCacheInternalData.IsNil() && docTypeText.Equals(DTDCacheInternalData);
+    Tessel data;
+    Ref<FolderItem> dtdFile;
+    Ref<OrvikDTDManager> reused;
+    if (!MainDTD::GetDTDData(publicId, systemId, data, dtdFile, useCache, true, dontAsk, &reused)) {
+      error = New<XMLParseException>(Exists(data) ? data.ToString()
+                                                  : MissingDTDReason(Exists(publicId) ? publicId : systemId));
+    } else {
+      if (data.Equals(MainDTD::CacheMarker()) && reused) {
+        manager = reused;
+      } else if (dtdFile) {
+        dtdFolder.Add(dtdFile->Parent());
+        manager->FileName = dtdFile->Name();
+        error = manager->ParseDTD(data, false);
+        if (error) {
+          error->ErrCode = 3;
+        } else {
+          Tessel ignoredPublic, ignoredSystem;
+          manager->ExtractXMLDTD(docRoot, ignoredPublic, ignoredSystem);
+          DTDCache = manager;
+          DTDCacheDate = FolderStuff::GetModificationDate(dtdFile);
+          DTDCacheInternalData = docTypeText;
+          DTDCacheFile = dtdFile;
+        }
+      }
+      if (!error) {
+        manager->DontAskForResources = dontAsk;
+        error = singleElement ? manager->ValidateSingleXML(root) : manager->ValidateXML(root, positions);
+        if (error) error->ErrCode = 3;
+        validated = true;
+      }
+    }
+  }
+
+  if (error) {
+    if (Ref<DTDEntity> entity = TryCast<DTDEntity>(error->ResourceLocator))
+      error->ResourceLocator = New<FileResourceLocator>(
+          MainDTD::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false, dontAsk));
+    if (validated)
+      error->Prepend(Tessel(singleElement ? kInvalidSingle : kInvalid));
+    else
+      error->Prepend(Tessel(problem));
+  }
+  return error;
+}
+
+}  // namespace
+
+String MissingDTDReason(const Tessel& identifier) {
+  return "Couldn't load the DTD: '" + TextOf(identifier) +
+         "' . You will need to put the DTD file for this identifier into the 'DTDs' folder. After you have "
+         "done "
+         "that you need to set the DTD / Identifier match data, which is accessible from the 'DTD Matching' "
+         "menu.";
+}
+
+XMLParseExceptionRef ValidateRoot(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
+                                  const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
+                                  Boolean dontAsk, const Ref<BetterEncoding>& encoding) {
+  try {
+    return ValidateRootMainSub(root, useDTD, singleElement, file, positions, dontAsk, encoding);
+  } catch (const std::exception& failure) {
+    XML_Commands::XMLMsgException(failure, kContext);
+    // A validation that broke off has not shown the document valid: it answers a DTD
+    // problem naming what stopped it.
+    const auto* runtime = dynamic_cast<const RuntimeException*>(&failure);
+    const String kind = runtime ? runtime->KindName() : "Runtime";
+    XMLParseExceptionRef v = New<XMLParseException>(kind + " exception in: " + kContext);
+    v->Prepend(Tessel(singleElement ? kDTDProblemSingle : kDTDProblem));
+    return v;
+  }
+}
+
+XMLParseExceptionRef ValidateRoot(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
+                                  const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
+                                  const Ref<BetterEncoding>& encoding) {
+  return ValidateRoot(root, useDTD, singleElement, file, positions, false, encoding);
+}
+
+Boolean MatchEncoding(const Ref<BetterEncoding>& encoding, const Ref<XML_Element>& declaration) {
+  if (!declaration->AttribExists(Tessel("encoding"))) return true;
+  const String value = TextOf(declaration->AttribGet("encoding"));
+  if (Lower(value) == Lower(encoding->UTFStartName())) return true;
+  return encoding->UTF == 0 && Lower(value).find("utf-") == String::npos;
+}
+
+}  // namespace AppEditorModule

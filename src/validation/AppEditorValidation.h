@@ -1,0 +1,88 @@
+// The validation verdict of AppEditorModule: ValidateRoot judges a parsed document (or
+// one element of it) and answers none (valid) or an XMLParseException whose Reason is
+// the verdict text; the callers sort documents by that text, so it is fixed byte for
+// byte. Also the single-entry DTD cache that the verdict fills and reuses.
+#pragma once
+
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/Tessel.h"
+#include "xml/XMLParseException.h"
+
+class BetterEncoding;
+class OrvikDTDManager;
+class XML_Element;
+class XMLIntegerArray;
+
+namespace AppEditorModule {
+
+// ---- The single-entry DTD cache (the four change together) ----
+// The manager of the last external DTD parsed for a validation.
+extern Ref<OrvikDTDManager> DTDCache;
+// The file that manager parsed (the DTD file or its flattened copy).
+extern Ref<FolderItem> DTDCacheFile;
+// That file's modification date, in seconds, taken right after the parse.
+extern Double DTDCacheDate;
+// The raw content of the DOCTYPE of the document that filled the cache.
+extern Tessel DTDCacheInternalData;
+
+// ---- Verdict texts ----
+inline constexpr const char* kWellFormed = "well-formed";
+inline constexpr const char* kOnlyExclamIsDoctype =
+    "Badly-Formed: The only exclam tag (<!tag>) allowed in an XML document is a '<!DOCTYPE>' tag.";
+inline constexpr const char* kMultipleDoctypes =
+    "Badly-Formed: Your XML contains multiple '<!DOCTYPE>' tags in it.";
+inline constexpr const char* kDoctypeNotAtRoot =
+    "Badly-Formed: Your XML contains a '<!DOCTYPE>' tag that is not at the document root.";
+inline constexpr const char* kDoctypeBeforeDeclaration =
+    "Badly-Formed: Your XML contains a DOCTYPE before the <?xml version='1.0'?> element.";
+inline constexpr const char* kDoctypeAfterRoot = "Badly-Formed: Your XML contains a DOCTYPE after the root.";
+inline constexpr const char* kMultipleRoots =
+    "Only-An-XML-Fragment: Your XML is well-formed. However it contains multiple roots, and is only valid "
+    "as an XML fragment.";
+inline constexpr const char* kTextOutsideRoot =
+    "Only-An-XML-Fragment: Your XML is well formed. However it contains text outside of the root and is only "
+    "valid as an XML fragment.";
+inline constexpr const char* kNoRoot =
+    "Only-An-XML-Fragment: Your XML is well-formed. However it contains no root and is only valid as an XML "
+    "fragment.";
+inline constexpr const char* kNoDeclaration =
+    "Only-An-XML-Fragment: Your XML is well-formed. However it contains no <?xml version='xxx'?> processing "
+    "instruction at the beginning and is only valid as an XML fragment.";
+inline constexpr const char* kTwoDeclarations = "Your XML contains two '<?xml?>' tags.";
+inline constexpr const char* kEncodingMismatch =
+    "The <?xml?> tag contains the an encoding that does not match that of the file. The file's encoding "
+    "appears to be ";
+inline constexpr const char* kVersionFirst = "<?xml?> must contain 'version' as it's first attribute.";
+// The prefixes (CR is byte 13).
+inline constexpr const char* kDTDProblem =
+    "Your XML is a well-formed document, but could not be verified because there was a problem with the DTD "
+    "itself.\r\rReason: ";
+inline constexpr const char* kDTDProblemSingle =
+    "Could not verify because there was a problem with the DTD itself.\r\rReason: ";
+inline constexpr const char* kInvalid =
+    "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\r\r";
+inline constexpr const char* kInvalidSingle = "XML-Validity: Conflicts with the DTD:\r\r";
+// The reason for another validation that was running on this thread when one was asked for.
+inline constexpr const char* kValidationRunning =
+    "Another validation is waiting for an answer. Validate again once it has finished.";
+
+// The missing-DTD reason for an identifier.
+String MissingDTDReason(const Tessel& identifier);
+
+// The verdict: none when root (the document node, or with singleElement one element)
+// conforms to its DTD. useDTD false stops at "well-formed"; file is the document's file
+// (its folder is searched for relative references); positions the parse's offsets;
+// dontAsk forbids questions about missing files; encoding the one the file was read in.
+XMLParseExceptionRef ValidateRoot(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
+                                  const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
+                                  Boolean dontAsk, const Ref<BetterEncoding>& encoding);
+XMLParseExceptionRef ValidateRoot(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
+                                  const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
+                                  const Ref<BetterEncoding>& encoding);
+
+// The XML declaration's encoding does not contradict the encoding the text was read in.
+Boolean MatchEncoding(const Ref<BetterEncoding>& encoding, const Ref<XML_Element>& declaration);
+
+}  // namespace AppEditorModule

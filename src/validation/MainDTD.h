@@ -1,0 +1,89 @@
+// MainDTD: the application object's share of DTD resolution and loading. The DTDs folder
+// with its "Cached" subfolder, the identifier-to-file match table, the search that turns
+// a public and a system identifier into a file, DTD and entity loading with the reuse of
+// the single-entry DTD cache, and the two DTD cache commands. Main forwards to these.
+//
+// A system identifier is only ever a local file: a "file:" URL or a path, looked for in
+// the default search folders (the DTDs folder, and during a validation the document's
+// and the DTD's folders) and never outside them, never against the working directory.
+// Other URLs are not fetched. Only regular files of at most kMaxDTDFileBytes are read.
+#pragma once
+
+#include "platform/runtime/Array.h"
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/Tessel.h"
+
+class XML_Element;
+class OrvikDTDManager;
+
+namespace MainDTD {
+
+// ---- The DTDs folder and the match table -------------------------------------------------
+
+// The folder "DTDs" (in the user's copy of the folders beside the application) and its
+// child "Cached"; nil until BuildDTDMatching.
+extern Ref<FolderItem> DTDFolder;
+extern Ref<FolderItem> DTDCachedFolder;
+// The match table: row i ties DTDMatchIdentifier(i) to the path DTDMatchFileName(i).
+// Later rows win over earlier ones with the same identifier.
+extern Array<String> DTDMatchIdentifier;
+extern Array<String> DTDMatchFileName;
+
+// Start-up: sets up the DTDs and Cached folders, appends the DTDs folder (and a shipped
+// one, when there is one) to the default search folders, and loads the table from the
+// preference element "DTDMatches" (nil: no rows). The rows are loaded even when the DTDs
+// folder cannot be set up, so that writing the preferences back never loses them.
+void BuildDTDMatching(const Ref<XML_Element>& matches);
+// Empties matches and writes one "Match" per row into it.
+void WriteDTDMatches(const Ref<XML_Element>& matches);
+
+// The question of the search: "Can't find the DTD file with the URL '...'...".
+String MissingFileQuestion(const Tessel& publicId, const Tessel& systemId, Boolean isDTD);
+// The file the identifiers name, or nil: the match table (keyed by the public identifier,
+// else the system identifier), then the system identifier as a local path, then, unless
+// dontAsk, the user's own choice, remembered in the table for a public identifier.
+Ref<FolderItem> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boolean isDTD, Boolean dontAsk);
+// The system identifier as a local file inside one of the default search folders; nil
+// for anything else.
+Ref<FolderItem> ResolveSystemIdentifier(const Tessel& systemId);
+
+// "Show DTD Folder".
+Boolean FileShowDTDFolder_Action();
+
+// ---- Loading and the caches ------------------------------------------------------------
+
+// The largest DTD or entity file that is read.
+inline constexpr Int64 kMaxDTDFileBytes = 16 * 1024 * 1024;
+// The 14 bytes that stand for "use the cached manager".
+Tessel CacheMarker();
+
+// Loads the DTD (isDTD) or external entity the identifiers name. True with empty data
+// and no file: nothing to load; true with the cache marker: the cached manager may be
+// used as it is (reused then holds it); true with text: the file's text in UTF-8. False
+// with data empty (not found, declined, an entity of the cached DTD missing) or holding
+// the reason (memory, reading).
+Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data, Ref<FolderItem>& file,
+                   Boolean useCache, Boolean isDTD, Boolean dontAsk, Ref<OrvikDTDManager>* reused = nullptr);
+// The flattened copy of the DTD file f in the Cached folder when one was saved from this
+// very file (same path) as it is now (same modification date); else f.
+Ref<FolderItem> GetCachedDTDFile(const Ref<FolderItem>& f);
+// The first line of a flattened copy saved from source: it names the source's path and
+// modification date.
+String CachedCopyHeader(const Ref<FolderItem>& source);
+
+// Empties the single-entry cache (after the running validation, when one runs).
+void ClearDTDCache();
+// The cache holds a manager whose file exists, and there is a Cached folder.
+Boolean CanCacheDTD();
+// "Clear DTD Cache In RAM".
+Boolean MenuClearDTDCache_Action();
+// "Save DTD Cache To Disk": the cached manager's rules, flattened, into the Cached folder
+// (through the safe writer).
+Boolean DTDSaveDTDCacheToDisk_Action();
+
+// Forgets the folders and the table (tests and a second start-up).
+void Reset();
+
+}  // namespace MainDTD

@@ -1,0 +1,37 @@
+// The command line of the validation events:
+//   arbolet --validate PATH...   sends "vlfp" for each path
+//   arbolet --validate-text      sends "vlst" with the text read from standard input
+// Each reply is printed as it is, followed by one newline (a valid document prints an
+// empty line). Exit status: 0 when every reply is empty or "well-formed", 1 when any is
+// not, 2 for a usage error. The events go to the running program when there is one;
+// otherwise they are answered here, without a window, and a DTD or entity file that
+// cannot be found is taken as one the user declined to look for.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <vector>
+
+#include "platform/runtime/Types.h"
+
+namespace ValidationCommandLine {
+
+inline constexpr int kAllValid = 0;
+inline constexpr int kSomeNotValid = 1;
+inline constexpr int kUsage = 2;
+
+// The option begins a validation command line.
+Boolean Wanted(const String& firstArgument);
+
+// Runs the command: args are the arguments after the program's name.
+int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, std::ostream& err,
+        const String& socketPath);
+int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+// What runs once before the first event answered in-process. The default makes the XML
+// tables and the encoding list, reads the settings and the DTD match table from the
+// preference file (never writing it) and sets up the DTDs folder.
+std::function<void()>& InProcessSetUp();
+void DefaultInProcessSetUp();
+
+}  // namespace ValidationCommandLine

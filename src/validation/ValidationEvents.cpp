@@ -1,0 +1,98 @@
+#include "validation/ValidationEvents.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/runtime/RuntimeException.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/BetterEncoding.h"
+#include "text/FolderStuff.h"
+#include "validation/AppEditorValidation.h"
+#include "validation/TextOf.h"
+#include "validation/ValidationHost.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Element.h"
+
+String AppleEvent::StringParam(const String& keyword) const {
+  return keyword == "----" && HasTextParam ? TextParam : String();
+}
+
+Ref<FolderItem> AppleEvent::FolderItemParam(const String& keyword) const {
+  return keyword == "----" ? FileParam : nullptr;
+}
+
+namespace ValidationEvents {
+
+Boolean AskingAllowed = true;
+
+namespace {
+
+String Lower(String s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// An absolute path as a file item; nil for anything else.
+Ref<FolderItem> FileAtAbsolutePath(const String& path) {
+  if (path.empty() || path[0] != '/' || path.find('\0') != String::npos) return nullptr;
+  return New<FolderItem>(path);
+}
+
+String ValidateSource(const String& text, const Ref<FolderItem>& file, const Ref<BetterEncoding>& encoding) {
+  if (text.empty()) return kNoXML;
+  XML_ElementRef root;
+  XMLParseExceptionRef error;
+  if (!XML_Commands::ParseXMLSource(Tessel(text), root, error))
+    return error ? TextOf(error->Reason) : String();
+  const Boolean dontAsk = !AskingAllowed || !CurrentValidationHost().CanAsk();
+  XMLParseExceptionRef verdict =
+      AppEditorModule::ValidateRoot(root, true, false, file, nullptr, dontAsk, encoding);
+  root->Dispose();
+  return verdict ? TextOf(verdict->Reason) : String();
+}
+
+}  // namespace
+
+String Reply(const String& eventID, const Ref<AppleEvent>& event) {
+  const String id = Lower(eventID);
+  if (id == "vlst") {
+    const String text = event->StringParam("----");
+    return ValidateSource(text, nullptr, AppEditorModule::UTFMultiGuess(text));
+  }
+
+  Ref<FolderItem> file;
+  if (id == "vlfp")
+    file = FileAtAbsolutePath(event->StringParam("----"));
+  else if (id == "vlfo")
+    file = event->FolderItemParam("----");
+  if (!file || !file->Exists()) return kFileDoesNotExist;
+
+  // A file that cannot be opened holds no XML to validate.
+  if (!FolderStuff::CanReadFile(file)) return kNoXML;
+  Ref<BetterEncoding> encoding;
+  XMLParseExceptionRef error;
+  const String text = FolderStuff::ReadFileUTF8(file, encoding, error);
+  if (error) return TextOf(error->Reason);
+  return ValidateSource(text, file, encoding);
+}
+
+Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass, const String& eventID) {
+  const String cls = Lower(eventClass);
+  if (cls == "vmko") {
+    try {
+      event->SetReplyString(Reply(eventID, event));
+    } catch (const RuntimeException& failure) {
+      XML_Commands::XMLMsgException(failure, "App.HandleAppleEvent");
+      event->SetReplyString(String(failure.KindName()) + " exception in: App.HandleAppleEvent");
+    }
+    return true;
+  }
+  if (cls == "aevt" && Lower(eventID) == "pref") {
+    CurrentValidationHost().ShowPreferences();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace ValidationEvents

@@ -1,0 +1,54 @@
+// The validation events: other programs and scripts ask the running program for a
+// document's verdict without opening a window. Class "vmko": "vlfp" validates the file
+// at an absolute path, "vlfo" a file, "vlst" XML text carried in the event; each gets a
+// reply text. Class "aevt" event "pref" brings the preferences window forward.
+//
+// Main's event handler forwards to HandleAppleEvent. The events arrive through a local
+// socket served by the running program (EventServer) and are sent by the command line
+// of the same executable (ValidationCommandLine), which answers them in-process when no
+// program is running.
+#pragma once
+
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+// One event as the handler sees it: its class and ID, its direct parameter ("----") as
+// text or as a file, and the reply string.
+class AppleEvent : public RefObject {
+ public:
+  String EventClass;
+  String EventID;
+  Boolean HasTextParam = false;
+  String TextParam;
+  Ref<FolderItem> FileParam;
+  Boolean ReplySet = false;
+  String ReplyString;
+
+  // The text parameter of that keyword; empty when the event carries none.
+  String StringParam(const String& keyword) const;
+  // The file parameter of that keyword; nil when the parameter is not a file.
+  Ref<FolderItem> FolderItemParam(const String& keyword) const;
+  void SetReplyString(const String& text) {
+    ReplySet = true;
+    ReplyString = text;
+  }
+};
+
+namespace ValidationEvents {
+
+inline constexpr const char* kFileDoesNotExist = "File doesn't exist";
+inline constexpr const char* kNoXML = "No XML to validate";
+
+// False while events are answered where nobody can be asked (the command line answering
+// in-process): missing DTD and entity files are then taken as declined at once.
+extern Boolean AskingAllowed;
+
+// Main.Event_HandleAppleEvent: true for every event of class "vmko" (replied to) and for
+// "aevt"/"pref"; false for any other event. Class and ID ignore letter case.
+Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass, const String& eventID);
+
+// The reply that an event of class "vmko" gets, as HandleAppleEvent sets it.
+String Reply(const String& eventID, const Ref<AppleEvent>& event);
+
+}  // namespace ValidationEvents

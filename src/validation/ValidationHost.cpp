@@ -1,0 +1,82 @@
+#include "validation/ValidationHost.h"
+
+#include <vector>
+
+#include "platform/runtime/RuntimeHost.h"
+#include "text/FolderStuff.h"
+
+namespace {
+constexpr Integer kFreeMemoryKB = 2000000;
+
+ValidationHost*& InstalledHost() {
+  static ValidationHost* host = nullptr;
+  return host;
+}
+
+struct GuardState {
+  Boolean held = false;
+  const void* owner = nullptr;
+  std::vector<std::function<void()>> deferred;
+};
+
+GuardState& Guard() {
+  static GuardState state;
+  return state;
+}
+}  // namespace
+
+Boolean ValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended,
+                                                   const String& action) {
+  (void)recommended;
+  if (kFreeMemoryKB < minimum) {
+    FolderStuff::BeepBox("You don't have enough memory to " + action + ".");
+    return false;
+  }
+  return true;
+}
+
+ValidationHost& CurrentValidationHost() {
+  static ValidationHost quiet;
+  return InstalledHost() ? *InstalledHost() : quiet;
+}
+
+ValidationHost* InstallValidationHost(ValidationHost* host) {
+  ValidationHost* previous = InstalledHost();
+  InstalledHost() = host;
+  return previous;
+}
+
+namespace ValidationGuard {
+
+Hold::Hold() {
+  GuardState& g = Guard();
+  const void* me = CurrentValidationHost().CurrentThread();
+  if (g.held && g.owner == me) return;  // re-entered from inside a running validation
+  while (g.held) YieldToBackground();
+  g.held = true;
+  g.owner = me;
+  acquired_ = true;
+}
+
+Hold::~Hold() {
+  if (!acquired_) return;
+  GuardState& g = Guard();
+  g.held = false;
+  g.owner = nullptr;
+  // Work put off while the validation ran (clearing the cache, for one) runs now, in order.
+  std::vector<std::function<void()>> pending;
+  pending.swap(g.deferred);
+  for (auto& action : pending) action();
+}
+
+Boolean Busy() { return Guard().held; }
+
+void WhenIdle(std::function<void()> action) {
+  if (!action) return;
+  if (Guard().held)
+    Guard().deferred.push_back(std::move(action));
+  else
+    action();
+}
+
+}  // namespace ValidationGuard

@@ -1,0 +1,78 @@
+// What the validation service needs from the program around it: two settings, the
+// question and open dialog of the DTD search, the memory check before a DTD is loaded,
+// the DTD progress window, the preferences window and the identity of the running
+// cooperative thread. The GUI installs GuiValidationHost at start-up; without a host
+// (the command line answering in-process, tests) nobody can be asked, so every missing
+// file is taken as declined, and nothing is shown.
+//
+// The ValidationGuard keeps validations from interleaving on the state they share (the
+// single-entry DTD cache, the default search folders, the engine's active manager).
+#pragma once
+
+#include <functional>
+
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+class ValidationHost {
+ public:
+  virtual ~ValidationHost() = default;
+
+  // The setting "fastdtd".
+  virtual Boolean FastDTDParse() { return true; }
+  // The setting "ignorewhite".
+  virtual Boolean ViewIgnoreWhiteSpace() { return true; }
+  // Whether a person can be asked at all; false turns every validation's questions off.
+  virtual Boolean CanAsk() { return false; }
+  // A beep and a modal question with "Yes" (default) and "No"; true for "Yes".
+  virtual Boolean BeepYesNo(const String& question) {
+    (void)question;
+    return false;
+  }
+  // The open dialog for every kind of file; nil when cancelled.
+  virtual Ref<FolderItem> ChooseAnyFile() { return nullptr; }
+  // Whether an action needing minimum KB (recommended KB) may go ahead. The default
+  // compares with the fixed free figure of 2,000,000 KB and never asks.
+  virtual Boolean AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended, const String& action);
+  // The DTD progress window: shown (made when missing) with a title, given a text, closed.
+  virtual void ProgressShow() {}
+  virtual void ProgressTitle(const String& title) { (void)title; }
+  virtual void ProgressMsg(const String& text) { (void)text; }
+  virtual void ProgressClose() {}
+  // Brings the preferences window forward.
+  virtual void ShowPreferences() {}
+  // The cooperative thread now running (nullptr for the main thread).
+  virtual const void* CurrentThread() { return nullptr; }
+};
+
+// The host in force (a quiet default when none is installed).
+ValidationHost& CurrentValidationHost();
+// Installs host (nullptr restores the default) and answers the previous one.
+ValidationHost* InstallValidationHost(ValidationHost* host);
+
+// One validation at a time. A validation holds the guard from its first look at the
+// shared state to its last; another thread that wants it yields until it is free. The
+// thread that holds it cannot take it again (a validation started from inside a question
+// of another one): Hold then reports Acquired() false and the caller must not touch the
+// shared state.
+namespace ValidationGuard {
+
+class Hold {
+ public:
+  Hold();
+  ~Hold();
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+  Boolean Acquired() const { return acquired_; }
+
+ private:
+  Boolean acquired_ = false;
+};
+
+// A validation holds the guard.
+Boolean Busy();
+// Runs action now when no validation holds the guard, else as soon as the holder lets go.
+void WhenIdle(std::function<void()> action);
+
+}  // namespace ValidationGuard

@@ -1,0 +1,52 @@
+#include "validation/WinProgressFeedBack.h"
+
+namespace WinProgressFeedBackPlacement {
+void (*PlaceWindow)(Window& window) = nullptr;
+void (*PlaceWindowAsOld)(Window& window) = nullptr;
+}  // namespace WinProgressFeedBackPlacement
+
+namespace {
+Ref<WinProgressFeedBack>& Instance() {
+  static Ref<WinProgressFeedBack> window;
+  return window;
+}
+}  // namespace
+
+WinProgressFeedBack::WinProgressFeedBack() : Window(Window::kFrameDocument, 320, 70) {
+  SetTitle("Progress Feedback");
+  SetResizable(false);
+  StaticText1 = Add(New<StaticText>(), "StaticText1", 6, 3, 310, 40);
+  StaticText1->SetMultiLine(true);
+  StaticText1->SetTextFont("Monaco");
+  StaticText2 =
+      Add(New<StaticText>("(Hold command-period, or escape key to cancel)."), "StaticText2", 6, 51, 310, 16);
+  StaticText2->SetMultiLine(true);
+  StaticText2->SetTextFont("Monaco");
+}
+
+void WinProgressFeedBack::Msg(const String& text) {
+  StaticText1->SetText(text);
+  StaticText1->Refresh();
+}
+
+Ref<WinProgressFeedBack> WinProgressFeedBack::Get() {
+  Ref<WinProgressFeedBack>& w = Instance();
+  if (!w || w->IsClosed()) {
+    w = New<WinProgressFeedBack>();
+    w->Show();
+  }
+  return w;
+}
+
+Ref<WinProgressFeedBack> WinProgressFeedBack::Existing() {
+  Ref<WinProgressFeedBack>& w = Instance();
+  return w && !w->IsClosed() ? w : nullptr;
+}
+
+void WinProgressFeedBack::Event_Open() {
+  if (WinProgressFeedBackPlacement::PlaceWindow) WinProgressFeedBackPlacement::PlaceWindow(*this);
+}
+
+void WinProgressFeedBack::Event_Moved() {
+  if (WinProgressFeedBackPlacement::PlaceWindowAsOld) WinProgressFeedBackPlacement::PlaceWindowAsOld(*this);
+}

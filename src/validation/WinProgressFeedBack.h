@@ -1,0 +1,35 @@
+// WinProgressFeedBack: the small window that shows the progress of a long DTD parse and
+// tells how to cancel it. One at a time, made by the accessor when none is open.
+#pragma once
+
+#include "platform/gui/StaticText.h"
+#include "platform/gui/Window.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+class WinProgressFeedBack : public Window {
+ public:
+  WinProgressFeedBack();
+
+  Ref<StaticText> StaticText1;
+  Ref<StaticText> StaticText2;
+
+  // Shows a progress text at once: the parse does not return to the event loop.
+  void Msg(const String& text);
+
+  // The open window, made (and shown) when there is none.
+  static Ref<WinProgressFeedBack> Get();
+  // The open window, or nil.
+  static Ref<WinProgressFeedBack> Existing();
+
+ protected:
+  void Event_Open() override;
+  void Event_Moved() override;
+};
+
+// Where the program keeps windows clear of the tool bar; the application installs its
+// placement routines (none by default).
+namespace WinProgressFeedBackPlacement {
+extern void (*PlaceWindow)(Window& window);
+extern void (*PlaceWindowAsOld)(Window& window);
+}  // namespace WinProgressFeedBackPlacement

@@ -1,0 +1,188 @@
+// Loading every setting at start and storing it back at quit.
+#include "AppTestSupport.h"
+#include "app/AppEditorModulePrefs.h"
+#include "app/AppEditorModuleSettings.h"
+#include "app/MainCore.h"
+#include "platform/runtime/TextEncoding.h"
+#include "text/BetterEncodingStuff.h"
+#include "text/FolderStuff.h"
+
+namespace apptest {
+namespace {
+
+using namespace AppEditorModule;
+
+class SettingsTest : public AppTest {
+ protected:
+  // Start-up: the store, then the settings.
+  void Start(const String& fileBytes) {
+    WriteBytes(PrefPath(), fileBytes);
+    Start();
+  }
+  void Start() {
+    InitXMLPrefs(MainCore::kPrefFileName);
+    MainCore::ReadPrefFile();
+  }
+  // What the owners of the three lists read after the settings.
+  static void LoadListsAsTheirOwnersDo() {
+    XML_ElementRef recent = GetPrefXML("recentfiles");
+    for (Integer i = 0; i <= recent->UboundChild(); ++i)
+      MainCore::RecentFiles.Append(New<FolderItem>(GetPrefXMLVal(recent->XMLChild(i))));
+    XML_ElementRef holders = GetPrefXML("openctags");
+    for (Integer i = holders->UboundChild(); i >= 0; --i)
+      MainCore::OpenTagHolders.Append(GetPrefXMLVal(holders->XMLChild(i)));
+    XML_ElementRef matches = GetPrefXML("DTDMatches");
+    for (Integer i = 0; i <= matches->UboundChild(); ++i) {
+      MainCore::DTDMatchIdentifier.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("dtd")));
+      MainCore::DTDMatchFileName.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("file")));
+    }
+  }
+  static std::vector<String> KeyNames() {
+    std::vector<String> names;
+    for (Integer i = 0; i <= prefsXML->UboundChild(); ++i)
+      names.push_back(prefsXML->XMLChild(i)->Text.ToString());
+    return names;
+  }
+  static String MacRomanName() { return BetterEncodingStuff::Get(Encodings::MacRoman())->Name(); }
+};
+
+TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
+  Start();
+  EXPECT_TRUE(MainCore::PrefsRead);
+  EXPECT_FALSE(std::filesystem::exists(PrefPath()));  // not before quit
+  EXPECT_EQ(MainTextFont, "Monaco");
+  EXPECT_EQ(cListDarkBlue, RGB(61, 128, 223));
+  EXPECT_EQ(MainCore::MaxRMenuSize, 15);
+  EXPECT_EQ(lPrefSaveLines, 1);
+  EXPECT_TRUE(StyleSourceEditor);
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn, BetterEncodingStuff::Item(6));
+  MainCore::WritePrefs();
+  EXPECT_EQ(ReadBytes(PrefPath()), Fixture("defaults.prf"));
+}
+
+TEST_F(SettingsTest, AFileSurvivesStartAndQuitByteForByte) {
+  const String original = Fixture("customised.prf");
+  Start(original);
+  LoadListsAsTheirOwnersDo();
+  EXPECT_FALSE(PrefsIsNew);
+  EXPECT_EQ(MainTextFont, "DejaVu Sans Mono");
+  EXPECT_EQ(MaxXMLUndos, -1);
+  EXPECT_EQ(lPrefSaveLines, 2);
+  EXPECT_TRUE(MainCore::SkipUTF8Validation);
+  EXPECT_FALSE(FastDTDParse);
+  EXPECT_EQ(cTextComment, RGB(0, 128, 0));
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), "ISO Latin1 (ISO-8859-1)");
+  ASSERT_EQ(MainCore::DTDMatchFileName.Count(), 2);
+  EXPECT_EQ(MainCore::DTDMatchFileName[1], "caf\xE9.dtd");
+  MainCore::WritePrefs();
+  EXPECT_EQ(ReadBytes(PrefPath()), original);
+}
+
+TEST_F(SettingsTest, MissingKeysReadTheirDefaultsAndAreAppendedInReadingOrder) {
+  Start("<other>1</other>");
+  EXPECT_TRUE(FastDTDParse);
+  EXPECT_TRUE(OpenFileInTree);
+  EXPECT_EQ(SourceViewIndent, 3);
+  EXPECT_EQ(cListBlack, RGB(94, 58, 0));  // no colours at all: the defaults
+  EXPECT_EQ(MainTextBackColor, RGB(255, 255, 255));
+  EXPECT_EQ(MainTextColor, RGB(0, 0, 0));
+  EXPECT_EQ(MainTextFont, "");
+  EXPECT_EQ(lPrefSaveLines, 0);
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), MacRomanName());
+  const std::vector<String> expected = {"other",
+                                        "textsize",
+                                        "ViewHideNameSpaces",
+                                        "sourceValPeriod",
+                                        "rmenusize",
+                                        "maxundos",
+                                        "onstartup",
+                                        "textfont",
+                                        "ToolTipsEnabled",
+                                        "sourceindentistab",
+                                        "viewattrib",
+                                        "viewtext",
+                                        "hidecomments",
+                                        "selinserted",
+                                        "TreeViewKeepSelection",
+                                        "treeviewinlineelements",
+                                        "insertwhere",
+                                        "colorsyntax",
+                                        "ignorewhite",
+                                        "maptyping",
+                                        "AutoRePosWindows",
+                                        "Lines",
+                                        "SkipUTF8Val",
+                                        "defenc"};
+  EXPECT_EQ(KeyNames(), expected);
+
+  Start("<fastdtd/>\r<openintree/>\r<xmlindent/>");
+  EXPECT_FALSE(FastDTDParse);
+  EXPECT_FALSE(OpenFileInTree);
+  EXPECT_EQ(SourceViewIndent, 0);
+}
+
+TEST_F(SettingsTest, ListColoursTakeTheDefaultsOnlyWhenAllEightAreBlack) {
+  Start(
+      "<listseltext>\r   <red>0</red>\r   <green>0</green>\r   <blue>0</blue>\r</listseltext>\r"
+      "<listselline>\r   <red>1</red>\r   <green>2</green>\r   <blue>3</blue>\r</listselline>");
+  EXPECT_EQ(cListWhiteText, RGB(0, 0, 0));
+  EXPECT_EQ(cListDarkBlue, RGB(1, 2, 3));
+  EXPECT_EQ(cListWhite, RGB(0, 0, 0));
+  EXPECT_EQ(cListSelEle, RGB(255, 255, 255));  // its missing key reads white
+  EXPECT_EQ(MainTextBackColor, RGB(0, 0, 0));
+}
+
+TEST_F(SettingsTest, ValuesThatAreIgnoredOrClampedAreStoredCorrected) {
+  Start("<defenc>No Such Encoding</defenc>\r<Lines>5</Lines>\r<desc>false</desc>");
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), MacRomanName());
+  EXPECT_EQ(lPrefSaveLines, 5);
+  EXPECT_EQ(PrefSaveLines(), 2);
+  EXPECT_TRUE(ShowHelpDescs);
+  MainCore::WritePrefs();
+  InitXMLPrefs(MainCore::kPrefFileName);
+  EXPECT_EQ(GetPrefString("defenc"), MacRomanName());
+  EXPECT_EQ(GetPrefInteger("Lines"), 2);
+  EXPECT_EQ(GetPrefString("desc"), "true");
+}
+
+TEST_F(SettingsTest, RecentFilesThatAreGoneAreNotStored) {
+  Start();
+  const std::filesystem::path kept = UserDataDir() / "kept.xml";
+  const std::filesystem::path gone = UserDataDir() / "gone.xml";
+  WriteBytes(kept, "<a/>");
+  WriteBytes(gone, "<a/>");
+  MainCore::RecentFiles.Append(New<FolderItem>(gone.string()));
+  MainCore::RecentFiles.Append(nullptr);
+  MainCore::RecentFiles.Append(New<FolderItem>(kept.string()));
+  std::filesystem::remove(gone);
+  MainCore::WritePrefs();
+  const XML_ElementRef list = GetPrefXML("recentfiles");
+  ASSERT_EQ(list->UboundChild(), 0);
+  EXPECT_EQ(GetPrefXMLVal(list->XMLChild(0)), kept.string());
+  EXPECT_EQ(MainCore::RecentFiles.Count(), 3);
+}
+
+TEST_F(SettingsTest, ARunTimeErrorStopsLoadingOrSavingAndKeepsTheFile) {
+  const String original = Fixture("customised.prf");
+  WriteBytes(PrefPath(), original);
+  InitXMLPrefs(MainCore::kPrefFileName);
+  const XML_ElementRef document = prefsXML;
+  prefsXML = nullptr;
+  MainCore::ReadPrefFile();
+  EXPECT_FALSE(MainCore::PrefsRead);
+  ASSERT_EQ(runtime.messages.size(), 1u);
+  EXPECT_EQ(runtime.messages[0], "NilObject exception A problem reading the pref file occurred.");
+  prefsXML = document;
+  MainCore::WritePrefs();
+  EXPECT_EQ(ReadBytes(PrefPath()), original);
+
+  Start(original);
+  MainCore::DTDMatchFileName.Append("only a file name");
+  MainCore::WritePrefs();
+  ASSERT_EQ(runtime.messages.size(), 2u);
+  EXPECT_EQ(runtime.messages[1], "OutOfBounds exception A problem writing the pref file occurred.");
+  EXPECT_EQ(ReadBytes(PrefPath()), original);
+}
+
+}  // namespace
+}  // namespace apptest

@@ -1,0 +1,196 @@
+// The DTD text parser: the rule list a text gives (rendered back in text order), its
+// syntax errors, parameter entities read in place, and the limits that keep a hostile
+// DTD from looping or blowing up.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dtd/DTDElement.h"
+#include "dtd/DTDHostDouble.h"
+#include "dtd/DTDNotation.h"
+#include "xml/DTDEntity.h"
+
+namespace {
+
+// The rule list of a parse written back: every rule followed by CR (see Render).
+std::string Parsed(const std::string& text, const std::map<std::string, std::string>& files = {}) {
+  Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+  manager->files = files;
+  const XMLParseExceptionRef e = manager->ParseDTD(Tessel(text), false);
+  if (e) return "ERROR: " + ReasonOf(e);
+  std::string out = manager->Render().ToString();
+  for (char& c : out)
+    if (c == '\r') c = '|';
+  return out;
+}
+
+TEST(DTDTextParserTest, RulesAndTextSectionsInTextOrder) {
+  struct Case {
+    const char* text;
+    const char* rendered;  // "|" stands for CR
+  };
+  const Case cases[] = {
+      {" \r\n\t ", ""},
+      {"stray <!-- c --><!ELEMENT a (b)> mid <?pi x?><!ELEMENT b EMPTY> end",
+       "stray|<!-- c -->|<!ELEMENT a (b)>|mid|<?pi x?>|<!ELEMENT b EMPTY>|end|"},
+      // A comment opens with any byte after "<" and two hyphens.
+      {"<x-- y --><!ELEMENT b EMPTY>", "<x-- y -->|<!ELEMENT b EMPTY>|"},
+      // A declaration ends at its first ">", also inside a quoted value.
+      {"<!ENTITY e \"a>b\">",
+       "ERROR: Only a single quote existed. Both must exist.\r\rDTD Rule: <!ENTITY e \"a>"},
+      // Included sections: the marker and the closing "]]>" are text sections around the
+      // inner declarations; ignored ones are skipped whole, nesting included.
+      {"<!ELEMENT a (b)><![ INCLUDE [<!ELEMENT b EMPTY>]]><!ELEMENT c EMPTY>",
+       "<!ELEMENT a (b)>|<![ INCLUDE [|<!ELEMENT b EMPTY>|]]>|<!ELEMENT c EMPTY>|"},
+      {"<![IGNORE[ <![ x [ ]]> <!ELEMENT z EMPTY> ]]><!ELEMENT a EMPTY>",
+       "<![IGNORE[ <![ x [ ]]> <!ELEMENT z EMPTY> ]]>|<!ELEMENT a EMPTY>|"},
+      // Parameter entities: replaced inside declarations and in conditional-section names;
+      // a reference before the declaration stays text; the first declaration binds; a
+      // reference in a comment is left alone.
+      {"<!ENTITY % m '(b)'><!ELEMENT a %m;>", "<!ENTITY % m \"(b)\">|<!ELEMENT a (b)>|"},
+      {"%m;<!ENTITY % m 'x'>", "%m;|<!ENTITY % m \"x\">|"},
+      {"<!ENTITY % m '(b)'><!ENTITY % m '(c)'><!ELEMENT a %m;>",
+       "<!ENTITY % m \"(b)\">|<!ENTITY % m \"(c)\">|<!ELEMENT a (b)>|"},
+      {"<!ENTITY % draft 'IGNORE'><![%draft;[<!ELEMENT x EMPTY>]]><!ELEMENT a EMPTY>",
+       "<!ENTITY % draft \"IGNORE\">|<![%draft;[<!ELEMENT x EMPTY>]]>|<!ELEMENT a EMPTY>|"},
+      {"<!ENTITY % m 'x'><!-- %m; -->", "<!ENTITY % m \"x\">|<!-- %m; -->|"},
+      // Nested references inside a declaration are replaced too.
+      {"<!ENTITY % i 'b'><!ENTITY % m '(%i;|c)'><!ENTITY % n '%m;*'><!ELEMENT a %n;>",
+       "<!ENTITY % i \"b\">|<!ENTITY % m \"(b|c)\">|<!ENTITY % n \"(b|c)*\">|<!ELEMENT a ((b | c)*)>|"},
+      // Character references in a literal are decoded once the literal is delimited.
+      {"<!ENTITY quot \"&#34;\"><!ENTITY lt \"&#38;#60;\"><!ENTITY q '&quot;'>",
+       "<!ENTITY quot '\"'>|<!ENTITY lt \"&#60;\">|<!ENTITY q \"&quot;\">|"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parsed(c.text), c.rendered) << c.text;
+}
+
+// A parameter entity's text, declarations included, is read where it is referenced.
+TEST(DTDTextParserTest, ExternalParameterEntitiesAreReadWhereReferenced) {
+  const std::map<std::string, std::string> files = {
+      {"mod.ent", "<!ELEMENT b EMPTY> %inner; <!ENTITY % late 'c'>"},
+      {"inner.ent", "<!ELEMENT c EMPTY>"},
+  };
+  EXPECT_EQ(Parsed("<!ENTITY % inner SYSTEM 'inner.ent'><!ENTITY % mod SYSTEM 'mod.ent'>%mod;"
+                   "<!ELEMENT a (%late;)>",
+                   files),
+            "<!ENTITY % inner \"<!ELEMENT c EMPTY>\">|"
+            "<!ENTITY % mod \"<!ELEMENT b EMPTY> %inner; <!ENTITY % late 'c'>\">|<!ELEMENT b EMPTY>|"
+            "<!ELEMENT c EMPTY>|<!ENTITY % late \"c\">|<!ELEMENT a (c)>|");
+}
+
+TEST(DTDTextParserTest, SyntaxErrorsHaveExactMessages) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"<!-- abc", "Comment doesn't close.\r\r<!-- abc'. "},
+      {"<?pi abc", "Tag doesn't close:\r\r<?pi abc"},
+      {"<!ELEMENT a (b) <!ELEMENT b EMPTY>",
+       "Tags can't have have ' < ' inside them.\r\r<!ELEMENT a (b) <!ELEMENT b EMPTY>"},
+      {"<!ELEMENT a (b)", "Tag doesn't close:\r\r<!ELEMENT a (b)"},
+      {"<!ELEMENT a (bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb)",
+       "Tag doesn't close:\r\r<!ELEMENT a (bbbbbbbbbbbbbbbbbbbbbbbbbbb"},
+      {"<x>", "Contained a non exclam-tag '<x>' (should be like '<!tag>')."},
+      {"<![ INCLUDE ", "Missing end ' [ ' character."},
+      {"<![IGNORE[ <!ELEMENT a (b)>", "'<![' tag didn't close."},
+      {"<![INCLUDE[ <!ELEMENT a (b)>", "'<![INCLUDE[' didn't close with ']]>'"},
+      {"<![ MAYBE [ ]]>",
+       "A tag of type '<![ INCLUDE [' contained a name that was not INCLUDE or IGNORE: 'MAYBE'. "},
+      {"<!ATTLIST a b CDATA \"<\">", "Tags can't have have ' < ' inside them.\r\r<!ATTLIST a b CDATA \"<\">"},
+      {"<!element a (b)>", "Bad declaration name: 'element'"},
+      {"<!ELEMENT>", "Empty DTD tag"},
+      {"<!ELEMENT a b>",
+       "<!ELEMENT data must be contained in a bracket, like '<!ELEMENT x (y)>'\r\rDTD Rule: <!ELEMENT a b>"},
+      {"<!ELEMENT a\r\n  (b)(c)>",
+       "Unexpected characters after the main bracket.\r\rDTD Rule: <!ELEMENT a (b)(c)>"},
+      {"<!ELEMENT a (b)><!ELEMENT a (c)>", "Multiple 'ELEMENT' tags with name 'a'. Only 1 is allowed."},
+      {"<!NOTATION n SYSTEM 'x'><!NOTATION n SYSTEM 'y'>",
+       "Multiple 'NOTATION' tags with name 'n'. Only 1 is allowed."},
+      {"<!ATTLIST a f NOTATION (gif) #IMPLIED>",
+       "The 'ATTLIST' tag 'a' was marked as requiring a 'NOTATION' tag of name 'gif'  previously in the DTD, "
+       "but "
+       "this notation could not be found."},
+      {"<!ENTITY pic SYSTEM 'p.gif' NDATA gif><!NOTATION gif SYSTEM 'g'>",
+       "The 'ENTITY'' tag 'pic' was marked as requiring a 'NOTATION' tag of name 'gif'  previously in the "
+       "DTD, but "
+       "this notation could not be found."},
+      {"<!ENTITY % ext SYSTEM 'missing.ent'>", "Unable to locate a necessary file."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parsed(c.text), std::string("ERROR: ") + c.message) << c.text;
+}
+
+TEST(DTDTextParserTest, ConditionalSectionsAreRefusedInAnInternalSubsetAfterTheirOwnChecks) {
+  Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+  EXPECT_EQ(ReasonOf(manager->ParseDTD(Tessel("<![INCLUDE[ <!ELEMENT a EMPTY> ]]>"), true)),
+            "IGNORE / INCLUDE conditional sections are not allowed in an internal DTD.");
+  EXPECT_EQ(ReasonOf(manager->ParseDTD(Tessel("<![IGNORE[ "), true)), "'<![' tag didn't close.");
+}
+
+// An entity whose text refers to itself stops the parse instead of reading on forever.
+TEST(DTDTextParserTest, ParameterEntityThatIncludesItselfFails) {
+  const std::string loop =
+      "ERROR: The parameter entity '%a;' refers to itself, directly or through other entities.";
+  EXPECT_EQ(Parsed("<!ENTITY % a SYSTEM 'a.ent'>%a;", {{"a.ent", "<!ENTITY % x 'y'>%a;"}}), loop);
+  EXPECT_EQ(Parsed("<!ENTITY % a SYSTEM 'a.ent'>%a;", {{"a.ent", "<!ENTITY % a SYSTEM 'a.ent'>%a;"}}), loop);
+  EXPECT_EQ(Parsed("<!ENTITY % b SYSTEM 'b.ent'><!ENTITY % a SYSTEM 'a.ent'>%a;",
+                   {{"a.ent", "<!ELEMENT x EMPTY>%b;"}, {"b.ent", "<!ELEMENT y (%a;)>"}}),
+            loop);
+}
+
+// Nested entities that would grow past the limit are refused early, with little memory.
+TEST(DTDTextParserTest, BillionLaughsIsRefused) {
+  std::string text = "<!ENTITY % l0 'lollollollollollollollollollol'>";
+  for (int i = 1; i <= 9; ++i) {
+    text += "<!ENTITY % l" + std::to_string(i) + " '";
+    for (int k = 0; k < 10; ++k) text += "%l" + std::to_string(i - 1) + ";";
+    text += "'>";
+  }
+  text += "<!ELEMENT a (%l9;)>";
+  const std::string result = Parsed(text);
+  EXPECT_EQ(result.rfind("ERROR: Entity references expand to more than 10485760 bytes", 0), 0u)
+      << result.substr(0, 200);
+}
+
+TEST(DTDTextParserTest, EscapeCancelsTheParseExternalEntityPendingOrNot) {
+  HeldKeys keys;
+  keys.held = true;
+  for (Boolean fast : {false, true}) {
+    Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+    manager->FastMode = fast;
+    manager->files = {{"m.ent", "<!ELEMENT b EMPTY>"}};
+    EXPECT_EQ(ReasonOf(manager->ParseDTD(Tessel("<!ENTITY % m SYSTEM 'm.ent'>%m;"), false)),
+              "User cancelled the DTD parse.");
+  }
+  keys.held = false;
+  EXPECT_EQ(Parsed("<!ELEMENT a EMPTY>"), "<!ELEMENT a EMPTY>|");
+}
+
+// The validation service reads the DOCTYPE, parses the external DTD (which empties the
+// entity and notation lists) and reads the DOCTYPE again: the internal subset's entities
+// and notations are filed again, and its elements are not declared twice.
+TEST(DTDTextParserTest, InternalSubsetReadAgainAfterTheExternalDTD) {
+  ParsedDocument parsed(
+      "<!DOCTYPE a SYSTEM 'ext.dtd' [<!ELEMENT a (#PCDATA)><!ATTLIST a extra CDATA #IMPLIED>"
+      "<!NOTATION png SYSTEM 'image/png'><!ENTITY who 'me'>]><a id='x' extra='y'>&who;</a>");
+  ASSERT_FALSE(parsed.err) << ReasonOf(parsed.err);
+  Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+  Tessel publicId, systemId;
+  ASSERT_EQ(ReasonOf(manager->ExtractXMLDTD(parsed.doc, publicId, systemId)), "");
+  EXPECT_EQ(systemId.ToString(), "ext.dtd");
+  ASSERT_EQ(ReasonOf(manager->ParseDTD(Tessel("<!ATTLIST a id ID #IMPLIED><!ENTITY other 'x'>"), false)), "");
+  const Integer rules = manager->Rules.Count();
+  EXPECT_EQ(manager->DocEntities.Count(), 1);
+  EXPECT_EQ(manager->AllDTDNotas.Count(), 0);
+
+  Tessel both;
+  ASSERT_EQ(ReasonOf(manager->ExtractXMLDTD(parsed.doc, both, both)), "");
+  EXPECT_EQ(manager->Rules.Count(), rules);
+  ASSERT_EQ(manager->DocEntities.Count(), 2);
+  EXPECT_EQ(manager->DocEntities[1]->Name.ToString(), "who");
+  ASSERT_EQ(manager->AllDTDNotas.Count(), 1);
+  // The attributes of both texts are allowed on a.
+  EXPECT_EQ(ReasonOf(manager->ValidateXML(parsed.doc)), "");
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Parse, write, parse again on arbitrary bytes. A failed parse must leave its receiver
+// emptied; a tree that parsed must be written in the stored-bytes layout and read back as
+// the same tree, and its indented rendering must read back without error.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "xml/XML_Constants.h"
+#include "xml/XML_Element.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "round trip failed: %s\n", what);
+    std::abort();
+  }
+}
+
+// Node kinds, stored bytes and attributes in document order, without recursion.
+std::string Dump(const TreeVarRef& root) {
+  std::string out;
+  std::vector<TreeVar*> stack{root.Get()};
+  while (!stack.empty()) {
+    TreeVar* node = stack.back();
+    stack.pop_back();
+    out += std::to_string(node->UboundChild());
+    if (auto* e = dynamic_cast<XML_Element*>(node)) {
+      out += e->IsEmpty ? "E/" : "E";
+      out += '[' + std::string(e->Text.View()) + ']';
+      for (Integer i = 0; i < e->AttribNames.Count(); ++i)
+        out += '{' + std::string(e->AttribNames[i].View()) + '=' + std::string(e->AttribVals[i].View()) + '}';
+    } else {
+      out += "T[" + std::string(node->Text.View()) + ']';
+    }
+    out += '\n';
+    for (Integer i = node->UboundChild(); i >= 0; --i) stack.push_back(node->Child[i].Get());
+  }
+  return out;
+}
+
+// A start tag whose name ends in "/" and that has no attributes reads back as an
+// empty-element tag: such names are not XML names and are left out of the comparison.
+bool HasSlashEndedName(const TreeVarRef& root) {
+  TreeVarRef list = root->ListAllProgenyFlat();
+  for (const TreeVarRef& node : list->Child) {
+    auto* e = dynamic_cast<XML_Element*>(node.Get());
+    if (e && Exists(e->Text) && e->Text.View().back() == '/') return true;
+  }
+  return false;
+}
+
+XML_ElementRef Parse(const Tessel& source, bool keepWhite, XMLParseExceptionRef& err) {
+  XML_ElementRef doc = New<XML_Element>();
+  doc->Parse(source, keepWhite, err);
+  if (err) {
+    Check(doc->UboundChild() == -1 && doc->Text.IsNil(), "a failed parse left nodes behind");
+    return nullptr;
+  }
+  return doc;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool initialised = (XML_Constants::CreateXMLGlobals(), true);
+  (void)initialised;
+  const Tessel source(reinterpret_cast<const char*>(data), static_cast<Integer>(size));
+
+  XMLParseExceptionRef err;
+  if (XML_ElementRef doc = Parse(source, true, err)) {
+    const Tessel written = doc->RenderAsStored();
+    Check(!written.IsNil(), "the writer failed");
+    XMLParseExceptionRef again;
+    XML_ElementRef reread = Parse(written, true, again);
+    Check(!again, "the stored-bytes layout did not read back");
+    if (!HasSlashEndedName(doc)) {
+      Check(Dump(reread) == Dump(doc), "the tree read back differs");
+      Check(reread->RenderAsStored().View() == written.View(), "the second writing differs");
+    }
+    reread->Dispose();
+    doc->Dispose();
+  }
+
+  if (XML_ElementRef loose = Parse(source, false, err)) {
+    const Tessel indented = loose->RenderWhiteLoose();
+    Check(!indented.IsNil(), "the indented writer failed");
+    XMLParseExceptionRef again;
+    XML_ElementRef reread = Parse(indented, false, again);
+    Check(!again, "the indented layout did not read back");
+    reread->Dispose();
+    loose->Dispose();
+  }
+  return 0;
+}

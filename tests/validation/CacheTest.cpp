@@ -1,0 +1,188 @@
+// DTD loading, the single-entry DTD cache and the flattened copies in the Cached folder.
+#include <unistd.h>
+
+#include "ValidationTestSupport.h"
+
+using namespace validation_test;
+namespace AEM = AppEditorModule;
+
+namespace {
+
+const char kListId[] = "-//T//DTD list//EN";
+
+class CacheTest : public ValidationTest {
+ protected:
+  void SetUp() override {
+    ValidationTest::SetUp();
+    dtd_ = Write("DTDs/list.dtd", "<!ELEMENT list (item)*>\n<!ELEMENT item (#PCDATA)>\n");
+    AddRow(kListId, "list.dtd");
+  }
+  String Doc(const String& subset = String()) {
+    return "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"" + String(kListId) + "\" \"list.dtd\"" + subset +
+           "><list><item>1</item></list>";
+  }
+  Ref<FolderItem> dtd_;
+};
+
+class MemoryHost : public ScriptedHost {
+ public:
+  Boolean AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended, const String& action) override {
+    asked.push_back(std::to_string(minimum) + "/" + std::to_string(recommended) + " " + action);
+    return proceed;
+  }
+  Boolean proceed = true;
+  std::vector<String> asked;
+};
+
+TEST_F(CacheTest, NoIdentifiersLoadsNothing) {
+  ScriptedHost host;
+  Tessel data;
+  Ref<FolderItem> file;
+  EXPECT_TRUE(MainDTD::GetDTDData(Tessel(""), Tessel(), data, file, true, true, false));
+  EXPECT_TRUE(IsEmpty(data));
+  EXPECT_FALSE(file);
+  EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
+  EXPECT_EQ(Verdict(Doc()), "");
+  Ref<OrvikDTDManager> first = AEM::DTDCache;
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Verdict(Doc()), "");
+  EXPECT_EQ(AEM::DTDCache.Get(), first.Get());
+
+  Tessel data;
+  Ref<FolderItem> file;
+  ASSERT_TRUE(MainDTD::GetDTDData(Tessel(kListId), Tessel(), data, file, true, true, true));
+  EXPECT_TRUE(data.Equals(MainDTD::CacheMarker()));
+  EXPECT_EQ(MainDTD::CacheMarker().ToString(), "\"<'usecache<'\"");
+  EXPECT_EQ(file->NativePath(), dtd_->NativePath());
+
+  // Another internal subset: the file is read again.
+  EXPECT_EQ(Verdict(Doc(" [<!ENTITY e \"x\">]")), "");
+  Ref<OrvikDTDManager> second = AEM::DTDCache;
+  EXPECT_NE(second.Get(), first.Get());
+
+  // A new modification date empties the cache and the next validation parses again.
+  Touch(dtd_, 5);
+  EXPECT_EQ(Verdict(Doc(" [<!ENTITY e \"x\">]")), "");
+  EXPECT_NE(AEM::DTDCache.Get(), second.Get());
+  EXPECT_EQ(AEM::DTDCacheDate, FolderStuff::GetModificationDate(dtd_));
+}
+
+TEST_F(CacheTest, MemoryCheckAndSizeCap) {
+  MemoryHost host;
+  Ref<FolderItem> tenK = Write("DTDs/ten.dtd", String(10240, ' '));
+  Tessel data;
+  Ref<FolderItem> file;
+  EXPECT_TRUE(MainDTD::GetDTDData(Tessel(""), Tessel("ten.dtd"), data, file, false, true, true));
+  ASSERT_EQ(host.asked.size(), 1u);
+  EXPECT_EQ(host.asked[0], "30/40 load the DTD");
+  host.proceed = false;
+  EXPECT_FALSE(MainDTD::GetDTDData(Tessel(""), Tessel("ten.dtd"), data, file, false, true, true));
+  EXPECT_EQ(TextOf(data), "Not enough memory to load the DTD.");
+  EXPECT_FALSE(file);
+
+  host.proceed = true;
+  Ref<FolderItem> big = Write("DTDs/big.dtd", "");
+  ASSERT_EQ(::truncate(big->NativePath().c_str(), MainDTD::kMaxDTDFileBytes + 1), 0);
+  EXPECT_FALSE(MainDTD::GetDTDData(Tessel(""), Tessel("big.dtd"), data, file, false, true, true));
+  EXPECT_EQ(TextOf(data), "The file 'big.dtd' is larger than 16 MB and was not read.");
+}
+
+TEST_F(CacheTest, SavedCopyStandsOnlyForItsOwnUnchangedSource) {
+  EXPECT_FALSE(MainDTD::CanCacheDTD());
+  EXPECT_EQ(Verdict(Doc()), "");
+  ASSERT_TRUE(MainDTD::CanCacheDTD());
+  EXPECT_TRUE(MainDTD::DTDSaveDTDCacheToDisk_Action());
+  EXPECT_TRUE(MainDTD::DTDSaveDTDCacheToDisk_Action());
+  ASSERT_EQ(recording_.messages.size(), 2u);
+  EXPECT_EQ(recording_.messages[1], "The cached DTD file was created OK.");
+
+  const String copyPath = Path("DTDs/Cached/list.dtd");
+  const String copy = FolderStuff::ReadFileBytes(New<FolderItem>(copyPath), -1);
+  EXPECT_EQ(copy.rfind(MainDTD::CachedCopyHeader(dtd_), 0), 0u);
+  EXPECT_NE(copy.find("<!ELEMENT"), String::npos);
+  EXPECT_EQ(MainDTD::GetCachedDTDFile(dtd_)->NativePath(), copyPath);
+
+  // The copy validates in place of its source.
+  EXPECT_EQ(Verdict(Doc(" []")), "");
+  EXPECT_EQ(AEM::DTDCacheFile->NativePath(), copyPath);
+
+  // A same-named DTD elsewhere and a name differing in case read their own files.
+  Ref<FolderItem> other = Write("other/list.dtd", "<!ELEMENT list EMPTY>");
+  Ref<FolderItem> upper = Write("DTDs/LIST.dtd", "<!ELEMENT list EMPTY>");
+  EXPECT_EQ(MainDTD::GetCachedDTDFile(other)->NativePath(), other->NativePath());
+  EXPECT_EQ(MainDTD::GetCachedDTDFile(upper)->NativePath(), upper->NativePath());
+  // An entity of that name is read from its own file.
+  Tessel data;
+  Ref<FolderItem> file;
+  ASSERT_TRUE(MainDTD::GetDTDData(Tessel(kListId), Tessel(), data, file, false, false, true));
+  EXPECT_EQ(file->NativePath(), dtd_->NativePath());
+
+  // Once the source changes, the stale copy no longer stands for it.
+  Touch(dtd_, 7);
+  EXPECT_EQ(MainDTD::GetCachedDTDFile(dtd_)->NativePath(), dtd_->NativePath());
+  // An empty copy never stands for anything.
+  Touch(dtd_, -7);
+  Write("DTDs/Cached/list.dtd", "");
+  EXPECT_EQ(MainDTD::GetCachedDTDFile(dtd_)->NativePath(), dtd_->NativePath());
+}
+
+TEST_F(CacheTest, SavingWithoutACachedFolderDoesNothing) {
+  EXPECT_EQ(Verdict(Doc()), "");
+  MainDTD::DTDCachedFolder = nullptr;
+  EXPECT_FALSE(MainDTD::CanCacheDTD());
+  EXPECT_TRUE(MainDTD::DTDSaveDTDCacheToDisk_Action());
+  EXPECT_TRUE(recording_.messages.empty());
+}
+
+TEST_F(CacheTest, ReuseTestFollowsThisValidationsDontAsk) {
+  Write("DTDs/withent.dtd", "<!ENTITY % part SYSTEM \"part.ent\">\n%part;\n<!ELEMENT list (item)*>\n");
+  Write("DTDs/part.ent", "<!ELEMENT item (#PCDATA)>\n");
+  AddRow("-//T//DTD withent//EN", "withent.dtd");
+  const String doc =
+      "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD withent//EN\" \"\"><list><item/></list>";
+  ScriptedHost host;
+  EXPECT_EQ(Verdict(doc, true, nullptr, false), "");
+  ASSERT_TRUE(AEM::DTDCache);
+  EXPECT_FALSE(AEM::DTDCache->DontAskForResources);
+
+  // The entity's file goes away: the cached manager is not reused, and nobody is asked.
+  ASSERT_EQ(::unlink(Path("DTDs/part.ent").c_str()), 0);
+  const String v = Verdict(doc, true, nullptr, true);
+  EXPECT_TRUE(host.questions.empty());
+  EXPECT_EQ(v, String(AEM::kDTDProblem) + AEM::MissingDTDReason(Tessel("-//T//DTD withent//EN")));
+}
+
+TEST_F(CacheTest, ClearingWaitsForTheRunningValidation) {
+  EXPECT_EQ(Verdict(Doc()), "");
+  {
+    ValidationGuard::Hold running;
+    ASSERT_TRUE(running.Acquired());
+    EXPECT_TRUE(MainDTD::MenuClearDTDCache_Action());
+    EXPECT_TRUE(AEM::DTDCache);
+  }
+  EXPECT_FALSE(AEM::DTDCache);
+  EXPECT_FALSE(AEM::DTDCacheFile);
+  EXPECT_EQ(AEM::DTDCacheDate, 0);
+  EXPECT_TRUE(IsEmpty(AEM::DTDCacheInternalData));
+}
+
+TEST_F(CacheTest, AValidationStartedInsideAnotherOnesQuestionIsRefused) {
+  ScriptedHost host;
+  String inner;
+  host.onQuestion = [&] {
+    inner = Verdict("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>");
+    // Document-level checks need no shared state and still answer.
+    EXPECT_EQ(Verdict("<a/>"), AEM::kNoDeclaration);
+  };
+  const String outer =
+      Verdict("<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//unknown//EN\" \"\"><list/>", true,
+              nullptr, false);
+  EXPECT_EQ(host.questions.size(), 1u);
+  EXPECT_EQ(inner, String(AEM::kDTDProblem) + AEM::kValidationRunning);
+  EXPECT_EQ(outer, String(AEM::kDTDProblem) + AEM::MissingDTDReason(Tessel("-//T//unknown//EN")));
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The validation events: their replies, the socket that carries them and the command
+// line that sends them, with and without a running program.
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "ValidationTestSupport.h"
+#include "validation/EventSocket.h"
+#include "validation/ValidationCommandLine.h"
+#include "validation/ValidationEvents.h"
+
+using namespace validation_test;
+namespace AEM = AppEditorModule;
+
+namespace {
+
+QCoreApplication& App() {
+  static int argc = 1;
+  static char name[] = "validation_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  return *app;
+}
+
+class EventsTest : public ValidationTest {
+ protected:
+  void SetUp() override {
+    ValidationTest::SetUp();
+    Write("DTDs/list.dtd", "<!ELEMENT list (item)*>\n<!ELEMENT item (#PCDATA)>\n");
+    AddRow("-//T//DTD list//EN", "list.dtd");
+    ValidationCommandLine::InProcessSetUp() = [] {};
+  }
+  void TearDown() override {
+    ValidationCommandLine::InProcessSetUp() = ValidationCommandLine::DefaultInProcessSetUp;
+    ValidationTest::TearDown();
+  }
+
+  // The event's result and reply ("<unset>" when no reply was set).
+  String Send(const String& cls, const String& id, const String* text, const Ref<FolderItem>& file = nullptr,
+              Boolean* handled = nullptr) {
+    Ref<AppleEvent> event = New<AppleEvent>();
+    event->HasTextParam = text != nullptr;
+    if (text) event->TextParam = *text;
+    event->FileParam = file;
+    const Boolean result = ValidationEvents::HandleAppleEvent(event, cls, id);
+    if (handled) *handled = result;
+    return event->ReplySet ? event->ReplyString : String("<unset>");
+  }
+  String Vlfp(const String& path) { return Send("vmko", "vlfp", &path); }
+  String Vlst(const String& text) { return Send("vmko", "vlst", &text); }
+
+  static String Valid() { return kValidDoc; }
+  static constexpr const char* kValidDoc =
+      "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD list//EN\" \"\"><list><item>1</item></list>";
+  static constexpr const char* kInvalidDoc =
+      "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD list//EN\" \"\"><list><list/></list>";
+};
+
+TEST_F(EventsTest, Replies) {
+  const String valid = Path("docs/valid.xml");
+  Write("docs/valid.xml", kValidDoc);
+  Write("docs/empty.xml", "");
+  Write("docs/bad-utf8.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xc3\x28</a>");
+  Dir("docs/folder.xml");
+  const String fdne = ValidationEvents::kFileDoesNotExist;
+  const String noXML = ValidationEvents::kNoXML;
+
+  EXPECT_EQ(Vlfp(""), fdne);
+  EXPECT_EQ(Vlfp(Path("docs/gone.xml")), fdne);
+  EXPECT_EQ(Vlfp("docs/valid.xml"), fdne);  // not an absolute path
+  EXPECT_EQ(Vlfp(valid), "");
+  EXPECT_EQ(Vlfp(Path("docs/empty.xml")), noXML);
+  EXPECT_EQ(Vlfp(Path("docs/folder.xml")), noXML);
+  EXPECT_EQ(Vlfp(Path("docs/bad-utf8.xml")), "Invalid UTF-8 at the bytepos: 42");
+  EXPECT_EQ(Send("vmko", "vlfo", nullptr, nullptr), fdne);
+  EXPECT_EQ(Send("vmko", "vlfo", nullptr, New<FolderItem>(valid)), "");
+  EXPECT_EQ(Send("VMKO", "VLFP", &valid), "");
+
+  Boolean handled = false;
+  EXPECT_EQ(Send("vmko", "zzzz", &valid, nullptr, &handled), fdne);
+  EXPECT_TRUE(handled);
+
+  EXPECT_EQ(Vlst(""), noXML);
+  EXPECT_EQ(Vlst("<?xml version=\"1.0\"?><a/>"), AEM::kWellFormed);
+  EXPECT_EQ(Vlst(kValidDoc), "");
+  EXPECT_EQ(Vlst(kInvalidDoc).rfind("XML-Validity: ", 0), 0u);
+  XML_ElementRef doc;
+  XMLParseExceptionRef error;
+  ASSERT_FALSE(XML_Commands::ParseXMLSource(Tessel("<a><b></a>"), doc, error));
+  EXPECT_EQ(Vlst("<a><b></a>"), TextOf(error->Reason));
+}
+
+TEST_F(EventsTest, PreferencesAndForeignEvents) {
+  class PrefsHost : public ScriptedHost {
+   public:
+    void ShowPreferences() override { ++shown; }
+    int shown = 0;
+  } host;
+  Boolean handled = false;
+  EXPECT_EQ(Send("aevt", "pref", nullptr, nullptr, &handled), "<unset>");
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(host.shown, 1);
+  EXPECT_EQ(Send("aevt", "odoc", nullptr, nullptr, &handled), "<unset>");
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(Send("misc", "vlfp", nullptr, nullptr, &handled), "<unset>");
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(host.shown, 1);
+}
+
+TEST_F(EventsTest, WireFormatRejectsWhatItDidNotWrite) {
+  Ref<AppleEvent> event = New<AppleEvent>();
+  event->EventClass = "vmko";
+  event->EventID = "vlst";
+  event->HasTextParam = true;
+  event->TextParam = String("<a>\0</a>", 8);
+  const String wire = EventSocket::EncodeRequest(*event);
+  AppleEvent back;
+  Boolean bad = false;
+  EXPECT_FALSE(EventSocket::DecodeRequest(wire.substr(0, wire.size() - 1), back, bad));
+  EXPECT_FALSE(bad);
+  ASSERT_TRUE(EventSocket::DecodeRequest(wire, back, bad));
+  EXPECT_EQ(back.EventID, "vlst");
+  EXPECT_EQ(back.TextParam, event->TextParam);
+
+  String huge = wire.substr(0, 13) + String("\x7f\xff\xff\xff", 4);
+  EXPECT_FALSE(EventSocket::DecodeRequest(huge, back, bad));
+  EXPECT_TRUE(bad);
+  EXPECT_FALSE(EventSocket::DecodeRequest("GET / HTTP/1.0\r\n", back, bad));
+  EXPECT_TRUE(bad);
+}
+
+TEST_F(EventsTest, SocketLivesInAPrivatePlace) {
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const String keep = saved ? saved : "";
+  ::setenv("XDG_RUNTIME_DIR", Dir("run")->NativePath().c_str(), 1);
+  EXPECT_EQ(EventSocket::SocketPath(), Path("run/arbolet-events.sock"));
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const String fallback = EventSocket::SocketPath();
+  EXPECT_EQ(fallback, "/tmp/arbolet-" + std::to_string(::getuid()) + "/arbolet-events.sock");
+  struct stat st;
+  ASSERT_EQ(::stat(("/tmp/arbolet-" + std::to_string(::getuid())).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  if (saved) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+}
+
+struct CommandResult {
+  int status;
+  String out;
+  String err;
+};
+
+CommandResult RunCommand(const std::vector<String>& args, const String& input, const String& socketPath) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const int status = ValidationCommandLine::Run(args, in, out, err, socketPath);
+  return {status, out.str(), err.str()};
+}
+
+TEST_F(EventsTest, CommandLineAnsweredInProcess) {
+  Write("docs/valid.xml", kValidDoc);
+  Write("docs/wf.xml", "<?xml version=\"1.0\"?><a/>");
+  Write("docs/frag.xml", "<a/>");
+  const String noServer = Path("run/none.sock");
+
+  CommandResult r = RunCommand({"--validate", Path("docs/valid.xml"), Path("docs/wf.xml")}, "", noServer);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "\nwell-formed\n");
+
+  r = RunCommand({"--validate", Path("docs/wf.xml"), Path("docs/frag.xml"), Path("docs/gone.xml")}, "",
+                 noServer);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "well-formed\n" + String(AEM::kNoDeclaration) + "\nFile doesn't exist\n");
+
+  r = RunCommand({"--validate-text"}, kInvalidDoc, noServer);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(
+      r.out.rfind("XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\r\r", 0),
+      0u);
+  EXPECT_EQ(RunCommand({"--validate-text"}, "", noServer).out, "No XML to validate\n");
+
+  // Nothing waits for a person: a missing DTD is reported at once.
+  ScriptedHost host;
+  r = RunCommand({"--validate-text"},
+                 "<?xml version=\"1.0\"?><!DOCTYPE a PUBLIC \"-//T//none//EN\" \"none.dtd\"><a/>", noServer);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(host.questions.empty());
+
+  for (const auto& args :
+       std::vector<std::vector<String>>{{"--validate"}, {"--validate-text", "x"}, {"--check", "a.xml"}, {}}) {
+    r = RunCommand(args, "", noServer);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.err.rfind("usage: arbolet --validate PATH...", 0), 0u);
+  }
+}
+
+// Runs the command on another thread while this one serves the socket.
+CommandResult RunAgainstServer(const std::vector<String>& args, const String& input, const String& socketPath,
+                               const std::function<void()>& whileWaiting = nullptr) {
+  CommandResult result{};
+  std::atomic<bool> done{false};
+  std::thread client([&] {
+    result = RunCommand(args, input, socketPath);
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    App().processEvents(QEventLoop::AllEvents, 10);
+    if (whileWaiting) whileWaiting();
+  }
+  client.join();
+  return result;
+}
+
+TEST_F(EventsTest, CommandLineAnsweredByTheRunningProgram) {
+  App();
+  Write("docs/valid.xml", kValidDoc);
+  Write("docs/frag.xml", "<a/>");
+  const String socketPath = Dir("run")->NativePath() + "/events.sock";
+  // A socket left behind by a program that ended is taken over.
+  Write("run/events.sock", "");
+  EventSocket::EventServer server;
+  ASSERT_TRUE(server.Start(socketPath));
+  struct stat st;
+  ASSERT_EQ(::stat(socketPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A second program does not take the socket from the first.
+  EventSocket::EventServer second;
+  EXPECT_FALSE(second.Start(socketPath));
+
+  bool inProcess = false;
+  ValidationCommandLine::InProcessSetUp() = [&] { inProcess = true; };
+  CommandResult r =
+      RunAgainstServer({"--validate", Path("docs/valid.xml"), Path("docs/frag.xml")}, "", socketPath);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "\n" + String(AEM::kNoDeclaration) + "\n");
+  EXPECT_EQ(server.EventsAnswered(), 2);
+
+  r = RunAgainstServer({"--validate-text"}, kValidDoc, socketPath);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "\n");
+  EXPECT_EQ(server.EventsAnswered(), 3);
+  EXPECT_FALSE(inProcess);
+
+  // While a validation runs, an arriving event waits for it to finish.
+  auto running = std::make_unique<ValidationGuard::Hold>();
+  int turns = 0;
+  r = RunAgainstServer({"--validate-text"}, "<?xml version=\"1.0\"?><a/>", socketPath, [&] {
+    if (++turns == 30) {
+      EXPECT_EQ(server.EventsAnswered(), 3);
+      running.reset();
+    }
+  });
+  EXPECT_GE(turns, 30);
+  EXPECT_EQ(r.out, "well-formed\n");
+  EXPECT_EQ(server.EventsAnswered(), 4);
+
+  server.Stop();
+  r = RunCommand({"--validate-text"}, "<?xml version=\"1.0\"?><a/>", socketPath);
+  EXPECT_EQ(r.out, "well-formed\n");
+  EXPECT_TRUE(inProcess);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The match table and the search for DTD and entity files.
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "ValidationTestSupport.h"
+
+using namespace validation_test;
+using MainDTD::GetDTDFile;
+
+namespace {
+
+class ResolutionTest : public ValidationTest {
+ protected:
+  String Found(const char* publicId, const char* systemId, Boolean dontAsk = true) {
+    Ref<FolderItem> f = GetDTDFile(Tessel(publicId), Tessel(systemId), true, dontAsk);
+    return f ? f->NativePath() : String("nil");
+  }
+};
+
+TEST_F(ResolutionTest, MatchTableLaterRowsWinAndKeysAreExact) {
+  Write("DTDs/one.dtd", "<!ELEMENT a ANY>");
+  Write("DTDs/two.dtd", "<!ELEMENT a ANY>");
+  AddRow("-//T//A//EN", "one.dtd");
+  AddRow("-//T//A//EN", "two.dtd");
+  EXPECT_EQ(Found("-//T//A//EN", ""), Path("DTDs/two.dtd"));
+  MainDTD::DTDMatchFileName[1] = "gone.dtd";  // a row that resolves to nothing is passed over
+  EXPECT_EQ(Found("-//T//A//EN", ""), Path("DTDs/one.dtd"));
+  EXPECT_EQ(Found("-//t//a//EN", ""), "nil");
+  EXPECT_EQ(Found("-//T//A//EN ", ""), "nil");
+  // A DTD named only by its system identifier is keyed by it.
+  AddRow("urn:list", "two.dtd");
+  EXPECT_EQ(Found("", "urn:list"), Path("DTDs/two.dtd"));
+}
+
+TEST_F(ResolutionTest, NothingIsAskedWithoutIdentifiers) {
+  ScriptedHost host;
+  EXPECT_EQ(Found("", "", false), "nil");
+  EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(ResolutionTest, SystemIdentifiersStayInsideTheSearchFolders) {
+  Write("DTDs/in.dtd", "");
+  Write("DTDs/sub/deep.dtd", "");
+  Write("secret.dtd", "");
+  Dir("DTDs/folder.dtd");
+  ASSERT_EQ(::symlink(Path("secret.dtd").c_str(), Path("DTDs/link.dtd").c_str()), 0);
+  const String fileURL = "file://" + Path("DTDs/in.dtd");
+  const String outsideURL = "file://" + Path("secret.dtd");
+  struct {
+    String systemId;
+    String found;
+  } cases[] = {
+      {"in.dtd", Path("DTDs/in.dtd")},
+      {"sub/deep.dtd", Path("DTDs/sub/deep.dtd")},
+      {"sub\\deep.dtd", Path("DTDs/sub/deep.dtd")},
+      {fileURL, Path("DTDs/in.dtd")},
+      {Path("DTDs/in.dtd"), Path("DTDs/in.dtd")},
+      {"../secret.dtd", "nil"},
+      {"sub/../../secret.dtd", "nil"},
+      {Path("secret.dtd"), "nil"},
+      {outsideURL, "nil"},
+      {"link.dtd", "nil"},
+      {"folder.dtd", "nil"},
+      {"http://localhost:9/in.dtd", "nil"},
+      {"ftp://example.invalid/in.dtd", "nil"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.systemId);
+    EXPECT_EQ(Found("", c.systemId.c_str()), c.found);
+  }
+}
+
+TEST_F(ResolutionTest, NeverResolvesAgainstTheWorkingDirectory) {
+  Write("cwd/here.dtd", "");
+  char before[4096];
+  ASSERT_TRUE(::getcwd(before, sizeof before));
+  ASSERT_EQ(::chdir(Path("cwd").c_str()), 0);
+  const String found = Found("", "here.dtd");
+  ASSERT_EQ(::chdir(before), 0);
+  EXPECT_EQ(found, "nil");
+}
+
+TEST_F(ResolutionTest, TheDocumentsFolderResolvesWhileItIsASearchFolder) {
+  Write("docs/local.dtd", "<!ELEMENT a EMPTY>");
+  Ref<FolderItem> doc = Write("docs/a.xml", "");
+  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"local.dtd\"><a/>", true, doc), "");
+  EXPECT_EQ(Found("", "local.dtd"), "nil");  // removed again after the validation
+  EXPECT_EQ(FolderStuff::DefaultFindFolders().Count(), 1);
+}
+
+TEST_F(ResolutionTest, AskingRemembersTheChoiceForAPublicIdentifier) {
+  Ref<FolderItem> inDTDs = Write("DTDs/picked.dtd", "");
+  Ref<FolderItem> deeper = Write("DTDs/more/picked2.dtd", "");
+  Ref<FolderItem> outside = Write("elsewhere/picked3.dtd", "");
+  ScriptedHost host;
+  host.answers = {true, true, true, true, false};
+  host.chosen = {inDTDs, deeper, outside, outside};
+  EXPECT_EQ(Found("-//T//P1//EN", "u1.dtd", false), inDTDs->NativePath());
+  EXPECT_EQ(Found("-//T//P2//EN", "", false), deeper->NativePath());
+  EXPECT_EQ(Found("-//T//P3//EN", "", false), outside->NativePath());
+  EXPECT_EQ(Found("", "only-system.dtd", false), outside->NativePath());
+  EXPECT_EQ(Found("-//T//P4//EN", "", false), "nil");  // declined
+  ASSERT_EQ(MainDTD::DTDMatchIdentifier.Count(), 3);
+  EXPECT_EQ(MainDTD::DTDMatchFileName[0], "picked.dtd");
+  EXPECT_EQ(MainDTD::DTDMatchFileName[1], "more/picked2.dtd");
+  EXPECT_EQ(MainDTD::DTDMatchFileName[2], outside->NativePath());
+  ASSERT_EQ(host.questions.size(), 5u);
+  EXPECT_EQ(
+      host.questions[0],
+      "Can't find the DTD file with the URL 'u1.dtd', and the identifier '-//T//P1//EN'.\r\rDo you want to "
+      "find it yourself?");
+  EXPECT_EQ(host.questions[3],
+            "Can't find the DTD file with the URL 'only-system.dtd'.\r\rDo you want to find it "
+            "yourself?");
+  EXPECT_EQ(MainDTD::MissingFileQuestion(Tessel("P"), Tessel(""), false),
+            "Can't find the entity file with the identifier 'P'.\r\rDo you want to find it yourself?");
+}
+
+TEST_F(ResolutionTest, MatchTableReadAndWrittenThroughThePreferences) {
+  XML_ElementRef prefs;
+  XMLParseExceptionRef error;
+  ASSERT_TRUE(XML_Commands::ParseXMLSource(
+      Tessel("<DTDMatches><Match><dtd>A &amp; B</dtd><file>a.dtd</file></Match>"
+             "<Match><dtd>empty file</dtd><file></file></Match><match><dtd>x</dtd><file>y</file></match>"
+             "<Match><dtd>C</dtd><file>c&lt;1&gt;.dtd</file></Match></DTDMatches>"),
+      prefs, error));
+  XML_ElementRef matches = prefs->ElementGet("DTDMatches");
+  MainDTD::BuildDTDMatching(matches);
+  ASSERT_EQ(MainDTD::DTDMatchIdentifier.Count(), 2);
+  EXPECT_EQ(MainDTD::DTDMatchIdentifier[0], "A & B");
+  EXPECT_EQ(MainDTD::DTDMatchFileName[1], "c<1>.dtd");
+
+  MainDTD::WriteDTDMatches(matches);
+  String written = TextOf(matches->Render());
+  written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+  EXPECT_EQ(written,
+            "<DTDMatches><Match><dtd>A &amp; "
+            "B</dtd><file>a.dtd</file></Match><Match><dtd>C</dtd><file>c&lt;1&gt;.dtd"
+            "</file></Match></DTDMatches>");
+}
+
+TEST_F(ResolutionTest, RowsAreKeptWhenTheDTDsFolderCannotBeSetUp) {
+  Write("occupied", "a file where the folder should be");
+  MainDTD::Reset();
+  MainDTD::DTDFolder = New<FolderItem>(Path("occupied"));
+  XML_ElementRef prefs;
+  XMLParseExceptionRef error;
+  ASSERT_TRUE(XML_Commands::ParseXMLSource(
+      Tessel("<DTDMatches><Match><dtd>A</dtd><file>/x/a.dtd</file></Match></DTDMatches>"), prefs, error));
+  XML_ElementRef matches = prefs->ElementGet("DTDMatches");
+  MainDTD::BuildDTDMatching(matches);
+  ASSERT_EQ(recording_.messages.size(), 1u);
+  EXPECT_EQ(recording_.messages[0],
+            "Can't create the DTD's folder as there is another file occupying it's place. Remove this file "
+            "please.");
+  EXPECT_FALSE(MainDTD::DTDCachedFolder);
+  MainDTD::WriteDTDMatches(matches);
+  EXPECT_EQ(XML_Commands::ChildTextGet(matches->XMLChild(0), Tessel("dtd")).ToString(), "A");
+}
+
+}  // namespace

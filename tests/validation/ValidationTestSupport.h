@@ -1,0 +1,158 @@
+// Shared set-up of the validation tests: a temporary folder standing for the DTDs folder
+// and the documents' folders, the XML tables and encodings, an empty DTD cache and match
+// table, and a host whose questions are answered from a queue.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/BetterEncodingStuff.h"
+#include "text/FolderStuff.h"
+#include "validation/AppEditorValidation.h"
+#include "validation/MainDTD.h"
+#include "validation/OrvikDTDManager.h"
+#include "validation/TextOf.h"
+#include "validation/ValidationHost.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Constants.h"
+#include "xml/XML_Element.h"
+
+namespace validation_test {
+
+inline const char kXHTMLDir[] = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801";
+inline const char kXHTMLModDir[] = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml-modularization-20100729";
+inline const char kXHTMLStrictId[] = "-//W3C//DTD XHTML 1.0 Strict//EN";
+inline const char kXHTMLStrictURL[] = "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd";
+
+// Answers questions from queues and records what was asked and shown.
+class ScriptedHost : public ValidationHost {
+ public:
+  ScriptedHost() : previous_(InstallValidationHost(this)) {}
+  ~ScriptedHost() override { InstallValidationHost(previous_); }
+
+  std::deque<Boolean> answers;         // BeepYesNo
+  std::deque<Ref<FolderItem>> chosen;  // ChooseAnyFile
+  std::vector<String> questions;
+  std::vector<String> progress;  // "show", "title:...", "msg:...", "close"
+  Boolean canAsk = true;
+  std::function<void()> onQuestion;  // runs inside BeepYesNo, before it answers
+
+  Boolean CanAsk() override { return canAsk; }
+  Boolean BeepYesNo(const String& question) override {
+    questions.push_back(question);
+    if (onQuestion) onQuestion();
+    if (answers.empty()) return false;
+    Boolean a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  Ref<FolderItem> ChooseAnyFile() override {
+    if (chosen.empty()) return nullptr;
+    Ref<FolderItem> f = chosen.front();
+    chosen.pop_front();
+    return f;
+  }
+  void ProgressShow() override { progress.push_back("show"); }
+  void ProgressTitle(const String& t) override { progress.push_back("title:" + t); }
+  void ProgressMsg(const String& t) override { progress.push_back("msg:" + t); }
+  void ProgressClose() override { progress.push_back("close"); }
+
+ private:
+  ValidationHost* previous_;
+};
+
+class ValidationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    XML_Constants::CreateXMLGlobals();
+    if (BetterEncodingStuff::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
+    char pattern[] = "/tmp/arbolet-valid-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+    MainDTD::Reset();
+    MainDTD::DTDFolder = Dir("DTDs");
+    MainDTD::BuildDTDMatching(nullptr);
+    AppEditorModule::DTDCache = nullptr;
+    AppEditorModule::DTDCacheFile = nullptr;
+    AppEditorModule::DTDCacheDate = 0;
+    AppEditorModule::DTDCacheInternalData = Tessel::New();
+  }
+  void TearDown() override {
+    MainDTD::Reset();
+    FolderStuff::DefaultFindFolders().Clear();
+    AppEditorModule::DTDCache = nullptr;
+    AppEditorModule::DTDCacheFile = nullptr;
+    std::filesystem::remove_all(root_);
+  }
+
+  String Path(const String& name) const { return root_ + "/" + name; }
+  Ref<FolderItem> Dir(const String& name) {
+    std::filesystem::create_directories(Path(name));
+    return New<FolderItem>(Path(name));
+  }
+  Ref<FolderItem> Write(const String& name, const String& text) {
+    std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+    std::ofstream(Path(name), std::ios::binary) << text;
+    return New<FolderItem>(Path(name));
+  }
+  // Moves a file's modification time by seconds (the cache compares whole seconds).
+  void Touch(const Ref<FolderItem>& file, long seconds) {
+    struct stat st;
+    ASSERT_EQ(::stat(file->NativePath().c_str(), &st), 0);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += seconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, file->NativePath().c_str(), times, 0), 0);
+  }
+  void AddRow(const String& identifier, const String& path) {
+    MainDTD::DTDMatchIdentifier.Append(identifier);
+    MainDTD::DTDMatchFileName.Append(path);
+  }
+  // The match rows that resolve the XHTML 1.0 DTDs and their entity sets.
+  void AddXHTMLRows() {
+    const String mod = kXHTMLModDir;
+    AddRow(kXHTMLStrictId, String(kXHTMLDir) + "/xhtml1-strict.dtd");
+    AddRow("-//W3C//DTD XHTML 1.0 Transitional//EN", String(kXHTMLDir) + "/xhtml1-transitional.dtd");
+    AddRow("-//W3C//ENTITIES Latin 1 for XHTML//EN", mod + "/xhtml-lat1.ent");
+    AddRow("-//W3C//ENTITIES Symbols for XHTML//EN", mod + "/xhtml-symbol.ent");
+    AddRow("-//W3C//ENTITIES Special for XHTML//EN", mod + "/xhtml-special.ent");
+  }
+
+  // The verdict's Reason for a document text ("" for valid; "<no parse>" when the text
+  // is not well-formed).
+  String Verdict(const String& text, Boolean useDTD = true, const Ref<FolderItem>& file = nullptr,
+                 Boolean dontAsk = true, const Ref<BetterEncoding>& encoding = nullptr) {
+    last_ = VerdictOf(text, useDTD, file, dontAsk, encoding);
+    return last_ ? TextOf(last_->Reason) : String();
+  }
+  XMLParseExceptionRef VerdictOf(const String& text, Boolean useDTD = true,
+                                 const Ref<FolderItem>& file = nullptr, Boolean dontAsk = true,
+                                 const Ref<BetterEncoding>& encoding = nullptr) {
+    XML_ElementRef doc;
+    XMLParseExceptionRef error;
+    if (!XML_Commands::ParseXMLSource(Tessel(text), doc, error)) {
+      ADD_FAILURE() << "not well-formed: " << TextOf(error->Reason);
+      return error;
+    }
+    doc_ = doc;
+    return AppEditorModule::ValidateRoot(doc, useDTD, false, file, nullptr, dontAsk, encoding);
+  }
+
+  String root_;
+  XMLParseExceptionRef last_;
+  XML_ElementRef doc_;
+  RecordingHost recording_;
+};
+
+}  // namespace validation_test

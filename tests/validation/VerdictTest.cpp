@@ -1,0 +1,202 @@
+// The document verdict: the document-level rules, the encoding comparison and the DTD
+// phase with internal subsets, the match table and the XHTML 1.0 DTDs.
+#include "ValidationTestSupport.h"
+#include "platform/runtime/RuntimeException.h"
+#include "text/BetterEncoding.h"
+
+using namespace validation_test;
+namespace AEM = AppEditorModule;
+
+namespace {
+
+class VerdictTest : public ValidationTest {};
+
+struct Case {
+  const char* name;
+  const char* text;
+  String verdict;
+};
+
+TEST_F(VerdictTest, DocumentLevelVerdicts) {
+  const String wf = AEM::kWellFormed;
+  const Case cases[] = {
+      {"declaration and root", "<?xml version=\"1.0\"?><a/>", wf},
+      {"comments and blanks around the root", "<?xml version=\"1.0\"?><!-- c -->\n<a/>\n<!-- d -->", wf},
+      {"other processing instructions", "<?xml version=\"1.0\"?><?pi x?><a/><?pi y?>", wf},
+      {"no declaration", "<a/>", AEM::kNoDeclaration},
+      {"declaration after the root does not count", "<a/><?xml version=\"1.0\"?>", AEM::kNoDeclaration},
+      {"upper-case XML is an ordinary PI", "<?XML version=\"1.0\"?><a/>", AEM::kNoDeclaration},
+      {"two roots", "<?xml version=\"1.0\"?><a/><b/>", AEM::kMultipleRoots},
+      {"text after the root", "<?xml version=\"1.0\"?><a/>tail", AEM::kTextOutsideRoot},
+      {"CDATA at the top", "<?xml version=\"1.0\"?><a/><![CDATA[x]]>", AEM::kTextOutsideRoot},
+      {"DOCTYPE before the declaration", "<!DOCTYPE a><a/>", AEM::kDoctypeBeforeDeclaration},
+      {"DOCTYPE after the root", "<?xml version=\"1.0\"?><a/><!DOCTYPE a>", AEM::kDoctypeAfterRoot},
+      {"DOCTYPE inside an element", "<?xml version=\"1.0\"?><a><!DOCTYPE a></a>", AEM::kDoctypeNotAtRoot},
+      {"two DOCTYPEs", "<?xml version=\"1.0\"?><!DOCTYPE a><!DOCTYPE a><a/>", AEM::kMultipleDoctypes},
+      {"another declaration node", "<?xml version=\"1.0\"?><a/><!ELEMENT a EMPTY>",
+       AEM::kOnlyExclamIsDoctype},
+      {"declaration node before a misplaced DOCTYPE", "<a><!ELEMENT x ANY></a><!DOCTYPE a>",
+       AEM::kOnlyExclamIsDoctype},
+      {"two declarations", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>", AEM::kTwoDeclarations},
+      {"version not first", "<?xml encoding=\"UTF-8\" version=\"1.0\"?><a/>", AEM::kVersionFirst},
+      {"version missing", "<?xml encoding=\"UTF-8\"?><a/>", AEM::kVersionFirst},
+      {"version repeated", "<?xml version=\"1.0\" version=\"1.0\"?><a/>", AEM::kVersionFirst},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Verdict(c.text), c.verdict);
+    ASSERT_TRUE(last_);
+    EXPECT_EQ(last_->ErrCode, 0);
+    EXPECT_EQ(last_->CharPos, -1);
+  }
+  // Without DTD checking the document-level rules still hold.
+  EXPECT_EQ(Verdict("<!DOCTYPE a><a/>", false), AEM::kDoctypeBeforeDeclaration);
+  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a>x</a>", false), wf);
+}
+
+TEST_F(VerdictTest, VerdictsNameTheNodeConcerned) {
+  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><a/><b/>"), AEM::kMultipleRoots);
+  EXPECT_EQ(TextOf(last_->XML->Text), "b");
+  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><a/>tail"), AEM::kTextOutsideRoot);
+  EXPECT_EQ(TextOf(last_->XML->Text), "a");
+  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><a><!DOCTYPE a></a>"), AEM::kDoctypeNotAtRoot);
+  EXPECT_EQ(TextOf(last_->XML->Text), "!DOCTYPE");
+  EXPECT_EQ(Verdict("<a/>"), AEM::kNoDeclaration);
+  EXPECT_FALSE(last_->XML);
+}
+
+TEST_F(VerdictTest, EmptyDocumentHasNoRoot) {
+  XMLParseExceptionRef v =
+      AEM::ValidateRoot(New<XML_Element>(), true, false, nullptr, nullptr, true, nullptr);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(TextOf(v->Reason), AEM::kNoRoot);
+}
+
+TEST_F(VerdictTest, DeclaredEncodingMustMatchTheFile) {
+  Ref<BetterEncoding> utf8 = New<BetterEncoding>(8, true);
+  Ref<BetterEncoding> utf16 = New<BetterEncoding>(16, false);
+  Ref<BetterEncoding> roman = New<BetterEncoding>(Encodings::MacRoman(), "Mac Roman");
+  ASSERT_EQ(roman->UTF, 0);
+  const String mismatch = AEM::kEncodingMismatch;
+  struct EncodingCase {
+    Ref<BetterEncoding> read;
+    const char* declared;
+    String verdict;
+  } cases[] = {
+      {utf8, "ISO-8859-1", mismatch + "UTF-8"},
+      {utf8, "utf-8", AEM::kWellFormed},
+      {roman, "UTF-8", mismatch + "(Unknown encoding)"},
+      {roman, "Utf-8", mismatch + "(Unknown encoding)"},
+      {roman, "ISO-8859-1", AEM::kWellFormed},
+      {utf16, "UTF-16LE", mismatch + "UTF-16"},
+      {utf16, "utf-16", AEM::kWellFormed},
+      {nullptr, "ISO-8859-1", AEM::kWellFormed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declared);
+    EXPECT_EQ(Verdict("<?xml version=\"1.0\" encoding=\"" + String(c.declared) + "\"?><a/>", true, nullptr,
+                      true, c.read),
+              c.verdict);
+  }
+}
+
+TEST_F(VerdictTest, InternalSubsetDecidesAndLeavesTheCacheAlone) {
+  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>"), "");
+  const String invalid = Verdict("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a>x</a>");
+  EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
+  EXPECT_EQ(last_->ErrCode, 3);
+  EXPECT_FALSE(AEM::DTDCache);
+}
+
+TEST_F(VerdictTest, EmptyDoctypeGetsOneSpaceAndADTDProblem) {
+  const String v = Verdict("<?xml version=\"1.0\"?><!DOCTYPE><a/>");
+  EXPECT_EQ(v, String(AEM::kDTDProblem) + "DTD is empty.");
+  EXPECT_EQ(TextOf(doc_->DocType()->UnparsedData()), " ");
+}
+
+TEST_F(VerdictTest, MissingDTDNamesThePublicElseTheSystemIdentifier) {
+  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><!DOCTYPE a PUBLIC \"-//T//DTD none//EN\" \"none.dtd\"><a/>"),
+            AEM::kDTDProblem + AEM::MissingDTDReason(Tessel("-//T//DTD none//EN")));
+  EXPECT_EQ(last_->ErrCode, 0);
+  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"none.dtd\"><a/>"),
+            AEM::kDTDProblem + AEM::MissingDTDReason(Tessel("none.dtd")));
+  EXPECT_EQ(
+      AEM::MissingDTDReason(Tessel("X")),
+      "Couldn't load the DTD: 'X' . You will need to put the DTD file for this identifier into the 'DTDs' "
+      "folder. After you have done that you need to set the DTD / Identifier match data, which is "
+      "accessible from the 'DTD Matching' menu.");
+}
+
+TEST_F(VerdictTest, ExternalDTDThroughTheMatchTable) {
+  Write("DTDs/list.dtd", "<!ELEMENT list (item)*>\n<!ELEMENT item (#PCDATA)>\n");
+  AddRow("-//T//DTD list//EN", "list.dtd");
+  const String head = "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD list//EN\" \"x.dtd\">";
+  EXPECT_EQ(Verdict(head + "<list><item>1</item></list>"), "");
+  ASSERT_TRUE(AEM::DTDCache);
+  EXPECT_EQ(AEM::DTDCacheFile->Name(), "list.dtd");
+
+  const String invalid = Verdict(head + "<list><list/></list>");
+  EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
+  EXPECT_EQ(last_->ErrCode, 3);
+
+  // One element at a time, with the shorter texts; no DOCTYPE in reach: "well-formed".
+  XML_ElementRef doc;
+  XMLParseExceptionRef error;
+  ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel(head + "<list><item><b/></item></list>"), doc, error));
+  XML_ElementRef item = doc->DocRoot()->XMLChild(0);
+  ASSERT_TRUE(item);
+  XMLParseExceptionRef v = AEM::ValidateRoot(item, true, true, nullptr, nullptr, true, nullptr);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(TextOf(v->Reason).rfind(AEM::kInvalidSingle, 0), 0u) << TextOf(v->Reason);
+  ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel("<list><item/></list>"), doc, error));
+  v = AEM::ValidateRoot(doc->DocRoot()->XMLChild(0), true, true, nullptr, nullptr, true, nullptr);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(TextOf(v->Reason), AEM::kWellFormed);
+}
+
+TEST_F(VerdictTest, BrokenExternalDTDIsADTDProblem) {
+  Write("DTDs/bad.dtd", "<!ELEMENT list ANY>\n<!FOO list>\n");
+  AddRow("-//T//DTD bad//EN", "bad.dtd");
+  const String v = Verdict("<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD bad//EN\" \"\"><list/>");
+  EXPECT_EQ(v.rfind(AEM::kDTDProblem, 0), 0u) << v;
+  EXPECT_EQ(last_->ErrCode, 3);
+  EXPECT_FALSE(AEM::DTDCache);
+}
+
+TEST_F(VerdictTest, XHTMLDocumentsAgainstTheW3CDTDs) {
+  if (!std::filesystem::exists(String(kXHTMLDir) + "/xhtml1-strict.dtd"))
+    GTEST_SKIP() << "w3c-sgml-lib missing";
+  AddXHTMLRows();
+  const String strict = String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC \"") +
+                        kXHTMLStrictId + "\" \"" + kXHTMLStrictURL +
+                        "\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>";
+  EXPECT_EQ(Verdict(strict + "<body><p>caf&eacute; &mdash; &euro;</p></body></html>"), "");
+  const String nested = Verdict(strict + "<body><p><p>x</p></p></body></html>");
+  EXPECT_EQ(nested.rfind(AEM::kInvalid, 0), 0u) << nested;
+  const String noTitle =
+      Verdict(String("<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"") + kXHTMLStrictId + "\" \"" +
+              kXHTMLStrictURL + "\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head/><body/></html>");
+  EXPECT_EQ(noTitle.rfind(AEM::kInvalid, 0), 0u) << noTitle;
+
+  const String transitional = Verdict(
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n<html "
+      "xmlns=\"http://www.w3.org/1999/xhtml\">"
+      "<head><title>t</title></head><body><center>a&nbsp;b</center></body></html>");
+  EXPECT_EQ(transitional, "");
+}
+
+TEST_F(VerdictTest, AFailureInsideTheValidationIsNeverValid) {
+  // The host's setting is read while the manager is made: a failure there stops the validation.
+  class FailingHost : public ScriptedHost {
+   public:
+    Boolean FastDTDParse() override { throw NilObjectException(); }
+  } host;
+  const String v = Verdict("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>");
+  EXPECT_EQ(v, String(AEM::kDTDProblem) + "NilObject exception in: ValidateRootMainSub");
+  ASSERT_EQ(recording_.messages.size(), 1u);
+  EXPECT_EQ(recording_.messages[0], "NilObject exception ValidateRootMainSub");
+  EXPECT_EQ(FolderStuff::DefaultFindFolders().Count(), 1);  // the DTDs folder only
+}
+
+}  // namespace
