@@ -1,13 +1,11 @@
 #include "app/AppShellHost.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModuleValues.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/toolbox/ThemeSounds.h"
 
 namespace {
 
@@ -55,17 +53,7 @@ String AppShellHost::MessageWindowTitle() { return messageTitle_; }
 
 void AppShellHost::ViewXMLInViewer(const Ref<Window>&, const TreeVarRef&) {}
 
-void AppShellHost::PlaySound(const Ref<FolderItem>& file) {
-  static const QString player = [] {
-    for (const char* name : {"pw-play", "paplay", "aplay"}) {
-      const QString path = QStandardPaths::findExecutable(name);
-      if (!path.isEmpty()) return path;
-    }
-    return QString();
-  }();
-  if (!file || player.isEmpty()) return;
-  QProcess::startDetached(player, {QString::fromStdString(file->NativePath())});
-}
+void AppShellHost::PlaySound(const Ref<FolderItem>& file) { ThemeSounds::PlaySoundFile(file); }
 
 void AppShellHost::SetWaitCursor(Boolean wait) {
   if (Application* app = Application::Current()) app->SetBusyCursor(wait);

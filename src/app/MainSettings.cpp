@@ -12,19 +12,16 @@
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
+#include "validation/MainDTD.h"
 #include "xml/XML_Commands.h"
 
 Integer MainCore::MaxRMenuSize = 0;
 Integer MainCore::OnStartUp = 0;
 Array<Ref<FolderItem>> MainCore::RecentFiles;
 Array<String> MainCore::OpenTagHolders;
-namespace {
-// The match table until the DTD resolution's own arrays stand in for it.
-Array<String> gDTDMatchIdentifier;
-Array<String> gDTDMatchFileName;
-}  // namespace
-Array<String>& MainCore::DTDMatchIdentifier = gDTDMatchIdentifier;
-Array<String>& MainCore::DTDMatchFileName = gDTDMatchFileName;
+// One match table: the DTD resolution's own, read and written with the preferences here.
+Array<String>& MainCore::DTDMatchIdentifier = MainDTD::DTDMatchIdentifier;
+Array<String>& MainCore::DTDMatchFileName = MainDTD::DTDMatchFileName;
 Boolean& MainCore::SkipUTF8Validation = AppEditorModule::SkipUTF8Validation;
 Boolean MainCore::PrefsRead = false;
 

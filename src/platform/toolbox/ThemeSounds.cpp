@@ -18,7 +18,12 @@ std::function<void(const String&, const String&)>& Hook() {
 void Play(const String& code) {
   Ref<FolderItem> folder = SpecialFolder::FindApplicationItem("sounds");
   if (!folder) return;
-  Ref<FolderItem> file = folder->Child(code + ".wav");
+  PlaySoundFile(folder->Child(code + ".wav"));
+}
+
+}  // namespace
+
+void PlaySoundFile(const Ref<FolderItem>& file) {
   if (!file || !file->Exists()) return;
   static const QString player = [] {
     for (const char* name : {"pw-play", "paplay", "aplay"}) {
@@ -33,8 +38,6 @@ void Play(const String& code) {
   args << gui::ToQString(file->NativePath());
   QProcess::startDetached(player, args);
 }
-
-}  // namespace
 
 String CodeText(UInt32 kind) {
   String s(4, ' ');

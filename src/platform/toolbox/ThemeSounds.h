@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
 namespace ThemeSounds {
@@ -21,6 +23,9 @@ constexpr UInt32 FourCharCode(const char (&code)[5]) {
 String CodeText(UInt32 kind);
 
 void PlayThemeSound(UInt32 kind);
+// Plays a sound file with the desktop's sound player, without waiting; quiet when
+// the file or a player is missing.
+void PlaySoundFile(const Ref<FolderItem>& file);
 void BeginThemeDragSound(UInt32 kind);
 void EndThemeDragSound();
 
