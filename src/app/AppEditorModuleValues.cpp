@@ -15,8 +15,8 @@ namespace {
 
 // The buffer IntStr builds its texts in; taking the result leaves it empty.
 FastString& TempFS() {
-  static FastString buffer(0);
-  return buffer;
+  static FastString tempFS(0);
+  return tempFS;
 }
 
 bool IsDigitIn(char c, int radix) {

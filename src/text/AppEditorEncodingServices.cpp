@@ -71,9 +71,10 @@ Ref<XMLParseException> ValidateUTF8ByPrefs(const String& text) {
 }
 
 Integer DetectLineType(const Tessel& text) {
-  static Ref<LineTypeDetector> detector;
-  if (!detector) detector = New<LineTypeDetector>();
-  return detector->Detect(text);
+  // The application's one detector, made on first use.
+  static Ref<LineTypeDetector> LineDetector;
+  if (!LineDetector) LineDetector = New<LineTypeDetector>();
+  return LineDetector->Detect(text);
 }
 
 void NewSep() { BetterEncodingStuff::AddSep(); }

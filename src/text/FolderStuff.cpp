@@ -176,8 +176,8 @@ Boolean tGetRelativePath(const Ref<FolderItem>& file, Tessel& path) {
 }
 
 Ref<TesselCharSet> GetDirSeps() {
-  static Ref<TesselCharSet> seps = New<TesselCharSet>(":/\\");
-  return seps;
+  static Ref<TesselCharSet> gDirSeps = New<TesselCharSet>(":/\\");
+  return gDirSeps;
 }
 
 Tessel FileName(const Tessel& path) {

@@ -16,7 +16,7 @@ struct Joined {
 Joined Join(const String& path, const String& base) {
   Joined j{base, path, false};
   if (path.compare(0, 2, "~/") == 0) {
-    j.base = HomePath();
+    j.base = PathToHome();
     j.rest = path.substr(1);
   } else if (path.compare(0, 1, "/") == 0) {
     j.base.clear();
@@ -90,7 +90,7 @@ String AppPath() {
   return UnixPath(folder ? folder : SpecialFolder::UserData(), 0);
 }
 
-String HomePath() { return UnixPath(SpecialFolder::Home(), 0); }
+String PathToHome() { return UnixPath(SpecialFolder::Home(), 0); }
 
 String BootName() { return Volume(0)->Name(); }
 

@@ -31,7 +31,7 @@ Ref<FolderItem> DiskForPath(String& path);
 // none is shipped).
 String AppPath();
 // The path of the home folder.
-String HomePath();
+String PathToHome();
 // The name of the boot volume: "/", which no path component can equal.
 String BootName();
 

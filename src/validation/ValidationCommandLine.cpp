@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/TextEncoding.h"
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
@@ -69,6 +70,7 @@ void DefaultInProcessSetUp() {
   if (BetterEncodingStuff::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
 
   Ref<XML_Element> matches;
+  String defaultEncoding;
   InProcessHost& host = Host();
   Ref<FolderItem> folder = SpecialFolder::Preferences();
   Ref<FolderItem> file = folder ? folder->Child("Arbolet") : nullptr;
@@ -85,8 +87,14 @@ void DefaultInProcessSetUp() {
       host.ignoreWhite = Lower(PrefText(prefs, "ignorewhite", present)) == "true";
       AppEditorModule::SkipUTF8Validation = Lower(PrefText(prefs, "SkipUTF8Val", present)) == "true";
       matches = prefs->ElementGet("DTDMatches");
+      defaultEncoding = PrefText(prefs, "defenc", present);
     }
   }
+  // Files are read with the default encoding the running program would take: the one the
+  // preferences name, else Mac Roman.
+  Ref<BetterEncoding> encoding =
+      defaultEncoding.empty() ? nullptr : BetterEncodingStuff::Get(defaultEncoding);
+  EncodingStuff::AssumedUTFIn = encoding ? encoding : BetterEncodingStuff::Get(Encodings::MacRoman());
   MainDTD::BuildDTDMatching(matches);
   InstallValidationHost(&host);
 }

@@ -33,7 +33,7 @@ TEST_F(Paths, ItemsAsPathText) {
 
 TEST_F(Paths, JoiningPathText) {
   const String app = Z::AppPath();
-  const String home = Z::HomePath();
+  const String home = Z::PathToHome();
   EXPECT_EQ(app, root / "shipped");
   const std::tuple<const char*, const char*, String> cases[] = {
       {"x/y.dtd", "/Users/me", "/Users/me/x/y.dtd"},

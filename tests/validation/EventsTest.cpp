@@ -22,7 +22,9 @@ QCoreApplication& App() {
   static int argc = 1;
   static char name[] = "validation_tests";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  // The window tests of this binary may have made the application object already.
+  static QCoreApplication* app =
+      QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
   return *app;
 }
 
@@ -196,6 +198,31 @@ TEST_F(EventsTest, CommandLineAnsweredInProcess) {
     EXPECT_TRUE(r.out.empty());
     EXPECT_EQ(r.err.rfind("usage: arbolet --validate PATH...", 0), 0u);
   }
+}
+
+// Answered in-process, a file is read with the default encoding the preferences name
+// (Mac Roman without one), as the running program reads it.
+TEST_F(EventsTest, CommandLineInProcessTakesTheDefaultEncodingOfThePreferences) {
+  ValidationCommandLine::InProcessSetUp() = ValidationCommandLine::DefaultInProcessSetUp;
+  ValidationHost* previous = InstallValidationHost(nullptr);
+  // An ASCII head, so the guess says UTF-8; the Mac Roman byte 8E after it is not UTF-8.
+  const String head = "<?xml version=\"1.0\"?><a>" + String(300, 'x');
+  Write("docs/roman.xml", head + "\x8E</a>");
+  const String badPos = std::to_string(head.size() + 1);
+  struct Case {
+    const char* prefs;  // nullptr: no preference file
+    const char* reply;
+  };
+  const String invalid = "Invalid UTF-8 at the bytepos: " + badPos;
+  for (const Case& c : {Case{nullptr, "well-formed"}, Case{"<defenc>UTF-8</defenc>", invalid.c_str()}}) {
+    std::filesystem::remove_all(Path("config"));
+    if (c.prefs) Write("config/arbolet/Arbolet", c.prefs);
+    const CommandResult r = RunCommand({"--validate", Path("docs/roman.xml")}, "", Path("run/none.sock"));
+    EXPECT_EQ(r.out, String(c.reply) + "\n") << (c.prefs ? c.prefs : "no preferences");
+  }
+  EncodingStuff::AssumedUTFIn = nullptr;
+  AppEditorModule::SkipUTF8Validation = false;
+  InstallValidationHost(previous);
 }
 
 // Runs the command on another thread while this one serves the socket.

@@ -1,0 +1,81 @@
+// What the application's window services need to know of windows and controls that other
+// parts of the program define: whether a window shows a document (and its file), is the
+// text find window, the tool bar or the clipboard viewer, and whether a control follows
+// the font settings. A window or control takes a role by deriving from its interface as
+// well as from Window or Control; the services test for it with a dynamic cast, so a
+// window with no role is a plain window to them.
+#pragma once
+
+#include <functional>
+
+#include "platform/gui/Window.h"
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+// A window that shows a document.
+class DocumentWindowRole {
+ public:
+  virtual ~DocumentWindowRole() = default;
+  // The document's file; nil while the document is untitled.
+  virtual Ref<FolderItem> DocumentFile() const = 0;
+  // Gives the tree view the window's own tree again, so that its rows are rebuilt under
+  // the current view settings.
+  virtual void ReshowTree() {}
+  // Takes over the settings that follow the preferences window (the period of the
+  // source validation).
+  virtual void UpdateFonts() {}
+};
+
+// The text find and replace window.
+class FindReplaceWindowRole {
+ public:
+  virtual ~FindReplaceWindowRole() = default;
+};
+
+// The tool-bar window.
+class ToolBarWindowRole {
+ public:
+  virtual ~ToolBarWindowRole() = default;
+  // Flips whether the user has hidden the bar, and shows or hides it to match.
+  virtual void ToggleVis() = 0;
+  // Whether the bar floats as a palette rather than docking as a strip.
+  virtual Boolean Detatched() const = 0;
+  virtual void SetDetached(Boolean detached) = 0;
+  // Sets the tip of the new-comment button from the view settings.
+  virtual void SetCommentTip() = 0;
+  // Enables the tool buttons for the front visible document window, given that window.
+  virtual void SetControlsEnabled(const Ref<Window>& documentWindow) = 0;
+};
+
+// The clipboard viewer.
+class ClipboardViewerRole {
+ public:
+  virtual ~ClipboardViewerRole() = default;
+  // Shows what the clipboard holds now.
+  virtual void ShowClip() = 0;
+};
+
+// A control that follows the font and colour settings.
+class FontFollowingControl {
+ public:
+  virtual ~FontFollowingControl() = default;
+  virtual void UpdateFonts() = 0;
+};
+
+namespace AppWindowRoles {
+
+// The role of a window, or nullptr when it has none (or the window is nil).
+DocumentWindowRole* AsDocumentWindow(const Ref<Window>& window);
+ToolBarWindowRole* AsToolBar(const Ref<Window>& window);
+bool IsFindReplaceWindow(const Ref<Window>& window);
+
+// The tool bar's accessor: answers the single tool-bar window, making it when it does not
+// exist yet. The tool bar installs it; until then the accessor answers the tool-bar
+// window in the window list, or nil.
+using ToolBarAccessor = std::function<Ref<Window>()>;
+// Answers the accessor it replaces (an empty one restores the stand-in).
+ToolBarAccessor SetToolBarAccessor(ToolBarAccessor accessor);
+Ref<Window> WinBar();
+
+}  // namespace AppWindowRoles

@@ -1,0 +1,245 @@
+// The run of the batch validator: one folder level, item by item, a yield after each, the
+// window's status at most once a second, and the report written as it goes.
+#include "validation/ValidatorThread.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "platform/runtime/RuntimeException.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "text/BetterEncoding.h"
+#include "text/FolderStuff.h"
+#include "validation/AppEditorValidation.h"
+#include "validation/TextOf.h"
+#include "validation/WinBatchValidate.h"
+#include "xml/XML_Commands.h"
+
+namespace {
+
+const char kRunPlace[] = "ValidatorThread.run";
+const char kMissingFile[] = "Unable to locate a necessary file.";
+
+// The report's word for the kind of a run-time exception.
+const char* ExceptionKindText(const std::exception& exception) {
+  static const struct {
+    const char* kind;
+    const char* text;
+  } kKinds[] = {
+      {"NilObject", "nilobject exception in: "},         {"OutOfBounds", "Outofbounds exception in: "},
+      {"TypeMismatch", "typemismatch exception in: "},   {"IllegalCast", "illegalcast exception in: "},
+      {"StackOverflow", "stackoverflow exception in: "},
+  };
+  if (const auto* runtime = dynamic_cast<const RuntimeException*>(&exception)) {
+    const String kind = runtime->KindName();
+    for (const auto& k : kKinds)
+      if (kind == k.kind) return k.text;
+  }
+  return "Unknown exception in: ";
+}
+
+Boolean StartsWith(const String& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Opening anything but a regular file for reading may wait for ever (a named pipe) or
+// never end (a device), so only regular files are read.
+Boolean IsRegularFile(const Ref<FolderItem>& item) {
+  struct stat st {};
+  return ::stat(item->NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Tears a parsed document down when its item is done, whatever happened.
+class DocumentInHand {
+ public:
+  ~DocumentInHand() {
+    if (document) document->Dispose();
+  }
+  XML_ElementRef document;
+};
+
+}  // namespace
+
+ValidatorThread::ValidatorThread(const Ref<WinBatchValidate>& window)
+    : result(New<FastString>(0)), MyWin(window), sMyLine("\r"), sFileSep(String(80, '-') + "\r") {}
+
+ValidatorThread::~ValidatorThread() {
+  if (xDoc) xDoc->Dispose();
+}
+
+String ValidatorThread::FailureLine(const std::exception& exception, const String& place) {
+  return ExceptionKindText(exception) + place + " occurred. Please report this to <" + SupportAddress + ">";
+}
+
+void ValidatorThread::CallRun() {
+  if (State() != kNotRunning) return;
+  Busy = true;
+  Cancelled = false;
+  Run();
+}
+
+Boolean ValidatorThread::HasValidFolder() const {
+  return XMLFolder && XMLFolder->Exists() && XMLFolder->Directory();
+}
+
+Integer ValidatorThread::Now() const { return Clock ? Clock() : Ticks(); }
+
+void ValidatorThread::UpdateIfTime() {
+  const Integer now = Now();
+  if (LastTime + 60.0 < now) {
+    if (MyWin) MyWin->BatchStatusUpdate();
+    LastTime = now;
+  }
+}
+
+Boolean ValidatorThread::BadSuffix(const Ref<FolderItem>& item) {
+  if (!item) return false;
+  const String name = item->Name();
+  const String::size_type dot = name.rfind('.');
+  if (dot == String::npos) return false;
+  const String suffix = name.substr(dot + 1);
+  return ::strcasecmp(suffix.c_str(), "dtd") == 0 || ::strcasecmp(suffix.c_str(), "ent") == 0;
+}
+
+XMLParseExceptionRef ValidatorThread::Judge(const XML_ElementRef& document,
+                                            const Ref<BetterEncoding>& encoding) {
+  return AppEditorModule::ValidateRoot(document, true, false, CurrFile, nullptr, DontAskForResources,
+                                       encoding);
+}
+
+// ---- The run ---------------------------------------------------------------------------
+
+void ValidatorThread::Event_Run() {
+  try {
+    RunBatch();
+  } catch (const std::exception& failure) {
+    EndAfterFailure(failure);
+  }
+}
+
+void ValidatorThread::RunBatch() {
+  ClearOutPut();
+  FileCount = reportFolder_ ? reportFolder_->Count() : 0;
+  LastTime = Now();
+  CurrFileNum = 1;
+  ReadCount = 0;
+  GotExep = false;
+  Counts counts;
+  if (MyWin) MyWin->FirstUpdate();
+  const Integer start = Now();
+  AddStartReport();
+  while (CurrFileNum <= FileCount && !Cancelled) {
+    ValidateItem(counts);
+    CurrFileNum += 1;
+    Thread::YieldNow();
+  }
+  AddReportSummary(Now() - start, counts.invalidDtd, counts.badOrFragment, counts.conflict, counts.dtdLess,
+                   counts.conforming);
+  EndRun();
+}
+
+void ValidatorThread::ValidateItem(Counts& counts) {
+  CurrFile = reportFolder_ ? reportFolder_->Item(CurrFileNum) : nullptr;
+  BeforeValidateDTD = false;
+  UpdateIfTime();
+  const Boolean exists = CurrFile && CurrFile->Exists();
+  if (exists && (CurrFile->Directory() || !CurrFile->Visible() || BadSuffix(CurrFile))) return;
+
+  AddReportSep();
+  if (!exists) {
+    AddReportNotExists();
+    return;
+  }
+  if (!IsRegularFile(CurrFile) || !FolderStuff::CanReadFile(CurrFile)) {
+    AddReportCantOpen();
+    return;
+  }
+  ReadCount += 1;
+  AddReportReadingFile();
+
+  DocumentInHand parsed;
+  Ref<BetterEncoding> encoding;
+  XMLParseExceptionRef error;
+  try {
+    const String text = FolderStuff::ReadFileUTF8(CurrFile, encoding, error);
+    if (!error) XML_Commands::ParseXMLSource(Tessel(text), parsed.document, error);
+  } catch (const std::exception& failure) {
+    error = New<XMLParseException>(-1, FailureLine(failure, kRunPlace));
+  }
+  if (error || !parsed.document) {
+    counts.badOrFragment += 1;
+    AddReportBadSourceForm(error);
+    return;
+  }
+
+  BeforeValidateDTD = true;
+  UpdateIfTime();
+  String verdict;
+  try {
+    XMLParseExceptionRef judged = Judge(parsed.document, encoding);
+    verdict = judged ? TextOf(judged->Reason) : String();
+  } catch (const std::exception& failure) {
+    // A validation that broke off has not shown the document valid.
+    verdict = String(AppEditorModule::kDTDProblem) + FailureLine(failure, kRunPlace);
+  }
+  SortVerdict(verdict, counts);
+}
+
+void ValidatorThread::SortVerdict(const String& verdict, Counts& counts) {
+  if (::strcasecmp(verdict.c_str(), AppEditorModule::kWellFormed) == 0) {
+    counts.dtdLess += 1;
+    AddReportValidDTDLess();
+  } else if (verdict.empty()) {
+    counts.conforming += 1;
+    AddReportValidDTDFull();
+  } else if (StartsWith(verdict, "Badly-Formed: ")) {
+    counts.badOrFragment += 1;
+    AddReportBadlyFormed(verdict);
+  } else if (StartsWith(verdict, AppEditorModule::kDTDProblem)) {
+    counts.invalidDtd += 1;
+    AddReportInvalidDTDItself(verdict);
+    // The person asked for a file declined to give it: the files after this one would
+    // ask again, so the batch stops here.
+    if (!Cancelled && !DontAskForResources) Cancelled = verdict.find(kMissingFile) != String::npos;
+  } else if (StartsWith(verdict, "Only-An-XML-Fragment: ")) {
+    counts.badOrFragment += 1;
+    AddReportInvalidFragment(verdict);
+  } else {
+    counts.conflict += 1;
+    AddReportInvalidDTDConflict(verdict);
+  }
+}
+
+void ValidatorThread::EndRun() {
+  AddReportLine(sMyLine);
+  FinishReport();
+  Busy = false;
+  result->Compact();
+  if (MyWin) {
+    MyWin->BatchStatusUpdate();
+    MyWin->SetControlsEnabled();
+  }
+}
+
+void ValidatorThread::EndAfterFailure(const std::exception& failure) {
+  try {
+    AddReportLine(FailureLine(failure, kRunPlace));
+    GotExep = true;
+    Busy = false;
+    if (MyWin) MyWin->SetControlsEnabled();
+    EndRun();
+    return;
+  } catch (const std::exception& again) {
+    // The end of the report failed too: note it if possible, and never leave the window
+    // believing the run goes on.
+    try {
+      AddReportLine(FailureLine(again, kRunPlace));
+    } catch (const std::exception&) {
+    }
+  }
+  Busy = false;
+  if (MyWin) {
+    try {
+      MyWin->BatchStatusUpdate();
+      MyWin->SetControlsEnabled();
+    } catch (const std::exception&) {
+    }
+  }
+}

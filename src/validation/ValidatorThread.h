@@ -1,0 +1,156 @@
+// ValidatorThread: the batch validator. A cooperative thread that reads, parses and
+// judges every file of one folder and writes the batch validation report about them, as
+// plain text lines or as an XML document, in memory and, when a report file is chosen,
+// into that file. The batch validation window makes one, sets its folder, report file and
+// options, starts and stops its runs and shows its progress and report.
+//
+// A run is fixed when it starts: it reports on the folder, in the form and to the file
+// chosen at that moment. Changes the window makes while it runs apply to the next run,
+// except that removing the report file stops the writing at once.
+#pragma once
+
+#include <functional>
+
+#include "platform/gui/Thread.h"
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/FastString.h"
+#include "xml/XMLParseException.h"
+#include "xml/XML_Element.h"
+
+class BetterEncoding;
+class WinBatchValidate;
+
+class ValidatorThread : public Thread {
+ public:
+  explicit ValidatorThread(const Ref<WinBatchValidate>& window);
+  ~ValidatorThread() override;
+
+  // ---- Members the window reads and sets ----
+  // The report file chosen (nil: the report lives in memory only).
+  Ref<FolderItem> OutputFile;
+  // The folder to validate.
+  Ref<FolderItem> XMLFolder;
+  // The report in memory; kept after a run until the next one starts.
+  Ref<FastString> result;
+  Boolean Cancelled = false;
+  Boolean Busy = false;
+  Ref<WinBatchValidate> MyWin;
+  // The line-end byte of the report in memory (13).
+  Integer MyLine = 13;
+  // The 1-based number of the folder item in hand, the items counted at the start, the
+  // item itself, and whether its DTD validation has begun (else it is being read).
+  Integer CurrFileNum = 0;
+  Integer FileCount = 0;
+  Ref<FolderItem> CurrFile;
+  Boolean BeforeValidateDTD = false;
+  // The tick of the last status update of the window.
+  Double LastTime = 0;
+  // One CR: the line end of the file and of texts of several lines.
+  String sMyLine;
+  Boolean FormatInXML = false;
+  // The report tree of the XML form: document node, root element, entry of the item.
+  XML_ElementRef xRoot, xDoc, xCurrFile;
+  // 80 hyphens and a CR: the line that starts each entry.
+  String sFileSep;
+  // Files read so far in the run.
+  Integer ReadCount = 0;
+  // The run met an unexpected exception and is ending.
+  Boolean GotExep = false;
+  // Validations never stop to ask for a missing DTD or entity file.
+  Boolean DontAskForResources = false;
+
+  // The tick counter the run times itself by (1/60 s); Ticks() unless replaced.
+  std::function<Integer()> Clock;
+  // The date and time written in the report's header; the long date, a space and the
+  // long time unless replaced.
+  std::function<String()> ReportDate;
+
+  // The web address named in the report's title and closing words, and the address the
+  // failure line asks to write to.
+  static String WebAddress;
+  static String SupportAddress;
+
+  // ---- The run ----
+  // Starts a run: Busy, not Cancelled, the thread started. Nothing while a run is still
+  // going (the thread has not finished yet).
+  void CallRun();
+  // The folder is set, exists and is a folder.
+  Boolean HasValidFolder() const;
+  // The window's status, when more than 60 ticks have passed since the last one.
+  void UpdateIfTime();
+  // The item's suffix is "dtd" or "ent", in any letter case.
+  static Boolean BadSuffix(const Ref<FolderItem>& item);
+  // The first failure to write the report file in the last run ("" when none): the
+  // message the report holds about it.
+  const String& ReportFileFailure() const { return reportFileFailure_; }
+
+  // ---- The report ----
+  void AddReportLine(const String& text);
+  // Chooses the report file (refusing a folder with a beep and a file that cannot be
+  // written with a message), or with nil removes it.
+  void SetOutPutFile(const Ref<FolderItem>& item);
+  // The item's name with each CR made a space, between apostrophes.
+  static String QuoteSafeFileName(const Ref<FolderItem>& item);
+  // Starts a report: fixes the run's folder, form and file, empties the report and the
+  // report file (which then holds one space).
+  void ClearOutPut();
+  // Ends a report: the XML form is rendered into result and written to the file whole.
+  void FinishReport();
+  void AddReportDate();
+  void AddReportFolderInfo();
+  void AddStartReport();
+  void AddReportSep();
+  void AddReportNotExists();
+  void AddReportCantOpen();
+  void AddReportReadingFile();
+  void AddReportBadSourceForm(const XMLParseExceptionRef& error);
+  void AddReportValidDTDLess();
+  void AddReportValidDTDFull();
+  void AddReportBadlyFormed(const String& verdict);
+  void AddReportInvalidDTDItself(const String& verdict);
+  void AddReportInvalidFragment(const String& verdict);
+  void AddReportInvalidDTDConflict(const String& verdict);
+  void AddReportSummary(Double elapsed, Integer invalidDtdCount, Integer badOrFragmentCount,
+                        Integer conflictCount, Integer dtdLessCount, Integer conformingCount);
+  // The item's name with each CR made a space; "" for nil.
+  static String SafeFileName(const Ref<FolderItem>& item);
+
+  // The report line of an unexpected exception met at place.
+  static String FailureLine(const std::exception& exception, const String& place);
+
+ protected:
+  void Event_Run() override;
+  // The verdict on one parsed document (the validation service's, by default).
+  virtual XMLParseExceptionRef Judge(const XML_ElementRef& document, const Ref<BetterEncoding>& encoding);
+
+ private:
+  struct Counts {
+    Integer invalidDtd = 0, badOrFragment = 0, conflict = 0, dtdLess = 0, conforming = 0;
+  };
+  void RunBatch();
+  void ValidateItem(Counts& counts);
+  void SortVerdict(const String& verdict, Counts& counts);
+  void EndRun();
+  void EndAfterFailure(const std::exception& failure);
+  Integer Now() const;
+  // Adds one attribute to the item's entry (XML form).
+  void EntryAttribute(const char* name, const String& value);
+  // The "error" child of the item's entry (XML form), of class "file" and the type given.
+  XML_ElementRef AddFileError(const char* type);
+  // A file found valid, with the reason of each form.
+  void AddReportOK(const char* textReason, const char* xmlReason);
+  // An outcome that carries the verdict as its error message.
+  void AddOutcomeWithMessage(const char* status, const char* textReason, const char* xmlReason,
+                             const String& verdict);
+  // The report file could not be written: the message goes into the report, the file is
+  // dropped for the rest of the run.
+  void ReportFileFailed(const char* when);
+
+  // What the running report is about and where it goes, fixed by ClearOutPut.
+  Ref<FolderItem> reportFolder_;
+  Ref<FolderItem> reportFile_;
+  Boolean reportInXML_ = false;
+  String reportFileFailure_;
+};

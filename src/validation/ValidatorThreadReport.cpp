@@ -1,0 +1,314 @@
+// The batch validation report of ValidatorThread: choosing and preparing the report file,
+// the lines of the text form, the tree of the XML form, the header, one entry per folder
+// item, the outcome of each file, the summary and the end of the report.
+//
+// Text form: each line is CR followed by the line, appended to result and, when there is
+// a report file, to the file at once. XML form: elements of a report tree, rendered into
+// result and written to the file whole when the report ends.
+#include <algorithm>
+
+#include "platform/runtime/Date.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "text/FolderStuff.h"
+#include "validation/TextOf.h"
+#include "validation/ValidatorThread.h"
+#include "xml/AppEditorModuleCore.h"
+
+namespace {
+
+const char kReportFileType[] = "text";
+const char kDocumentFileType[] = "Arbolet Document";
+
+String Number(Integer n) { return std::to_string(n); }
+
+}  // namespace
+
+String ValidatorThread::WebAddress = "https://arbolet.example.org/";
+String ValidatorThread::SupportAddress = "support@arbolet.example.org";
+
+// ---- Lines and the report file ----------------------------------------------------------
+
+void ValidatorThread::AddReportLine(const String& text) {
+  AppEditorModule::Assert(static_cast<bool>(result), "ValidatorThread.AddReportLine");
+  if (!result) return;
+  if (reportInXML_) {
+    if (!text.empty() && xRoot) xRoot->NewElementChild("msg")->AddText(Tessel(text));
+    return;
+  }
+  result->AppendByte(MyLine);
+  result->AppendData(text);
+  if (reportFile_ && !FolderStuff::WriteFileAppend(reportFile_, sMyLine + text, kReportFileType))
+    ReportFileFailed("during validation");
+}
+
+void ValidatorThread::ReportFileFailed(const char* when) {
+  const String message =
+      "The output file '" + reportFile_->Name() + "' was unable to be written to " + when + ".";
+  result->AppendByte(13);
+  result->AppendByte(13);
+  result->AppendData(message);
+  if (reportFileFailure_.empty()) reportFileFailure_ = message;
+  if (OutputFile && FolderStuff::FilesAreSame(OutputFile, reportFile_)) OutputFile = nullptr;
+  reportFile_ = nullptr;
+}
+
+void ValidatorThread::SetOutPutFile(const Ref<FolderItem>& item) {
+  if (!item) {
+    OutputFile = nullptr;
+    reportFile_ = nullptr;  // a running report stops writing at once
+    return;
+  }
+  if (item->Exists() && item->Directory()) {
+    Beep();
+    return;
+  }
+  // The file a running report is being written to is known to be writable, and writing
+  // the short text into it now would cut that report short.
+  if (Busy && reportFile_ && FolderStuff::FilesAreSame(item, reportFile_)) {
+    OutputFile = item;
+    return;
+  }
+  if (FolderStuff::WriteFile(item, "Arbolet Batch Validation", kDocumentFileType)) {
+    OutputFile = item;
+    return;
+  }
+  FolderStuff::BeepBox("Can't write to the file '" + item->Name() +
+                       "'. It could be locked, on a locked volume, or already in use by another program.");
+}
+
+String ValidatorThread::SafeFileName(const Ref<FolderItem>& item) {
+  if (!item) return String();
+  String name = item->Name();
+  std::replace(name.begin(), name.end(), '\r', ' ');
+  return name;
+}
+
+String ValidatorThread::QuoteSafeFileName(const Ref<FolderItem>& item) {
+  return "'" + SafeFileName(item) + "'";
+}
+
+void ValidatorThread::ClearOutPut() {
+  if (xDoc) xDoc->Dispose();
+  xDoc = New<XML_Element>();
+  xDoc->NewElementChild("?xml")->AttribAdd("version", "1.0");
+  xRoot = xDoc->NewElementChild("arbolet-report");
+  xRoot->AttribAdd("kind", "Batch Validation");
+  xCurrFile = nullptr;
+  result->SetLength(0);
+  result->Compact();
+
+  reportFolder_ = XMLFolder;
+  reportFile_ = OutputFile;
+  reportInXML_ = FormatInXML;
+  reportFileFailure_.clear();
+  // Text lines are appended to what the file holds, so a file that could not be emptied
+  // would end up with an old report in front of the new one. The XML form replaces the
+  // whole file at the end and reports its own failure then.
+  if (reportFile_ && !FolderStuff::WriteFile(reportFile_, " ", kDocumentFileType) && !reportInXML_)
+    ReportFileFailed("during validation");
+}
+
+void ValidatorThread::FinishReport() {
+  if (!reportInXML_) return;
+  result->SetLength(0);
+  if (xDoc) {
+    result->AppendData(xDoc->RenderWhiteLoose());
+    xDoc->Dispose();
+  }
+  xCurrFile = nullptr;
+  xDoc = nullptr;
+  xRoot = nullptr;
+  if (reportFile_ && !FolderStuff::WriteFile(reportFile_, String(result->View()), kReportFileType))
+    ReportFileFailed("after validation");
+}
+
+// ---- The header ------------------------------------------------------------------------
+
+void ValidatorThread::AddReportDate() {
+  const String date = ReportDate ? ReportDate() : [] {
+    const Date now;
+    return now.LongDate() + " " + now.LongTime();
+  }();
+  if (reportInXML_)
+    xRoot->NewElementChild("date")->AddText(Tessel(date));
+  else
+    AddReportLine(date);
+}
+
+void ValidatorThread::AddReportFolderInfo() {
+  const Integer count = reportFolder_ ? reportFolder_->Count() : 0;
+  if (reportInXML_) {
+    XML_ElementRef info = xRoot->NewElementChild("folderinfo");
+    info->AttribSafeAdd("name", SafeFileName(reportFolder_));
+    info->AttribSafeAdd("filecount", Number(count));
+  } else {
+    AddReportLine("Reading folder: " + QuoteSafeFileName(reportFolder_));
+    AddReportLine("Possible number of files: " + Number(count));
+  }
+}
+
+void ValidatorThread::AddStartReport() {
+  AddReportLine(String());
+  AddReportLine("An Arbolet Batch Validation report file. " + WebAddress);
+  AddReportDate();
+  AddReportFolderInfo();
+  AddReportLine("Let's start.");
+  AddReportLine(sMyLine);
+}
+
+// ---- Entries ---------------------------------------------------------------------------
+
+void ValidatorThread::EntryAttribute(const char* name, const String& value) {
+  if (xCurrFile) xCurrFile->AttribSafeAdd(name, value);
+}
+
+void ValidatorThread::AddReportSep() {
+  if (reportInXML_)
+    xCurrFile = xRoot->NewElementChild("filevalidation");
+  else
+    AddReportLine(sFileSep);
+}
+
+XML_ElementRef ValidatorThread::AddFileError(const char* type) {
+  XML_ElementRef error = xCurrFile->NewElementChild("error");
+  error->AttribSafeAdd("class", "file");
+  error->AttribSafeAdd("type", type);
+  return error;
+}
+
+void ValidatorThread::AddReportNotExists() {
+  if (reportInXML_) {
+    XML_ElementRef error = AddFileError("file doesn't exist.");
+    error->AttribSafeAdd("filenumber", Number(CurrFileNum));
+    error->AttribSafeAdd("outof", Number(FileCount));
+  } else {
+    AddReportLine("File-Error: A file that was expected to exist, didn't exist. File number " +
+                  Number(CurrFileNum) + " out of " + Number(FileCount) + " files.");
+  }
+}
+
+void ValidatorThread::AddReportCantOpen() {
+  if (reportInXML_) {
+    AddFileError("can't open.")->AttribSafeAdd("name", SafeFileName(CurrFile));
+  } else {
+    AddReportLine("File-Error: Can't open the file " + QuoteSafeFileName(CurrFile));
+  }
+}
+
+void ValidatorThread::AddReportReadingFile() {
+  if (reportInXML_) {
+    EntryAttribute("name", SafeFileName(CurrFile));
+    EntryAttribute("num", Number(ReadCount));
+  } else {
+    AddReportLine("Reading-file: " + Number(ReadCount) + "  " + QuoteSafeFileName(CurrFile));
+  }
+}
+
+// ---- Outcomes --------------------------------------------------------------------------
+
+void ValidatorThread::AddReportBadSourceForm(const XMLParseExceptionRef& error) {
+  const String reason = error ? TextOf(error->Reason) : String();
+  const Integer position = error ? error->CharPos : -1;
+  if (reportInXML_) {
+    EntryAttribute("validity", "Invalid XML");
+    EntryAttribute("reason", "Badly-formed XML source");
+    EntryAttribute("bytepos", Number(position));
+    if (xCurrFile) xCurrFile->AddSafeText(Tessel(reason));
+  } else {
+    AddReportLine("Validity-Status: Invalid XML");
+    AddReportLine("Reason: Badly-formed XML source: " + reason + "\rAt byte pos: " + Number(position));
+  }
+}
+
+void ValidatorThread::AddReportOK(const char* textReason, const char* xmlReason) {
+  if (reportInXML_) {
+    EntryAttribute("validity", "OK");
+    EntryAttribute("reason", xmlReason);
+  } else {
+    AddReportLine("Validity-Status: OK");
+    AddReportLine(String("Reason: ") + textReason);
+  }
+}
+
+void ValidatorThread::AddReportValidDTDLess() { AddReportOK("File is well-formed.", "File is well-formed."); }
+
+void ValidatorThread::AddReportValidDTDFull() {
+  AddReportOK("File is well-formed, and conforms to it's DTD perfectly.",
+              "File is well-formed, and conforms to it's DTD perfectly");
+}
+
+void ValidatorThread::AddReportBadlyFormed(const String& verdict) {
+  if (reportInXML_) {
+    EntryAttribute("validity", "Invalid XML");
+    if (xCurrFile) xCurrFile->AddSafeText(Tessel(verdict));
+  } else {
+    AddReportLine("Validity-Status: Invalid XML");
+    AddReportLine("Reason: Badly-formed XML structure: " + verdict);
+  }
+}
+
+void ValidatorThread::AddOutcomeWithMessage(const char* status, const char* textReason, const char* xmlReason,
+                                            const String& verdict) {
+  if (reportInXML_) {
+    EntryAttribute("validity", status);
+    EntryAttribute("reason", xmlReason);
+    if (xCurrFile) xCurrFile->AddSafeText(Tessel(verdict));
+  } else {
+    AddReportLine(String("Validity-Status: ") + status);
+    AddReportLine(String("Reason: ") + textReason);
+    AddReportLine("Error-Message:");
+    AddReportLine(verdict);
+  }
+}
+
+void ValidatorThread::AddReportInvalidDTDItself(const String& verdict) {
+  AddOutcomeWithMessage("Invalid DTD", "The DTD itself was invalid.", "The DTD itself was invalid", verdict);
+}
+
+void ValidatorThread::AddReportInvalidFragment(const String& verdict) {
+  const char reason[] =
+      "The XML was not valid as a complete document, only as part of a document ( a fragment ).";
+  AddOutcomeWithMessage("Invalid XML", reason, reason, verdict);
+}
+
+void ValidatorThread::AddReportInvalidDTDConflict(const String& verdict) {
+  AddOutcomeWithMessage("Invalid XML", "The XML conflicts the DTD.", "The XML conflicts the DTD", verdict);
+}
+
+// ---- The summary -----------------------------------------------------------------------
+
+void ValidatorThread::AddReportSummary(Double elapsed, Integer invalidDtdCount, Integer badOrFragmentCount,
+                                       Integer conflictCount, Integer dtdLessCount, Integer conformingCount) {
+  const String seconds = Format(elapsed / 60.0, "#.0000");
+  if (reportInXML_) {
+    XML_ElementRef summary = xRoot->NewElementChild("summary");
+    if (Cancelled) summary->AttribSafeAdd("cancelled", "true");
+    summary->NewElementChild("secondselapsed")->AddText(Tessel(seconds));
+    XML_ElementRef read = summary->NewElementChild("filesread");
+    read->AttribSafeAdd("read", Number(ReadCount));
+    read->AttribSafeAdd("outof", Number(FileCount));
+    XML_ElementRef totals = summary->NewElementChild("over-all-results");
+    totals->AttribSafeAdd("dtd-itself-invalid", Number(invalidDtdCount));
+    totals->AttribSafeAdd("badly-formed-xml", Number(badOrFragmentCount));
+    totals->AttribSafeAdd("xml-invalid-by-dtd", Number(conflictCount));
+    totals->AttribSafeAdd("well-formed-dtdless", Number(dtdLessCount));
+    totals->AttribSafeAdd("well-formed-dtd-conforming", Number(conformingCount));
+    AddReportLine("\r{ This file was generated by Arbolet.\rArbolet. Powering XML for the Macintosh. '" +
+                  WebAddress + "' }");
+    return;
+  }
+  AddReportLine(sFileSep + "Summary:");
+  AddReportLine(Cancelled ? "User cancelled operation:" : "Batch-Complete:");
+  AddReportLine("Seconds-Elapsed: " + seconds);
+  AddReportLine(Number(ReadCount) + " files read, out of a possible " + Number(FileCount));
+  AddReportLine(String());
+  AddReportLine("Over-All-Results:");
+  AddReportLine("Unable to validate due to invalid DTDs: " + Number(invalidDtdCount));
+  AddReportLine("Badly formed, or fragment XML: " + Number(badOrFragmentCount));
+  AddReportLine("Well formed XML, but conflicts the DTD: " + Number(conflictCount));
+  AddReportLine("Well formed, DTDless XML: " + Number(dtdLessCount));
+  AddReportLine("Well formed, DTD conforming XML: " + Number(conformingCount));
+  AddReportLine("\r{ This file was generated by Arbolet.\rArbolet. Powering XML for the Macintosh. <" +
+                WebAddress + "> }");
+}

@@ -1,0 +1,268 @@
+#include "validation/WinBatchValidate.h"
+
+#include <algorithm>
+
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/DragItem.h"
+#include "platform/gui/EditField.h"
+#include "platform/gui/MenuDispatch.h"
+#include "platform/runtime/Date.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "text/FolderStuff.h"
+#include "validation/WinProgressFeedBack.h"
+
+namespace {
+
+Ref<WinBatchValidate>& Instance() {
+  static Ref<WinBatchValidate> window;
+  return window;
+}
+
+// Controls change only when the value differs, so repeated status updates do not redraw.
+void SetControlText(StaticText& control, const String& text) {
+  if (control.Text() != text) control.SetText(text);
+}
+
+void SetControlEnabled(Control& control, bool enabled) {
+  if (control.Enabled() != enabled) control.SetEnabled(enabled);
+}
+
+// "Name: '<name>'" CR "Path: <path>"; empty for nil.
+String FileNameAndPath(const Ref<FolderItem>& item) {
+  if (!item) return String();
+  return "Name: '" + item->Name() + "'\rPath: " + FolderStuff::tPathOfFile(item, false);
+}
+
+// The plain text viewer used until the program installs its own.
+class ReportViewer : public Window {
+ public:
+  ReportViewer() : Window(Window::kFrameDocument, 476, 288) {
+    SetMinSize(125, 125);
+    EditField1 = Add(New<EditField>(true), "EditField1", 0, 0, 476, 288, Control::kLockAll);
+    EditField1->SetReadOnly(true);
+  }
+  void SetTextAndTitle(const String& text, const String& title) {
+    EditField1->SetText(text);
+    SetTitle(title);
+  }
+  Ref<EditField> EditField1;
+  Ref<Window> MyOwner;
+
+ protected:
+  void Event_Close() override { MyOwner = nullptr; }
+};
+
+void ShowInReportViewer(const String& text, const String& title, const Ref<Window>& owner) {
+  Ref<ReportViewer> viewer = NewWindow<ReportViewer>();
+  viewer->SetTextAndTitle(text, title);
+  viewer->MyOwner = owner;
+  viewer->Show();
+}
+
+}  // namespace
+
+namespace WinBatchValidateHooks {
+std::function<void(const String&, const String&, const Ref<Window>&)> ShowText = ShowInReportViewer;
+}  // namespace WinBatchValidateHooks
+
+WinBatchValidate::WinBatchValidate() : Window(Window::kFrameDocument, 420, 247) {
+  SetTitle("Batch Validator");
+  SetResizable(false);
+  SetMinSize(420, 247);
+  SetMaxSize(420, 247);
+
+  auto systemFont = [](const Ref<Control>& c) {
+    c->SetTextFont("System");
+    c->SetTextSize(12);
+  };
+  auto smallFont = [](const Ref<Control>& c) {
+    c->SetTextFont("Geneva");
+    c->SetTextSize(10);
+  };
+
+  grOutPut = Add(New<GroupBox>("Save Report to file:"), "grOutPut", 10, 6, 300, 66);
+  stOutput = Add(New<StaticText>(), "stOutput", 20, 26, 280, 40);
+  stOutput->SetMultiLine(true);
+  stOutput->SetParent(grOutPut.Get());
+  pbMake = Add(New<PushButton>("Make"), "pbMake", 320, 20, 90, 20);
+  PushButton1 = Add(New<PushButton>("Clear"), "PushButton1", 320, 46, 90, 20);
+  grXML = Add(New<GroupBox>("Folder containing XML to validate:"), "grXML", 10, 78, 300, 66);
+  stXML = Add(New<StaticText>("You can instead of using the button, drag a folder here to choose it."),
+              "stXML", 20, 98, 280, 40);
+  stXML->SetMultiLine(true);
+  stXML->SetParent(grXML.Get());
+  pbChoose = Add(New<PushButton>("Choose"), "pbChoose", 320, 100, 90, 20);
+  stStatus = Add(New<StaticText>("Status: Stand-by"), "stStatus", 10, 150, 400, 16);
+  ProgressBar1 = Add(New<ProgressBar>(), "ProgressBar1", 10, 170, 400, 12);
+  ProgressBar1->SetMaximum(1);
+  ProgressBar1->SetValue(0);
+  ckXMLFormat = Add(New<CheckBox>("Create report in XML format"), "ckXMLFormat", 10, 190, 200, 20);
+  ckDontAskRe = Add(New<CheckBox>("Don't ask to find files"), "ckDontAskRe", 220, 190, 190, 20);
+  pbViewReport = Add(New<PushButton>("View Report"), "pbViewReport", 10, 219, 100, 20);
+  pbViewReport->SetEnabled(false);
+  pbStop = Add(New<PushButton>("Stop"), "pbStop", 200, 219, 90, 20);
+  pbStop->SetEnabled(false);
+  pbStop->SetCancel(true);
+  pbValidate = Add(New<PushButton>("Batch Validate"), "pbValidate", 300, 219, 110, 20);
+  pbValidate->SetEnabled(false);
+
+  for (const Ref<Control>& c :
+       std::initializer_list<Ref<Control>>{grOutPut, pbMake, PushButton1, grXML, pbChoose, ckXMLFormat,
+                                           ckDontAskRe, pbViewReport, pbStop, pbValidate})
+    systemFont(c);
+  for (const Ref<Control>& c : std::initializer_list<Ref<Control>>{stOutput, stXML, stStatus}) smallFont(c);
+
+  grXML->onOpen = [this] { grXML_Open(); };
+  pbMake->onAction = [this] { pbMake_Action(); };
+  PushButton1->onAction = [this] { PushButton1_Action(); };
+  pbChoose->onAction = [this] { pbChoose_Action(); };
+  ckXMLFormat->onAction = [this] { ckXMLFormat_Action(); };
+  ckDontAskRe->onAction = [this] { ckDontAskRe_Action(); };
+  pbViewReport->onAction = [this] { pbViewReport_Action(); };
+  pbStop->onAction = [this] { pbStop_Action(); };
+  pbValidate->onAction = [this] { pbValidate_Action(); };
+
+  reportFailureNotice_ = New<Timer>();
+  reportFailureNotice_->SetPeriod(0);
+  reportFailureNotice_->onAction = [this] {
+    if (Val && !Val->ReportFileFailure().empty()) FolderStuff::BeepBox(Val->ReportFileFailure());
+  };
+}
+
+Ref<WinBatchValidate> WinBatchValidate::Get() {
+  Ref<WinBatchValidate>& w = Instance();
+  if (!w || w->IsClosed()) w = NewWindow<WinBatchValidate>();
+  return w;
+}
+
+bool WinBatchValidate::ToolsBatchValidate_Action() {
+  Get()->Show();
+  return true;
+}
+
+// ---- Window events ---------------------------------------------------------------------
+
+void WinBatchValidate::Event_Open() {
+  if (WinProgressFeedBackPlacement::PlaceWindow) WinProgressFeedBackPlacement::PlaceWindow(*this);
+  Val = New<ValidatorThread>(Ref<WinBatchValidate>(this));
+}
+
+void WinBatchValidate::Event_Moved() {
+  if (WinProgressFeedBackPlacement::PlaceWindowAsOld) WinProgressFeedBackPlacement::PlaceWindowAsOld(*this);
+}
+
+bool WinBatchValidate::Event_CancelClose(bool quitting) {
+  (void)quitting;
+  if (Val && Val->Busy) {
+    Beep();
+    return true;
+  }
+  reportFailureNotice_->SetMode(Timer::kModeOff);
+  if (Val) Val->MyWin = nullptr;
+  Val = nullptr;
+  Hide();
+  return false;
+}
+
+void WinBatchValidate::Event_Close() { MenuDispatch::UpdateMenus(); }
+
+void WinBatchValidate::Event_DropObject(const Ref<DragItem>& item, Integer action) {
+  grXML_DropObject(item, action);
+}
+
+// ---- Control events --------------------------------------------------------------------
+
+void WinBatchValidate::grXML_Open() {
+  for (const char* type : {"any", "text", "Arbolet Holder", "Arbolet Document", "pref"}) AcceptFileDrop(type);
+}
+
+void WinBatchValidate::grXML_DropObject(const Ref<DragItem>& item, Integer action) {
+  (void)action;
+  if (item && item->FolderItemAvailable()) UseXMLFolder(item->FolderItem());
+}
+
+void WinBatchValidate::pbChoose_Action() { UseXMLFolder(SelectFolder()); }
+
+void WinBatchValidate::pbMake_Action() {
+  // The short date may hold "/", which cannot stand in a file name here.
+  String name = "XML Validation " + Date().ShortDate();
+  std::replace(name.begin(), name.end(), '/', '-');
+  UseOutPutFile(GetSaveFolderItem("text", name));
+}
+
+void WinBatchValidate::PushButton1_Action() {
+  Val->SetOutPutFile(nullptr);
+  UpdatePath();
+}
+
+void WinBatchValidate::ckXMLFormat_Action() { Val->FormatInXML = ckXMLFormat->Value(); }
+
+void WinBatchValidate::ckDontAskRe_Action() { Val->DontAskForResources = ckDontAskRe->Value(); }
+
+void WinBatchValidate::pbValidate_Action() { Val->CallRun(); }
+
+void WinBatchValidate::pbStop_Action() {
+  Val->Cancelled = true;
+  SetControlsEnabled();
+}
+
+void WinBatchValidate::pbViewReport_Action() {
+  Tessel report = Val->result->ViewBuffer();
+  report.SetUTF(8);
+  WinBatchValidateHooks::ShowText(report.ToString(), "Batch Validation Report", Ref<Window>(this));
+}
+
+// ---- Operations ------------------------------------------------------------------------
+
+void WinBatchValidate::UseXMLFolder(const Ref<FolderItem>& item) {
+  Ref<FolderItem> folder = item;
+  if (folder && folder->Exists() && !folder->Directory()) folder = folder->Parent();
+  if (folder && folder->Exists()) Val->XMLFolder = folder;
+  SetControlsEnabled();
+  UpdatePath();
+}
+
+void WinBatchValidate::UseOutPutFile(const Ref<FolderItem>& item) {
+  if (!item) return;
+  Val->SetOutPutFile(item);
+  UpdatePath();
+}
+
+void WinBatchValidate::UpdatePath() {
+  SetControlText(*stOutput, FileNameAndPath(Val->OutputFile));
+  SetControlText(*stXML, FileNameAndPath(Val->XMLFolder));
+}
+
+void WinBatchValidate::SetControlsEnabled() {
+  const bool busy = Val && Val->Busy;
+  SetControlEnabled(*pbStop, busy);
+  SetControlEnabled(*pbValidate, Val && !busy && Val->HasValidFolder());
+  SetControlEnabled(*pbViewReport, Val && !busy && Val->result->Length() > 0);
+}
+
+void WinBatchValidate::FirstUpdate() {
+  ProgressBar1->SetMaximum(Val->FileCount * 2);
+  SetControlsEnabled();
+}
+
+void WinBatchValidate::BatchStatusUpdate() {
+  String text;
+  if (!Val->Busy) {
+    text = Val->Cancelled ? "Status: Cancelled" : "Status: Complete";
+    ProgressBar1->SetMaximum(100);
+    ProgressBar1->SetValue(0);
+    if (!Val->ReportFileFailure().empty()) reportFailureNotice_->SetMode(Timer::kModeSingle);
+  } else {
+    Integer value = Val->CurrFileNum * 2;
+    const String name = Val->CurrFile && Val->CurrFile->Exists() ? Val->CurrFile->Name() : String();
+    if (!Val->BeforeValidateDTD) {
+      text = "Status: Parsing file '" + name + "'";
+    } else {
+      value += 1;
+      text = "Status: Validating file '" + name + "'";
+    }
+    ProgressBar1->SetValue(value);
+  }
+  SetControlText(*stStatus, text);
+  SetControlsEnabled();
+}

@@ -1,0 +1,164 @@
+// The batch validator's run: one item per turn of the cooperative threads, Stop taking
+// effect before the next item, the items that are skipped or cannot be read, and the
+// exceptions that one file or the run itself may meet.
+#include <sys/stat.h>
+
+#include "BatchTestSupport.h"
+#include "platform/runtime/RuntimeException.h"
+
+using namespace batch_test;
+
+namespace {
+
+const char kDocument[] = "<?xml version=\"1.0\"?>\n<a/>\n";
+const char kSupport[] = " occurred. Please report this to <support@arbolet.example.org>";
+
+class BatchThreadTest : public BatchTest {
+ protected:
+  Ref<FolderItem> FolderOf(const String& name, std::initializer_list<const char*> files) {
+    Ref<FolderItem> folder = Dir(name);
+    for (const char* f : files) Write(name + "/" + f, kDocument);
+    return folder;
+  }
+  static size_t Entries(const String& report) {
+    size_t n = 0;
+    for (size_t at = report.find(String(80, '-') + "\r\r"); at != String::npos;
+         at = report.find(String(80, '-') + "\r\r", at + 1))
+      ++n;
+    return n;
+  }
+};
+
+TEST_F(BatchThreadTest, OneItemPerTurnAndStopBeforeTheNext) {
+  Ref<ValidatorThread> v = NewValidator();
+  v->XMLFolder = FolderOf("six", {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml", "f.xml"});
+  std::vector<Integer> seen;
+  RunToEnd(*v, [&](int turn) {
+    seen.push_back(v->ReadCount);
+    if (turn == 1) v->CallRun();  // ignored: the run goes on
+    if (turn == 2) v->Cancelled = true;
+  });
+  // The main thread ran between the items: one file per turn, none after the stop.
+  EXPECT_EQ(seen, (std::vector<Integer>{1, 2, 2}));
+  EXPECT_NE(Report(*v).find("\rUser cancelled operation:\r"), String::npos);
+  EXPECT_NE(Report(*v).find("\r2 files read, out of a possible 6\r"), String::npos);
+  EXPECT_EQ(Entries(Report(*v)), 2u);
+
+  // A second run starts afresh.
+  seen.clear();
+  RunToEnd(*v, [&](int) { seen.push_back(v->ReadCount); });
+  EXPECT_EQ(seen, (std::vector<Integer>{1, 2, 3, 4, 5, 6, 6}));
+  EXPECT_EQ(Report(*v).find("User cancelled"), String::npos);
+  EXPECT_NE(Report(*v).find("\rBatch-Complete:\r"), String::npos);
+  EXPECT_NE(Report(*v).find("\rWell formed, DTDless XML: 6\r"), String::npos);
+  EXPECT_EQ(Entries(Report(*v)), 6u);
+}
+
+TEST_F(BatchThreadTest, SkippedMissingAndUnreadableItems) {
+  Ref<FolderItem> folder =
+      FolderOf("mixed", {"doc.xml", ".hidden", "x.dtd", "y.ent", "Z.DTD", "zz-gone.xml"});
+  Dir("mixed/sub");
+  const String at = Path("mixed/");
+  ASSERT_EQ(::symlink("loop", (at + "loop").c_str()), 0);
+  ASSERT_EQ(::symlink("..", (at + "up").c_str()), 0);
+  ASSERT_EQ(::symlink("nothing-here", (at + "dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo((at + "pipe").c_str(), 0644), 0);
+
+  Ref<ValidatorThread> v = NewValidator();
+  v->XMLFolder = folder;
+  RunToEnd(*v, [&](int turn) {
+    if (turn == 1) std::filesystem::remove(at + "zz-gone.xml");
+  });
+  const String report = Report(*v);
+  // Items in name order: .hidden Z.DTD dangling doc.xml loop pipe sub up x.dtd y.ent zz-gone.xml
+  const String missing = "File-Error: A file that was expected to exist, didn't exist. File number ";
+  EXPECT_NE(report.find("\rPossible number of files: 11\r"), String::npos);
+  EXPECT_NE(report.find(missing + "3 out of 11 files."), String::npos) << report;
+  EXPECT_NE(report.find("\rReading-file: 1  'doc.xml'\rValidity-Status: OK\r"), String::npos);
+  EXPECT_NE(report.find(missing + "5 out of 11 files."), String::npos);
+  EXPECT_NE(report.find("\rFile-Error: Can't open the file 'pipe'\r"), String::npos);
+  EXPECT_NE(report.find(missing + "11 out of 11 files."), String::npos);
+  EXPECT_EQ(Entries(report), 5u);
+  EXPECT_NE(report.find("\r1 files read, out of a possible 11\r"), String::npos);
+  for (const char* skipped : {"hidden", "Z.DTD", "sub", "'up'", "x.dtd", "y.ent"})
+    EXPECT_EQ(report.find(skipped), String::npos) << skipped;
+}
+
+// Throws where the test says instead of judging.
+class FailingValidator : public ValidatorThread {
+ public:
+  FailingValidator() : ValidatorThread(nullptr) {}
+  String failOn;
+
+ protected:
+  XMLParseExceptionRef Judge(const XML_ElementRef& document, const Ref<BetterEncoding>& encoding) override {
+    if (CurrFile->Name() == failOn) throw NilObjectException();
+    return ValidatorThread::Judge(document, encoding);
+  }
+};
+
+TEST_F(BatchThreadTest, AnExceptionInOneFileIsThatFilesProblem) {
+  Ref<FailingValidator> v = New<FailingValidator>();
+  v->Clock = [this] { return ticks_; };
+  v->XMLFolder = FolderOf("three", {"a.xml", "b.xml", "c.xml"});
+  v->failOn = "b.xml";
+  RunToEnd(*v);
+  const String report = Report(*v);
+  EXPECT_NE(
+      report.find("\rReading-file: 2  'b.xml'\rValidity-Status: Invalid DTD\rReason: The DTD itself was "
+                  "invalid.\rError-Message:\r" +
+                  String(AppEditorModule::kDTDProblem) + "nilobject exception in: ValidatorThread.run" +
+                  kSupport + "\r"),
+      String::npos)
+      << report;
+  EXPECT_NE(report.find("\rReading-file: 3  'c.xml'\rValidity-Status: OK\r"), String::npos);
+  EXPECT_NE(report.find("\rUnable to validate due to invalid DTDs: 1\r"), String::npos);
+  EXPECT_NE(report.find("\rWell formed, DTDless XML: 2\r"), String::npos);
+}
+
+TEST_F(BatchThreadTest, AFailureOfTheRunItselfEndsTheReportWithoutASummary) {
+  const String failure = String("nilobject exception in: ValidatorThread.run") + kSupport;
+  for (const bool xml : {false, true}) {
+    SCOPED_TRACE(xml ? "XML form" : "text form");
+    Ref<ValidatorThread> v = NewValidator();
+    v->XMLFolder = FolderOf("failing", {"a.xml"});
+    v->FormatInXML = xml;
+    v->ReportDate = []() -> String { throw NilObjectException(); };
+    Ref<FolderItem> file = Write(xml ? "report.xml" : "report.txt", "");
+    v->SetOutPutFile(file);
+    RunToEnd(*v);
+    const String report = Report(*v);
+    EXPECT_TRUE(v->GotExep);
+    EXPECT_EQ(report.find("ummary"), String::npos);
+    const String end = xml ? "\r   <msg>" + failure + "</msg>\r   <msg>\r</msg>\r</arbolet-report>"
+                           : "\r" + failure + "\r\r";
+    ASSERT_GE(report.size(), end.size());
+    EXPECT_EQ(report.substr(report.size() - end.size()), end);
+    EXPECT_EQ(ReadAll(file->NativePath()), xml ? report : " " + report);
+  }
+}
+
+TEST_F(BatchThreadTest, ADeclinedFileStopsTheBatchOnlyWhenAskingIsAllowed) {
+  // A DTD whose external entity cannot be found.
+  Ref<FolderItem> folder = Dir("entity");
+  Write("entity/e.dtd", "<!ENTITY % more SYSTEM \"missing.ent\">\n%more;\n<!ELEMENT a EMPTY>\n");
+  for (const char* name : {"1.xml", "2.xml"})
+    Write(String("entity/") + name, "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"e.dtd\">\n<a/>\n");
+  validation_test::ScriptedHost host;  // asked, it declines
+  for (const bool dontAsk : {false, true}) {
+    SCOPED_TRACE(dontAsk ? "don't ask" : "ask");
+    AppEditorModule::DTDCache = nullptr;
+    Ref<ValidatorThread> v = NewValidator();
+    v->XMLFolder = folder;
+    v->DontAskForResources = dontAsk;
+    RunToEnd(*v);
+    const String report = Report(*v);
+    EXPECT_NE(report.find("Unable to locate a necessary file."), String::npos) << report;
+    EXPECT_EQ(v->Cancelled, !dontAsk);
+    EXPECT_EQ(v->ReadCount, dontAsk ? 2 : 1);
+    EXPECT_EQ(host.questions.empty(), dontAsk);
+    host.questions.clear();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The batch validation window: its controls before and after choices made through the
+// scripted dialogs, a run started, followed and stopped from its buttons, the report
+// viewer, closing, and the alert about a report file that could not be written.
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "BatchTestSupport.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/DragItem.h"
+
+using namespace batch_test;
+
+namespace {
+
+// One application object for the whole binary, made before any test (and before any
+// test installs its recording host over the application's).
+class GuiEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "validation_tests";
+    static char* argv[] = {name, nullptr};
+    (new Application(argc, argv))->AddRef();  // lives until the process ends
+  }
+};
+const bool kRegistered = (::testing::AddGlobalTestEnvironment(new GuiEnvironment), true);
+
+class BatchWindowTest : public BatchTest {
+ protected:
+  void SetUp() override {
+    if (!Application::Current()) GTEST_SKIP() << "no application object";
+    BatchTest::SetUp();
+    previousViewer_ = WinBatchValidateHooks::ShowText;
+    WinBatchValidateHooks::ShowText = [this](const String& text, const String& title,
+                                             const Ref<Window>& owner) {
+      shown_.push_back({text, title, owner});
+    };
+    w_ = WinBatchValidate::Get();
+    w_->Val->Clock = [this] { return ticks_; };
+    w_->Val->ReportDate = [] { return String("today"); };
+  }
+  void TearDown() override {
+    if (w_) {
+      while (w_->Val && w_->Val->Busy) Thread::YieldNow();
+      w_->Close();
+    }
+    shown_.clear();
+    WinBatchValidateHooks::ShowText = previousViewer_;
+    BatchTest::TearDown();
+  }
+  // Gives the batch validator turns until its run has ended.
+  int Finish(const std::function<void(int turn)>& between = nullptr) {
+    int turns = 0;
+    while (w_->Val->Busy && turns < 10000) {
+      Thread::YieldNow();
+      ++turns;
+      if (between) between(turns);
+    }
+    return turns;
+  }
+  static void Spin(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  String Shows(const Ref<FolderItem>& item) const {
+    return "Name: '" + item->Name() + "'\rPath: " + item->NativePath();
+  }
+  bool Enabled(const Ref<Control>& c) const { return c->Enabled(); }
+
+  struct Shown {
+    String text, title;
+    Ref<Window> owner;
+  };
+  std::vector<Shown> shown_;
+  std::function<void(const String&, const String&, const Ref<Window>&)> previousViewer_;
+  Ref<WinBatchValidate> w_;
+  ScriptedDialogs dialogs_;
+};
+
+TEST_F(BatchWindowTest, ChoosingTheFolderAndTheReportFile) {
+  EXPECT_EQ(w_->Title(), "Batch Validator");
+  EXPECT_EQ(w_->stStatus->Text(), "Status: Stand-by");
+  EXPECT_EQ(w_->stOutput->Text(), "");
+  EXPECT_EQ(w_->stXML->Text(), "You can instead of using the button, drag a folder here to choose it.");
+  EXPECT_EQ(w_->ProgressBar1->Maximum(), 1);
+  EXPECT_FALSE(Enabled(w_->pbValidate) || Enabled(w_->pbStop) || Enabled(w_->pbViewReport));
+  EXPECT_TRUE(w_->pbStop->Cancel());
+
+  // A cancelled choice keeps the folder and still refreshes the texts.
+  w_->pbChoose->Push();
+  EXPECT_FALSE(w_->Val->XMLFolder);
+  EXPECT_EQ(w_->stXML->Text(), "");
+  ASSERT_EQ(dialogs_.requests.size(), 1u);
+  EXPECT_EQ(dialogs_.requests[0].kind, DialogRequest::Kind::SelectFolder);
+
+  Ref<FolderItem> docs = Dir("docs");
+  dialogs_.Queue(DialogAnswer::Path(docs->NativePath()));
+  w_->pbChoose->Push();
+  EXPECT_EQ(w_->stXML->Text(), Shows(docs));
+  EXPECT_TRUE(Enabled(w_->pbValidate));
+
+  // A dropped document stands for its folder; a dropped item that is gone changes nothing.
+  Ref<FolderItem> other = Dir("other");
+  Ref<DragItem> drop = New<DragItem>();
+  drop->SetFolderItem(Write("other/a.xml", "<a/>"));
+  w_->grXML_DropObject(drop, 0);
+  EXPECT_EQ(w_->Val->XMLFolder->NativePath(), other->NativePath());
+  drop = New<DragItem>();
+  drop->SetFolderItem(New<FolderItem>(Path("gone")));
+  w_->grXML_DropObject(drop, 0);
+  EXPECT_EQ(w_->Val->XMLFolder->NativePath(), other->NativePath());
+  // A folder that disappears no longer lets a run start.
+  std::filesystem::remove_all(other->NativePath());
+  w_->SetControlsEnabled();
+  EXPECT_FALSE(Enabled(w_->pbValidate));
+
+  // Make: the save dialog for a text file with a dated name that is a valid file name.
+  Ref<FolderItem> report = New<FolderItem>(Path("report.txt"));
+  dialogs_.Queue(DialogAnswer::Path(report->NativePath()));
+  w_->pbMake->Push();
+  const DialogRequest& save = dialogs_.requests.back();
+  EXPECT_EQ(save.kind, DialogRequest::Kind::SaveFile);
+  EXPECT_EQ(save.fileTypes, "text");
+  EXPECT_EQ(save.text.rfind("XML Validation ", 0), 0u);
+  EXPECT_EQ(save.text.find('/'), String::npos) << save.text;
+  EXPECT_EQ(ReadAll(report->NativePath()), "Arbolet Batch Validation");
+  EXPECT_EQ(w_->stOutput->Text(), Shows(report));
+  w_->pbMake->Push();  // cancelled: nothing changes
+  EXPECT_EQ(w_->Val->OutputFile.Get() != nullptr, true);
+  w_->PushButton1->Push();  // Clear
+  EXPECT_FALSE(w_->Val->OutputFile);
+  EXPECT_EQ(w_->stOutput->Text(), "");
+
+  w_->ckXMLFormat->SetValue(true);
+  w_->ckDontAskRe->SetValue(true);
+  EXPECT_TRUE(w_->Val->FormatInXML);
+  EXPECT_TRUE(w_->Val->DontAskForResources);
+}
+
+TEST_F(BatchWindowTest, ARunFromTheButtonsAndItsReport) {
+  w_->UseXMLFolder(New<FolderItem>(FixtureFolder()));
+  w_->pbValidate->Push();
+  EXPECT_TRUE(w_->Val->Busy);
+  Thread::YieldNow();  // the first item
+  EXPECT_EQ(w_->ProgressBar1->Maximum(), 22);
+  EXPECT_TRUE(Enabled(w_->pbStop));
+  EXPECT_FALSE(Enabled(w_->pbValidate) || Enabled(w_->pbViewReport));
+  // Closing (or quitting) while the run goes on beeps and keeps the window.
+  const int beeps = recording_.beeps;
+  EXPECT_FALSE(w_->Close());
+  EXPECT_FALSE(w_->IsClosed());
+  EXPECT_EQ(recording_.beeps, beeps + 1);
+  Finish();
+
+  EXPECT_EQ(w_->stStatus->Text(), "Status: Complete");
+  EXPECT_EQ(w_->ProgressBar1->Maximum(), 100);
+  EXPECT_EQ(w_->ProgressBar1->Value(), 0);
+  EXPECT_FALSE(Enabled(w_->pbStop));
+  EXPECT_TRUE(Enabled(w_->pbValidate) && Enabled(w_->pbViewReport));
+
+  w_->pbViewReport->Push();
+  w_->pbViewReport->Push();
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[0].title, "Batch Validation Report");
+  EXPECT_EQ(shown_[0].text, Report(*w_->Val));
+  EXPECT_EQ(shown_[0].owner.Get(), w_.Get());
+
+  // The plain viewer used until the program's own is installed.
+  WinBatchValidateHooks::ShowText = previousViewer_;
+  w_->pbViewReport->Push();
+  Ref<Window> viewer = Application::FrontWindow();
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->Title(), "Batch Validation Report");
+  viewer->Close();
+
+  // Closed when idle, the next window starts afresh.
+  EXPECT_TRUE(w_->Close());
+  EXPECT_FALSE(w_->Val);
+  Ref<WinBatchValidate> fresh = WinBatchValidate::Get();
+  EXPECT_NE(fresh.Get(), w_.Get());
+  EXPECT_EQ(fresh->stStatus->Text(), "Status: Stand-by");
+  EXPECT_FALSE(fresh->Val->XMLFolder || fresh->Val->OutputFile || fresh->ckXMLFormat->Value());
+  w_ = fresh;
+}
+
+TEST_F(BatchWindowTest, StopAndTheThrottledStatus) {
+  Ref<FolderItem> folder = Dir("docs");
+  for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml"})
+    Write(String("docs/") + name, "<?xml version=\"1.0\"?><a/>");
+  w_->UseXMLFolder(folder);
+
+  // With the clock standing still the status is not touched during the run.
+  w_->pbValidate->Push();
+  Finish([&](int) {
+    if (w_->Val->Busy) {
+      EXPECT_EQ(w_->stStatus->Text(), "Status: Stand-by");
+    }
+  });
+  EXPECT_EQ(w_->stStatus->Text(), "Status: Complete");
+
+  // More than a second between two items: the item in hand is shown being parsed.
+  w_->pbValidate->Push();
+  Thread::YieldNow();
+  ticks_ += 61;
+  Thread::YieldNow();
+  EXPECT_EQ(w_->stStatus->Text(), "Status: Parsing file 'b.xml'");
+  EXPECT_EQ(w_->ProgressBar1->Value(), 4);
+  // A clock that always runs ahead shows the validation of each item.
+  w_->Val->Clock = [this] { return ticks_ += 61; };
+  Thread::YieldNow();
+  EXPECT_EQ(w_->stStatus->Text(), "Status: Validating file 'c.xml'");
+  EXPECT_EQ(w_->ProgressBar1->Value(), 7);
+
+  // Stop: the button stays enabled until the thread notices, then the run ends cancelled.
+  w_->pbStop->Push();
+  EXPECT_TRUE(w_->Val->Cancelled);
+  EXPECT_TRUE(Enabled(w_->pbStop));
+  Finish();
+  EXPECT_EQ(w_->stStatus->Text(), "Status: Cancelled");
+  EXPECT_EQ(w_->Val->ReadCount, 3);
+  EXPECT_FALSE(Enabled(w_->pbStop));
+}
+
+TEST_F(BatchWindowTest, AReportFileThatCouldNotBeWrittenIsToldAfterTheRun) {
+  w_->UseXMLFolder(New<FolderItem>(FixtureFolder()));
+  w_->ckXMLFormat->SetValue(true);
+  dialogs_.Queue(DialogAnswer::Path(Path("report.xml")));
+  w_->pbMake->Push();
+  RefusingCalls refuse;
+  refuse.prefix = Path("report.xml");
+  std::unique_ptr<ScopedFileSystemCalls> scope;
+  w_->pbValidate->Push();
+  Finish([&](int turn) {
+    if (turn == 1) scope = std::make_unique<ScopedFileSystemCalls>(&refuse);
+  });
+  scope.reset();
+  EXPECT_EQ(w_->stStatus->Text(), "Status: Complete");
+  const String message = "The output file 'report.xml' was unable to be written to after validation.";
+  EXPECT_TRUE(recording_.messages.empty());  // never from inside the run
+  Spin(50);
+  ASSERT_EQ(recording_.messages.size(), 1u);
+  EXPECT_EQ(recording_.messages[0], message);
+}
+
+}  // namespace
