@@ -34,11 +34,7 @@ void ShowGeneralError(const Ref<Window>& window, const String& text);
 // is shown at once.
 void InstallMessageWindowLog();
 
-// The report of a caught run-time exception: "nilobject exception in: ",
-// "Outofbounds exception in: ", "typemismatch exception in: ", "illegalcast exception in: ",
-// "stackoverflow exception in: " or, for any other kind, "Unknown exception in: ",
-// followed by the place label. Pure; the batch validator's thread calls it too.
-String GetExType(const std::exception& exception, const String& label);
+// GetExType, the wording of a caught run-time exception, is in xml/AppEditorModuleCore.h.
 // Beeps and shows GetExType's text in a message box (FolderStuff::BeepBox).
 void MsgExType(const std::exception& exception, const String& label);
 

@@ -12,30 +12,13 @@
 #include "validation/AppEditorValidation.h"
 #include "validation/TextOf.h"
 #include "validation/WinBatchValidate.h"
+#include "xml/AppEditorModuleCore.h"
 #include "xml/XML_Commands.h"
 
 namespace {
 
 const char kRunPlace[] = "ValidatorThread.run";
 const char kMissingFile[] = "Unable to locate a necessary file.";
-
-// The report's word for the kind of a run-time exception.
-const char* ExceptionKindText(const std::exception& exception) {
-  static const struct {
-    const char* kind;
-    const char* text;
-  } kKinds[] = {
-      {"NilObject", "nilobject exception in: "},         {"OutOfBounds", "Outofbounds exception in: "},
-      {"TypeMismatch", "typemismatch exception in: "},   {"IllegalCast", "illegalcast exception in: "},
-      {"StackOverflow", "stackoverflow exception in: "},
-  };
-  if (const auto* runtime = dynamic_cast<const RuntimeException*>(&exception)) {
-    const String kind = runtime->KindName();
-    for (const auto& k : kKinds)
-      if (kind == k.kind) return k.text;
-  }
-  return "Unknown exception in: ";
-}
 
 Boolean StartsWith(const String& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -65,7 +48,7 @@ ValidatorThread::~ValidatorThread() {
 }
 
 String ValidatorThread::FailureLine(const std::exception& exception, const String& place) {
-  return ExceptionKindText(exception) + place + " occurred. Please report this to <" + SupportAddress + ">";
+  return AppEditorModule::GetExType(exception, place) + " occurred. Please report this to <" + SupportAddress + ">";
 }
 
 void ValidatorThread::CallRun() {
