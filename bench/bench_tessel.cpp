@@ -1,16 +1,21 @@
 // Byte-string searches, the replacer and the append buffer, each beside a plain baseline, on
 // inputs of 1 MB and 64 MB. Searches scan the whole input (the hit sits at the very end);
-// bytes/s is the figure to compare.
+// bytes/s is the figure to compare. The dictionary lines report the heap a TesselDictionary
+// holds per byte of its keys (heap_per_key_byte).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/tessel/FastString.h"
 #include "platform/tessel/MSR.h"
 #include "platform/tessel/Tessel.h"
 #include "platform/tessel/TesselCharSet.h"
+#include "platform/tessel/TesselDictionary.h"
 
 namespace {
 
@@ -159,6 +164,58 @@ void BM_MSR_ReplaceAll_Entities(benchmark::State& state) {
   SetBytes(state);
 }
 
+// ---- TesselDictionary memory -----------------------------------------------------------------
+// Heap bytes a dictionary holds per byte of its keys, counted by the allocator: one long key
+// given as a String (so the dictionary keeps its own copy of the bytes), and a table of many
+// short keys such as an entity map has.
+std::size_t HeapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+void ReportHeldPerKeyByte(benchmark::State& state, const std::function<Ref<TesselDictionary>()>& build,
+                          std::size_t keyBytes) {
+  std::size_t held = 0;
+  for (auto _ : state) {
+    const std::size_t before = HeapInUse();
+    Ref<TesselDictionary> d = build();
+    held = HeapInUse() - before;
+    benchmark::DoNotOptimize(d.Get());
+  }
+  state.counters["heap_per_key_byte"] = static_cast<double>(held) / static_cast<double>(keyBytes);
+}
+
+void BM_Dictionary_LongKeyMemory(benchmark::State& state) {
+  const std::string& key = Input(state.range(0), "", "plain");
+  ReportHeldPerKeyByte(
+      state,
+      [&] {
+        Ref<TesselDictionary> d = New<TesselDictionary>();
+        d->SetValue(key, Tessel("x"));
+        return d;
+      },
+      key.size());
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Dictionary_ShortKeysMemory(benchmark::State& state) {
+  std::vector<std::string> keys;
+  std::size_t keyBytes = 0;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    keys.push_back("&entity" + std::to_string(i) + ";");
+    keyBytes += keys.back().size();
+  }
+  ReportHeldPerKeyByte(
+      state,
+      [&] {
+        Ref<TesselDictionary> d = New<TesselDictionary>();
+        for (const std::string& k : keys) d->SetValue(k, Tessel("x"));
+        d->Compress();
+        return d;
+      },
+      keyBytes);
+}
+
 // ---- FastString appends -----------------------------------------------------------------------
 const char kItem[] = "<item id=\"42\"/>\n";  // 16 bytes
 
@@ -209,6 +266,8 @@ BENCHMARK(BM_OutWhite_HandLoop) SIZES;
 BENCHMARK(BM_MSR_ReplaceAll) SIZES;
 BENCHMARK(BM_MSR_ReplaceAll_HandLoop) SIZES;
 BENCHMARK(BM_MSR_ReplaceAll_Entities) SIZES;
+BENCHMARK(BM_Dictionary_LongKeyMemory)->Arg(3 << 20)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dictionary_ShortKeysMemory)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FastString_Append) SIZES;
 BENCHMARK(BM_FastString_Append_StdString) SIZES;
 BENCHMARK(BM_FastString_AppendByte) SIZES;

@@ -8,6 +8,13 @@ using Byte = unsigned char;
 
 const Byte* Bytes(const char* p) { return reinterpret_cast<const Byte*>(p); }
 
+// A key as a value of its own (a new object with the default form) sharing the stored bytes
+// where that is worth it; the stored object itself never leaves the trie.
+Tessel KeyValue(const TesselTrie::Entry& e) {
+  const TesselRep* rep = e.key.Rep();
+  return Tessel::FromRep(TesselRep::Slice(rep, rep->Bytes(), static_cast<std::size_t>(rep->Length())));
+}
+
 }  // namespace
 
 TesselDictionary::TesselDictionary() : trie_(std::make_unique<TesselTrie>()) {}
@@ -17,7 +24,7 @@ Integer TesselDictionary::Count() const noexcept { return static_cast<Integer>(t
 
 Boolean TesselDictionary::HasKey(const TesselArg& key, Boolean store) {
   if (trie_->Find(key.View()) >= 0) return true;
-  if (store) trie_->Set(key.View(), nullptr);
+  if (store) trie_->Set(key.View(), key.Rep(), nullptr);
   return false;
 }
 
@@ -27,23 +34,19 @@ Ref<RefObject> TesselDictionary::Value(const TesselArg& key) const {
 }
 
 void TesselDictionary::SetValue(const TesselArg& key, const Ref<RefObject>& value) {
-  trie_->Set(key.View(), value);
+  trie_->Set(key.View(), key.Rep(), value);
 }
 
 Boolean TesselDictionary::Remove(const TesselArg& key) { return trie_->Remove(key.View()); }
 
 void TesselDictionary::Clear() { trie_->Clear(); }
 
-void TesselDictionary::Compress() {
-  trie_->nodes.shrink_to_fit();
-  for (TesselTrie::Node& n : trie_->nodes) n.edges.shrink_to_fit();
-  trie_->entries.shrink_to_fit();
-}
+void TesselDictionary::Compress() { trie_->Compress(); }
 
 Array<Tessel> TesselDictionary::Keys() const {
   Array<Tessel> keys;
   keys.Reserve(Count());
-  for (const TesselTrie::Entry& e : trie_->entries) keys.Append(Tessel(e.key));
+  for (const TesselTrie::Entry& e : trie_->entries) keys.Append(KeyValue(e));
   return keys;
 }
 
@@ -56,7 +59,7 @@ Array<Ref<RefObject>> TesselDictionary::Values() const {
 
 Tessel TesselDictionary::Key(Integer index) const {
   if (index < 0 || index >= Count()) throw OutOfBoundsException();
-  return Tessel(trie_->entries[static_cast<std::size_t>(index)].key);
+  return KeyValue(trie_->entries[static_cast<std::size_t>(index)]);
 }
 
 Ref<RefObject> TesselDictionary::ValueAt(Integer index) const {

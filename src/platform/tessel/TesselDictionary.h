@@ -1,7 +1,9 @@
 // TesselDictionary: objects under byte-string keys. Setting a key again replaces its value;
 // keys are compared byte for byte. Besides lookups it searches texts for its keys: at each
 // position the longest key wins, and the earliest position with a key is reported. The
-// search is linear in the text (a byte trie under a first-byte table).
+// search is linear in the text (a radix trie under a first-byte table). A key given as a
+// Tessel shares that object's bytes instead of copying them; besides the key bytes the
+// table costs a small amount per key, whatever the keys' lengths.
 #pragma once
 
 #include <memory>
