@@ -1,6 +1,8 @@
 // Validation against a DTD, side by side with libxml2 in one run:
 // - a generated XHTML 1.0 Strict document of about 1 MB and 20 MB, parsed once beforehand
-//   by each side, validated by the DTD manager (ValidateXML) and by xmlValidateDtd;
+//   by each side, validated by the DTD manager (ValidateXML) and by xmlValidateDtd; the
+//   manager keeps the document's entity map between validations, as the application's
+//   does (BM_ValidateFreshEntityMap builds it again each time);
 // - the DocBook 4.5 DTD parsed, its modules read from disk each time, by each side.
 // The DTD files come from the machine's XML folders (/usr/share/xml); a benchmark whose
 // files are missing is skipped.
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,10 +45,13 @@ std::string ReadFile(const std::string& path) {
 
 // The host of a parse: external entities are read from the folders given, by the last
 // part of their system identifier (or by an absolute path); the document's entity map
-// is loaded as the application loads it.
+// is loaded as the application loads it, and kept, as the application keeps it, until
+// an entity changes (none does here). With freshMap the map is built again for every
+// validation.
 class FileHost : public DTDManager {
  public:
   std::vector<std::string> folders;
+  bool freshMap = false;
 
  protected:
   Boolean LoadEntity(const Ref<DTDEntity>& entity) override {
@@ -66,16 +72,16 @@ class FileHost : public DTDManager {
   }
   Boolean EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean& failed) override {
     failed = false;
-    return !entity->IsLoaded || !loaded_;
+    return freshMap || mapped_.count(entity.Get()) == 0;
   }
   XMLParseExceptionRef LoadMapperWithEnt(const Ref<DTDEntity>& entity,
                                          const Ref<XMLEntities>& mapper) override {
-    loaded_ = true;
+    mapped_.insert(entity.Get());
     return entity->AddToXMLDocMapper(mapper, true);
   }
 
  private:
-  Boolean loaded_ = false;
+  std::set<const DTDEntity*> mapped_;
 };
 
 std::string Folder(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
@@ -144,13 +150,14 @@ struct Peer {
   }
 };
 
-void BM_Validate(benchmark::State& state) {
+void Validate(benchmark::State& state, bool freshMap) {
   if (!IsFile(kStrict)) {
     state.SkipWithError("XHTML 1.0 Strict is not installed");
     return;
   }
   const std::string source = XHTMLDocument(static_cast<std::size_t>(state.range(0)) << 20);
   Ours ours(source);
+  ours.manager->freshMap = freshMap;
   if (!ours.ready) {
     state.SkipWithError("the document or the DTD did not parse");
     return;
@@ -164,6 +171,11 @@ void BM_Validate(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
 }
+
+void BM_Validate(benchmark::State& state) { Validate(state, false); }
+// The same with the document's entity map built again for each validation (what a host
+// that reports its entities as changed every time costs).
+void BM_ValidateFreshEntityMap(benchmark::State& state) { Validate(state, true); }
 
 void BM_Validate_libxml2(benchmark::State& state) {
   if (!IsFile(kStrict)) {
@@ -228,6 +240,7 @@ void BM_ParseDocBook_libxml2(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Validate)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidateFreshEntityMap)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Validate_libxml2)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDocBook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDocBook_libxml2)->Unit(benchmark::kMillisecond);

@@ -207,7 +207,10 @@ Boolean DTDAttribData::NameTokensValid(const Tessel& value) {
 }
 
 XMLParseExceptionRef DTDAttribData::FollowsRule(const Ref<XML_Element>& el) {
-  const Integer index = el->AttribNameToNum(AttribName);
+  return FollowsRuleAt(el, el->AttribNameToNum(AttribName));
+}
+
+XMLParseExceptionRef DTDAttribData::FollowsRuleAt(const Ref<XML_Element>& el, Integer index) {
   if (index < 0) {
     if (IsEmpty(Default) && (Modifier == kDefaultRequired || Modifier == kDefaultFixed))
       return Failure(" didn't contain the attribute '" + AttribName + "', which it should have.");

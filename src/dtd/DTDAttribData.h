@@ -50,6 +50,9 @@ class DTDAttribData : public RefObject {
   // the first check that failed (ErrCode 2: a complete sentence; otherwise a message that
   // the caller completes with the element's description in front).
   virtual XMLParseExceptionRef FollowsRule(const Ref<XML_Element>& el);
+  // The same for the attribute at index of el's attributes (-1: el has no attribute
+  // AttribName); index is what el->AttribNameToNum(AttribName) answers.
+  XMLParseExceptionRef FollowsRuleAt(const Ref<XML_Element>& el, Integer index);
   virtual Boolean HasEnum(const Tessel& value);
   // Appends the definition as DTD text, without line end or indentation.
   virtual void FSRender(FastString& fs);

@@ -1,6 +1,7 @@
 #include "dtd/DTDAttribsAllowed.h"
 
 #include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDNodeTests.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"
 
@@ -21,7 +22,22 @@ Integer DTDAttribsAllowed::BadAttribNum(const Ref<XML_Element>& el) {
   return -1;
 }
 
+bool DTDAttribsAllowed::QuickAllows(const Ref<XML_Element>& el) {
+  if (!DTDNodeTests::IsExactly<DTDAttribsAllowed>(*this) || !DTDNodeTests::IsExactly<XML_Element>(*el))
+    return false;
+  if (pQuickEpoch != DTDModule::CheckEpoch) {
+    pQuickEpoch = DTDModule::CheckEpoch;
+    pQuickNames.Clear();
+    for (const Tessel& candidate : AllowedNames)
+      if (Exists(candidate)) pQuickNames.Insert(candidate.View(), 0);
+  }
+  for (const Tessel& name : el->AttribNames)
+    if (name.IsNil() || pQuickNames.FindName(name) < 0) return false;
+  return true;
+}
+
 XMLParseExceptionRef DTDAttribsAllowed::FollowsRule(const Ref<XML_Element>& el) {
+  if (DTDModule::QuickTablesUsable() && QuickAllows(el)) return nullptr;
   const Integer i = BadAttribNum(el);
   if (i < 0) return nullptr;
   XMLParseExceptionRef e = New<XMLParseException>();

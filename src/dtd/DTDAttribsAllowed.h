@@ -4,6 +4,9 @@
 // text: its text form is a sentence for messages.
 #pragma once
 
+#include <cstdint>
+
+#include "dtd/DTDNameTable.h"
 #include "platform/runtime/Array.h"
 #include "xml/DTDRule.h"
 
@@ -19,6 +22,15 @@ class DTDAttribsAllowed : public DTDRule {
 
  protected:
   void Initialise() override;
+
+ private:
+  // The quick pass's set of the allowed names, derived once per validation
+  // (DTDModule::CheckEpoch).
+  std::uint64_t pQuickEpoch = 0;
+  DTDNameTable pQuickNames;
+  // True when every attribute of el is allowed, found through the set; false also when
+  // that cannot decide (BadAttribNum then answers).
+  bool QuickAllows(const Ref<XML_Element>& el);
 };
 
 using DTDAttribsAllowedRef = Ref<DTDAttribsAllowed>;

@@ -1,6 +1,9 @@
 #include "dtd/DTDAttribute.h"
 
+#include <string_view>
+
 #include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDNodeTests.h"
 #include "xml/StringStuffCompatability.h"
 #include "xml/XML_Element.h"
 
@@ -20,7 +23,63 @@ void DTDAttribute::DTDAfterNameParse(const Tessel& data, Integer afterName) {
   }
 }
 
+DTDAttribute::QuickTable& DTDAttribute::RebuildQuick() {
+  QuickTable& q = pQuick;
+  q.epoch = DTDModule::CheckEpoch;
+  q.usable = true;
+  q.first.Clear();
+  q.next.assign(static_cast<std::size_t>(AttribItems.Count()), -1);
+  q.needed.clear();
+  for (const DTDAttribDataRef& definition : AttribItems)
+    if (!definition || !DTDNodeTests::IsExactly<DTDAttribData>(*definition) || definition->AttribName.IsNil())
+      q.usable = false;
+  if (!q.usable) return q;
+  for (Integer d = AttribItems.Ubound(); d >= 0; --d) {
+    const DTDAttribData& definition = *AttribItems[d];
+    Integer& head = q.first.At(definition.AttribName.View(), -1);
+    q.next[static_cast<std::size_t>(d)] = head;
+    head = d;
+    if (IsEmpty(definition.Default) &&
+        (definition.Modifier == kDefaultRequired || definition.Modifier == kDefaultFixed))
+      q.needed.push_back(d);
+  }
+  return q;
+}
+
+bool DTDAttribute::QuickPasses(const Ref<XML_Element>& el) {
+  QuickTable& q = Quick();
+  if (!q.usable || !DTDNodeTests::IsExactly<XML_Element>(*el)) return false;
+  const Array<Tessel>& names = el->AttribNames;
+  const Integer count = names.Count();
+  if (el->AttribVals.Count() < count) return false;
+  for (const Tessel& name : names)
+    if (name.IsNil()) return false;
+  try {
+    for (const Integer d : q.needed) {
+      const std::string_view wanted = AttribItems[d]->AttribName.View();
+      Boolean present = false;
+      for (Integer k = 0; k < count && !present; ++k) present = names[k].View() == wanted;
+      if (!present) return false;
+    }
+    // Each attribute name once, at its last occurrence (the one AttribNameToNum finds).
+    for (Integer k = count - 1; k >= 0; --k) {
+      const std::string_view name = names[k].View();
+      Integer d = q.first.FindName(names[k]);
+      if (d < 0) continue;
+      Boolean later = false;
+      for (Integer j = k + 1; j < count && !later; ++j) later = names[j].View() == name;
+      if (later) continue;
+      for (; d >= 0; d = q.next[static_cast<std::size_t>(d)])
+        if (AttribItems[d]->FollowsRuleAt(el, k)) return false;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 XMLParseExceptionRef DTDAttribute::FollowsRule(const Ref<XML_Element>& el) {
+  if (DTDModule::QuickTablesUsable() && QuickPasses(el)) return nullptr;
   for (const DTDAttribDataRef& definition : AttribItems) {
     XMLParseExceptionRef e = definition->FollowsRule(el);
     if (!e) continue;

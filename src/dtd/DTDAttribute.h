@@ -2,7 +2,12 @@
 // attribute definitions in source order.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "dtd/DTDAttribData.h"
+#include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDNameTable.h"
 #include "xml/DTDRule.h"
 
 class DTDAttribute : public DTDRule {
@@ -22,6 +27,24 @@ class DTDAttribute : public DTDRule {
   void Initialise() override;
   // Reads the definitions that follow the element name.
   void DTDAfterNameParse(const Tessel& data, Integer afterName) override;
+
+ private:
+  // The quick pass's view of the definitions, derived once per validation
+  // (DTDModule::CheckEpoch): the definitions of each attribute name, chained in source
+  // order, and those that fail when their attribute is absent.
+  struct QuickTable {
+    std::uint64_t epoch = 0;
+    bool usable = false;
+    DTDNameTable first;         // attribute name -> its first definition
+    std::vector<Integer> next;  // definition -> the next one of the same name, or -1
+    std::vector<Integer> needed;
+  };
+  QuickTable& Quick() { return pQuick.epoch == DTDModule::CheckEpoch ? pQuick : RebuildQuick(); }
+  QuickTable& RebuildQuick();
+  // True when no definition fails on el, found by visiting el's attributes instead of
+  // every definition; false also when that cannot decide (the ordered walk then answers).
+  bool QuickPasses(const Ref<XML_Element>& el);
+  QuickTable pQuick;
 };
 
 using DTDAttributeRef = Ref<DTDAttribute>;

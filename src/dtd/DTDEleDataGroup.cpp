@@ -1,11 +1,15 @@
 #include "dtd/DTDEleDataGroup.h"
 
+#include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include "dtd/DTDEleDataItem.h"
 #include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDNodeTests.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/tessel/TesselCharSet.h"
+#include "xml/BusyCursorOff.h"
 #include "xml/StringStuffCompatability.h"
 #include "xml/XMLText.h"
 #include "xml/XML_Commands.h"
@@ -19,6 +23,38 @@ const TesselCharSet& Marks() {
 }
 
 void Record(const char* message) { DTDModule::MakeNewVirtualException(Tessel(message)); }
+
+// The error object of the quick pass, which only marks it: one object serves the checks
+// that pass, cleared before each, and a failure carries a new one out (CarryOut).
+XMLParseExceptionRef QuickError() {
+  static XMLParseExceptionRef scratch;
+  if (!scratch || scratch->RefCount() > 1) scratch = New<XMLParseException>();
+  XMLParseException& e = *scratch;
+  if (e.Reason.IsNil() || e.Reason.Length() > 0) e.Reason = Tessel::New();
+  e.CharPos = -1;
+  if (e.ResourceLocator) e.ResourceLocator = nullptr;
+  if (e.XML) e.XML = nullptr;
+  e.ErrCode = 0;
+  e.ProgenyPos = -1;
+  e.IsFromEntity = false;
+  if (e.ErrObj) e.ErrObj = nullptr;
+  if (e.Rule) e.Rule = nullptr;
+  return scratch;
+}
+
+XMLParseExceptionRef CarryOut(const XMLParseException& marked) {
+  XMLParseExceptionRef e = New<XMLParseException>();
+  e->Reason = marked.Reason;
+  e->CharPos = marked.CharPos;
+  e->ResourceLocator = marked.ResourceLocator;
+  e->XML = marked.XML;
+  e->ErrCode = marked.ErrCode;
+  e->ProgenyPos = marked.ProgenyPos;
+  e->IsFromEntity = marked.IsFromEntity;
+  e->ErrObj = marked.ErrObj;
+  e->Rule = marked.Rule;
+  return e;
+}
 
 }  // namespace
 
@@ -201,8 +237,93 @@ Boolean DTDEleDataGroup::FullyBracketed(FastString& fs) {
 
 // ---- Matching --------------------------------------------------------------------------
 
+void DTDEleDataGroup::ItemSet::Clear() {
+  text = false;
+  names.Clear();
+}
+
+void DTDEleDataGroup::ItemSet::Add(const DTDEleDataItem& item) {
+  if (item.IsText) text = true;
+  if (Exists(item.Name)) names.Insert(item.Name.View(), 0);
+}
+
+bool DTDEleDataGroup::ItemSet::Fits(TreeVar* node) {
+  if (DTDNodeTests::IsText(node)) return text;
+  const Tessel& name = node->Text;
+  return !name.IsNil() && name.Length() > 0 && names.FindName(name) >= 0 && DTDNodeTests::AsElement(node);
+}
+
+DTDEleDataGroup::QuickChoice& DTDEleDataGroup::RebuildQuick() {
+  QuickChoice& q = pQuick;
+  q.epoch = DTDModule::CheckEpoch;
+  q.usable = SubGroupConnectors == kConnectorChoice && UboundSubGroups <= SubGroups.Ubound();
+  q.zero = false;
+  q.items.Clear();
+  for (Integer i = 0; q.usable && i <= UboundSubGroups; ++i) {
+    const DTDEleData* particle = SubGroups[i].Get();
+    q.usable = particle && DTDNodeTests::IsExactly<DTDEleDataItem>(*particle) &&
+               particle->ExistsType != kMarkOneOrMore && particle->ExistsType != kMarkZeroOrMore;
+    if (!q.usable) break;
+    q.items.Add(static_cast<const DTDEleDataItem&>(*particle));
+    if (SubGroups[i]->IsAZero()) q.zero = true;
+  }
+
+  std::vector<const DTDEleDataItem*> items;
+  q.anyOrder = AnyOrderItems(items);
+  q.anyOrderItems.Clear();
+  for (const DTDEleDataItem* item : items) q.anyOrderItems.Add(*item);
+  return q;
+}
+
+bool DTDEleDataGroup::AnyOrderItems(std::vector<const DTDEleDataItem*>& items) const {
+  items.clear();
+  const DTDEleData* only =
+      SubGroupConnectors == kConnectorChoice && UboundSubGroups == 0 && !SubGroups.Empty()
+          ? SubGroups[0].Get()
+          : nullptr;
+  if (!only || only->ExistsType != kMarkZeroOrMore) return false;
+  if (DTDNodeTests::IsExactly<DTDEleDataItem>(*only)) {
+    items.push_back(static_cast<const DTDEleDataItem*>(only));
+    return true;
+  }
+  if (!DTDNodeTests::IsExactly<DTDEleDataGroup>(*only)) return false;
+  const auto& inner = static_cast<const DTDEleDataGroup&>(*only);
+  if (inner.SubGroupConnectors != kConnectorChoice || inner.UboundSubGroups > inner.SubGroups.Ubound())
+    return false;
+  for (Integer i = 0; i <= inner.UboundSubGroups; ++i) {
+    const DTDEleData* particle = inner.SubGroups[i].Get();
+    if (!particle || !DTDNodeTests::IsExactly<DTDEleDataItem>(*particle)) {
+      items.clear();
+      return false;
+    }
+    items.push_back(static_cast<const DTDEleDataItem*>(particle));
+  }
+  return true;
+}
+
+bool DTDEleDataGroup::AllFitAnyOrder(const XML_Element& el, Integer last, QuickChoice& q) {
+  const TreeVarRef* children = el.Child.Vector().data();
+  for (Integer p = DTDNodeTests::NextCounting(el, 0); p <= last; p = DTDNodeTests::NextCounting(el, p + 1))
+    if (!q.anyOrderItems.Fits(children[p].Get())) return false;
+  return true;
+}
+
 Boolean DTDEleDataGroup::FollowsRule(const Ref<XML_Element>& el, Integer last, Integer& pos,
                                      const XMLParseExceptionRef& err) {
+  if (DTDModule::QuickTablesUsable() && SubGroupConnectors == kConnectorChoice) {
+    // What the walk below answers for such a choice without reasons: the first item that
+    // fits consumes the child, and none fitting fails unless an item may be absent.
+    QuickChoice& q = Quick();
+    if (q.usable) {
+      if (pos <= last && q.items.Fits(el->Child[pos].Get())) {
+        pos = DTDNodeTests::NextCounting(*el, pos + 1);
+        return true;
+      }
+      if (q.zero) return true;
+      err->ErrCode = pos;
+      return false;
+    }
+  }
   const Boolean detailed = DTDModule::DTDVldAnswerReasonMode;
   const Boolean choice = SubGroupConnectors == kConnectorChoice;
   const Boolean sequence = SubGroupConnectors == kConnectorSequence;
@@ -277,10 +398,23 @@ XMLParseExceptionRef DTDEleDataGroup::FollowsRuleMain(const Ref<XML_Element>& el
     MsgBox("Error!: DTDEleDataGroup.FollowsRuleMain was created wrong.");
     return New<XMLParseException>(String("-1"));
   }
+  // The busy cursor stays off while children are inspected (a validation keeps it off for
+  // its whole walk).
+  std::optional<BusyCursorOff> busyOff;
+  if (DTDModule::CheckEpoch == 0) busyOff.emplace();
   const Integer last = el->UboundChild();
-  XMLParseExceptionRef err = New<XMLParseException>();
-  Integer pos = el->DTDNotIgnored(0);
-  if (FollowsRule(el, last, pos, err)) err = nullptr;
+  if (DTDModule::QuickTablesUsable() && DTDNodeTests::IsExactly<XML_Element>(*el)) {
+    // The walk below answers nil for such a group exactly when every child fits.
+    QuickChoice& q = Quick();
+    if (q.anyOrder && AllFitAnyOrder(*el, last, q)) return nullptr;
+  }
+  const Boolean quick = !DTDModule::DTDVldAnswerReasonMode;
+  XMLParseExceptionRef err = quick ? QuickError() : New<XMLParseException>();
+  Integer pos = DTDNodeTests::NextCounting(*el, 0);
+  if (FollowsRule(el, last, pos, err))
+    err = nullptr;
+  else if (quick)
+    err = CarryOut(*err);
 
   if (!err && pos != last + 1) {
     const TreeVarRef node = el->Child[pos];
@@ -297,7 +431,8 @@ XMLParseExceptionRef DTDEleDataGroup::FollowsRuleMain(const Ref<XML_Element>& el
 
   if (err) {
     // A child that may not stand in el at all is the clearest thing to report.
-    for (Integer p = el->DTDNotIgnored(0); p <= last; p = el->DTDNotIgnored(p + 1)) {
+    for (Integer p = DTDNodeTests::NextCounting(*el, 0); p <= last;
+         p = DTDNodeTests::NextCounting(*el, p + 1)) {
       const TreeVarRef node = el->Child[p];
       Tessel reason;
       if (const Ref<XML_Element> element = TryCast<XML_Element>(node)) {

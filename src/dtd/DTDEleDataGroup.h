@@ -5,13 +5,21 @@
 // only read: matched against an element's children, and rendered as DTD text.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "dtd/DTDEleData.h"
+#include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDNameTable.h"
 #include "platform/runtime/Array.h"
 
 // Connectors, as the character codes held in SubGroupConnectors.
 inline constexpr Integer kConnectorNone = 0;
 inline constexpr Integer kConnectorSequence = 44;  // ","
 inline constexpr Integer kConnectorChoice = 124;   // "|"
+
+class DTDEleDataItem;
+class TreeVar;
 
 class DTDEleDataGroup : public DTDEleData {
  public:
@@ -57,12 +65,47 @@ class DTDEleDataGroup : public DTDEleData {
   virtual XMLParseExceptionRef FollowsRuleMain(const Ref<XML_Element>& el);
   // Hands a reason that one of the particles wrote over to obj (nil: withdraws it).
   virtual void VldErrReplaceChildrenWith(const XMLParseExceptionRef& err, const Ref<RefObject>& obj);
+  // Whether the group takes its children in any number and order, each fitting one of
+  // its items: a choice around one starred item, or around a starred choice of items
+  // (how mixed content and "(a | b)*" are built). items := those items.
+  bool AnyOrderItems(std::vector<const DTDEleDataItem*>& items) const;
 
   // ---- Rendering ----
   virtual Boolean NeedsBracket();
   // Whether FSRender writes the group inside one outer pair of brackets with nothing
   // after it; fs is left as found.
   virtual Boolean FullyBracketed(FastString& fs);
+
+ private:
+  // The quick pass's view of the group, derived once per validation
+  // (DTDModule::CheckEpoch).
+  // - A choice whose particles are all items that occur at most once: a child fits when
+  //   its name is one of theirs, or when it is text and one of them is "#PCDATA".
+  // - A main group that takes its children in any number and order (a choice around one
+  //   starred item, or around a starred choice of items): the children conform when each
+  //   one that counts fits one of those items in the same way.
+  // Items as a set: a child fits one of them when it is an element of one of their names,
+  // or text while one of them is "#PCDATA".
+  struct ItemSet {
+    bool text = false;
+    DTDNameTable names;
+    void Clear();
+    void Add(const DTDEleDataItem& item);
+    bool Fits(TreeVar* node);
+  };
+  struct QuickChoice {
+    std::uint64_t epoch = 0;
+    bool usable = false;
+    bool zero = false;  // an item may be absent
+    ItemSet items;
+    bool anyOrder = false;
+    ItemSet anyOrderItems;
+  };
+  // Whether every child of el that counts fits the items of an any-order main group.
+  bool AllFitAnyOrder(const XML_Element& el, Integer last, QuickChoice& q);
+  QuickChoice& Quick() { return pQuick.epoch == DTDModule::CheckEpoch ? pQuick : RebuildQuick(); }
+  QuickChoice& RebuildQuick();
+  QuickChoice pQuick;
 };
 
 using DTDEleDataGroupRef = Ref<DTDEleDataGroup>;

@@ -1,6 +1,7 @@
 #include "dtd/DTDEleDataItem.h"
 
 #include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDNodeTests.h"
 #include "xml/XMLText.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"
@@ -15,11 +16,8 @@ Boolean DTDEleDataItem::FollowsRule(const Ref<XML_Element>& el, Integer last, In
                                     const XMLParseExceptionRef& err) {
   if (last < pos) return false;
   TreeVar* node = el->Child[pos].Get();
-  const Boolean fits =
-      IsText ? dynamic_cast<XMLText*>(node) != nullptr
-             : dynamic_cast<XML_Element*>(node) != nullptr && Exists(node->Text) && node->Text.Equals(Name);
-  if (fits) {
-    pos = el->DTDNotIgnored(pos + 1);
+  if (IsText ? DTDNodeTests::IsText(node) : Matches(node)) {
+    pos = DTDNodeTests::NextCounting(*el, pos + 1);
     return true;
   }
   if (!DTDModule::DTDVldAnswerReasonMode || MarkAllowsNone()) return false;

@@ -3,7 +3,10 @@
 // are the calling group's.
 #pragma once
 
+#include <string_view>
+
 #include "dtd/DTDEleData.h"
+#include "dtd/DTDNodeTests.h"
 
 class DTDEleDataItem : public DTDEleData {
  public:
@@ -21,6 +24,14 @@ class DTDEleDataItem : public DTDEleData {
   void FSRender(FastString& fs) override;
   Boolean EleIsAllowedAtAll(const Tessel& name) override;
   Boolean HoldsText() override { return IsText; }
+  // Whether node is an element of this item's name (the names are compared before the
+  // node's class, which most children fail on).
+  bool Matches(TreeVar* node) const {
+    const Tessel& text = node->Text;
+    if (text.IsNil() || Name.IsNil()) return false;
+    const std::string_view name = text.View();
+    return !name.empty() && name == Name.View() && DTDNodeTests::AsElement(node) != nullptr;
+  }
 };
 
 using DTDEleDataItemRef = Ref<DTDEleDataItem>;

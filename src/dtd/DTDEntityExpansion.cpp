@@ -1,12 +1,20 @@
 // The entity references of a document during a validation: text nodes cut at the
 // references of the document's entity map, copies of their elements holding the entities'
 // parsed markup in the list of nodes to check, and the trace of a failure inside them.
+#include <cstring>
 #include <string_view>
 #include <typeinfo>
 
+#include "dtd/DTDAttribsAllowed.h"
+#include "dtd/DTDAttribute.h"
+#include "dtd/DTDEleDataGroup.h"
+#include "dtd/DTDEleDataItem.h"
+#include "dtd/DTDElement.h"
 #include "dtd/DTDEntitySplitter.h"
 #include "dtd/DTDMessageError.h"
 #include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDNodeTests.h"
+#include "dtd/DTDRuleCollection.h"
 #include "platform/tessel/TesselCharSet.h"
 #include "xml/DTDEntity.h"
 #include "xml/DTDModule.h"
@@ -38,6 +46,60 @@ void Record(Array<Ref<TreeVar>>& newNodes, Array<Ref<RefObject>>& oldNodes, Arra
   contexts.Append(context);
 }
 
+// The top-level nodes of holder (a tree parsed from an entity's text) go into the copy
+// through place and are recorded; the holder joins the disposal list, and its subtree in
+// post-order without the holder is appended to list, last first (a flat text needs no list
+// of its own).
+template <class Place>
+void AddEntityNodes(const Ref<XML_Element>& holder, const Ref<XMLIntegerArray>& offsets,
+                    const Ref<DTDEntity>& entity, const Ref<TreeVar>& list, Place place,
+                    Array<Ref<TreeVar>>& newNodes, Array<Ref<RefObject>>& oldNodes,
+                    Array<Ref<TreeVar>>& contexts, Array<Ref<TreeVar>>& holders,
+                    Array<Ref<XMLIntegerArray>>& holderOffsets) {
+  Boolean flat = true;
+  for (const TreeVarRef& top : holder->Child) flat = flat && !top->IsParent();
+  TreeVarRef progeny;
+  if (!flat) {
+    progeny = holder->ListAllProgeny();
+    progeny->Child.Remove(progeny->UboundChild());  // the holder itself
+  }
+  holders.Append(holder);
+  holderOffsets.Append(offsets);
+  const Integer last = holder->UboundChild();
+  for (Integer k = 0; k <= last; ++k) {
+    const TreeVarRef top = holder->Child[k];
+    place(top);
+    Record(newNodes, oldNodes, contexts, top, entity, holder);
+  }
+  if (progeny)
+    list->AppendScatteredList(progeny);
+  else
+    for (Integer k = last; k >= 0; --k) list->AppendToChildren(holder->Child[k]);
+}
+
+XMLParseExceptionRef ExpansionRefused(const Ref<XMLEntities>& mapper, const Ref<DTDEntity>& entity) {
+  XMLParseExceptionRef refused = New<XMLParseException>();
+  refused->Reason = EntityExpansionMessage(mapper->ExpansionLimit);
+  refused->IsFromEntity = true;
+  refused->ResourceLocator = entity;
+  return refused;
+}
+
+// Whether an element model accepts its children whatever the runs of text among them
+// look like: ANY, or a main group that takes its children in any order with "#PCDATA"
+// among its items (mixed content).
+bool TextBlindModel(const DTDElement& element) {
+  if (element.IsAny) return true;
+  if (element.IsEmpty || !element.SubGroupsRoot) return false;
+  const DTDEleDataGroup& root = *element.SubGroupsRoot;
+  if (!DTDNodeTests::IsExactly<DTDEleDataGroup>(root) || root.ExistsType != kMarkOnce) return false;
+  std::vector<const DTDEleDataItem*> items;
+  if (!root.AnyOrderItems(items)) return false;
+  for (const DTDEleDataItem* item : items)
+    if (item->IsText) return true;
+  return false;
+}
+
 }  // namespace
 
 DTDEntitySplitter::DTDEntitySplitter(DTDManager& manager, Array<Ref<TreeVar>>& holders)
@@ -50,113 +112,298 @@ DTDEntitySplitter::~DTDEntitySplitter() {
   }
   for (Integer j = newNodes_.Ubound(); j >= 0; --j)
     if (IsA<XML_Element>(oldNodes_[j]) && newNodes_[j]) newNodes_[j]->UnReference();
-  for (auto& [text, parsed] : batch_.parsed) parsed.tree->Dispose();
+  for (auto& [text, parsed] : parsed_) parsed.tree->Dispose();
 }
 
-void DTDEntitySplitter::BeginBatch(const Ref<TreeVar>& list) {
+void DTDEntitySplitter::BeginBatch(Int64 documentBytes) {
   batchStarted_ = true;
-  batch_.originalUbound = list->UboundChild();
-  batch_.removed.assign(static_cast<std::size_t>(batch_.originalUbound + 1), false);
-  Int64 documentBytes = 0;
-  for (const TreeVarRef& node : list->Child)
-    if (!node->Text.IsNil()) documentBytes += node->Text.Length();
+  originalUbound_ = list_->UboundChild();
+  removed_.assign(static_cast<std::size_t>(originalUbound_ + 1), false);
   // Entity texts may add so many bytes in this validation, whatever the map spent before.
   savedExpanded_ = m_.XMLMapper->ExpandedBytes;
   savedLimit_ = m_.XMLMapper->ExpansionLimit;
   m_.XMLMapper->ExpansionLimit = savedExpanded_ + EntityExpansionLimitFor(documentBytes);
 }
 
-void DTDEntitySplitter::EndBatch(const Ref<TreeVar>& list) {
-  for (const Ref<XML_Element>& copy : batch_.copies) {
-    Array<TreeVarRef> children;
-    children.Reserve(copy->Child.Count());
-    for (const TreeVarRef& child : copy->Child) {
-      const auto found = batch_.content.find(child.Get());
-      if (found == batch_.content.end()) {
-        children.Append(child);
-        continue;
-      }
-      for (const TreeVarRef& node : found->second) children.Append(node);
+void DTDEntitySplitter::FinishCopy(const Ref<XML_Element>& copy) {
+  Array<TreeVarRef> children;
+  children.Reserve(copy->Child.Count());
+  for (const TreeVarRef& child : copy->Child) {
+    const auto found = content_.find(child.Get());
+    if (found == content_.end()) {
+      children.Append(child);
+      continue;
     }
-    copy->Child = std::move(children);
+    for (const TreeVarRef& node : found->second) children.Append(node);
   }
+  copy->Child = std::move(children);
+}
+
+void DTDEntitySplitter::EndBatch(const Ref<TreeVar>& list) {
+  for (const Ref<XML_Element>& copy : copies_) FinishCopy(copy);
   Array<TreeVarRef> entries;
   entries.Reserve(list->Child.Count());
   for (Integer i = 0; i <= list->UboundChild(); ++i)
-    if (i > batch_.originalUbound || !batch_.removed[static_cast<std::size_t>(i)])
+    if (i > originalUbound_ || !removed_[static_cast<std::size_t>(i)])
       entries.Append(std::move(list->Child[i]));
   list->Child = std::move(entries);
 }
 
-XMLParseExceptionRef DTDEntitySplitter::SplitTexts() {
-  const Ref<TreeVar> list = m_.DocProgenyList;
-  if (!list || !m_.XMLMapper) return nullptr;
-  const Ref<XMLEntities> mapper = m_.XMLMapper;
-  XMLParseExceptionRef error;
-  for (Integer i = list->UboundChild(); i >= 0 && !error; --i) {
-    TreeVar* entry = list->Child[i].Get();
-    if (typeid(*entry) == typeid(XML_Element) || entry->Text.IsNil()) continue;
-    const Ref<XMLText> node = TryCast<XMLText>(list->Child[i]);
-    if (!node) continue;
-    const Tessel t = node->Text;
-    if (t.InByte(1, kToEnd, '&') == 0) continue;
-    // A comment or a CDATA section holds no references.
-    if (t.ByteValue(1) == '<' && (node->IsExComment() || node->IsCData())) continue;
-    const Integer len = t.Length();
-    Integer start = 1, p = 0;
-    pieces_.Clear();
-    for (;;) {
-      p = t.InByte(p + 1, kToEnd, '&');
-      if (p == 0) break;
-      const Integer q = t.InCharSet(p + 1, kToEnd, ReferenceTerminators());
-      if (q == 0) break;
-      if (t.ByteValue(q) != ';' || t.ByteValue(p + 1) == '#') continue;
-      const Tessel ref = p == 1 && q == len ? t : t.Mid(p, q + 1 - p);
-      if (!mapper->HasEntity(ref)) continue;
-      if (start < p) pieces_.Append(NewPiece(t.Mid(start, p - start)));
-      pieces_.Append(NewPiece(ref));
-      start = q + 1;
-    }
-    if (pieces_.Empty()) continue;
-    if (start <= len) pieces_.Append(NewPiece(t.Mid(start, len + 1 - start)));
-    if (!batchStarted_) BeginBatch(list);
-    error = Replace(m_, i, list, node, pieces_, newNodes_, oldNodes_, contexts_, holders_, holderOffsets_,
-                    &batch_);
-  }
-  if (batchStarted_) EndBatch(list);
-  return error;
+Integer DTDEntitySplitter::ReferenceAt(const Tessel& t, Integer start, Integer length) {
+  const std::string_view bytes =
+      t.View().substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
+  if (const Integer known = referenceOf_.Find(bytes); known >= 0) return known;
+  Reference reference;
+  reference.text = start == 1 && length == t.Length() ? t : t.Mid(start, length);
+  reference.known = m_.XMLMapper->HasEntity(reference.text);
+  const Integer index = static_cast<Integer>(references_.size());
+  references_.push_back(std::move(reference));
+  referenceOf_.Insert(references_.back().text.View(), index);
+  return index;
 }
 
-XMLParseExceptionRef DTDEntitySplitter::Replace(DTDManager& manager, Integer index, const Ref<TreeVar>& list,
-                                                const Ref<TreeVar>& textNode,
-                                                const Array<Ref<XMLText>>& pieces,
-                                                Array<Ref<TreeVar>>& newNodes,
-                                                Array<Ref<RefObject>>& oldNodes,
-                                                Array<Ref<TreeVar>>& contexts, Array<Ref<TreeVar>>& holders,
-                                                Array<Ref<XMLIntegerArray>>& holderOffsets, Batch* batch) {
+XMLParseExceptionRef DTDEntitySplitter::SplitTexts(DTDNameTable& collectionOf) {
+  const Ref<TreeVar> list = m_.DocProgenyList;
+  if (!list || !m_.XMLMapper) return nullptr;
+  list_ = list;
+
+  // One pass over the list: the bytes of the document, on which the expansion limit
+  // depends, and the text nodes that may refer to entities.
+  Int64 documentBytes = 0;
+  std::vector<Integer> candidates;
+  for (Integer i = 0; i <= list->UboundChild(); ++i) {
+    TreeVar* entry = list->Child[i].Get();
+    if (entry->Text.IsNil()) continue;
+    documentBytes += entry->Text.Length();
+    if (DTDNodeTests::IsExactly<XML_Element>(*entry)) continue;
+    const std::string_view text = entry->Text.View();
+    if (!text.empty() && std::memchr(text.data(), '&', text.size())) candidates.push_back(i);
+  }
+
+  // First pass, from the last text to the first, as the copies are to be made.
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    TreeVar* entry = list->Child[*it].Get();
+    if (!DTDNodeTests::IsText(entry)) continue;
+    const Ref<XMLText> node(static_cast<XMLText*>(entry));
+    // A comment or a CDATA section holds no references.
+    if (node->Text.ByteValue(1) == '<' && (node->IsExComment() || node->IsCData())) continue;
+    if (XMLParseExceptionRef error = Plan(*it, list, node, documentBytes)) return error;
+  }
+  if (!batchStarted_) return nullptr;
+
+  // An element is copied unless its checks cannot tell and its references stand for
+  // plain text only.
+  for (Parent& parent : parents_) {
+    Boolean plain = TextBlind(parent.element, collectionOf);
+    for (Integer t = parent.lastText; plain && t >= 0;
+         t = texts_[static_cast<std::size_t>(t)].previousOfParent) {
+      const PlannedText& text = texts_[static_cast<std::size_t>(t)];
+      for (std::size_t k = 0; plain && k < text.pieceCount; ++k) {
+        const Piece& piece = pieces_[text.firstPiece + k];
+        if (piece.reference < 0) continue;
+        const ParsedText* parsed = references_[static_cast<std::size_t>(piece.reference)].parsed;
+        plain = !parsed || parsed->plain;
+      }
+    }
+    parent.deferred = plain;
+  }
+
+  // Second pass: the copies, in the order of the first.
+  Boolean copied = false;
+  for (const PlannedText& text : texts_) {
+    const Parent& parent = parents_[static_cast<std::size_t>(text.parent)];
+    if (parent.deferred) continue;
+    Apply(text, parent.element, parent.position);
+    copied = true;
+  }
+  if (copied) EndBatch(list);
+  return nullptr;
+}
+
+XMLParseExceptionRef DTDEntitySplitter::Plan(Integer index, const Ref<TreeVar>& list,
+                                             const Ref<XMLText>& node, Int64 documentBytes) {
+  const Tessel t = node->Text;
+  const Integer len = t.Length();
+  const std::size_t firstPiece = pieces_.size();
+  Integer start = 1, p = 0;
+  for (;;) {
+    p = t.InByte(p + 1, kToEnd, '&');
+    if (p == 0) break;
+    const Integer q = t.InCharSet(p + 1, kToEnd, ReferenceTerminators());
+    if (q == 0) break;
+    if (t.ByteValue(q) != ';' || t.ByteValue(p + 1) == '#') continue;
+    const Integer reference = ReferenceAt(t, p, q + 1 - p);
+    if (!references_[static_cast<std::size_t>(reference)].known) continue;
+    if (start < p) pieces_.push_back(Piece{start, p - start, -1});
+    pieces_.push_back(Piece{p, q + 1 - p, reference});
+    start = q + 1;
+  }
+  if (pieces_.size() == firstPiece) return nullptr;
+  if (start <= len) pieces_.push_back(Piece{start, len + 1 - start, -1});
+  // A piece counts as a reference whenever the map holds its whole text.
+  for (std::size_t k = firstPiece; k < pieces_.size(); ++k) {
+    Piece& piece = pieces_[k];
+    if (piece.reference >= 0 || t.InByte(piece.start, piece.start + piece.length - 1, '&') == 0) continue;
+    const Integer reference = ReferenceAt(t, piece.start, piece.length);
+    if (references_[static_cast<std::size_t>(reference)].known) piece.reference = reference;
+  }
+  if (!batchStarted_) BeginBatch(documentBytes);
+
+  // The element precedes its text in the list.
+  const Ref<XML_Element> parent = DTDNodeTests::CastElement(node->Parent);
+  Integer parentIndex = parent ? parentOf_.Find(parent.Get()) : DTDPointerTable::kAbsent;
+  if (parentIndex < 0) {
+    Integer position = -1;
+    for (Integer k = index - 1; k >= 0 && position < 0; --k)
+      if (list->Child[k].Get() == parent.Get()) position = k;
+    if (position < 0) return MessageError("Internal Error in ReplaceXMLInList");
+    parentIndex = static_cast<Integer>(parents_.size());
+    parents_.push_back(Parent{parent, position, false, -1});
+    parentOf_.Insert(parent.Get(), parentIndex);
+  }
+
+  // Each reference is expanded where it stands, and each entity text parsed once.
+  const Ref<XMLEntities> mapper = m_.XMLMapper;
+  for (std::size_t k = firstPiece; k < pieces_.size(); ++k) {
+    if (pieces_[k].reference < 0) continue;
+    Reference& reference = references_[static_cast<std::size_t>(pieces_[k].reference)];
+    if (!reference.asked) {
+      reference.entity = m_.GetDocEntitiesForText(reference.text);
+      reference.asked = true;
+    }
+    Tessel replacement;
+    if (!mapper->TryEntityToNative(reference.text, replacement))
+      return ExpansionRefused(mapper, reference.entity);
+    if (IsEmpty(replacement) || reference.parsed) continue;
+    auto known = parsed_.find(replacement);
+    if (known == parsed_.end()) {
+      const Ref<XML_Element> holder = New<XML_Element>();
+      const Ref<XMLIntegerArray> offsets = New<XMLIntegerArray>();
+      if (XMLParseExceptionRef err = ParseEntityText(m_, replacement, holder, offsets, reference.entity))
+        return err;
+      Boolean plain = true;
+      for (const TreeVarRef& top : holder->Child)
+        plain = plain && DTDNodeTests::IsExactly<XMLText>(*top) && !top->IsParent();
+      known = parsed_.emplace(replacement, ParsedText{holder, offsets, plain}).first;
+    }
+    reference.parsed = &known->second;
+  }
+
+  Parent& owner = parents_[static_cast<std::size_t>(parentIndex)];
+  texts_.push_back(
+      PlannedText{index, node, firstPiece, pieces_.size() - firstPiece, parentIndex, owner.lastText});
+  owner.lastText = static_cast<Integer>(texts_.size()) - 1;
+  return nullptr;
+}
+
+Boolean DTDEntitySplitter::TextBlind(const Ref<XML_Element>& el, DTDNameTable& collectionOf) {
+  if (!DTDNodeTests::IsExactly<XML_Element>(*el) || IsEmpty(el->Text)) return false;
+  const Integer pos = collectionOf.FindName(el->Text);
+  if (pos < 0 || pos > m_.ActiveRules.Ubound()) return false;
+  if (textBlind_.size() <= static_cast<std::size_t>(pos))
+    textBlind_.resize(static_cast<std::size_t>(pos) + 1, -1);
+  signed char& known = textBlind_[static_cast<std::size_t>(pos)];
+  if (known < 0) known = CollectionTextBlind(pos) ? 1 : 0;
+  return known == 1;
+}
+
+Boolean DTDEntitySplitter::CollectionTextBlind(Integer pos) {
+  const DTDRule* rule = m_.ActiveRules[pos].Get();
+  if (!rule || !DTDNodeTests::IsExactly<DTDRuleCollection>(*rule)) return false;
+  const auto& collection = static_cast<const DTDRuleCollection&>(*rule);
+  if (!collection.HasEle) return false;
+  for (const DTDRuleRef& member : collection.Rules) {
+    if (!member) return false;
+    if (DTDNodeTests::IsExactly<DTDAttribute>(*member) || DTDNodeTests::IsExactly<DTDAttribsAllowed>(*member))
+      continue;
+    if (!DTDNodeTests::IsExactly<DTDElement>(*member) ||
+        !TextBlindModel(static_cast<const DTDElement&>(*member)))
+      return false;
+  }
+  return true;
+}
+
+void DTDEntitySplitter::Apply(const PlannedText& text, const Ref<XML_Element>& parent, Integer copyAt) {
+  Ref<XML_Element> copy;
+  if (const auto found = copyOf_.find(parent.Get()); found != copyOf_.end()) {
+    copy = found->second;
+  } else {
+    copy = parent->CopyWithRefs();
+    list_->Child[copyAt] = copy;
+    copyOf_.emplace(parent.Get(), copy);
+    copies_.push_back(copy);
+  }
+
+  // The text node leaves the list and its place in the copy.
+  const Ref<TreeVar> textNode = text.node;
+  removed_[static_cast<std::size_t>(text.index)] = true;
+  std::vector<TreeVarRef>& content = content_[textNode.Get()];
+  Record(newNodes_, oldNodes_, contexts_, copy, parent, textNode);
+  auto place = [&](const TreeVarRef& node) {
+    content.push_back(node);
+    node->Parent = copy;
+  };
+
+  const Tessel& t = text.node->Text;
+  for (std::size_t k = 0; k < text.pieceCount; ++k) {
+    const Piece& piece = pieces_[text.firstPiece + k];
+    if (piece.reference < 0) {
+      const Ref<XMLText> plain = NewPiece(t.Mid(piece.start, piece.length));
+      place(plain);
+      Record(newNodes_, oldNodes_, contexts_, plain, textNode, parent);
+      continue;
+    }
+    const Reference& reference = references_[static_cast<std::size_t>(piece.reference)];
+    if (!reference.parsed || !reference.parsed->tree->IsParent()) continue;
+    const Ref<XML_Element> holder = New<XML_Element>();
+    for (const TreeVarRef& node : reference.parsed->tree->Child)
+      holder->AppendAsMyChild(XML_Commands::CopyXML(node));
+    AddEntityNodes(holder, reference.parsed->offsets, reference.entity, list_, place, newNodes_, oldNodes_,
+                   contexts_, holders_, holderOffsets_);
+  }
+}
+
+XMLParseExceptionRef DTDEntitySplitter::ParseEntityText(DTDManager& manager, const Tessel& text,
+                                                        const Ref<XML_Element>& holder,
+                                                        const Ref<XMLIntegerArray>& offsets,
+                                                        const Ref<DTDEntity>& entity) {
+  XMLParseExceptionRef err;
+  holder->Parse(text, manager.EntityXMLKeepsWhiteSpace(), offsets, err, nullptr);
+  if (!err) return nullptr;
+  err->IsFromEntity = true;
+  err->ResourceLocator = entity;
+  holder->Dispose();
+  return err;
+}
+
+Ref<XML_Element> DTDEntitySplitter::Materialize(Integer index, const Ref<XML_Element>& el) {
+  const Integer found = parentOf_.Find(el.Get());
+  if (found < 0 || !parents_[static_cast<std::size_t>(found)].deferred) return nullptr;
+  Parent& parent = parents_[static_cast<std::size_t>(found)];
+  parent.deferred = false;
+  // Its texts in the order the copies are made: the last first.
+  std::vector<Integer> texts;
+  for (Integer t = parent.lastText; t >= 0; t = texts_[static_cast<std::size_t>(t)].previousOfParent)
+    texts.push_back(t);
+  for (auto t = texts.rbegin(); t != texts.rend(); ++t)
+    Apply(texts_[static_cast<std::size_t>(*t)], parent.element, index);
+  const Ref<XML_Element> copy = copyOf_.at(el.Get());
+  FinishCopy(copy);
+  return copy;
+}
+
+XMLParseExceptionRef DTDEntitySplitter::Replace(
+    DTDManager& manager, Integer index, const Ref<TreeVar>& list, const Ref<TreeVar>& textNode,
+    const Array<Ref<XMLText>>& pieces, Array<Ref<TreeVar>>& newNodes, Array<Ref<RefObject>>& oldNodes,
+    Array<Ref<TreeVar>>& contexts, Array<Ref<TreeVar>>& holders, Array<Ref<XMLIntegerArray>>& holderOffsets) {
   const Ref<XML_Element> parent = Cast<XML_Element>(textNode->Parent);
 
   // The element's copy: made the first time, found again for its further text nodes.
   Ref<XML_Element> copy;
-  Integer p = -1;
-  if (batch) {
-    // The element precedes its text in the list; once copied, it is found by its copy.
-    if (batch->copyOf.count(parent.Get()) == 0)
-      for (Integer k = index - 1; k >= 0 && p < 0; --k)
-        if (list->Child[k].Get() == parent.Get()) p = k;
-  } else {
-    p = list->FindChildPos(parent);
-  }
+  const Integer p = list->FindChildPos(parent);
   if (p >= 0) {
     copy = parent->CopyWithRefs();
     list->Child[p] = copy;
-    if (batch) {
-      batch->copyOf[parent.Get()] = copy;
-      batch->copies.push_back(copy);
-    }
-  } else if (batch) {
-    const auto found = batch->copyOf.find(parent.Get());
-    if (found != batch->copyOf.end()) copy = found->second;
   } else {
     for (Integer j = oldNodes.Ubound(); j >= 0 && !copy; --j)
       if (oldNodes[j].Get() == static_cast<RefObject*>(parent.Get())) copy = Cast<XML_Element>(newNodes[j]);
@@ -164,25 +411,11 @@ XMLParseExceptionRef DTDEntitySplitter::Replace(DTDManager& manager, Integer ind
   if (!copy) return MessageError("Internal Error in ReplaceXMLInList");
 
   // The text node leaves the list and its place in the copy.
-  std::vector<TreeVarRef>* content = nullptr;
-  Integer pos = 0;
-  if (batch) {
-    batch->removed[static_cast<std::size_t>(index)] = true;
-    content = &batch->content[textNode.Get()];
-  } else {
-    list->RemoveChild(index);
-    pos = copy->FindChildPos(textNode);
-    copy->RemoveChild(pos);
-  }
+  list->RemoveChild(index);
+  Integer pos = copy->FindChildPos(textNode);
+  copy->RemoveChild(pos);
   Record(newNodes, oldNodes, contexts, copy, parent, textNode);
-  auto place = [&](const TreeVarRef& node) {
-    if (content) {
-      content->push_back(node);
-      node->Parent = copy;
-    } else {
-      copy->InsertAsMyChild(pos++, node);
-    }
-  };
+  auto place = [&](const TreeVarRef& node) { copy->InsertAsMyChild(pos++, node); };
 
   const Ref<XMLEntities> mapper = manager.XMLMapper;
   for (const Ref<XMLText>& piece : pieces) {
@@ -193,70 +426,15 @@ XMLParseExceptionRef DTDEntitySplitter::Replace(DTDManager& manager, Integer ind
       continue;
     }
     Tessel replacement;
-    Ref<DTDEntity> entity;
-    if (!batch) {
-      entity = manager.GetDocEntitiesForText(text);
-    } else if (const auto found = batch->declared.find(text); found != batch->declared.end()) {
-      entity = found->second;
-    } else {
-      entity = manager.GetDocEntitiesForText(text);
-      batch->declared.emplace(text, entity);
-    }
-    if (!mapper->TryEntityToNative(text, replacement)) {
-      XMLParseExceptionRef refused = New<XMLParseException>();
-      refused->Reason = EntityExpansionMessage(mapper->ExpansionLimit);
-      refused->IsFromEntity = true;
-      refused->ResourceLocator = entity;
-      return refused;
-    }
+    const Ref<DTDEntity> entity = manager.GetDocEntitiesForText(text);
+    if (!mapper->TryEntityToNative(text, replacement)) return ExpansionRefused(mapper, entity);
     if (IsEmpty(replacement)) continue;
     const Ref<XML_Element> holder = New<XML_Element>();
-    Ref<XMLIntegerArray> offsets;
-    const Batch::ParsedText* known = nullptr;
-    if (batch)
-      if (const auto found = batch->parsed.find(replacement); found != batch->parsed.end())
-        known = &found->second;
-    if (known) {
-      offsets = known->offsets;
-      for (const TreeVarRef& node : known->tree->Child) holder->AppendAsMyChild(XML_Commands::CopyXML(node));
-    } else {
-      offsets = New<XMLIntegerArray>();
-      XMLParseExceptionRef err;
-      holder->Parse(replacement, manager.EntityXMLKeepsWhiteSpace(), offsets, err, nullptr);
-      if (err) {
-        err->IsFromEntity = true;
-        err->ResourceLocator = entity;
-        holder->Dispose();
-        return err;
-      }
-      if (batch) {
-        const Ref<XML_Element> tree = New<XML_Element>();
-        for (const TreeVarRef& node : holder->Child) tree->AppendAsMyChild(XML_Commands::CopyXML(node));
-        batch->parsed.emplace(replacement, Batch::ParsedText{tree, offsets});
-      }
-    }
+    const Ref<XMLIntegerArray> offsets = New<XMLIntegerArray>();
+    if (XMLParseExceptionRef err = ParseEntityText(manager, replacement, holder, offsets, entity)) return err;
     if (!holder->IsParent()) continue;
-    // The entity's nodes join the list to be checked: its subtree in post-order without
-    // the holder, appended last first (a flat text needs no list of its own).
-    Boolean flat = true;
-    for (const TreeVarRef& top : holder->Child) flat = flat && !top->IsParent();
-    TreeVarRef progeny;
-    if (!flat) {
-      progeny = holder->ListAllProgeny();
-      progeny->Child.Remove(progeny->UboundChild());  // the holder itself
-    }
-    holders.Append(holder);
-    holderOffsets.Append(offsets);
-    const Integer last = holder->UboundChild();
-    for (Integer k = 0; k <= last; ++k) {
-      const TreeVarRef top = holder->Child[k];
-      place(top);
-      Record(newNodes, oldNodes, contexts, top, entity, holder);
-    }
-    if (progeny)
-      list->AppendScatteredList(progeny);
-    else
-      for (Integer k = last; k >= 0; --k) list->AppendToChildren(holder->Child[k]);
+    AddEntityNodes(holder, offsets, entity, list, place, newNodes, oldNodes, contexts, holders,
+                   holderOffsets);
   }
   return nullptr;
 }
@@ -325,7 +503,7 @@ XMLParseExceptionRef DTDManager::ReplaceXMLInList(
     Array<Ref<TreeVar>>& holders, Array<Ref<XMLIntegerArray>>& holderOffsets) {
   try {
     return DTDEntitySplitter::Replace(*this, index, list, textNode, pieces, newNodes, oldNodes, contexts,
-                                      holders, holderOffsets, nullptr);
+                                      holders, holderOffsets);
   } catch (const RuntimeException& failure) {
     return DTDModule::CheckStoppedBy(failure, "ReplaceXMLInList");
   }

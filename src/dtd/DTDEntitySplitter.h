@@ -9,12 +9,21 @@
 //   copy record    the element's copy   the element              the replaced text node
 //   piece record   a text piece         the text node cut        the element
 //   entity record  a top-level node     the DTDEntity, or nil    the tree parsed from its text
+//
+// The splitting runs in two passes. The first cuts the texts, expands and parses every
+// reference in the order of the replacement (so that expansion limits, parse errors and
+// events come as they would) and plans each text. The second builds the copies. An element
+// whose references all stand for plain text and whose check cannot tell one run of text
+// from several (ANY, or mixed content) is not copied: it passes or fails its check the same
+// either way. Its copy is built only when its check fails (Materialize), so that the
+// failure is reported as for any copy.
 #pragma once
 
 #include <unordered_map>
 #include <vector>
 
 #include "dtd/DTDManager.h"
+#include "dtd/DTDNameTable.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "xml/DTDEntity.h"
@@ -35,10 +44,14 @@ class DTDEntitySplitter {
   DTDEntitySplitter(const DTDEntitySplitter&) = delete;
   DTDEntitySplitter& operator=(const DTDEntitySplitter&) = delete;
 
-  // Splits the text nodes of the manager's DocProgenyList, from the last to the first, in
-  // one pass over the list; nil, or the error of an entity text that does not parse or of
-  // an expansion past the limit.
-  XMLParseExceptionRef SplitTexts();
+  // Splits the text nodes of the manager's DocProgenyList, from the last to the first;
+  // nil, or the error of an entity text that does not parse or of an expansion past the
+  // limit. collectionOf: the index in ActiveRules of each declared element name.
+  XMLParseExceptionRef SplitTexts(DTDNameTable& collectionOf);
+
+  // Whether el, at index of DocProgenyList, is an element whose copy was put off; then
+  // builds the copy, puts it at index and answers it (else nil).
+  Ref<XML_Element> Materialize(Integer index, const Ref<XML_Element>& el);
 
   // Points err at what node, a node that is not in the document's tree, stands for, and
   // completes reason. walkNode and walkPositions receive an external entity's tree and
@@ -46,48 +59,106 @@ class DTDEntitySplitter {
   void Trace(const Ref<TreeVar>& node, const XMLParseExceptionRef& err, Tessel& reason,
              Ref<TreeVar>& walkNode, Ref<XMLIntegerArray>& walkPositions);
 
-  // The bookkeeping that keeps a whole splitting pass linear: where each node of the list
-  // stands, which entries leave it, the copy of each element, and the content each text
-  // node is replaced by in its copy. Without a batch, ReplaceXMLInList edits the list
-  // and the copy at once.
-  struct Batch {
-    Integer originalUbound = -1;
-    std::vector<bool> removed;
-    std::unordered_map<const TreeVar*, Ref<XML_Element>> copyOf;          // element -> its copy
-    std::unordered_map<const TreeVar*, std::vector<TreeVarRef>> content;  // text node -> nodes
-    std::vector<Ref<XML_Element>> copies;                                 // in order of creation
-    // Each replacement text is parsed once; further references get copies of its nodes.
-    struct ParsedText {
-      Ref<XML_Element> tree;
-      Ref<XMLIntegerArray> offsets;
-    };
-    std::unordered_map<Tessel, ParsedText, TesselHash, TesselEqual> parsed;
-    // The declaration each reference text names.
-    std::unordered_map<Tessel, Ref<DTDEntity>, TesselHash, TesselEqual> declared;
-  };
-
   // The body of DTDManager::ReplaceXMLInList: puts the copy of textNode's element into
   // list in the element's place, takes textNode out of list, and records the new nodes.
   static XMLParseExceptionRef Replace(DTDManager& manager, Integer index, const Ref<TreeVar>& list,
                                       const Ref<TreeVar>& textNode, const Array<Ref<XMLText>>& pieces,
                                       Array<Ref<TreeVar>>& newNodes, Array<Ref<RefObject>>& oldNodes,
                                       Array<Ref<TreeVar>>& contexts, Array<Ref<TreeVar>>& holders,
-                                      Array<Ref<XMLIntegerArray>>& holderOffsets, Batch* batch);
+                                      Array<Ref<XMLIntegerArray>>& holderOffsets);
 
  private:
+  // The tree an entity text parsed into, once per text: each reference gets copies of
+  // its nodes.
+  struct ParsedText {
+    Ref<XML_Element> tree;
+    Ref<XMLIntegerArray> offsets;
+    Boolean plain = false;  // only text nodes, none with children
+  };
+  // One distinct reference text ("&" name ";") met in the document's texts.
+  struct Reference {
+    Tessel text;
+    Boolean known = false;  // the map holds it
+    Boolean asked = false;  // entity was looked up
+    Ref<DTDEntity> entity;
+    const ParsedText* parsed = nullptr;  // nil: the entity's text is empty
+  };
+  // A piece of a planned text: its bytes from start (1-based), and the reference it is
+  // (-1: plain text).
+  struct Piece {
+    Integer start = 0;
+    Integer length = 0;
+    Integer reference = -1;
+  };
+  // A text node that refers to entities, planned by the first pass.
+  struct PlannedText {
+    Integer index = 0;  // in the list, before any change
+    Ref<XMLText> node;
+    std::size_t firstPiece = 0;
+    std::size_t pieceCount = 0;
+    Integer parent = 0;             // in parents_
+    Integer previousOfParent = -1;  // the parent's text planned before this one, in texts_
+  };
+  // An element holding planned texts.
+  struct Parent {
+    Ref<XML_Element> element;
+    Integer position = 0;  // in the list, before any change
+    Boolean deferred = false;
+    Integer lastText = -1;  // its text planned last, in texts_
+  };
+
+  // The index of the reference whose text is t's bytes start..start+length-1.
+  Integer ReferenceAt(const Tessel& t, Integer start, Integer length);
+  // Plans one text node: cuts it, expands and parses its references. nil or the error
+  // that ends the splitting.
+  XMLParseExceptionRef Plan(Integer index, const Ref<TreeVar>& list, const Ref<XMLText>& node,
+                            Int64 documentBytes);
+  // Whether the checks of el answer the same for el and for its copy when runs of text
+  // in its content change.
+  Boolean TextBlind(const Ref<XML_Element>& el, DTDNameTable& collectionOf);
+  // The same for the collection at pos of ActiveRules.
+  Boolean CollectionTextBlind(Integer pos);
+  // Puts the planned text into its element's copy (made at copyAt in the list when
+  // missing) and records the new nodes.
+  void Apply(const PlannedText& text, const Ref<XML_Element>& parent, Integer copyAt);
+  // Parses an entity's text into holder; nil, or the parse error marked as coming from
+  // entity (holder is then disposed of).
+  static XMLParseExceptionRef ParseEntityText(DTDManager& manager, const Tessel& text,
+                                              const Ref<XML_Element>& holder,
+                                              const Ref<XMLIntegerArray>& offsets,
+                                              const Ref<DTDEntity>& entity);
+  // Gives a copy its final content.
+  void FinishCopy(const Ref<XML_Element>& copy);
   // Caps the bytes that entity texts may add in this validation.
-  void BeginBatch(const Ref<TreeVar>& list);
+  void BeginBatch(Int64 documentBytes);
   // Gives each copy its final content and compacts the list in one pass.
   void EndBatch(const Ref<TreeVar>& list);
 
   DTDManager& m_;
   Array<Ref<TreeVar>>& holders_;
-  Array<Ref<XMLText>> pieces_;
   Array<Ref<TreeVar>> newNodes_;
   Array<Ref<RefObject>> oldNodes_;
   Array<Ref<TreeVar>> contexts_;
   Array<Ref<XMLIntegerArray>> holderOffsets_;
-  Batch batch_;
+
+  std::vector<Reference> references_;
+  DTDNameTable referenceOf_;  // reference text -> index in references_
+  std::unordered_map<Tessel, ParsedText, TesselHash, TesselEqual> parsed_;
+  std::vector<Piece> pieces_;
+  std::vector<PlannedText> texts_;
+  std::vector<Parent> parents_;
+  DTDPointerTable parentOf_;            // element -> index in parents_
+  std::vector<signed char> textBlind_;  // per collection: -1 not known yet
+
+  // Where each node of the list stands, which entries leave it, the copy of each element,
+  // and the content each text node is replaced by in its copy.
+  Ref<TreeVar> list_;
+  Integer originalUbound_ = -1;
+  std::vector<bool> removed_;
+  std::unordered_map<const TreeVar*, Ref<XML_Element>> copyOf_;          // element -> its copy
+  std::unordered_map<const TreeVar*, std::vector<TreeVarRef>> content_;  // text node -> nodes
+  std::vector<Ref<XML_Element>> copies_;                                 // in order of creation
+
   Boolean batchStarted_ = false;
   // The document map's expansion count and limit before this validation.
   Int64 savedExpanded_ = 0;

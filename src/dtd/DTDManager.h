@@ -12,8 +12,11 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "dtd/DTDNameTable.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
@@ -171,9 +174,10 @@ class DTDManager : public DTDManagerBase {
   // DocIDProgenyList := a new list of the elements of DocProgenyList (in its order)
   // whose name has an ID attribute; left empty when no ID attribute is declared. The
   // validation walk builds it once, before the first element is checked, so that an
-  // IDREF may point to an element further on.
+  // IDREF may point to an element further on. The lookup index of the ID checks is made
+  // afresh in the same pass.
   virtual void BuildDocIDList();
-  // Drops the lookup index of the ID checks (BuildDocIDList does it too). The validation
+  // Drops the lookup index of the ID checks. The validation
   // wrapper calls it when a validation ends, so that the index lets go of the ID list.
   void InvalidateIDIndex();
 
@@ -231,17 +235,46 @@ class DTDManager : public DTDManagerBase {
   virtual Boolean EntityXMLKeepsWhiteSpace() { return false; }
 
  private:
-  // The lookup index of the ID checks: built once per document ID list, in one pass
-  // over the elements of the list.
+  // The lookup index of the ID checks, for one document ID list: the values of each ID
+  // attribute name and of the ID attributes are counted while BuildDocIDList fills the
+  // list; any other part is counted in one pass over the list the first time a lookup
+  // needs it (the values of another attribute name). Its keys point into the bytes of the
+  // list's attribute names and values, which held keeps alive.
   struct IDIndex {
     Ref<XML_Element> list;  // the ID list indexed (held, so its identity stays unique)
     Integer ubound = -1;
-    std::unordered_map<std::string, Integer> byNameAndValue;  // name NUL value -> elements
-    std::unordered_map<std::string, Integer> byName;          // name -> elements
-    std::unordered_map<std::string, Integer> byIDValue;       // ID-typed value -> elements
-    Integer withID = 0;                                       // elements with an ID attribute
+    DTDNameTable names;                 // attribute name -> its entry below
+    std::vector<DTDNameTable> byValue;  // per name: value -> elements
+    std::vector<Integer> withName;      // per name: elements with that attribute
+    Boolean idBuilt = false;
+    DTDNameTable byIDValue;  // ID-typed value -> elements
+    Integer withID = 0;      // elements with an ID attribute
+    std::vector<Tessel> held;
   };
-  const IDIndex& CurrentIDIndex();
+  IDIndex& CurrentIDIndex();
+  // The entry of names for attName, its values counted on first use.
+  Integer IDIndexName(IDIndex& index, const Tessel& attName);
+  // The values of the ID attributes, counted on first use.
+  void IDIndexIDValues(IDIndex& index);
+  // The entry of names for attName, made empty when missing.
+  Integer IDIndexEntry(IDIndex& index, const Tessel& attName);
+  // Counts one more element with value in counts.
+  void IDIndexCount(IDIndex& index, DTDNameTable& counts, const Tessel& value);
+  // table := element name -> 1 when the name is in AttribIDEleNames, plus 2 * (1 + the
+  // index of its first entry in AttribIDs) when it has one.
+  void IDIndexElementTable(DTDNameTable& table) const;
+  // Counts the attributes of el, an element of the ID list: under the entries of names
+  // (every one, only that one, or none), each value once per element; and, with
+  // idAttributes (the ID attribute names of el's type), the values of its ID attributes.
+  static constexpr Integer kEveryEntry = -1;
+  static constexpr Integer kNoEntry = -2;
+  struct IDIndexScratch {
+    std::vector<std::pair<Integer, std::string_view>> pairs;
+    std::vector<Integer> entries;
+    std::vector<std::string_view> idValues;
+  };
+  void IDIndexCountElement(IDIndex& index, const XML_Element& el, Integer only,
+                           const Array<Tessel>* idAttributes, IDIndexScratch& scratch);
   IDIndex pIDIndex;
 
   // ---- Parsing, rendering and validation (DTDManagerParse.cpp, DTDManagerDoctype.cpp,

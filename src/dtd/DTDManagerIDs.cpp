@@ -1,11 +1,11 @@
 // DTDManager: the ID and IDREF tables, and the ID lookups of a validation.
 #include <algorithm>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "dtd/DTDManager.h"
+#include "dtd/DTDNodeTests.h"
 #include "dtd/XMLStringArray.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"
@@ -13,15 +13,6 @@
 namespace {
 
 std::string_view Bytes(const Tessel& t) { return t.IsNil() ? std::string_view() : t.View(); }
-
-std::string PairKey(std::string_view name, std::string_view value) {
-  std::string key;
-  key.reserve(name.size() + 1 + value.size());
-  key.append(name);
-  key.push_back('\0');
-  key.append(value);
-  return key;
-}
 
 // Adds item to seen unless it is there already; answers whether it was new.
 template <class T>
@@ -67,77 +58,131 @@ void DTDManager::BuildDocIDList() {
   DocIDProgenyList = XML_Commands::NewXML_Element(Tessel::New());
   InvalidateIDIndex();
   if (AttribIDs.Empty() || !DocProgenyList) return;
-  std::unordered_set<std::string_view> withID;
-  for (const Tessel& name : AttribIDEleNames) withID.insert(Bytes(name));
+  // The lookups of the ID checks are counted in the same pass: the values of every ID
+  // attribute name, and the values of each element's own ID attributes.
+  IDIndex& index = pIDIndex;
+  DTDNameTable elementIDs;
+  IDIndexElementTable(elementIDs);
+  for (const Ref<XMLStringArray>& ids : AttribIDs)
+    for (const Tessel& idName : ids->Data) IDIndexEntry(index, idName);
+  index.idBuilt = true;
+  IDIndexScratch scratch;
   for (const TreeVarRef& node : DocProgenyList->Child) {
-    const auto* el = dynamic_cast<const XML_Element*>(node.Get());
-    if (el && el->IsNormal() && withID.count(Bytes(el->Text)) > 0) DocIDProgenyList->AppendToChildren(node);
+    const XML_Element* el = DTDNodeTests::AsElement(node.Get());
+    if (!el || !el->IsNormal()) continue;
+    const Integer known = elementIDs.FindName(el->Text);
+    if (known < 0 || (known & 1) == 0) continue;
+    DocIDProgenyList->AppendToChildren(node);
+    IDIndexCountElement(index, *el, kEveryEntry, known < 2 ? nullptr : &AttribIDs[known / 2 - 1]->Data,
+                        scratch);
   }
+  index.list = DocIDProgenyList;
+  index.ubound = DocIDProgenyList->UboundChild();
 }
 
 void DTDManager::InvalidateIDIndex() { pIDIndex = IDIndex(); }
 
 Integer DTDManager::VerifyAttID(const Tessel& attName, const Tessel& value) {
   if (!DocIDProgenyList) return 0;
-  const IDIndex& index = CurrentIDIndex();
+  IDIndex& index = CurrentIDIndex();
   const Boolean anyName = Bytes(attName) == kAny;
   const Boolean anyValue = Bytes(value) == kAny;
-  const std::unordered_map<std::string, Integer>* table;
-  std::string key;
-  if (anyName && anyValue) return index.withID;
   if (anyName) {
-    table = &index.byIDValue;
-    key = std::string(Bytes(value));
-  } else if (anyValue) {
-    table = &index.byName;
-    key = std::string(Bytes(attName));
-  } else {
-    table = &index.byNameAndValue;
-    key = PairKey(Bytes(attName), Bytes(value));
+    IDIndexIDValues(index);
+    if (anyValue) return index.withID;
+    const Integer n = index.byIDValue.Find(Bytes(value));
+    return n < 0 ? 0 : n;
   }
-  const auto found = table->find(key);
-  return found == table->end() ? 0 : found->second;
+  const Integer entry = IDIndexName(index, attName);
+  if (anyValue) return index.withName[static_cast<std::size_t>(entry)];
+  const Integer n = index.byValue[static_cast<std::size_t>(entry)].Find(Bytes(value));
+  return n < 0 ? 0 : n;
 }
 
-const DTDManager::IDIndex& DTDManager::CurrentIDIndex() {
-  if (pIDIndex.list.Get() == DocIDProgenyList.Get() && pIDIndex.ubound == DocIDProgenyList->UboundChild())
-    return pIDIndex;
-
-  IDIndex index;
-  index.list = DocIDProgenyList;
-  index.ubound = DocIDProgenyList->UboundChild();
-  // The ID attribute names of each element name.
-  std::unordered_map<std::string_view, const Array<Tessel>*> idNames;
-  for (const Ref<XMLStringArray>& ids : AttribIDs) idNames.emplace(Bytes(ids->Name), &ids->Data);
-
-  using Pair = std::pair<std::string_view, std::string_view>;
-  std::vector<Pair> pairs;
-  std::vector<std::string_view> names, idValues;
-  for (const TreeVarRef& node : DocIDProgenyList->Child) {
-    const auto* el = dynamic_cast<const XML_Element*>(node.Get());
-    if (!el) continue;
-    const auto ids = idNames.find(Bytes(el->Text));
-    const Array<Tessel>* idAttributes = ids == idNames.end() ? nullptr : ids->second;
-    pairs.clear();
-    names.clear();
-    idValues.clear();
-    Boolean hasID = false;
-    const Integer count = std::min(el->AttribNames.Count(), el->AttribVals.Count());
-    for (Integer k = 0; k < count; ++k) {
-      const std::string_view name = Bytes(el->AttribNames[k]);
-      const std::string_view value = Bytes(el->AttribVals[k]);
-      if (FirstTime(pairs, Pair(name, value))) ++index.byNameAndValue[PairKey(name, value)];
-      if (FirstTime(names, name)) ++index.byName[std::string(name)];
-      if (!idAttributes) continue;
-      Boolean isID = false;
-      for (const Tessel& idName : *idAttributes)
-        if (Bytes(idName) == name) isID = true;
-      if (!isID) continue;
-      hasID = true;
-      if (FirstTime(idValues, value)) ++index.byIDValue[std::string(value)];
-    }
-    if (hasID) ++index.withID;
+DTDManager::IDIndex& DTDManager::CurrentIDIndex() {
+  if (pIDIndex.list.Get() != DocIDProgenyList.Get() || pIDIndex.ubound != DocIDProgenyList->UboundChild()) {
+    pIDIndex = IDIndex();
+    pIDIndex.list = DocIDProgenyList;
+    pIDIndex.ubound = DocIDProgenyList->UboundChild();
   }
-  pIDIndex = std::move(index);
   return pIDIndex;
+}
+
+void DTDManager::IDIndexElementTable(DTDNameTable& table) const {
+  for (const Tessel& name : AttribIDEleNames) table.At(Bytes(name), 0) |= 1;
+  for (Integer k = 0; k <= AttribIDs.Ubound(); ++k) {
+    Integer& known = table.At(Bytes(AttribIDs[k]->Name), 0);
+    if (known < 2) known += 2 * (1 + k);
+  }
+}
+
+Integer DTDManager::IDIndexEntry(IDIndex& index, const Tessel& attName) {
+  const std::string_view name = Bytes(attName);
+  if (const Integer known = index.names.Find(name); known >= 0) return known;
+  const Integer entry = static_cast<Integer>(index.byValue.size());
+  index.held.push_back(attName);
+  index.names.Insert(name, entry);
+  index.byValue.emplace_back();
+  index.withName.push_back(0);
+  return entry;
+}
+
+void DTDManager::IDIndexCount(IDIndex& index, DTDNameTable& counts, const Tessel& value) {
+  Integer& n = counts.At(Bytes(value), 0);
+  if (n == 0 && !value.IsNil()) index.held.push_back(value);
+  ++n;
+}
+
+void DTDManager::IDIndexCountElement(IDIndex& index, const XML_Element& el, Integer only,
+                                     const Array<Tessel>* idAttributes, IDIndexScratch& scratch) {
+  scratch.pairs.clear();
+  scratch.entries.clear();
+  scratch.idValues.clear();
+  Boolean hasID = false;
+  const Integer count = std::min(el.AttribNames.Count(), el.AttribVals.Count());
+  for (Integer k = 0; k < count; ++k) {
+    const Tessel& name = el.AttribNames[k];
+    const Tessel& value = el.AttribVals[k];
+    if (only != kNoEntry) {
+      const Integer entry = name.IsNil() ? index.names.Find(std::string_view()) : index.names.FindName(name);
+      if (entry >= 0 && (only == kEveryEntry || entry == only)) {
+        if (FirstTime(scratch.entries, entry)) ++index.withName[static_cast<std::size_t>(entry)];
+        if (FirstTime(scratch.pairs, std::pair(entry, Bytes(value))))
+          IDIndexCount(index, index.byValue[static_cast<std::size_t>(entry)], value);
+      }
+    }
+    if (!idAttributes) continue;
+    Boolean isID = false;
+    for (const Tessel& idName : *idAttributes)
+      if (Bytes(idName) == Bytes(name)) isID = true;
+    if (!isID) continue;
+    hasID = true;
+    if (FirstTime(scratch.idValues, Bytes(value))) IDIndexCount(index, index.byIDValue, value);
+  }
+  if (hasID) ++index.withID;
+}
+
+Integer DTDManager::IDIndexName(IDIndex& index, const Tessel& attName) {
+  if (const Integer known = index.names.Find(Bytes(attName)); known >= 0) return known;
+  const Integer entry = IDIndexEntry(index, attName);
+  IDIndexScratch scratch;
+  for (const TreeVarRef& node : DocIDProgenyList->Child)
+    if (const XML_Element* el = DTDNodeTests::AsElement(node.Get()))
+      IDIndexCountElement(index, *el, entry, nullptr, scratch);
+  return entry;
+}
+
+void DTDManager::IDIndexIDValues(IDIndex& index) {
+  if (index.idBuilt) return;
+  index.idBuilt = true;
+  DTDNameTable elementIDs;
+  IDIndexElementTable(elementIDs);
+  IDIndexScratch scratch;
+  for (const TreeVarRef& node : DocIDProgenyList->Child) {
+    const XML_Element* el = DTDNodeTests::AsElement(node.Get());
+    if (!el) continue;
+    const Integer known =
+        el->Text.IsNil() ? elementIDs.Find(std::string_view()) : elementIDs.FindName(el->Text);
+    if (known >= 2) IDIndexCountElement(index, *el, kNoEntry, &AttribIDs[known / 2 - 1]->Data, scratch);
+  }
 }

@@ -5,15 +5,15 @@
 // rule collection of its name, stopping at the first failure.
 #include <new>
 #include <string_view>
-#include <typeinfo>
-#include <unordered_map>
 
 #include "dtd/DTDEntitySplitter.h"
 #include "dtd/DTDMessageError.h"
 #include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDNodeTests.h"
 #include "dtd/DTDProgressHost.h"
 #include "dtd/DTDRuleCollection.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "xml/BusyCursorOff.h"
 #include "xml/XMLEntities.h"
 #include "xml/XMLText.h"
 #include "xml/XML_Commands.h"
@@ -65,6 +65,7 @@ XMLParseExceptionRef DTDManager::ValidateXMLWrapper(const Ref<XML_Element>& root
                                                     const Ref<XMLIntegerArray>& positions) {
   Array<Ref<TreeVar>> holders;
   XMLParseExceptionRef e;
+  const DTDModule::CheckEpochScope epoch;
   DTDModule::ActiveDTDManager = Ref<DTDManagerBase>(this);
   DTDModule::DTDVldAnswerReasonMode = false;
   try {
@@ -176,9 +177,15 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
       LoadedInternalDocEntities = true;
     }
 
+    // The collection of each declared name, looked up by the element's stored name.
+    DTDNameTable collectionOf;
+    collectionOf.Reserve(static_cast<std::size_t>(AllowedEleNames.Count()));
+    for (Integer k = 0; k <= AllowedEleNames.Ubound(); ++k)
+      if (!AllowedEleNames[k].IsNil()) collectionOf.Insert(AllowedEleNames[k].View(), k);
+
     // 4. Entity references in text are replaced by the entities' markup.
     if (XMLMapper && XMLMapper->MungeE2N && XMLMapper->MungeE2N->Count() > 0)
-      if (XMLParseExceptionRef e = splitter.SplitTexts()) return e;
+      if (XMLParseExceptionRef e = splitter.SplitTexts(collectionOf)) return e;
 
     // 5, 6. The nodes to check, and the ID list complete before the first check.
     const Integer last = DocProgenyList ? DocProgenyList->UboundChild() : -1;
@@ -189,30 +196,31 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
     if (sink) sink->SendStartParse();
     Integer deadline = Ticks() + kProgressPeriod;
     const Tessel progressMessage("Validating with DTD...");
-    // The collection of each declared name, looked up by the element's stored name.
-    std::unordered_map<std::string_view, Integer> collectionOf;
-    collectionOf.reserve(static_cast<std::size_t>(AllowedEleNames.Count()));
-    for (Integer k = 0; k <= AllowedEleNames.Ubound(); ++k)
-      if (!AllowedEleNames[k].IsNil()) collectionOf.emplace(AllowedEleNames[k].View(), k);
     XML_ElementRef el;
+    const BusyCursorOff busyOff;
     for (Integer i = 0; i <= last; ++i) {
       if (sink && Ticks() >= deadline) {
         deadline = Ticks() + kProgressPeriod;
         sink->SendParseProgress(i, last, progressMessage);
       }
       TreeVar* entry = DocProgenyList->Child[i].Get();
-      if (typeid(*entry) == typeid(XMLText)) continue;
-      el = typeid(*entry) == typeid(XML_Element) ? XML_ElementRef(static_cast<XML_Element*>(entry))
-                                                 : TryCast<XML_Element>(DocProgenyList->Child[i]);
-      if (!el) continue;
-      const auto found = el->Text.IsNil() ? collectionOf.end() : collectionOf.find(el->Text.View());
-      const Integer pos = found == collectionOf.end() ? -1 : found->second;
+      XML_Element* element = DTDNodeTests::AsElement(entry);
+      if (!element) continue;
+      el = element;
+      const Integer pos = el->Text.IsNil() ? -1 : collectionOf.FindName(el->Text);
       if (pos < 0) {
         if (el->IsPI()) continue;
         err = NotListed(el);
       } else {
-        const XMLParseExceptionRef quick = ActiveRules[pos]->FollowsRule(el);
+        XMLParseExceptionRef quick = ActiveRules[pos]->FollowsRule(el);
         if (!quick) continue;
+        // An element whose copy was put off is checked again as its copy, which fails the
+        // same way, so that the failure is reported as the copy's.
+        if (const Ref<XML_Element> copy = splitter.Materialize(i, el)) {
+          el = copy;
+          quick = ActiveRules[pos]->FollowsRule(el);
+          if (!quick) continue;
+        }
         DTDModule::DTDVldAnswerReasonMode = true;
         err = ActiveRules[pos]->FollowsRule(el);
         if (!err) err = quick;

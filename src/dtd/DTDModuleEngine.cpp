@@ -7,6 +7,22 @@
 namespace DTDModule {
 
 Boolean DTDVldAnswerReasonMode = false;
+std::uint64_t CheckEpoch = 0;
+
+namespace {
+std::uint64_t gLastEpoch = 0;
+Integer gRunning = 0;
+}  // namespace
+
+CheckEpochScope::CheckEpochScope() {
+  ++gRunning;
+  CheckEpoch = ++gLastEpoch;
+}
+
+CheckEpochScope::~CheckEpochScope() {
+  --gRunning;
+  CheckEpoch = gRunning > 0 ? ++gLastEpoch : 0;
+}
 
 Ref<DTDManager> ActiveManager() { return TryCast<DTDManager>(ActiveDTDManager); }
 

@@ -4,6 +4,8 @@
 // attribute definitions reach the ID tables of the manager at work.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/Types.h"
@@ -19,6 +21,26 @@ namespace DTDModule {
 // False while a check runs its quick pass (no reason texts are built); true from the
 // detailed pass of a failed check to the end of that validation.
 extern Boolean DTDVldAnswerReasonMode;
+
+// Non-zero while a validation runs, and a new number for each one. The quick pass of a
+// check keeps what it derives from its rule (name tables) for the validation of one number
+// and derives it afresh in the next, so a rule changed between two validations is never
+// checked through an outdated table; outside a validation no such table is used.
+extern std::uint64_t CheckEpoch;
+
+// Marks a running validation: CheckEpoch gets a new number when it starts and when it
+// ends, and is 0 again once no validation runs (validations on cooperative threads may
+// overlap).
+class CheckEpochScope {
+ public:
+  CheckEpochScope();
+  ~CheckEpochScope();
+  CheckEpochScope(const CheckEpochScope&) = delete;
+  CheckEpochScope& operator=(const CheckEpochScope&) = delete;
+};
+
+// Whether the quick pass of a check may use the tables kept for this validation.
+inline bool QuickTablesUsable() { return CheckEpoch != 0 && !DTDVldAnswerReasonMode; }
 
 // ActiveDTDManager as the engine's manager; nil when none is at work (or when the one
 // at work is not a DTDManager).

@@ -136,6 +136,13 @@ TEST_F(AttributeTest, ChecksValuesWithExactMessages) {
        "{el} didn't contain the attribute 'y', which it should have."},
       // Of two attributes of one name the later counts.
       {"p x (a|b) #IMPLIED", {{"x", "zz"}, {"x", "a"}}, ""},
+      {"p x (a|b) #IMPLIED",
+       {{"x", "a"}, {"x", "zz"}},
+       "The attribute value:  ' x=\"zz\" '  of {el} wasn't one of the enum values:\r\r'a, b' ."},
+      // Every definition of a name is checked, the first in source order first.
+      {"p x CDATA #IMPLIED x (a|b) #IMPLIED",
+       {{"x", "c"}},
+       "The attribute value:  ' x=\"c\" '  of {el} wasn't one of the enum values:\r\r'a, b' ."},
   };
   for (const Case& c : cases) {
     const Ref<DTDAttribute> rule = MakeRule<DTDAttribute>(c.declaration);

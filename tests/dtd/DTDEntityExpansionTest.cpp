@@ -13,7 +13,7 @@ namespace {
 const char kSubset[] =
     "<!ELEMENT r ANY><!ELEMENT a (#PCDATA|b)*><!ELEMENT b EMPTY><!ELEMENT c EMPTY><!ELEMENT s (c, b, c)>"
     "<!ELEMENT t (b)*><!ENTITY x '&#60;c/&#62;'><!ENTITY y '&#60;b/&#62;'><!ENTITY z '&#60;q/&#62;'>"
-    "<!ENTITY w 'word'>"
+    "<!ENTITY w 'word'><!ATTLIST a k (u|v) #IMPLIED>"
     "<!ENTITY ext SYSTEM 'ext.xml'>";
 
 struct Outcome {
@@ -76,6 +76,18 @@ TEST(DTDEntityExpansionTest, EntityMarkupIsCheckedInPlaceOfTheReference) {
        "Element 't' (<t>xword</t>)  contained the text 'x', which shouldn't have been in 't' at any position."
        "\r\rDTD constraint: <!ELEMENT t (b*)>",
        "x&w;", false},
+      // References that stand for text only, in mixed content: the element is reported as
+      // its content with the references replaced.
+      {"<r><a>t &w; &w;<b/></a></r>", "", "", false},
+      {"<r><a>t &w; <c/></a></r>",
+       "Element 'a' (<a>t word <c/> </a>)  contained the element 'c' (<c/>)  , which shouldn't have been in "
+       "'a' at any position.\r\rDTD constraint: <!ELEMENT a ((#PCDATA | b)*)>",
+       "c", false},
+      {"<r><a k='w'>t &w;</a></r>",
+       "The attribute value:  ' k=\"w\" '  of Element 'a' (<a k=\"w\">t word</a>)   wasn't one of the enum "
+       "values:\r\r'u, v' .\r\rDTD constraint: <!ATTLIST a k (u | v) #IMPLIED>\r\rThe element is possibly "
+       "invalid due to entities that it contains.",
+       "a", false},
       // Character references and references the map does not know stay text.
       {"<r><t>&#65;&unknown;</t></r>",
        "Element 't' (<t>&#65;&unknown;</t>)  contained the text '&#65;&unknown;', which shouldn't have been "

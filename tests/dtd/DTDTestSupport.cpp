@@ -98,7 +98,16 @@ XML_ElementRef WithAttribs(XML_ElementRef el,
 
 std::string CheckElement(const DTDRuleRef& rule, const XML_ElementRef& el) {
   DTDModule::DTDVldAnswerReasonMode = false;
-  if (!rule->FollowsRule(el)) return "";
+  const Boolean passes = !rule->FollowsRule(el);
+  // During a validation the quick pass decides through the tables it derives from the
+  // rules; it must answer as the walk over the rules does.
+  Boolean passesWithTables = false;
+  {
+    const DTDModule::CheckEpochScope validation;
+    passesWithTables = !rule->FollowsRule(el);
+  }
+  if (passes != passesWithTables) return "<the quick pass answers otherwise during a validation>";
+  if (passes) return "";
   DTDModule::DTDVldAnswerReasonMode = true;
   XMLParseExceptionRef e = rule->FollowsRule(el);
   DTDModule::DTDVldAnswerReasonMode = false;

@@ -123,8 +123,9 @@ XML_ElementRef Element(const std::string& name, const std::vector<std::string>& 
 XML_ElementRef WithAttribs(XML_ElementRef el,
                            std::initializer_list<std::pair<std::string, std::string>> attribs);
 
-// What a validation reports for el against rule: the quick pass first, and when it
-// fails the detailed pass; "" when el conforms.
+// What a validation reports for el against rule: the quick pass first (outside and
+// inside a validation, which must agree), and when it fails the detailed pass; "" when
+// el conforms.
 std::string CheckElement(const DTDRuleRef& rule, const XML_ElementRef& el);
 
 // The rule's DTD text.
