@@ -1,7 +1,7 @@
-// Parse and render of generated documents (1 MB and 50 MB: many small elements with
+// Parse, dispose and render of generated documents (1 MB and 50 MB: many small elements with
 // attributes, long text runs, deep nesting) beside libxml2 and pugixml in the same run.
-// After the runs a summary prints MB/s, the ratio of Arbolet to each peer, and the heap
-// bytes each library holds per node of the parsed tree.
+// After the runs a summary prints MB/s (the median when runs are repeated), the ratio of
+// Arbolet to each peer, and the heap bytes each library holds per node of the parsed tree.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -12,8 +12,10 @@
 #include <map>
 #include <pugixml.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/tessel/SmallBlocks.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
 #include "xml/XML_Constants.h"
@@ -101,6 +103,43 @@ void ParseArboletBench(benchmark::State& state, Shape shape, std::size_t size) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.Length()));
+}
+
+// Tearing a parsed tree down (part of closing a document); throughput in bytes of the source.
+void DisposeArboletBench(benchmark::State& state, Shape shape, std::size_t size) {
+  const Tessel source(Document(shape, size));
+  for (auto _ : state) {
+    state.PauseTiming();
+    XML_ElementRef doc = ParseArbolet(source);
+    state.ResumeTiming();
+    doc->Dispose();
+    doc = nullptr;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.Length()));
+}
+
+void DisposeLibxml2Bench(benchmark::State& state, Shape shape, std::size_t size) {
+  const std::string& source = Document(shape, size);
+  for (auto _ : state) {
+    state.PauseTiming();
+    xmlDocPtr doc =
+        xmlReadMemory(source.data(), static_cast<int>(source.size()), nullptr, nullptr, XML_PARSE_HUGE);
+    state.ResumeTiming();
+    xmlFreeDoc(doc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+
+void DisposePugixmlBench(benchmark::State& state, Shape shape, std::size_t size) {
+  const std::string& source = Document(shape, size);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* doc = new pugi::xml_document;
+    doc->load_buffer(source.data(), source.size());
+    state.ResumeTiming();
+    delete doc;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
 }
 
 void ParseLibxml2Bench(benchmark::State& state, Shape shape, std::size_t size) {
@@ -220,6 +259,8 @@ struct Memory {
 Memory MeasureMemory(Shape shape, std::size_t size) {
   Memory m;
   const Tessel source(Document(shape, size));
+  // Chunks kept from earlier runs would serve the tree without showing as new heap use.
+  SmallBlocks::ReleaseEmptyChunks();
   std::size_t before = HeapInUse();
   XML_ElementRef doc = ParseArbolet(source);
   const double arbolet = static_cast<double>(HeapInUse() - before);
@@ -253,7 +294,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) mbPerSecond_[run.benchmark_name()] = it->second.value / kMB;
+      if (it == run.counters.end()) continue;
+      const double value = it->second.value / kMB;
+      const std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians_[name] = value;
+      } else {
+        mbPerSecond_[name] = value;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -261,7 +309,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void PrintSummary(const std::vector<std::pair<Shape, std::size_t>>& documents) const {
     std::printf("\n%-30s %10s %10s %10s %10s %10s\n", "MB/s (of the document)", "arbolet", "libxml2",
                 "pugixml", "vs libxml2", "vs pugixml");
-    for (const char* op : {"parse", "render", "render-indented"}) {
+    for (const char* op : {"parse", "dispose", "render", "render-indented"}) {
       for (const auto& [shape, size] : documents) {
         const std::string key = std::string(op) + "/" + ShapeName(shape) + "/" + SizeName(size) + "/";
         const double a = Get(key + "arbolet"), x = Get(key + "libxml2"), p = Get(key + "pugixml");
@@ -282,10 +330,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
  private:
   double Get(const std::string& name) const {
+    auto median = medians_.find(name);
+    if (median != medians_.end()) return median->second;
     auto it = mbPerSecond_.find(name);
     return it == mbPerSecond_.end() ? 0 : it->second;
   }
   std::map<std::string, double> mbPerSecond_;
+  std::map<std::string, double> medians_;  // of repeated runs
 };
 
 }  // namespace
@@ -297,12 +348,23 @@ int main(int argc, char** argv) {
   for (std::size_t size : {1 * kMB, 50 * kMB})
     for (Shape shape : {Shape::Elements, Shape::Text, Shape::Deep}) documents.emplace_back(shape, size);
 
-  for (const auto& [shape, size] : documents) {
-    const std::string key = std::string("parse/") + ShapeName(shape) + "/" + SizeName(size) + "/";
-    const auto unit = benchmark::kMillisecond;
-    benchmark::RegisterBenchmark((key + "arbolet").c_str(), ParseArboletBench, shape, size)->Unit(unit);
-    benchmark::RegisterBenchmark((key + "libxml2").c_str(), ParseLibxml2Bench, shape, size)->Unit(unit);
-    benchmark::RegisterBenchmark((key + "pugixml").c_str(), ParsePugixmlBench, shape, size)->Unit(unit);
+  using Bench = void (*)(benchmark::State&, Shape, std::size_t);
+  const std::tuple<const char*, Bench, Bench, Bench> threeWay[] = {
+      {"parse/", ParseArboletBench, ParseLibxml2Bench, ParsePugixmlBench},
+      {"dispose/", DisposeArboletBench, DisposeLibxml2Bench, DisposePugixmlBench},
+  };
+  for (const auto& [op, arbolet, libxml2, pugixml] : threeWay) {
+    for (const auto& [shape, size] : documents) {
+      const std::string key = std::string(op) + ShapeName(shape) + "/" + SizeName(size) + "/";
+      for (const auto& [name, function] :
+           {std::pair{"arbolet", arbolet}, {"libxml2", libxml2}, {"pugixml", pugixml}}) {
+        auto* bench = benchmark::RegisterBenchmark((key + name).c_str(), function, shape, size)
+                          ->Unit(benchmark::kMillisecond);
+        // A teardown is timed between untimed parses: a fixed count keeps a fast one from
+        // asking for thousands of parses.
+        if (std::string(op) == "dispose/") bench->Iterations(size > kMB ? 3 : 30);
+      }
+    }
   }
   for (const auto& [shape, size] : documents) {
     const auto unit = benchmark::kMillisecond;

@@ -46,10 +46,6 @@ void DTDEntity::ParseDeclaration(const Tessel& text) {
   }
   Integer e = 0;
   Name = XML_Commands::XMLGetWord(text, p, e);
-  if (IsEmpty(Name)) {
-    Report(kMsgNoName);
-    return;
-  }
   const Integer q = text.InCharSet(e, kToEnd, TesselCharSet("'\""));
   if (q == 0) {
     Report(kMsgNotQuoted);

@@ -7,6 +7,7 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "platform/tessel/Disposeable.h"
+#include "platform/tessel/SmallBlocks.h"
 #include "platform/tessel/Tessel.h"
 
 class TreeVar;
@@ -18,6 +19,9 @@ class TreeVar : public RefObject, public Disposeable {
   ~TreeVar() override;
   TreeVar(const TreeVar&) = delete;
   TreeVar& operator=(const TreeVar&) = delete;
+  // A document holds a node per construct, millions of them: nodes come from SmallBlocks.
+  static void* operator new(std::size_t size) { return SmallBlocks::Allocate(size); }
+  static void operator delete(void* node, std::size_t size) noexcept { SmallBlocks::Free(node, size); }
 
   // The children in document order. Never holds nil.
   Array<TreeVarRef> Child;

@@ -33,7 +33,7 @@ Integer XMLIntegerArray::InArray(Integer value) const {
 void XMLIntegerArray::Append(Integer value) { Data.Append(value); }
 
 Integer XMLIntegerArray::InParsePosArray(Integer position) const {
-  const std::vector<Integer>& v = Data.Vector();
+  const auto& v = Data.Vector();
   Integer hi = Data.Ubound();
   const bool ascending = hi >= 0 && v.front() < v.back();
   Integer lo = 0;

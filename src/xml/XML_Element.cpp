@@ -47,7 +47,8 @@ Boolean XML_Element::IsDTD() const { return !Text.IsNil() && Text.Equals("!DOCTY
 Boolean XML_Element::IsBrace() const { return NameIsBrace(); }
 
 Boolean XML_Element::IsTextOnly() const {
-  if (!Text.IsNil()) return false;
+  // A document node has no name: nil, or empty as the parser leaves it.
+  if (Exists(Text)) return false;
   for (Integer i = UboundChild(); i >= 0; --i)
     if (IsA<XML_Element>(Child[i])) return false;
   return true;

@@ -4,11 +4,16 @@
 // tree writer gives them back unchanged. The first well-formedness error ends the scan
 // with a fixed message and a byte position.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/runtime/RuntimeHost.h"
 #include "xml/XMLText.h"
@@ -18,6 +23,8 @@
 namespace {
 
 constexpr const char* kBadSource = "Bad XML source; ";
+// The context named when a run-time failure inside the scan is reported to the user.
+constexpr const char* kScanFailureContext = "XML_Element.ParseMainSub";
 constexpr const char* kMsgTagNotClosed = "Tag didn't close.";
 constexpr const char* kMsgCDataEndInText =
     "']]>' is not allowed in plain text sections, except to mark the end of a CDATA section.";
@@ -87,24 +94,42 @@ class SourceBytes {
 
   Integer InByte(Integer from, Integer to, unsigned char c) const {
     if (!Clamp(from, to)) return 0;
-    const void* r = std::memchr(d_ + from - 1, c, static_cast<std::size_t>(to - from + 1));
-    return r ? static_cast<Integer>(static_cast<const char*>(r) - d_) + 1 : 0;
+    const char* r = Find(d_ + from - 1, d_ + to, c);
+    return r ? static_cast<Integer>(r - d_) + 1 : 0;
   }
   Integer InStr(Integer from, Integer to, std::string_view find) const {
     if (!Clamp(from, to)) return 0;
     const std::size_t span = static_cast<std::size_t>(to - from + 1);
     if (find.size() > span) return 0;
-    // The patterns are a few bytes long: finding their first byte with memchr is cheaper
-    // than setting up a general substring search, above all in text that holds none.
+    // The patterns are a few bytes long: finding their first byte is cheaper than setting up
+    // a general substring search, above all in text that holds none.
     const char* p = d_ + from - 1;
     const char* const last = p + (span - find.size());
     while (p <= last) {
-      p = static_cast<const char*>(std::memchr(p, find[0], static_cast<std::size_t>(last - p) + 1));
+      p = Find(p, last + 1, find[0]);
       if (!p) return 0;
       if (std::memcmp(p + 1, find.data() + 1, find.size() - 1) == 0) return static_cast<Integer>(p - d_) + 1;
       ++p;
     }
     return 0;
+  }
+  // How many times c occurs in the range.
+  Integer CountByte(Integer from, Integer to, unsigned char c) const {
+    if (!Clamp(from, to)) return 0;
+    Integer count = 0;
+    const char* p = d_ + from - 1;
+    const char* const end = d_ + to;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
+    for (; p < end && d_ + n_ - p >= 16; p += 16) {
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle)));
+      if (end - p < 16) mask &= (1u << (end - p)) - 1;
+      for (; mask; mask &= mask - 1) ++count;  // few bits are set
+    }
+#endif
+    for (; p < end; ++p) count += static_cast<unsigned char>(*p) == c;
+    return count;
   }
   Boolean MidEquals(Integer start, std::string_view x) const {
     return start >= 1 && static_cast<Int64>(start) - 1 + static_cast<Int64>(x.size()) <= n_ &&
@@ -161,6 +186,27 @@ class SourceBytes {
   }
   bool IsNoBreakSpace(Integer p) const { return At(p) == 0xC2 && p < n_ && At(p + 1) == 0xA0; }
 
+  // The first c in [p, end), which lies in the text; null when there is none. Markup is
+  // dense: the byte sought is mostly a few bytes away, where a call to memchr costs more
+  // than the search. The first bytes are compared here, sixteen at a time while they lie
+  // inside the text; a longer run goes to memchr.
+  const char* Find(const char* p, const char* end, unsigned char c) const {
+#if defined(__SSE2__)
+    const char* const textEnd = d_ + n_;
+    const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
+    for (int block = 0; block < 4 && p < end && textEnd - p >= 16; ++block, p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)));
+      if (mask) {
+        const char* hit = p + __builtin_ctz(mask);
+        return hit < end ? hit : nullptr;
+      }
+    }
+#endif
+    if (p >= end) return nullptr;
+    return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+  }
+
   const char* d_;
   Integer n_;
 };
@@ -176,6 +222,8 @@ constexpr ByteTable kReferenceBreakers(std::string_view("\n\r \t&", 5));
 // Keyword enders: LF, CR, space, TAB, "[" (and the no-break space).
 constexpr ByteTable kKeywordEnders(std::string_view("\n\r \t[", 5));
 constexpr ByteTable kQuotes(std::string_view("'\"", 2));
+// The bytes that end an attribute name of the usual form: white space, "=" and quotes.
+constexpr ByteTable kNameStops(std::string_view("\n\r \t='\"", 7));
 
 // Remembers where the next occurrence of a search string at or after some position lies,
 // so that look-aheads to the end of the source are not repeated construct after construct.
@@ -201,30 +249,82 @@ class NextOccurrence {
 // distinct short value is made once per parse and shared by the nodes that carry it
 // (stored values never change), which saves an allocation and its memory per use. A slot
 // keeps the first value that lands in it, so values that never repeat cost one hash.
+// Values of up to 16 bytes are keyed by the bytes themselves, read as two words, so that a
+// look-up neither calls memcmp nor touches the value's object.
 class NameCache {
  public:
-  NameCache(Integer form, std::size_t maxCached) : form_(form), maxCached_(maxCached), slots_(kSlots) {}
+  // The values looked up lie in the text that ends at textEnd.
+  NameCache(Integer form, std::size_t maxCached, const char* textEnd)
+      : form_(form), maxCached_(maxCached), textEnd_(textEnd), slots_(kSlots) {}
 
-  Tessel Get(std::string_view bytes) {
-    if (bytes.size() > maxCached_) return Make(bytes);
-    const std::uint64_t h = Hash(bytes);
-    Slot& slot = slots_[h & (kSlots - 1)];
-    if (slot.value.IsNil()) {
-      slot.hash = h;
-      slot.value = Make(bytes);
-      return slot.value;
-    }
-    if (slot.hash == h && slot.value.View() == bytes) return slot.value;
-    return Make(bytes);
+  // Inlined: a parse makes several look-ups per tag.
+  [[gnu::always_inline]] Tessel Get(std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    if (n > 16 || n > maxCached_) return GetLong(bytes);
+    std::uint64_t a, b;
+    Words(bytes, &a, &b);
+    Slot& slot = slots_[Index(a, b, n)];
+    if (slot.a == a && slot.b == b && slot.length == n) return slot.value;
+    return Miss(slot, a, b, bytes);
   }
 
  private:
-  static constexpr std::size_t kSlots = 1024;
+  static constexpr int kSlotBits = 10;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 
   struct Slot {
-    std::uint64_t hash = 0;
+    std::uint64_t a = 0, b = 0;            // the bytes (up to 16), or a hash of them
+    std::size_t length = ~std::size_t{0};  // no value yet
     Tessel value;
   };
+
+  static std::size_t Index(std::uint64_t a, std::uint64_t b, std::size_t n) {
+    return static_cast<std::size_t>(((a ^ (b * 0xC2B2AE3D27D4EB4Full) ^ n) * 0x9E3779B97F4A7C15ull) >>
+                                    (64 - kSlotBits));
+  }
+
+  Tessel GetLong(std::string_view bytes) {
+    if (bytes.size() > maxCached_) return Make(bytes);
+    const std::uint64_t h = Hash(bytes);
+    Slot& slot = slots_[Index(h, 0, bytes.size())];
+    if (slot.a == h && slot.b == 0 && slot.length == bytes.size() && slot.value.View() == bytes)
+      return slot.value;
+    return Miss(slot, h, 0, bytes);
+  }
+
+  Tessel Miss(Slot& slot, std::uint64_t a, std::uint64_t b, std::string_view bytes) {
+    if (slot.value.IsNil()) {
+      slot.a = a;
+      slot.b = b;
+      slot.length = bytes.size();
+      slot.value = Make(bytes);
+      return slot.value;
+    }
+    return Make(bytes);
+  }
+
+  // The bytes as two little-endian words padded with zeros.
+  void Words(std::string_view bytes, std::uint64_t* a, std::uint64_t* b) const {
+    const std::size_t n = bytes.size();
+    if constexpr (std::endian::native == std::endian::little) {
+      if (textEnd_ - bytes.data() >= 16) {
+        // Whole loads inside the text, the bytes past the value masked off.
+        std::memcpy(a, bytes.data(), 8);
+        std::memcpy(b, bytes.data() + 8, 8);
+        if (n < 8) {
+          *a &= (std::uint64_t{1} << (8 * n)) - 1;
+          *b = 0;
+        } else if (n < 16) {
+          *b &= (std::uint64_t{1} << (8 * (n - 8))) - 1;
+        }
+        return;
+      }
+    }
+    char buffer[16] = {};
+    std::memcpy(buffer, bytes.data(), n);
+    std::memcpy(a, buffer, 8);
+    std::memcpy(b, buffer + 8, 8);
+  }
 
   // Eight bytes at a time: the values are short and hashed once per use.
   static std::uint64_t Hash(std::string_view bytes) {
@@ -264,6 +364,7 @@ class NameCache {
 
   Integer form_;
   std::size_t maxCached_;
+  const char* textEnd_;
   std::vector<Slot> slots_;
 };
 
@@ -281,8 +382,8 @@ class XMLMarkupScanner {
         positions_(positions),
         callBack_(callBack),
         dummy_(dummy),
-        names_(source_.UTF(), 48),
-        values_(source_.UTF(), 16) {}
+        names_(source_.UTF(), 48, source_.Data() + source_.Length()),
+        values_(source_.UTF(), 16, source_.Data() + source_.Length()) {}
 
   XMLParseExceptionRef Run() {
     try {
@@ -293,8 +394,10 @@ class XMLMarkupScanner {
       DropDetached();
       return receiver_.ParseErrorHandler(failure.message, failure.position);
     } catch (const RuntimeException& e) {
+      XML_Commands::XMLMsgException(e, kScanFailureContext);
       return Stopped(String("an unexpected ") + e.KindName() + " exception");
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& e) {
+      XML_Commands::XMLMsgException(e, kScanFailureContext);
       return Stopped("a lack of memory");
     }
   }
@@ -360,6 +463,26 @@ class XMLMarkupScanner {
     }
   }
 
+  // The nodes below the receiver are plain XML_Element objects made by the scan, and an open
+  // one is never an empty-element tag, so their hooks for a new child would do nothing: nodes
+  // are linked to them directly. The receiver, which may be of a subclass, is filled through
+  // its own operations.
+  void AddText(Tessel text) {
+    if (current_ == &receiver_) {
+      receiver_.NewTextChild(text);
+      return;
+    }
+    if (::IsEmpty(text)) return;
+    XMLTextRef node = New<XMLText>();
+    node->Text = std::move(text);
+    Link(node);
+  }
+
+  void Link(const TreeVarRef& node) {
+    node->Parent = TreeVarRef(current_);
+    current_->Child.Append(node);
+  }
+
   void Record(Integer position) {
     if (recording_) positions_.Append(position);
   }
@@ -395,7 +518,7 @@ class XMLMarkupScanner {
     const Integer cdataEnd = bytes_.InStr(s, e, "]]>");
     if (cdataEnd > 0) Fail(kMsgCDataEndInText, cdataEnd - 2);
     Record(s);
-    current_->NewTextChild(f == 0 ? values_.Get(bytes_.View(s, e - s + 1)) : source_.Mid(s, e - s + 1));
+    AddText(f == 0 ? values_.Get(bytes_.View(s, e - s + 1)) : source_.Mid(s, e - s + 1));
     // Every "&" must open a reference: "&", bytes without white space or "&", ";".
     Integer a = s;
     for (;;) {
@@ -415,7 +538,7 @@ class XMLMarkupScanner {
     if (d == 0) Fail(kMsgCommentNotClosed, L - 1);
     p_ = d + 3;
     Record(L);
-    current_->NewTextChild(source_.Mid(L, d + 3 - L));
+    AddText(source_.Mid(L, d + 3 - L));
   }
 
   void CData() {
@@ -424,7 +547,7 @@ class XMLMarkupScanner {
     if (d == 0) Fail(kMsgCDataNotClosed, L - 1);
     p_ = d + 3;
     Record(L);
-    current_->NewTextChild(source_.Mid(L, d + 3 - L));
+    AddText(source_.Mid(L, d + 3 - L));
   }
 
   void MarkedSection() {
@@ -580,7 +703,9 @@ class XMLMarkupScanner {
     const Integer w = bytes_.InWhite(cs, ce);
     // A name (a processing instruction's target) must follow "<" ("<?") directly.
     if (w == cs + (isPI ? 1 : 0)) Fail(kMsgNoName, L - 1);
-    node->Initialise(names_.Get(bytes_.View(cs, (w == 0 ? ce + 1 : w) - cs)), isPI || empty);
+    // What XML_Element::Initialise does, for the plain XML_Element made here.
+    node->Text = names_.Get(bytes_.View(cs, (w == 0 ? ce + 1 : w) - cs));
+    node->IsEmpty = isPI || empty;
     if (w == 0) return node;
     const Integer first = bytes_.OutWhite(w + 1, ce);
     Integer n = first == 0 ? w : first - 1;
@@ -593,45 +718,55 @@ class XMLMarkupScanner {
       raw = true;
     };
     for (;;) {
-      const Integer a = bytes_.OutWhite(n + 1, ce);
-      if (a == 0) break;
-      const Integer q = bytes_.InSet(a, ce, kQuotes.in, false);
-      if (q == 0) {
-        problem(kMsgNotQuoted, L - 1);
-        break;
-      }
-      const Integer cq = bytes_.InByte(q + 1, ce, bytes_.At(q));
-      if (cq == 0) {
-        problem(kMsgNoCloseQuote, q - 1);
-        break;
-      }
-      n = bytes_.InWhite(cq + 1, ce);
-      const Integer eq = bytes_.InByte(a, q, '=');
-      if (eq == 0) {
-        problem(kMsgNoEquals, a + 1);
-        break;
-      }
-      if (eq < q - 1 && bytes_.OutWhite(eq + 1, q - 1) > 0) {
-        problem(kMsgOneEquals, a + 1);
-        break;
-      }
-      const Integer nw = bytes_.InWhite(a, eq - 1);
-      Integer len;
-      if (nw == 0) {
-        len = eq - a;
-        if (len <= 0) {
-          problem(kMsgNoAttribName, eq - 2);
+      Integer a, q, cq, len;
+      Attribute simple;
+      const int form = SimpleAttribute(n + 1, ce, &simple);
+      if (form == 0) break;
+      if (form > 0) {
+        a = simple.a;
+        q = simple.q;
+        cq = simple.cq;
+        n = simple.next;
+        len = q - 1 - a;
+      } else {
+        a = bytes_.OutWhite(n + 1, ce);
+        q = bytes_.InSet(a, ce, kQuotes.in, false);
+        if (q == 0) {
+          problem(kMsgNotQuoted, L - 1);
           break;
         }
-      } else {
-        if (bytes_.OutWhite(nw, eq - 1) > 0) {
+        cq = bytes_.InByte(q + 1, ce, bytes_.At(q));
+        if (cq == 0) {
+          problem(kMsgNoCloseQuote, q - 1);
+          break;
+        }
+        n = bytes_.InWhite(cq + 1, ce);
+        const Integer eq = bytes_.InByte(a, q, '=');
+        if (eq == 0) {
+          problem(kMsgNoEquals, a + 1);
+          break;
+        }
+        if (eq < q - 1 && bytes_.OutWhite(eq + 1, q - 1) > 0) {
           problem(kMsgOneEquals, a + 1);
           break;
         }
-        len = nw - a;
+        const Integer nw = bytes_.InWhite(a, eq - 1);
+        if (nw == 0) {
+          len = eq - a;
+          if (len <= 0) {
+            problem(kMsgNoAttribName, eq - 2);
+            break;
+          }
+        } else {
+          if (bytes_.OutWhite(nw, eq - 1) > 0) {
+            problem(kMsgOneEquals, a + 1);
+            break;
+          }
+          len = nw - a;
+        }
       }
       const std::string_view attribName = bytes_.View(a, len);
-      const Tessel value = values_.Get(bytes_.View(q + 1, cq - 1 - q));
+      Tessel value = values_.Get(bytes_.View(q + 1, cq - 1 - q));
       if (!keepWhite_ && attribName == "xml:space") {
         const std::string_view v = value.View();
         if (v != "default" && v != "preserve") {
@@ -640,10 +775,13 @@ class XMLMarkupScanner {
         }
         contentKeep = v == "preserve";
       }
-      if (node->AttribAddNotValid(names_.Get(attribName), value)) {
+      Tessel name = names_.Get(attribName);
+      if (IsDuplicate(*node, name)) {
         problem(kMsgDuplicateAttrib, a - 1);
         break;
       }
+      node->AttribNames.Append(std::move(name));
+      node->AttribVals.Append(std::move(value));
       if (cq < ce && !IsWhiteByte(bytes_.At(cq + 1))) {
         problem(kMsgNoWhiteBetween, cq);
         break;
@@ -652,29 +790,63 @@ class XMLMarkupScanner {
     }
     // A single attribute with an empty value is how raw data is held; such a processing
     // instruction is kept raw, so that it is written back as it was read.
-    if (isPI && !raw && node->AttribCount() == 1 && IsEmpty(node->AttribVals[0]))
+    if (isPI && !raw && node->AttribNames.Count() == 1 && IsEmpty(node->AttribVals[0]))
       node->UnParsedDataSet(source_.Mid(w + 1, ce - w));
     return node;
   }
 
-  // Room for as many attributes as the content has "=" bytes, so that the two arrays are
+  // Room for as many attributes as the tag has "=" bytes, so that the two arrays are
   // allocated once per tag.
   void ReserveAttributes(XML_Element& node, Integer from, Integer to) const {
-    const std::string_view content = bytes_.View(from, to - from + 1);
-    Integer equals = 0;
-    for (std::size_t at = content.find('='); at != std::string_view::npos; at = content.find('=', at + 1))
-      ++equals;
-    if (equals > 1) {
-      node.AttribNames.Reserve(equals);
-      node.AttribVals.Reserve(equals);
-    }
+    const Integer equals = bytes_.CountByte(from, to, '=');
+    node.AttribNames.Reserve(equals);
+    node.AttribVals.Reserve(equals);
+  }
+
+  // Where an attribute starts (a), its opening and closing quotes (q, cq), and the white byte
+  // after it (0 at the end of the tag).
+  struct Attribute {
+    Integer a = 0, q = 0, cq = 0, next = 0;
+  };
+
+  // The usual form of an attribute, looked for from position from up to ce: white space, a
+  // name without white space, quotes or "=", then "=", a quoted value, and white space or the
+  // end of the tag. Answers 1 with the attribute (the general scan finds the same), 0 when only
+  // white space is left, -1 for any other form (the general scan takes it).
+  int SimpleAttribute(Integer from, Integer ce, Attribute* out) const {
+    Integer p = from;
+    while (p <= ce && IsWhiteByte(bytes_.At(p))) ++p;
+    if (p > ce) return 0;
+    const Integer a = p;
+    while (p <= ce && !kNameStops.in[bytes_.At(p)]) ++p;
+    if (p == a || p >= ce || bytes_.At(p) != '=') return -1;
+    const Integer q = p + 1;
+    const unsigned char quote = bytes_.At(q);
+    if (quote != '"' && quote != '\'') return -1;
+    const Integer cq = bytes_.InByte(q + 1, ce, quote);
+    if (cq == 0 || (cq < ce && !IsWhiteByte(bytes_.At(cq + 1)))) return -1;
+    *out = Attribute{a, q, cq, cq < ce ? cq + 1 : 0};
+    return 1;
+  }
+
+  // The node has an attribute of that name (names of one parse share their objects, so most
+  // comparisons stop at the identity).
+  static bool IsDuplicate(const XML_Element& node, const Tessel& name) {
+    for (const Tessel& other : node.AttribNames)
+      if (other.SameObject(name) || other.View() == name.View()) return true;
+    return false;
   }
 
   void Attach(const XML_ElementRef& node, bool opens, Boolean pushMode, Boolean contentKeep) {
     if (leadingWhite_ && current_ == &receiver_ && node->IsPI() && node->Text.Equals("?xml") &&
         !receiver_.IsNonWhiteSpaceParent())
       Fail(kMsgWhiteBeforeXmlDecl, L_ - 1);
-    if (!dummy_) current_->AppendAsMyChild(node);
+    if (!dummy_) {
+      if (current_ == &receiver_)
+        receiver_.AppendAsMyChild(node);
+      else
+        Link(node);
+    }
     if (!opens) return;
     current_ = node.Get();
     open_.push_back(node);
@@ -686,6 +858,15 @@ class XMLMarkupScanner {
   void EndTag() {
     const Integer L = L_;
     const Integer G = G_;
+    // The usual end tag holds just the open element's name, which has neither white space nor
+    // "<": the checks below would all pass.
+    if (!open_.empty() && bytes_.At(G - 1) != '/') {
+      const std::string_view open = open_.back()->Text.View();
+      if (static_cast<Integer>(open.size()) == G - L - 2 && bytes_.MidEquals(L + 2, open)) {
+        CloseTop();
+        return;
+      }
+    }
     if (bytes_.At(G - 1) == '/') Fail(kMsgBadTag, L - 1);
     const Integer w = bytes_.InWhite(L + 2, G);
     if (w > 0 && bytes_.OutWhite(w + 1, G - 1) > 0) Fail(kMsgCloseOnlyName, L);
@@ -693,15 +874,7 @@ class XMLMarkupScanner {
     if (f > 0) Fail(kMsgLtInTag, f - 1);
     const std::string_view name = bytes_.View(L + 2, (w > 0 ? w : G) - (L + 2));
     if (!open_.empty() && open_.back()->Text.View() == name) {
-      XML_ElementRef closed = std::move(open_.back());
-      open_.pop_back();
-      tagStarts_.pop_back();
-      if (!keepWhite_) {
-        keepMode_ = modes_.back();
-        modes_.pop_back();
-      }
-      current_ = open_.empty() ? &receiver_ : open_.back().Get();
-      if (dummy_) closed->Dispose();
+      CloseTop();
       return;
     }
     const Tessel nameText = source_.Mid(L + 2, static_cast<Integer>(name.size()));
@@ -710,6 +883,18 @@ class XMLMarkupScanner {
     const Tessel hint =
         top->Text.Equals(nameText, true) ? XML_Commands::XMLMsg(kMsgCaseHint, top->Text) : Tessel::New();
     Fail(XML_Commands::XMLMsg(kMsgCloseNotOpenInside, nameText, top->Name(), hint), L - 1);
+  }
+
+  void CloseTop() {
+    XML_ElementRef closed = std::move(open_.back());
+    open_.pop_back();
+    tagStarts_.pop_back();
+    if (!keepWhite_) {
+      keepMode_ = modes_.back();
+      modes_.pop_back();
+    }
+    current_ = open_.empty() ? &receiver_ : open_.back().Get();
+    if (dummy_) closed->Dispose();
   }
 
   XMLParseExceptionRef Finish() {

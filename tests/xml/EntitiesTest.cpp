@@ -114,6 +114,9 @@ TEST_F(ParseTest, EntityDeclarationErrorsAreRecordedFirstOneWins) {
       {"   ", "No name existed."},
       {"e value", "Data must be quoted."},
       {"e \"value", "Only a single quote existed. Both must exist."},
+      // A "%" with nothing after it is no empty text: the value is what is missing.
+      {"%", "Data must be quoted."},
+      {"'e", "Only a single quote existed. Both must exist."},
   };
   for (const auto& [text, message] : cases) {
     ActiveManager dtd;

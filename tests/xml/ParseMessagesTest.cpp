@@ -156,6 +156,7 @@ class FailingReceiver : public XML_Element {
 }  // namespace
 
 TEST_F(ParseTest, RunTimeFailureInsideScanIsAnErrorNotAHalfTree) {
+  RecordingHost host;
   Ref<FailingReceiver> doc = New<FailingReceiver>();
   XMLParseExceptionRef err;
   doc->Parse(Tessel("x<a/>boom<b/>"), true, err);
@@ -165,4 +166,7 @@ TEST_F(ParseTest, RunTimeFailureInsideScanIsAnErrorNotAHalfTree) {
   EXPECT_EQ(err->CharPos, 9);
   EXPECT_EQ(doc->UboundChild(), -1);
   EXPECT_TRUE(doc->Text.IsNil());
+  // The user is told of the failure as well, naming where it happened.
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(host.messages, std::vector<String>{"NilObject exception XML_Element.ParseMainSub"});
 }

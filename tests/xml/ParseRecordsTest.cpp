@@ -99,7 +99,7 @@ TEST_F(ParseTest, PositionTableSearch) {
   EXPECT_EQ(Str(t.Name), "");
   EXPECT_EQ(t.Ubound(), -1);
   t.ReBound(2);
-  EXPECT_EQ(t.Data.Vector(), (std::vector<Integer>{0, 0, 0}));
+  EXPECT_EQ(t.Data, (Array<Integer>{0, 0, 0}));
 }
 
 TEST_F(ParseTest, ProgressShareNeverDividesByZero) {

@@ -23,6 +23,10 @@ const TreeCase kTreeCases[] = {
     {"<a/><b></b>", true, "0 E[]\n1 E[a]/\n1 E[b]\n"},
     {"<p:a x=\"1\" y='\"q\"'  z = \"a&amp;b\n\" />", true,
      "0 E[]\n1 E[p:a]/ {x}={1} {y}={\"q\"} {z}={a&amp;b\n}\n"},
+    // TAB and LF between attributes, "=" and the other quote inside a value, an empty value,
+    // white space before ">" and inside an end tag.
+    {"<a\tb='x=\"1\"'\nc=\"\" ><d e=\"1\"/><\u00e9 \u00fc=\"\u00e9\"></\u00e9></a >", true,
+     "0 E[]\n1 E[a] {b}={x=\"1\"} {c}={}\n2 E[d]/ {e}={1}\n2 E[\u00e9] {\u00fc}={\u00e9}\n"},
     {"<a>&amp;&#x20;&lt;</a>", true, "0 E[]\n1 E[a]\n2 T[&amp;&#x20;&lt;]\n"},
     {"<a><!----><!-- -- --><![CDATA[<&>]]></a>", true,
      "0 E[]\n1 E[a]\n2 T[<!---->]\n2 T[<!-- -- -->]\n2 T[<![CDATA[<&>]]>]\n"},

@@ -70,6 +70,8 @@ inline std::string Dump(const TreeVarRef& root) {
 
 inline std::string Str(const Tessel& t) { return t.IsNil() ? std::string("<nil>") : t.ToString(); }
 
-inline std::vector<Integer> Entries(const XMLIntegerArrayRef& table) { return table->Data.Vector(); }
+inline std::vector<Integer> Entries(const XMLIntegerArrayRef& table) {
+  return {table->Data.begin(), table->Data.end()};
+}
 
 }  // namespace parsetest

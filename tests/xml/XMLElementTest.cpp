@@ -219,6 +219,12 @@ TEST_F(XMLElementTest, IsTextOnlyAndXMLParent) {
   EXPECT_FALSE(doc->IsTextOnly());
   EXPECT_FALSE(El("a")->IsTextOnly());
   EXPECT_TRUE(doc->XMLParent().IsNil());
+  // A parsed document node has an empty name rather than none.
+  XML_ElementRef parsed = New<XML_Element>();
+  parsed->Initialise(Tessel::New(), false);
+  parsed->AppendAsMyChild(Txt("text"));
+  EXPECT_TRUE(parsed->IsTextOnly());
+  parsed->Dispose();
 
   TreeVarRef plain = New<TreeVar>();
   XML_ElementRef e = El("e");

@@ -1,6 +1,8 @@
 // Bounds-checked arrays with the framework's operations.
 // Indexing outside 0..Ubound throws OutOfBoundsException; Ubound of an empty array is -1.
 // Arrays are values here (copying copies the elements); pass by reference to share.
+// Short arrays are the common case (a node's children and attributes): the storage comes
+// from SmallBlocks.
 #pragma once
 
 #include <algorithm>
@@ -10,17 +12,19 @@
 
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/Types.h"
+#include "platform/tessel/SmallBlocks.h"
 
 template <class T>
 class Array {
  public:
   using value_type = T;
-  using iterator = typename std::vector<T>::iterator;
-  using const_iterator = typename std::vector<T>::const_iterator;
+  using Storage = std::vector<T, SmallBlocks::Allocator<T>>;
+  using iterator = typename Storage::iterator;
+  using const_iterator = typename Storage::const_iterator;
 
   Array() = default;
   Array(std::initializer_list<T> init) : v_(init) {}
-  explicit Array(std::vector<T> v) : v_(std::move(v)) {}
+  explicit Array(const std::vector<T>& v) : v_(v.begin(), v.end()) {}
   // Array(n): like the framework's Dim a(n): n + 1 default elements (n = -1: empty).
   static Array WithUbound(Integer ubound) {
     Array a;
@@ -76,8 +80,8 @@ class Array {
   iterator end() noexcept { return v_.end(); }
   const_iterator begin() const noexcept { return v_.begin(); }
   const_iterator end() const noexcept { return v_.end(); }
-  std::vector<T>& Vector() noexcept { return v_; }
-  const std::vector<T>& Vector() const noexcept { return v_; }
+  Storage& Vector() noexcept { return v_; }
+  const Storage& Vector() const noexcept { return v_; }
 
   bool operator==(const Array& o) const { return v_ == o.v_; }
 
@@ -85,5 +89,5 @@ class Array {
   void Check(Integer i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= v_.size()) throw OutOfBoundsException();
   }
-  std::vector<T> v_;
+  Storage v_;
 };

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/tessel/SmallBlocks.h"
 #include "platform/tessel/TesselCharSet.h"
 #include "platform/tessel/Utf8.h"
 
@@ -118,12 +119,29 @@ Integer ToPosition(Integer index) { return index == kNpos ? 0 : index + 1; }
 
 // ---- TesselRep ------------------------------------------------------------------------
 
+TesselRep* TesselRep::Make(std::size_t extra, const char* data, Integer length, Kind kind, char** tail) {
+  const std::size_t size = sizeof(TesselRep) + extra;
+  void* mem = SmallBlocks::Allocate(size);
+  *tail = static_cast<char*>(mem) + sizeof(TesselRep);
+  return new (mem) TesselRep(kind == Kind::Inline ? *tail : data, length, kind);
+}
+
+std::size_t TesselRep::BlockSize() const noexcept {
+  std::size_t size = sizeof(TesselRep);
+  if (kind_ == Kind::Inline) size += static_cast<std::size_t>(length_);
+  if (ownerLink_) size += sizeof(TesselRep*);
+  return size;
+}
+
+void TesselRep::operator delete(TesselRep* rep, std::destroying_delete_t) noexcept {
+  const std::size_t size = rep->BlockSize();
+  rep->~TesselRep();
+  SmallBlocks::Free(rep, size);
+}
+
 TesselRep* TesselRep::Uninitialised(std::size_t n, char** out) {
-  Integer len = CheckedLength(n);
-  void* mem = ::operator new(sizeof(TesselRep) + n);
-  char* bytes = static_cast<char*>(mem) + sizeof(TesselRep);
-  *out = bytes;
-  return new (mem) TesselRep(bytes, len, Kind::Inline);
+  const Integer len = CheckedLength(n);
+  return Make(n, nullptr, len, Kind::Inline, out);
 }
 
 TesselRep* TesselRep::Copy(const char* bytes, std::size_t n) {
@@ -134,15 +152,10 @@ TesselRep* TesselRep::Copy(const char* bytes, std::size_t n) {
 }
 
 TesselRep* TesselRep::Adopt(char* mallocBlock, std::size_t n) {
-  Integer len;
   try {
-    len = CheckedLength(n);
-  } catch (...) {
-    std::free(mallocBlock);
-    throw;
-  }
-  try {
-    return new TesselRep(mallocBlock, len, Kind::Heap);
+    const Integer len = CheckedLength(n);
+    char* tail;
+    return Make(0, mallocBlock, len, Kind::Heap, &tail);
   } catch (...) {
     std::free(mallocBlock);
     throw;
@@ -150,11 +163,13 @@ TesselRep* TesselRep::Adopt(char* mallocBlock, std::size_t n) {
 }
 
 TesselRep* TesselRep::Slice(const TesselRep* source, const char* p, std::size_t n) {
-  const TesselRep* root = source->kind_ == Kind::Slice ? source->owner_ : source;
+  const TesselRep* root = source->kind_ == Kind::Slice ? source->OwnerLink() : source;
   if (n < kMinSharedSlice || n * kMaxPinRatio < static_cast<std::size_t>(root->length_)) return Copy(p, n);
-  TesselRep* rep = new TesselRep(p, static_cast<Integer>(n), Kind::Slice);
+  char* tail;
+  TesselRep* rep = Make(sizeof(TesselRep*), p, static_cast<Integer>(n), Kind::Slice, &tail);
+  rep->ownerLink_ = true;
   root->AddRef();
-  rep->owner_ = root;
+  rep->OwnerLink() = root;
   return rep;
 }
 
@@ -163,17 +178,19 @@ void TesselRep::Detach() {
   char* block = static_cast<char*>(std::malloc(length_ ? static_cast<std::size_t>(length_) : 1));
   if (!block) throw std::bad_alloc();
   if (length_) std::memcpy(block, data_, static_cast<std::size_t>(length_));
-  const TesselRep* owner = owner_;
+  const TesselRep* owner = OwnerLink();
   data_ = block;
   kind_ = Kind::Heap;
-  owner_ = nullptr;
+  OwnerLink() = nullptr;
   owner->Release();
 }
 
 TesselRep::~TesselRep() {
   if (kind_ == Kind::Heap) std::free(const_cast<char*>(data_));
-  if (kind_ == Kind::Slice && owner_) owner_->Release();
+  if (kind_ == Kind::Slice && OwnerLink()) OwnerLink()->Release();
 }
+
+static_assert(sizeof(TesselRep) == 32, "TesselRep grew");
 
 // ---- Making values ------------------------------------------------------------------------
 

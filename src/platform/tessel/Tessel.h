@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,8 @@ class FastString;
 
 // The shared object behind Tessel handles: the bytes and the declared form. Bytes are either
 // stored inline after the object, in a heap block it owns, or are a slice of another object's
-// bytes (which it keeps alive). Callers never see the difference.
+// bytes (which it keeps alive). Callers never see the difference. The objects come from
+// SmallBlocks when they fit.
 class TesselRep final : public RefObject {
  public:
   const char* Bytes() const noexcept { return data_; }
@@ -61,19 +63,29 @@ class TesselRep final : public RefObject {
   void Detach();
 
   ~TesselRep() override;
-  static void operator delete(void* p) noexcept { ::operator delete(p); }
+  // The block's size depends on the object (inline bytes, an owner link), so the object is
+  // destroyed and its block freed here.
+  static void operator delete(TesselRep* rep, std::destroying_delete_t) noexcept;
 
  private:
   enum class Kind : std::uint8_t { Inline, Heap, Slice };
   TesselRep(const char* data, Integer length, Kind kind) noexcept
       : data_(data), length_(length), kind_(kind) {}
+  // A new object in a block of sizeof(TesselRep) + extra bytes; *tail receives the extra bytes.
+  static TesselRep* Make(std::size_t extra, const char* data, Integer length, Kind kind, char** tail);
+  std::size_t BlockSize() const noexcept;
+  // A slice's owner (the object whose bytes it shows) is kept after the object, so that
+  // the other kinds do not pay for the link.
+  const TesselRep*& OwnerLink() const noexcept {
+    return *reinterpret_cast<const TesselRep**>(const_cast<TesselRep*>(this) + 1);
+  }
 
   const char* data_;
   Integer length_;
   std::int8_t utf_ = 0;
   bool bigEndian_ = true;
   Kind kind_;
-  const TesselRep* owner_ = nullptr;  // Slice: the object whose bytes are shown
+  bool ownerLink_ = false;  // the block holds an owner link (a slice, or a detached one)
 };
 
 class Tessel {

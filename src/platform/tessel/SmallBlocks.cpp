@@ -1,0 +1,163 @@
+#include "platform/tessel/SmallBlocks.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#if defined(SMALL_BLOCKS_PLAIN)
+
+void* SmallBlocks::Allocate(std::size_t size) { return ::operator new(size); }
+void SmallBlocks::Free(void* block, std::size_t size) noexcept { ::operator delete(block, size); }
+std::size_t SmallBlocks::ChunkBytes() noexcept { return 0; }
+void SmallBlocks::ReleaseEmptyChunks() noexcept {}
+
+#else
+
+namespace SmallBlocks::Pool {
+
+// The head of a chunk; its blocks, all of one size class, follow it. Chunks are aligned to
+// their size, so that a block finds its chunk by masking its address; at this size the C heap
+// serves them from its arena. While a chunk is its class's current one, its state is kept in
+// the SizeClass (memory the thread touches anyway) and the fields here are stale.
+struct Chunk {
+  FreeBlock* free;      // its freed blocks
+  char* bump;           // the start of its never used rest
+  std::uint32_t live;   // blocks handed out and not freed
+  std::uint16_t cls;    // size class
+  bool listed;          // on its class's list of chunks with free blocks
+  std::uint64_t owner;  // the pool that made it
+  Chunk* prev;          // that list, or the list of kept empty chunks
+  Chunk* next;
+};
+
+constinit thread_local ThreadPool tPool{};
+
+namespace {
+
+constexpr std::size_t kChunkHead = (sizeof(Chunk) + kGranule - 1) / kGranule * kGranule;
+// Emptied chunks kept for reuse by each thread; more go back to the C heap.
+constexpr std::uint32_t kKeptEmptyChunks = 32;
+
+// Pools are told apart by number, not by address: a new thread's pool may lie where an ended
+// thread's pool was, and that one's chunks stay as they were.
+std::atomic<std::uint64_t> gLastPoolId{0};
+
+inline std::size_t BlockBytes(std::size_t cls) { return (cls + 1) * kGranule; }
+inline char* FirstBlock(Chunk* chunk) { return reinterpret_cast<char*>(chunk) + kChunkHead; }
+inline char* ChunkEnd(Chunk* chunk) { return reinterpret_cast<char*>(chunk) + kChunkBytes; }
+
+void Unlink(SizeClass& c, Chunk* chunk) {
+  if (chunk->prev)
+    chunk->prev->next = chunk->next;
+  else
+    c.partial = chunk->next;
+  if (chunk->next) chunk->next->prev = chunk->prev;
+  chunk->prev = chunk->next = nullptr;
+  chunk->listed = false;
+}
+
+Chunk* NewChunk(ThreadPool& pool, std::size_t cls) {
+  Chunk* chunk = pool.empty;
+  if (chunk) {
+    pool.empty = chunk->next;
+    --pool.emptyCount;
+  } else {
+    chunk = static_cast<Chunk*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
+    if (!chunk) throw std::bad_alloc();
+    if (pool.id == 0) pool.id = gLastPoolId.fetch_add(1, std::memory_order_relaxed) + 1;
+    pool.chunkBytes += kChunkBytes;
+  }
+  *chunk =
+      Chunk{nullptr, FirstBlock(chunk), 0, static_cast<std::uint16_t>(cls), false, pool.id, nullptr, nullptr};
+  return chunk;
+}
+
+// Every block of chunk, which is not the current one of its class, is free again.
+void Emptied(ThreadPool& pool, Chunk* chunk) {
+  if (chunk->listed) Unlink(pool.classes[chunk->cls], chunk);
+  if (pool.emptyCount < kKeptEmptyChunks) {
+    chunk->next = pool.empty;
+    pool.empty = chunk;
+    ++pool.emptyCount;
+  } else {
+    pool.chunkBytes -= kChunkBytes;
+    std::free(chunk);
+  }
+}
+
+}  // namespace
+
+void* AllocateSlow(std::size_t cls) {
+  ThreadPool& pool = tPool;
+  SizeClass& c = pool.classes[cls];
+  if (FreeBlock* b = c.foreign) {
+    c.foreign = b->next;
+    return b;
+  }
+  // The current chunk is full: it leaves every list until one of its blocks comes back.
+  if (Chunk* full = c.current) {
+    full->free = nullptr;
+    full->bump = c.end;
+    full->live = c.live;
+  }
+  Chunk* chunk = c.partial;
+  if (chunk)
+    Unlink(c, chunk);
+  else
+    chunk = NewChunk(pool, cls);
+  c.current = chunk;
+  c.bump = chunk->bump;
+  c.end = ChunkEnd(chunk);
+  c.live = chunk->live + 1;
+  if (FreeBlock* b = chunk->free) {
+    c.free = b->next;
+    return b;
+  }
+  c.free = nullptr;
+  void* b = c.bump;
+  c.bump += BlockBytes(cls);
+  return b;
+}
+
+void FreeSlow(void* block, std::size_t cls) noexcept {
+  ThreadPool& pool = tPool;
+  SizeClass& c = pool.classes[cls];
+  FreeBlock* b = static_cast<FreeBlock*>(block);
+  Chunk* chunk = ChunkOf(block);
+  if (chunk->owner != pool.id) {
+    b->next = c.foreign;
+    c.foreign = b;
+    return;
+  }
+  b->next = chunk->free;
+  chunk->free = b;
+  if (--chunk->live == 0) {
+    Emptied(pool, chunk);
+  } else if (!chunk->listed) {
+    chunk->prev = nullptr;
+    chunk->next = c.partial;
+    if (c.partial) c.partial->prev = chunk;
+    c.partial = chunk;
+    chunk->listed = true;
+  }
+}
+
+void ResetCurrent(SizeClass& c) noexcept {
+  c.free = nullptr;
+  c.bump = FirstBlock(c.current);
+}
+
+}  // namespace SmallBlocks::Pool
+
+std::size_t SmallBlocks::ChunkBytes() noexcept { return Pool::tPool.chunkBytes; }
+
+void SmallBlocks::ReleaseEmptyChunks() noexcept {
+  Pool::ThreadPool& pool = Pool::tPool;
+  while (Pool::Chunk* chunk = pool.empty) {
+    pool.empty = chunk->next;
+    pool.chunkBytes -= Pool::kChunkBytes;
+    std::free(chunk);
+  }
+  pool.emptyCount = 0;
+}
+
+#endif

@@ -1,0 +1,160 @@
+// SmallBlocks: the allocator of the many little objects of the program (byte-string objects,
+// tree nodes, the storage of short arrays). Blocks of one size class (multiples of 8 bytes up
+// to kMaxSize) are carved from chunks of 32 KiB, each with its own list of freed blocks;
+// larger requests go to ::operator new. Blocks are 8-byte aligned. A chunk whose blocks are
+// all free again is reused for any class or goes back to the C heap, so a disposed tree's
+// memory does not stay reserved for nodes, and a new tree is laid out from fresh chunks in
+// the order it is built.
+//
+// Every OS thread has its own pool, so nothing is locked. The program's threads are
+// cooperative on one OS thread; should another OS thread make or free blocks, it works in its
+// own pool: a block freed on another thread than the one that made it is kept for reuse by
+// the freeing thread and never returns to its chunk. A thread's chunks outlive the thread.
+//
+// In builds with AddressSanitizer every block is a plain allocation, so that the sanitizer
+// sees each object's life and reports leaks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SMALL_BLOCKS_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SMALL_BLOCKS_PLAIN 1
+#endif
+#endif
+
+namespace SmallBlocks {
+
+inline constexpr std::size_t kMaxSize = 256;
+inline constexpr std::size_t kAlignment = 8;
+
+// Bytes of the chunks of the calling thread's pool (0 in sanitizer builds).
+std::size_t ChunkBytes() noexcept;
+// Gives the empty chunks the calling thread's pool keeps for reuse back to the C heap.
+void ReleaseEmptyChunks() noexcept;
+
+// Allocate(size): size bytes (0 counts as 1). Free(block, size): size must be the one given
+// to Allocate.
+#if defined(SMALL_BLOCKS_PLAIN)
+void* Allocate(std::size_t size);
+void Free(void* block, std::size_t size) noexcept;
+#else
+// The pool's state, here so that taking and giving back a block of the current chunk is
+// inlined; everything else is in SmallBlocks.cpp.
+namespace Pool {
+
+inline constexpr std::size_t kGranule = 8;
+inline constexpr std::size_t kClasses = kMaxSize / kGranule;
+inline constexpr std::size_t kChunkBytes = 32 * 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+struct Chunk;
+
+// One size class: the state of its current chunk (where blocks are taken from) and its other
+// chunks.
+struct SizeClass {
+  FreeBlock* free;
+  char* bump;  // the never used rest of the current chunk
+  char* end;
+  std::uint32_t live;  // blocks of the current chunk handed out and not freed
+  Chunk* current;
+  Chunk* partial;      // other chunks with free blocks; full chunks are on no list
+  FreeBlock* foreign;  // blocks of other threads' chunks freed on this thread
+};
+
+// Plain data only, so that the thread-local needs no guard on each use.
+struct ThreadPool {
+  SizeClass classes[kClasses];
+  Chunk* empty;  // kept empty chunks
+  std::uint32_t emptyCount;
+  std::uint64_t id;  // 0 until the first chunk
+  std::size_t chunkBytes;
+};
+
+extern constinit thread_local ThreadPool tPool;
+
+inline std::size_t ClassOf(std::size_t size) { return size ? (size - 1) / kGranule : 0; }
+inline Chunk* ChunkOf(void* block) {
+  return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
+}
+
+void* AllocateSlow(std::size_t cls);
+void FreeSlow(void* block, std::size_t cls) noexcept;
+// The current chunk of c has no block in use any more.
+void ResetCurrent(SizeClass& c) noexcept;
+
+}  // namespace Pool
+
+inline void* Allocate(std::size_t size) {
+  if (size > kMaxSize) return ::operator new(size);
+  const std::size_t cls = Pool::ClassOf(size);
+  Pool::SizeClass& c = Pool::tPool.classes[cls];
+  if (Pool::FreeBlock* b = c.free) {
+    c.free = b->next;
+    ++c.live;
+    return b;
+  }
+  const std::size_t bytes = (cls + 1) * Pool::kGranule;
+  if (static_cast<std::size_t>(c.end - c.bump) >= bytes) {
+    void* b = c.bump;
+    c.bump += bytes;
+    ++c.live;
+    return b;
+  }
+  return Pool::AllocateSlow(cls);
+}
+
+inline void Free(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  if (size > kMaxSize) {
+    ::operator delete(block, size);
+    return;
+  }
+  const std::size_t cls = Pool::ClassOf(size);
+  Pool::SizeClass& c = Pool::tPool.classes[cls];
+  if (Pool::ChunkOf(block) != c.current) {
+    Pool::FreeSlow(block, cls);
+    return;
+  }
+  if (--c.live == 0) {
+    Pool::ResetCurrent(c);
+    return;
+  }
+  Pool::FreeBlock* b = static_cast<Pool::FreeBlock*>(block);
+  b->next = c.free;
+  c.free = b;
+}
+#endif
+
+// A standard allocator on the blocks, for containers of small elements.
+template <class T>
+struct Allocator {
+  using value_type = T;
+  Allocator() noexcept = default;
+  template <class U>
+  Allocator(const Allocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if constexpr (alignof(T) > kAlignment) return std::allocator<T>().allocate(n);
+    if (n > kMaxSize / sizeof(T)) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(Allocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if constexpr (alignof(T) > kAlignment) return std::allocator<T>().deallocate(p, n);
+    if (n > kMaxSize / sizeof(T)) return std::allocator<T>().deallocate(p, n);
+    Free(p, n * sizeof(T));
+  }
+  template <class U>
+  bool operator==(const Allocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace SmallBlocks
