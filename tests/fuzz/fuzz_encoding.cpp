@@ -1,0 +1,52 @@
+// Guess the encoding of arbitrary bytes, convert them to UTF-8, and convert the UTF-8
+// back out to UTF-16 and to the guessed encoding.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "text/AppEditorEncodingServices.h"
+#include "text/BetterConverter.h"
+#include "text/BetterEncodingStuff.h"
+#include "text/UTFGuesser.h"
+#include "xml/XML_Constants.h"
+
+namespace {
+
+Ref<BetterConvResult> Convert(const Ref<BetterEncoding>& from, const Ref<BetterEncoding>& to,
+                              const String& data) {
+  Ref<BetterConvResult> result = New<BetterConvResult>();
+  result->Data = data;
+  if (!from || !to) return result;
+  BetterConverter conv(from, to);
+  conv.Convert(result);
+  return result;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool initialised = [] {
+    XML_Constants::CreateXMLGlobals();
+    BetterEncodingStuff::Clear();
+    AppEditorModule::BuildDefaultEncodings();
+    return true;
+  }();
+  (void)initialised;
+  const String bytes(reinterpret_cast<const char*>(data), size);
+  const bool xml = size > 0 && (data[0] & 1);
+  const bool whole = size > 0 && (data[0] & 2);
+
+  Ref<UTFGuesser> guesser = New<UTFGuesser>(Tessel(bytes), xml, whole);
+  (void)guesser->Guess();
+  Ref<BetterEncoding> guessed = guesser->Encoding();
+  Boolean isUTF = false;
+  (void)UTFGuesser::XMLExtractEncodingDecl(Tessel(bytes), isUTF);
+  if (!guessed) return 0;
+
+  Ref<BetterConvResult> utf8 = Convert(guessed, BetterEncodingStuff::UTF8(), bytes);
+  if (utf8->HasError()) return 0;
+  (void)Convert(BetterEncodingStuff::UTF8(), BetterEncodingStuff::Get(16, true), utf8->Data);
+  (void)Convert(BetterEncodingStuff::UTF8(), BetterEncodingStuff::Get(16, false), utf8->Data);
+  (void)Convert(BetterEncodingStuff::UTF8(), guessed, utf8->Data);
+  return 0;
+}
