@@ -21,7 +21,7 @@ import sys
 SOURCES = [
     ("xhtml-lat1.ent", "XHTML Latin 1.asc"),
     ("xhtml-symbol.ent", "XHTML Symbols.asc"),
-    ("xhtml-special.ent", "XHTML Special.asc"),
+    ("xhtml-special.ent", "XHTML Markup and Typography.asc"),
 ]
 ONE_WAY = {"quot", "apos"}
 ROOT = "/usr/share/xml/w3c-sgml-lib"

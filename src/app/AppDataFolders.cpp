@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/StandardFolders.h"
 #include "text/FolderStuff.h"
 
 namespace AppDataFolders {

@@ -5,7 +5,7 @@
 
 #include "app/AppEditorModuleValues.h"
 #include "app/AppShellHost.h"
-#include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/StandardFolders.h"
 #include "platform/tessel/FastString.h"
 #include "text/FolderStuff.h"
 #include "xml/XML_Commands.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/StandardFolders.h"
 
 namespace ZuzoreVirozEzuvu {
 namespace {

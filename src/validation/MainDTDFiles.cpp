@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/runtime/RuntimeException.h"
-#include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/StandardFolders.h"
 #include "text/FolderStuff.h"
 #include "validation/MainDTD.h"
 #include "validation/TextOf.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/StandardFolders.h"
 #include "platform/runtime/TextEncoding.h"
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncodingStuff.h"

@@ -82,11 +82,12 @@ TEST_F(EntityMaps, FolderLoading) {
 TEST_F(EntityMaps, ShippedMapsConvertBothWays) {
   EntityConv set;
   set.LoadFol(New<FolderItem>(ARBOLET_DATA_DIR "/Entities"));
-  ASSERT_EQ(set.ConvNames, (Array<String>{"", "XHTML Latin 1", "XHTML Special", "XHTML Symbols"}));
+  ASSERT_EQ(set.ConvNames,
+            (Array<String>{"", "XHTML Latin 1", "XHTML Markup and Typography", "XHTML Symbols"}));
   auto latin = set.GetConv("XHTML Latin 1");
   EXPECT_EQ(latin->NativeToEntity("caf\xC3\xA9 \xC2\xA0<"), "caf&eacute; &nbsp;&lt;");
   EXPECT_EQ(latin->EntityToNative("&eacute;&#233;&yuml;"), "\xC3\xA9\xC3\xA9\xC3\xBF");
-  auto special = set.GetConv("XHTML Special");
+  auto special = set.GetConv("XHTML Markup and Typography");
   EXPECT_EQ(special->NativeToEntity("\"\xE2\x82\xAC\" & '"), "\"&euro;\" &amp; '");
   EXPECT_EQ(special->EntityToNative("&quot;&euro;&amp;&lt;&apos;"), "\"\xE2\x82\xAC&<'");
   auto symbols = set.GetConv("XHTML Symbols");

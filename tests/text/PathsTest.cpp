@@ -2,7 +2,7 @@
 
 #include "platform/runtime/FileTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/StandardFolders.h"
 #include "text/FolderStuff.h"
 #include "text/ZuzoreVirozEzuvu.h"
 

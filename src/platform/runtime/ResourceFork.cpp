@@ -9,7 +9,7 @@
 #include "platform/runtime/FileSystemCalls.h"
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/SafeFileWriter.h"
-#include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/StandardFolders.h"
 
 namespace {
 constexpr const char* kForkAttribute = "user.arbolet.rsrc";

@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 
 #include "platform/gui/detail/QtBridge.h"
-#include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/StandardFolders.h"
 
 namespace ThemeSounds {
 

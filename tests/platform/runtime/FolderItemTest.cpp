@@ -5,7 +5,7 @@
 #include "platform/runtime/FileTestSupport.h"
 #include "platform/runtime/FileType.h"
 #include "platform/runtime/FolderItem.h"
-#include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/StandardFolders.h"
 
 using filetest::FaultyCalls;
 using filetest::IsolatedEnvironment;

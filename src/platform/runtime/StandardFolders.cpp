@@ -1,4 +1,4 @@
-#include "platform/runtime/SpecialFolder.h"
+#include "platform/runtime/StandardFolders.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,5 +1,6 @@
-// The framework's special folders, as a Linux desktop has them. Each is read from
-// the environment at every call, so tests can point them at temporary folders.
+// StandardFolders: the module SpecialFolder, the framework's well-known folders as a Linux
+// desktop has them. Each is read from the environment at every call, so tests can point
+// them at temporary folders.
 //   Home          $HOME (else the password database)
 //   Preferences   $XDG_CONFIG_HOME/arbolet   (default ~/.config/arbolet), made when missing
 //   UserData      $XDG_DATA_HOME/arbolet     (default ~/.local/share/arbolet), made when missing:
