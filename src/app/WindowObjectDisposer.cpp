@@ -10,6 +10,11 @@ WindowObjectDisposer::WindowObjectDisposer() {
 }
 
 void WindowObjectDisposer::Event_Open() {
+  // Out of the way of the window's own controls, and filled once, at open.
+  SetVisible(false);
+  SetEnabled(false);
+  SetTop(-60);
+  myObjects.Clear();
   Control::Event_Open();
   Event_AddObjects(myObjects);
 }

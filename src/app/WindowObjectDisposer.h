@@ -18,7 +18,8 @@ class WindowObjectDisposer : public Control, public DisposableObject {
   // The objects disposed with the window.
   Array<Ref<RefObject>> myObjects;
 
-  // Raises AddObjects after the control's own Open.
+  // Hides and disables the control, moves it above the content area, empties the list and
+  // raises AddObjects after the control's own Open.
   void Event_Open() override;
   virtual void Event_AddObjects(Array<Ref<RefObject>>& objects);
   std::function<void(Array<Ref<RefObject>>& objects)> onAddObjects;
