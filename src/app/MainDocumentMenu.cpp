@@ -51,27 +51,35 @@ const InsertEntry kInsertTexts[] = {
 };
 
 void AddEntries(const Ref<MirrorMenu>& menu, const InsertEntry* begin, const InsertEntry* end) {
-  for (const InsertEntry* e = begin; e != end; ++e) menu->NewItem(e->text)->UserData = BarItem(e->item);
+  for (const InsertEntry* e = begin; e != end; ++e) menu->AddMirrorItem(e->text, BarItem(e->item));
 }
+
+// An entry captioned with the bar item's text now; nothing for an item the bar lacks.
+void AddMenuToRoot(const Ref<MirrorMenu>& menu, const char* name) {
+  if (Ref<MenuItem> item = BarItem(name)) menu->AddMirrorItem(item->Text(), item);
+}
+
+void AddSep(const Ref<MirrorMenu>& menu) { menu->AddMirrorItem("-", nullptr); }
 
 }  // namespace
 
 void MainDocumentMenu::InitXMLCMM() {
   using AppEditorModule::XCMM;
   const auto& factory = AppEditorModule::Factory();
-  XCMM = factory ? factory() : New<MirrorMenu>();
+  XCMM = factory ? factory() : nullptr;
+  if (!XCMM) return;
   for (const char* name :
        {"EditCut", "EditCopy", "ToolsDuplicate", "EditPaste", "EditClear", "EditSelectAll"})
-    XCMM->AddMenuToRoot(BarItem(name));
-  XCMM->AddSepToRoot();
+    AddMenuToRoot(XCMM, name);
+  AddSep(XCMM);
   XCMM->SaveHCPos();
-  Ref<MirrorMenu> insert = XCMM->AddHierToRoot("Insert Basic");
+  Ref<MirrorMenu> insert = XCMM->AddMirrorSubmenu("Insert Basic");
   AddEntries(insert, std::begin(kInsertElements), std::end(kInsertElements));
-  insert->AddSep();
+  AddSep(insert);
   AddEntries(insert, std::begin(kInsertTexts), std::end(kInsertTexts));
-  XCMM->AddSepToRoot();
-  XCMM->AddMenuToRoot(BarItem("MenuSelOpenFile"));
-  XCMM->AddMenuToRoot(BarItem("MenuEditDocDTD"));
-  XCMM->AddSepToRoot();
-  XCMM->AddMenuToRoot(BarItem("ToolsValidateSelection"));
+  AddSep(XCMM);
+  AddMenuToRoot(XCMM, "MenuSelOpenFile");
+  AddMenuToRoot(XCMM, "MenuEditDocDTD");
+  AddSep(XCMM);
+  AddMenuToRoot(XCMM, "ToolsValidateSelection");
 }

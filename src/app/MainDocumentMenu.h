@@ -16,7 +16,7 @@ namespace AppEditorModule {
 extern Ref<MirrorMenu> XCMM;
 
 // Makes the empty menu that InitXMLCMM fills (the shared menu classes install theirs);
-// answers the factory it replaces. An empty factory restores the plain MirrorMenu.
+// answers the factory it replaces. Without a factory InitXMLCMM makes no menu.
 using DocumentMenuFactory = std::function<Ref<MirrorMenu>()>;
 DocumentMenuFactory SetDocumentMenuFactory(DocumentMenuFactory factory);
 
@@ -25,6 +25,6 @@ DocumentMenuFactory SetDocumentMenuFactory(DocumentMenuFactory factory);
 struct MainDocumentMenu {
   // Builds the menu from the current menu bar's items (their captions now) and keeps it
   // in AppEditorModule::XCMM, replacing any earlier one. Items missing from the bar get
-  // no entry.
+  // no entry. Nothing is made (XCMM nil) while no factory is installed.
   static void InitXMLCMM();
 };

@@ -9,6 +9,32 @@ namespace {
 
 using AppEditorModule::XCMM;
 
+// Keeps what the application object puts into it, as "text -> item name" lines.
+class RecordingMenu : public MirrorMenu {
+ public:
+  explicit RecordingMenu(String title = String()) : title(std::move(title)) {}
+  void AddMirrorItem(const String& text, const Ref<MenuItem>& item) override {
+    entries.push_back(item ? text + " -> " + item->Name() : text);
+    items.push_back(item);
+    submenus.push_back(nullptr);
+  }
+  Ref<MirrorMenu> AddMirrorSubmenu(const String& text) override {
+    Ref<RecordingMenu> sub = New<RecordingMenu>(text);
+    entries.push_back(text);
+    items.push_back(nullptr);
+    submenus.push_back(sub);
+    return sub;
+  }
+  void SaveHCPos() override { storedPos = static_cast<Integer>(entries.size()); }
+  void Dispose() override { entries.clear(); }
+
+  String title;
+  std::vector<String> entries;
+  std::vector<Ref<MenuItem>> items;
+  std::vector<Ref<RecordingMenu>> submenus;
+  Integer storedPos = -1;
+};
+
 class DocumentMenuTest : public AppTest {
  protected:
   void SetUp() override {
@@ -40,6 +66,10 @@ class DocumentMenuTest : public AppTest {
       menu->Append(item);
     }
     MenuDispatch::SetMenuBar(bar);
+    AppEditorModule::SetDocumentMenuFactory([this] {
+      ++made;
+      return New<RecordingMenu>();
+    });
   }
   void TearDown() override {
     MenuDispatch::SetMenuBar(nullptr);
@@ -47,42 +77,36 @@ class DocumentMenuTest : public AppTest {
     XCMM = nullptr;
     AppTest::TearDown();
   }
-
-  // Each entry as its text, followed by " -> " and the mirrored item's name when it has one.
-  static std::vector<String> Entries(const Ref<MirrorMenu>& menu) {
-    std::vector<String> out;
-    for (Integer i = 0; i < menu->Count(); ++i) {
-      Ref<MirrorMenuEntry> e = menu->Entry(i);
-      out.push_back(e->UserData ? e->Text + " -> " + e->UserData->Name() : e->Text);
-    }
-    return out;
-  }
+  RecordingMenu& Root() { return static_cast<RecordingMenu&>(*XCMM); }
 
   Ref<MenuBar> bar;
+  int made = 0;
 };
 
 TEST_F(DocumentMenuTest, EntriesMirrorTheMenuBarItems) {
   MainDocumentMenu::InitXMLCMM();
   ASSERT_TRUE(XCMM);
-  EXPECT_EQ(Entries(XCMM), (std::vector<String>{
-                               "Cut -> EditCut",
-                               "Copy -> EditCopy",
-                               "Duplicate -> ToolsDuplicate",
-                               "Paste -> EditPaste",
-                               "Clear -> EditClear",
-                               "Select All -> EditSelectAll",
-                               "-",
-                               "Insert Basic",
-                               "-",
-                               "Open File From Selection -> MenuSelOpenFile",
-                               "Edit Document's DTD -> MenuEditDocDTD",
-                               "-",
-                               "Validate Selection -> ToolsValidateSelection",
-                           }));
-  Ref<MirrorMenu> insert = XCMM->Entry(7)->Submenu;
+  EXPECT_EQ(Root().entries, (std::vector<String>{
+                                "Cut -> EditCut",
+                                "Copy -> EditCopy",
+                                "Duplicate -> ToolsDuplicate",
+                                "Paste -> EditPaste",
+                                "Clear -> EditClear",
+                                "Select All -> EditSelectAll",
+                                "-",
+                                "Insert Basic",
+                                "-",
+                                "Open File From Selection -> MenuSelOpenFile",
+                                "Edit Document's DTD -> MenuEditDocDTD",
+                                "-",
+                                "Validate Selection -> ToolsValidateSelection",
+                            }));
+  // Holder submenus go where the insert submenu went.
+  EXPECT_EQ(Root().storedPos, 7);
+  Ref<RecordingMenu> insert = Root().submenus[7];
   ASSERT_TRUE(insert);
-  EXPECT_EQ(insert->Title(), "Insert Basic");
-  EXPECT_EQ(Entries(insert), (std::vector<String>{
+  EXPECT_EQ(insert->title, "Insert Basic");
+  EXPECT_EQ(insert->entries, (std::vector<String>{
                                  "Insert Element -> ToolsNewElement",
                                  "Insert Empty Element -> ToolsNewEmptyElement",
                                  "Insert Processing Instruction -> ToolsNewProcessingInstruction",
@@ -93,33 +117,24 @@ TEST_F(DocumentMenuTest, EntriesMirrorTheMenuBarItems) {
                                  "Insert CData -> ToolsNewCDataSection",
                              }));
   // The entry carries the menu-bar item itself, so choosing it runs that item's command.
-  EXPECT_EQ(insert->Entry(6)->UserData, bar->Lookup("ToolsNewComment"));
-}
-
-TEST_F(DocumentMenuTest, HolderSubmenusGoAfterTheFirstSeparator) {
-  MainDocumentMenu::InitXMLCMM();
-  EXPECT_EQ(XCMM->StoredPos(), 7);
-  XCMM->AddHierAtStoredPos(New<MirrorMenu>("Group"));
-  EXPECT_EQ(XCMM->Entry(6)->Text, "-");
-  EXPECT_EQ(XCMM->Entry(7)->Text, "Group");
-  EXPECT_EQ(XCMM->Entry(8)->Text, "Insert Basic");
+  EXPECT_EQ(insert->items[6], bar->Lookup("ToolsNewComment"));
 }
 
 TEST_F(DocumentMenuTest, RootCaptionsAreTakenFromTheBarAndAFactoryMakesTheMenu) {
   bar->Lookup("EditCut")->SetText("Cut Node");
   bar->Lookup("ToolsDuplicate")->Close();
-  int made = 0;
-  AppEditorModule::SetDocumentMenuFactory([&] {
-    ++made;
-    return New<MirrorMenu>();
-  });
-  Ref<MirrorMenu> earlier = XCMM = New<MirrorMenu>();
+  Ref<MirrorMenu> earlier = XCMM = New<RecordingMenu>();
   MainDocumentMenu::InitXMLCMM();
   EXPECT_EQ(made, 1);
   EXPECT_NE(XCMM, earlier);
-  EXPECT_EQ(XCMM->Entry(0)->Text, "Cut Node");
+  EXPECT_EQ(Root().entries[0], "Cut Node -> EditCut");
   // No entry for an item the bar lacks.
-  EXPECT_EQ(XCMM->Entry(2)->Text, "Paste");
+  EXPECT_EQ(Root().entries[2], "Paste -> EditPaste");
+
+  // Without a factory there is no menu.
+  AppEditorModule::SetDocumentMenuFactory(nullptr);
+  MainDocumentMenu::InitXMLCMM();
+  EXPECT_FALSE(XCMM);
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ class CanvasWidget : public QWidget {
     Ref<Canvas> keep(canvas_);
     const QPoint p = e->position().toPoint();
     if (pressed_) return;
-    pressed_ = Guard("MouseDown", [&] { return canvas_->Event_MouseDown(p.x(), p.y()); });
+    cancelled_ = false;
+    const bool taken = Guard("MouseDown", [&] { return canvas_->Event_MouseDown(p.x(), p.y()); });
+    pressed_ = taken && !cancelled_;
     e->accept();
     if (pressed_) {
       last_ = p;
@@ -100,6 +102,13 @@ class CanvasWidget : public QWidget {
     Guard("DropObject", [&] { canvas_->Event_DropObject(item, 0); });
   }
 
+ public:
+  void CancelPress() {
+    cancelled_ = true;
+    pressed_ = false;
+    repeat_.stop();
+  }
+
  private:
   void Drag(const QPoint& p) {
     if (!pressed_ || !canvas_) return;
@@ -109,7 +118,7 @@ class CanvasWidget : public QWidget {
   }
   Canvas* canvas_;
   QTimer repeat_{this};
-  bool pressed_ = false;
+  bool pressed_ = false, cancelled_ = false;
   QPoint last_;
   QPoint wheel_;
 };
@@ -117,6 +126,8 @@ class CanvasWidget : public QWidget {
 }  // namespace gui
 
 Canvas::Canvas() : canvas_(new gui::CanvasWidget(this)) { SetWidget(canvas_); }
+
+void Canvas::CancelPress() { canvas_->CancelPress(); }
 
 Canvas::~Canvas() {
   canvas_->Forget();

@@ -34,6 +34,9 @@ class Canvas : public Control {
   void SetBackdrop(const Ref<Picture>& pic);
   void AcceptTextDrop();
   void AcceptFileDrop(const String& fileType = String());
+  // Ends the press being handled without MouseDrag or MouseUp: for a press that ran a
+  // modal menu, which took the release. May be called from MouseDown itself.
+  void CancelPress();
   bool IsContainer() const override { return true; }
   // The canvas's pixels as last drawn (for the layer and tests).
   const QImage& Pixels() const { return pixels_; }

@@ -135,12 +135,12 @@ class QtMenus {
         continue;
       }
       QString text = QString(it.indent * 4, ' ') + Q(it.text).replace('&', "&&");
-      if (it.checked && (it.mark != kCheckMark || m.excludesMarkColumn))
-        text = MarkText(it.mark) + ' ' + text;
+      // A mark other than the check mark is shown before the text as well.
+      if (it.checked && it.mark != kCheckMark) text = MarkText(it.mark) + ' ' + text;
       QAction* a = q->addAction(text);
       a->setData(QList<QVariant>{m.menuID, number});
       a->setEnabled(it.enabled);
-      if (it.checked && it.mark == kCheckMark && !m.excludesMarkColumn) {
+      if (it.checked) {
         a->setCheckable(true);
         a->setChecked(true);
       }
@@ -166,7 +166,10 @@ class QtMenus {
   ColourStyle* style_;
 };
 
-MenuChoice DesktopPresenter(const MenuPresentation& p) {
+}  // namespace
+
+MenuChoice WithQtMenus(const MenuPresentation& p,
+                       const std::function<QAction*(QMenu* root, QAction* align)>& run) {
   if (!qApp || p.menus.empty()) return MenuChoice::None();
   QtMenus menus(p);
   QMenu* root = menus.Get(p.menus.front().menuID);
@@ -180,12 +183,19 @@ MenuChoice DesktopPresenter(const MenuPresentation& p) {
       }
     }
   }
-  QAction* chosen = root->exec(QPoint(p.left, p.top), align);
+  QAction* chosen = run(root, align);
   if (!chosen) return MenuChoice::None();
   if (chosen == menus.help) return MenuChoice::Help();
   QList<QVariant> d = chosen->data().toList();
   if (d.size() != 2) return MenuChoice::None();
   return MenuChoice::Item(d[0].toInt(), d[1].toInt());
+}
+
+namespace {
+
+MenuChoice DesktopPresenter(const MenuPresentation& p) {
+  return WithQtMenus(p,
+                     [&p](QMenu* root, QAction* align) { return root->exec(QPoint(p.left, p.top), align); });
 }
 
 MenuPresentation Present(MenuRef root, bool contextual, const String& help, Integer top, Integer left,

@@ -15,6 +15,9 @@
 #include "platform/gui/Color.h"
 #include "platform/runtime/Types.h"
 
+class QAction;
+class QMenu;
+
 namespace MenuManager {
 
 struct Menu;
@@ -125,6 +128,13 @@ struct MenuChoice {
   static MenuChoice Help() { return MenuChoice{kHelp, 0, 0}; }
 };
 using Presenter = std::function<MenuChoice(const MenuPresentation&)>;
+// Builds the Qt menus of a presentation (an item's "&" shown as itself, "-" a separator
+// line, a checked item a checked action, bold, italic and underline as the action's font),
+// hands the root menu and the action to align with the point to run (the desktop's
+// presenter runs the menu there; a test may look at it and pick an action), and answers
+// the choice that the action run answers stands for (nullptr: nothing chosen).
+MenuChoice WithQtMenus(const MenuPresentation& p,
+                       const std::function<QAction*(QMenu* root, QAction* align)>& run);
 // Replaces the desktop's presenter (nullptr restores it); answers the previous.
 Presenter SetPresenter(Presenter presenter);
 
