@@ -46,6 +46,9 @@ class ToolBarWindowRole {
   virtual void SetCommentTip() = 0;
   // Enables the tool buttons for the front visible document window, given that window.
   virtual void SetControlsEnabled(const Ref<Window>& documentWindow) = 0;
+  // Sizes and places the bar once it has opened (window placement asks for it when it is
+  // asked to place the bar itself).
+  virtual void Setup() {}
 };
 
 // The clipboard viewer.
