@@ -1,0 +1,12 @@
+// AppEditorModule's font of text-labelled picture buttons; set at start-up, not kept in
+// the preference file.
+#pragma once
+
+#include "platform/runtime/Types.h"
+
+namespace AppEditorModule {
+
+extern String ButtonFont;
+extern Integer ButtonFontSize;
+
+}  // namespace AppEditorModule
