@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/NamedPictures.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Window.h"
 
@@ -64,9 +65,11 @@ void HCButton::SetHCPicToName(const String& name) {
   const Integer pw = p->Width(), ph = p->Height();
   Ref<Picture> combined = NewPicture(pw + 8, ph, 16);
   if (!combined) return;
+  // White shows the button through, as in the label alone (dark themes would show a box).
+  combined->SetTransparent(1);
   Ref<::Graphics> g = combined->Graphics();
   g->DrawPicture(p, 0, 0);
-  if (Ref<Picture> triangle = Triangle() ? Triangle()() : nullptr)
+  if (Ref<Picture> triangle = Triangle() ? Triangle()() : PicSmallBlackTri())
     g->DrawPicture(triangle, pw + 3, static_cast<Integer>(std::ceil((ph - triangle->Height()) / 2.0)) - 1);
   p = combined;
   CustomRefresh();

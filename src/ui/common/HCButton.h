@@ -20,8 +20,9 @@ class HCButton : public PictureButton {
   virtual void SetHCPicToName(const String& name);
   void Event_Action() override;
 
-  // The small triangle after the label; the application installs the named picture's
-  // source at start-up. Without one (or when it answers nil) the label shows alone.
+  // The small triangle after the label: the named picture "smallBlackTri" unless a test
+  // installs another source (nullptr restores it). While the picture is missing (nil) the
+  // label shows alone.
   using TriangleSource = std::function<Ref<Picture>()>;
   static TriangleSource SetTriangleSource(TriangleSource source);
 

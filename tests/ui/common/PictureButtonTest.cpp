@@ -161,7 +161,7 @@ TEST(PictureButtonTest, LabelPictures) {
   const Integer labelWidth = b->p->Width();
   EXPECT_GT(labelWidth, 10);
   // Without a triangle the label still shows, with the triangle's room after it.
-  HCButton::TriangleSource previous = HCButton::SetTriangleSource(nullptr);
+  HCButton::TriangleSource previous = HCButton::SetTriangleSource([] { return Ref<Picture>(); });
   b->SetHCPicToName("Insert");
   EXPECT_EQ(b->p->Width(), labelWidth + 8);
   bool dark = false;
