@@ -77,6 +77,7 @@ TEST_F(DisposeTest, ClosingReleasesTheControlsLastFirstAndBreaksTheCycles) {
     EXPECT_EQ(w->disposer->myObjects.Count(), 2);
     EXPECT_FALSE(w->disposer->Visible());
     EXPECT_FALSE(w->disposer->Enabled());
+    EXPECT_EQ(w->disposer->Top(), -60);
     EXPECT_TRUE(w->Close());
     EXPECT_EQ(gDisposed, (std::vector<String>{"list", "second", "first"}));
     EXPECT_EQ(w->disposer->myObjects.Count(), 0);
