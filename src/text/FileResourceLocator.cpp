@@ -4,10 +4,6 @@
 #include "platform/runtime/SafeFileWriter.h"
 #include "text/FolderStuff.h"
 
-namespace {
-constexpr Int64 kMaxReadLength = 2147483647;
-}
-
 FileResourceLocator::FileResourceLocator(const Ref<FolderItem>& item) : file(item) {
   if (item) FileType = item->Type();
 }
@@ -77,11 +73,8 @@ void FileResourceLocator::Dispose() {
 Tessel FileResourceLocator::URL() { return file ? Tessel(file->NativePath()) : Tessel(""); }
 
 Tessel FileResourceLocator::Read() {
-  if (!IsReadable() || file->Length() >= kMaxReadLength) return Tessel("");
-  Ref<BinaryStream> stream = file->OpenAsBinaryFile(false);
-  if (!stream) return Tessel("");
-  Tessel text(stream->ReadAll());
-  stream->Close();
+  if (!IsReadable()) return Tessel("");
+  Tessel text(FolderStuff::ReadFileBytes(file, -1));
   if (text.Length() == 0) return text;
   text.EncodingXMLGuess();
   Tessel utf8 = text.ConvertToUTF8();

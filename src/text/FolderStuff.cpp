@@ -27,9 +27,9 @@ namespace FolderStuff {
 const char* const kInvalidFileDirectory = "Error: Invalid file directory";
 
 namespace {
-// The largest file the reader takes: positions and lengths are 32-bit signed.
-constexpr Int64 kMaxReadLength = 2147483647;
 constexpr Integer kHeadLength = 256;
+// The longest path the system opens (PATH_MAX, terminating zero included).
+constexpr std::size_t kMaxPathBytes = 4096;
 
 std::function<void()>& AfterMessageHook() {
   static std::function<void()> hook;
@@ -41,26 +41,55 @@ Ref<XMLParseException> ReadError(const Ref<FolderItem>& file, const String& why)
   return New<XMLParseException>(-1, "Can't read the file '" + name + "': " + why);
 }
 
+String NotReadMessage(const Ref<FolderItem>& file, const String& why) {
+  return "The file '" + file->Name() + "' " + why + " and was not read.";
+}
+
+Ref<XMLParseException> Refused(const String& message) { return New<XMLParseException>(-1, message); }
+
 // Opens file for reading, or says why it cannot be read.
 Ref<BinaryStream> OpenForReading(const Ref<FolderItem>& file, Ref<XMLParseException>& error) {
   if (!file) {
     error = New<XMLParseException>(-1, String("Can't read the file: no file was given"));
     return nullptr;
   }
-  if (file->Directory()) {
-    error = ReadError(file, "it is a folder");
+  if (const String refusal = ReadRefusal(file); !refusal.empty()) {
+    error = Refused(refusal);
     return nullptr;
   }
-  Ref<BinaryStream> stream = file->OpenAsBinaryFile(false);
+  Ref<BinaryStream> stream = file->OpenRegularForReading();
   if (!stream) {
-    error = ReadError(file, std::strerror(file->LastErrorCode() ? file->LastErrorCode() : ENOENT));
-    return nullptr;
-  }
-  if (stream->Length() > kMaxReadLength - 1) {
-    error = ReadError(file, "files of 2 GB or more are not supported");
+    const Integer code = file->LastErrorCode() ? file->LastErrorCode() : ENOENT;
+    if (code == EISDIR)
+      error = ReadError(file, "it is a folder");
+    else if (code == ENODEV)
+      error = Refused(NotReadMessage(file, "is not a regular file"));
+    else
+      error = ReadError(file, std::strerror(code));
     return nullptr;
   }
   return stream;
+}
+
+// The whole content of an open stream, or the refusal of a file that outgrew the limit.
+String ReadBounded(const Ref<FolderItem>& file, BinaryStream& stream, Ref<XMLParseException>& error) {
+  bool tooLong = false;
+  String content = stream.ReadAll(kMaxReadBytes, tooLong);
+  if (tooLong)
+    error = Refused(NotReadMessage(file, "is 2 GB or larger"));
+  else if (stream.LastErrorCode() != 0)
+    error = ReadError(file, std::strerror(stream.LastErrorCode()));
+  stream.Close();
+  return error ? String() : content;
+}
+
+// The head opens with an XML declaration that names an encoding (in an ASCII-compatible
+// form: a UTF-16 or UTF-32 head is never taken for UTF-8 anyway).
+bool DeclaresEncoding(const String& head) {
+  if (head.compare(0, 5, "<?xml") != 0) return false;
+  const std::size_t end = head.find("?>");
+  const std::size_t at = head.find("encoding");
+  return at != String::npos && (end == String::npos || at < end);
 }
 
 Ref<BetterEncoding> DefaultEncoding() {
@@ -192,41 +221,43 @@ String TrimSuffix(const String& name) {
 
 // ---- Reading text files ---------------------------------------------------------------
 
-String ReadFileUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
-                    Ref<XMLParseException>& error) {
-  error = nullptr;
-  Ref<BinaryStream> stream = OpenForReading(file, error);
-  if (!stream) return String();
+namespace {
 
-  String head = stream->Read(kHeadLength);
+// The encoding of bytes and their text in UTF-8 (see ReadFileUTF8; document as for
+// ReadDocumentUTF8).
+String DecodeBytes(const String& bytes, const String& name, bool document, Ref<BetterEncoding>& encoding,
+                   Ref<XMLParseException>& error) {
+  const String head = bytes.substr(0, kHeadLength);
   Ref<BetterEncoding> found = BetterEncodingStuff::ReadBOM(Tessel(head));
   const bool fromMark = static_cast<bool>(found);
-  if (fromMark) {
-    stream->SetPosition(found->BOMLen());
-  } else {
-    found = AppEditorModule::UTFXMLEncodingGuess(head, false);
-    stream->SetPosition(0);
-  }
-  String content = stream->ReadAll();
-  if (stream->LastErrorCode() != 0) {
-    error = ReadError(file, std::strerror(stream->LastErrorCode()));
-    return String();
-  }
-  stream->Close();
+  const String content = fromMark ? bytes.substr(static_cast<std::size_t>(found->BOMLen())) : bytes;
+  if (!fromMark) found = AppEditorModule::UTFXMLEncodingGuess(head, false);
 
   const bool checking = !AppEditorModule::SkipUTF8Validation;
   Ref<BetterEncoding> fallback = DefaultEncoding();
-  if (!found) {
+  Ref<XMLParseException> bad;
+  if (document && checking && !fromMark && !DeclaresEncoding(head) &&
+      (!found || found->UTF == 0 || found->UTF == 8)) {
+    // Nothing says the document is in another encoding, so it is UTF-8 or not well-formed.
+    bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+    if (bad) {
+      error = New<XMLParseException>(
+          bad->CharPos, bad->Reason.ToString() + " (the text is not UTF-8, and it declares no encoding)");
+      found = fallback;
+    } else {
+      found = UTF8Entry();
+    }
+  } else if (!found) {
     found = fallback;
     if (checking) {
-      Ref<XMLParseException> bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+      bad = AppEditorModule::ValidateUTF8ByPrefs(content);
       if (!bad)
         found = UTF8Entry();
       else if (fallback->UTF == 8)
         error = bad;
     }
   } else if (found->UTF == 8 && checking) {
-    Ref<XMLParseException> bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+    bad = AppEditorModule::ValidateUTF8ByPrefs(content);
     if (bad) {
       if (fromMark || fallback->UTF == 8)
         error = bad;
@@ -239,12 +270,29 @@ String ReadFileUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
   Ref<BetterConvResult> failure;
   String text = found->ConvertToUTF8(content, failure);
   if (failure) {
-    error = New<XMLParseException>(failure->ErrPos > 0 ? failure->ErrPos : -1,
-                                   "Can't convert the file '" + file->Name() + "' from " + found->Name() +
-                                       " to UTF-8: " + failure->ErrMsg);
+    error = New<XMLParseException>(
+        failure->ErrPos > 0 ? failure->ErrPos : -1,
+        "Can't convert the file '" + name + "' from " + found->Name() + " to UTF-8: " + failure->ErrMsg);
     return String();
   }
   return text;
+}
+
+String ReadAndDecode(const Ref<FolderItem>& file, bool document, Ref<BetterEncoding>& encoding,
+                     Ref<XMLParseException>& error) {
+  error = nullptr;
+  Ref<BinaryStream> stream = OpenForReading(file, error);
+  if (!stream) return String();
+  const String bytes = ReadBounded(file, *stream, error);
+  if (error) return String();
+  return DecodeBytes(bytes, file->Name(), document, encoding, error);
+}
+
+}  // namespace
+
+String ReadFileUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
+                    Ref<XMLParseException>& error) {
+  return ReadAndDecode(file, false, encoding, error);
 }
 
 String ReadFileUTF8(const Ref<FolderItem>& file, Ref<XMLParseException>& error) {
@@ -252,13 +300,35 @@ String ReadFileUTF8(const Ref<FolderItem>& file, Ref<XMLParseException>& error) 
   return ReadFileUTF8(file, encoding, error);
 }
 
+String ReadDocumentUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
+                        Ref<XMLParseException>& error) {
+  return ReadAndDecode(file, true, encoding, error);
+}
+
+String DocumentBytesToUTF8(const String& bytes, const String& name, Ref<BetterEncoding>& encoding,
+                           Ref<XMLParseException>& error) {
+  error = nullptr;
+  return DecodeBytes(bytes, name, true, encoding, error);
+}
+
+String ReadRefusal(const Ref<FolderItem>& file) {
+  if (!file) return String();
+  if (file->NativePath().size() >= kMaxPathBytes)
+    return "The path of the file '" + file->Name().substr(0, 255) + "' is longer than " +
+           std::to_string(kMaxPathBytes - 1) + " bytes and was not read.";
+  if (!file->Exists() || file->Directory()) return String();
+  if (!file->RegularFile()) return NotReadMessage(file, "is not a regular file");
+  if (file->Length() > kMaxReadBytes) return NotReadMessage(file, "is 2 GB or larger");
+  return String();
+}
+
 String ReadFileBytes(const Ref<FolderItem>& file, Integer count) {
-  if (!file || !file->Exists() || file->Directory()) return String();
-  Ref<BinaryStream> stream = file->OpenAsBinaryFile(false);
+  if (!file || !ReadRefusal(file).empty()) return String();
+  Ref<BinaryStream> stream = file->OpenRegularForReading();
   if (!stream) return String();
-  String bytes = count < 0 ? stream->ReadAll() : stream->Read(count);
-  stream->Close();
-  return bytes;
+  if (count >= 0) return stream->Read(count);
+  Ref<XMLParseException> error;
+  return ReadBounded(file, *stream, error);
 }
 
 Ref<BetterEncoding> HasBOM(const Ref<FolderItem>& file) {
@@ -266,8 +336,8 @@ Ref<BetterEncoding> HasBOM(const Ref<FolderItem>& file) {
 }
 
 Boolean CanReadFile(const Ref<FolderItem>& file) {
-  if (!file || !file->Exists() || file->Directory()) return false;
-  Ref<BinaryStream> stream = file->OpenAsBinaryFile(false);
+  if (!file || !ReadRefusal(file).empty()) return false;
+  Ref<BinaryStream> stream = file->OpenRegularForReading();
   return static_cast<bool>(stream);
 }
 

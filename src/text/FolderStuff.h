@@ -60,20 +60,41 @@ String TrimSuffix(const String& name);
 
 // ---- Reading text files ---------------------------------------------------------------
 
+// The largest file the reader takes (positions and lengths are 32-bit signed): larger
+// documents, preference and holder files are refused, as is anything that is not a
+// regular file (a FIFO, a device, a socket), before it is opened.
+inline constexpr Int64 kMaxReadBytes = 2147483647;
+
+// Why the reader would refuse file, as the message to show: its path is longer than the
+// system takes, it is not a regular file, or it is 2 GB or larger. "" when it may be read
+// (a missing or unreadable file included: the read itself says so).
+String ReadRefusal(const Ref<FolderItem>& file);
+
 // The file's text in UTF-8, its encoding settled by a byte-order mark, a guess over the
 // first 256 bytes, the default encoding and the UTF-8 check. error is nil on success;
-// it is set, with empty text, for a nil, missing, unreadable or folder item and for a
-// file of 2 GiB or more, and, with the text, for text taken as UTF-8 that is not.
-// encoding is set whenever the file was read.
+// it is set, with empty text, for a nil, missing, unreadable or folder item, for
+// anything that is not a regular file and for a file of 2 GiB or more, and, with the
+// text, for text taken as UTF-8 that is not. encoding is set whenever the file was read.
 String ReadFileUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
                     Ref<XMLParseException>& error);
 String ReadFileUTF8(const Ref<FolderItem>& file, Ref<XMLParseException>& error);
-// The first count bytes of the file (the whole file for -1); "" when it cannot be read.
+// The same for an XML document, which is UTF-8 unless a byte-order mark or its XML
+// declaration says otherwise: when neither does and the bytes are not UTF-8 (the check
+// being on), error names the first bad byte while the text and encoding are those of the
+// default encoding, for a caller that offers to open the document in it.
+String ReadDocumentUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
+                        Ref<XMLParseException>& error);
+// Document bytes from elsewhere (standard input, an event's text) through the same guess,
+// check and conversion; name is what the conversion errors call them.
+String DocumentBytesToUTF8(const String& bytes, const String& name, Ref<BetterEncoding>& encoding,
+                           Ref<XMLParseException>& error);
+// The first count bytes of the file (the whole file for -1); "" when it cannot be read
+// or the reader refuses it.
 String ReadFileBytes(const Ref<FolderItem>& file, Integer count);
 // The registry entry of the Unicode form a byte-order mark at the file's start
 // announces; nil when there is none.
 Ref<BetterEncoding> HasBOM(const Ref<FolderItem>& file);
-// The item is an existing file that opens for reading.
+// The item is an existing regular file that opens for reading.
 Boolean CanReadFile(const Ref<FolderItem>& file);
 
 // ---- Writing and file routines --------------------------------------------------------

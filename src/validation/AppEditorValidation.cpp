@@ -156,7 +156,7 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
           Tessel ignoredPublic, ignoredSystem;
           manager->ExtractXMLDTD(docRoot, ignoredPublic, ignoredSystem);
           DTDCache = manager;
-          DTDCacheDate = FolderStuff::GetModificationDate(dtdFile);
+          DTDCacheStamp = dtdFile->FileStamp();
           DTDCacheInternalData = docTypeText;
           DTDCacheFile = dtdFile;
         }

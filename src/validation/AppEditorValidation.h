@@ -22,8 +22,9 @@ namespace AppEditorModule {
 extern Ref<OrvikDTDManager> DTDCache;
 // The file that manager parsed (the DTD file or its flattened copy).
 extern Ref<FolderItem> DTDCacheFile;
-// That file's modification date, in seconds, taken right after the parse.
-extern Double DTDCacheDate;
+// What identified that file's content right after the parse (device and inode, size,
+// modification time in nanoseconds): a DTD saved again within the same second differs.
+extern FolderItem::Stamp DTDCacheStamp;
 // The raw content of the DOCTYPE of the document that filled the cache.
 extern Tessel DTDCacheInternalData;
 

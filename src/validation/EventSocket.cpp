@@ -1,15 +1,18 @@
 #include "validation/EventSocket.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,19 +55,32 @@ Boolean Refuse(Boolean& bad) {
   return false;
 }
 
-// Connects a new socket to path; -1 when nothing listens there.
-int ConnectTo(const String& path) {
-  if (path.empty() || path.size() >= sizeof(sockaddr_un::sun_path)) return -1;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+sockaddr_un AddressOf(const String& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return address;
+}
+
+// Connects a new non-blocking socket to path; -1 when nothing listens there, with
+// busy set when a program listens but takes no more connections now.
+int ConnectTo(const String& path, Boolean& busy) {
+  busy = false;
+  if (path.empty() || path.size() >= sizeof(sockaddr_un::sun_path)) return -1;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  sockaddr_un address = AddressOf(path);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    busy = errno == EAGAIN;
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+int ConnectTo(const String& path) {
+  Boolean busy = false;
+  return ConnectTo(path, busy);
 }
 
 Boolean PeerIsMe(int fd) {
@@ -79,18 +95,45 @@ Boolean PrivateFolder(const String& path) {
          (st.st_mode & 077) == 0;
 }
 
-Boolean WriteAll(int fd, const String& data) {
+using Clock = std::chrono::steady_clock;
+
+// Waits until fd is ready for events or the deadline passes; false on the deadline.
+Boolean WaitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return true;  // the next call reports the error
+  }
+}
+
+// Sends all of data before the deadline; false (timedOut set on the deadline) otherwise.
+Boolean WriteAll(int fd, const String& data, Clock::time_point deadline, Boolean& timedOut) {
+  timedOut = false;
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (!WaitFor(fd, POLLOUT, deadline)) return !(timedOut = true);
+      continue;
+    }
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
   return true;
 }
 
+String MB(Int64 bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
+
 }  // namespace
+
+Limits& CurrentLimits() {
+  static Limits limits;
+  return limits;
+}
 
 String SocketPath() {
   String folder;
@@ -133,7 +176,7 @@ Boolean DecodeRequest(const String& data, AppleEvent& event, Boolean& bad) {
   if (data.size() < kRequestHead) return false;
   const std::uint32_t length = GetU32(data, 13);
   const char kind = data[12];
-  if (length > kMaxRequestBytes || kind < 0 || kind > 2) return Refuse(bad);
+  if (length > CurrentLimits().maxRequestBytes || kind < 0 || kind > 2) return Refuse(bad);
   if (data.size() < kRequestHead + length) return false;
   event.EventClass = Uncode(data.substr(4, 4));
   event.EventID = Uncode(data.substr(8, 4));
@@ -159,6 +202,8 @@ Boolean DecodeAnswer(const String& data, Boolean& handled, AppleEvent& event, Bo
   if (data.size() >= 4 && data.compare(0, 4, kAnswerMagic) != 0) return Refuse(bad);
   if (data.size() < kAnswerHead) return false;
   const std::uint32_t length = GetU32(data, 6);
+  const auto flag = [](char c) { return c == 0 || c == 1; };
+  if (length > CurrentLimits().maxReplyBytes || !flag(data[4]) || !flag(data[5])) return Refuse(bad);
   if (data.size() < kAnswerHead + length) return false;
   handled = data[4] != 0;
   event.ReplySet = data[5] != 0;
@@ -166,14 +211,31 @@ Boolean DecodeAnswer(const String& data, Boolean& handled, AppleEvent& event, Bo
   return true;
 }
 
-Boolean Send(const String& socketPath, AppleEvent& event, Boolean& handled) {
-  const int fd = ConnectTo(socketPath);
-  if (fd < 0) return false;
+Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, String& why) {
+  const Limits& limits = CurrentLimits();
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limits.clientTimeoutMs);
+  Boolean busy = false;
+  const int fd = ConnectTo(socketPath, busy);
+  if (fd < 0) {
+    if (!busy) return Outcome::kNoProgram;
+    why = "the running program takes no more connections now";
+    return Outcome::kFailed;
+  }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  if (!PeerIsMe(fd) || !WriteAll(fd, EncodeRequest(event))) return false;
+  if (!PeerIsMe(fd)) {
+    why = "the socket is served by another user";
+    return Outcome::kFailed;
+  }
+  const String timeout = "the running program did not answer within " +
+                         std::to_string(limits.clientTimeoutMs / 1000.0).substr(0, 5) + " s";
+  Boolean timedOut = false;
+  if (!WriteAll(fd, EncodeRequest(event), deadline, timedOut)) {
+    why = timedOut ? timeout : "the running program closed the connection before taking the request";
+    return Outcome::kFailed;
+  }
 
   String received;
   char buffer[65536];
@@ -181,23 +243,47 @@ Boolean Send(const String& socketPath, AppleEvent& event, Boolean& handled) {
   for (;;) {
     Boolean bad = false;
     if (DecodeAnswer(received, handled, answer, bad)) break;
-    if (bad) return false;
+    if (bad) {
+      why = received.size() >= kAnswerHead && GetU32(received, 6) > limits.maxReplyBytes
+                ? "the running program announced an answer larger than " + MB(limits.maxReplyBytes)
+                : String("the running program's answer is malformed");
+      return Outcome::kFailed;
+    }
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0 && errno == EAGAIN) {
+      if (WaitFor(fd, POLLIN, deadline)) continue;
+      why = timeout;
+      return Outcome::kFailed;
+    }
+    if (n <= 0) {
+      why = received.empty() ? "the running program closed the connection without an answer"
+                             : "the running program's answer broke off";
+      return Outcome::kFailed;
+    }
     received.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (received.size() != kAnswerHead + answer.ReplyString.size()) {
+    why = "the running program's answer is malformed";
+    return Outcome::kFailed;
   }
   event.ReplySet = answer.ReplySet;
   event.ReplyString = answer.ReplyString;
-  return true;
+  return Outcome::kAnswered;
 }
 
 // ---- The server ----------------------------------------------------------------------
 
 struct EventServer::Connection {
-  QPointer<QLocalSocket> socket;
-  String buffer;
-  Boolean done = false;
+  int fd = -1;
+  UInt64 id = 0;  // a descriptor is reused after a close: callbacks check the id
+  QSocketNotifier* reader = nullptr;
+  QSocketNotifier* writer = nullptr;
+  QTimer* idle = nullptr;
+  String request;
+  Boolean complete = false;  // the request was read whole: no more input is taken
+  String answer;
+  std::size_t sent = 0;
 };
 
 EventServer::EventServer() = default;
@@ -207,78 +293,265 @@ EventServer::~EventServer() { Stop(); }
 Boolean EventServer::Start(const String& path) {
   Stop();
   path_ = path.empty() ? SocketPath() : path;
-  if (path_.empty()) return false;
-  server_ = new QLocalServer();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (path_.empty() || path_.size() >= sizeof(sockaddr_un::sun_path)) return false;
   // A live program keeps its socket; one left by a program that ended is taken over.
   if (const int fd = ConnectTo(path_); fd >= 0) {
     ::close(fd);
     return false;
   }
-  const QString name = QString::fromStdString(path_);
-  QLocalServer::removeServer(name);
-  if (!server_->listen(name)) {
-    delete server_;
-    server_ = nullptr;
+  context_ = std::make_unique<QObject>();
+  // A descriptor held in reserve: given up for a moment to refuse a connection when
+  // every other one is taken.
+  spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (!Listen()) {
+    Stop();
     return false;
   }
-  ::chmod(path_.c_str(), 0600);
-  QObject::connect(server_, &QLocalServer::newConnection, server_, [this] { Accept(); });
+  auto* check = new QTimer(context_.get());
+  QObject::connect(check, &QTimer::timeout, context_.get(), [this] { CheckListening(); });
+  check->start(std::max(CurrentLimits().retryMs, 1) * 10);
   return true;
 }
 
-void EventServer::Stop() {
-  if (!server_) return;
-  server_->close();
-  delete server_;
-  server_ = nullptr;
+Boolean EventServer::Listen() {
+  CloseListener();
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  ::unlink(path_.c_str());
+  sockaddr_un address = AddressOf(path_);
+  struct stat st;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd, 128) != 0 || ::stat(path_.c_str(), &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  listenFd_ = fd;
+  socketInode_ = static_cast<UInt64>(st.st_ino);
+  acceptNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, context_.get());
+  QObject::connect(acceptNotifier_, &QSocketNotifier::activated, context_.get(), [this] { Accept(); });
+  return true;
 }
 
-Boolean EventServer::Listening() const { return server_ && server_->isListening(); }
+void EventServer::CloseListener() {
+  delete acceptNotifier_;
+  acceptNotifier_ = nullptr;
+  if (listenFd_ >= 0) ::close(listenFd_);
+  listenFd_ = -1;
+}
+
+void EventServer::Stop() {
+  while (!connections_.empty()) Drop(connections_.begin()->first, true);
+  if (listenFd_ >= 0) {
+    // The socket file goes only when it is still ours.
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && static_cast<UInt64>(st.st_ino) == socketInode_)
+      ::unlink(path_.c_str());
+  }
+  CloseListener();
+  context_.reset();
+  if (spareFd_ >= 0) ::close(spareFd_);
+  spareFd_ = -1;
+}
+
+Boolean EventServer::Listening() const { return listenFd_ >= 0; }
+
+Integer EventServer::OpenConnections() const { return static_cast<Integer>(connections_.size()); }
+
+Int64 EventServer::PendingBytes() const {
+  Int64 total = 0;
+  for (const auto& [fd, connection] : connections_) total += static_cast<Int64>(connection->request.size());
+  return total;
+}
+
+void EventServer::CheckListening() {
+  if (!context_) return;
+  struct stat st;
+  if (listenFd_ >= 0 && ::stat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+      static_cast<UInt64>(st.st_ino) == socketInode_)
+    return;
+  // The socket file was removed or replaced, or the listener failed. Another program
+  // that serves the path now keeps it; otherwise this one listens again.
+  if (const int fd = ConnectTo(path_); fd >= 0) {
+    ::close(fd);
+    CloseListener();
+    return;
+  }
+  if (!Listen())
+    QTimer::singleShot(std::max(CurrentLimits().retryMs, 1), context_.get(), [this] { CheckListening(); });
+}
+
+void EventServer::PauseAccepting() {
+  if (!acceptNotifier_) return;
+  acceptNotifier_->setEnabled(false);
+  QTimer::singleShot(std::max(CurrentLimits().retryMs, 1), context_.get(), [this] {
+    if (acceptNotifier_) acceptNotifier_->setEnabled(true);
+  });
+}
 
 void EventServer::Accept() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    if (!PeerIsMe(static_cast<int>(socket->socketDescriptor()))) {
-      socket->abort();
-      socket->deleteLater();
+  for (;;) {
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN) return;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // No descriptor for the connection: refuse it with the reserve one, so that the
+        // client hears at once and answers in-process; pause when even that fails.
+        if (spareFd_ >= 0) {
+          ::close(spareFd_);
+          const int refused = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+          if (refused >= 0) {
+            ::close(refused);
+            ++dropped_;
+          }
+          spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+          if (refused >= 0 && spareFd_ >= 0) continue;
+        }
+        PauseAccepting();
+        return;
+      }
+      // The listening socket itself failed: make a new one after a pause.
+      CloseListener();
+      QTimer::singleShot(std::max(CurrentLimits().retryMs, 1), context_.get(), [this] { CheckListening(); });
+      return;
+    }
+    if (!PeerIsMe(fd) || static_cast<Integer>(connections_.size()) >= CurrentLimits().maxConnections) {
+      ::close(fd);
+      ++dropped_;
       continue;
     }
-    auto connection = std::make_shared<Connection>();
-    connection->socket = socket;
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, connection] {
-      if (!connection->socket) return;
-      const QByteArray bytes = connection->socket->readAll();
-      connection->buffer.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-      Serve(connection);
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    const UInt64 id = connection->id = ++connectionsMade_;
+    connection->reader = new QSocketNotifier(fd, QSocketNotifier::Read, context_.get());
+    QObject::connect(connection->reader, &QSocketNotifier::activated, context_.get(), [this, fd, id] {
+      if (Alive(fd, id)) Receive(fd);
     });
-    if (socket->bytesAvailable() > 0) emit socket->readyRead();
+    connection->idle = new QTimer(context_.get());
+    connection->idle->setSingleShot(true);
+    QObject::connect(connection->idle, &QTimer::timeout, context_.get(), [this, fd, id] {
+      if (Alive(fd, id)) Drop(fd, false);
+    });
+    connection->idle->start(std::max(CurrentLimits().idleTimeoutMs, 1));
+    connections_[fd] = std::move(connection);
   }
 }
 
-void EventServer::Serve(const std::shared_ptr<Connection>& connection) {
-  if (connection->done || !connection->socket) return;
-  Ref<AppleEvent> event = New<AppleEvent>();
-  Boolean bad = false;
-  if (!DecodeRequest(connection->buffer, *event, bad)) {
-    if (bad || connection->buffer.size() > static_cast<std::size_t>(kMaxRequestBytes) + kRequestHead) {
-      connection->done = true;
-      connection->socket->abort();
+Boolean EventServer::Alive(int fd, UInt64 id) const {
+  const auto it = connections_.find(fd);
+  return it != connections_.end() && it->second->id == id;
+}
+
+void EventServer::Receive(int fd) {
+  auto it = connections_.find(fd);
+  if (it == connections_.end()) return;
+  Connection& c = *it->second;
+  const Limits& limits = CurrentLimits();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n <= 0) {
+      // The client went away (or broke) before its request was whole.
+      Drop(fd, false);
+      return;
     }
-    return;
+    const Int64 size = static_cast<Int64>(c.request.size()) + n;
+    if (size > limits.maxRequestBytes + static_cast<Int64>(kRequestHead) ||
+        PendingBytes() + n > limits.maxPendingBytes) {
+      Drop(fd, false);
+      return;
+    }
+    c.request.append(buffer, static_cast<std::size_t>(n));
+    c.idle->start(std::max(limits.idleTimeoutMs, 1));
+    // Only the head is checked here; the whole request is decoded once, when served.
+    Boolean bad = false;
+    AppleEvent probe;
+    DecodeRequest(c.request.substr(0, kRequestHead), probe, bad);
+    if (bad) {
+      Drop(fd, false);
+      return;
+    }
+    if (c.request.size() >= kRequestHead) {
+      if (c.request.size() >= kRequestHead + GetU32(c.request, 13)) {
+        c.complete = true;
+        c.reader->setEnabled(false);
+        c.idle->stop();
+        Serve(fd);
+        return;
+      }
+    }
   }
+}
+
+void EventServer::Serve(int fd) {
+  auto it = connections_.find(fd);
+  if (it == connections_.end()) return;
+  Connection& c = *it->second;
   // An event waits while a validation runs (one may be asking a question right now).
   if (ValidationGuard::Busy()) {
-    QTimer::singleShot(25, connection->socket.data(), [this, connection] { Serve(connection); });
+    QTimer::singleShot(25, c.idle, [this, fd, id = c.id] {
+      if (Alive(fd, id)) Serve(fd);
+    });
     return;
   }
-  connection->done = true;
+  Ref<AppleEvent> event = New<AppleEvent>();
+  Boolean bad = false;
+  const Boolean decoded = DecodeRequest(c.request, *event, bad);
+  String().swap(c.request);
+  if (!decoded) {
+    Drop(fd, false);
+    return;
+  }
   const Boolean handled = ValidationEvents::HandleAppleEvent(event, event->EventClass, event->EventID);
   ++answered_;
-  if (!connection->socket) return;
-  const String answer = EncodeAnswer(handled, *event);
-  connection->socket->write(answer.data(), static_cast<qint64>(answer.size()));
-  connection->socket->disconnectFromServer();
+  // The handler may run the event loop (a question): the connection may be gone.
+  it = connections_.find(fd);
+  if (it == connections_.end()) return;
+  it->second->answer = EncodeAnswer(handled, *event);
+  Flush(fd);
+}
+
+void EventServer::Flush(int fd) {
+  auto it = connections_.find(fd);
+  if (it == connections_.end()) return;
+  Connection& c = *it->second;
+  while (c.sent < c.answer.size()) {
+    const ssize_t n = ::send(fd, c.answer.data() + c.sent, c.answer.size() - c.sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // A client that does not read its answer is dropped when the idle time is up.
+      if (!c.writer) {
+        c.writer = new QSocketNotifier(fd, QSocketNotifier::Write, context_.get());
+        QObject::connect(c.writer, &QSocketNotifier::activated, context_.get(), [this, fd, id = c.id] {
+          if (Alive(fd, id)) Flush(fd);
+        });
+      }
+      c.idle->start(std::max(CurrentLimits().idleTimeoutMs, 1));
+      return;
+    }
+    if (n <= 0) break;
+    c.sent += static_cast<std::size_t>(n);
+  }
+  Drop(fd, c.sent == c.answer.size());
+}
+
+void EventServer::Drop(int fd, Boolean answered) {
+  auto it = connections_.find(fd);
+  if (it == connections_.end()) return;
+  std::unique_ptr<Connection> c = std::move(it->second);
+  connections_.erase(it);
+  // Deleted later: Drop may run inside one of these objects' own signals.
+  for (QObject* object : std::initializer_list<QObject*>{c->reader, c->writer, c->idle})
+    if (object) {
+      if (auto* notifier = qobject_cast<QSocketNotifier*>(object)) notifier->setEnabled(false);
+      if (auto* timer = qobject_cast<QTimer*>(object)) timer->stop();
+      object->disconnect();
+      object->deleteLater();
+    }
+  ::close(c->fd);
+  if (!answered) ++dropped_;
 }
 
 }  // namespace EventSocket

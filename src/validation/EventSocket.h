@@ -9,13 +9,15 @@
 // length (4 bytes, big endian) and its bytes.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "validation/ValidationEvents.h"
 
-class QLocalServer;
+class QObject;
+class QSocketNotifier;
 
 namespace EventSocket {
 
@@ -30,16 +32,47 @@ Boolean DecodeRequest(const String& data, AppleEvent& event, Boolean& bad);
 String EncodeAnswer(Boolean handled, const AppleEvent& event);
 Boolean DecodeAnswer(const String& data, Boolean& handled, AppleEvent& event, Boolean& bad);
 
-// The largest request accepted (a "vlst" text included).
-inline constexpr Int64 kMaxRequestBytes = 64 * 1024 * 1024;
+// What the two ends allow a peer. The server and the client read these each time they
+// need one, so a test can make them small.
+struct Limits {
+  // The largest request the server takes (a "vlst" text included); standard input of
+  // the command line is held to the same size.
+  Int64 maxRequestBytes = 64 * 1024 * 1024;
+  // The bytes all unanswered requests together may hold; a connection whose request
+  // would pass that is closed.
+  Int64 maxPendingBytes = 256 * 1024 * 1024;
+  // Open connections at one time; more are closed at once.
+  Integer maxConnections = 64;
+  // A connection that sends nothing for this long, before its request is complete, is closed.
+  Integer idleTimeoutMs = 15000;
+  // How long the server waits before it listens again after an error, or accepts again
+  // after running out of descriptors.
+  Integer retryMs = 500;
+  // The largest answer the client takes, and how long it waits for the whole exchange
+  // (the program may first finish a validation of its own).
+  Int64 maxReplyBytes = 64 * 1024 * 1024;
+  Integer clientTimeoutMs = 120000;
+};
+Limits& CurrentLimits();
 
-// Sends one event to the running program and waits for its answer. False when no
-// program answered (none listening, or the connection broke); the event is then
-// untouched.
-Boolean Send(const String& socketPath, AppleEvent& event, Boolean& handled);
+// How an exchange with the running program went.
+enum class Outcome {
+  kAnswered,   // the event holds the program's reply
+  kNoProgram,  // nothing listens at the path: answer in-process
+  kFailed,     // a program was there but gave no usable answer (why says what went wrong)
+};
+
+// Sends one event to the running program and waits for its answer, within the client
+// timeout and the reply cap. Only a complete, well-formed answer that says the event was
+// handled and replied to changes the event.
+Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, String& why);
 
 // Serves the socket on the thread that starts it (the main thread), from its event
 // loop. Each event is handled when no validation is running, through HandleAppleEvent.
+// A connection is closed when it idles, sends a malformed or oversize request, or would
+// take the pending requests over their cap; new connections are closed at once while
+// there are too many or no descriptor is left, and the server listens again when its
+// socket fails or is taken away.
 class EventServer {
  public:
   EventServer();
@@ -55,14 +88,37 @@ class EventServer {
   const String& Path() const { return path_; }
   // The events answered so far.
   Integer EventsAnswered() const { return answered_; }
+  // Connections open now, and the bytes their unanswered requests hold.
+  Integer OpenConnections() const;
+  Int64 PendingBytes() const;
+  // Connections closed without an answer (refused, idle, malformed or over a cap).
+  Integer ConnectionsDropped() const { return dropped_; }
+  // Checks the listening socket is still the one at the path and listens again when not
+  // (also done after every error; the program may call it from a timer).
+  void CheckListening();
 
  private:
   struct Connection;
+  Boolean Listen();
+  void CloseListener();
   void Accept();
-  void Serve(const std::shared_ptr<Connection>& connection);
-  QLocalServer* server_ = nullptr;
+  void PauseAccepting();
+  Boolean Alive(int fd, UInt64 id) const;
+  void Receive(int fd);
+  void Serve(int fd);
+  void Flush(int fd);
+  void Drop(int fd, Boolean answered);
+
+  std::unique_ptr<QObject> context_;
+  QSocketNotifier* acceptNotifier_ = nullptr;
+  int listenFd_ = -1;
+  UInt64 socketInode_ = 0;
+  int spareFd_ = -1;
+  std::map<int, std::unique_ptr<Connection>> connections_;
   String path_;
   Integer answered_ = 0;
+  Integer dropped_ = 0;
+  UInt64 connectionsMade_ = 0;
 };
 
 }  // namespace EventSocket

@@ -14,7 +14,7 @@
 namespace AppEditorModule {
 Ref<OrvikDTDManager> DTDCache;
 Ref<FolderItem> DTDCacheFile;
-Double DTDCacheDate = 0;
+FolderItem::Stamp DTDCacheStamp;
 Tessel DTDCacheInternalData;
 }  // namespace AppEditorModule
 
@@ -27,7 +27,7 @@ const char kMarker[] = "\"<'usecache<'\"";
 void ClearDTDCacheNow() {
   AppEditorModule::DTDCache = nullptr;
   AppEditorModule::DTDCacheFile = nullptr;
-  AppEditorModule::DTDCacheDate = 0;
+  AppEditorModule::DTDCacheStamp = {};
   AppEditorModule::DTDCacheInternalData = Tessel::New();
 }
 
@@ -72,8 +72,14 @@ String CachedCopyHeader(const Ref<FolderItem>& source) {
   // The URL form percent-encodes what could end the comment early.
   String url = FolderItem::FileURLFromPath(source->NativePath());
   for (std::size_t p = url.find("--"); p != String::npos; p = url.find("--", p)) url.replace(p + 1, 1, "%2D");
+  // The date to the nanosecond and the size: a copy made of a DTD that was saved again
+  // within the same second no longer stands for it.
+  const FolderItem::Stamp stamp = source->FileStamp();
+  char fraction[16];
+  std::snprintf(fraction, sizeof fraction, ".%09lld",
+                static_cast<long long>(stamp.modifiedNanoseconds % 1000000000));
   return "<!-- Cached copy of " + url + " modified " + DateText(FolderStuff::GetModificationDate(source)) +
-         " -->\n";
+         fraction + " size " + std::to_string(stamp.size) + " -->\n";
 }
 
 Ref<FolderItem> GetCachedDTDFile(const Ref<FolderItem>& f) {
@@ -101,7 +107,7 @@ Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data,
     Ref<OrvikDTDManager> cached = AppEditorModule::DTDCache;
     if (useCache && cached && AppEditorModule::DTDCacheFile &&
         FolderStuff::FilesAreSame(f, AppEditorModule::DTDCacheFile)) {
-      if (FolderStuff::GetModificationDate(f) == AppEditorModule::DTDCacheDate) {
+      if (f->FileStamp() == AppEditorModule::DTDCacheStamp) {
         // The entity check may look for files: it follows this call's "don't ask".
         cached->DontAskForResources = dontAsk;
         Boolean missing = false;

@@ -1,7 +1,6 @@
 #include "validation/ValidationCommandLine.h"
 
 #include <iostream>
-#include <iterator>
 
 #include "platform/runtime/StandardFolders.h"
 #include "platform/runtime/TextEncoding.h"
@@ -54,8 +53,48 @@ String PrefText(const Ref<XML_Element>& prefs, const char* key, Boolean& present
 }
 
 void PrintUsage(std::ostream& err) {
-  err << "usage: arbolet --validate PATH...\n"
+  err << "usage: arbolet --validate [--] PATH...\n"
          "       arbolet --validate-text < FILE\n";
+}
+
+int UsageError(std::ostream& err, const String& why) {
+  if (!why.empty()) err << "arbolet: " << EscapeLine(why) << '\n';
+  PrintUsage(err);
+  return kUsage;
+}
+
+// The options the GUI toolkit takes itself (with one dash or two): they start the program.
+Boolean ToolkitOption(const String& argument) {
+  static const char* const kOptions[] = {"platform",        "platformpluginpath",
+                                         "platformtheme",   "plugin",
+                                         "qwindowgeometry", "qwindowicon",
+                                         "qwindowtitle",    "reverse",
+                                         "session",         "style",
+                                         "stylesheet",      "widgetcount",
+                                         "display",         "geometry",
+                                         "title",           "name",
+                                         "fontengine",      "nograb",
+                                         "dograb",          "sync",
+                                         "qmljsdebugger",   "visual",
+                                         "ncols",           "cmap"};
+  String name = argument.substr(argument.compare(0, 2, "--") == 0 ? 2 : 1);
+  name = name.substr(0, name.find('='));
+  for (const char* option : kOptions)
+    if (name == option) return true;
+  return false;
+}
+
+// Standard input, up to the size a request may have; false when there is more.
+Boolean ReadInput(std::istream& in, String& text) {
+  const Int64 limit = EventSocket::CurrentLimits().maxRequestBytes;
+  char buffer[65536];
+  text.clear();
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (static_cast<Int64>(text.size()) > limit) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -99,43 +138,96 @@ void DefaultInProcessSetUp() {
   InstallValidationHost(&host);
 }
 
+String EscapeLine(const String& text) {
+  String line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\\')
+      line += "\\\\";
+    else if (c == '\r')
+      line += "\\r";
+    else if (c == '\n')
+      line += "\\n";
+    else
+      line += c;
+  }
+  return line;
+}
+
 Boolean Wanted(const String& firstArgument) {
-  return firstArgument == kValidate || firstArgument == kValidateText;
+  return firstArgument.size() > 1 && firstArgument[0] == '-' && firstArgument != "--" &&
+         !ToolkitOption(firstArgument);
 }
 
 int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, std::ostream& err,
         const String& socketPath) {
-  if (args.empty() || !Wanted(args[0]) || (args[0] == kValidate && args.size() < 2) ||
-      (args[0] == kValidateText && args.size() != 1)) {
-    PrintUsage(err);
-    return kUsage;
+  if (args.empty()) return UsageError(err, String());
+  if (args[0] == "--help" || args[0] == "-h") {
+    PrintUsage(out);
+    return kAllValid;
   }
+  if (args[0] != kValidate && args[0] != kValidateText)
+    return UsageError(err, "unknown option '" + args[0] + "'");
+  // Options end at "--"; after it every argument is a path, one beginning with "-" too.
+  std::vector<String> paths;
+  Boolean optionsEnded = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (!optionsEnded && args[i] == "--")
+      optionsEnded = true;
+    else if (!optionsEnded && args[i].size() > 1 && args[i][0] == '-')
+      return UsageError(err, "unknown option '" + args[i] + "'");
+    else
+      paths.push_back(args[i]);
+  }
+  if (args[0] == kValidate && paths.empty()) return UsageError(err, "no file to validate");
+  if (args[0] == kValidateText && !paths.empty())
+    return UsageError(err, "--validate-text reads the document from standard input");
 
   std::vector<Ref<AppleEvent>> events;
   if (args[0] == kValidateText) {
     Ref<AppleEvent> event = New<AppleEvent>();
     event->EventID = "vlst";
     event->HasTextParam = true;
-    event->TextParam.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!ReadInput(in, event->TextParam)) {
+      out << "The standard input is larger than "
+          << EventSocket::CurrentLimits().maxRequestBytes / (1024 * 1024) << " MB and was not read.\n";
+      out.flush();
+      return kSomeNotValid;
+    }
     events.push_back(event);
   } else {
-    for (std::size_t i = 1; i < args.size(); ++i) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
       Ref<AppleEvent> event = New<AppleEvent>();
       event->EventID = "vlfp";
       event->HasTextParam = true;
       // The path as the user gave it, made absolute against the user's current folder.
-      event->TextParam = args[i].empty() ? String() : FolderItem(args[i]).NativePath();
+      event->TextParam = paths[i].empty() ? String() : FolderItem(paths[i]).NativePath();
       events.push_back(event);
     }
   }
 
   int status = kAllValid;
   Boolean serverAnswers = !socketPath.empty();
+  Boolean serverFailed = false;
   Boolean setUp = false;
   for (const Ref<AppleEvent>& event : events) {
     event->EventClass = "vmko";
     Boolean handled = false;
-    if (serverAnswers) serverAnswers = EventSocket::Send(socketPath, *event, handled);
+    if (serverAnswers) {
+      String why;
+      const EventSocket::Outcome outcome = EventSocket::Send(socketPath, *event, handled, why);
+      if (outcome == EventSocket::Outcome::kAnswered && !(handled && event->ReplySet)) {
+        why = "the running program's answer carries no verdict";
+        event->ReplySet = false;
+        event->ReplyString.clear();
+      }
+      serverAnswers = outcome == EventSocket::Outcome::kAnswered && event->ReplySet;
+      if (!serverAnswers && outcome != EventSocket::Outcome::kNoProgram) {
+        // Never taken for a verdict: said on the error output, then answered here.
+        err << "arbolet: " << EscapeLine(why) << "; answering without it\n";
+        serverFailed = true;
+      }
+    }
     if (!serverAnswers) {
       if (!setUp && InProcessSetUp()) InProcessSetUp()();
       setUp = true;
@@ -144,11 +236,12 @@ int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, st
       ValidationEvents::HandleAppleEvent(event, event->EventClass, event->EventID);
       ValidationEvents::AskingAllowed = asking;
     }
-    out << event->ReplyString << '\n';
+    // One line per file, whatever the reply holds.
+    out << EscapeLine(event->ReplyString) << '\n';
     if (!event->ReplyString.empty() && event->ReplyString != "well-formed") status = kSomeNotValid;
   }
   out.flush();
-  return status;
+  return serverFailed ? kFailed : status;
 }
 
 int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, std::ostream& err) {

@@ -1,11 +1,14 @@
 // The command line of the validation events:
 //   arbolet --validate PATH...   sends "vlfp" for each path
 //   arbolet --validate-text      sends "vlst" with the text read from standard input
-// Each reply is printed as it is, followed by one newline (a valid document prints an
-// empty line). Exit status: 0 when every reply is empty or "well-formed", 1 when any is
-// not, 2 for a usage error. The events go to the running program when there is one;
-// otherwise they are answered here, without a window, and a DTD or entity file that
-// cannot be found is taken as one the user declined to look for.
+// Each reply is printed on one line (a valid document prints an empty line): a backslash,
+// CR and LF in it are written "\\", "\r" and "\n". Exit status: 0 when every reply is
+// empty or "well-formed", 1 when any is not, 2 for a usage error (an unknown option
+// included; "--" ends the options) or when the running program gave no usable answer
+// (then said on the error output, and the event answered here). The events go to the
+// running program when there is one; otherwise they are answered here, without a window,
+// and a DTD or entity file that cannot be found is taken as one the user declined to
+// look for. Standard input is read up to the size of a request to the program.
 #pragma once
 
 #include <functional>
@@ -19,9 +22,14 @@ namespace ValidationCommandLine {
 inline constexpr int kAllValid = 0;
 inline constexpr int kSomeNotValid = 1;
 inline constexpr int kUsage = 2;
+inline constexpr int kFailed = 2;
 
-// The option begins a validation command line.
+// The first argument asks for the command line: an option other than the GUI toolkit's
+// own (an unknown one gets the usage).
 Boolean Wanted(const String& firstArgument);
+
+// A reply as one line of output.
+String EscapeLine(const String& text);
 
 // Runs the command: args are the arguments after the program's name.
 int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, std::ostream& err,

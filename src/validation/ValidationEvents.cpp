@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 #include "platform/runtime/RuntimeException.h"
 #include "text/AppEditorEncodingServices.h"
@@ -57,8 +58,12 @@ String ValidateSource(const String& text, const Ref<FolderItem>& file, const Ref
 String Reply(const String& eventID, const Ref<AppleEvent>& event) {
   const String id = Lower(eventID);
   if (id == "vlst") {
-    const String text = event->StringParam("----");
-    return ValidateSource(text, nullptr, AppEditorModule::UTFMultiGuess(text));
+    // The text's bytes go through the guess, check and conversion a file's bytes go through.
+    Ref<BetterEncoding> encoding;
+    XMLParseExceptionRef error;
+    const String text = FolderStuff::DocumentBytesToUTF8(event->StringParam("----"), "text", encoding, error);
+    if (error) return TextOf(error->Reason);
+    return ValidateSource(text, nullptr, encoding);
   }
 
   Ref<FolderItem> file;
@@ -66,13 +71,16 @@ String Reply(const String& eventID, const Ref<AppleEvent>& event) {
     file = FileAtAbsolutePath(event->StringParam("----"));
   else if (id == "vlfo")
     file = event->FolderItemParam("----");
-  if (!file || !file->Exists()) return kFileDoesNotExist;
+  if (!file) return kFileDoesNotExist;
+  // A FIFO, a device, a file too large or a path too long is refused, saying why.
+  if (const String refusal = FolderStuff::ReadRefusal(file); !refusal.empty()) return refusal;
+  if (!file->Exists()) return kFileDoesNotExist;
 
   // A file that cannot be opened holds no XML to validate.
   if (!FolderStuff::CanReadFile(file)) return kNoXML;
   Ref<BetterEncoding> encoding;
   XMLParseExceptionRef error;
-  const String text = FolderStuff::ReadFileUTF8(file, encoding, error);
+  const String text = FolderStuff::ReadDocumentUTF8(file, encoding, error);
   if (error) return TextOf(error->Reason);
   return ValidateSource(text, file, encoding);
 }
@@ -85,6 +93,12 @@ Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass,
     } catch (const RuntimeException& failure) {
       XML_Commands::XMLMsgException(failure, "App.HandleAppleEvent");
       event->SetReplyString(String(failure.KindName()) + " exception in: App.HandleAppleEvent");
+    } catch (const std::exception& failure) {
+      // Whatever a request does, the program answers it and goes on serving.
+      XML_Commands::XMLMsgException(failure, "App.HandleAppleEvent");
+      const bool memory = dynamic_cast<const std::bad_alloc*>(&failure) != nullptr;
+      event->SetReplyString(String(memory ? "OutOfMemory" : "Runtime") +
+                            " exception in: App.HandleAppleEvent");
     }
     return true;
   }

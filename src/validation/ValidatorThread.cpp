@@ -48,7 +48,8 @@ ValidatorThread::~ValidatorThread() {
 }
 
 String ValidatorThread::FailureLine(const std::exception& exception, const String& place) {
-  return AppEditorModule::GetExType(exception, place) + " occurred. Please report this to <" + SupportAddress + ">";
+  return AppEditorModule::GetExType(exception, place) + " occurred. Please report this to <" +
+         SupportAddress + ">";
 }
 
 void ValidatorThread::CallRun() {
@@ -141,7 +142,7 @@ void ValidatorThread::ValidateItem(Counts& counts) {
   Ref<BetterEncoding> encoding;
   XMLParseExceptionRef error;
   try {
-    const String text = FolderStuff::ReadFileUTF8(CurrFile, encoding, error);
+    const String text = FolderStuff::ReadDocumentUTF8(CurrFile, encoding, error);
     if (!error) XML_Commands::ParseXMLSource(Tessel(text), parsed.document, error);
   } catch (const std::exception& failure) {
     error = New<XMLParseException>(-1, FailureLine(failure, kRunPlace));

@@ -67,7 +67,7 @@ TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
   Touch(dtd_, 5);
   EXPECT_EQ(Verdict(Doc(" [<!ENTITY e \"x\">]")), "");
   EXPECT_NE(AEM::DTDCache.Get(), second.Get());
-  EXPECT_EQ(AEM::DTDCacheDate, FolderStuff::GetModificationDate(dtd_));
+  EXPECT_EQ(AEM::DTDCacheStamp, dtd_->FileStamp());
 }
 
 TEST_F(CacheTest, MemoryCheckAndSizeCap) {
@@ -165,7 +165,7 @@ TEST_F(CacheTest, ClearingWaitsForTheRunningValidation) {
   }
   EXPECT_FALSE(AEM::DTDCache);
   EXPECT_FALSE(AEM::DTDCacheFile);
-  EXPECT_EQ(AEM::DTDCacheDate, 0);
+  EXPECT_EQ(AEM::DTDCacheStamp, FolderItem::Stamp{});
   EXPECT_TRUE(IsEmpty(AEM::DTDCacheInternalData));
 }
 

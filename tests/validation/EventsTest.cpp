@@ -179,9 +179,9 @@ TEST_F(EventsTest, CommandLineAnsweredInProcess) {
 
   r = RunCommand({"--validate-text"}, kInvalidDoc, noServer);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(
-      r.out.rfind("XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\r\r", 0),
-      0u);
+  EXPECT_EQ(r.out.rfind(
+                "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\r", 0),
+            0u);
   EXPECT_EQ(RunCommand({"--validate-text"}, "", noServer).out, "No XML to validate\n");
 
   // Nothing waits for a person: a missing DTD is reported at once.
@@ -196,17 +196,18 @@ TEST_F(EventsTest, CommandLineAnsweredInProcess) {
     r = RunCommand(args, "", noServer);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.empty());
-    EXPECT_EQ(r.err.rfind("usage: arbolet --validate PATH...", 0), 0u);
+    EXPECT_NE(r.err.find("usage: arbolet --validate [--] PATH..."), String::npos);
   }
 }
 
 // Answered in-process, a file is read with the default encoding the preferences name
-// (Mac Roman without one), as the running program reads it.
+// (Mac Roman without one), as the running program reads it: a document that names UTF-8
+// but is not falls back to that default.
 TEST_F(EventsTest, CommandLineInProcessTakesTheDefaultEncodingOfThePreferences) {
   ValidationCommandLine::InProcessSetUp() = ValidationCommandLine::DefaultInProcessSetUp;
   ValidationHost* previous = InstallValidationHost(nullptr);
   // An ASCII head, so the guess says UTF-8; the Mac Roman byte 8E after it is not UTF-8.
-  const String head = "<?xml version=\"1.0\"?><a>" + String(300, 'x');
+  const String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>" + String(300, 'x');
   Write("docs/roman.xml", head + "\x8E</a>");
   const String badPos = std::to_string(head.size() + 1);
   struct Case {
@@ -214,7 +215,9 @@ TEST_F(EventsTest, CommandLineInProcessTakesTheDefaultEncodingOfThePreferences) 
     const char* reply;
   };
   const String invalid = "Invalid UTF-8 at the bytepos: " + badPos;
-  for (const Case& c : {Case{nullptr, "well-formed"}, Case{"<defenc>UTF-8</defenc>", invalid.c_str()}}) {
+  const String mismatch =
+      String(AEM::kEncodingMismatch) + BetterEncodingStuff::Get(Encodings::MacRoman())->UTFStartName();
+  for (const Case& c : {Case{nullptr, mismatch.c_str()}, Case{"<defenc>UTF-8</defenc>", invalid.c_str()}}) {
     std::filesystem::remove_all(Path("config"));
     if (c.prefs) Write("config/arbolet/Arbolet", c.prefs);
     const CommandResult r = RunCommand({"--validate", Path("docs/roman.xml")}, "", Path("run/none.sock"));

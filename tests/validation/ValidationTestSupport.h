@@ -86,7 +86,7 @@ class ValidationTest : public ::testing::Test {
     MainDTD::BuildDTDMatching(nullptr);
     AppEditorModule::DTDCache = nullptr;
     AppEditorModule::DTDCacheFile = nullptr;
-    AppEditorModule::DTDCacheDate = 0;
+    AppEditorModule::DTDCacheStamp = {};
     AppEditorModule::DTDCacheInternalData = Tessel::New();
   }
   void TearDown() override {

@@ -48,6 +48,27 @@ String BinaryStream::ReadAll() {
   return out;
 }
 
+String BinaryStream::ReadAll(Int64 limit, bool& tooLong) {
+  tooLong = false;
+  const Int64 rest = Length() - Position();
+  if (rest > limit) {
+    tooLong = true;
+    return String();
+  }
+  String out = Read(rest > 0 ? rest : 0);
+  while (lastError_ == 0) {
+    const Int64 room = limit - static_cast<Int64>(out.size());
+    String more = Read(room < 65536 ? room + 1 : 65536);
+    if (more.empty()) break;
+    out += more;
+    if (static_cast<Int64>(out.size()) > limit) {
+      tooLong = true;
+      return String();
+    }
+  }
+  return out;
+}
+
 bool BinaryStream::Write(const String& data) { return Write(data.data(), data.size()); }
 
 bool BinaryStream::Write(const void* data, std::size_t count) {

@@ -20,6 +20,10 @@ class BinaryStream : public RefObject {
   String Read(Int64 count);
   // Everything from the position to the end.
   String ReadAll();
+  // Everything from the position to the end when that is at most limit bytes; otherwise
+  // nothing, with tooLong set (never more than limit + 1 bytes are read: a file that
+  // grows, or reports a wrong length, cannot make the reader take more).
+  String ReadAll(Int64 limit, bool& tooLong);
   // Writes all of data at the position; false (and LastErrorCode set) when the
   // system refused part of it.
   bool Write(const String& data);

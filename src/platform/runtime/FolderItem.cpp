@@ -132,6 +132,22 @@ bool FolderItem::Directory() const {
   return StatPath(path_, st) && S_ISDIR(st.st_mode);
 }
 
+bool FolderItem::RegularFile() const {
+  struct stat st {};
+  return StatPath(path_, st) && S_ISREG(st.st_mode);
+}
+
+FolderItem::Stamp FolderItem::FileStamp() const {
+  struct stat st {};
+  Stamp stamp;
+  if (!StatPath(path_, st)) return stamp;
+  stamp.device = static_cast<UInt64>(st.st_dev);
+  stamp.inode = static_cast<UInt64>(st.st_ino);
+  stamp.size = static_cast<Int64>(st.st_size);
+  stamp.modifiedNanoseconds = static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
 bool FolderItem::Alias() const {
   struct stat st {};
   return Sys().Lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -277,6 +293,34 @@ Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write) {
   }
   lastError_ = 0;
   return New<BinaryStream>(fd, write);
+}
+
+Ref<BinaryStream> FolderItem::OpenRegularForReading() {
+  struct stat st {};
+  if (!StatPath(path_, st)) {
+    Fail();
+    return nullptr;
+  }
+  const auto refuseKind = [this](const struct stat& s) {
+    lastError_ = S_ISDIR(s.st_mode) ? EISDIR : ENODEV;
+    return nullptr;
+  };
+  if (!S_ISREG(st.st_mode)) return refuseKind(st);
+  // O_NONBLOCK: what was checked may have been replaced by a FIFO meanwhile.
+  const int fd = Sys().Open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    Fail();
+    return nullptr;
+  }
+  if (Sys().Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = errno;
+    Sys().Close(fd);
+    if (!S_ISREG(st.st_mode)) return refuseKind(st);
+    lastError_ = error ? error : EIO;
+    return nullptr;
+  }
+  lastError_ = 0;
+  return New<BinaryStream>(fd, false);
 }
 
 Ref<ResourceFork> FolderItem::OpenResourceFork() const {

@@ -39,6 +39,18 @@ class FolderItem : public RefObject {
 
   bool Exists() const;
   bool Directory() const;
+  // An existing regular file (after symbolic links), not a folder, FIFO, socket or device.
+  bool RegularFile() const;
+  // What identifies the file's content as it is now: device and inode, size and the
+  // modification time to the nanosecond; all zero for a missing item.
+  struct Stamp {
+    UInt64 device = 0;
+    UInt64 inode = 0;
+    Int64 size = 0;
+    Int64 modifiedNanoseconds = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  Stamp FileStamp() const;
   // A symbolic link (the framework's alias).
   bool Alias() const;
   // Not a dot file.
@@ -84,6 +96,11 @@ class FolderItem : public RefObject {
   // The existing file, for reading or reading and writing; nil for a missing
   // file, a folder or no permission.
   Ref<BinaryStream> OpenAsBinaryFile(bool write);
+  // The existing regular file, for reading. The open never blocks: the kind is checked
+  // before the open (a FIFO would wait there for a writer) and again on the open
+  // descriptor. Nil with LastErrorCode EISDIR for a folder, ENODEV for a FIFO, socket or
+  // device, ENAMETOOLONG for a path the system does not take, else the open's error.
+  Ref<BinaryStream> OpenRegularForReading();
 
   // The resource fork; nil when the file has none.
   Ref<ResourceFork> OpenResourceFork() const;

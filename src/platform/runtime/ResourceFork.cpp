@@ -39,9 +39,11 @@ String FourBytes(const String& type) { return (type + "    ").substr(0, 4); }
 
 String ReadSidecar(const String& key) {
   Ref<FolderItem> file = New<FolderItem>(ResourceForkStore::SidecarPath(key));
-  Ref<BinaryStream> stream = file->OpenAsBinaryFile(false);
+  Ref<BinaryStream> stream = file->OpenRegularForReading();
   if (!stream) return String();
-  String content = stream->ReadAll();
+  // A view-state record is small; anything larger is not one of ours.
+  bool tooLong = false;
+  String content = stream->ReadAll(16 * 1024 * 1024, tooLong);
   String header = String(kSidecarMagic) + key + "\n";
   if (content.compare(0, header.size(), header) != 0) return String();
   return content.substr(header.size());
