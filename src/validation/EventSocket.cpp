@@ -126,9 +126,12 @@ Boolean WriteAll(int fd, const String& data, Clock::time_point deadline, Boolean
   return true;
 }
 
-String MB(Int64 bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
-
 }  // namespace
+
+String SizeText(Int64 bytes) {
+  constexpr Int64 kMB = 1024 * 1024;
+  return bytes % kMB == 0 ? std::to_string(bytes / kMB) + " MB" : std::to_string(bytes) + " bytes";
+}
 
 Limits& CurrentLimits() {
   static Limits limits;
@@ -244,8 +247,9 @@ Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, Stri
     Boolean bad = false;
     if (DecodeAnswer(received, handled, answer, bad)) break;
     if (bad) {
-      why = received.size() >= kAnswerHead && GetU32(received, 6) > limits.maxReplyBytes
-                ? "the running program announced an answer larger than " + MB(limits.maxReplyBytes)
+      why = received.size() >= kAnswerHead && received.compare(0, 4, kAnswerMagic) == 0 &&
+                    GetU32(received, 6) > limits.maxReplyBytes
+                ? "the running program announced an answer larger than " + SizeText(limits.maxReplyBytes)
                 : String("the running program's answer is malformed");
       return Outcome::kFailed;
     }
@@ -263,9 +267,21 @@ Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, Stri
     }
     received.append(buffer, static_cast<std::size_t>(n));
   }
-  if (received.size() != kAnswerHead + answer.ReplyString.size()) {
-    why = "the running program's answer is malformed";
-    return Outcome::kFailed;
+  // The program closes the connection after its answer; anything more is not ours.
+  for (;;) {
+    if (received.size() != kAnswerHead + answer.ReplyString.size()) {
+      why = "the running program's answer is malformed";
+      return Outcome::kFailed;
+    }
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (WaitFor(fd, POLLIN, deadline)) continue;
+      why = timeout;
+      return Outcome::kFailed;
+    }
+    if (n <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(n));
   }
   event.ReplySet = answer.ReplySet;
   event.ReplyString = answer.ReplyString;

@@ -54,6 +54,8 @@ struct Limits {
   Integer clientTimeoutMs = 120000;
 };
 Limits& CurrentLimits();
+// A limit as the messages give it: "64 MB", or bytes when it is not a whole number of MB.
+String SizeText(Int64 bytes);
 
 // How an exchange with the running program went.
 enum class Outcome {

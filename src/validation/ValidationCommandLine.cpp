@@ -190,7 +190,7 @@ int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, st
     event->HasTextParam = true;
     if (!ReadInput(in, event->TextParam)) {
       out << "The standard input is larger than "
-          << EventSocket::CurrentLimits().maxRequestBytes / (1024 * 1024) << " MB and was not read.\n";
+          << EventSocket::SizeText(EventSocket::CurrentLimits().maxRequestBytes) << " and was not read.\n";
       out.flush();
       return kSomeNotValid;
     }

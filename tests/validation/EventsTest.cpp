@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "EventsTestSupport.h"
 #include "ValidationTestSupport.h"
 #include "validation/EventSocket.h"
 #include "validation/ValidationCommandLine.h"
@@ -17,16 +18,6 @@ using namespace validation_test;
 namespace AEM = AppEditorModule;
 
 namespace {
-
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "validation_tests";
-  static char* argv[] = {name, nullptr};
-  // The window tests of this binary may have made the application object already.
-  static QCoreApplication* app =
-      QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-  return *app;
-}
 
 class EventsTest : public ValidationTest {
  protected:
@@ -149,19 +140,6 @@ TEST_F(EventsTest, SocketLivesInAPrivatePlace) {
   if (saved) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
 }
 
-struct CommandResult {
-  int status;
-  String out;
-  String err;
-};
-
-CommandResult RunCommand(const std::vector<String>& args, const String& input, const String& socketPath) {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  const int status = ValidationCommandLine::Run(args, in, out, err, socketPath);
-  return {status, out.str(), err.str()};
-}
-
 TEST_F(EventsTest, CommandLineAnsweredInProcess) {
   Write("docs/valid.xml", kValidDoc);
   Write("docs/wf.xml", "<?xml version=\"1.0\"?><a/>");
@@ -226,24 +204,6 @@ TEST_F(EventsTest, CommandLineInProcessTakesTheDefaultEncodingOfThePreferences) 
   EncodingStuff::AssumedUTFIn = nullptr;
   AppEditorModule::SkipUTF8Validation = false;
   InstallValidationHost(previous);
-}
-
-// Runs the command on another thread while this one serves the socket.
-CommandResult RunAgainstServer(const std::vector<String>& args, const String& input, const String& socketPath,
-                               const std::function<void()>& whileWaiting = nullptr) {
-  CommandResult result{};
-  std::atomic<bool> done{false};
-  std::thread client([&] {
-    result = RunCommand(args, input, socketPath);
-    done = true;
-  });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done && std::chrono::steady_clock::now() < deadline) {
-    App().processEvents(QEventLoop::AllEvents, 10);
-    if (whileWaiting) whileWaiting();
-  }
-  client.join();
-  return result;
 }
 
 TEST_F(EventsTest, CommandLineAnsweredByTheRunningProgram) {
