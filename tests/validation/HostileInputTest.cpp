@@ -15,10 +15,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <thread>
 
 #include "EventsTestSupport.h"
 #include "ValidationTestSupport.h"
+#include "platform/runtime/FileSystemCalls.h"
 #include "validation/EventSocket.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
@@ -417,12 +419,23 @@ TEST_F(HostileTest, ServerSurvivesMisbehavingClients) {
   EXPECT_EQ(r.out, NotRegular("pipe.xml") + "\n" + NotRegular("zero") + "\n");
   servedStill();
 
+  // A request that runs out of memory is answered so, and the program goes on.
+  class NoMemory : public FileSystemCalls {
+    ssize_t Read(int, void*, std::size_t) override { throw std::bad_alloc(); }
+  } noMemory;
+  {
+    ScopedFileSystemCalls scope(&noMemory);
+    r = RunAgainstServer({"--validate", Path("docs/wf.xml")}, "", path);
+  }
+  EXPECT_EQ(r.out, "OutOfMemory exception in: App.HandleAppleEvent\n");
+  servedStill();
+
   // A socket file taken away is made again.
   ::unlink(path.c_str());
   server.CheckListening();
   EXPECT_TRUE(server.Listening());
   servedStill();
-  EXPECT_EQ(server.EventsAnswered(), 5);
+  EXPECT_EQ(server.EventsAnswered(), 7);
 }
 
 // Out of descriptors, the program refuses connections (the clients answer for
