@@ -78,11 +78,6 @@ int ConnectTo(const String& path, Boolean& busy) {
   return fd;
 }
 
-int ConnectTo(const String& path) {
-  Boolean busy = false;
-  return ConnectTo(path, busy);
-}
-
 Boolean PeerIsMe(int fd) {
   struct ucred cred;
   socklen_t length = sizeof cred;
@@ -310,9 +305,11 @@ Boolean EventServer::Start(const String& path) {
   Stop();
   path_ = path.empty() ? SocketPath() : path;
   if (path_.empty() || path_.size() >= sizeof(sockaddr_un::sun_path)) return false;
-  // A live program keeps its socket; one left by a program that ended is taken over.
-  if (const int fd = ConnectTo(path_); fd >= 0) {
-    ::close(fd);
+  // A live program keeps its socket (a busy one too); one left by a program that ended
+  // is taken over.
+  Boolean busy = false;
+  if (const int fd = ConnectTo(path_, busy); fd >= 0 || busy) {
+    if (fd >= 0) ::close(fd);
     return false;
   }
   context_ = std::make_unique<QObject>();
@@ -387,8 +384,9 @@ void EventServer::CheckListening() {
     return;
   // The socket file was removed or replaced, or the listener failed. Another program
   // that serves the path now keeps it; otherwise this one listens again.
-  if (const int fd = ConnectTo(path_); fd >= 0) {
-    ::close(fd);
+  Boolean busy = false;
+  if (const int fd = ConnectTo(path_, busy); fd >= 0 || busy) {
+    if (fd >= 0) ::close(fd);
     CloseListener();
     return;
   }
