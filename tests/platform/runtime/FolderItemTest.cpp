@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "platform/runtime/BinaryStream.h"
 #include "platform/runtime/Date.h"
@@ -82,6 +86,52 @@ TEST(FolderItem, BinaryStreamReadsWritesAndSeeks) {
   auto reader = dir.Item("f.bin")->OpenAsBinaryFile(false);
   EXPECT_FALSE(reader->Write("x"));
   EXPECT_NE(reader->LastErrorCode(), 0);
+}
+
+// Only regular files open for bounded reading; nothing blocks (a FIFO without a writer
+// would wait in a plain open), and no stream gives more than its limit.
+TEST(FolderItem, RegularFilesOnlyAndBoundedReads) {
+  TempFolder dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    int error;
+  };
+  for (const Case& c : {Case{dir / "pipe", ENODEV}, Case{"/dev/zero", ENODEV}, Case{dir.path(), EISDIR},
+                        Case{dir / "gone", ENOENT}}) {
+    Ref<FolderItem> item = New<FolderItem>(c.path);
+    EXPECT_FALSE(item->OpenRegularForReading()) << c.path;
+    EXPECT_EQ(item->LastErrorCode(), c.error) << c.path;
+  }
+
+  dir.File("ten", "0123456789");
+  bool tooLong = true;
+  EXPECT_EQ(dir.Item("ten")->OpenRegularForReading()->ReadAll(10, tooLong), "0123456789");
+  EXPECT_FALSE(tooLong);
+  EXPECT_EQ(dir.Item("ten")->OpenRegularForReading()->ReadAll(9, tooLong), "");
+  EXPECT_TRUE(tooLong);
+  // A file that grows after its length was taken is still held to the limit.
+  auto stream = dir.Item("ten")->OpenRegularForReading();
+  dir.File("ten", std::string(100, 'x'));
+  EXPECT_EQ(stream->ReadAll(50, tooLong), "");
+  EXPECT_TRUE(tooLong);
+}
+
+// The stamp changes with the content's size and with a modification time that differs
+// by a nanosecond only.
+TEST(FolderItem, StampTellsSameSecondEditsApart) {
+  TempFolder dir;
+  Ref<FolderItem> file = New<FolderItem>(dir.File("a", "one"));
+  const FolderItem::Stamp first = file->FileStamp();
+  EXPECT_EQ(first, file->FileStamp());
+  EXPECT_EQ(first.size, 3);
+  struct timespec times[2] = {{0, UTIME_OMIT},
+                              {first.modifiedNanoseconds / 1000000000,
+                               static_cast<long>(first.modifiedNanoseconds % 1000000000 + 1) % 1000000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file->NativePath().c_str(), times, 0), 0);
+  EXPECT_NE(file->FileStamp(), first);
+  EXPECT_EQ(file->FileStamp().inode, first.inode);
+  EXPECT_EQ(New<FolderItem>(dir / "gone")->FileStamp(), FolderItem::Stamp{});
 }
 
 TEST(FolderItem, CodesAreStoredOrDerivedFromTheExtension) {
