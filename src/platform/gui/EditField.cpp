@@ -54,9 +54,26 @@ class EditWidget : public QPlainTextEdit {
 EditField::EditField(bool multiLine) : edit_(new gui::EditWidget(this)), multiLine_(multiLine) {
   ++suppress_;  // nothing is raised while the field is being made
   QTextDocument* doc = edit_->document();
-  QObject::connect(doc, &QTextDocument::contentsChange, [this](int, int removed, int added) {
+  QObject::connect(doc, &QTextDocument::contentsChange, [this, doc](int at, int removed, int added) {
     plainValid_ = false;
     if (removed || added) textPending_ = true;
+    // Only the characters added are looked at, so that typing costs nothing in proportion to
+    // the text; once a surrogate has been seen the field keeps counting them by the slow path.
+    if (surrogates_ != 0 || added <= 0) return;
+    if (added <= 256) {
+      for (int i = at, end = at + added; i < end; ++i)
+        if (doc->characterAt(i).isSurrogate()) {
+          surrogates_ = 1;
+          return;
+        }
+      return;
+    }
+    const QString& s = Plain();
+    for (int i = at, end = std::min<int>(at + added, static_cast<int>(s.size())); i < end; ++i)
+      if (s.at(i).isSurrogate()) {
+        surrogates_ = 1;
+        return;
+      }
   });
   QObject::connect(edit_, &QPlainTextEdit::textChanged, [this] {
     plainValid_ = false;
@@ -133,28 +150,18 @@ const QString& EditField::Plain() const {
   if (!plainValid_) {
     plain_ = edit_->toPlainText();
     plainValid_ = true;
-    surrogates_ = -1;
   }
   return plain_;
 }
 
-bool EditField::HasSurrogates() const {
-  const QString& s = Plain();
-  if (surrogates_ < 0) {
-    surrogates_ = 0;
-    for (QChar c : s)
-      if (c.isSurrogate()) {
-        surrogates_ = 1;
-        break;
-      }
-  }
-  return surrogates_ == 1;
-}
+bool EditField::HasSurrogates() const { return surrogates_ == 1; }
+
+int EditField::QtLength() const { return std::max(0, edit_->document()->characterCount() - 1); }
 
 int EditField::ToQt(Integer pos) const {
-  const QString& s = Plain();
   if (pos <= 0) return 0;
-  if (!HasSurrogates()) return std::min<int>(pos, static_cast<int>(s.size()));
+  if (!HasSurrogates()) return std::min<int>(pos, QtLength());
+  const QString& s = Plain();
   int i = 0;
   for (Integer n = 0; n < pos && i < s.size(); ++n)
     i += (s.at(i).isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
@@ -172,13 +179,25 @@ Integer EditField::FromQt(int pos) const {
 
 String EditField::Text() const { return gui::FromWidgetText(Plain()); }
 
-Integer EditField::Length() const { return FromQt(static_cast<int>(Plain().size())); }
+Integer EditField::Length() const { return FromQt(QtLength()); }
+
+String EditField::Mid(Integer start, Integer length) const {
+  const Integer n = Length();
+  start = std::clamp<Integer>(start, 0, n);
+  length = std::clamp<Integer>(length, 0, n - start);
+  if (length == 0) return String();
+  QTextCursor c(edit_->document());
+  c.setPosition(ToQt(start));
+  c.setPosition(ToQt(start + length), QTextCursor::KeepAnchor);
+  return gui::FromWidgetText(c.selectedText());
+}
 
 void EditField::SetText(const String& text) {
   Ref<EditField> keep(this);
   QString t = gui::ToWidgetText(text);
   if (!multiLine_) t.replace('\n', ' ');
   ++suppress_;
+  surrogates_ = 0;  // the whole text is replaced; the new one is looked at as it goes in
   edit_->setPlainText(t);
   QTextCursor c = edit_->textCursor();
   c.movePosition(QTextCursor::End);
@@ -197,7 +216,7 @@ void EditField::UserTextChanged() {
   Ref<EditField> keep(this);
   if (limit_ > 0 && Length() > limit_) {
     // Typing past the limit: the characters just added beyond it are dropped.
-    const int excess = static_cast<int>(Plain().size()) - ToQt(limit_);
+    const int excess = QtLength() - ToQt(limit_);
     ++suppress_;
     QTextCursor c = edit_->textCursor();
     const int end = c.position();

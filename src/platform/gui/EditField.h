@@ -33,6 +33,9 @@ class EditField : public Control {
   void SetText(const String& text);
   // The number of characters.
   Integer Length() const;
+  // length characters from start (cut to the text); costs the length of the piece, not of
+  // the whole text.
+  String Mid(Integer start, Integer length) const;
 
   Integer SelStart() const;
   // Places the insertion point (the selection becomes empty); a position
@@ -101,6 +104,7 @@ class EditField : public Control {
   friend class gui::EditWidget;
   const QString& Plain() const;
   bool HasSurrogates() const;
+  int QtLength() const;
   int ToQt(Integer pos) const;
   Integer FromQt(int pos) const;
   void ContentChanged();
@@ -118,5 +122,7 @@ class EditField : public Control {
   Integer lastStart_ = 0, lastLength_ = 0;
   mutable QString plain_;
   mutable bool plainValid_ = false;
-  mutable int surrogates_ = -1;
+  // 1 once a character beyond the 16-bit range (two QChars) may be in the text: positions
+  // are then converted by walking the text.
+  int surrogates_ = 0;
 };

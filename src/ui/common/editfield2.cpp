@@ -1,0 +1,455 @@
+#include "ui/common/editfield2.h"
+
+#include <algorithm>
+
+#include "app/AppEditorModuleDispose.h"
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleShell.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/MenuDispatch.h"
+#include "platform/gui/Picture.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "text/FolderStuff.h"
+#include "ui/common/TipShower.h"
+#include "validation/MainDTD.h"
+#include "xml/BusyCursorOff.h"
+#include "xml/XML_Commands.h"
+
+bool editfield2::MacNavigationKeys = false;
+std::function<bool(const Ref<FolderItem>& file)> editfield2::OpenDocumentFile;
+bool editfield2::efChangedSelOpenMenu = false;
+const char* const editfield2::kSelOpenFileTitle = "Open File From Selection";
+
+namespace {
+
+// The key code of the Command key for the keyboard's held-down state.
+constexpr Integer kCommandKeyCode = 0x37;
+
+Ref<MenuItem> MenuItemNamed(const char* name) {
+  Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
+  return bar ? bar->Lookup(name) : nullptr;
+}
+
+void EnableItem(const char* name, bool on) {
+  if (!on) return;
+  if (Ref<MenuItem> item = MenuItemNamed(name)) item->Enable();
+}
+
+void DisableItem(const char* name) {
+  if (Ref<MenuItem> item = MenuItemNamed(name)) item->Disable();
+}
+
+}  // namespace
+
+editfield2::editfield2(bool multiLine) : EditField(multiLine) {
+  AddMenuHandler("EditSelectAll", std::function<bool()>([this] { return _EditSelectAll_Action(); }));
+  AddMenuHandler("EditUndo", std::function<bool()>([this] { return _EditUndo_Action(); }));
+  AddMenuHandler("EditRedo", std::function<bool()>([this] { return _EditRedo_Action(); }));
+  AddMenuHandler("EditDeselect", std::function<bool()>([this] { return _EditDeselect_Action(); }));
+  AddMenuHandler("MenuSelOpenFile", std::function<bool()>([this] { return _MenuSelOpenFile_Action(); }));
+  AddMenuHandler("EditCopy", std::function<bool()>([this] { return _EditCopy_Action(); }));
+}
+
+// ---- Text and selection ------------------------------------------------------------------------
+
+void editfield2::SetSilentText(const String& text) {
+  Ref<editfield2> keep(this);
+  const Integer at = SelStart();
+  IgnoreTextChange = true;
+  SetText(text);
+  // The insertion point stays where it was rather than jumping to the end of a long text.
+  SetSelStart(at);
+  IgnoreTextChange = false;
+}
+
+void editfield2::SelectAll() { ChangeSelection(0, Length()); }
+
+void editfield2::AppendText(const String& text) {
+  SetSelStart(Length());
+  SetSelText(text);
+}
+
+void editfield2::OpenWithText(const String& text) {
+  ClearCache();
+  IgnoreTextChange = true;
+  SetText(text);
+  IgnoreTextChange = false;
+  AddToCache();
+}
+
+void editfield2::ChangeSelection(Integer start, Integer length) {
+  Ref<editfield2> keep(this);
+  const bool old = IgnoreTextChange;
+  IgnoreTextChange = true;
+  SetSelStart(start);
+  IgnoreTextChange = old;
+  SetSelLength(length);
+  ScrollToChar(start);
+}
+
+void editfield2::ScrollToChar(Integer pos) {
+  pos = std::clamp<Integer>(pos, 0, Length());
+  if (pos != SelStart()) SetSelStart(pos);
+  const Integer first = CharPosAtXY(1, 1);
+  const Integer last = CharPosAtXY(Width() - 1, Height() - 16);
+  if (!(first <= pos && pos <= last)) SetScrollPosition(LineNumAtCharPos(pos));
+}
+
+void editfield2::SlideToEdgeLine(bool toEnd) {
+  const Integer s = SelStart();
+  const Integer line = LineNumAtCharPos(s);
+  const Integer lineStart = CharPosAtLineNum(line);
+  // The line's end: just before the CR that ends it, or the end of the text.
+  const Integer next = CharPosAtLineNum(line + 1);
+  const Integer lineEnd =
+      next > lineStart && next <= Length() && Mid(next - 1, 1) == "\r" ? next - 1 : Length();
+  const bool shift = Keyboard::ShiftKey();
+  if (toEnd) {
+    if (s >= lineEnd) return;
+    SetSelStart(shift ? s : lineEnd);
+    if (shift) SetSelLength(lineEnd - s);
+  } else {
+    SetSelStart(lineStart);
+    if (shift) SetSelLength(s - lineStart);
+  }
+}
+
+// ---- Snapshots ---------------------------------------------------------------------------------
+
+void editfield2::SetUndos(Integer n) {
+  MaxUndos = std::max<Integer>(n, 0);
+  RemoveExtraCache();
+}
+
+void editfield2::AddToCache() {
+  const String text = Text();
+  if (flushFollowUp_) {
+    flushFollowUp_ = false;
+    // Nothing was typed since the flush: a second, equal snapshot would make Undo do nothing.
+    if (UndoCache.Count() > 0 && UndoCache[UndoCache.Ubound()] == text) return;
+  }
+  RedoCache.Clear();
+  if (MaxUndos == 0) return;
+  UndoCache.Append(text);
+  RemoveExtraCache();
+}
+
+void editfield2::RemoveExtraCache() {
+  while (UndoCache.Ubound() > MaxUndos) {
+    UndoCache.Remove(0);
+    YieldToBackground();
+  }
+}
+
+void editfield2::ClearCache() {
+  UndoCache.Clear();
+  RedoCache.Clear();
+}
+
+bool editfield2::SnapshotPending() const { return timer && timer->Mode() == Timer::kModeSingle; }
+
+void editfield2::RefreshTimer() {
+  BusyCursorOff busyOff;
+  if (!timer) {
+    timer = New<ef2Timer>(this);
+    timer->SetPeriod(kUndoPause);
+  }
+  timer->SetMode(Timer::kModeOff);
+  timer->SetMode(Timer::kModeSingle);
+}
+
+void editfield2::FlushTimer() {
+  BusyCursorOff busyOff;
+  if (timer && timer->Mode() == Timer::kModeSingle) {
+    timer->SetMode(Timer::kModeOff);
+    AddToCache();
+  }
+}
+
+void editfield2::Flush() {
+  if (!SnapshotPending()) return;
+  BusyCursorOff busyOff;
+  FlushTimer();
+  flushFollowUp_ = true;
+  timer->SetMode(Timer::kModeSingle);
+}
+
+void editfield2::UndoMe(bool undo) {
+  Ref<editfield2> keep(this);
+  // Typing that still waits for its snapshot becomes its own step first, so that it can be
+  // undone, and so that a redo never overwrites it.
+  FlushTimer();
+  if (undo) {
+    if (UndoCache.Count() < 2) {
+      Beep();
+      return;
+    }
+    String current = UndoCache.Pop();
+    SetSilentText(UndoCache[UndoCache.Ubound()]);
+    RedoCache.Append(std::move(current));
+  } else {
+    if (RedoCache.Count() == 0) {
+      Beep();
+      return;
+    }
+    String text = RedoCache.Pop();
+    SetSilentText(text);
+    UndoCache.Append(std::move(text));
+  }
+}
+
+// ---- Events of the base field ------------------------------------------------------------------
+
+void editfield2::Event_TextChange() {
+  if (IgnoreTextChange) return;
+  if (ChangeCameFromKeyDown) {
+    ChangeCameFromKeyDown = false;
+    RefreshTimer();
+  } else {
+    AddToCache();
+  }
+  TextChangeEvent();
+}
+
+void editfield2::Event_SelChange() {
+  if (IgnoreTextChange) return;
+  SelChangeEvent();
+}
+
+bool editfield2::IsAnyReturn(const String& key) { return key == "\r" || key == "\x03"; }
+
+bool editfield2::IsArrowKey(Integer code) { return code >= 28 && code <= 31; }
+
+bool editfield2::Event_KeyDown(const String& key) {
+  Ref<editfield2> keep(this);
+  if (key.empty()) return false;
+  const int code = static_cast<unsigned char>(key[0]);
+  const bool command = Keyboard::CommandKey();
+  const bool anyReturn = code == Keyboard::kReturn || code == Keyboard::kEnter;
+  if (anyReturn && command) {
+    mSelOpenFile();
+    return true;
+  }
+  if (anyReturn && AnyReturnKey()) return true;
+  if (code == Keyboard::kReturn && ReturnKey()) return true;
+  if (code == Keyboard::kEnter && EnterKey()) return true;
+  if (anyReturn && Keyboard::AsyncKeyDown(kCommandKeyCode) && SelLength() > 0) {
+    mSelOpenFile();
+    return true;
+  }
+  if (code == Keyboard::kTab && TabKey()) return true;
+  if (MacNavigationKeys) {
+    switch (code) {
+      case Keyboard::kHome:
+        return ScrollToChar(SelStart() - 500), true;
+      case Keyboard::kEnd:
+        return ScrollToChar(SelStart() + 500), true;
+      case Keyboard::kPageUp:
+        return ScrollToChar(0), true;
+      case Keyboard::kPageDown:
+        return ScrollToChar(Length()), true;
+      default:
+        break;
+    }
+    if (command) {
+      switch (code) {
+        case Keyboard::kRight:
+          return SlideToEdgeLine(true), true;
+        case Keyboard::kLeft:
+          return SlideToEdgeLine(false), true;
+        case Keyboard::kUp:
+          return ScrollToChar(0), true;
+        case Keyboard::kDown:
+          return ScrollToChar(Length()), true;
+        default:
+          break;
+      }
+    }
+  } else if (!command && (code == Keyboard::kHome || code == Keyboard::kEnd)) {
+    SlideToEdgeLine(code == Keyboard::kEnd);
+    return true;
+  }
+  if (command) {
+    if (key == "c") {
+      EF2Copy();
+      return true;
+    }
+    return false;
+  }
+  if (KeyDownEvent(key)) return true;
+  ChangeCameFromKeyDown = true;
+  return false;
+}
+
+void editfield2::Event_MouseEnter() {
+  if (!Enabled() || !IsShown()) return;
+  if (auto* tips = dynamic_cast<TipShower*>(ToolTip.Get())) tips->ShowTip(this);
+}
+
+void editfield2::Event_MouseExit() {
+  if (auto* tips = dynamic_cast<TipShower*>(ToolTip.Get())) tips->ClearMyTip(this);
+}
+
+void editfield2::Event_EnableMenuItems() {
+  FlushTimer();
+  if (MaxUndos == 1) {
+    EnableItem("EditUndo", UndoCache.Count() >= 2 || RedoCache.Count() > 0);
+  } else {
+    EnableItem("EditUndo", UndoCache.Count() >= 2);
+    EnableItem("EditRedo", RedoCache.Count() > 0);
+  }
+  EnableItem("EditSelectAll", true);
+  EnableItem("EditDeselect", SelLength() > 0);
+  if (Ref<FolderItem> f = GetSelOpenFile()) {
+    if (Ref<MenuItem> item = MenuItemNamed("MenuSelOpenFile")) {
+      item->SetText("Open file '" + f->Name() + "'");
+      item->Enable();
+      efChangedSelOpenMenu = true;
+    }
+  }
+  if (CantMenuCopy) {
+    DisableItem("EditCopy");
+    DisableItem("EditCut");
+    DisableItem("EditPaste");
+  }
+  EnableTheMenuItems();
+}
+
+void editfield2::Event_Open() {
+  ClearCache();
+  UpdateFonts();
+  if (ReadOnly()) {
+    SetUndos(0);
+  } else {
+    SetUndos(1);
+    AddToCache();
+  }
+  OpenEvent();
+}
+
+// ---- Menu handlers -----------------------------------------------------------------------------
+
+bool editfield2::_EditSelectAll_Action() {
+  SelectAll();
+  return true;
+}
+
+bool editfield2::_EditUndo_Action() {
+  if (MaxUndos == 1) {
+    // At depth 1 Undo alternates: with two snapshots it undoes, after an undo it redoes.
+    FlushTimer();
+    UndoMe(UndoCache.Count() == 2);
+  } else {
+    UndoMe(true);
+  }
+  return true;
+}
+
+bool editfield2::_EditRedo_Action() {
+  UndoMe(false);
+  return true;
+}
+
+bool editfield2::_EditDeselect_Action() {
+  SetSelLength(0);
+  return true;
+}
+
+bool editfield2::_MenuSelOpenFile_Action() {
+  mSelOpenFile();
+  return true;
+}
+
+bool editfield2::_EditCopy_Action() {
+  EF2Copy();
+  return true;
+}
+
+// ---- Files named by the selection ------------------------------------------------------------
+
+Ref<FolderItem> editfield2::GetSelOpenFile() {
+  // Only the first 120 characters are read, however long the selection.
+  Tessel t(Mid(SelStart(), std::min<Integer>(SelLength(), 120)));
+  t = XML_Commands::XMLTrimQuotes(XML_Commands::XMLTrimWhiteSpace(t));
+  if (t.Length() >= 2 && t.ByteValue(1) == '<' && t.ByteValue(t.Length()) == '>') t = t.Range(2, t.Length());
+  if (IsEmpty(t)) return nullptr;
+  Ref<FolderItem> doc = GetMyFile();
+  Ref<FolderItem> anchor = doc && doc->Exists() ? doc->Parent() : doc;
+  FolderStuff::AddToDefaultFind(anchor);
+  Ref<FolderItem> f;
+  try {
+    f = MainDTD::GetCachedDTDFile(FolderStuff::tGetFileFromPath(t, false));
+  } catch (...) {
+    FolderStuff::RemoveFromDefaultFind(anchor);
+    throw;
+  }
+  FolderStuff::RemoveFromDefaultFind(anchor);
+  if (f && f->Exists() && !f->Name().empty() && !f->Directory()) return f;
+  return nullptr;
+}
+
+void editfield2::mSelOpenFile() {
+  Ref<FolderItem> f = GetSelOpenFile();
+  if (!f || f->Directory()) return;
+  if (!OpenDocumentFile || !OpenDocumentFile(f)) Beep();
+}
+
+void editfield2::EF2Copy() { MainClipboard::SetClipBoard(SelText()); }
+
+// ---- Fonts and tips ------------------------------------------------------------------------------
+
+void editfield2::UpdateFonts() {
+  if (DontUpdateFonts()) return;
+  if (UpdateColors()) {
+    if (BackColor() != AppEditorModule::MainTextBackColor) SetBackColor(AppEditorModule::MainTextBackColor);
+    if (TextColor() != AppEditorModule::MainTextColor) SetTextColor(AppEditorModule::MainTextColor);
+  }
+  if (ResizeHeightForFont()) {
+    Ref<Picture> p = New<Picture>(1, 1);
+    Ref<Graphics> g = p->Graphics();
+    g->SetTextFont(AppEditorModule::MainTextFont);
+    g->SetTextSize(AppEditorModule::MainTextSize);
+    SetHeight(g->TextAscent() + (Border() ? 10 : 6));
+  }
+  SetTextFont(AppEditorModule::MainTextFont);
+  SetTextSize(AppEditorModule::MainTextSize);
+}
+
+void editfield2::ClearTip() { ToolTip = nullptr; }
+
+void editfield2::SetTipManager(const Ref<RefObject>& manager) { ToolTip = manager; }
+
+void editfield2::Dispose() {
+  ClearCache();
+  if (timer) {
+    timer->SetMode(Timer::kModeOff);
+    timer->owner = nullptr;
+  }
+  timer = nullptr;
+  ToolTip = AppEditorModule::DisposeProperty(ToolTip);
+}
+
+// ---- The field's own events (defaults) -----------------------------------------------------------
+
+void editfield2::EnableTheMenuItems() {
+  if (onEnableTheMenuItems) onEnableTheMenuItems();
+}
+void editfield2::TextChangeEvent() {
+  if (onTextChange) onTextChange();
+}
+bool editfield2::KeyDownEvent(const String& key) { return onKeyDown ? onKeyDown(key) : false; }
+bool editfield2::ReturnKey() { return onReturnKey ? onReturnKey() : false; }
+bool editfield2::AnyReturnKey() { return onAnyReturnKey ? onAnyReturnKey() : false; }
+bool editfield2::EnterKey() { return onEnterKey ? onEnterKey() : false; }
+bool editfield2::TabKey() { return onTabKey ? onTabKey() : false; }
+void editfield2::OpenEvent() {
+  if (onOpen) onOpen();
+}
+bool editfield2::ResizeHeightForFont() { return onResizeHeightForFont ? onResizeHeightForFont() : false; }
+bool editfield2::DontUpdateFonts() { return onDontUpdateFonts ? onDontUpdateFonts() : false; }
+bool editfield2::UpdateColors() { return onUpdateColors ? onUpdateColors() : false; }
+Ref<FolderItem> editfield2::GetMyFile() { return onGetMyFile ? onGetMyFile() : nullptr; }
+void editfield2::SelChangeEvent() {
+  if (onSelChange) onSelChange();
+}

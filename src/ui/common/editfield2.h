@@ -1,0 +1,146 @@
+// The text field of every window: the framework's edit field with whole-text snapshot undo and
+// redo (typing grouped into one step by a 500 ms pause), key hooks that offer Return, Enter and
+// Tab to the owner first, its own navigation keys and Command-C copy, opening the file named by
+// the selected text, the Edit-menu enabling, tool tips and the preference font and colours.
+//
+// The field takes over the base field's KeyDown, MouseEnter/Exit, SelChange, TextChange,
+// EnableMenuItems and Open; the owner hears of them through the field's own events below (each
+// a virtual method whose default calls the matching on<Event> function, if set; an event nobody
+// handles answers false or nil). Positions count characters, as the base field's do.
+#pragma once
+
+#include <functional>
+
+#include "app/AppWindowRoles.h"
+#include "app/DisposableObject.h"
+#include "platform/gui/EditField.h"
+#include "platform/runtime/Array.h"
+#include "platform/runtime/FolderItem.h"
+#include "ui/common/ef2Timer.h"
+
+class editfield2 : public EditField, public FontFollowingControl, public DisposableObject {
+ public:
+  // The typing pause after which deferred typing becomes one undo step.
+  static constexpr Integer kUndoPause = 500;
+  // The Mac layout of the navigation keys: Home and End move by 500 characters, Page Up and
+  // Page Down go to the ends of the text, Command with an arrow goes to the line's or the
+  // text's edge. Off on Linux, where Home and End go to the line's edges, Page Up and Page Down
+  // move by a page, and Control with an arrow moves by words, as every text field there does.
+  static bool MacNavigationKeys;
+  // How a file named by the selection is opened as a document (the application object's
+  // AttemptOpenWorked); true when it was. Unset: nothing opens and the field beeps.
+  static std::function<bool(const Ref<FolderItem>& file)> OpenDocumentFile;
+  // Set when a field gave MenuSelOpenFile a title of its own; the application's enabling pass
+  // puts the standard title back (kSelOpenFileTitle) and clears it.
+  static bool efChangedSelOpenMenu;
+  static const char* const kSelOpenFileTitle;
+
+  explicit editfield2(bool multiLine = false);
+
+  // ---- Operations --------------------------------------------------------------------------
+  void SelectAll();
+  void AppendText(const String& text);
+  // Starts the field on a new text: both histories emptied, the text set silently, one snapshot.
+  void OpenWithText(const String& text);
+  // Selects length characters from start and scrolls start into view; the owner hears one
+  // SelChange, unless IgnoreTextChange was already set.
+  void ChangeSelection(Integer start, Integer length);
+  // The undo depth: the most snapshots kept is n + 1; 0 takes none (a negative n counts as 0).
+  void SetUndos(Integer n);
+  Integer Undos() const { return MaxUndos; }
+  // Takes a snapshot of the whole text now (empties the redo side first).
+  void AddToCache();
+  // Empties both histories; the typing pause is not touched.
+  void ClearCache();
+  // One undo step (true) or redo step (false); a beep when there is none.
+  void UndoMe(bool undo);
+  // When typing waits for its snapshot: takes it now, and waits once more so that a later
+  // snapshot follows only if the text changes again.
+  void Flush();
+  static bool IsAnyReturn(const String& key);
+  static bool IsArrowKey(Integer code);
+  // Moves the insertion point to pos (clamped to the text) and scrolls it into view.
+  void ScrollToChar(Integer pos);
+  // The insertion point to the end (true) or start of its line; Shift extends the selection.
+  void SlideToEdgeLine(bool toEnd);
+  // The existing file (not a folder) the selected text names, or nil.
+  Ref<FolderItem> GetSelOpenFile();
+  void mSelOpenFile();
+  // The selected text to the clipboard (an empty selection leaves it alone).
+  void EF2Copy();
+  // The preference font, size and colours (and height, when the owner asks).
+  void UpdateFonts() override;
+  void ClearTip();
+  void SetTipManager(const Ref<RefObject>& manager);
+  // Empties the histories, drops the timer and disposes the tip manager.
+  void Dispose() override;
+
+  // The snapshots (oldest first) and the undone texts (last undone last), for the owner's
+  // checks and for tests.
+  const Array<String>& UndoSnapshots() const { return UndoCache; }
+  const Array<String>& RedoSnapshots() const { return RedoCache; }
+  bool SnapshotPending() const;
+
+  // The window's tip manager (a TipShower), or nil.
+  Ref<RefObject> ToolTip;
+  // Disables Copy, Cut and Paste in the Edit menu.
+  bool CantMenuCopy = false;
+
+  // ---- The field's own events ---------------------------------------------------------------
+  virtual void EnableTheMenuItems();
+  virtual void TextChangeEvent();
+  virtual bool KeyDownEvent(const String& key);
+  virtual bool ReturnKey();
+  virtual bool AnyReturnKey();
+  virtual bool EnterKey();
+  virtual bool TabKey();
+  virtual void OpenEvent();
+  virtual bool ResizeHeightForFont();
+  virtual bool DontUpdateFonts();
+  virtual bool UpdateColors();
+  virtual Ref<FolderItem> GetMyFile();
+  virtual void SelChangeEvent();
+  // (TextChange, SelChange, KeyDown and Open reach the base's onTextChange, onSelChange,
+  // onKeyDown and onOpen.)
+  std::function<void()> onEnableTheMenuItems;
+  std::function<bool()> onReturnKey, onAnyReturnKey, onEnterKey, onTabKey, onResizeHeightForFont,
+      onDontUpdateFonts, onUpdateColors;
+  std::function<Ref<FolderItem>()> onGetMyFile;
+
+  // ---- Handlers of the base field's events ---------------------------------------------------
+  bool Event_KeyDown(const String& key) override;
+  void Event_MouseEnter() override;
+  void Event_MouseExit() override;
+  void Event_SelChange() override;
+  void Event_TextChange() override;
+  void Event_EnableMenuItems() override;
+  void Event_Open() override;
+
+  // Menu handlers (bound to the items of these names when the field is made).
+  bool _EditSelectAll_Action();
+  bool _EditUndo_Action();
+  bool _EditRedo_Action();
+  bool _EditDeselect_Action();
+  bool _MenuSelOpenFile_Action();
+  bool _EditCopy_Action();
+
+ protected:
+  void RemoveExtraCache();
+  // Starts (or restarts) the typing pause.
+  void RefreshTimer();
+  // Takes a pending snapshot now.
+  void FlushTimer();
+  // Sets the text without recording or reporting it.
+  void SetSilentText(const String& text);
+
+  bool IgnoreTextChange = false;
+  bool ChangeCameFromKeyDown = false;
+  Ref<ef2Timer> timer;
+
+ private:
+  Array<String> UndoCache;
+  Integer MaxUndos = 0;
+  Array<String> RedoCache;
+  // The snapshot after a Flush is skipped when the text has not changed since.
+  bool flushFollowUp_ = false;
+};
