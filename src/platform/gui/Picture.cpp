@@ -1,7 +1,10 @@
 #include "platform/gui/Picture.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QStyle>
 
 #include "platform/gui/Graphics.h"
 #include "platform/gui/detail/QtBridge.h"
@@ -79,4 +82,16 @@ const QImage& Picture::Composed() const {
 Ref<Picture> NewPicture(Integer width, Integer height, Integer depth) {
   if (width <= 0 || height <= 0) return nullptr;
   return New<Picture>(width, height, depth);
+}
+
+Ref<Picture> AlertIconPicture(Integer kind, Integer size) {
+  QStyle* style = QApplication::style();
+  if (!style || size <= 0) return nullptr;
+  const QStyle::StandardPixmap which = kind == 1   ? QStyle::SP_MessageBoxWarning
+                                       : kind == 2 ? QStyle::SP_MessageBoxCritical
+                                       : kind == 3 ? QStyle::SP_MessageBoxQuestion
+                                                   : QStyle::SP_MessageBoxInformation;
+  const QIcon icon = style->standardIcon(which);
+  if (icon.isNull()) return nullptr;
+  return New<Picture>(icon.pixmap(size, size).toImage());
 }

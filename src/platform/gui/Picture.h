@@ -56,3 +56,7 @@ class Picture : public RefObject {
 
 // The framework's NewPicture: nil when the size is not positive.
 Ref<Picture> NewPicture(Integer width, Integer height, Integer depth = 32);
+
+// The desktop's alert icon of that kind (DialogRequest's icons: 0 note, 1 caution, 2 stop,
+// 3 question), size x size pixels, with its transparency; nil when the style has none.
+Ref<Picture> AlertIconPicture(Integer kind, Integer size = 32);

@@ -58,7 +58,7 @@ TEST_F(CProgrammerFieldTest, ReturnCopiesTheLinesIndentation) {
       {"    abc", 7, 0, true, "    abc\r    "},
       {"x\r\t  abc", 8, 3, false, "x\r\t  abc\r\t  "},  // tab and spaces, in that order
       {"  first", 7, 3, false, "  first\r  "},
-      {"    abc", 2, 3, false, "  \r      abc"},   // inside the indentation: the run is taken whole
+      {"    abc", 2, 3, false, "  \r      abc"},  // inside the indentation: the run is taken whole
       {"\xC3\xA9t\xC3\xA9\r  \xE2\x82\xAC", 7, 3, false, "\xC3\xA9t\xC3\xA9\r  \xE2\x82\xAC\r  "},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,21 @@
+// Puts the shared windows behind the seams that lower parts of the program call through: the
+// application shell's message window, text viewer and questions (AppShellHost), the dialog
+// seam's buttons and text questions (answered by the question window, InputWinSuper), and the
+// batch validator's report viewer. The executable calls InstallCommonWindows once at start-up,
+// after the application object exists and before any window opens.
+#pragma once
+
+#include "platform/gui/Dialogs.h"
+
+// Installs the shared windows; a second call does nothing.
+void InstallCommonWindows();
+
+// The dialog seam's host with the program's question window: buttons questions and one-line
+// text questions are asked in an InputWinSuper; every other dialog goes to the desktop's own.
+class CommonDialogHost : public DialogHost {
+ public:
+  DialogAnswer Present(const DialogRequest& request) override;
+
+ private:
+  QtDialogHost desktop_;
+};
