@@ -7,12 +7,15 @@
 #include <QString>
 
 #include "GuiTestSupport.h"
+#include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "ui/common/CProgrammerField.h"
 #include "ui/common/editfield2.h"
+#include "xml/XML_Constants.h"
+#include "xml/XML_Element.h"
 
 namespace commontest {
 
@@ -54,6 +57,15 @@ inline void Type(const Ref<Control>& c, const String& text) {
                                : (ch.isLetter() ? Qt::Key_A + (ch.toUpper().unicode() - 'A') : ch.unicode());
     guitest::Key(c->Widget(), ch.unicode() < 128 ? key : 0, QString(ch));
   }
+}
+
+// The XML globals made once, and an empty preference store (window frames are kept there).
+inline void FreshPrefs() {
+  static bool started = (XML_Constants::CreateXMLGlobals(), true);
+  (void)started;
+  if (AppEditorModule::prefsXML) AppEditorModule::prefsXML->Dispose();
+  AppEditorModule::prefsXML = New<XML_Element>();
+  AppEditorModule::kWinderTop = 0;
 }
 
 }  // namespace commontest
