@@ -66,6 +66,11 @@ inline void FreshPrefs() {
   if (AppEditorModule::prefsXML) AppEditorModule::prefsXML->Dispose();
   AppEditorModule::prefsXML = New<XML_Element>();
   AppEditorModule::kWinderTop = 0;
+  // The text fields' settings as a new preference file has them.
+  AppEditorModule::MainTextColor = RGB(0, 0, 0);
+  AppEditorModule::MainTextBackColor = RGB(255, 255, 255);
+  AppEditorModule::MainTextFont = "Monaco";
+  AppEditorModule::MainTextSize = 9;
 }
 
 }  // namespace commontest
