@@ -63,6 +63,46 @@ void editfield2::SetSilentText(const String& text) {
   IgnoreTextChange = false;
 }
 
+namespace {
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+Integer CountCharacters(const String& s, std::size_t from, std::size_t to) {
+  Integer n = 0;
+  for (std::size_t i = from; i < to; ++i)
+    if (!IsContinuation(s[i])) ++n;
+  return n;
+}
+
+}  // namespace
+
+void editfield2::ReplaceSilently(const String& current, const String& text) {
+  // Only the part between the common start and the common end is replaced, so an undo step in
+  // a long text costs a comparison of its bytes rather than a new layout of all of it.
+  if (Text() != current) {
+    SetSilentText(text);  // the field does not hold what the history says: set it whole
+    return;
+  }
+  const std::size_t a = current.size(), b = text.size(), shorter = std::min(a, b);
+  std::size_t prefix = 0;
+  while (prefix < shorter && current[prefix] == text[prefix]) ++prefix;
+  while (prefix > 0 &&
+         ((prefix < a && IsContinuation(current[prefix])) || (prefix < b && IsContinuation(text[prefix]))))
+    --prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix && current[a - 1 - suffix] == text[b - 1 - suffix]) ++suffix;
+  while (suffix > 0 && IsContinuation(current[a - suffix])) --suffix;
+  const Integer start = CountCharacters(current, 0, prefix);
+  const Integer length = CountCharacters(current, prefix, a - suffix);
+  Ref<editfield2> keep(this);
+  IgnoreTextChange = true;
+  SetSelStart(start);
+  SetSelLength(length);
+  SetSelText(text.substr(prefix, b - suffix - prefix));
+  IgnoreTextChange = false;
+  ScrollToChar(SelStart());
+}
+
 void editfield2::SelectAll() { ChangeSelection(0, Length()); }
 
 void editfield2::AppendText(const String& text) {
@@ -186,7 +226,7 @@ void editfield2::UndoMe(bool undo) {
       return;
     }
     String current = UndoCache.Pop();
-    SetSilentText(UndoCache[UndoCache.Ubound()]);
+    ReplaceSilently(current, UndoCache[UndoCache.Ubound()]);
     RedoCache.Append(std::move(current));
   } else {
     if (RedoCache.Count() == 0) {
@@ -194,7 +234,10 @@ void editfield2::UndoMe(bool undo) {
       return;
     }
     String text = RedoCache.Pop();
-    SetSilentText(text);
+    if (UndoCache.Count() > 0)
+      ReplaceSilently(UndoCache[UndoCache.Ubound()], text);
+    else
+      SetSilentText(text);
     UndoCache.Append(std::move(text));
   }
 }

@@ -132,6 +132,9 @@ class editfield2 : public EditField, public FontFollowingControl, public Disposa
   void FlushTimer();
   // Sets the text without recording or reporting it.
   void SetSilentText(const String& text);
+  // The same, given what the field holds now: only the changed middle is replaced, and the
+  // insertion point ends after it.
+  void ReplaceSilently(const String& current, const String& text);
 
   bool IgnoreTextChange = false;
   bool ChangeCameFromKeyDown = false;

@@ -271,3 +271,26 @@ TEST_F(EditField2Test, KeyHooksComeBeforeTheField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditField2Test, UndoReplacesOnlyTheChangedMiddleOfMultiByteText) {
+  f->SetUndos(10);
+  // Changes that share a lead byte with the text around them, at the start, middle and end.
+  const char* texts[] = {"caf\xC3\xA9 \xE2\x82\xAC\rline two", "caf\xC3\xA8 \xE2\x82\xAC\rline two",
+                         "caf\xC3\xA8 \xE2\x82\xAC\xE2\x82\xAC\rline two",
+                         "\xF0\x9D\x84\x9E caf\xC3\xA8 \xE2\x82\xAC\xE2\x82\xAC\rline", ""};
+  f->OpenWithText(texts[0]);
+  for (std::size_t i = 1; i < std::size(texts); ++i) f->SetText(texts[i]);
+  for (std::size_t i = std::size(texts) - 1; i-- > 0;) {
+    f->UndoMe(true);
+    EXPECT_EQ(f->Text(), texts[i]);
+  }
+  for (std::size_t i = 1; i < std::size(texts); ++i) {
+    f->UndoMe(false);
+    EXPECT_EQ(f->Text(), texts[i]);
+  }
+  EXPECT_EQ(host.beeps, 0);
+}
+
+}  // namespace
