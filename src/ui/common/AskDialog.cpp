@@ -8,6 +8,7 @@
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/Picture.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/runtime/StrComp.h"
 #include "ui/common/WinEditLargeText.h"
 #include "xml/XML_Commands.h"
 
@@ -23,25 +24,7 @@ LargeTextEditor& InstalledEditor() {
   return editor;
 }
 
-std::vector<String> Split(const String& captions) {
-  std::vector<String> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = captions.find('~', start);
-    fields.push_back(captions.substr(start, at == String::npos ? String::npos : at - start));
-    if (at == String::npos) return fields;
-    start = at + 1;
-  }
-}
-
-bool EqualsIgnoringCase(const String& a, const char* b) {
-  const String lower(b);
-  if (a.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(lower[i])))
-      return false;
-  return true;
-}
+bool EqualsIgnoringCase(const String& a, const char* b) { return StrComp(a, b, 1) == 0; }
 
 // After every question the menu bar is brought up to date at once.
 void AfterQuestion() { MenuDispatch::UpdateMenus(); }
@@ -52,7 +35,7 @@ String Buttons(const String& message, const String& captions, Integer defaultBut
   request.kind = DialogRequest::Kind::Question;
   request.message = message;
   request.icon = icon;
-  request.buttons = Split(captions);
+  request.buttons = SplitCaptions(captions);
   request.defaultButton = defaultButton;
   request.cancelButton = cancelButton;
   const DialogAnswer answer = CurrentDialogHost().Present(request);
@@ -65,6 +48,17 @@ String Buttons(const String& message, const String& captions, Integer defaultBut
 }
 
 }  // namespace
+
+std::vector<String> SplitCaptions(const String& captions) {
+  std::vector<String> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = captions.find('~', start);
+    fields.push_back(captions.substr(start, at == String::npos ? String::npos : at - start));
+    if (at == String::npos) return fields;
+    start = at + 1;
+  }
+}
 
 String AskButtons(const String& message, const String& captions, Integer defaultButton,
                   Integer cancelButton) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/runtime/Types.h"
 
@@ -17,6 +18,9 @@ namespace AskDialog {
 // A cancelled text question answers this one-byte string; IsCancelAnswer also accepts kDelAnswer.
 extern const char* const kCancelAnswer;
 extern const char* const kDelAnswer;
+
+// The "~"-separated fields of a caption string, first first (an empty string is one empty field).
+std::vector<String> SplitCaptions(const String& captions);
 
 // A buttons question with the note icon: the caption pushed, empty when none was. A run-time
 // error meanwhile is reported (beep and message) and answers what was had so far.

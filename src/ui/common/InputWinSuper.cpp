@@ -23,17 +23,6 @@ std::vector<InputWinSuper*>& AskingStack() {
   return stack;
 }
 
-std::vector<String> SplitCaptions(const String& captions) {
-  std::vector<String> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = captions.find('~', start);
-    fields.push_back(captions.substr(start, at == String::npos ? String::npos : at - start));
-    if (at == String::npos) return fields;
-    start = at + 1;
-  }
-}
-
 Integer MeasureWidth(const String& text) {
   Ref<Picture> p = New<Picture>(1, 1);
   return static_cast<Integer>(p->Graphics()->StringWidth(text));
@@ -89,7 +78,7 @@ String InputWinSuper::AskUser(const String& message, Integer iconKind, bool butt
     SetWidth(std::max<Integer>(MeasureWidth(message) + 60, 400));
   } else {
     if (iconKind != -1) IconType = iconKind;
-    captions = SplitCaptions(captionsOrText);
+    captions = AskDialog::SplitCaptions(captionsOrText);
     // More captions than buttons: the extra ones are not shown, and no role can point past
     // the last button.
     count = std::min<Integer>(static_cast<Integer>(captions.size()), kButtonCount);

@@ -1,7 +1,6 @@
 #include "ui/common/WinErrors.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/AppEditorModuleDispose.h"
 #include "app/AppEditorModuleMessages.h"
@@ -10,6 +9,7 @@
 #include "app/AppEditorModuleWinPos.h"
 #include "app/MainWindowList.h"
 #include "platform/gui/Application.h"
+#include "platform/runtime/StrComp.h"
 #include "ui/common/AskDialog.h"
 #include "validation/WinProgressFeedBack.h"
 
@@ -21,12 +21,6 @@ namespace {
 Ref<WinErrors>& Single() {
   static Ref<WinErrors> window;
   return window;
-}
-
-bool SameIgnoringCase(const String& a, const String& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 }  // namespace
@@ -85,7 +79,7 @@ void WinErrors::ShowMainSub(const Ref<Window>&, const String& kind, const String
 }
 
 void WinErrors::SetTitle(const String& title) {
-  if (!SameIgnoringCase(title, Title())) Window::SetTitle(title);
+  if (StrComp(title, Title(), 1) != 0) Window::SetTitle(title);
 }
 
 void WinErrors::Event_Open() {
