@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "CommonTestSupport.h"
+#include "app/AppShellHost.h"
 #include "ui/common/AskDialog.h"
 #include "ui/common/CommonWindows.h"
 #include "ui/common/InputWinSuper.h"
@@ -163,6 +164,25 @@ TEST(FindTextHeightTest, GrowsWithWrappedLines) {
       AskDialog::FindTextHeight(String(40, 'w') + " " + String(40, 'w') + "\r\rmore", 200, "System", 12);
   EXPECT_GT(one, 16);
   EXPECT_GE(many, 16 + 4 * (one - 16));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommonShellHostTest, TheShellsQuestionsReachTheDialogFunctions) {
+  InstallCommonWindows();
+  RecordingHost runtime;
+  ScriptedDialogs scripted;
+  scripted.Queue(DialogAnswer::Button(1));
+  EXPECT_TRUE(CurrentAppShellHost().BeepYesNo("Rescue the damaged preferences?"));
+  EXPECT_EQ(runtime.beeps, 1);
+  EXPECT_EQ(CurrentAppShellHost().Ask2ButtonsAlert("Quit?", "Quit", "Stay"), "Stay");  // dismissed
+  scripted.Queue(DialogAnswer::Button(1));
+  EXPECT_EQ(CurrentAppShellHost().Ask2ButtonsAlert("Quit?", "Quit", "Stay"), "Quit");
+  ASSERT_EQ(scripted.requests.size(), 3u);
+  EXPECT_EQ(scripted.requests[0].buttons, (std::vector<String>{"Yes", "No"}));
+  EXPECT_EQ(scripted.requests[2].icon, DialogRequest::kCaution);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "CommonTestSupport.h"
+#include "app/AppEditorModuleDispose.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/MenuItem.h"
+#include "ui/common/TipShower.h"
 
 namespace {
 
@@ -291,6 +293,35 @@ TEST_F(EditField2Test, UndoReplacesOnlyTheChangedMiddleOfMultiByteText) {
     EXPECT_EQ(f->Text(), texts[i]);
   }
   EXPECT_EQ(host.beeps, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingTips : public RefObject, public TipShower, public DisposableObject {
+ public:
+  void ShowTip(Control* c) override { log.push_back("show " + c->Name()); }
+  void ClearMyTip(Control* c) override { log.push_back("clear " + c->Name()); }
+  void Dispose() override { log.push_back("disposed"); }
+  std::vector<String> log;
+};
+
+TEST_F(EditField2Test, TipsFollowThePointerAndDisposeReleasesEverything) {
+  Ref<RecordingTips> tips = New<RecordingTips>();
+  f->SetTipManager(tips);
+  f->Event_MouseEnter();
+  f->Event_MouseExit();
+  f->SetEnabled(false);
+  f->Event_MouseEnter();  // a disabled field shows no tip
+  f->SetEnabled(true);
+  f->OpenWithText("a");
+  commontest::Type(f, "b");
+  AppEditorModule::DisposeWindow(w);
+  EXPECT_EQ(tips->log, (std::vector<String>{"show efMain", "clear efMain", "disposed"}));
+  EXPECT_FALSE(f->ToolTip);
+  EXPECT_EQ(f->UndoSnapshots().Count(), 0);
+  EXPECT_FALSE(f->SnapshotPending());
 }
 
 }  // namespace
