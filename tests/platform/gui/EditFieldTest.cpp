@@ -99,6 +99,32 @@ TEST_F(EditFieldTest, PositionsCountCharactersAndLineEndsAreCR) {
   EXPECT_EQ(f->SelText(), "\xF0\x9D\x84\x9E");
 }
 
+TEST_F(EditFieldTest, CharactersBeyondSixteenBitsArrivingLaterStillCountAsOne) {
+  // The field learns of such characters from what is added, by typing, pasting or setting.
+  f->SetText("abc");
+  f->SetSelStart(1);
+  f->SetSelText("\xF0\x9D\x84\x9E");  // two QChars, one character
+  EXPECT_EQ(f->Length(), 4);
+  EXPECT_EQ(f->SelStart(), 2);
+  f->SetSelStart(3);
+  f->SetSelLength(1);
+  EXPECT_EQ(f->SelText(), "c");
+  EXPECT_EQ(f->Mid(1, 2),
+            "\xF0\x9D\x84\x9E"
+            "b");
+  guitest::Key(f->Widget(), 0, QString::fromUtf8("\xF0\x9F\x98\x80"));  // typed over the "c"
+  EXPECT_EQ(f->Text(),
+            "a\xF0\x9D\x84\x9E"
+            "b\xF0\x9F\x98\x80");
+  EXPECT_EQ(f->Length(), 4);
+  EXPECT_EQ(f->SelStart(), 4);
+  // A new text without them counts plainly again.
+  f->SetText("xyz");
+  EXPECT_EQ(f->Length(), 3);
+  EXPECT_EQ(f->Mid(-2, 2), "xy");
+  EXPECT_EQ(f->Mid(2, 50), "z");
+}
+
 TEST_F(EditFieldTest, KeyDownComesBeforeTheKeyApplies) {
   std::vector<String> seen;
   f->onKeyDown = [&](const String& key) {

@@ -50,7 +50,9 @@ TEST_F(AskDialogTest, SaveQuestionKeys) {
     WhenAsked([&](InputWinSuper& w) {
       guitest::Key(w.Widget(), c.key, c.text, c.key == Qt::Key_Period ? Qt::ControlModifier : Qt::NoModifier);
     });
-    EXPECT_EQ(AskDialog::AskSaveDialog("Save changes to \xE2\x80\x9Cdoc.xml\xE2\x80\x9D?"), c.answer);
+    EXPECT_EQ(AskDialog::AskSaveDialog("Save changes to \xE2\x80\x9C"
+                                       "doc.xml\xE2\x80\x9D?"),
+              c.answer);
   }
 }
 
