@@ -5,6 +5,7 @@
 
 #include "CommonTestSupport.h"
 #include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleValues.h"
 
 namespace {
 
@@ -134,6 +135,22 @@ TEST_F(CProgrammerFieldTest, EnterReachesTheOwner) {
   guitest::Key(f->Widget(), Qt::Key_Enter, "\r", Qt::KeypadModifier);
   EXPECT_EQ(enters, 1);
   EXPECT_EQ(f->Text(), "ab");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CProgrammerFieldTest, ByteRangesOfErrorsAreFlashedAsCharacters) {
+  // An error's place comes in bytes of the UTF-8 source; the field counts characters.
+  const String source = "<r>\r<\xC3\xA9l\xC3\xA8ve>\xE2\x82\xAC</\xC3\xA9l\xC3\xA8ve>";
+  f->OpenWithText(source);
+  Integer start = 17, length = 10;  // "</élève>": byte 17 on, counted from 1 as in the source
+  ASSERT_EQ(source.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)),
+            "</\xC3\xA9l\xC3\xA8ve>");
+  AppEditorModule::ByteToU8Pos(Tessel(source), start, length);
+  f->CPFlashSelChange(start - 1, length, 0);  // the field counts from 0
+  EXPECT_EQ(f->SelText(), "</\xC3\xA9l\xC3\xA8ve>");
 }
 
 }  // namespace
