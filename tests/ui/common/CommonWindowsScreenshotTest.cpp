@@ -57,6 +57,22 @@ TEST(ScreenshotTest, QuestionWindow) {
   EXPECT_TRUE(saved);
 }
 
+TEST(ScreenshotTest, TextQuestionWindow) {
+  Scene scene;
+  bool saved = false;
+  QTimer::singleShot(50, [&] {
+    InputWinSuper* w = InputWinSuper::Asking();
+    if (!w) return;
+    saved = Save(*w, "text_question_window");
+    w->Buttons[0]->Push();
+  });
+  QTimer::singleShot(4000, [] {
+    if (InputWinSuper* w = InputWinSuper::Asking()) w->Hide();
+  });
+  EXPECT_EQ(AskDialog::AskString("Name of the new element:", "section"), "section");
+  EXPECT_TRUE(saved);
+}
+
 TEST(ScreenshotTest, MessageWindow) {
   Scene scene;
   AppEditorModule::ShowError(

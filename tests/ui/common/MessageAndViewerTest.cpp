@@ -147,6 +147,27 @@ TEST_F(MessageAndViewerTest, ViewerShowsNodesAsTheUserReadsThem) {
   doc->Dispose();
 }
 
+// A document window renders elements with its own white-space settings.
+class RenderingWindow : public Window, public WhiteSettingRenderer {
+ public:
+  String RenderWithWhiteSetting(const XML_ElementRef& element) override {
+    return "rendered " + element->Name().ToString();
+  }
+};
+
+TEST_F(MessageAndViewerTest, ElementsAreRenderedByTheirDocumentWindow) {
+  XML_ElementRef doc;
+  ASSERT_TRUE(XML_Commands::ParseXMLSource("<!DOCTYPE r><r><a/></r>", doc));
+  Ref<RenderingWindow> editor = New<RenderingWindow>();
+  AppEditorModule::ViewXMLInViewer(editor, doc->Child[1]->Child[0]);
+  EXPECT_EQ(Newest()->Title(), "a");
+  EXPECT_EQ(Newest()->EditField1->Text(), "rendered a");
+  AppEditorModule::ViewXMLInViewer(editor, doc->Child[0]);  // a declaration: its keyword
+  EXPECT_EQ(Newest()->Title(), "DOCTYPE");
+  CloseViewers();
+  doc->Dispose();
+}
+
 TEST_F(MessageAndViewerTest, ViewersShareTheFrameOfTheOneClosedLast) {
   Ref<WinRenderView> first = NewWindow<WinRenderView>();
   first->SetTextAndTitle("report", "Batch Validation Report");
