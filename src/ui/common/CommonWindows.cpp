@@ -3,9 +3,11 @@
 #include "app/AppShellHost.h"
 #include "ui/common/AskDialog.h"
 #include "ui/common/InputWinSuper.h"
+#include "ui/common/ScreenWindowModule.h"
 #include "ui/common/WinErrors.h"
 #include "ui/common/WinRenderView.h"
 #include "validation/WinBatchValidate.h"
+#include "validation/WinProgressFeedBack.h"
 
 namespace {
 
@@ -76,4 +78,11 @@ void InstallCommonWindows() {
   InstallAppShellHost(&shell);
   InstallDialogHost(&dialogs);
   WinBatchValidateHooks::ShowText = ShowReport;
+  // The validation windows are placed under the docked tool bar like every other window.
+  WinProgressFeedBackPlacement::PlaceWindow = [](Window& w) {
+    ScreenWindowModule::PlaceWindow(Ref<Window>(&w));
+  };
+  WinProgressFeedBackPlacement::PlaceWindowAsOld = [](Window& w) {
+    ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(&w));
+  };
 }

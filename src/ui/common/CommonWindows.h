@@ -1,8 +1,8 @@
 // Puts the shared windows behind the seams that lower parts of the program call through: the
 // application shell's message window, text viewer and questions (AppShellHost), the dialog
-// seam's buttons and text questions (answered by the question window, InputWinSuper), and the
-// batch validator's report viewer. The executable calls InstallCommonWindows once at start-up,
-// after the application object exists and before any window opens.
+// seam's buttons and text questions (answered by the question window, InputWinSuper), the
+// batch validator's report viewer and the placement of the validation windows. The executable calls
+// InstallCommonWindows once at start-up, after the application object exists and before any window opens.
 #pragma once
 
 #include "platform/gui/Dialogs.h"

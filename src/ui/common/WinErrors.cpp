@@ -11,7 +11,7 @@
 #include "platform/gui/Application.h"
 #include "platform/runtime/StrComp.h"
 #include "ui/common/AskDialog.h"
-#include "validation/WinProgressFeedBack.h"
+#include "ui/common/ScreenWindowModule.h"
 
 const char* const WinErrors::kPrefKey = "errors";
 bool WinErrors::ErrorWinOpen = false;
@@ -95,9 +95,7 @@ bool WinErrors::Event_CancelClose(bool) {
   return false;
 }
 
-void WinErrors::Event_Moved() {
-  if (WinProgressFeedBackPlacement::PlaceWindowAsOld) WinProgressFeedBackPlacement::PlaceWindowAsOld(*this);
-}
+void WinErrors::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
 
 void WinErrors::Event_Paint(const Ref<Graphics>&) {
   AppEditorModule::SetWinBackColorToFillColor(Ref<Window>(this));

@@ -3,7 +3,7 @@
 #include "app/AppEditorModuleDispose.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleWinPos.h"
-#include "validation/WinProgressFeedBack.h"
+#include "ui/common/ScreenWindowModule.h"
 #include "xml/XMLText.h"
 
 const char* const WinRenderView::kPrefKey = "renderview";
@@ -57,6 +57,4 @@ bool WinRenderView::Event_CancelClose(bool) {
   return false;
 }
 
-void WinRenderView::Event_Moved() {
-  if (WinProgressFeedBackPlacement::PlaceWindowAsOld) WinProgressFeedBackPlacement::PlaceWindowAsOld(*this);
-}
+void WinRenderView::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }

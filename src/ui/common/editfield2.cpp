@@ -11,7 +11,6 @@
 #include "platform/gui/Picture.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/FolderStuff.h"
-#include "ui/common/TipShower.h"
 #include "validation/MainDTD.h"
 #include "xml/BusyCursorOff.h"
 #include "xml/XML_Commands.h"
@@ -327,11 +326,11 @@ bool editfield2::Event_KeyDown(const String& key) {
 
 void editfield2::Event_MouseEnter() {
   if (!Enabled() || !IsShown()) return;
-  if (auto* tips = dynamic_cast<TipShower*>(ToolTip.Get())) tips->ShowTip(this);
+  if (ToolTip) ToolTip->ShowTip(this);
 }
 
 void editfield2::Event_MouseExit() {
-  if (auto* tips = dynamic_cast<TipShower*>(ToolTip.Get())) tips->ClearMyTip(this);
+  if (ToolTip) ToolTip->ClearMyTip(this);
 }
 
 void editfield2::Event_EnableMenuItems() {
@@ -461,7 +460,7 @@ void editfield2::UpdateFonts() {
 
 void editfield2::ClearTip() { ToolTip = nullptr; }
 
-void editfield2::SetTipManager(const Ref<RefObject>& manager) { ToolTip = manager; }
+void editfield2::SetTipManager(const Ref<ToolTipManager>& manager) { ToolTip = manager; }
 
 void editfield2::Dispose() {
   ClearCache();

@@ -11,14 +11,15 @@
 
 #include <functional>
 
-#include "app/AppWindowRoles.h"
 #include "app/DisposableObject.h"
 #include "platform/gui/EditField.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FolderItem.h"
+#include "ui/common/ToolTipManager.h"
+#include "ui/common/UpdatableFont.h"
 #include "ui/common/ef2Timer.h"
 
-class editfield2 : public EditField, public FontFollowingControl, public DisposableObject {
+class editfield2 : public EditField, public UpdatableFont, public DisposableObject {
  public:
   // The typing pause after which deferred typing becomes one undo step.
   static constexpr Integer kUndoPause = 500;
@@ -70,8 +71,8 @@ class editfield2 : public EditField, public FontFollowingControl, public Disposa
   void EF2Copy();
   // The preference font, size and colours (and height, when the owner asks).
   void UpdateFonts() override;
-  void ClearTip();
-  void SetTipManager(const Ref<RefObject>& manager);
+  void ClearTip() override;
+  void SetTipManager(const Ref<ToolTipManager>& manager) override;
   // Empties the histories, drops the timer and disposes the tip manager.
   void Dispose() override;
 
@@ -81,8 +82,8 @@ class editfield2 : public EditField, public FontFollowingControl, public Disposa
   const Array<String>& RedoSnapshots() const { return RedoCache; }
   bool SnapshotPending() const;
 
-  // The window's tip manager (a TipShower), or nil.
-  Ref<RefObject> ToolTip;
+  // The window's tip manager, or nil.
+  Ref<ToolTipManager> ToolTip;
   // Disables Copy, Cut and Paste in the Edit menu.
   bool CantMenuCopy = false;
 

@@ -10,7 +10,7 @@
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/MenuItem.h"
-#include "ui/common/TipShower.h"
+#include "ui/common/ToolTipManager.h"
 
 namespace {
 
@@ -299,10 +299,10 @@ TEST_F(EditField2Test, UndoReplacesOnlyTheChangedMiddleOfMultiByteText) {
 
 namespace {
 
-class RecordingTips : public RefObject, public TipShower, public DisposableObject {
+class RecordingTips : public ToolTipManager {
  public:
-  void ShowTip(Control* c) override { log.push_back("show " + c->Name()); }
-  void ClearMyTip(Control* c) override { log.push_back("clear " + c->Name()); }
+  void ShowTip(const Control* c) override { log.push_back("show " + c->Name()); }
+  void ClearMyTip(const Control* c) override { log.push_back("clear " + c->Name()); }
   void Dispose() override { log.push_back("disposed"); }
   std::vector<String> log;
 };
