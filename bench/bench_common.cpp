@@ -1,8 +1,8 @@
 // The source editor field with a large document (50 KB and 5 MB of markup, multi-byte text on
 // every line): one typed character (a key press through the whole key routing; its snapshot is
 // deferred), the snapshot that the typing pause then takes, and one Undo plus one Redo. Beside
-// them, the plain baselines of a raw insertion into the Qt text widget and of one copy of the
-// document's bytes. Targets: a keystroke costs the same at 50 KB and at 5 MB (nothing in
+// them, the plain baselines of the same key press sent to a bare Qt text widget and of one copy
+// of the document's bytes. Targets: a keystroke costs the same at 50 KB and at 5 MB (nothing in
 // proportion to the document); a snapshot stays within a small factor of reading the text once.
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,8 @@ Application& App() {
 }
 
 std::string Document(std::size_t bytes) {
-  const std::string line = "   <entry id=\"e1\"><title>Caf\xC3\xA9 cr\xC3\xA8me \xE2\x82\xAC</title></entry>\r";
+  const std::string line =
+      "   <entry id=\"e1\"><title>Caf\xC3\xA9 cr\xC3\xA8me \xE2\x82\xAC</title></entry>\r";
   std::string s = "<catalogue>\r";
   while (s.size() < bytes) s += line;
   return s + "</catalogue>";
@@ -121,20 +122,7 @@ void BM_UndoRedo(benchmark::State& state) {
   }
 }
 
-// Baselines: a raw insertion into the Qt widget, and one copy of the document's bytes.
-void BM_BaselineQtInsert(benchmark::State& state) {
-  App();
-  QPlainTextEdit edit;
-  edit.setUndoRedoEnabled(false);
-  edit.setPlainText(QString::fromStdString(Document(static_cast<std::size_t>(state.range(0)))));
-  edit.resize(600, 400);
-  edit.show();
-  QTextCursor c = edit.textCursor();
-  c.setPosition(edit.document()->characterCount() / 2);
-  for (auto _ : state) c.insertText("a");
-}
-
-// The same key press sent to a plain Qt text widget.
+// Baselines: the same key press sent to a bare Qt text widget, and one copy of the bytes.
 void BM_BaselineQtKey(benchmark::State& state) {
   App();
   QPlainTextEdit edit;
@@ -177,7 +165,6 @@ void BM_BaselineCopyDocument(benchmark::State& state) {
 constexpr int64_t kSmall = 50 << 10, kLarge = 5 << 20;
 
 BENCHMARK(BM_TypeOneCharacter)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BaselineQtInsert)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BaselineQtKey)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotAfterTyping)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineCopyDocument)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
