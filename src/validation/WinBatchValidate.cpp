@@ -10,6 +10,7 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "text/FolderStuff.h"
 #include "validation/WinProgressFeedBack.h"
+#include "validation/WindowControlSetters.h"
 
 namespace {
 
@@ -18,14 +19,8 @@ Ref<WinBatchValidate>& Instance() {
   return window;
 }
 
-// Controls change only when the value differs, so repeated status updates do not redraw.
-void SetControlText(StaticText& control, const String& text) {
-  if (control.Text() != text) control.SetText(text);
-}
-
-void SetControlEnabled(Control& control, bool enabled) {
-  if (control.Enabled() != enabled) control.SetEnabled(enabled);
-}
+using WindowControlSetters::SetControlEnabled;
+using WindowControlSetters::SetControlText;
 
 // "Name: '<name>'" CR "Path: <path>"; empty for nil.
 String FileNameAndPath(const Ref<FolderItem>& item) {

@@ -1,0 +1,324 @@
+#include "validation/WinDTDMatch.h"
+
+#include <algorithm>
+
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/DragItem.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/tessel/Utf8.h"
+#include "text/FolderStuff.h"
+#include "validation/MainDTD.h"
+#include "validation/WinProgressFeedBack.h"
+#include "validation/WindowControlSetters.h"
+
+using WindowControlSetters::SetControlEnabled;
+using WindowControlSetters::SetControlText;
+
+namespace {
+
+Ref<WinDTDMatch>& Instance() {
+  static Ref<WinDTDMatch> window;
+  return window;
+}
+
+Boolean IsUTF8(const String& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    std::uint32_t cp = 0;
+    const int n = utf8::Decode(p, end, &cp);
+    if (n == 0) return false;
+    p += n;
+  }
+  return true;
+}
+
+// The longest beginning of text of at most limit bytes that ends between two characters.
+String CutAtCharacter(const String& text, Integer limit) {
+  auto n = static_cast<String::size_type>(std::max<Integer>(limit, 0));
+  if (text.size() <= n) return text;
+  while (n > 0 && utf8::IsContinuation(static_cast<unsigned char>(text[n]))) --n;
+  return text.substr(0, n);
+}
+
+bool IsReturnKey(const String& key) {
+  return key.size() == 1 && (key[0] == Keyboard::kReturn || key[0] == Keyboard::kEnter);
+}
+
+}  // namespace
+
+WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
+  SetTitle("DTD Identifier File Match");
+  SetMinSize(507, 200);
+  SetMaxSize(507, 32000);
+
+  constexpr Integer kBottom = Control::kLockLeft | Control::kLockBottom;
+  constexpr Integer kBottomRight = Control::kLockRight | Control::kLockBottom;
+  constexpr Integer kBottomWide = Control::kLockLeft | Control::kLockRight | Control::kLockBottom;
+
+  StaticText1 = Add(New<StaticText>("DTD Identifier:"), "StaticText1", 10, 8, 243, 16);
+  StaticText1->SetTextAlign(1);
+  StaticTexts2 = Add(New<StaticText>("File:"), "StaticTexts2", 254, 8, 243, 16);
+  StaticTexts2->SetTextAlign(1);
+  display = Add(New<ListBox>(), "display", 10, 26, 487, 150, Control::kLockAll);
+  display->SetColumnCount(2);
+  display->SetColumnWidths("50%, 50%");
+  display->SetHasHeading(false);
+  display->SetSelectionType(0);
+  display->SetEnableDragReorder(true);
+  StaticText3 = Add(New<StaticText>("Identifier:"), "StaticText3", 10, 187, 105, 16, kBottom);
+  efDTD = Add(New<EditField>(false), "efDTD", 120, 184, 377, 22, kBottomWide);
+  efDTD->SetEnabled(false);
+  StaticText4 = Add(New<StaticText>("File name/path:"), "StaticText4", 10, 214, 105, 16, kBottom);
+  efFile = Add(New<EditField>(false), "efFile", 120, 211, 377, 22, kBottomWide);
+  efFile->SetEnabled(false);
+  pbDone = Add(New<PushButton>("OK"), "pbDone", 417, 243, 80, 20, kBottomRight);
+  pbDone->SetDefault(true);
+  pbCancel = Add(New<PushButton>("Cancel"), "pbCancel", 327, 243, 80, 20, kBottomRight);
+  pbCancel->SetCancel(true);
+  pbAdd = Add(New<PushButton>("Add File"), "pbAdd", 10, 243, 90, 20, kBottom);
+  pbDelete = Add(New<PushButton>("Delete"), "pbDelete", 110, 243, 80, 20, kBottom);
+  pbDelete->SetEnabled(false);
+
+  for (const Ref<Control>& c :
+       std::initializer_list<Ref<Control>>{StaticText3, StaticText4, pbDone, pbCancel, pbAdd, pbDelete}) {
+    c->SetTextFont("System");
+    c->SetTextSize(12);
+  }
+
+  display->onOpen = [this] { display_Open(); };
+  display->onChange = [this] { display_Change(); };
+  display->onDragReorderRows = [this](Integer newPosition, Integer) {
+    if (display->ListIndex() < 0) return false;
+    MoveRow(display->ListIndex(), newPosition);
+    return true;  // moved here, with the fields kept on their row
+  };
+  display->onKeyDown = [this](const String& key) {
+    const bool erase = key.size() == 1 && (key[0] == Keyboard::kBackspace || key[0] == Keyboard::kDelete);
+    if (!erase || display->ListIndex() < 0) return false;
+    pbDelete_Action();
+    return true;
+  };
+  efDTD->onTextChange = [this] { efDTD_TextChange(); };
+  efDTD->onLostFocus = [this] { efDTD_LostFocus(); };
+  efDTD->onKeyDown = [this](const String& key) { return IsReturnKey(key) && efDTD_AnyReturnKey(); };
+  efFile->onTextChange = [this] { efFile_TextChange(); };
+  efFile->onLostFocus = [this] { efFile_LostFocus(); };
+  efFile->onKeyDown = [this](const String& key) { return IsReturnKey(key) && efFile_AnyReturnKey(); };
+  pbDone->onAction = [this] { pbDone_Action(); };
+  pbCancel->onAction = [this] { pbCancel_Action(); };
+  pbAdd->onAction = [this] { pbAdd_Action(); };
+  pbDelete->onAction = [this] { pbDelete_Action(); };
+  AddMenuHandlers();
+}
+
+Ref<WinDTDMatch> WinDTDMatch::Get() {
+  Ref<WinDTDMatch>& w = Instance();
+  if (!w || w->IsClosed()) w = NewWindow<WinDTDMatch>();
+  return w;
+}
+
+bool WinDTDMatch::FileDTDMatching_Action() {
+  Get()->Init();
+  return true;
+}
+
+void WinDTDMatch::AddMenuHandlers() {
+  AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
+  AddMenuHandler("MenuQuit", [this] { return _MenuQuit_Action(); });
+}
+
+bool WinDTDMatch::_FileClose_Action() {
+  Beep();
+  return true;
+}
+
+bool WinDTDMatch::_MenuQuit_Action() {
+  Beep();
+  return true;
+}
+
+// ---- Operations ------------------------------------------------------------------------
+
+void WinDTDMatch::Init() {
+  if (!Inited) {
+    Inited = true;
+    ++quiet_;
+    display->DeleteAllRows();
+    const Array<String>& ids = MainDTD::DTDMatchIdentifier;
+    const Array<String>& files = MainDTD::DTDMatchFileName;
+    for (Integer i = 0; i <= files.Ubound(); ++i) AddLBData(i <= ids.Ubound() ? ids[i] : String(), files[i]);
+    --quiet_;
+    ShowRow(-1);
+  }
+  Show();
+}
+
+void WinDTDMatch::AddLBData(const String& identifier, const String& file) {
+  if (file.empty()) return;
+  display->AddRow({identifier, file});
+}
+
+void WinDTDMatch::AddFileToList(const Ref<FolderItem>& item) {
+  if (!item || !item->Exists() || item->Directory()) return;
+  const Ref<FolderItem>& dtds = MainDTD::DTDFolder;
+  const String file = dtds && dtds->Exists() && FolderStuff::FileInsideFolder(item, dtds)
+                          ? FolderStuff::RelativePathOfFile(item, dtds)
+                          : FolderStuff::tPathOfFile(item, false);
+  // The table is kept as UTF-8 text in the preference file: a path in another encoding
+  // could neither be shown nor stored.
+  if (!IsUTF8(file)) {
+    Beep();
+    return;
+  }
+  AddLBData("Untitled", file);
+}
+
+void WinDTDMatch::UpdateLB() {
+  if (PrevSel < 0 || PrevSel > display->ListCount() - 1) return;
+  if (display->Cell(PrevSel, 0) != efDTD->Text()) display->SetCell(PrevSel, 0, efDTD->Text());
+  if (display->Cell(PrevSel, 1) != efFile->Text()) display->SetCell(PrevSel, 1, efFile->Text());
+}
+
+void WinDTDMatch::DTDClearFocus() {
+  display->SetFocus();
+  // A field that had the focus committed its text on losing it; one that had not (the
+  // window is not the active one) commits here, to the same effect.
+  UpdateLB();
+}
+
+void WinDTDMatch::MaxEfText(EditField& field, Integer limit) {
+  const String text = field.Text();
+  if (static_cast<Integer>(text.size()) <= limit) return;
+  field.SetText(CutAtCharacter(text, limit));
+}
+
+void WinDTDMatch::Save() {
+  DTDClearFocus();
+  Array<String>& ids = MainDTD::DTDMatchIdentifier;
+  Array<String>& files = MainDTD::DTDMatchFileName;
+  ids.Clear();
+  files.Clear();
+  for (Integer row = 0; row < display->ListCount(); ++row) {
+    ids.Append(display->Cell(row, 0));
+    files.Append(display->Cell(row, 1));
+  }
+}
+
+void WinDTDMatch::MoveRow(Integer from, Integer to) {
+  const Integer count = display->ListCount();
+  if (from < 0 || from >= count) return;
+  to = std::clamp<Integer>(to, 0, count - 1);
+  UpdateLB();
+  if (to == from) return;
+  const String identifier = display->Cell(from, 0);
+  const String file = display->Cell(from, 1);
+  ++quiet_;
+  display->RemoveRow(from);
+  display->InsertRow(to, identifier);
+  display->SetCell(to, 1, file);
+  display->SetListIndex(to);
+  --quiet_;
+  ShowRow(to);
+}
+
+void WinDTDMatch::ShowRow(Integer row) {
+  // While the fields change no commit may reach a row (a field that is disabled loses
+  // the focus, and losing it commits).
+  PrevSel = -1;
+  const bool selected = row >= 0 && row < display->ListCount();
+  const String identifier = selected ? display->Cell(row, 0) : String();
+  const String file = selected ? display->Cell(row, 1) : String();
+  dtdLoaded_ = static_cast<Integer>(identifier.size());
+  fileLoaded_ = static_cast<Integer>(file.size());
+  SetControlText(*efDTD, identifier);
+  SetControlText(*efFile, file);
+  SetControlEnabled(*efDTD, selected);
+  SetControlEnabled(*efFile, selected);
+  SetControlEnabled(*pbDelete, selected);
+  PrevSel = selected ? row : -1;
+}
+
+// ---- Control events --------------------------------------------------------------------
+
+void WinDTDMatch::display_Open() { PrevSel = -1; }
+
+void WinDTDMatch::display_Change() {
+  if (quiet_ > 0) return;
+  UpdateLB();
+  ShowRow(display->ListIndex());
+}
+
+void WinDTDMatch::pbDelete_Action() {
+  const Integer row = display->ListIndex();
+  if (row < 0) return;
+  UpdateLB();
+  ++quiet_;
+  PrevSel = -1;
+  display->RemoveRow(row);
+  display->SetListIndex(-1);
+  --quiet_;
+  ShowRow(-1);
+}
+
+void WinDTDMatch::pbDone_Action() {
+  Save();
+  Close();
+}
+
+void WinDTDMatch::pbCancel_Action() { Close(); }
+
+void WinDTDMatch::pbAdd_Action() { AddFileToList(GetOpenFolderItem("any")); }
+
+void WinDTDMatch::efDTD_TextChange() { MaxEfText(*efDTD, std::max(kFieldLimit, dtdLoaded_)); }
+
+void WinDTDMatch::efDTD_LostFocus() { UpdateLB(); }
+
+bool WinDTDMatch::efDTD_AnyReturnKey() {
+  DTDClearFocus();
+  return true;
+}
+
+void WinDTDMatch::efFile_TextChange() { MaxEfText(*efFile, std::max(kFieldLimit, fileLoaded_)); }
+
+void WinDTDMatch::efFile_LostFocus() { UpdateLB(); }
+
+bool WinDTDMatch::efFile_AnyReturnKey() {
+  DTDClearFocus();
+  return true;
+}
+
+// ---- Window events ---------------------------------------------------------------------
+
+void WinDTDMatch::Event_Open() {
+  if (WinProgressFeedBackPlacement::PlaceWindow) WinProgressFeedBackPlacement::PlaceWindow(*this);
+  AcceptFileDrop();
+}
+
+void WinDTDMatch::Event_Moved() {
+  if (WinProgressFeedBackPlacement::PlaceWindowAsOld) WinProgressFeedBackPlacement::PlaceWindowAsOld(*this);
+}
+
+void WinDTDMatch::Event_DropObject(const Ref<DragItem>& item, Integer action) {
+  (void)action;
+  if (item && item->FolderItemAvailable()) AddFileToList(item->FolderItem());
+}
+
+void WinDTDMatch::Event_Resized() { Refresh(); }
+
+bool WinDTDMatch::Event_MouseDown(Integer x, Integer y) {
+  (void)x, (void)y;
+  return true;
+}
+
+void WinDTDMatch::Event_MouseUp(Integer x, Integer y) {
+  (void)x, (void)y;
+  ClearFocus();
+  UpdateLB();
+}
+
+bool WinDTDMatch::Event_CancelClose(bool quitting) {
+  (void)quitting;
+  return false;  // closing never saves
+}

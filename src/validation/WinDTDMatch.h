@@ -1,0 +1,107 @@
+// WinDTDMatch: the window in which the user edits the DTD match table, the pairs of a
+// DTD identifier (public identifier or URL) and the DTD file it stands for. The window
+// copies the table into a two-column list when it is first shown, lets the user add,
+// edit, reorder and delete rows, and copies the list back into the table on OK; Cancel
+// leaves the table as it was. The two fields below the list show and edit the selected
+// row; their text goes into the row when a field loses the focus, on Return or Enter,
+// when another row is selected, on a click on the background and on OK. One window at
+// most; Close and Quit only beep while it is in front.
+#pragma once
+
+#include "platform/gui/Buttons.h"
+#include "platform/gui/EditField.h"
+#include "platform/gui/ListBox.h"
+#include "platform/gui/StaticText.h"
+#include "platform/gui/Window.h"
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+class DragItem;
+
+class WinDTDMatch : public Window {
+ public:
+  WinDTDMatch();
+
+  // The most bytes a field takes from typing or pasting. A row that holds more when it
+  // is selected keeps its length: selecting a row never shortens it.
+  static constexpr Integer kFieldLimit = 128;
+
+  // The row the fields show and edit; -1 when none.
+  Integer PrevSel = -1;
+  // The list was filled from the table (by the first Init).
+  Boolean Inited = false;
+
+  Ref<StaticText> StaticText1;
+  Ref<StaticText> StaticTexts2;
+  Ref<ListBox> display;
+  Ref<StaticText> StaticText3;
+  Ref<EditField> efDTD;
+  Ref<StaticText> StaticText4;
+  Ref<EditField> efFile;
+  Ref<PushButton> pbDone;
+  Ref<PushButton> pbCancel;
+  Ref<PushButton> pbAdd;
+  Ref<PushButton> pbDelete;
+
+  // The single window, made hidden when there is none.
+  static Ref<WinDTDMatch> Get();
+  // The "DTD Matching..." command: the window, filled once, in front.
+  static bool FileDTDMatching_Action();
+
+  // Fills the list from the table on the first call; shows the window in front.
+  void Init();
+  // Appends a row, unless the file text is empty.
+  void AddLBData(const String& identifier, const String& file);
+  // A new row "Untitled" for a file: its path below the DTDs folder when it lies there,
+  // else its full path. Folders, missing items and paths that are not UTF-8 (which the
+  // table cannot hold) add nothing; the last give a beep.
+  void AddFileToList(const Ref<FolderItem>& item);
+  // Writes the fields into the row PrevSel.
+  void UpdateLB();
+  // Takes the focus from the fields, committing their text.
+  void DTDClearFocus();
+  // Cuts the field's text to at most limit bytes, never inside a character.
+  void MaxEfText(EditField& field, Integer limit);
+  // Copies the list into the table, row by row.
+  void Save();
+  // Moves the row from to position to, keeping it selected (the list's drag reorder).
+  void MoveRow(Integer from, Integer to);
+
+  // Control events.
+  void display_Open();
+  void display_Change();
+  void pbDelete_Action();
+  void pbDone_Action();
+  void pbCancel_Action();
+  void pbAdd_Action();
+  void efDTD_TextChange();
+  void efDTD_LostFocus();
+  bool efDTD_AnyReturnKey();
+  void efFile_TextChange();
+  void efFile_LostFocus();
+  bool efFile_AnyReturnKey();
+
+  bool _FileClose_Action();
+  bool _MenuQuit_Action();
+
+  void Event_DropObject(const Ref<DragItem>& item, Integer action) override;
+  void Event_MouseUp(Integer x, Integer y) override;
+
+ protected:
+  void Event_Open() override;
+  void Event_Moved() override;
+  void Event_Resized() override;
+  bool Event_MouseDown(Integer x, Integer y) override;
+  bool Event_CancelClose(bool quitting) override;
+
+ private:
+  void AddMenuHandlers();
+  // The fields take row's texts (none for -1); PrevSel becomes row.
+  void ShowRow(Integer row);
+
+  // The byte lengths of the texts the fields took from their row.
+  Integer dtdLoaded_ = 0, fileLoaded_ = 0;
+  // Selection changes made by the window itself while it rebuilds rows.
+  int quiet_ = 0;
+};
