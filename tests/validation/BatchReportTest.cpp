@@ -2,12 +2,23 @@
 // with every outcome, the wording of names and numbers, and what happens to the report
 // file when it cannot be written.
 #include "BatchTestSupport.h"
+#include "platform/runtime/Shell.h"
 
 using namespace batch_test;
 
 namespace {
 
-class BatchReportTest : public BatchTest {};
+class BatchReportTest : public BatchTest {
+ protected:
+  // An independent XML checker reads the report file without complaint (when installed).
+  static void ExpectWellFormed(const Ref<FolderItem>& file) {
+    Ref<Shell> xmllint = New<Shell>();
+    xmllint->TimeOut = 30000;
+    xmllint->Execute("xmllint", {"--noout", file->NativePath()});
+    if (xmllint->ErrorCode() == Shell::kNotFound) return;
+    EXPECT_EQ(xmllint->ErrorCode(), 0) << xmllint->Result();
+  }
+};
 
 TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
   for (const bool xml : {false, true}) {
@@ -24,6 +35,7 @@ TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
     // The file holds the report; in the text form after the space it was emptied to.
     EXPECT_EQ(ReadAll(file->NativePath()), xml ? report : " " + report);
     EXPECT_TRUE(v->ReportFileFailure().empty());
+    if (xml) ExpectWellFormed(file);
   }
 }
 
@@ -80,6 +92,7 @@ TEST_F(BatchReportTest, NamesPositionsAndSecondsInBothForms) {
   EXPECT_TRUE(XML_Commands::ParseXMLSource(Tessel(xml), parsed, parseError))
       << (parseError ? TextOf(parseError->Reason) : String());
   if (parsed) parsed->Dispose();
+  ExpectWellFormed(Write("names.xml", xml));
 
   // Seconds: four decimals, no zero before the point.
   v->FormatInXML = false;

@@ -161,4 +161,31 @@ TEST_F(BatchThreadTest, ADeclinedFileStopsTheBatchOnlyWhenAskingIsAllowed) {
   }
 }
 
+TEST_F(BatchThreadTest, DontAskHoldsFromTheFirstFile) {
+  // The first item of the folder names a DTD that is nowhere: with "Don't ask to find
+  // files" nobody is asked and the file gets the DTD-problem outcome.
+  Ref<FolderItem> folder = Dir("first");
+  Write("first/1.xml",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE list PUBLIC \"-//Arbolet tests//DTD none//EN\" "
+        "\"none.dtd\">\n<list/>\n");
+  Write("first/2.xml", kDocument);
+  validation_test::ScriptedHost host;
+  for (const bool dontAsk : {true, false}) {
+    SCOPED_TRACE(dontAsk ? "don't ask" : "ask");
+    Ref<ValidatorThread> v = NewValidator();
+    v->XMLFolder = folder;
+    v->DontAskForResources = dontAsk;
+    RunToEnd(*v);
+    const String report = Report(*v);
+    EXPECT_EQ(host.questions.size(), dontAsk ? 0u : 1u);
+    EXPECT_NE(report.find("\rReading-file: 1  '1.xml'\rValidity-Status: Invalid DTD\rReason: The DTD itself "
+                          "was invalid.\rError-Message:\r" +
+                          String(AppEditorModule::kDTDProblem)),
+              String::npos)
+        << report;
+    EXPECT_NE(report.find("\rUnable to validate due to invalid DTDs: 1\r"), String::npos);
+    host.questions.clear();
+  }
+}
+
 }  // namespace

@@ -246,4 +246,27 @@ TEST_F(BatchWindowTest, AReportFileThatCouldNotBeWrittenIsToldAfterTheRun) {
   EXPECT_EQ(recording_.messages[0], message);
 }
 
+TEST_F(BatchWindowTest, ALargeFolderFollowsAndStops) {
+  // Ten thousand files: the status and the bar follow the run, and Stop ends it after
+  // the item in hand.
+  Ref<FolderItem> folder = Dir("large");
+  for (int i = 0; i < 10000; ++i)
+    std::ofstream(Path("large/" + std::to_string(100000 + i) + ".xml"), std::ios::binary)
+        << "<?xml version=\"1.0\"?><a/>";
+  w_->UseXMLFolder(folder);
+  w_->Val->Clock = [this] { return ticks_ += 61; };  // every check finds a second gone by
+  w_->pbValidate->Push();
+  for (int turn = 0; turn < 20; ++turn) Thread::YieldNow();
+  EXPECT_EQ(w_->ProgressBar1->Maximum(), 20000);
+  EXPECT_EQ(w_->ProgressBar1->Value(), 41);
+  EXPECT_EQ(w_->stStatus->Text(), "Status: Validating file '100019.xml'");
+  w_->pbStop->Push();
+  const Integer readAtStop = w_->Val->ReadCount;
+  Finish();
+  EXPECT_EQ(w_->Val->ReadCount, readAtStop);  // no item after the stop
+  EXPECT_EQ(w_->stStatus->Text(), "Status: Cancelled");
+  EXPECT_NE(Report(*w_->Val).find("\rUser cancelled operation:\r"), String::npos);
+  EXPECT_NE(Report(*w_->Val).find("out of a possible 10000\r"), String::npos);
+}
+
 }  // namespace
