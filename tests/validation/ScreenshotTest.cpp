@@ -1,0 +1,73 @@
+// The batch validation window in the middle of a run and the DTD match window with a few
+// rows, rendered to PNG files under the build folder for a person to look at.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QWidget>
+
+#include "BatchTestSupport.h"
+#include "platform/gui/Application.h"
+#include "validation/WinDTDMatch.h"
+
+#ifndef ARBOLET_BUILD_DIR
+#define ARBOLET_BUILD_DIR "."
+#endif
+
+using namespace batch_test;
+
+namespace {
+
+class ScreenshotTest : public BatchTest {
+ protected:
+  void SetUp() override {
+    if (!Application::Current()) GTEST_SKIP() << "no application object";
+    BatchTest::SetUp();
+  }
+  static void Spin(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  static void Save(Window& w, const char* name) {
+    const QPixmap shot = w.Widget()->grab();
+    const QString dir = QString(ARBOLET_BUILD_DIR) + "/screenshots";
+    QDir().mkpath(dir);
+    ASSERT_TRUE(shot.save(dir + "/" + name));
+    EXPECT_EQ(shot.width(), w.Width());
+  }
+};
+
+TEST_F(ScreenshotTest, BatchValidateWindowMidRun) {
+  Ref<WinBatchValidate> w = WinBatchValidate::Get();
+  w->Val->Clock = [this] { return ticks_ += 61; };
+  w->Val->ReportDate = [] { return String("today"); };
+  w->UseXMLFolder(New<FolderItem>(FixtureFolder()));
+  w->UseOutPutFile(New<FolderItem>(Path("XML Validation report.txt")));
+  w->ckDontAskRe->SetValue(true);
+  w->Show();
+  w->pbValidate->Push();
+  for (int turn = 0; turn < 4; ++turn) Thread::YieldNow();
+  ASSERT_TRUE(w->Val->Busy);
+  w->Val->Suspend();  // held mid-run while the window is drawn
+  Spin(100);
+  EXPECT_EQ(w->stStatus->Text(), "Status: Validating file 'dtdless.xml'");
+  Save(*w, "batch-validate.png");
+  w->Val->Resume();
+  while (w->Val->Busy) Thread::YieldNow();
+  w->Close();
+}
+
+TEST_F(ScreenshotTest, DTDMatchWindow) {
+  AddRow("-//W3C//DTD XHTML 1.0 Strict//EN", "xhtml1-strict.dtd");
+  AddRow("-//OASIS//DTD DocBook XML V4.5//EN", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd");
+  AddRow("http://example.org/dtds/catalogue.dtd", "shop/catalogue.dtd");
+  WinDTDMatch::FileDTDMatching_Action();
+  Ref<WinDTDMatch> w = WinDTDMatch::Get();
+  w->display->SetListIndex(1);
+  Spin(100);
+  Save(*w, "dtd-match.png");
+  w->pbCancel->Push();
+}
+
+}  // namespace
