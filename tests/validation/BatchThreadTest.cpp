@@ -5,6 +5,7 @@
 
 #include "BatchTestSupport.h"
 #include "platform/runtime/RuntimeException.h"
+#include "validation/GuiValidationHost.h"
 
 using namespace batch_test;
 
@@ -186,6 +187,35 @@ TEST_F(BatchThreadTest, DontAskHoldsFromTheFirstFile) {
     EXPECT_NE(report.find("\rUnable to validate due to invalid DTDs: 1\r"), String::npos);
     host.questions.clear();
   }
+}
+
+TEST_F(BatchThreadTest, TheBatchWaitsForAValidationInHand) {
+  // A validation started from a document window holds the shared DTD state: the batch's
+  // own validation waits for it instead of running beside it.
+  Ref<FolderItem> folder = Dir("waits");
+  Write("waits/list.dtd", "<!ELEMENT list (item*)>\n<!ELEMENT item (#PCDATA)>\n");
+  Write("waits/a.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE list SYSTEM \"list.dtd\">\n<list/>\n");
+  GuiValidationHost host;
+  ValidationHost* previous = InstallValidationHost(&host);
+  // The program's yield: the other cooperative threads get their turn.
+  struct YieldingHost : RecordingHost {
+    void Yield() override { Thread::YieldNow(); }
+  } yielding;
+  Ref<ValidatorThread> v = NewValidator();
+  v->XMLFolder = folder;
+  auto held = std::make_unique<ValidationGuard::Hold>();
+  ASSERT_TRUE(held->Acquired());
+  v->CallRun();
+  for (int turn = 0; turn < 5; ++turn) Thread::YieldNow();
+  EXPECT_TRUE(v->Busy);
+  EXPECT_TRUE(v->BeforeValidateDTD);
+  EXPECT_EQ(Report(*v).find("Validity-Status"), String::npos);
+  held.reset();
+  RunToEnd(*v);
+  InstallValidationHost(previous);
+  EXPECT_NE(Report(*v).find("\rReason: File is well-formed, and conforms to it's DTD perfectly.\r"),
+            String::npos)
+      << Report(*v);
 }
 
 }  // namespace
