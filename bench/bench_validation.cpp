@@ -2,23 +2,34 @@
 // file is read, parsed and validated as the "vlfp" event does it, the DTD parsed once and
 // then taken from the cache. The peer is xmllint --noout --valid over the same files in
 // one process, run in the same program.
+//
+// Batch validation: the batch validator's thread over a folder of 1,000 XHTML files and
+// over one of 200 DocBook files, each set sharing one DTD, with its report kept in
+// memory; the peer is xmllint --noout --valid run once per file, as a batch of separate
+// validations would run it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/gui/Thread.h"
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncodingStuff.h"
 #include "validation/AppEditorValidation.h"
 #include "validation/MainDTD.h"
 #include "validation/ValidationEvents.h"
+#include "validation/ValidatorThread.h"
+#include "validation/WinBatchValidate.h"
 #include "xml/XML_Constants.h"
 #include "xml/XML_Element.h"
 
@@ -38,6 +49,33 @@ struct Corpus {
     if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
   }
 };
+
+const char kDocBookDir[] = "/usr/share/xml/docbook/schema/dtd/4.5";
+constexpr int kDocBookFiles = 200;
+
+const Corpus& DocBookCorpus() {
+  static Corpus corpus = [] {
+    Corpus c;
+    char pattern[] = "/tmp/arbolet-bench-db-XXXXXX";
+    c.folder = ::mkdtemp(pattern);
+    for (int i = 0; i < kDocBookFiles; ++i) {
+      std::string path = c.folder + "/chapter" + std::to_string(i) + ".xml";
+      std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
+                             "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
+                             "<article id=\"a"
+                          << i
+                          << "\"><title>Article</title>\n<section><title>First</title>"
+                             "<para>Some <emphasis>text</emphasis> and a <xref linkend=\"a"
+                          << i
+                          << "\"/>.</para>\n<itemizedlist><listitem><para>one</para></listitem>"
+                             "<listitem><para>two</para></listitem></itemizedlist></section></article>\n";
+      c.files.push_back(path);
+    }
+    return c;
+  }();
+  return corpus;
+}
 
 const Corpus& TheCorpus() {
   static Corpus corpus = [] {
@@ -80,7 +118,96 @@ void SetUpValidation() {
     MainDTD::DTDMatchIdentifier.Append(id);
     MainDTD::DTDMatchFileName.Append(path);
   }
+  // DocBook: the public identifiers of its catalog and of the character entity sets, as a
+  // user would enter them in the match window.
+  auto add = [](const std::string& id, const std::string& file) {
+    MainDTD::DTDMatchIdentifier.Append(id);
+    MainDTD::DTDMatchFileName.Append(std::string(kDocBookDir) + "/" + file);
+  };
+  const auto fileText = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string catalog = fileText(std::string(kDocBookDir) + "/catalog.xml");
+  const std::regex publicEntry(R"re(<public\s+publicId="([^"]*)"\s+uri="([^"]*)")re");
+  for (std::sregex_iterator m(catalog.begin(), catalog.end(), publicEntry), end; m != end; ++m)
+    add((*m)[1], (*m)[2]);
+  const std::string sets = fileText(std::string(kDocBookDir) + "/dbcentx.mod");
+  const std::regex setEntry(R"re(<!ENTITY % (ISO\w+) PUBLIC\s*"([^"]*)")re");
+  for (std::sregex_iterator m(sets.begin(), sets.end(), setEntry), end; m != end; ++m)
+    add((*m)[2], "ent/" + (*m)[1].str() + ".ent");
 }
+
+// The cooperative threads need an event loop's application object.
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "bench_validation";
+  static char* argv[] = {name, nullptr};
+  new QCoreApplication(argc, argv);
+}
+
+// One batch run over the folder, driven to its end; false unless every file conformed.
+bool RunBatch(ValidatorThread& v, int files) {
+  v.CallRun();
+  while (v.Busy) Thread::YieldNow();
+  const std::string report(v.result->View());
+  return report.find("\rWell formed, DTD conforming XML: " + std::to_string(files) + "\r") !=
+         std::string::npos;
+}
+
+void BatchFolder(benchmark::State& state, const Corpus& corpus) {
+  SetUpValidation();
+  EnsureApplication();
+  const int files = static_cast<int>(corpus.files.size());
+  Ref<ValidatorThread> v = New<ValidatorThread>(nullptr);
+  v->XMLFolder = New<FolderItem>(corpus.folder);
+  v->DontAskForResources = true;
+  for (auto _ : state)
+    if (!RunBatch(*v, files)) state.SkipWithError(std::string(v->result->View()).substr(0, 2000).c_str());
+  state.SetItemsProcessed(state.iterations() * files);
+}
+
+void BM_BatchXHTML(benchmark::State& state) { BatchFolder(state, TheCorpus()); }
+BENCHMARK(BM_BatchXHTML)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BatchDocBook(benchmark::State& state) { BatchFolder(state, DocBookCorpus()); }
+BENCHMARK(BM_BatchDocBook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// xmllint --noout --valid started once per file.
+void XmllintPerFile(benchmark::State& state, const Corpus& corpus) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    for (const std::string& file : corpus.files) {
+      std::vector<std::string> args = {"xmllint", "--noout", "--valid", "--nonet", file};
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      pid_t pid;
+      if (posix_spawnp(&pid, "xmllint", &actions, nullptr, argv.data(), environ) != 0) {
+        state.SkipWithError("xmllint could not be started");
+        break;
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        state.SkipWithError(("xmllint found a document not valid: " + file).c_str());
+        break;
+      }
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(corpus.files.size()));
+}
+
+void BM_XmllintPerFileXHTML(benchmark::State& state) { XmllintPerFile(state, TheCorpus()); }
+BENCHMARK(BM_XmllintPerFileXHTML)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_XmllintPerFileDocBook(benchmark::State& state) { XmllintPerFile(state, DocBookCorpus()); }
+BENCHMARK(BM_XmllintPerFileDocBook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ArboletValidateFolder(benchmark::State& state) {
   SetUpValidation();
