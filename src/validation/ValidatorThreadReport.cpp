@@ -10,6 +10,7 @@
 #include "platform/runtime/Date.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/tessel/Utf8.h"
 #include "text/FolderStuff.h"
 #include "validation/TextOf.h"
 #include "validation/ValidatorThread.h"
@@ -22,6 +23,29 @@ const char kDocumentFileType[] = "Arbolet Document";
 
 String Number(Integer n) { return std::to_string(n); }
 
+// Text as the XML form can hold it: bytes that are not UTF-8 and control characters that
+// XML does not allow (all below 32 but TAB, LF and CR) become U+FFFD, so that a file name
+// or a message can never make the report unreadable.
+String XMLSafe(const String& text) {
+  static const char kReplacement[] = "\xEF\xBF\xBD";
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  String out;
+  out.reserve(text.size());
+  while (p < end) {
+    std::uint32_t cp = 0;
+    const int n = utf8::Decode(p, end, &cp);
+    if (n == 0 || (cp < 32 && cp != 9 && cp != 10 && cp != 13) || cp == 0xFFFE || cp == 0xFFFF) {
+      out += kReplacement;
+      p += n == 0 ? 1 : n;
+      continue;
+    }
+    out.append(reinterpret_cast<const char*>(p), static_cast<String::size_type>(n));
+    p += n;
+  }
+  return out;
+}
+
 }  // namespace
 
 String ValidatorThread::WebAddress = "https://arbolet.example.org/";
@@ -33,7 +57,7 @@ void ValidatorThread::AddReportLine(const String& text) {
   AppEditorModule::Assert(static_cast<bool>(result), "ValidatorThread.AddReportLine");
   if (!result) return;
   if (reportInXML_) {
-    if (!text.empty() && xRoot) xRoot->NewElementChild("msg")->AddText(Tessel(text));
+    if (!text.empty() && xRoot) xRoot->NewElementChild("msg")->AddSafeText(Tessel(XMLSafe(text)));
     return;
   }
   result->AppendByte(MyLine);
@@ -131,7 +155,7 @@ void ValidatorThread::AddReportDate() {
     return now.LongDate() + " " + now.LongTime();
   }();
   if (reportInXML_)
-    xRoot->NewElementChild("date")->AddText(Tessel(date));
+    xRoot->NewElementChild("date")->AddSafeText(Tessel(XMLSafe(date)));
   else
     AddReportLine(date);
 }
@@ -140,7 +164,7 @@ void ValidatorThread::AddReportFolderInfo() {
   const Integer count = reportFolder_ ? reportFolder_->Count() : 0;
   if (reportInXML_) {
     XML_ElementRef info = xRoot->NewElementChild("folderinfo");
-    info->AttribSafeAdd("name", SafeFileName(reportFolder_));
+    info->AttribSafeAdd("name", XMLSafe(SafeFileName(reportFolder_)));
     info->AttribSafeAdd("filecount", Number(count));
   } else {
     AddReportLine("Reading folder: " + QuoteSafeFileName(reportFolder_));
@@ -160,7 +184,7 @@ void ValidatorThread::AddStartReport() {
 // ---- Entries ---------------------------------------------------------------------------
 
 void ValidatorThread::EntryAttribute(const char* name, const String& value) {
-  if (xCurrFile) xCurrFile->AttribSafeAdd(name, value);
+  if (xCurrFile) xCurrFile->AttribSafeAdd(name, XMLSafe(value));
 }
 
 void ValidatorThread::AddReportSep() {
@@ -190,7 +214,7 @@ void ValidatorThread::AddReportNotExists() {
 
 void ValidatorThread::AddReportCantOpen() {
   if (reportInXML_) {
-    AddFileError("can't open.")->AttribSafeAdd("name", SafeFileName(CurrFile));
+    AddFileError("can't open.")->AttribSafeAdd("name", XMLSafe(SafeFileName(CurrFile)));
   } else {
     AddReportLine("File-Error: Can't open the file " + QuoteSafeFileName(CurrFile));
   }
@@ -214,7 +238,7 @@ void ValidatorThread::AddReportBadSourceForm(const XMLParseExceptionRef& error) 
     EntryAttribute("validity", "Invalid XML");
     EntryAttribute("reason", "Badly-formed XML source");
     EntryAttribute("bytepos", Number(position));
-    if (xCurrFile) xCurrFile->AddSafeText(Tessel(reason));
+    if (xCurrFile) xCurrFile->AddSafeText(Tessel(XMLSafe(reason)));
   } else {
     AddReportLine("Validity-Status: Invalid XML");
     AddReportLine("Reason: Badly-formed XML source: " + reason + "\rAt byte pos: " + Number(position));
@@ -241,7 +265,7 @@ void ValidatorThread::AddReportValidDTDFull() {
 void ValidatorThread::AddReportBadlyFormed(const String& verdict) {
   if (reportInXML_) {
     EntryAttribute("validity", "Invalid XML");
-    if (xCurrFile) xCurrFile->AddSafeText(Tessel(verdict));
+    if (xCurrFile) xCurrFile->AddSafeText(Tessel(XMLSafe(verdict)));
   } else {
     AddReportLine("Validity-Status: Invalid XML");
     AddReportLine("Reason: Badly-formed XML structure: " + verdict);
@@ -253,7 +277,7 @@ void ValidatorThread::AddOutcomeWithMessage(const char* status, const char* text
   if (reportInXML_) {
     EntryAttribute("validity", status);
     EntryAttribute("reason", xmlReason);
-    if (xCurrFile) xCurrFile->AddSafeText(Tessel(verdict));
+    if (xCurrFile) xCurrFile->AddSafeText(Tessel(XMLSafe(verdict)));
   } else {
     AddReportLine(String("Validity-Status: ") + status);
     AddReportLine(String("Reason: ") + textReason);

@@ -2,23 +2,12 @@
 // with every outcome, the wording of names and numbers, and what happens to the report
 // file when it cannot be written.
 #include "BatchTestSupport.h"
-#include "platform/runtime/Shell.h"
 
 using namespace batch_test;
 
 namespace {
 
-class BatchReportTest : public BatchTest {
- protected:
-  // An independent XML checker reads the report file without complaint (when installed).
-  static void ExpectWellFormed(const Ref<FolderItem>& file) {
-    Ref<Shell> xmllint = New<Shell>();
-    xmllint->TimeOut = 30000;
-    xmllint->Execute("xmllint", {"--noout", file->NativePath()});
-    if (xmllint->ErrorCode() == Shell::kNotFound) return;
-    EXPECT_EQ(xmllint->ErrorCode(), 0) << xmllint->Result();
-  }
-};
+class BatchReportTest : public BatchTest {};
 
 TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
   for (const bool xml : {false, true}) {
@@ -260,6 +249,32 @@ TEST_F(BatchReportTest, ChangesDuringARunApplyToTheNextRun) {
   });
   EXPECT_EQ(Report(*v).rfind("<?xml version=\"1.0\"?>\r<arbolet-report", 0), 0u);
   EXPECT_EQ(ReadAll(second->NativePath()), " ");
+}
+
+TEST_F(BatchReportTest, TheXMLFormHoldsAnyNameAndMessage) {
+  // Names with bytes that are not UTF-8 and with control characters, and a message with
+  // markup: the report stays readable XML.
+  Ref<FolderItem> folder = Dir("odd\x01names");
+  Write("odd\x01names/caf\xE9 & <co>.xml", "<?xml version=\"1.0\"?>\n<a>&oops;</a>\n");
+  Write("odd\x01names/ok\x02.xml", "<?xml version=\"1.0\"?>\n<a/>\n");
+  Ref<ValidatorThread> v = NewValidator();
+  v->XMLFolder = folder;
+  v->FormatInXML = true;
+  v->ReportDate = [] { return String("1 < 2 & \x07"); };
+  Ref<FolderItem> file = Write("odd.xml", "");
+  v->SetOutPutFile(file);
+  RunToEnd(*v);
+  const String report = Report(*v);
+  EXPECT_NE(report.find("<date>1 &lt; 2 &amp; \xEF\xBF\xBD</date>"), String::npos) << report;
+  EXPECT_NE(report.find("<folderinfo name=\"odd\xEF\xBF\xBDnames\" filecount=\"2\"/>"), String::npos)
+      << report;
+  EXPECT_NE(report.find("name=\"caf\xEF\xBF\xBD &amp; &#60;co&#62;.xml\""), String::npos) << report;
+  EXPECT_NE(report.find("name=\"ok\xEF\xBF\xBD.xml\""), String::npos) << report;
+  ExpectWellFormed(file);
+  // The text form keeps the names as they are.
+  v->FormatInXML = false;
+  RunToEnd(*v);
+  EXPECT_NE(Report(*v).find("\rReading-file: 2  'ok\x02.xml'\r"), String::npos);
 }
 
 }  // namespace

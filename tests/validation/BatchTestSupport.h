@@ -12,6 +12,7 @@
 #include "ValidationTestSupport.h"
 #include "platform/gui/Thread.h"
 #include "platform/runtime/FileSystemCalls.h"
+#include "platform/runtime/Shell.h"
 #include "validation/ValidatorThread.h"
 #include "validation/WinBatchValidate.h"
 
@@ -78,6 +79,14 @@ class BatchTest : public validation_test::ValidationTest {
     return turns;
   }
   static String Report(const ValidatorThread& v) { return String(v.result->View()); }
+  // An independent XML checker reads the file without complaint (when it is installed).
+  static void ExpectWellFormed(const Ref<FolderItem>& file) {
+    Ref<Shell> xmllint = New<Shell>();
+    xmllint->TimeOut = 30000;
+    xmllint->Execute("xmllint", {"--noout", file->NativePath()});
+    if (xmllint->ErrorCode() == Shell::kNotFound) return;
+    EXPECT_EQ(xmllint->ErrorCode(), 0) << xmllint->Result();
+  }
   // The report with CR shown as LF, after checking that it holds no LF of its own.
   static String Lines(const String& report) {
     EXPECT_EQ(report.find('\n'), String::npos);

@@ -131,11 +131,15 @@ TEST_F(BatchThreadTest, AFailureOfTheRunItselfEndsTheReportWithoutASummary) {
     const String report = Report(*v);
     EXPECT_TRUE(v->GotExep);
     EXPECT_EQ(report.find("ummary"), String::npos);
-    const String end = xml ? "\r   <msg>" + failure + "</msg>\r   <msg>\r</msg>\r</arbolet-report>"
+    const String escaped = String(
+        "nilobject exception in: ValidatorThread.run occurred. Please report this "
+        "to &lt;support@arbolet.example.org&gt;");
+    const String end = xml ? "\r   <msg>" + escaped + "</msg>\r   <msg>\r</msg>\r</arbolet-report>"
                            : "\r" + failure + "\r\r";
     ASSERT_GE(report.size(), end.size());
     EXPECT_EQ(report.substr(report.size() - end.size()), end);
     EXPECT_EQ(ReadAll(file->NativePath()), xml ? report : " " + report);
+    if (xml) ExpectWellFormed(file);
   }
 }
 
