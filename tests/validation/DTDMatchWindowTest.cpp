@@ -179,6 +179,17 @@ TEST_F(DTDMatchWindowTest, CancelKeepsTheTableAndTheCommandKeepsUnsavedEdits) {
   EXPECT_NE(w_.Get(), first.Get());
   EXPECT_EQ(Rows(), (Rows_t{{"-//A//EN", "a.dtd"}, {"-//Found//EN", "found.dtd"}}));
 
+  // A row whose path is not UTF-8 (a file chosen in an earlier DTD search) is kept as
+  // text the preference file can hold.
+  w_->pbCancel->Push();
+  AddRow("-//Latin1//EN", "caf\xE9.dtd");
+  Open();
+  w_->pbDone->Push();
+  EXPECT_EQ(Table().back(), (std::pair<String, String>{"-//Latin1//EN", "caf\xEF\xBF\xBD.dtd"}));
+  Open();
+  w_->display->SetListIndex(0);
+  w_->pbDelete->Push();
+
   // OK on an emptied list empties the table.
   w_->display->SetListIndex(0);
   w_->pbDelete->Push();
