@@ -6,6 +6,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Keyboard.h"
+#include "validation/ValidationMenuHandlers.h"
 #include "validation/WinDTDMatch.h"
 
 using namespace validation_test;
@@ -57,6 +58,7 @@ TEST_F(DTDMatchWindowTest, EditingRowsAndSavingWithOK) {
   AddRow("-//Long//EN", longPath);
   Open();
   EXPECT_EQ(w_->Title(), "DTD Identifier File Match");
+  EXPECT_TRUE(ValidationMenuHandlers::IsDTDMatchWindow(Application::FrontWindow()));
   EXPECT_TRUE(w_->Visible());
   EXPECT_EQ(Rows(), (Rows_t{{"-//A//DTD a//EN", "a.dtd"}, {"-//Long//EN", longPath}}));
   EXPECT_FALSE(w_->efDTD->Enabled() || w_->efFile->Enabled() || w_->pbDelete->Enabled());

@@ -3,6 +3,7 @@
 #include "ValidationTestSupport.h"
 #include "platform/runtime/DesktopHost.h"
 #include "validation/MainDTDEditMenu.h"
+#include "validation/ValidationMenuHandlers.h"
 
 using namespace validation_test;
 
@@ -117,6 +118,17 @@ TEST_F(EditDTDMenuTest, ChoosingAnEntry) {
   EXPECT_TRUE(MainDTD::_MenuEditDTD_Action(9));
   EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(recording_.messages.size(), 1u);
+}
+
+TEST_F(EditDTDMenuTest, TheApplicationsHandlers) {
+  Write("DTDs/doc.dtd", "");
+  ASSERT_EQ(Pass(), std::vector<String>{"doc.dtd"});
+  MenuHandlerTarget application;
+  ValidationMenuHandlers::AddMenuHandlers(application);
+  EXPECT_TRUE(application.HandleMenuAction("menueditdtd", 1));
+  EXPECT_EQ(opened_, std::vector<String>{"doc.dtd"});
+  for (const char* item : {"FileDTDMatching", "ToolsBatchValidate"})
+    EXPECT_TRUE(application.HasMenuHandler(item));
 }
 
 }  // namespace
