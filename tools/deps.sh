@@ -3,10 +3,12 @@
 # Usage: tools/deps.sh [--tests]
 set -euo pipefail
 
-pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6svg6)
+# libxml2 reads the system's XML catalogs; w3c-sgml-lib and docbook-xml put the XHTML and
+# DocBook DTDs in them.
+pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6svg6 libxml2-dev w3c-sgml-lib docbook-xml)
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils libpugixml-dev
-         w3c-sgml-lib docbook-xml unicode-data clang libclang-rt-14-dev)
+  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils libpugixml-dev
+         unicode-data clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -4,7 +4,9 @@
 #include "platform/gui/Thread.h"
 #include "validation/WinProgressFeedBack.h"
 
-Ref<FolderItem> GuiValidationHost::ChooseAnyFile() { return GetOpenFolderItem("any"); }
+Ref<FolderItem> GuiValidationHost::ChooseAnyFile(const Ref<FolderItem>& offered) {
+  return GetOpenFolderItem("any", offered);
+}
 
 Boolean GuiValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended,
                                                       const String& action) {

@@ -3,10 +3,12 @@
 // a public and a system identifier into a file, DTD and entity loading with the reuse of
 // the single-entry DTD cache, and the two DTD cache commands. Main forwards to these.
 //
-// A system identifier is only ever a local file: a "file:" URL or a path, looked for in
-// the default search folders (the DTDs folder, and during a validation the document's
-// and the DTD's folders) and never outside them, never against the working directory.
-// Other URLs are not fetched. Only regular files of at most kMaxDTDFileBytes are read.
+// A system identifier is only ever a local file: a "file:" URL or an absolute path names
+// the file as it stands; a relative path is looked for in the default search folders
+// (the DTDs folder, and during a validation the document's and the DTD's folders) and
+// never outside them, never against the working directory. Other URLs are not fetched.
+// After these, the system's XML catalogs (SystemCatalog.h) are asked. Only regular
+// files of at most kMaxDTDFileBytes are read.
 #pragma once
 
 #include "platform/runtime/Array.h"
@@ -42,12 +44,17 @@ void WriteDTDMatches(const Ref<XML_Element>& matches);
 // The question of the search: "Can't find the DTD file with the URL '...'...".
 String MissingFileQuestion(const Tessel& publicId, const Tessel& systemId, Boolean isDTD);
 // The file the identifiers name, or nil: the match table (keyed by the public identifier,
-// else the system identifier), then the system identifier as a local path, then, unless
-// dontAsk, the user's own choice, remembered in the table for a public identifier.
+// else the system identifier), then the system identifier as a local path, then the
+// system's XML catalogs (the public identifier, then the system identifier), then,
+// unless dontAsk, the user's own choice (the open dialog starting at what the catalogs
+// named, when they named a file that cannot be used), remembered in the table for a
+// public identifier.
 Ref<FolderItem> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boolean isDTD, Boolean dontAsk);
-// The system identifier as a local file inside one of the default search folders; nil
-// for anything else.
+// The system identifier as a local file: an absolute path or "file:" URL as it stands,
+// a relative path inside one of the default search folders; nil for anything else.
 Ref<FolderItem> ResolveSystemIdentifier(const Tessel& systemId);
+// path names a regular file (links followed).
+Boolean IsRegularFile(const String& path);
 
 // "Show DTD Folder".
 Boolean FileShowDTDFolder_Action();

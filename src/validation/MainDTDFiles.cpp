@@ -8,6 +8,7 @@
 #include "platform/runtime/StandardFolders.h"
 #include "text/FolderStuff.h"
 #include "validation/MainDTD.h"
+#include "validation/SystemCatalog.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
 #include "xml/XML_Commands.h"
@@ -26,11 +27,6 @@ namespace {
 String RealPath(const String& path) {
   char buffer[PATH_MAX];
   return ::realpath(path.c_str(), buffer) ? String(buffer) : String();
-}
-
-Boolean IsRegularFile(const String& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 Boolean PathInside(const String& path, const String& folder) {
@@ -93,6 +89,11 @@ void LoadRows(const Ref<XML_Element>& matches) {
 }
 
 }  // namespace
+
+Boolean IsRegularFile(const String& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 void BuildDTDMatching(const Ref<XML_Element>& matches) {
   DTDMatchIdentifier.Clear();
@@ -165,11 +166,16 @@ Ref<FolderItem> ResolveSystemIdentifier(const Tessel& systemId) {
   while (text.size() >= 2 && text[0] == '/' && text[1] == '/') text.erase(0, 1);
   if (text.empty()) return nullptr;
 
+  if (text[0] == '/') {
+    // An absolute reference names its file wherever it is.
+    const String path = FolderItem::CleanPath(text);
+    return IsRegularFile(path) ? New<FolderItem>(path) : nullptr;
+  }
   const auto folders = FolderStuff::DefaultFindFolders();  // a copy: the list may change meanwhile
   for (const auto& folder : folders) {
-    const String candidate = text[0] == '/' ? FolderItem::CleanPath(text)
-                                            : FolderItem::CleanPath(folder->NativePath() + "/" + text);
-    if (Ref<FolderItem> item = RegularFileInside(candidate, folder)) return item;
+    if (Ref<FolderItem> item =
+            RegularFileInside(FolderItem::CleanPath(folder->NativePath() + "/" + text), folder))
+      return item;
   }
   return nullptr;
 }
@@ -194,10 +200,14 @@ Ref<FolderItem> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boole
     found = ResolveSystemIdentifier(systemId);
     if (found) return found;
 
+    String offered;
+    found = SystemCatalog::Resolve(TextOf(publicId), TextOf(systemId), &offered);
+    if (found) return found;
+
     if (dontAsk) return nullptr;
     ValidationHost& host = CurrentValidationHost();
     if (!host.BeepYesNo(question)) return nullptr;
-    found = host.ChooseAnyFile();
+    found = host.ChooseAnyFile(offered.empty() ? nullptr : New<FolderItem>(offered));
     if (!found) return nullptr;
     const String stored = StoredPathOf(found);
     if (Exists(publicId)) AppendRow(publicId.ToString(), stored);

@@ -30,8 +30,12 @@ class ValidationHost {
     (void)question;
     return false;
   }
-  // The open dialog for every kind of file; nil when cancelled.
-  virtual Ref<FolderItem> ChooseAnyFile() { return nullptr; }
+  // The open dialog for every kind of file, starting at offered (a file or folder, which
+  // may be missing; nil for the dialog's own choice); nil when cancelled.
+  virtual Ref<FolderItem> ChooseAnyFile(const Ref<FolderItem>& offered) {
+    (void)offered;
+    return nullptr;
+  }
   // Whether an action needing minimum KB (recommended KB) may go ahead. The default
   // compares with the fixed free figure of 2,000,000 KB and never asks.
   virtual Boolean AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended, const String& action);

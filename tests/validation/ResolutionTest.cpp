@@ -1,4 +1,5 @@
 // The match table and the search for DTD and entity files.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,14 +40,16 @@ TEST_F(ResolutionTest, NothingIsAskedWithoutIdentifiers) {
   EXPECT_TRUE(host.questions.empty());
 }
 
-TEST_F(ResolutionTest, SystemIdentifiersStayInsideTheSearchFolders) {
+TEST_F(ResolutionTest, RelativeSystemIdentifiersStayInsideTheSearchFoldersAbsoluteOnesStandAsTheyAre) {
   Write("DTDs/in.dtd", "");
   Write("DTDs/sub/deep.dtd", "");
-  Write("secret.dtd", "");
+  Write("elsewhere/out.dtd", "");
   Dir("DTDs/folder.dtd");
-  ASSERT_EQ(::symlink(Path("secret.dtd").c_str(), Path("DTDs/link.dtd").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("elsewhere/out.dtd").c_str(), Path("DTDs/link.dtd").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("elsewhere/out.dtd").c_str(), Path("elsewhere/abslink.dtd").c_str()), 0);
+  ASSERT_EQ(::mkfifo(Path("elsewhere/fifo.dtd").c_str(), 0600), 0);
   const String fileURL = "file://" + Path("DTDs/in.dtd");
-  const String outsideURL = "file://" + Path("secret.dtd");
+  const String outsideURL = "file://" + Path("elsewhere/out.dtd");
   struct {
     String systemId;
     String found;
@@ -56,12 +59,20 @@ TEST_F(ResolutionTest, SystemIdentifiersStayInsideTheSearchFolders) {
       {"sub\\deep.dtd", Path("DTDs/sub/deep.dtd")},
       {fileURL, Path("DTDs/in.dtd")},
       {Path("DTDs/in.dtd"), Path("DTDs/in.dtd")},
-      {"../secret.dtd", "nil"},
-      {"sub/../../secret.dtd", "nil"},
-      {Path("secret.dtd"), "nil"},
-      {outsideURL, "nil"},
+      {"../elsewhere/out.dtd", "nil"},
+      {"sub/../../elsewhere/out.dtd", "nil"},
       {"link.dtd", "nil"},
       {"folder.dtd", "nil"},
+      // An absolute path or a "file:" URL names its file wherever it is, links followed.
+      {Path("elsewhere/out.dtd"), Path("elsewhere/out.dtd")},
+      {"/" + Path("elsewhere/out.dtd"), Path("elsewhere/out.dtd")},
+      {outsideURL, Path("elsewhere/out.dtd")},
+      {"file://localhost" + Path("elsewhere/out.dtd"), Path("elsewhere/out.dtd")},
+      {Path("elsewhere/abslink.dtd"), Path("elsewhere/abslink.dtd")},
+      {Path("elsewhere/missing.dtd"), "nil"},
+      {Path("elsewhere"), "nil"},
+      {Path("elsewhere/fifo.dtd"), "nil"},
+      {"file://example.invalid" + Path("elsewhere/out.dtd"), "nil"},
       {"http://localhost:9/in.dtd", "nil"},
       {"ftp://example.invalid/in.dtd", "nil"},
   };

@@ -43,6 +43,7 @@ class ScriptedHost : public ValidationHost {
 
   std::deque<Boolean> answers;         // BeepYesNo
   std::deque<Ref<FolderItem>> chosen;  // ChooseAnyFile
+  std::vector<String> offered;         // ChooseAnyFile's starting points ("" for none)
   std::vector<String> questions;
   std::vector<String> progress;  // "show", "title:...", "msg:...", "close"
   Boolean canAsk = true;
@@ -57,7 +58,8 @@ class ScriptedHost : public ValidationHost {
     answers.pop_front();
     return a;
   }
-  Ref<FolderItem> ChooseAnyFile() override {
+  Ref<FolderItem> ChooseAnyFile(const Ref<FolderItem>& start) override {
+    offered.push_back(start ? start->NativePath() : String());
     if (chosen.empty()) return nullptr;
     Ref<FolderItem> f = chosen.front();
     chosen.pop_front();
@@ -81,6 +83,8 @@ class ValidationTest : public ::testing::Test {
     root_ = ::mkdtemp(pattern);
     ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+    // No system catalog unless a test names its own.
+    ::setenv("XML_CATALOG_FILES", "", 1);
     MainDTD::Reset();
     MainDTD::DTDFolder = Dir("DTDs");
     MainDTD::BuildDTDMatching(nullptr);

@@ -98,7 +98,7 @@ DialogAnswer QtDialogHost::Present(const DialogRequest& r) {
       return ok ? DialogAnswer::Text(S(text)) : DialogAnswer::Cancel();
     }
     case DialogRequest::Kind::OpenFile: {
-      QString path = QFileDialog::getOpenFileName(parent, Q(r.message), Q(r.folder), Filters(r));
+      QString path = QFileDialog::getOpenFileName(parent, Q(r.message), StartPath(r), Filters(r));
       return path.isEmpty() ? DialogAnswer::Cancel() : DialogAnswer::Path(S(path));
     }
     case DialogRequest::Kind::SaveFile: {
@@ -195,10 +195,19 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
   return CancelButton && CancelButton->Visible ? CancelButton : nullptr;
 }
 
-Ref<FolderItem> GetOpenFolderItem(const String& fileTypes) {
+Ref<FolderItem> GetOpenFolderItem(const String& fileTypes, const Ref<FolderItem>& startAt) {
   DialogRequest r;
   r.kind = DialogRequest::Kind::OpenFile;
   r.fileTypes = fileTypes;
+  if (startAt && startAt->Directory()) {
+    r.folder = startAt->NativePath();
+  } else if (startAt) {
+    Ref<FolderItem> parent = startAt->Parent();
+    if (parent && parent->Directory()) {
+      r.folder = parent->NativePath();
+      r.text = startAt->Name();
+    }
+  }
   DialogAnswer a = CurrentDialogHost().Present(r);
   return a.cancelled || a.path.empty() ? nullptr : FolderItem::At(a.path);
 }

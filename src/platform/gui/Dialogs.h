@@ -29,7 +29,7 @@ struct DialogRequest {
   std::vector<String> buttons;
   Integer defaultButton = 0;
   Integer cancelButton = 0;
-  // TextInput: the text the field starts with. SaveFile: the proposed name.
+  // TextInput: the text the field starts with. SaveFile, OpenFile: the proposed name.
   String text;
   // OpenFile / SaveFile: names of registered file types, separated by ";".
   String fileTypes;
@@ -133,8 +133,9 @@ class MessageDialog : public RefObject {
 };
 
 // The open dialog for files of the named types (";"-separated; "any" or an
-// empty text shows every file); nil when cancelled.
-Ref<FolderItem> GetOpenFolderItem(const String& fileTypes);
+// empty text shows every file); nil when cancelled. With startAt, the dialog
+// opens on that folder, or on a file's folder with the file's name proposed.
+Ref<FolderItem> GetOpenFolderItem(const String& fileTypes, const Ref<FolderItem>& startAt = nullptr);
 // The save dialog proposing defaultName; nil when cancelled.
 Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& defaultName);
 // The choose-folder dialog; nil when cancelled.

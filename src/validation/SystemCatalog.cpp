@@ -1,0 +1,172 @@
+// Resolution through the system's XML catalogs, on libxml2's catalog code.
+#include "validation/SystemCatalog.h"
+
+#include <fcntl.h>
+#include <libxml/catalog.h>
+#include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlmemory.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+#include "validation/MainDTD.h"
+
+namespace SystemCatalog {
+
+namespace {
+
+// Set while this thread is inside a catalog look-up: libxml2 then opens every file
+// through the reader below, and nothing else of the process is affected.
+thread_local bool tLookingUp = false;
+
+std::mutex gMutex;
+bool gInitialized = false;
+String gCatalogFiles;  // XML_CATALOG_FILES as the catalogs were loaded with it
+
+// The local absolute path a catalog reference names: an absolute path as it stands, a
+// "file:" URL read as such; false for any other URL and for a relative path.
+bool LocalPath(const String& reference, String& path) {
+  if (reference.empty() || reference.find('\0') != String::npos) return false;
+  if (reference[0] == '/') {
+    path = reference;
+    return true;
+  }
+  return FolderItem::PathFromFileURL(reference, path) && !path.empty() && path[0] == '/';
+}
+
+// The reader of catalog files: local regular files only, opened without blocking (a
+// FIFO is refused before anything is read from it), at most kMaxDTDFileBytes.
+struct CatalogFile {
+  int fd;
+  Int64 left;
+};
+
+int MatchesEverything(const char*) { return tLookingUp ? 1 : 0; }
+
+void* OpenCatalogFile(const char* uri) {
+  String path;
+  struct stat st;
+  if (!uri || !LocalPath(uri, path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MainDTD::kMaxDTDFileBytes) {
+    ::close(fd);
+    return nullptr;
+  }
+  return new CatalogFile{fd, MainDTD::kMaxDTDFileBytes};
+}
+
+int ReadCatalogFile(void* context, char* buffer, int length) {
+  auto* file = static_cast<CatalogFile*>(context);
+  if (length <= 0 || file->left <= 0) return 0;
+  if (length > file->left) length = static_cast<int>(file->left);
+  ssize_t n;
+  do {
+    n = ::read(file->fd, buffer, static_cast<size_t>(length));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return -1;
+  file->left -= n;
+  return static_cast<int>(n);
+}
+
+int CloseCatalogFile(void* context) {
+  auto* file = static_cast<CatalogFile*>(context);
+  ::close(file->fd);
+  delete file;
+  return 0;
+}
+
+void IgnoreMessage(void*, const char*, ...) {}
+#if LIBXML_VERSION >= 21200
+void IgnoreError(void*, const xmlError*) {}
+#else
+void IgnoreError(void*, xmlErrorPtr) {}
+#endif
+
+// A catalog look-up on this thread: libxml2's messages silenced, its files read by the
+// reader above (registered last, it is asked first). The previous handlers and readers
+// come back afterwards.
+class LookUp {
+ public:
+  LookUp()
+      : generic_(xmlGenericError),
+        genericContext_(xmlGenericErrorContext),
+        structured_(xmlStructuredError),
+        structuredContext_(xmlStructuredErrorContext) {
+    xmlInitParser();  // the default readers first, so that ours comes after them
+    xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
+    xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+    registered_ =
+        xmlRegisterInputCallbacks(MatchesEverything, OpenCatalogFile, ReadCatalogFile, CloseCatalogFile) >= 0;
+    tLookingUp = true;
+  }
+  ~LookUp() {
+    tLookingUp = false;
+    if (registered_) xmlPopInputCallbacks();
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+    xmlSetGenericErrorFunc(genericContext_, generic_);
+  }
+  LookUp(const LookUp&) = delete;
+  LookUp& operator=(const LookUp&) = delete;
+  bool Ready() const { return registered_; }
+
+ private:
+  xmlGenericErrorFunc generic_;
+  void* genericContext_;
+  xmlStructuredErrorFunc structured_;
+  void* structuredContext_;
+  bool registered_ = false;
+};
+
+// Loads the catalog list again when XML_CATALOG_FILES changed since it was loaded.
+void MakeReady() {
+  const char* variable = std::getenv("XML_CATALOG_FILES");
+  const String files = variable ? String("=") + variable : String();
+  if (gInitialized && files == gCatalogFiles) return;
+  if (gInitialized) xmlCatalogCleanup();
+  xmlInitializeCatalog();
+  gInitialized = true;
+  gCatalogFiles = files;
+}
+
+// The catalog's answer turned into a file: a readable regular file, links followed.
+Ref<FolderItem> Usable(xmlChar* answer, String* offered) {
+  if (!answer) return nullptr;
+  String path;
+  const bool local = LocalPath(reinterpret_cast<const char*>(answer), path);
+  xmlFree(answer);
+  if (!local) return nullptr;
+  path = FolderItem::CleanPath(path);
+  if (MainDTD::IsRegularFile(path) && ::access(path.c_str(), R_OK) == 0) return New<FolderItem>(path);
+  if (offered && offered->empty()) *offered = path;
+  return nullptr;
+}
+
+const xmlChar* X(const String& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
+
+}  // namespace
+
+Ref<FolderItem> Resolve(const String& publicId, const String& systemId, String* offered) {
+  const bool hasPublic = !publicId.empty() && publicId.find('\0') == String::npos;
+  const bool hasSystem = !systemId.empty() && systemId.find('\0') == String::npos;
+  if (!hasPublic && !hasSystem) return nullptr;
+
+  std::lock_guard<std::mutex> lock(gMutex);
+  LookUp scope;
+  // Without our reader libxml2 could fetch a catalog from the network: look nothing up.
+  if (!scope.Ready()) return nullptr;
+  MakeReady();
+  if (hasPublic)
+    if (Ref<FolderItem> found = Usable(xmlCatalogResolvePublic(X(publicId)), offered)) return found;
+  if (hasSystem)
+    if (Ref<FolderItem> found = Usable(xmlCatalogResolveSystem(X(systemId)), offered)) return found;
+  return nullptr;
+}
+
+}  // namespace SystemCatalog

@@ -1,0 +1,22 @@
+// The system's XML catalogs (/etc/xml/catalog, or the space-separated list of files in
+// the environment variable XML_CATALOG_FILES), as the distribution's DTD packages fill
+// them. Catalog files are read through libxml2's catalog code, with every file it opens
+// going through a reader of local regular files only: a catalog named by an "http:" URL
+// (a delegate or nextCatalog entry) is never fetched, a FIFO is never opened for
+// blocking reads, and a missing, unreadable, malformed or looping catalog is passed over
+// silently. What a catalog answers is used only when it is a local regular file.
+#pragma once
+
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+namespace SystemCatalog {
+
+// The readable regular file the catalogs give for the public identifier, else the one
+// they give for the system identifier (public, system, rewriteSystem, delegate and
+// nextCatalog entries); nil when neither resolves to such a file. When the catalogs name
+// a local path that cannot be used (missing, a folder, unreadable), offered is set to it.
+Ref<FolderItem> Resolve(const String& publicId, const String& systemId, String* offered = nullptr);
+
+}  // namespace SystemCatalog
