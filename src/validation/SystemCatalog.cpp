@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "validation/MainDTD.h"
 
@@ -26,8 +28,11 @@ namespace {
 thread_local bool tLookingUp = false;
 
 std::mutex gMutex;
-bool gInitialized = false;
-String gCatalogFiles;  // XML_CATALOG_FILES as the catalogs were loaded with it
+// One list per catalog file, in the order of XML_CATALOG_FILES, so that a catalog that
+// loops only loses its own entries.
+std::vector<void*> gLists;
+bool gLoaded = false;
+String gCatalogFiles;  // XML_CATALOG_FILES as the lists were made from it
 
 // The local absolute path a catalog reference names: an absolute path as it stands, a
 // "file:" URL read as such; false for any other URL and for a relative path.
@@ -41,29 +46,34 @@ bool LocalPath(const String& reference, String& path) {
 }
 
 // The reader of catalog files: local regular files only, opened without blocking (a
-// FIFO is refused before anything is read from it), at most kMaxDTDFileBytes.
+// FIFO is refused before anything is read from it), at most kMaxDTDFileBytes. A file it
+// refuses still gets a context, one that fails at the first read: libxml2 would
+// otherwise hand the name on to its own readers, the network's among them.
 struct CatalogFile {
-  int fd;
+  int fd;  // -1: refused
   Int64 left;
 };
 
 int MatchesEverything(const char*) { return tLookingUp ? 1 : 0; }
 
 void* OpenCatalogFile(const char* uri) {
+  auto* file = new CatalogFile{-1, MainDTD::kMaxDTDFileBytes};
   String path;
   struct stat st;
-  if (!uri || !LocalPath(uri, path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (!uri || !LocalPath(uri, path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return file;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return file;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MainDTD::kMaxDTDFileBytes) {
     ::close(fd);
-    return nullptr;
+    return file;
   }
-  return new CatalogFile{fd, MainDTD::kMaxDTDFileBytes};
+  file->fd = fd;
+  return file;
 }
 
 int ReadCatalogFile(void* context, char* buffer, int length) {
   auto* file = static_cast<CatalogFile*>(context);
+  if (file->fd < 0) return -1;
   if (length <= 0 || file->left <= 0) return 0;
   if (length > file->left) length = static_cast<int>(file->left);
   ssize_t n;
@@ -77,17 +87,22 @@ int ReadCatalogFile(void* context, char* buffer, int length) {
 
 int CloseCatalogFile(void* context) {
   auto* file = static_cast<CatalogFile*>(context);
-  ::close(file->fd);
+  if (file->fd >= 0) ::close(file->fd);
   delete file;
   return 0;
 }
 
+// Set when a look-up ran into a catalog that leads back to itself.
+thread_local bool tLoopSeen = false;
+
 void IgnoreMessage(void*, const char*, ...) {}
 #if LIBXML_VERSION >= 21200
-void IgnoreError(void*, const xmlError*) {}
+void IgnoreError(void*, const xmlError* error) {
 #else
-void IgnoreError(void*, xmlErrorPtr) {}
+void IgnoreError(void*, xmlErrorPtr error) {
 #endif
+  if (error && error->code == XML_CATALOG_RECURSION) tLoopSeen = true;
+}
 
 // A catalog look-up on this thread: libxml2's messages silenced, its files read by the
 // reader above (registered last, it is asked first). The previous handlers and readers
@@ -124,15 +139,48 @@ class LookUp {
   bool registered_ = false;
 };
 
-// Loads the catalog list again when XML_CATALOG_FILES changed since it was loaded.
+// Forgets the lists, and with a reset every catalog file libxml2 has read.
+void DropLists(bool reset) {
+  for (void* list : gLists) xmlCatalogFreeLocal(list);
+  gLists.clear();
+  gLoaded = false;
+  if (reset) xmlCatalogCleanup();
+}
+
+// Makes the lists (the files are read when first needed) when XML_CATALOG_FILES changed
+// since they were made: unset means /etc/xml/catalog, empty means none.
 void MakeReady() {
   const char* variable = std::getenv("XML_CATALOG_FILES");
   const String files = variable ? String("=") + variable : String();
-  if (gInitialized && files == gCatalogFiles) return;
-  if (gInitialized) xmlCatalogCleanup();
-  xmlInitializeCatalog();
-  gInitialized = true;
+  if (gLoaded && files == gCatalogFiles) return;
+  DropLists(false);
+  const String names = variable ? String(variable) : String("file:///etc/xml/catalog");
+  std::size_t start = 0;
+  while ((start = names.find_first_not_of(" \t\r\n", start)) != String::npos) {
+    const std::size_t end = std::min(names.find_first_of(" \t\r\n", start), names.size());
+    const String name = names.substr(start, end - start);
+    if (void* list = xmlCatalogAddLocal(nullptr, reinterpret_cast<const xmlChar*>(name.c_str())))
+      gLists.push_back(list);
+    start = end;
+  }
+  gLoaded = true;
   gCatalogFiles = files;
+}
+
+// The first answer of the catalog files, in order, for the public or the system
+// identifier. A look-up stopped by a loop of catalogs leaves libxml2's loaded catalogs
+// unable to answer later ones: they are then read again, and the next file is asked.
+xmlChar* Ask(const xmlChar* publicId, const xmlChar* systemId) {
+  for (std::size_t i = 0; i < gLists.size(); ++i) {
+    tLoopSeen = false;
+    xmlChar* answer = xmlCatalogLocalResolve(gLists[i], publicId, systemId);
+    if (tLoopSeen) {
+      DropLists(true);
+      MakeReady();
+    }
+    if (answer) return answer;
+  }
+  return nullptr;
 }
 
 // The catalog's answer turned into a file: a readable regular file, links followed.
@@ -148,8 +196,6 @@ Ref<FolderItem> Usable(xmlChar* answer, String* offered) {
   return nullptr;
 }
 
-const xmlChar* X(const String& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
-
 }  // namespace
 
 Ref<FolderItem> Resolve(const String& publicId, const String& systemId, String* offered) {
@@ -162,10 +208,11 @@ Ref<FolderItem> Resolve(const String& publicId, const String& systemId, String* 
   // Without our reader libxml2 could fetch a catalog from the network: look nothing up.
   if (!scope.Ready()) return nullptr;
   MakeReady();
+  auto text = [](const String& t) { return reinterpret_cast<const xmlChar*>(t.c_str()); };
   if (hasPublic)
-    if (Ref<FolderItem> found = Usable(xmlCatalogResolvePublic(X(publicId)), offered)) return found;
+    if (Ref<FolderItem> found = Usable(Ask(text(publicId), nullptr), offered)) return found;
   if (hasSystem)
-    if (Ref<FolderItem> found = Usable(xmlCatalogResolveSystem(X(systemId)), offered)) return found;
+    if (Ref<FolderItem> found = Usable(Ask(nullptr, text(systemId)), offered)) return found;
   return nullptr;
 }
 

@@ -1,0 +1,324 @@
+// DTDs found through the system's XML catalogs and by absolute path.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "ValidationTestSupport.h"
+#include "platform/gui/Dialogs.h"
+#include "validation/GuiValidationHost.h"
+#include "validation/SystemCatalog.h"
+
+using namespace validation_test;
+
+namespace {
+
+namespace AEM = AppEditorModule;
+
+// A TCP port on the loopback that counts who connects to it (and hangs up on them at
+// once, so that a fetch fails fast instead of waiting for an answer).
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd_, 8) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) continue;
+        ++connections_;
+        ::close(c);
+      }
+    });
+  }
+  ~Listener() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  const String& URL() const { return url_; }
+  int Connections() const { return connections_; }
+
+ private:
+  int fd_ = -1;
+  String url_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+};
+
+class CatalogTest : public ValidationTest {
+ protected:
+  void SetUp() override {
+    ValidationTest::SetUp();
+    ASSERT_FALSE(web_.URL().empty());
+    const String web = web_.URL();
+    Write("cat/dtds/pub.dtd", "<!ELEMENT a EMPTY>");
+    Write("cat/dtds/sys.dtd", "<!ELEMENT b EMPTY>");
+    Write("cat/dtds/rw/c.dtd", "<!ELEMENT c EMPTY>");
+    Write("cat/dtds/next.dtd", "<!ELEMENT d EMPTY>");
+    Write("cat/dtds/del.dtd", "<!ELEMENT e EMPTY>");
+    Write("cat/dtds/unreadable.dtd", "<!ELEMENT f EMPTY>");
+    ::chmod(Path("cat/dtds/unreadable.dtd").c_str(), 0);
+    ASSERT_EQ(::mkfifo(Path("cat/dtds/fifo.dtd").c_str(), 0600), 0);
+    // A DTD that loads its entity set by public identifier, under a system identifier
+    // that names nothing.
+    Write("cat/dtds/doc.dtd",
+          "<!ENTITY % set PUBLIC \"-//T//ENTITIES Set//EN\" \"nowhere/set.ent\">\n%set;\n"
+          "<!ELEMENT doc (item*)>\n<!ELEMENT item (#PCDATA)>\n");
+    Write("cat/ents/set.ent", "<!ENTITY mark \"&#x2713;\">\n");
+    Write("cat/catalog.xml",
+          "<?xml version=\"1.0\"?>\n"
+          "<!DOCTYPE catalog PUBLIC \"-//OASIS//DTD XML Catalogs V1.0//EN\" \"" +
+              web +
+              "/catalog.dtd\">\n"
+              "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
+              "  <public publicId=\"-//T//DTD Pub//EN\" uri=\"dtds/pub.dtd\"/>\n"
+              "  <system systemId=\"http://example.invalid/sys.dtd\" uri=\"dtds/sys.dtd\"/>\n"
+              "  <rewriteSystem systemIdStartString=\"http://example.invalid/rw/\" "
+              "rewritePrefix=\"dtds/rw/\"/>\n"
+              "  <public publicId=\"-//T//DTD Doc//EN\" uri=\"dtds/doc.dtd\"/>\n"
+              "  <public publicId=\"-//T//ENTITIES Set//EN\" uri=\"file://" +
+              Path("cat/ents/set.ent") +
+              "\"/>\n"
+              "  <public publicId=\"-//T//DTD Folder//EN\" uri=\"dtds\"/>\n"
+              "  <public publicId=\"-//T//DTD Fifo//EN\" uri=\"dtds/fifo.dtd\"/>\n"
+              "  <public publicId=\"-//T//DTD Missing//EN\" uri=\"dtds/missing.dtd\"/>\n"
+              "  <public publicId=\"-//T//DTD Unreadable//EN\" uri=\"dtds/unreadable.dtd\"/>\n"
+              "  <public publicId=\"-//T//DTD Web//EN\" uri=\"" +
+              web +
+              "/web.dtd\"/>\n"
+              "  <delegatePublic publicIdStartString=\"-//Del//\" catalog=\"del.xml\"/>\n"
+              "  <delegatePublic publicIdStartString=\"-//Net//\" catalog=\"" +
+              web +
+              "/delegate.xml\"/>\n"
+              "  <nextCatalog catalog=\"next.xml\"/>\n"
+              "  <nextCatalog catalog=\"" +
+              web +
+              "/next.xml\"/>\n"
+              "</catalog>\n");
+    // next.xml leads back to catalog.xml: a loop.
+    Write("cat/next.xml",
+          "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
+          "  <public publicId=\"-//T//DTD Next//EN\" uri=\"dtds/next.dtd\"/>\n"
+          "  <nextCatalog catalog=\"catalog.xml\"/>\n"
+          "  <nextCatalog catalog=\"next.xml\"/>\n"
+          "</catalog>\n");
+    Write("cat/del.xml",
+          "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
+          "  <public publicId=\"-//Del//DTD E//EN\" uri=\"dtds/del.dtd\"/>\n"
+          "</catalog>\n");
+    UseCatalogs(Path("cat/catalog.xml"));
+  }
+  void TearDown() override {
+    EXPECT_EQ(web_.Connections(), 0) << "a catalog or DTD was fetched from the network";
+    ValidationTest::TearDown();
+  }
+
+  void UseCatalogs(const String& files) { ::setenv("XML_CATALOG_FILES", files.c_str(), 1); }
+  String Found(const char* publicId, const char* systemId, String* offered = nullptr) {
+    Ref<FolderItem> f = SystemCatalog::Resolve(publicId, systemId, offered);
+    return f ? f->NativePath() : String("nil");
+  }
+
+  Listener web_;
+};
+
+TEST_F(CatalogTest, EntriesResolveToLocalRegularFilesOnly) {
+  const String dtds = Path("cat/dtds/");
+  struct {
+    const char* publicId;
+    const char* systemId;
+    String found;
+  } cases[] = {
+      {"-//T//DTD Pub//EN", "", dtds + "pub.dtd"},
+      {"-//T//DTD  Pub//EN ", "", dtds + "pub.dtd"},  // public identifiers are normalised
+      {"", "http://example.invalid/sys.dtd", dtds + "sys.dtd"},
+      {"", "http://example.invalid/rw/c.dtd", dtds + "rw/c.dtd"},
+      {"-//T//DTD Next//EN", "", dtds + "next.dtd"},
+      {"-//Del//DTD E//EN", "", dtds + "del.dtd"},
+      // The public identifier comes first; an unknown one falls back to the system identifier.
+      {"-//T//DTD Pub//EN", "http://example.invalid/sys.dtd", dtds + "pub.dtd"},
+      {"-//T//DTD Unknown//EN", "http://example.invalid/sys.dtd", dtds + "sys.dtd"},
+      // Entries naming a folder, a FIFO, a missing file or a network URL give nothing.
+      {"-//T//DTD Folder//EN", "", "nil"},
+      {"-//T//DTD Fifo//EN", "", "nil"},
+      {"-//T//DTD Missing//EN", "", "nil"},
+      {"-//T//DTD Web//EN", "", "nil"},
+      // Misses walk every nextCatalog and delegate, round the loop, and end.
+      {"-//T//DTD Unknown//EN", "http://example.invalid/unknown.dtd", "nil"},
+      {"-//Net//DTD X//EN", "", "nil"},
+      {"", "", "nil"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(String(c.publicId) + " | " + c.systemId);
+    EXPECT_EQ(Found(c.publicId, c.systemId), c.found);
+  }
+  if (::geteuid() != 0) EXPECT_EQ(Found("-//T//DTD Unreadable//EN", ""), "nil");
+}
+
+TEST_F(CatalogTest, BadCatalogsArePassedOverQuietly) {
+  Write("bad/malformed.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"><public");
+  Write("bad/notacatalog.xml", "<html><public publicId=\"-//T//DTD Pub//EN\" uri=\"x.dtd\"/></html>");
+  Write("bad/binary.xml", String("\0\xff\xfe\x01<<", 6));
+  Write("bad/unreadable.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"/>");
+  ::chmod(Path("bad/unreadable.xml").c_str(), 0);
+  ASSERT_EQ(::mkfifo(Path("bad/fifo.xml").c_str(), 0600), 0);
+  Dir("bad/folder.xml");
+  Write("bad/self.xml",
+        "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"><nextCatalog catalog=\"self.xml\"/>"
+        "</catalog>");
+  const String bad = Path("bad/");
+  UseCatalogs(bad + "missing.xml " + bad + "malformed.xml " + bad + "notacatalog.xml " + bad + "binary.xml " +
+              bad + "unreadable.xml " + bad + "fifo.xml " + bad + "folder.xml " + bad + "self.xml " +
+              web_.URL() + "/catalog.xml relative.xml " + Path("cat/catalog.xml"));
+  testing::internal::CaptureStderr();
+  const String found = Found("-//T//DTD Pub//EN", "");
+  const String missed = Found("-//T//DTD Unknown//EN", "http://example.invalid/none.dtd");
+  const String noise = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(found, Path("cat/dtds/pub.dtd"));
+  EXPECT_EQ(missed, "nil");
+  EXPECT_EQ(noise, "");
+
+  // With no catalog at all nothing resolves.
+  UseCatalogs("");
+  EXPECT_EQ(Found("-//T//DTD Pub//EN", ""), "nil");
+}
+
+TEST_F(CatalogTest, ValidationFindsTheDTDAndItsEntitySetThroughTheCatalog) {
+  const String head =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE doc PUBLIC \"-//T//DTD Doc//EN\" "
+      "\"http://example.invalid/doc.dtd\">\n";
+  EXPECT_EQ(Verdict(head + "<doc><item>&mark;</item></doc>"), "");
+  const String invalid = Verdict(head + "<doc><other/></doc>");
+  EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
+  // The match table still comes first.
+  Write("DTDs/own.dtd", "<!ELEMENT doc EMPTY>");
+  AddRow("-//T//DTD Doc//EN", "own.dtd");
+  EXPECT_EQ(Verdict(head + "<doc/>"), "");
+}
+
+TEST_F(CatalogTest, ADocumentNamesItsDTDByAbsolutePathOrFileURL) {
+  Write("elsewhere/abs.dtd", "<!ELEMENT abs EMPTY>");
+  Ref<FolderItem> doc = Write("docs/a.xml", "");
+  for (const String& id : {Path("elsewhere/abs.dtd"), "file://" + Path("elsewhere/abs.dtd")}) {
+    SCOPED_TRACE(id);
+    const String head = "<?xml version=\"1.0\"?><!DOCTYPE abs SYSTEM \"" + id + "\">";
+    EXPECT_EQ(Verdict(head + "<abs/>", true, doc), "");
+    const String invalid = Verdict(head + "<abs>text</abs>", true, doc);
+    EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
+  }
+}
+
+TEST_F(CatalogTest, TheQuestionOffersWhatTheCatalogNamedAndRemembersThePick) {
+  Ref<FolderItem> picked = Write("elsewhere/picked.dtd", "<!ELEMENT a EMPTY>");
+  ScriptedHost host;
+  host.answers = {true, true};
+  host.chosen = {picked};
+  Ref<FolderItem> f = MainDTD::GetDTDFile(Tessel("-//T//DTD Missing//EN"), Tessel(""), true, false);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->NativePath(), picked->NativePath());
+  ASSERT_EQ(host.offered.size(), 1u);
+  EXPECT_EQ(host.offered[0], Path("cat/dtds/missing.dtd"));
+  ASSERT_EQ(MainDTD::DTDMatchIdentifier.Count(), 1);
+  EXPECT_EQ(MainDTD::DTDMatchIdentifier[0], "-//T//DTD Missing//EN");
+  EXPECT_EQ(MainDTD::DTDMatchFileName[0], picked->NativePath());
+  // Nothing to offer when the catalog has nothing.
+  EXPECT_FALSE(MainDTD::GetDTDFile(Tessel("-//T//DTD Unknown//EN"), Tessel(""), true, false));
+  ASSERT_EQ(host.offered.size(), 2u);
+  EXPECT_EQ(host.offered[1], "");
+  // A catalog hit is answered without a question.
+  EXPECT_EQ(MainDTD::GetDTDFile(Tessel("-//T//DTD Pub//EN"), Tessel(""), true, false)->NativePath(),
+            Path("cat/dtds/pub.dtd"));
+  EXPECT_EQ(host.questions.size(), 2u);
+
+  // The GUI's open dialog starts in the offered file's folder with its name proposed.
+  ScriptedDialogs dialogs;
+  DialogHost* previous = InstallDialogHost(&dialogs);
+  dialogs.answers.push_back(DialogAnswer::Path(picked->NativePath()));
+  GuiValidationHost gui;
+  Ref<FolderItem> chosen = gui.ChooseAnyFile(New<FolderItem>(Path("cat/dtds/missing.dtd")));
+  gui.ChooseAnyFile(New<FolderItem>(Path("cat/dtds")));
+  gui.ChooseAnyFile(nullptr);
+  InstallDialogHost(previous);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->NativePath(), picked->NativePath());
+  ASSERT_EQ(dialogs.requests.size(), 3u);
+  EXPECT_EQ(dialogs.requests[0].folder, Path("cat/dtds"));
+  EXPECT_EQ(dialogs.requests[0].text, "missing.dtd");
+  EXPECT_EQ(dialogs.requests[1].folder, Path("cat/dtds"));
+  EXPECT_EQ(dialogs.requests[1].text, "");
+  EXPECT_EQ(dialogs.requests[2].folder, "");
+}
+
+// The distribution's packages, compared with xmllint on the same files.
+class PackagedDTDTest : public ValidationTest {
+ protected:
+  void SetUp() override {
+    ValidationTest::SetUp();
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint missing";
+    if (!std::filesystem::exists("/etc/xml/catalog")) GTEST_SKIP() << "no system catalog";
+    ::setenv("XML_CATALOG_FILES", "/etc/xml/catalog", 1);
+  }
+  // Whether xmllint finds the file valid, with the same catalogs and no network.
+  static bool XmllintValid(const String& path) {
+    const String command = "xmllint --noout --valid --nonet '" + path + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  void Agree(const char* name, const String& text, bool expectValid) {
+    SCOPED_TRACE(name);
+    Ref<FolderItem> file = Write(String("docs/") + name, text);
+    const String verdict = Verdict(text, true, file);
+    EXPECT_EQ(XmllintValid(file->NativePath()), expectValid);
+    EXPECT_EQ(verdict.empty(), expectValid) << verdict;
+    if (!expectValid) EXPECT_EQ(verdict.rfind(AEM::kInvalid, 0), 0u) << verdict;
+  }
+};
+
+TEST_F(PackagedDTDTest, XHTML10AgreesWithXmllint) {
+  if (!std::filesystem::exists(String(kXHTMLDir) + "/xhtml1-strict.dtd"))
+    GTEST_SKIP() << "w3c-sgml-lib missing";
+  const String strict = String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC \"") +
+                        kXHTMLStrictId + "\" \"" + kXHTMLStrictURL +
+                        "\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\">";
+  const String transitional =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 "
+      "Transitional//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n<html "
+      "xmlns=\"http://www.w3.org/1999/xhtml\">";
+  const String title = "<head><title>caf&eacute;</title></head>";
+  Agree("strict.xhtml", strict + title + "<body><p>caf&eacute; &mdash; &euro;&nbsp;&alpha;</p></body></html>",
+        true);
+  Agree("strict-nested.xhtml", strict + title + "<body><p><p>x</p></p></body></html>", false);
+  Agree("strict-notitle.xhtml", strict + "<head></head><body></body></html>", false);
+  Agree("strict-center.xhtml", strict + title + "<body><center>x</center></body></html>", false);
+  Agree("transitional.xhtml", transitional + title + "<body><center>a&nbsp;b</center></body></html>", true);
+  Agree("transitional-bad.xhtml", transitional + title + "<body><p><div>x</div></p></body></html>", false);
+}
+
+TEST_F(PackagedDTDTest, DocBook45AgreesWithXmllint) {
+  if (!std::filesystem::exists("/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd"))
+    GTEST_SKIP() << "docbook-xml missing";
+  const String head =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
+      "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n";
+  Agree("article.xml", head + "<article><title>T</title><para>A &mdash; B &copy;</para></article>", true);
+  Agree("article-bad.xml", head + "<article><para><title>x</title></para></article>", false);
+}
+
+}  // namespace
