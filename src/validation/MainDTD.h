@@ -53,8 +53,6 @@ Ref<FolderItem> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boole
 // The system identifier as a local file: an absolute path or "file:" URL as it stands,
 // a relative path inside one of the default search folders; nil for anything else.
 Ref<FolderItem> ResolveSystemIdentifier(const Tessel& systemId);
-// path names a regular file (links followed).
-Boolean IsRegularFile(const String& path);
 
 // "Show DTD Folder".
 Boolean FileShowDTDFolder_Action();

@@ -29,6 +29,11 @@ String RealPath(const String& path) {
   return ::realpath(path.c_str(), buffer) ? String(buffer) : String();
 }
 
+Boolean IsRegularFile(const String& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 Boolean PathInside(const String& path, const String& folder) {
   if (folder == "/") return true;
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
@@ -89,11 +94,6 @@ void LoadRows(const Ref<XML_Element>& matches) {
 }
 
 }  // namespace
-
-Boolean IsRegularFile(const String& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 void BuildDTDMatching(const Ref<XML_Element>& matches) {
   DTDMatchIdentifier.Clear();

@@ -1,22 +1,19 @@
 // Resolution through the system's XML catalogs, on libxml2's catalog code.
 #include "validation/SystemCatalog.h"
 
-#include <fcntl.h>
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include "platform/runtime/BinaryStream.h"
 #include "validation/MainDTD.h"
 
 namespace SystemCatalog {
@@ -50,45 +47,36 @@ bool LocalPath(const String& reference, String& path) {
 // refuses still gets a context, one that fails at the first read: libxml2 would
 // otherwise hand the name on to its own readers, the network's among them.
 struct CatalogFile {
-  int fd;  // -1: refused
-  Int64 left;
+  bool refused = true;
+  String text;
+  std::size_t at = 0;
 };
 
 int MatchesEverything(const char*) { return tLookingUp ? 1 : 0; }
 
 void* OpenCatalogFile(const char* uri) {
-  auto* file = new CatalogFile{-1, MainDTD::kMaxDTDFileBytes};
+  auto* file = new CatalogFile;
   String path;
-  struct stat st;
-  if (!uri || !LocalPath(uri, path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return file;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return file;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MainDTD::kMaxDTDFileBytes) {
-    ::close(fd);
-    return file;
-  }
-  file->fd = fd;
+  if (!uri || !LocalPath(uri, path)) return file;
+  Ref<BinaryStream> stream = New<FolderItem>(path)->OpenRegularForReading();
+  if (!stream) return file;
+  bool tooLong = false;
+  file->text = stream->ReadAll(MainDTD::kMaxDTDFileBytes, tooLong);
+  file->refused = tooLong;
   return file;
 }
 
 int ReadCatalogFile(void* context, char* buffer, int length) {
   auto* file = static_cast<CatalogFile*>(context);
-  if (file->fd < 0) return -1;
-  if (length <= 0 || file->left <= 0) return 0;
-  if (length > file->left) length = static_cast<int>(file->left);
-  ssize_t n;
-  do {
-    n = ::read(file->fd, buffer, static_cast<size_t>(length));
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return -1;
-  file->left -= n;
+  if (file->refused) return -1;
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(length, 0)), file->text.size() - file->at);
+  file->text.copy(buffer, n, file->at);
+  file->at += n;
   return static_cast<int>(n);
 }
 
 int CloseCatalogFile(void* context) {
-  auto* file = static_cast<CatalogFile*>(context);
-  if (file->fd >= 0) ::close(file->fd);
-  delete file;
+  delete static_cast<CatalogFile*>(context);
   return 0;
 }
 
@@ -190,8 +178,9 @@ Ref<FolderItem> Usable(xmlChar* answer, String* offered) {
   const bool local = LocalPath(reinterpret_cast<const char*>(answer), path);
   xmlFree(answer);
   if (!local) return nullptr;
-  path = FolderItem::CleanPath(path);
-  if (MainDTD::IsRegularFile(path) && ::access(path.c_str(), R_OK) == 0) return New<FolderItem>(path);
+  Ref<FolderItem> file = New<FolderItem>(FolderItem::CleanPath(path));
+  if (file->RegularFile() && ::access(file->NativePath().c_str(), R_OK) == 0) return file;
+  path = file->NativePath();
   if (offered && offered->empty()) *offered = path;
   return nullptr;
 }
