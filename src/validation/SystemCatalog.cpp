@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -127,6 +128,11 @@ class LookUp {
   bool registered_ = false;
 };
 
+String CurrentFolder() {
+  char buffer[PATH_MAX];
+  return ::getcwd(buffer, sizeof buffer) ? String(buffer) : String();
+}
+
 // Forgets the lists, and with a reset every catalog file libxml2 has read.
 void DropLists(bool reset) {
   for (void* list : gLists) xmlCatalogFreeLocal(list);
@@ -136,7 +142,8 @@ void DropLists(bool reset) {
 }
 
 // Makes the lists (the files are read when first needed) when XML_CATALOG_FILES changed
-// since they were made: unset means /etc/xml/catalog, empty means none.
+// since they were made: unset means /etc/xml/catalog, empty means none; names are
+// separated by white space.
 void MakeReady() {
   const char* variable = std::getenv("XML_CATALOG_FILES");
   const String files = variable ? String("=") + variable : String();
@@ -146,7 +153,9 @@ void MakeReady() {
   std::size_t start = 0;
   while ((start = names.find_first_not_of(" \t\r\n", start)) != String::npos) {
     const std::size_t end = std::min(names.find_first_of(" \t\r\n", start), names.size());
-    const String name = names.substr(start, end - start);
+    String name = names.substr(start, end - start);
+    // A relative name in the variable is the user's own, taken as a shell would.
+    if (name[0] != '/' && name.find(':') == String::npos) name = CurrentFolder() + "/" + name;
     if (void* list = xmlCatalogAddLocal(nullptr, reinterpret_cast<const xmlChar*>(name.c_str())))
       gLists.push_back(list);
     start = end;

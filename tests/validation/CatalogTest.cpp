@@ -104,6 +104,7 @@ class CatalogTest : public ValidationTest {
               web +
               "/web.dtd\"/>\n"
               "  <delegatePublic publicIdStartString=\"-//Del//\" catalog=\"del.xml\"/>\n"
+              "  <delegateSystem systemIdStartString=\"http://example.invalid/del/\" catalog=\"del.xml\"/>\n"
               "  <delegatePublic publicIdStartString=\"-//Net//\" catalog=\"" +
               web +
               "/delegate.xml\"/>\n"
@@ -122,6 +123,7 @@ class CatalogTest : public ValidationTest {
     Write("cat/del.xml",
           "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
           "  <public publicId=\"-//Del//DTD E//EN\" uri=\"dtds/del.dtd\"/>\n"
+          "  <system systemId=\"http://example.invalid/del/e.dtd\" uri=\"dtds/del.dtd\"/>\n"
           "</catalog>\n");
     UseCatalogs(Path("cat/catalog.xml"));
   }
@@ -152,6 +154,7 @@ TEST_F(CatalogTest, EntriesResolveToLocalRegularFilesOnly) {
       {"", "http://example.invalid/rw/c.dtd", dtds + "rw/c.dtd"},
       {"-//T//DTD Next//EN", "", dtds + "next.dtd"},
       {"-//Del//DTD E//EN", "", dtds + "del.dtd"},
+      {"", "http://example.invalid/del/e.dtd", dtds + "del.dtd"},
       // The public identifier comes first; an unknown one falls back to the system identifier.
       {"-//T//DTD Pub//EN", "http://example.invalid/sys.dtd", dtds + "pub.dtd"},
       {"-//T//DTD Unknown//EN", "http://example.invalid/sys.dtd", dtds + "sys.dtd"},
@@ -194,6 +197,15 @@ TEST_F(CatalogTest, BadCatalogsArePassedOverQuietly) {
   EXPECT_EQ(found, Path("cat/dtds/pub.dtd"));
   EXPECT_EQ(missed, "nil");
   EXPECT_EQ(noise, "");
+
+  // A relative name in the variable is taken from the working folder.
+  char before[4096];
+  ASSERT_TRUE(::getcwd(before, sizeof before));
+  ASSERT_EQ(::chdir(Path("cat").c_str()), 0);
+  UseCatalogs("catalog.xml");
+  const String relative = Found("-//T//DTD Pub//EN", "");
+  ASSERT_EQ(::chdir(before), 0);
+  EXPECT_EQ(relative, Path("cat/dtds/pub.dtd"));
 
   // With no catalog at all nothing resolves.
   UseCatalogs("");
