@@ -1,0 +1,7 @@
+#include "app/AppEditorModuleDrag.h"
+
+namespace AppEditorModule {
+
+Ref<Control> DragFrom;
+
+}  // namespace AppEditorModule

@@ -1,0 +1,46 @@
+#include "ui/tree/iTunesScrollBar.h"
+
+#include "platform/runtime/RuntimeException.h"
+#include "ui/tree/FlagScope.h"
+#include "ui/tree/iTunesTreeList.h"
+
+iTunesScrollBar::iTunesScrollBar() {
+  SetMinimum(0);
+  SetLineStep(1);
+  SetLiveScroll(true);
+}
+
+void iTunesScrollBar::Event_Open() {
+  SetMinimum(0);
+  lmax = Maximum();
+  lval = Value();
+  ScrollBar::Event_Open();
+}
+
+void iTunesScrollBar::Event_ValueChanged() {
+  lval = Value();
+  if (!IgnoreChanges && list) {
+    Ref<iTunesTreeList> keep(list);
+    list->SetScrollPos(lval);
+    list->CustomRefresh();
+  }
+  ScrollBar::Event_ValueChanged();
+}
+
+void iTunesScrollBar::SetVals(Integer max, Integer value) {
+  if (!list) throw NilObjectException("iTunesScrollBar.list");
+  FlagScope ignoring(IgnoreChanges);
+  if (max != lmax) {
+    lmax = max < 0 ? 0 : max;
+    SetMaximum(lmax);
+  }
+  if (value != lval) {
+    lval = value;
+    SetValue(value);
+    Ref<iTunesTreeList> keep(list);
+    list->SetScrollPos(value);
+    list->CustomRefresh();
+  }
+}
+
+void iTunesScrollBar::Dispose() { list = nullptr; }
