@@ -54,7 +54,7 @@ class TreeListTest : public ::testing::Test {
     ThemeSounds::SetSoundHook([this](const String& request, const String& code) {
       sounds.push_back(request == "play" ? code : request);
     });
-    window = NewWindow<TreeWindow>();
+    window = NewWindow<TreeWindow>(windowWidth, windowHeight);
     window->Show();
     list = window->lbMain;
     input = New<ScriptedTreeListInput>();
@@ -171,6 +171,7 @@ class TreeListTest : public ::testing::Test {
     Boolean fake;
   };
 
+  Integer windowWidth = 300, windowHeight = 200;
   RecordingHost host;
   Ref<TreeWindow> window;
   Ref<iTunesTreeList> list;

@@ -1,0 +1,98 @@
+// The tree list in a window as a person sees it: a document tree of a few hundred rows
+// with a selection, in the middle of a drag with its drop line and marker.
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+#include "TreeListFixture.h"
+#include "platform/gui/Graphics.h"
+
+#ifndef ARBOLET_BUILD_DIR
+#define ARBOLET_BUILD_DIR "."
+#endif
+
+namespace treetest {
+namespace {
+
+class ScreenshotTest : public TreeListTest {
+ protected:
+  void SetUp() override {
+    windowWidth = 460;
+    windowHeight = 380;
+    TreeListTest::SetUp();
+  }
+  // An XHTML-like document: head with its meta data, a body of sections.
+  void BuildDocument() {
+    root = std::make_unique<Node>();
+    Node* html = root->Add("html");
+    Node* head = html->Add("head");
+    head->Add("title");
+    for (int i = 0; i < 3; ++i) head->Add("meta name=\"keywords\" content=\"tree " + std::to_string(i) + "\"");
+    Node* body = html->Add("body");
+    for (int s = 0; s < 30; ++s) {
+      Node* section = body->Add("section id=\"s" + std::to_string(s) + "\"");
+      section->Add("h2");
+      for (int p = 0; p < 5; ++p)
+        section->Add("p class=\"note\"  A paragraph of section " + std::to_string(s) +
+                     " with enough text to be cut at the edge of the list, as long texts are");
+      Node* ul = section->Add("ul");
+      for (int l = 0; l < 4; ++l) ul->Add("li  item " + std::to_string(l + 1));
+    }
+    // Names differ only by their texts; make each unique for the model's lookup.
+    Number(root.get());
+    FillTopLevel();
+  }
+  void Number(Node* n) {
+    for (auto& kid : n->kids) {
+      if (byName.count(kid->name)) kid->name += " \xE2\x80\x94 " + std::to_string(byName.size());
+      Remember(kid.get());
+      Number(kid.get());
+    }
+  }
+};
+
+TEST_F(ScreenshotTest, TreeListWithASelectionAndADrag) {
+  BuildDocument();
+  // Element rows carry a small icon.
+  Ref<Picture> icon = NewPicture(12, 12);
+  icon->Graphics()->SetForeColor(RGB(70, 110, 200));
+  icon->Graphics()->FillOval(1, 1, 10, 10);
+  icon->SetTransparent(1);
+  input->option = true;  // expand all
+  Click(10, YOf(0));
+  input->option = false;
+  ASSERT_GT(list->ListCount(), 300);
+  for (Integer r = 0; r <= list->uBoundRows; ++r) list->RowPicture[r] = icon;
+
+  const Integer section = RowOf("section id=\"s3\"");
+  list->SetScrollPos(section - 3);
+  list->CustomRefresh();
+  Click(60, YOf(section));
+  input->command = true;
+  Click(60, YOf(section + 1));
+  input->command = false;
+  // Drag the selection to the end of section 3's list, at the section's depth.
+  input->ticks += 100;
+  ASSERT_TRUE(list->Event_MouseDown(60, YOf(section)));
+  input->ticks += 20;
+  const Integer lastItem = section + list->RowProgenyCount(section);
+  const Integer gapY = 1 + (lastItem - list->ScrollPosition) * list->RowHeight + list->RowHeight - 2;
+  list->Event_MouseDrag(12 * 2 + 31, gapY);
+  ASSERT_TRUE(list->pDragStarted);
+  EXPECT_EQ(list->pDraggedRow, lastItem);
+  EXPECT_EQ(list->pUND, section);
+
+  guitest::Spin(50);
+  const QPixmap shot = window->Widget()->grab();
+  const QString dir = QString(ARBOLET_BUILD_DIR) + "/screenshots";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(shot.save(dir + "/tree_list.png"));
+  EXPECT_EQ(shot.width(), windowWidth);
+  list->Event_MouseUp(12 * 2 + 31, gapY);
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0].row, section);
+  EXPECT_TRUE(drops[0].into);
+}
+
+}  // namespace
+}  // namespace treetest
