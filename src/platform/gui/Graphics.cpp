@@ -24,7 +24,46 @@ Graphics::Graphics(QPainter* painter, Integer width, Integer height)
 
 Graphics::~Graphics() = default;
 
+void Graphics::SetTextFont(const String& name) {
+  textFont_ = name;
+  FontChanged();
+}
+void Graphics::SetTextSize(Integer size) {
+  textSize_ = size;
+  FontChanged();
+}
+void Graphics::SetBold(bool b) {
+  bold_ = b;
+  FontChanged();
+}
+void Graphics::SetItalic(bool b) {
+  italic_ = b;
+  FontChanged();
+}
+void Graphics::SetUnderline(bool b) {
+  underline_ = b;
+  FontChanged();
+}
+void Graphics::FontChanged() {
+  font_.reset();
+  metrics_.reset();
+}
+
+Graphics::Batch::Batch(const Ref<Graphics>& g) : g_(g) {
+  if (!g_ || g_->batchDepth_++ > 0 || g_->painter_ || !g_->image_ || g_->image_->isNull()) return;
+  g_->batch_ = std::make_unique<QPainter>(g_->image_);
+  g_->batchDrew_ = false;
+}
+
+Graphics::Batch::~Batch() {
+  if (!g_ || --g_->batchDepth_ > 0) return;
+  const bool drew = g_->batch_ && g_->batchDrew_;
+  g_->batch_.reset();
+  if (drew && g_->changed_) g_->changed_();
+}
+
 void Graphics::Detach() {
+  batch_.reset();
   image_ = nullptr;
   painter_ = nullptr;
   changed_ = nullptr;
@@ -33,7 +72,16 @@ void Graphics::Detach() {
 Integer Graphics::Width() const { return image_ ? image_->width() : (painter_ ? paintWidth_ : 0); }
 Integer Graphics::Height() const { return image_ ? image_->height() : (painter_ ? paintHeight_ : 0); }
 
-QFont Graphics::Font() const { return gui::MakeFont(textFont_, textSize_, bold_, italic_, underline_); }
+const QFont& Graphics::Font() const {
+  if (!font_)
+    font_ = std::make_unique<QFont>(gui::MakeFont(textFont_, textSize_, bold_, italic_, underline_));
+  return *font_;
+}
+
+const QFontMetricsF& Graphics::Metrics() const {
+  if (!metrics_) metrics_ = std::make_unique<QFontMetricsF>(Font());
+  return *metrics_;
+}
 
 template <class F>
 void Graphics::Paint(F&& draw) {
@@ -45,6 +93,13 @@ void Graphics::Paint(F&& draw) {
     return;
   }
   if (!image_ || image_->isNull()) return;
+  if (batch_) {
+    batch_->save();
+    draw(*batch_);
+    batch_->restore();
+    batchDrew_ = true;
+    return;
+  }
   {
     QPainter p(image_);
     draw(p);
@@ -142,8 +197,8 @@ void Graphics::DrawPicture(const Ref<Picture>& pic, Integer x, Integer y, Intege
 
 void Graphics::DrawString(const String& text, Integer x, Integer y, Integer wrapWidth, bool condense) {
   if (text.empty()) return;
-  const QFont font = Font();
-  const QFontMetricsF fm(font);
+  const QFont& font = Font();
+  const QFontMetricsF& fm = Metrics();
   QString s = WithLineFeeds(text);
   Paint([&](QPainter& p) {
     p.setFont(font);
@@ -167,7 +222,7 @@ void Graphics::DrawString(const String& text, Integer x, Integer y, Integer wrap
 }
 
 Double Graphics::StringWidth(const String& text) const {
-  return QFontMetricsF(Font()).horizontalAdvance(WithLineFeeds(text));
+  return Metrics().horizontalAdvance(WithLineFeeds(text));
 }
 
 Double Graphics::StringHeight(const String& text, Integer wrapWidth) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/gui/Color.h"
 #include "platform/runtime/Ref.h"
@@ -13,6 +14,7 @@
 
 class Picture;
 class QFont;
+class QFontMetricsF;
 class QImage;
 class QPainter;
 
@@ -35,15 +37,15 @@ class Graphics : public RefObject {
   void SetPenHeight(Integer h) { penHeight_ = h < 1 ? 1 : h; }
 
   const String& TextFont() const { return textFont_; }
-  void SetTextFont(const String& name) { textFont_ = name; }
+  void SetTextFont(const String& name);
   Integer TextSize() const { return textSize_; }
-  void SetTextSize(Integer size) { textSize_ = size; }
+  void SetTextSize(Integer size);
   bool Bold() const { return bold_; }
-  void SetBold(bool b) { bold_ = b; }
+  void SetBold(bool b);
   bool Italic() const { return italic_; }
-  void SetItalic(bool b) { italic_ = b; }
+  void SetItalic(bool b);
   bool Underline() const { return underline_; }
-  void SetUnderline(bool b) { underline_ = b; }
+  void SetUnderline(bool b);
 
   void FillRect(Integer x, Integer y, Integer width, Integer height);
   // The outline of the rectangle, drawn inside it.
@@ -74,8 +76,24 @@ class Graphics : public RefObject {
   void Detach();
   bool Attached() const { return image_ != nullptr || painter_ != nullptr; }
 
+  // Keeps one painter open on an image surface while it lives, so that a run of drawing
+  // calls (a whole drawing pass) pays for one painter and one change notice instead of one
+  // each. Batches nest; the outermost one ends the run.
+  class Batch {
+   public:
+    explicit Batch(const Ref<Graphics>& g);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Ref<Graphics> g_;
+  };
+
  private:
-  QFont Font() const;
+  const QFont& Font() const;
+  const QFontMetricsF& Metrics() const;
+  void FontChanged();
   template <class F>
   void Paint(F&& draw);
 
@@ -91,4 +109,12 @@ class Graphics : public RefObject {
   String textFont_ = "System";
   Integer textSize_ = 0;
   bool bold_ = false, italic_ = false, underline_ = false;
+
+  // The font and its metrics, made when first asked after a change of the text state.
+  mutable std::unique_ptr<QFont> font_;
+  mutable std::unique_ptr<QFontMetricsF> metrics_;
+  // The painter of the open batch, and whether the batch drew anything.
+  std::unique_ptr<QPainter> batch_;
+  Integer batchDepth_ = 0;
+  bool batchDrew_ = false;
 };

@@ -1,5 +1,5 @@
-// The rows of a tree list: six parallel columns (text, icon, depth, triangle,
-// expanded, selected) that share one gap. Rows are inserted and removed where the
+// The rows of a tree list: parallel columns (text, icon, depth, triangle, expanded,
+// selected, and the owner's tag) that share one gap. Rows are inserted and removed where the
 // gap is, so the runs of insertions and removals that expanding and collapsing a
 // row make (ascending inserts after the row, descending removals of its
 // descendants) cost O(1) each, whatever the list's length; moving the gap costs
@@ -75,7 +75,8 @@ class TreeListRows {
         RowDepth(&gap_),
         RowTriangle(&gap_),
         pExpanded(&gap_),
-        pSelected(&gap_) {}
+        pSelected(&gap_),
+        RowTag(&gap_) {}
   TreeListRows(const TreeListRows&) = delete;
   TreeListRows& operator=(const TreeListRows&) = delete;
 
@@ -85,6 +86,7 @@ class TreeListRows {
   RowColumn<Boolean> RowTriangle;
   RowColumn<Boolean> pExpanded;
   RowColumn<Boolean> pSelected;
+  RowColumn<Ref<RefObject>> RowTag;
 
   Integer Count() const { return gap_.count; }
 
@@ -100,6 +102,7 @@ class TreeListRows {
     RowTriangle.Put(row, isFolder);
     pExpanded.Put(row, false);
     pSelected.Put(row, false);
+    RowTag.Put(row, nullptr);
     ++gap_.gapStart;
     --gap_.gapLen;
     ++gap_.count;
@@ -146,6 +149,7 @@ class TreeListRows {
     f(RowTriangle);
     f(pExpanded);
     f(pSelected);
+    f(RowTag);
   }
   void Grow() { Regrow(std::max<Integer>(16, (gap_.count + gap_.gapLen) * 2)); }
   void Regrow(Integer capacity) {

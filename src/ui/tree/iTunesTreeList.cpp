@@ -12,6 +12,7 @@ iTunesTreeList::iTunesTreeList()
       RowPicture(rows_.RowPicture),
       RowDepth(rows_.RowDepth),
       RowTriangle(rows_.RowTriangle),
+      RowTag(rows_.RowTag),
       pExpanded(rows_.pExpanded),
       pSelected(rows_.pSelected),
       input_(New<TreeListInput>()) {

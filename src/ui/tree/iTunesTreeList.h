@@ -45,6 +45,9 @@ class iTunesTreeList : public Canvas, public DisposableObject {
   RowColumn<Ref<Picture>>& RowPicture;
   RowColumn<Integer>& RowDepth;
   RowColumn<Boolean>& RowTriangle;
+  // The owner's object for each row (nil in a new row); it moves with its row, so an
+  // owner that keeps its own per-row data here needs no array of its own to shift.
+  RowColumn<Ref<RefObject>>& RowTag;
 
  protected:
   RowColumn<Boolean>& pExpanded;

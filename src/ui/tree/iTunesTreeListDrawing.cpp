@@ -44,6 +44,8 @@ void iTunesTreeList::DrawInto(const Ref<::Graphics>& g) {
     SetScrollVals();
     if (pbusyDrawing) return;
     FlagScope busy(pbusyDrawing);
+    // One painter for the whole pass.
+    ::Graphics::Batch batch(g);
     DrawPass(g);
   } catch (const std::exception& e) {
     XML_Commands::XMLMsgException(e, "exception in ituneslist: DrawInto");

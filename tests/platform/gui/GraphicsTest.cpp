@@ -35,6 +35,31 @@ TEST(GraphicsTest, ShapesCoverTheirPixelsExactly) {
   EXPECT_EQ(At(p, 2, 2), white);
 }
 
+TEST(GraphicsTest, ABatchDrawsTheSameAndReportsTheChangeOnce) {
+  QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  int changes = 0;
+  Ref<Graphics> g = New<Graphics>(&image, RGB(255, 255, 255), false, [&] { ++changes; });
+  {
+    Graphics::Batch batch(g);
+    Graphics::Batch nested(g);
+    g->SetForeColor(RGB(0, 0, 0));
+    g->FillRect(0, 0, 5, 5);
+    g->SetForeColor(RGB(255, 0, 0));
+    g->DrawLine(10, 0, 10, 9);
+    g->FillOval(12, 12, 6, 6);  // antialiasing for this call only
+    g->DrawLine(0, 15, 9, 15);
+    EXPECT_EQ(changes, 0);
+  }
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(image.pixelColor(4, 4), QColor(0, 0, 0));
+  EXPECT_EQ(image.pixelColor(10, 9), QColor(255, 0, 0));
+  EXPECT_EQ(image.pixelColor(5, 15), QColor(255, 0, 0));
+  EXPECT_EQ(image.pixelColor(5, 16), QColor(255, 255, 255));
+  g->FillRect(0, 0, 1, 1);
+  EXPECT_EQ(changes, 2);
+}
+
 TEST(GraphicsTest, PicturesDrawWithMasksAndWhiteAsTransparent) {
   Ref<Picture> target = NewPicture(10, 10);
   target->Graphics()->SetForeColor(RGB(0, 0, 255));

@@ -27,7 +27,8 @@ class ScreenshotTest : public TreeListTest {
     Node* html = root->Add("html");
     Node* head = html->Add("head");
     head->Add("title");
-    for (int i = 0; i < 3; ++i) head->Add("meta name=\"keywords\" content=\"tree " + std::to_string(i) + "\"");
+    for (int i = 0; i < 3; ++i)
+      head->Add("meta name=\"keywords\" content=\"tree " + std::to_string(i) + "\"");
     Node* body = html->Add("body");
     for (int s = 0; s < 30; ++s) {
       Node* section = body->Add("section id=\"s" + std::to_string(s) + "\"");
