@@ -62,7 +62,7 @@ void iTunesTreeList::Dispose() {
 
 void iTunesTreeList::AssertiTunesHealth(const String& text) { (void)text; }
 
-void iTunesTreeList::SetTipManager(const Ref<RefObject>& manager) { MyToolTip = manager; }
+void iTunesTreeList::SetTipManager(const Ref<ToolTipManager>& manager) { MyToolTip = manager; }
 void iTunesTreeList::ClearTip() { MyToolTip = nullptr; }
 
 // ---- Building rows ----

@@ -27,11 +27,13 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
 #include "platform/tessel/Tessel.h"
+#include "ui/common/ToolTipManager.h"
+#include "ui/common/UpdatableFont.h"
 #include "ui/tree/TreeListInput.h"
 #include "ui/tree/TreeListRows.h"
 #include "ui/tree/iTunesScrollBar.h"
 
-class iTunesTreeList : public Canvas, public DisposableObject {
+class iTunesTreeList : public Canvas, public UpdatableFont, public DisposableObject {
  public:
   iTunesTreeList();
   ~iTunesTreeList() override;
@@ -77,7 +79,7 @@ class iTunesTreeList : public Canvas, public DisposableObject {
   Boolean pIsFakeDrag = false;
   Integer MaxCharLength = 500;
   Integer TextRise = 4;
-  Ref<RefObject> MyToolTip;
+  Ref<ToolTipManager> MyToolTip;
   Integer pFirstShiftRowDown = -1;
   Boolean IsLocked = false;
   Boolean IsSelMulti = false;
@@ -163,7 +165,7 @@ class iTunesTreeList : public Canvas, public DisposableObject {
   virtual void DrawInto(const Ref<::Graphics>& g);
   virtual void CustomRefresh();
   virtual void DrawRowSub(const Ref<::Graphics>& g, Integer row, Integer x, Integer y);
-  virtual void UpdateFonts();
+  void UpdateFonts() override;
   virtual void UpdateInternalFontData();
   virtual Color IsDisabledColor(Color c);
   virtual Integer RowsInView();
@@ -180,8 +182,8 @@ class iTunesTreeList : public Canvas, public DisposableObject {
   virtual void pSelShiftTo(Integer row);
 
   // ---- Help texts, lifecycle ----
-  virtual void SetTipManager(const Ref<RefObject>& manager);
-  virtual void ClearTip();
+  void SetTipManager(const Ref<ToolTipManager>& manager) override;
+  void ClearTip() override;
   void Dispose() override;
   virtual void AssertiTunesHealth(const String& text);
 
@@ -226,7 +228,7 @@ class iTunesTreeList : public Canvas, public DisposableObject {
   void DrawPass(const Ref<::Graphics>& g);
   void DrawRows(const Ref<::Graphics>& target, Integer w, Integer h, Color dimBlack);
   void DrawDropFeedback(const Ref<::Graphics>& target, Integer w);
-  void PlayThemeSound(const char (&code)[5]);
+  void RaiseMenu(Integer row);
   void OpenHoldMenu(Integer row);
   void DeliverMove();
 

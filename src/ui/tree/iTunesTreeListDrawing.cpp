@@ -6,9 +6,9 @@
 
 #include "app/AppEditorModuleMedia.h"
 #include "app/AppEditorModuleSettings.h"
+#include "app/NamedPictures.h"
 #include "platform/gui/Window.h"
 #include "ui/tree/FlagScope.h"
-#include "ui/tree/TreeListPictures.h"
 #include "ui/tree/iTunesTreeList.h"
 #include "xml/XML_Commands.h"
 
@@ -93,8 +93,9 @@ void iTunesTreeList::DrawPass(const Ref<::Graphics>& g) {
 
 void iTunesTreeList::DrawRows(const Ref<::Graphics>& target, Integer w, Integer h, Color dimBlack) {
   (void)w;
-  const Ref<Picture> closed = TreeListPictures::triangleclosed();
-  const Ref<Picture> expanded = TreeListPictures::triangleexpanded();
+  // A picture missing from the shipped folder is left out; the rows still draw.
+  const Ref<Picture> closed = triangleclosed();
+  const Ref<Picture> expanded = triangleexpanded();
   Integer y = 1;
   for (Integer i = ScrollPosition; i <= uBoundRows; ++i) {
     const Integer top = y, bottom = y + RowHeight;
@@ -109,8 +110,8 @@ void iTunesTreeList::DrawRows(const Ref<::Graphics>& target, Integer w, Integer 
       target->SetForeColor(c);
       if (RowTriangle[i]) {
         const bool open = pExpanded[i];
-        const Ref<Picture>& tri = open ? expanded : closed;
-        target->DrawPicture(tri, open ? 6 : 9, Centred(top, RowHeight, tri->Height()));
+        if (const Ref<Picture>& tri = open ? expanded : closed)
+          target->DrawPicture(tri, open ? 6 : 9, Centred(top, RowHeight, tri->Height()));
       }
       AppEditorModule::DrawString2(target, text, indent + 44, bottom - TextRise);
       if (const Ref<Picture>& icon = RowPicture[i]) {
@@ -179,9 +180,10 @@ void iTunesTreeList::DrawDropFeedback(const Ref<::Graphics>& target, Integer w) 
   target->DrawLine(startX, lineY, w, lineY);
   target->DrawLine(startX, lineY + 1, w, lineY + 1);
   if (marker) {
-    const Ref<Picture> pic = TreeListPictures::picdragmarker();
-    const Integer top = Centred(markerBottom - RowHeight, RowHeight, pic->Height());
-    if (top > -16) target->DrawPicture(pic, 4, top);
+    if (const Ref<Picture> pic = picdragmarker()) {
+      const Integer top = Centred(markerBottom - RowHeight, RowHeight, pic->Height());
+      if (top > -16) target->DrawPicture(pic, 4, top);
+    }
   }
 }
 

@@ -10,7 +10,7 @@
 #include "app/AppEditorModuleDrag.h"
 #include "app/AppEditorModuleValues.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "platform/toolbox/ThemeSounds.h"
+#include "ui/common/Controls.h"
 #include "ui/tree/FlagScope.h"
 #include "ui/tree/iTunesTreeList.h"
 #include "xml/XML_Commands.h"
@@ -30,10 +30,6 @@ constexpr Integer kDragOutMargin = 20;
 constexpr Integer kAutoScrollRows = 2;
 
 }  // namespace
-
-void iTunesTreeList::PlayThemeSound(const char (&code)[5]) {
-  ThemeSounds::PlayThemeSound(ThemeSounds::FourCharCode(code));
-}
 
 // ---- Press ----
 
@@ -60,14 +56,14 @@ bool iTunesTreeList::Event_MouseDown(Integer x, Integer y) {
     LastClickTime = input_->Ticks();
 
     PlayNoUpSound = row > uBoundRows && top == -1;
-    if (!PlayNoUpSound) PlayThemeSound("btnp");
+    if (!PlayNoUpSound) Controls::PlayThemeSound(Controls::kSoundPress);
 
     if (row == -1 || row > uBoundRows) {
       TreeListLock lock(*this);
       SetAllSelected(false);
       lock.UnlockAndCallChange();
-      if (input_->IsContextualClick()) Event_CMMDown(row);
       pSuckMouseEvent = true;
+      if (input_->IsContextualClick()) RaiseMenu(row);
       return true;
     }
     pSuckMouseEvent = false;
@@ -114,7 +110,7 @@ bool iTunesTreeList::Event_MouseDown(Integer x, Integer y) {
       if (input_->IsContextualClick()) {
         lock.UnlockAndCallChange();
         pSuckMouseEvent = true;
-        Event_CMMDown(row);
+        RaiseMenu(row);
         return true;
       }
       pCanDrag = pSelected[row];
@@ -135,11 +131,17 @@ bool iTunesTreeList::Event_MouseDown(Integer x, Integer y) {
 
 // ---- Drag ----
 
+void iTunesTreeList::RaiseMenu(Integer row) {
+  Event_CMMDown(row);
+  // A contextual menu is modal and takes the release; the press ends here.
+  CancelPress();
+}
+
 void iTunesTreeList::OpenHoldMenu(Integer row) {
   holdMenuOpened_ = true;
   VisualUnlockAndCallChange();
   pSuckMouseEvent = true;
-  Event_CMMDown(row);
+  RaiseMenu(row);
 }
 
 void iTunesTreeList::Event_MouseDrag(Integer x, Integer y) {
@@ -184,7 +186,7 @@ void iTunesTreeList::Event_MouseDrag(Integer x, Integer y) {
       if (!pDragStarted) {
         pDragStarted = true;
         pCanCMMByHoldStill = false;
-        ThemeSounds::BeginThemeDragSound(ThemeSounds::FourCharCode("drag"));
+        Controls::StartDragSound();
       }
       if (x < -kDragOutMargin || x > Width() + kDragOutMargin || y > Height() + kDragOutMargin ||
           y < -kDragOutMargin) {
@@ -194,7 +196,7 @@ void iTunesTreeList::Event_MouseDrag(Integer x, Integer y) {
           AppEditorModule::DragFrom = this;
           pDragStarted = false;
           pIsFakeDrag = false;
-          ThemeSounds::EndThemeDragSound();
+          Controls::EndDragSound();
           CustomRefresh();
           item->Drag();
           return;
@@ -231,11 +233,11 @@ void iTunesTreeList::DeliverMove() {
 void iTunesTreeList::Event_MouseUp(Integer x, Integer y) {
   pointerX_ = x;
   try {
-    if (!PlayNoUpSound) PlayThemeSound("btnr");
+    if (!PlayNoUpSound) Controls::PlayThemeSound(Controls::kSoundRelease);
     if (!pSuckMouseEvent) {
       TryCallChange();
       if (pDragStarted && !IsLocked) {
-        ThemeSounds::EndThemeDragSound();
+        Controls::EndDragSound();
         pDragStarted = false;
         if (!pDragIntoRow && GetRowDepth(pDraggedRow + 1) < GetRowDepth(pDraggedRow)) {
           // The gap ends a branch: the drawing pass chose the depth.

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "TreeListFixture.h"
-#include "platform/gui/Graphics.h"
+#include "app/NamedPictures.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -54,11 +54,8 @@ class ScreenshotTest : public TreeListTest {
 
 TEST_F(ScreenshotTest, TreeListWithASelectionAndADrag) {
   BuildDocument();
-  // Element rows carry a small icon.
-  Ref<Picture> icon = NewPicture(12, 12);
-  icon->Graphics()->SetForeColor(RGB(70, 110, 200));
-  icon->Graphics()->FillOval(1, 1, 10, 10);
-  icon->SetTransparent(1);
+  // Element rows carry the element icon.
+  Ref<Picture> icon = picelement();
   input->option = true;  // expand all
   Click(10, YOf(0));
   input->option = false;
@@ -68,13 +65,13 @@ TEST_F(ScreenshotTest, TreeListWithASelectionAndADrag) {
   const Integer section = RowOf("section id=\"s3\"");
   list->SetScrollPos(section - 3);
   list->CustomRefresh();
-  Click(60, YOf(section));
+  // Two items of section 2's list, dragged to the end of section 3, at the section's depth.
+  Click(60, YOf(section - 2));
   input->command = true;
-  Click(60, YOf(section + 1));
+  Click(60, YOf(section - 1));
   input->command = false;
-  // Drag the selection to the end of section 3's list, at the section's depth.
   input->ticks += 100;
-  ASSERT_TRUE(list->Event_MouseDown(60, YOf(section)));
+  ASSERT_TRUE(list->Event_MouseDown(60, YOf(section - 1)));
   input->ticks += 20;
   const Integer lastItem = section + list->RowProgenyCount(section);
   const Integer gapY = 1 + (lastItem - list->ScrollPosition) * list->RowHeight + list->RowHeight - 2;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ class TreeListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     guitest::App();
+    setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
     MainCore::DefaultColors();
     AppEditorModule::MainTextFont = "DejaVu Sans";
     AppEditorModule::MainTextSize = 11;

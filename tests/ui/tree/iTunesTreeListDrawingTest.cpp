@@ -85,19 +85,23 @@ TEST_F(DrawingTest, DisabledListsDimTheSelectionButNotTheStripes) {
 
 TEST_F(DrawingTest, TrianglesShowTheRowState) {
   BuildSmallTree();
+  // Pixels of the row that are not its stripe.
   auto darkIn = [&](Integer x0, Integer x1, Integer row) {
+    const UInt32 stripe = At(250, TopOf(row) + 9);
     int n = 0;
     for (Integer x = x0; x < x1; ++x)
-      for (Integer y = TopOf(row); y < TopOf(row) + list->RowHeight; ++y) n += At(x, y) == 0x606060;
+      for (Integer y = TopOf(row) + 1; y < TopOf(row) + list->RowHeight; ++y) n += At(x, y) != stripe;
     return n;
   };
   const Integer b = RowOf("b");
-  EXPECT_GT(darkIn(9, 16, b), 10);
-  EXPECT_EQ(darkIn(0, 44, RowOf("a")), 0);
+  EXPECT_GT(darkIn(9, 21, b), 10);
+  EXPECT_EQ(darkIn(1, 9, b), 0);
+  EXPECT_EQ(darkIn(1, 44, RowOf("a")), 0);
   list->SetExpanded(b, true);
-  // The expanded triangle is wider than tall, at x = 6.
-  EXPECT_GT(darkIn(6, 17, b), 10);
-  EXPECT_EQ(darkIn(0, 6, b), 0);
+  // The expanded triangle points down, at x = 6.
+  EXPECT_GT(darkIn(6, 18, b), 10);
+  EXPECT_EQ(darkIn(1, 6, b), 0);
+  EXPECT_EQ(darkIn(21, 44, b), 0);
 }
 
 TEST_F(DrawingTest, FrameAndDropFeedbackAreDrawnOverTheRows) {
@@ -128,10 +132,11 @@ TEST_F(DrawingTest, FrameAndDropFeedbackAreDrawnOverTheRows) {
   EXPECT_EQ(list->pUND, RowOf("b2"));
   EXPECT_TRUE(list->pUNN);
   // The marker sits at x = 4 on the receiving row, b2.
+  const Integer b2 = RowOf("b2");
+  const UInt32 stripe = At(250, TopOf(b2) + 9);
   int marker = 0;
-  for (Integer x = 4; x < 16; ++x)
-    for (Integer y = TopOf(RowOf("b2")); y < TopOf(RowOf("b2")) + list->RowHeight; ++y)
-      marker += At(x, y) == 0x282828;
+  for (Integer x = 4; x < 28; ++x)
+    for (Integer y = TopOf(b2) + 1; y < TopOf(b2) + list->RowHeight; ++y) marker += At(x, y) != stripe;
   EXPECT_GT(marker, 10);
   list->pDragStarted = false;
 }
