@@ -4,7 +4,8 @@
 //   top-level rows to everything open;
 // - ExpandCollapseWide: expand and collapse a node with 100,000 children;
 // - DrawScreen: draw one screen of the open 1,000,000-row tree, scrolled to its middle;
-// - SelectAllAndDraw: select every row of it and draw a screen.
+// - SelectAllAndDraw: select every row of it and draw a screen;
+// - ScrollAndDraw: scroll it by a page with the wheel or the scroll bar and draw.
 // Each Arbolet figure is to be read against the Qt figure of the same name.
 #include <benchmark/benchmark.h>
 
@@ -309,6 +310,35 @@ void BM_Qt_SelectAllAndDraw(benchmark::State& state) {
   q.view.collapseAll();
 }
 
+void BM_Arbolet_ScrollAndDraw(benchmark::State& state) {
+  Ref<BenchWindow> w = MakeWindow(BigModel());
+  ExpandEverything(*w->lb);
+  w->lb->SetAllSelected(true);
+  Integer page = w->lb->RowsInView();
+  for (auto _ : state) {
+    // The wheel redraws the list when the first row changes.
+    w->lb->Event_MouseWheel(10, 10, 0, page);
+    if (w->lb->ScrollPosition == w->lb->MaxScroll() || w->lb->ScrollPosition == 0) page = -page;
+  }
+  w->Close();
+}
+
+void BM_Qt_ScrollAndDraw(benchmark::State& state) {
+  QtSide& q = BigQt();
+  q.view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  q.view.expandAll();
+  q.Layout();
+  QImage image(q.view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  QScrollBar* bar = q.view.verticalScrollBar();
+  Integer page = bar->pageStep();
+  for (auto _ : state) {
+    bar->setValue(bar->value() + page);
+    q.Draw(image);
+    if (bar->value() == bar->maximum() || bar->value() == 0) page = -page;
+  }
+  q.view.collapseAll();
+}
+
 }  // namespace
 
 BENCHMARK(BM_Arbolet_ExpandAll)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -319,3 +349,5 @@ BENCHMARK(BM_Arbolet_DrawScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Qt_DrawScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Arbolet_SelectAllAndDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Qt_SelectAllAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Arbolet_ScrollAndDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Qt_ScrollAndDraw)->Unit(benchmark::kMicrosecond);

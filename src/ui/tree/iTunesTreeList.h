@@ -238,6 +238,9 @@ class iTunesTreeList : public Canvas, public UpdatableFont, public DisposableObj
   // A row whose drawing failed was reported; no further report until a pass draws
   // every row.
   Boolean reportedRowFault_ = false;
+  // Drawing passes run so far (a caller that scrolled redraws only when its scroll bar did
+  // not already).
+  UInt64 passes_ = 0;
   // The hold-still menu was opened during this press.
   Boolean holdMenuOpened_ = false;
 };

@@ -46,6 +46,7 @@ void iTunesTreeList::DrawInto(const Ref<::Graphics>& g) {
     FlagScope busy(pbusyDrawing);
     // One painter for the whole pass.
     ::Graphics::Batch batch(g);
+    ++passes_;
     DrawPass(g);
   } catch (const std::exception& e) {
     XML_Commands::XMLMsgException(e, "exception in ituneslist: DrawInto");

@@ -159,12 +159,13 @@ void iTunesTreeList::Event_MouseDrag(Integer x, Integer y) {
       if (hold) return OpenHoldMenu(RowAtPos(y));
     } else {
       if (IsLocked) return;
+      const UInt64 passes = passes_;
       if (y < RowHeight && ScrollPosition > 0) {
         SetScrollPos(ScrollPosition - kAutoScrollRows);
-        refresh = true;
+        refresh = passes_ == passes;
       } else if (y > Height() && ScrollPosition < uBoundRows) {
         SetScrollPos(ScrollPosition + kAutoScrollRows);
-        refresh = true;
+        refresh = passes_ == passes;
       }
     }
 
@@ -267,8 +268,10 @@ bool iTunesTreeList::Event_MouseWheel(Integer x, Integer y, Integer deltaX, Inte
   (void)y;
   (void)deltaX;
   const Integer old = ScrollPosition;
+  const UInt64 passes = passes_;
   SetScrollPos(ScrollPosition + deltaY);
-  if (ScrollPosition != old) CustomRefresh();
+  // The scroll bar redraws the list when its value changes; without one, the wheel does.
+  if (ScrollPosition != old && passes_ == passes) CustomRefresh();
   return true;
 }
 

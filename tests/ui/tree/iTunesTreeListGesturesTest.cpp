@@ -157,6 +157,19 @@ TEST_F(TreeListTest, ContextualClickSelectsTheRowThenAsksForTheMenu) {
   EXPECT_EQ(sounds, (Events{"btnp", "btnr"}));
 }
 
+TEST_F(TreeListTest, AMenuTakesTheReleaseSoTheNextPressStillCounts) {
+  BuildSmallTree();
+  // Real input events: the menu that CMMDown runs is modal and swallows the release.
+  input->contextual = true;
+  guitest::Mouse(list->Widget(), QEvent::MouseButtonPress, QPoint(60, YOf(3)), Qt::RightButton);
+  input->contextual = false;
+  EXPECT_EQ(events.back(), "CMMDown 3");
+  input->ticks += 100;
+  guitest::Mouse(list->Widget(), QEvent::MouseButtonPress, QPoint(60, YOf(1)));
+  guitest::Mouse(list->Widget(), QEvent::MouseButtonRelease, QPoint(60, YOf(1)));
+  EXPECT_EQ(Selected(), Rows{1});
+}
+
 TEST_F(TreeListTest, PressOnEmptySpaceDeselectsAtOnceAndIsSilentWhenNothingWasSelected) {
   BuildSmallTree();
   const Integer below = YOf(list->uBoundRows + 2);
