@@ -191,8 +191,21 @@ TEST_F(DrawingTest, ScrollRangeAndPosition) {
   EXPECT_EQ(list->scroll->Value(), 4);
   list->SetScrollPos(4);
   EXPECT_EQ(scrolled, 1);
+  // The bar scrolls the list; its own updates do not come back as a second scroll.
+  list->scroll->SetValue(2);
+  EXPECT_EQ(list->ScrollPosition, 2);
+  EXPECT_EQ(scrolled, 2);
+  list->SetScrollPos(3);
+  EXPECT_EQ(scrolled, 3);
+  EXPECT_EQ(list->scroll->Value(), 3);
+  EXPECT_FALSE(list->scroll->IgnoreChanges);
   // Fewer rows pull the position back.
   list->RedimAllRows(2);
+  EXPECT_EQ(list->ScrollPosition, 0);
+  // A disposed bar lets the list go.
+  Ref<iTunesScrollBar> bar = list->scroll;
+  bar->Dispose();
+  bar->SetValue(1);
   EXPECT_EQ(list->ScrollPosition, 0);
 }
 
