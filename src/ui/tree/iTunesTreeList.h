@@ -38,7 +38,7 @@ class iTunesTreeList : public Canvas, public UpdatableFont, public DisposableObj
   iTunesTreeList();
   ~iTunesTreeList() override;
 
-  // ---- Rows: six parallel columns, indexed 0 .. uBoundRows ----
+  // ---- Rows: parallel columns, indexed 0 .. uBoundRows ----
  private:
   TreeListRows rows_;
 
@@ -62,6 +62,7 @@ class iTunesTreeList : public Canvas, public UpdatableFont, public DisposableObj
 
   // ---- Properties ----
   Integer ScrollPosition = 0;
+  // The rows' font (they hide the control's own TextFont and TextSize).
   String TextFont;
   Integer TextSize = 0;
   Integer uBoundRows = -1;
