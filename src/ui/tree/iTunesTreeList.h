@@ -242,6 +242,8 @@ class iTunesTreeList : public Canvas, public UpdatableFont, public DisposableObj
   // Drawing passes run so far (a caller that scrolled redraws only when its scroll bar did
   // not already).
   UInt64 passes_ = 0;
+  // RowsInView for the height and row height it was worked out for.
+  Integer inViewHeight_ = -1, inViewRowHeight_ = -1, inView_ = 0;
   // The hold-still menu was opened during this press.
   Boolean holdMenuOpened_ = false;
 };

@@ -216,7 +216,17 @@ Color iTunesTreeList::IsDisabledColor(Color c) {
 
 // ---- Scrolling ----
 
-Integer iTunesTreeList::RowsInView() { return RowHeight > 0 ? Height() / RowHeight : 0; }
+Integer iTunesTreeList::RowsInView() {
+  // Asked at every row inserted or removed: the division is done again only when the
+  // height or the row height changed.
+  const Integer h = Height();
+  if (h != inViewHeight_ || RowHeight != inViewRowHeight_) {
+    inViewHeight_ = h;
+    inViewRowHeight_ = RowHeight;
+    inView_ = RowHeight > 0 ? h / RowHeight : 0;
+  }
+  return inView_;
+}
 
 Integer iTunesTreeList::MaxScroll() {
   const Integer m = (uBoundRows + 1) - RowsInView();
