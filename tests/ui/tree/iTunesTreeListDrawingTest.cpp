@@ -73,6 +73,22 @@ TEST_F(DrawingTest, StripesFollowRowIndexesAndSelectedRowsHaveATopLine) {
   EXPECT_EQ(At(x, TopOf(1) + 9), Rgb(AppEditorModule::cListWhite));
 }
 
+TEST_F(DrawingTest, APassDrawsIntoAnyPicture) {
+  BuildSmallTree();
+  list->SetSelected(1, true);
+  Ref<Picture> pic = NewPicture(list->Width(), list->Height());
+  list->DrawInto(pic->Graphics());
+  auto at = [&](Integer x, Integer y) { return QColor(pic->Image().pixel(x, y)).rgb() & 0xFFFFFF; };
+  EXPECT_EQ(at(250, TopOf(0) + 9), Rgb(AppEditorModule::cListLightBlue));
+  EXPECT_EQ(at(250, TopOf(1) + 9), Rgb(AppEditorModule::cListDarkBlue));
+  EXPECT_EQ(at(250, TopOf(1)), Rgb(AppEditorModule::cListSelBorder));
+  // Text was drawn where the row's label goes, and not left of it.
+  int ink = 0;
+  for (Integer x = 44; x < 60; ++x)
+    for (Integer y = TopOf(0); y < TopOf(1); ++y) ink += at(x, y) != Rgb(AppEditorModule::cListLightBlue);
+  EXPECT_GT(ink, 5);
+}
+
 TEST_F(DrawingTest, DisabledListsDimTheSelectionButNotTheStripes) {
   BuildSmallTree();
   list->SetSelected(1, true);
