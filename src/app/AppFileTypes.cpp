@@ -16,8 +16,12 @@ void RegisterFileTypes() {
       {"Arbolet Document", ".xml;.dtd;.xsl;.plist;.wap;.xhtm;.xhtml;.msxml;.msxsl;.txt;.text;.svg", "TEXT",
        "Vmko"},
       {"Arbolet Holder", ".ctg", "ctag", "Vmko"},
-      {"text", "", "TEXT", "????"},
+      {"text",
+       ".asc;.ascii;.text;.txt;.ini;.xml;.html;.rtf;.htm;.xsl;.dtd;.wap;.plist;.bas;.xhtm;.xhtml;.isp;.msxml;"
+       ".msxsl",
+       "TEXT", "????"},
       {"any", ".*;", "????", "????"},
+      {"Applications", ".app;.appl;.exe;.application", "APPL", "????"},
   };
   for (const Entry& e : kTypes) {
     Ref<FileType> type = New<FileType>();

@@ -4,7 +4,8 @@
 
 namespace AppFileTypes {
 
-// "pref" (the preference file), "Arbolet Document", "Arbolet Holder", "text" and "any".
+// "pref" (the preference file), "Arbolet Document", "Arbolet Holder", "text", "any" and
+// "Applications", in this order.
 void RegisterFileTypes();
 
 }  // namespace AppFileTypes

@@ -1,10 +1,29 @@
 // The arbolet executable.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/AppStartup.h"
+#include "app/AppWindowRoles.h"
+#include "main/MenuBarWindow.h"
+#include "platform/gui/WindowList.h"
 #include "validation/ValidationCommandLine.h"
+
+namespace {
+
+// The single menu-bar window, made when the application first asks for the tool bar.
+Ref<Window> MenuWindow() {
+  static Ref<Window> window;
+  if (!window || !window->Widget()) {
+    window = NewWindow<MenuBarWindow>();
+    window->Show();
+  }
+  return window;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // "--validate PATH..." and "--validate-text" ask for verdicts without a window.
@@ -12,7 +31,17 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     return ValidationCommandLine::Run(args, std::cin, std::cout, std::cerr);
   }
-  std::printf("Arbolet: the document window is not built yet; nothing to show (%d file(s) given).\n",
-              argc - 1);
-  return 0;
+  // A program already running takes the files; this start then ends.
+  std::vector<String> paths;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.empty() || arg[0] == '-') continue;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(arg, error);
+    paths.push_back(error ? arg : full.lexically_normal().string());
+  }
+  if (AppStartup::HandOver(paths)) return 0;
+
+  AppWindowRoles::SetToolBarAccessor(MenuWindow);
+  return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); });
 }

@@ -85,6 +85,8 @@ String Reply(const String& eventID, const Ref<AppleEvent>& event) {
   return ValidateSource(text, file, encoding);
 }
 
+std::function<Boolean(const Ref<AppleEvent>& event)> OtherEvents;
+
 Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass, const String& eventID) {
   const String cls = Lower(eventClass);
   if (cls == "vmko") {
@@ -106,7 +108,7 @@ Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass,
     CurrentValidationHost().ShowPreferences();
     return true;
   }
-  return false;
+  return OtherEvents ? OtherEvents(event) : false;
 }
 
 }  // namespace ValidationEvents

@@ -9,6 +9,8 @@
 // program is running.
 #pragma once
 
+#include <functional>
+
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
@@ -44,8 +46,13 @@ inline constexpr const char* kNoXML = "No XML to validate";
 // in-process): missing DTD and entity files are then taken as declined at once.
 extern Boolean AskingAllowed;
 
+// The application's handler of the events that are not validation events (documents
+// handed over by a second start); nil: such events are not handled.
+extern std::function<Boolean(const Ref<AppleEvent>& event)> OtherEvents;
+
 // Main.Event_HandleAppleEvent: true for every event of class "vmko" (replied to) and for
-// "aevt"/"pref"; false for any other event. Class and ID ignore letter case.
+// "aevt"/"pref"; any other event goes to OtherEvents (false without it). Class and ID
+// ignore letter case.
 Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass, const String& eventID);
 
 // The reply that an event of class "vmko" gets, as HandleAppleEvent sets it.

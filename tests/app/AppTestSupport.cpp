@@ -9,6 +9,7 @@
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
+#include "app/Main.h"
 #include "app/MainCore.h"
 #include "platform/gui/Application.h"
 #include "text/AppEditorEncodingServices.h"
@@ -22,7 +23,8 @@ namespace apptest {
 namespace {
 
 const char* const kRedirected[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DESKTOP_DIR",
-                                   "XDG_CACHE_HOME",  "HOME",          "ARBOLET_DATA_DIR"};
+                                   "XDG_CACHE_HOME",  "HOME",          "ARBOLET_DATA_DIR",
+                                   "XDG_RUNTIME_DIR"};
 
 void StartProcessOnce() {
   static bool started = false;
@@ -39,8 +41,8 @@ void AppTest::SetUp() {
   char pattern[] = "/tmp/arbolet-app-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   root_ = pattern;
-  const std::filesystem::path values[] = {root_ / "config", root_ / "data", DesktopDir(),
-                                          root_ / "cache",  root_ / "home", ShippedDir()};
+  const std::filesystem::path values[] = {root_ / "config", root_ / "data", DesktopDir(), root_ / "cache",
+                                          root_ / "home",   ShippedDir(),   root_ / "run"};
   for (std::size_t i = 0; i < std::size(kRedirected); ++i) {
     const char* old = std::getenv(kRedirected[i]);
     savedEnv_.emplace_back(kRedirected[i], old ? std::optional<String>(old) : std::nullopt);
@@ -101,6 +103,8 @@ String Fixture(const String& name) {
 
 namespace {
 
+Main* gMain = nullptr;
+
 class ApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -108,13 +112,16 @@ class ApplicationEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
-    Application* app = new Application(argc, argv);  // lives until the process ends
-    app->AddRef();
+    // The program's own application class, not yet registered: the start-up tests do that.
+    gMain = new Main(argc, argv);  // lives until the process ends
+    gMain->AddRef();
   }
 };
 
 const bool kRegistered = (::testing::AddGlobalTestEnvironment(new ApplicationEnvironment), true);
 
 }  // namespace
+
+Main& TheMain() { return *gMain; }
 
 }  // namespace apptest

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/AppShellHost.h"
+#include "app/Main.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/Types.h"
@@ -60,6 +61,10 @@ class AppTest : public ::testing::Test {
   std::filesystem::path root_;
   std::vector<std::pair<String, std::optional<String>>> savedEnv_;
 };
+
+// The test binary's application object (made before any test runs, registered only by
+// the tests that go through start-up).
+Main& TheMain();
 
 String ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const String& bytes);

@@ -1,0 +1,103 @@
+#include "app/AppStartup.h"
+
+#include "app/AppFileTypes.h"
+#include "app/Menu.h"
+#include "platform/runtime/RuntimeException.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "validation/EventSocket.h"
+#include "validation/ValidationEvents.h"
+#include "xml/XML_Commands.h"
+
+namespace AppStartup {
+
+namespace {
+
+void Step(const char* name) {
+  if (Main::StartupStep) Main::StartupStep(name);
+}
+
+String Lower(String s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+void _InitFileTypes() {
+  Step("_InitFileTypes");
+  AppFileTypes::RegisterFileTypes();
+}
+
+Ref<Main> _NewAppInstance(const MainFactory& factory) {
+  Step("_NewAppInstance");
+  Ref<Main> app = factory ? factory() : nullptr;
+  if (!app) throw NilObjectException("_NewAppInstance");
+  app->SetMenuBar(Menu::Instance());
+  app->Register();
+  return app;
+}
+
+void _ApplicationAddMenuHandlers() {
+  Step("_ApplicationAddMenuHandlers");
+  Main* app = App();
+  if (!app) throw NilObjectException("_ApplicationAddMenuHandlers");
+  app->_ApplicationAddMenuHandlers();
+}
+
+Ref<Main> _Startup(const MainFactory& factory) {
+  _InitFileTypes();
+  Ref<Main> app = _NewAppInstance(factory);
+  _ApplicationAddMenuHandlers();
+  return app;
+}
+
+int _Main(const MainFactory& factory) {
+  Ref<Main> app;
+  try {
+    app = _Startup(factory);
+  } catch (const std::exception& e) {
+    XML_Commands::XMLMsgException(e, "Start-up");
+    return 1;
+  }
+  ValidationEvents::OtherEvents = HandleHandOverEvent;
+  const int status = app->Run();
+  ValidationEvents::OtherEvents = nullptr;
+  return status;
+}
+
+bool HandOver(const std::vector<String>& paths) {
+  const String socket = EventSocket::SocketPath();
+  if (socket.empty()) return false;
+  auto send = [&](const char* id, const String& path) {
+    AppleEvent event;
+    event.EventClass = "aevt";
+    event.EventID = id;
+    if (!path.empty()) event.FileParam = New<FolderItem>(path);
+    Boolean handled = false;
+    String why;
+    return EventSocket::Send(socket, event, handled, why) == EventSocket::Outcome::kAnswered;
+  };
+  if (paths.empty()) return send("rapp", String());
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (!send("odoc", paths[i]) && i == 0) return false;
+  return true;
+}
+
+Boolean HandleHandOverEvent(const Ref<AppleEvent>& event) {
+  Main* app = App();
+  if (!app || Lower(event->EventClass) != "aevt") return false;
+  const String id = Lower(event->EventID);
+  if (id == "odoc") {
+    if (!event->FileParam) return false;
+    app->Event_OpenDocument(event->FileParam->NativePath());
+    return true;
+  }
+  if (id == "rapp") {
+    if (Ref<Window> front = Main::FrontWindowOrFloater()) front->Show();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace AppStartup

@@ -1,0 +1,61 @@
+#include "app/AppWindowsHost.h"
+
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "validation/WinBatchValidate.h"
+
+const char* const AppWindowsHost::kNoDocumentWindow =
+    "Arbolet cannot show documents yet: the document window is still being built.";
+
+namespace {
+
+AppWindowsHost*& Installed() {
+  static AppWindowsHost* host = nullptr;
+  return host;
+}
+
+}  // namespace
+
+void AppWindowsHost::NewDoc() { MsgBox(kNoDocumentWindow); }
+
+Boolean AppWindowsHost::AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) {
+  (void)asHolder;
+  MsgBox(String(kNoDocumentWindow) + (file ? "\r\r" + file->NativePath() : String()));
+  return true;
+}
+
+Ref<Window> AppWindowsHost::MakeWindow(const String& kind) {
+  if (kind == "WinBatchValidate") return NewWindow<WinBatchValidate>();
+  Beep();
+  return nullptr;
+}
+
+Boolean AppWindowsHost::IsWindowOf(const Ref<Window>& window, const String& kind) {
+  if (kind == "WinBatchValidate") return window && dynamic_cast<WinBatchValidate*>(window.Get());
+  return false;
+}
+
+Ref<Window> AppWindowsHost::FrontHolder() { return nullptr; }
+void AppWindowsHost::HolderCommand(const Ref<Window>&, const String&) {}
+Ref<FolderItem> AppWindowsHost::HolderFile(const Ref<Window>&) { return nullptr; }
+
+Boolean AppWindowsHost::NewHolder() {
+  Beep();
+  return false;
+}
+
+void AppWindowsHost::SetOpenedAsHolder(const Ref<FolderItem>&) {}
+
+void AppWindowsHost::CheckForUpdates() { Beep(); }
+
+AppWindowsHost& CurrentAppWindowsHost() {
+  static AppWindowsHost standIn;
+  AppWindowsHost* host = Installed();
+  return host ? *host : standIn;
+}
+
+AppWindowsHost* InstallAppWindowsHost(AppWindowsHost* host) {
+  AppWindowsHost* previous = Installed();
+  Installed() = host;
+  return previous;
+}

@@ -1,0 +1,53 @@
+// The seam through which the application object opens the windows and documents that
+// other parts of the program define: documents (new, and files opened as documents or as
+// holders), the preferences, clipboard, DTD match, DTD-to-holder, About and property
+// windows, the holder windows' group commands and the update check. Those parts install
+// their own host when they exist; until then the stand-in here answers: a document
+// cannot be shown yet (a message box says so), and a window that is not there is not
+// opened (a beep). Tests install a host that records.
+#pragma once
+
+#include "platform/gui/Window.h"
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+class AppWindowsHost {
+ public:
+  virtual ~AppWindowsHost() = default;
+
+  // The message the stand-in shows for a document it cannot show.
+  static const char* const kNoDocumentWindow;
+
+  // Opens a new, untitled document window.
+  virtual void NewDoc();
+  // Opens the file as a document, or (asHolder) as a holder window; false when it could
+  // not be opened.
+  virtual Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder);
+
+  // Makes the window of that kind ("WinPreferences", "WinClipBoard", "WinDTDMatch",
+  // "WinDTDToHolder", "WinAbout", "WinPropertyViewer", "WinBatchValidate"); nil when this
+  // program has no such window yet.
+  virtual Ref<Window> MakeWindow(const String& kind);
+  // Whether the window is of that kind (the DTD match window, the clipboard viewer, ...).
+  virtual Boolean IsWindowOf(const Ref<Window>& window, const String& kind);
+
+  // The front holder window, nil when none; its group commands ("mNewGroup",
+  // "mRenameGroup", "mDeleteGroup") and the file it shows.
+  virtual Ref<Window> FrontHolder();
+  virtual void HolderCommand(const Ref<Window>& holder, const String& command);
+  virtual Ref<FolderItem> HolderFile(const Ref<Window>& holder);
+  // Makes a new holder file and opens it; false when none was made.
+  virtual Boolean NewHolder();
+  // Marks the document window of file as opened from a holder, so that closing it opens
+  // the holder again.
+  virtual void SetOpenedAsHolder(const Ref<FolderItem>& file);
+
+  // The tool bar's update check, asked for by the user.
+  virtual void CheckForUpdates();
+};
+
+// The host in force (never null: the stand-in when none was installed).
+AppWindowsHost& CurrentAppWindowsHost();
+// Installs a host (nullptr restores the stand-in); answers the previous one.
+AppWindowsHost* InstallAppWindowsHost(AppWindowsHost* host);

@@ -1,0 +1,596 @@
+#include "app/Main.h"
+
+#include <memory>
+
+#include "app/AppDataFolders.h"
+#include "app/AppEditorModuleMedia.h"
+#include "app/AppEditorModulePrefs.h"
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppShellHost.h"
+#include "app/AppWindowRoles.h"
+#include "app/AppWindowsHost.h"
+#include "app/MainDocumentMenu.h"
+#include "app/MenuItems.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/gui/Launch.h"
+#include "platform/gui/MenuDispatch.h"
+#include "platform/gui/WindowList.h"
+#include "platform/runtime/RuntimeException.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "text/FolderStuff.h"
+#include "validation/AppEditorValidation.h"
+#include "validation/EventSocket.h"
+#include "validation/GuiValidationHost.h"
+#include "validation/MainDTD.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Constants.h"
+
+namespace {
+
+Main* gMain = nullptr;
+
+const char* const kNotFoundPrefix = "The file '";
+const char* const kNotFoundSuffix = "' could not be found.";
+const char* const kHolderFolderName = "Holders";
+const char* const kHolderSuffix = ".ctg";
+
+void Step(const char* name) {
+  if (Main::StartupStep) Main::StartupStep(name);
+}
+
+// Closes the members of a run-time list made last time, highest Index first.
+void CloseListMembers(Ref<MenuItem> (*member)(Integer), Integer& count) {
+  for (Integer i = count; i >= 1; --i)
+    if (Ref<MenuItem> item = member(i)) item->Close();
+  count = 0;
+}
+
+}  // namespace
+
+std::function<void(const char* step)> Main::StartupStep;
+const char* const Main::kSupportAddress = "arbolet-support@localhost";
+
+// The validation service of the running program: its host and the event socket.
+struct Main::Service {
+  GuiValidationHost host;
+  ValidationHost* previousHost = nullptr;
+  EventSocket::EventServer server;
+};
+
+Main::Main(int& argc, char** argv) : Application(argc, argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && argv[i][0] != '-' && argv[i][0] != 0) documentsHandedOver_ = true;
+}
+
+Main::~Main() {
+  StopService();
+  if (gMain == this) gMain = nullptr;
+}
+
+void Main::StopService() {
+  if (!service_) return;
+  service_->server.Stop();
+  InstallValidationHost(service_->previousHost);
+  delete service_;
+  service_ = nullptr;
+}
+
+Main* App() { return gMain; }
+
+void Main::Register() { gMain = this; }
+
+void Main::SetMenuBar(const Ref<Menu>& bar) {
+  menuBar_ = bar;
+  MenuDispatch::SetMenuBar(bar);
+}
+
+// ---- Events ------------------------------------------------------------------------------
+
+void Main::Event_Open() {
+  try {
+    if (!opened_) {
+      Step("BuildDefaultEncodings");
+      BuildDefaultEncodings();
+      Step("CreateXMLGlobals");
+      XML_Constants::CreateXMLGlobals();
+      AppEditorModule::kWinderTop = 86;
+      Step("SetIsOnOSX");
+      AppEditorModule::SetIsOnOSX();
+      Step("OpenMenuVises");
+      OpenMenuVises();
+      Step("InitXMLPrefs");
+      AppEditorModule::InitXMLPrefs(kPrefFileName);
+      Step("ReadPrefFile");
+      ReadPrefFile();
+      Step("InitXMLCMM");
+      MainDocumentMenu::InitXMLCMM();
+      Step("BuildDTDMatching");
+      BuildDTDMatching();
+      Step("BuildISOEntities");
+      BuildISOEntities();
+      Step("BuildCustomTagFiles");
+      BuildCustomTagFiles();
+      Step("BuildRecentFiles");
+      BuildRecentFiles();
+      Step("StartUp");
+      StartUp();
+      Step("ReOpenCTags");
+      ReOpenCTags();
+      Step("ValidationService");
+      StopService();
+      service_ = new Service;
+      service_->host.beepYesNo = [](const String& q) { return CurrentAppShellHost().BeepYesNo(q); };
+      service_->host.fastDTDParse = [] { return AppEditorModule::FastDTDParse; };
+      service_->host.viewIgnoreWhiteSpace = [] { return AppEditorModule::ViewIgnoreWhiteSpace; };
+      service_->host.askUserFreeMemory = [](Integer minimum, Integer recommended, const String& action) {
+        return AskUserFreeMemoryKBProceed(minimum, recommended, action);
+      };
+      service_->host.showPreferences = [this] { _EditPreferences_Action(); };
+      service_->previousHost = InstallValidationHost(&service_->host);
+      service_->server.Start();
+      Step("WinBar");
+      if (Ref<Window> bar = AppWindowRoles::WinBar()) (void)bar;
+      Step("WinPropertyViewer");
+      if (Ref<Window> viewer = CurrentAppWindowsHost().MakeWindow("WinPropertyViewer")) viewer->Hide();
+      opened_ = true;
+    }
+    // Documents named on the command line open next; no empty one is made for them.
+    if (!FindWinXHTMLEditor() && !documentsHandedOver_) {
+      Step("NewDoc");
+      NewDoc();
+    }
+    MenuDispatch::UpdateMenus();
+  } catch (const RuntimeException& e) {
+    XML_Commands::XMLMsgException(e, "Main Open");
+  }
+}
+
+void Main::Event_Close() {
+  WritePrefs();
+  StopService();
+}
+
+void Main::Event_OpenDocument(const String& path) {
+  Ref<FolderItem> file = New<FolderItem>(path);
+  if (!file->Exists()) {
+    FolderStuff::BeepBox(kNotFoundPrefix + file->Name() + kNotFoundSuffix);
+    return;
+  }
+  AttemptOpenWorked(file, false);
+}
+
+void Main::Event_EnableMenuItems() {
+  if (IsQuitting() || DTDMatchInFront()) return;
+  if (NonFloaterCount() > 0) {
+    FileClose()->Enable();
+    FileCloseAll()->Enable();
+  }
+  EditShowClipboard()->Enable();
+  if (HasWinBar()) {
+    const Ref<Window> bar = AppWindowRoles::WinBar();
+    if (ToolBarWindowRole* role = AppWindowRoles::AsToolBar(bar)) {
+      WindowsDetatchToolbar()->SetEnabled(bar->Visible());
+      WindowsDetatchToolbar()->SetText(role->Detatched() ? "Attach Toolbar To Menu" : "Detach Toolbar");
+    }
+  }
+  // Giving files a creator code is a service of the Mac's file system: left disabled.
+  ToolsBatchValidate()->Enable();
+  if (AppEditorModule::DTDCache) MenuClearDTDCache()->Enable();
+  if (MainDTD::CanCacheDTD()) DTDSaveDTDCacheToDisk()->Enable();
+  MenuQuit()->Enable();
+  FileNew()->Enable();
+  FileOpen()->Enable();
+  TagsShowTagFolder()->Enable();
+  CustomTagsNew()->Enable();
+  FileOpenAny()->Enable();
+  ToolsDTD()->Enable();
+  FileDTDMatching()->Enable();
+  HoldersDTDToHolder()->Enable();
+  HoldersHolderTools()->Enable();
+  HolderToolsRebuildMenu()->Enable();
+  FileShowDTDFolder()->Enable();
+  if (KeepSelOpenFileCaption)
+    KeepSelOpenFileCaption = false;
+  else
+    MenuSelOpenFile()->SetText("Open File From Selection");
+  EditPreferences()->Enable();
+  if (FrontHolder()) {
+    MenuEditFrontHolder()->Enable();
+    HoldersEdit()->Enable();
+  }
+  WindowsToggleToolBar()->Enable();
+  AppleSupport()->Enable();
+  MenuAbout()->Enable();
+  // Items inside the View Settings submenu need their submenu enabled to be chosen.
+  BuildWindowsMenu();
+  BuildRecentMenu();
+  BuildCustomTagMenu();
+  BuildDTDEditMenu();
+}
+
+// ---- Binding the handlers ----------------------------------------------------------------
+
+void Main::_ApplicationAddMenuHandlers() {
+  if (App() != this) throw NilObjectException("_ApplicationAddMenuHandlers");
+  auto plain = [this](const char* name, Boolean (Main::*handler)()) {
+    AddMenuHandler(name, std::function<bool()>([this, handler] { return (this->*handler)(); }));
+  };
+  auto indexed = [this](const char* name, Boolean (Main::*handler)(Integer)) {
+    AddMenuHandler(name,
+                   MenuHandlerTarget::Handler([this, handler](Integer i) { return (this->*handler)(i); }));
+  };
+  plain("FileClose", &Main::_FileClose_Action);
+  indexed("MenuRecentArray", &Main::_MenuRecentArray_Action);
+  AddMenuHandler("WindowsMenu", MenuHandlerTarget::Handler([](Integer i) { return _WindowsMenu_Action(i); }));
+  plain("EditShowClipboard", &Main::_EditShowClipboard_Action);
+  plain("FileNew", &Main::_FileNew_Action);
+  plain("MenuQuit", &Main::_MenuQuit_Action);
+  plain("EditPreferences", &Main::_EditPreferences_Action);
+  plain("FileOpen", &Main::_FileOpen_Action);
+  indexed("CustomTagArray", &Main::_CustomTagArray_Action);
+  plain("CustomTagsNew", &Main::_CustomTagsNew_Action);
+  plain("TagsShowTagFolder", &Main::_TagsShowTagFolder_Action);
+  plain("FileOpenAny", &Main::_FileOpenAny_Action);
+  plain("FileDTDMatching", &Main::_FileDTDMatching_Action);
+  plain("HoldersDTDToHolder", &Main::_HoldersDTDToHolder_Action);
+  plain("MenuAbout", &Main::_MenuAbout_Action);
+  plain("HolderToolsRebuildMenu", &Main::_HolderToolsRebuildMenu_Action);
+  plain("FileShowDTDFolder", &Main::_FileShowDTDFolder_Action);
+  plain("AppleSupport", &Main::_AppleSupport_Action);
+  indexed("MenuEditDTD", &Main::_MenuEditDTD_Action);
+  plain("FileCloseAll", &Main::_FileCloseAll_Action);
+  plain("MenuFolderCreator", &Main::_MenuFolderCreator_Action);
+  plain("ToolsBatchValidate", &Main::_ToolsBatchValidate_Action);
+  plain("MenuClearDTDCache", &Main::_MenuClearDTDCache_Action);
+  plain("MenuEditFrontHolder", &Main::_MenuEditFrontHolder_Action);
+  plain("ViewSettingsHideComments", &Main::_ViewSettingsHideComments_Action);
+  plain("DTDSaveDTDCacheToDisk", &Main::_DTDSaveDTDCacheToDisk_Action);
+  plain("HolderToolsNewHolderGroup", &Main::_HolderToolsNewHolderGroup_Action);
+  plain("HolderToolsRenameHolderGroup", &Main::_HolderToolsRenameHolderGroup_Action);
+  plain("HolderToolsDeleteHolderGroup", &Main::_HolderToolsDeleteHolderGroup_Action);
+  AddMenuHandler("WindowsToggleToolBar",
+                 std::function<bool()>([] { return _WindowsToggleToolBar_Action(); }));
+  plain("fileCheckForUpdates", &Main::_fileCheckForUpdates_Action);
+  plain("viewSettingsHideNameSpaces", &Main::_viewSettingsHideNameSpaces_Action);
+  AddMenuHandler("WindowsDetatchToolbar",
+                 std::function<bool()>([] { return _WindowsDetatchToolbar_Action(); }));
+}
+
+// ---- The handlers ------------------------------------------------------------------------
+
+Boolean Main::_FileClose_Action() {
+  if (Ref<Window> w = FrontNonFloater()) w->Close();
+  return true;
+}
+
+Boolean Main::_MenuRecentArray_Action(Integer index) {
+  const Integer at = index - 1;
+  if (at < 0 || at > RecentFiles.Ubound() || !RecentFiles[at] || !RecentFiles[at]->Exists()) {
+    Beep();
+    if (at >= 0 && at <= RecentFiles.Ubound()) RecentFiles.Remove(at);
+    return true;
+  }
+  const Ref<FolderItem> file = RecentFiles[at];
+  if (!AttemptOpenWorked(file, false)) {
+    FolderStuff::BeepBox(kNotFoundPrefix + file->Name() + kNotFoundSuffix);
+    BuildRecentFiles();
+  }
+  return true;
+}
+
+Boolean Main::_EditShowClipboard_Action() {
+  AppWindowsHost& host = CurrentAppWindowsHost();
+  for (Integer i = 0; i < WindowCount(); ++i) {
+    Ref<Window> w = WindowAt(i);
+    if (w && host.IsWindowOf(w, "WinClipBoard")) {
+      w->Close();
+      return true;
+    }
+  }
+  if (Ref<Window> clip = host.MakeWindow("WinClipBoard")) ExpandAndShowWindow(clip);
+  return true;
+}
+
+Boolean Main::_FileNew_Action() {
+  NewDoc();
+  return true;
+}
+
+Boolean Main::_MenuQuit_Action() {
+  TryQuit();
+  return true;
+}
+
+Boolean Main::_EditPreferences_Action() {
+  if (Ref<Window> w = CurrentAppWindowsHost().MakeWindow("WinPreferences")) ExpandAndShowWindow(w);
+  return true;
+}
+
+Boolean Main::_FileOpen_Action() {
+  if (Ref<FolderItem> file = GetOpenFolderItem("Arbolet Document")) AttemptOpenWorked(file, false);
+  return true;
+}
+
+Boolean Main::_CustomTagArray_Action(Integer index) {
+  const Integer at = index - 1;
+  if (at >= 0 && at <= CustomTagFiles.Ubound()) OpenFileAsHolder(CustomTagFiles[at], false);
+  return true;
+}
+
+Boolean Main::_CustomTagsNew_Action() {
+  if (CurrentAppWindowsHost().NewHolder()) BuildCustomTagFiles();
+  return true;
+}
+
+Boolean Main::_TagsShowTagFolder_Action() {
+  Ref<FolderItem> folder = AppDataFolders::Item(kHolderFolderName);
+  if (folder && !folder->Exists()) folder->CreateAsFolder();
+  FolderStuff::ShowFolder(folder);
+  return true;
+}
+
+Boolean Main::_FileOpenAny_Action() {
+  if (Ref<FolderItem> file = GetOpenFolderItem("any")) AttemptOpenWorked(file, false);
+  return true;
+}
+
+Boolean Main::_FileDTDMatching_Action() {
+  if (Ref<Window> w = CurrentAppWindowsHost().MakeWindow("WinDTDMatch")) ExpandAndShowWindow(w);
+  return true;
+}
+
+Boolean Main::_HoldersDTDToHolder_Action() {
+  if (Ref<Window> w = CurrentAppWindowsHost().MakeWindow("WinDTDToHolder")) ExpandAndShowWindow(w);
+  return true;
+}
+
+Boolean Main::_MenuAbout_Action() {
+  if (Ref<Window> w = CurrentAppWindowsHost().MakeWindow("WinAbout")) ExpandAndShowWindow(w);
+  return true;
+}
+
+Boolean Main::_HolderToolsRebuildMenu_Action() {
+  BuildCustomTagFiles();
+  return true;
+}
+
+Boolean Main::_FileShowDTDFolder_Action() { return MainDTD::FileShowDTDFolder_Action(); }
+
+Boolean Main::_AppleSupport_Action() {
+  ShowURL(String("mailto:") + kSupportAddress);
+  return true;
+}
+
+Boolean Main::_MenuEditDTD_Action(Integer index) {
+  const Integer at = index - 1;
+  if (at < 0 || at > dtdEditFiles_.Ubound()) return true;
+  const Ref<FolderItem> item = dtdEditFiles_[at];
+  if (!item || !item->Exists()) return true;
+  if (item->Directory())
+    FolderStuff::ShowFolder(item);
+  else if (!AttemptOpenWorked(item, false))
+    FolderStuff::BeepBox(kNotFoundPrefix + item->Name() + kNotFoundSuffix);
+  return true;
+}
+
+Boolean Main::_FileCloseAll_Action() {
+  CloseAllWindows();
+  return true;
+}
+
+Boolean Main::_MenuFolderCreator_Action() {
+  MsgBox("Choose a folder containing text files that you want to be Arbolet files.");
+  Ref<FolderItem> folder = SelectFolder();
+  if (!folder || !folder->Directory()) return true;
+  for (Integer i = folder->Count(); i >= 1; --i) {
+    Ref<FolderItem> f = folder->Item(i);
+    if (!f || !f->Visible() || f->Directory()) continue;
+    if (f->MacType() == "TEXT" && f->MacCreator() != "Vmko") f->SetMacCreator("Vmko");
+  }
+  return true;
+}
+
+Boolean Main::_ToolsBatchValidate_Action() {
+  if (Ref<Window> w = CurrentAppWindowsHost().MakeWindow("WinBatchValidate")) ExpandAndShowWindow(w);
+  return true;
+}
+
+Boolean Main::_MenuClearDTDCache_Action() { return MainDTD::MenuClearDTDCache_Action(); }
+
+Boolean Main::_MenuEditFrontHolder_Action() {
+  AppWindowsHost& host = CurrentAppWindowsHost();
+  Ref<Window> holder = FrontHolder();
+  if (!holder) return true;
+  Ref<FolderItem> file = host.HolderFile(holder);
+  holder->Close();
+  Ref<Window> front = FrontHolder();
+  if (file && !(front && FolderStuff::FilesAreSame(host.HolderFile(front), file))) {
+    OpenFileAsHolder(file, true);
+    host.SetOpenedAsHolder(file);
+  }
+  return true;
+}
+
+Boolean Main::_ViewSettingsHideComments_Action() {
+  AppEditorModule::ViewHideComments = !AppEditorModule::ViewHideComments;
+  RefreshArbolets();
+  RefreshToolBar();
+  return true;
+}
+
+Boolean Main::_DTDSaveDTDCacheToDisk_Action() { return MainDTD::DTDSaveDTDCacheToDisk_Action(); }
+
+Boolean Main::_HolderToolsNewHolderGroup_Action() {
+  if (Ref<Window> holder = FrontHolder()) CurrentAppWindowsHost().HolderCommand(holder, "mNewGroup");
+  return true;
+}
+
+Boolean Main::_HolderToolsRenameHolderGroup_Action() {
+  if (Ref<Window> holder = FrontHolder()) CurrentAppWindowsHost().HolderCommand(holder, "mRenameGroup");
+  return true;
+}
+
+Boolean Main::_HolderToolsDeleteHolderGroup_Action() {
+  if (Ref<Window> holder = FrontHolder()) CurrentAppWindowsHost().HolderCommand(holder, "mDeleteGroup");
+  return true;
+}
+
+Boolean Main::_fileCheckForUpdates_Action() {
+  CurrentAppWindowsHost().CheckForUpdates();
+  return true;
+}
+
+Boolean Main::_viewSettingsHideNameSpaces_Action() {
+  AppEditorModule::ViewHideNameSpaces = !AppEditorModule::ViewHideNameSpaces;
+  RefreshArbolets();
+  RefreshToolBar();
+  return true;
+}
+
+// ---- Start-up work -----------------------------------------------------------------------
+
+void Main::OpenMenuVises() {
+  ::WindowsMenu(0)->SetVisible(false);
+  ::MenuRecentArray(0)->SetVisible(false);
+  ::CustomTagArray(0)->SetVisible(false);
+  ::MenuEditDTD(0)->SetVisible(false);
+  if (AppEditorModule::SystemMenuHoldsQuitAndPrefs) {
+    MenuQuit()->SetVisible(false);
+    menusepquit()->SetVisible(false);
+    menuseprefs()->SetVisible(false);
+    EditPreferences()->SetVisible(false);
+  }
+}
+
+void Main::BuildDTDMatching() {
+  MainDTD::BuildDTDMatching(
+      AppEditorModule::PrefExists("DTDMatches") ? AppEditorModule::GetPrefXML("DTDMatches") : nullptr);
+}
+
+void Main::BuildCustomTagFiles() {
+  CustomTagFiles.Clear();
+  CustomTagNames.Clear();
+  Ref<FolderItem> folder = AppDataFolders::Item(kHolderFolderName);
+  if (folder && folder->Directory()) {
+    const String suffix = kHolderSuffix;
+    for (Integer i = 1; i <= folder->Count(); ++i) {
+      Ref<FolderItem> f = folder->Item(i);
+      if (!f || !f->Visible() || f->Directory()) continue;
+      String name = f->Name();
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.resize(name.size() - suffix.size());
+      CustomTagFiles.Append(f);
+      CustomTagNames.Append(name);
+    }
+  }
+  BuildISOEntities();
+}
+
+void Main::BuildRecentFiles() {
+  RecentFiles.Clear();
+  if (!AppEditorModule::PrefExists("recentfiles")) return;
+  XML_ElementRef list = AppEditorModule::GetPrefXML("recentfiles");
+  for (Integer i = 0; i <= list->UboundChild(); ++i) {
+    XML_ElementRef entry = list->XMLChild(i);
+    if (!entry) continue;
+    const String path = AppEditorModule::GetPrefXMLVal(entry);
+    if (!path.empty()) RecentFiles.Append(New<FolderItem>(path));
+  }
+  TrimRecentFiles();
+}
+
+void Main::TrimRecentFiles() {
+  for (Integer i = RecentFiles.Ubound(); i >= 0; --i)
+    if (!RecentFiles[i] || !RecentFiles[i]->Exists()) RecentFiles.Remove(i);
+  const Integer most = MaxRMenuSize > 0 ? MaxRMenuSize : 0;
+  while (RecentFiles.Count() > most) RecentFiles.Remove(RecentFiles.Ubound());
+}
+
+String Main::RecentMenuTitle(const Ref<FolderItem>& file) { return file ? file->Name() : String(); }
+
+void Main::StartUp() {
+  if (OnStartUp == 1 && !documentsHandedOver_ && !FindWinXHTMLEditor()) _FileOpen_Action();
+}
+
+void Main::ReOpenCTags() {
+  for (Integer i = 0; i <= OpenTagHolders.Ubound(); ++i)
+    for (Integer k = 0; k <= CustomTagNames.Ubound(); ++k)
+      if (CustomTagNames[k] == OpenTagHolders[i]) OpenFileAsHolder(CustomTagFiles[k], false);
+}
+
+void Main::BuildRecentMenu() {
+  TrimRecentFiles();
+  CloseListMembers(::MenuRecentArray, recentMenuCount_);
+  if (RecentFiles.Count() == 0) return;
+  FileRecent()->Enable();
+  for (Integer i = 0; i <= RecentFiles.Ubound(); ++i) {
+    Ref<MenuItem> entry = MenuListItems::MenuRecentArray::Make();
+    entry->SetText(RecentMenuTitle(RecentFiles[i]));
+    entry->Enable();
+    ++recentMenuCount_;
+  }
+  ::MenuRecentArray(0)->Enable();
+}
+
+void Main::BuildCustomTagMenu() {
+  CloseListMembers(::CustomTagArray, customTagMenuCount_);
+  ctagsep()->SetVisible(CustomTagFiles.Count() > 0);
+  for (Integer i = 0; i <= CustomTagFiles.Ubound(); ++i) {
+    Ref<MenuItem> entry = MenuListItems::CustomTagArray::Make();
+    entry->SetText(i <= CustomTagNames.Ubound() ? CustomTagNames[i] : CustomTagFiles[i]->Name());
+    entry->Enable();
+    ++customTagMenuCount_;
+  }
+}
+
+void Main::BuildDTDEditMenu() {
+  const Ref<FolderItem> folder = MainDTD::DTDFolder;
+  if (!folder || !folder->Exists()) return;
+  CloseListMembers(::MenuEditDTD, dtdEditMenuCount_);
+  dtdEditFiles_.Clear();
+  for (Integer i = 1; i <= folder->Count(); ++i) {
+    Ref<FolderItem> f = folder->Item(i);
+    if (!f || !f->Exists() || !f->Visible() || f->Name() == "Cached") continue;
+    if (dtdEditFiles_.Count() == 0) DTDEditDTD()->Enable();
+    dtdEditFiles_.Append(f);
+    Ref<MenuItem> entry = MenuListItems::MenuEditDTD::Make();
+    entry->SetText(f->Name() + (f->Directory() ? "  ( f )" : ""));
+    entry->Enable();
+    ++dtdEditMenuCount_;
+  }
+}
+
+// ---- Documents and holders -----------------------------------------------------------------
+
+void Main::NewDoc() { CurrentAppWindowsHost().NewDoc(); }
+
+Boolean Main::AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) {
+  return CurrentAppWindowsHost().AttemptOpenWorked(file, asHolder);
+}
+
+void Main::OpenFileAsHolder(const Ref<FolderItem>& file, Boolean asDocument) {
+  if (!AttemptOpenWorked(file, !(asDocument || Keyboard::AsyncOptionKey()))) {
+    Beep();
+    BuildCustomTagFiles();
+  }
+}
+
+Boolean Main::CloseAllWindows() {
+  for (Integer i = WindowCount() - 1; i >= 0; --i) {
+    if (i >= WindowCount()) continue;
+    Ref<Window> w = WindowAt(i);
+    if (w && !w->IsFloating() && !CouldCloseWin(w)) return false;
+  }
+  return true;
+}
+
+void Main::TryQuit() { Quit(); }
+
+Ref<Window> Main::FrontHolder() { return CurrentAppWindowsHost().FrontHolder(); }
+
+Boolean Main::DTDMatchInFront() {
+  Ref<Window> front = FrontWindow();
+  return front && CurrentAppWindowsHost().IsWindowOf(front, "WinDTDMatch");
+}

@@ -1,0 +1,32 @@
+#include "main/MenuBarWindow.h"
+
+#include <QMenuBar>
+
+#include "app/Main.h"
+#include "platform/gui/StaticText.h"
+
+MenuBarWindow::MenuBarWindow() : Window(kFrameDocument, 560, 36) {
+  SetTitle("Arbolet");
+  Add(New<StaticText>("Open a document with File > Open... or drop one on the program."), "stHint", 10, 10,
+      540, 18, Control::kLockLeft | Control::kLockTop | Control::kLockRight);
+  quitLater_ = Add(New<Timer>(), "tmQuit", 0, 0, 0, 0);
+  quitLater_->onAction = [] {
+    if (Main* app = App()) app->TryQuit();
+  };
+  if (Main* app = App()) SetMenuBar(app->MenuBar()->NewQtMenuBar());
+}
+
+void MenuBarWindow::ToggleVis() {
+  if (Visible())
+    Hide();
+  else
+    Show();
+}
+
+bool MenuBarWindow::Event_CancelClose(bool quitting) {
+  if (quitting) return false;
+  // Closing the window that holds the menus ends the program, once this close is over.
+  quitLater_->SetPeriod(0);
+  quitLater_->SetMode(Timer::kModeSingle);
+  return true;
+}
