@@ -90,7 +90,7 @@ Boolean HandleHandOverEvent(const Ref<AppleEvent>& event) {
   const String id = Lower(event->EventID);
   if (id == "odoc") {
     if (!event->FileParam) return false;
-    app->Event_OpenDocument(event->FileParam->NativePath());
+    app->OpenDocumentLater(event->FileParam->NativePath());
     return true;
   }
   if (id == "rapp") {

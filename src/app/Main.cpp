@@ -160,6 +160,20 @@ void Main::Event_OpenDocument(const String& path) {
   AttemptOpenWorked(file, false);
 }
 
+void Main::OpenDocumentLater(const String& path) {
+  pendingDocuments_.Append(path);
+  if (!openLater_) {
+    openLater_ = New<Timer>();
+    openLater_->SetPeriod(0);
+    openLater_->onAction = [this] {
+      const Array<String> paths = pendingDocuments_;
+      pendingDocuments_.Clear();
+      for (Integer i = 0; i <= paths.Ubound(); ++i) Event_OpenDocument(paths[i]);
+    };
+  }
+  openLater_->SetMode(Timer::kModeSingle);
+}
+
 void Main::Event_EnableMenuItems() {
   if (IsQuitting() || DTDMatchInFront()) return;
   if (NonFloaterCount() > 0) {

@@ -12,6 +12,7 @@
 #include "app/MainWindowList.h"
 #include "app/Menu.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Timer.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
@@ -39,6 +40,9 @@ class Main : public Application, public MainCore, public MainWindowList {
   // Writes the preferences and stops the validation service.
   void Event_Close() override;
   void Event_OpenDocument(const String& path) override;
+  // Opens the file as Event_OpenDocument does, from the event loop once the caller has
+  // returned (a second start of the program is answered at once this way).
+  void OpenDocumentLater(const String& path);
   void EnableMenuItems() override { Event_EnableMenuItems(); }
   void Event_EnableMenuItems();
 
@@ -133,6 +137,8 @@ class Main : public Application, public MainCore, public MainWindowList {
 
  private:
   Ref<Menu> menuBar_;
+  Ref<Timer> openLater_;
+  Array<String> pendingDocuments_;
   Boolean opened_ = false;
   Boolean documentsHandedOver_ = false;
   Integer recentMenuCount_ = 0;

@@ -5,7 +5,7 @@
 #include "app/Main.h"
 #include "platform/gui/StaticText.h"
 
-MenuBarWindow::MenuBarWindow() : Window(kFrameDocument, 560, 36) {
+MenuBarWindow::MenuBarWindow() : Window(kFrameFloating, 560, 36) {
   SetTitle("Arbolet");
   Add(New<StaticText>("Open a document with File > Open... or drop one on the program."), "stHint", 10, 10,
       540, 18, Control::kLockLeft | Control::kLockTop | Control::kLockRight);
@@ -16,12 +16,8 @@ MenuBarWindow::MenuBarWindow() : Window(kFrameDocument, 560, 36) {
   if (Main* app = App()) SetMenuBar(app->MenuBar()->NewQtMenuBar());
 }
 
-void MenuBarWindow::ToggleVis() {
-  if (Visible())
-    Hide();
-  else
-    Show();
-}
+// The window holds the menus, so it is never hidden: toggling brings it forward.
+void MenuBarWindow::ToggleVis() { Show(); }
 
 bool MenuBarWindow::Event_CancelClose(bool quitting) {
   if (quitting) return false;

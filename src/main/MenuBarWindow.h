@@ -1,6 +1,7 @@
 // The window that carries the menu bar on this desktop until the tool bar window exists:
 // a narrow palette titled "Arbolet" with the application's menus, standing in for the
-// tool bar (it takes the tool bar's place in the window list). Closing it quits.
+// tool bar (it takes the tool bar's place in the window list). It is never hidden, since
+// nothing else shows the menus; closing it quits.
 #pragma once
 
 #include "app/AppWindowRoles.h"
@@ -12,7 +13,7 @@ class MenuBarWindow : public Window, public ToolBarWindowRole {
   MenuBarWindow();
 
   void ToggleVis() override;
-  Boolean Detatched() const override { return true; }
+  Boolean Detatched() const override { return false; }
   void SetDetached(Boolean) override {}
   void SetCommentTip() override {}
   void SetControlsEnabled(const Ref<Window>&) override {}

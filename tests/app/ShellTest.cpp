@@ -3,6 +3,7 @@
 // start-up (its order, and a damaged preference file).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/gui/MenuDispatch.h"
 #include "platform/runtime/FileType.h"
 #include "validation/MainDTD.h"
+#include "validation/ValidationEvents.h"
 
 namespace {
 
@@ -583,6 +585,30 @@ TEST_F(ShellTest, DTDMatchTableComesBackFromThePreferences) {
   ASSERT_EQ(MainDTD::DTDMatchIdentifier.Count(), 1);
   EXPECT_EQ(MainDTD::DTDMatchIdentifier[0], "-//Example//DTD Note//EN");
   EXPECT_EQ(MainDTD::DTDMatchFileName[0], "/tmp/note.dtd");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, FilesOfASecondStartOpenFromTheEventLoop) {
+  apptest::WriteBytes(DesktopDir() / "handed.xml", "<a/>");
+  Ref<AppleEvent> event = New<AppleEvent>();
+  event->EventClass = "aevt";
+  event->EventID = "odoc";
+  event->FileParam = New<FolderItem>((DesktopDir() / "handed.xml").string());
+  // The event socket's handler passes it on; it is answered at once, and the file opens
+  // once the event loop runs again.
+  ValidationEvents::OtherEvents = AppStartup::HandleHandOverEvent;
+  EXPECT_TRUE(ValidationEvents::HandleAppleEvent(event, event->EventClass, event->EventID));
+  ValidationEvents::OtherEvents = nullptr;
+  EXPECT_TRUE(windows.calls.empty());
+  for (int i = 0; i < 20 && windows.calls.empty(); ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_TRUE(Called("open " + event->FileParam->NativePath()));
+
+  event->EventID = "zzzz";
+  EXPECT_FALSE(AppStartup::HandleHandOverEvent(event));
 }
 
 }  // namespace
