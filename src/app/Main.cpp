@@ -18,6 +18,7 @@
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
 #include "validation/AppEditorValidation.h"
 #include "validation/EventSocket.h"
@@ -91,7 +92,8 @@ void Main::Event_Open() {
   try {
     if (!opened_) {
       Step("BuildDefaultEncodings");
-      BuildDefaultEncodings();
+      // Filled once per process, also when start-up runs again.
+      if (BetterEncodingStuff::Count() < 0) BuildDefaultEncodings();
       Step("CreateXMLGlobals");
       XML_Constants::CreateXMLGlobals();
       AppEditorModule::kWinderTop = 86;
