@@ -9,6 +9,7 @@
 #include "app/AppWindowRoles.h"
 #include "main/MenuBarWindow.h"
 #include "platform/gui/WindowList.h"
+#include "ui/common/XCMMData.h"
 #include "validation/ValidationCommandLine.h"
 
 namespace {
@@ -43,5 +44,6 @@ int main(int argc, char** argv) {
   if (AppStartup::HandOver(paths)) return 0;
 
   AppWindowRoles::SetToolBarAccessor(MenuWindow);
+  XCMMData::UseForDocumentMenu();
   return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); });
 }

@@ -612,3 +612,40 @@ TEST_F(ShellTest, FilesOfASecondStartOpenFromTheEventLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document-like window that serves both items of the shared shortcut Ctrl+Shift+A.
+class BothItemsWindow : public Window {
+ public:
+  BothItemsWindow() : Window(kFrameDocument, 200, 100) {
+    AddMenuHandler("EditDeselect",
+                   std::function<bool()>([this] { return chosen.push_back("EditDeselect"), true; }));
+    AddMenuHandler("ViewSettingsAttributes", std::function<bool()>([this] {
+                     return chosen.push_back("ViewSettingsAttributes"), true;
+                   }));
+  }
+  void EnableMenuItems() override {
+    EditDeselect()->Enable();
+    ToolsViewSettings()->Enable();
+    ViewSettingsAttributes()->Enable();
+    if (deselectOff) EditDeselect()->Disable();
+  }
+  std::vector<String> chosen;
+  bool deselectOff = false;
+};
+
+TEST_F(ShellTest, SharedShortcutGoesToTheItemOfTheEarlierMenu) {
+  Ref<BothItemsWindow> w = NewWindow<BothItemsWindow>();
+  w->Show();
+  const int shiftCtrl = Qt::ControlModifier | Qt::ShiftModifier;
+  ASSERT_TRUE(MenuDispatch::HandleShortcut(Qt::Key_A, shiftCtrl));
+  EXPECT_EQ(w->chosen, std::vector<String>{"EditDeselect"});
+  // While Deselect cannot be used, the key goes to Inline Attributes.
+  w->deselectOff = true;
+  ASSERT_TRUE(MenuDispatch::HandleShortcut(Qt::Key_A, shiftCtrl));
+  EXPECT_EQ(w->chosen.back(), "ViewSettingsAttributes");
+  w->Close();
+}
+
+}  // namespace
