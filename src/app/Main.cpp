@@ -594,10 +594,14 @@ void Main::OpenFileAsHolder(const Ref<FolderItem>& file, Boolean asDocument) {
 }
 
 Boolean Main::CloseAllWindows() {
-  for (Integer i = WindowCount() - 1; i >= 0; --i) {
-    if (i >= WindowCount()) continue;
-    Ref<Window> w = WindowAt(i);
-    if (w && !w->IsFloating() && !CouldCloseWin(w)) return false;
+  // Front to back; a window that refuses ends it. Each pass closes one window, so the
+  // count bounds the loop even if a window stays listed after closing.
+  for (Integer pass = WindowCount(); pass > 0; --pass) {
+    Ref<Window> front;
+    for (Integer i = 0; i < WindowCount() && !front; ++i)
+      if (Ref<Window> w = WindowAt(i); w && !w->IsFloating()) front = w;
+    if (!front) return true;
+    if (!CouldCloseWin(front)) return false;
   }
   return true;
 }

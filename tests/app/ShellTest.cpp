@@ -649,3 +649,35 @@ TEST_F(ShellTest, SharedShortcutGoesToTheItemOfTheEarlierMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellTest, CloseAndCloseAllLeaveFloatingWindowsOpen) {
+  Ref<Window> palette = NewWindow<Window>(Window::kFrameFloating, 100, 50);
+  palette->Show();
+  Ref<Window> back = NewWindow<Window>(Window::kFrameDocument, 100, 50);
+  back->Show();
+  Ref<Window> front = NewWindow<Window>(Window::kFrameDocument, 100, 50);
+  front->Show();
+  MenuDispatch::UpdateMenus();
+  EXPECT_TRUE(FileClose()->Enabled());
+  EXPECT_TRUE(FileCloseAll()->Enabled());
+  // The Windows list holds the two document windows, the first checked.
+  ASSERT_NE(WindowsMenu(2), nullptr);
+  EXPECT_EQ(WindowsMenu(3), nullptr);
+  EXPECT_TRUE(WindowsMenu(1)->Checked());
+  EXPECT_TRUE(windowsep()->Visible());
+
+  ASSERT_TRUE(MenuDispatch::Choose(FileClose()));
+  EXPECT_TRUE(front->IsClosed());
+  EXPECT_FALSE(back->IsClosed());
+  ASSERT_TRUE(MenuDispatch::Choose(FileCloseAll()));
+  EXPECT_TRUE(back->IsClosed());
+  EXPECT_FALSE(palette->IsClosed());
+  MenuDispatch::UpdateMenus();
+  EXPECT_FALSE(FileClose()->Enabled());
+  EXPECT_FALSE(windowsep()->Visible());
+  palette->Close();
+}
+
+}  // namespace
