@@ -35,12 +35,14 @@ class ShortcutFilter : public QObject {
       last_ = nullptr;
       return false;
     }
+    // The window system's window sees the key before its widgets do; only
+    // widgets match it.
+    if (!watched->isWidgetType()) return false;
     // A key that a widget passes on to its parent comes by again, with no
     // other event in between; it has been matched already.
     if (event == last_) return false;
     last_ = event;
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (!watched->isWidgetType()) return false;
     int mods = static_cast<int>(
         ke->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
     if (!(mods & (Qt::ControlModifier | Qt::MetaModifier))) return false;

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "GuiTestSupport.h"
 #include "platform/gui/Dialogs.h"
@@ -274,7 +276,8 @@ TEST_F(MenuTest, KeyPressReachesTheMenuBeforeTheWidget) {
   MenuDispatch::InstallShortcutFilter();
   struct KeyWidget : QWidget {
     int keys = 0;
-    void keyPressEvent(QKeyEvent*) override { ++keys; }
+    // Modifier keys pressed on their own (as typing does before the letter) do not count.
+    void keyPressEvent(QKeyEvent* e) override { keys += e->key() != Qt::Key_Control; }
   } widget;
   bool copied = false;
   control.AddMenuHandler("EditCopy", [&] { return copied = true; });
@@ -288,6 +291,18 @@ TEST_F(MenuTest, KeyPressReachesTheMenuBeforeTheWidget) {
   // A key that no enabled item takes goes on to the widget.
   QKeyEvent other(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier, "n");
   QApplication::sendEvent(&widget, &other);
+  EXPECT_EQ(widget.keys, 1);
+
+  // A key typed on screen reaches the window system's window first, then the same event
+  // goes to the widget; it is matched there.
+  widget.show();
+  widget.activateWindow();
+  widget.setFocus();
+  guitest::Spin(20);
+  ASSERT_NE(widget.windowHandle(), nullptr);
+  copied = false;
+  QTest::keyClick(widget.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(copied);
   EXPECT_EQ(widget.keys, 1);
 }
 
