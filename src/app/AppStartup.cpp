@@ -52,7 +52,7 @@ Ref<Main> _Startup(const MainFactory& factory) {
   return app;
 }
 
-int _Main(const MainFactory& factory) {
+int _Main(const MainFactory& factory, const std::function<void()>& atEnd) {
   Ref<Main> app;
   try {
     app = _Startup(factory);
@@ -63,6 +63,9 @@ int _Main(const MainFactory& factory) {
   ValidationEvents::OtherEvents = HandleHandOverEvent;
   const int status = app->Run();
   ValidationEvents::OtherEvents = nullptr;
+  if (atEnd) atEnd();
+  app->SetMenuBar(nullptr);
+  Menu::ReleaseInstance();
   return status;
 }
 

@@ -28,7 +28,9 @@ Ref<Main> _NewAppInstance(const MainFactory& factory);
 void _ApplicationAddMenuHandlers();
 
 // Start-up, then the event loop; answers the exit status (1 when start-up failed).
-int _Main(const MainFactory& factory);
+// atEnd runs after the event loop, while the application object still exists; then the
+// menu bar is released, before the application object.
+int _Main(const MainFactory& factory, const std::function<void()>& atEnd = nullptr);
 
 // Hands the files (absolute paths) to the program already running, one "open document"
 // event each, or a "reopen" event when there are none. False when no program answered.

@@ -149,12 +149,22 @@ Menu::Menu() {
   Untitled7();
 }
 
-Ref<Menu> Menu::Instance() {
-  // Stored only once built, so a build that throws leaves no half-made bar behind.
+namespace {
+
+Ref<Menu>& Slot() {
   static Ref<Menu> instance;
-  if (!instance) instance = New<Menu>();
   return instance;
 }
+
+}  // namespace
+
+Ref<Menu> Menu::Instance() {
+  // Stored only once built, so a build that throws leaves no half-made bar behind.
+  if (!Slot()) Slot() = New<Menu>();
+  return Slot();
+}
+
+void Menu::ReleaseInstance() { Slot() = nullptr; }
 
 void Menu::Untitled1() { BuildMenu("UntitledMenu16", "File", kMenu1); }
 void Menu::Untitled2() { BuildMenu("UntitledMenu12", "Edit", kMenu2); }

@@ -17,6 +17,9 @@ class Menu : public MenuBar {
   // The single instance: made and built on the first call, the same object afterwards.
   // The application sets it as its menu bar; the tool bar window shows the same one.
   static Ref<Menu> Instance();
+  // Lets the instance go (at the end of the run, while the desktop application still
+  // exists to take down its menus); the next Instance() builds a new one.
+  static void ReleaseInstance();
 
   // One row of a menu's table: an item, a submenu (its members follow with inSubmenu
   // set), a list template, or the preferences and application-menu kinds.

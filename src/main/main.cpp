@@ -15,13 +15,14 @@
 namespace {
 
 // The single menu-bar window, made when the application first asks for the tool bar.
+Ref<Window> gMenuWindow;
+
 Ref<Window> MenuWindow() {
-  static Ref<Window> window;
-  if (!window || !window->Widget()) {
-    window = NewWindow<MenuBarWindow>();
-    window->Show();
+  if (!gMenuWindow || gMenuWindow->IsClosed()) {
+    gMenuWindow = NewWindow<MenuBarWindow>();
+    gMenuWindow->Show();
   }
-  return window;
+  return gMenuWindow;
 }
 
 }  // namespace
@@ -45,5 +46,6 @@ int main(int argc, char** argv) {
 
   AppWindowRoles::SetToolBarAccessor(MenuWindow);
   XCMMData::UseForDocumentMenu();
-  return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); });
+  return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); },
+                           [] { gMenuWindow = nullptr; });
 }
