@@ -52,10 +52,12 @@ Ref<Main> _Startup(const MainFactory& factory) {
   return app;
 }
 
-int _Main(const MainFactory& factory, const std::function<void()>& atEnd) {
+int _Main(const MainFactory& factory, const std::function<void()>& beforeRun,
+          const std::function<void()>& atEnd) {
   Ref<Main> app;
   try {
     app = _Startup(factory);
+    if (beforeRun) beforeRun();
   } catch (const std::exception& e) {
     XML_Commands::XMLMsgException(e, "Start-up");
     return 1;
@@ -69,22 +71,29 @@ int _Main(const MainFactory& factory, const std::function<void()>& atEnd) {
   return status;
 }
 
-bool HandOver(const std::vector<String>& paths) {
+HandOverResult HandOver(const std::vector<String>& paths, String& why) {
   const String socket = EventSocket::SocketPath();
-  if (socket.empty()) return false;
+  if (socket.empty()) return HandOverResult::kNoProgram;
   auto send = [&](const char* id, const String& path) {
     AppleEvent event;
     event.EventClass = "aevt";
     event.EventID = id;
     if (!path.empty()) event.FileParam = New<FolderItem>(path);
     Boolean handled = false;
-    String why;
-    return EventSocket::Send(socket, event, handled, why) == EventSocket::Outcome::kAnswered;
+    return EventSocket::Send(socket, event, handled, why);
   };
-  if (paths.empty()) return send("rapp", String());
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    if (!send("odoc", paths[i]) && i == 0) return false;
-  return true;
+  if (paths.empty()) {
+    const EventSocket::Outcome outcome = send("rapp", String());
+    if (outcome == EventSocket::Outcome::kNoProgram) return HandOverResult::kNoProgram;
+    return outcome == EventSocket::Outcome::kAnswered ? HandOverResult::kHandedOver : HandOverResult::kFailed;
+  }
+  HandOverResult result = HandOverResult::kHandedOver;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const EventSocket::Outcome outcome = send("odoc", paths[i]);
+    if (outcome == EventSocket::Outcome::kNoProgram && i == 0) return HandOverResult::kNoProgram;
+    if (outcome != EventSocket::Outcome::kAnswered) result = HandOverResult::kFailed;
+  }
+  return result;
 }
 
 Boolean HandleHandOverEvent(const Ref<AppleEvent>& event) {
@@ -94,10 +103,12 @@ Boolean HandleHandOverEvent(const Ref<AppleEvent>& event) {
   if (id == "odoc") {
     if (!event->FileParam) return false;
     app->OpenDocumentLater(event->FileParam->NativePath());
+    event->SetReplyString(String());
     return true;
   }
   if (id == "rapp") {
     if (Ref<Window> front = Main::FrontWindowOrFloater()) front->Show();
+    event->SetReplyString(String());
     return true;
   }
   return false;

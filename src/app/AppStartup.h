@@ -28,13 +28,18 @@ Ref<Main> _NewAppInstance(const MainFactory& factory);
 void _ApplicationAddMenuHandlers();
 
 // Start-up, then the event loop; answers the exit status (1 when start-up failed).
-// atEnd runs after the event loop, while the application object still exists; then the
-// menu bar is released, before the application object.
-int _Main(const MainFactory& factory, const std::function<void()>& atEnd = nullptr);
+// beforeRun runs once the application object is registered, before the event loop opens
+// (the executable installs the windows of the higher libraries there); atEnd runs after
+// the event loop, while the application object still exists; then the menu bar is
+// released, before the application object.
+int _Main(const MainFactory& factory, const std::function<void()>& beforeRun = nullptr,
+          const std::function<void()>& atEnd = nullptr);
 
 // Hands the files (absolute paths) to the program already running, one "open document"
-// event each, or a "reopen" event when there are none. False when no program answered.
-bool HandOver(const std::vector<String>& paths);
+// event each, or a "reopen" event when there are none. kNoProgram: nothing runs, this
+// start goes on; kFailed: a program is there but did not take every event (why says why).
+enum class HandOverResult { kHandedOver, kNoProgram, kFailed };
+HandOverResult HandOver(const std::vector<String>& paths, String& why);
 
 // The events a running program takes from a second start: "aevt"/"odoc" (open the file
 // as a document) and "aevt"/"rapp" (come forward). _Main installs it for the event loop.

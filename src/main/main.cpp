@@ -9,6 +9,7 @@
 #include "app/AppWindowRoles.h"
 #include "main/MenuBarWindow.h"
 #include "platform/gui/WindowList.h"
+#include "ui/common/CommonWindows.h"
 #include "ui/common/XCMMData.h"
 #include "validation/ValidationCommandLine.h"
 
@@ -42,10 +43,18 @@ int main(int argc, char** argv) {
     const std::filesystem::path full = std::filesystem::absolute(arg, error);
     paths.push_back(error ? arg : full.lexically_normal().string());
   }
-  if (AppStartup::HandOver(paths)) return 0;
+  String why;
+  switch (AppStartup::HandOver(paths, why)) {
+    case AppStartup::HandOverResult::kHandedOver:
+      return 0;
+    case AppStartup::HandOverResult::kFailed:
+      std::fprintf(stderr, "Arbolet is running but did not take the request: %s\n", why.c_str());
+      return 1;
+    case AppStartup::HandOverResult::kNoProgram:
+      break;
+  }
 
   AppWindowRoles::SetToolBarAccessor(MenuWindow);
-  XCMMData::UseForDocumentMenu();
   return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); },
                            [] { gMenuWindow = nullptr; });
 }

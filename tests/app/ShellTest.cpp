@@ -601,6 +601,7 @@ TEST_F(ShellTest, FilesOfASecondStartOpenFromTheEventLoop) {
   // once the event loop runs again.
   ValidationEvents::OtherEvents = AppStartup::HandleHandOverEvent;
   EXPECT_TRUE(ValidationEvents::HandleAppleEvent(event, event->EventClass, event->EventID));
+  EXPECT_TRUE(event->ReplySet);  // the sender takes only a replied event as taken
   ValidationEvents::OtherEvents = nullptr;
   EXPECT_TRUE(windows.calls.empty());
   for (int i = 0; i < 20 && windows.calls.empty(); ++i)
