@@ -98,6 +98,7 @@ class CanvasWidget : public QWidget {
     if (!drops.Accepts(e->mimeData())) return;
     Ref<Canvas> keep(canvas_);
     Ref<DragItem> item = DragItem::FromMimeData(e->mimeData());
+    item->SetDropPoint(static_cast<Integer>(e->position().x()), static_cast<Integer>(e->position().y()));
     e->acceptProposedAction();
     Guard("DropObject", [&] { canvas_->Event_DropObject(item, 0); });
   }

@@ -37,6 +37,16 @@ class DragItem : public RefObject {
   Integer Width() const { return width_; }
   Integer Height() const { return height_; }
 
+  // Where the item was dropped, in the receiving control's coordinates (set on a drop).
+  bool HasDropPoint() const { return hasDropPoint_; }
+  Integer DropX() const { return dropX_; }
+  Integer DropY() const { return dropY_; }
+  void SetDropPoint(Integer x, Integer y) {
+    dropX_ = x;
+    dropY_ = y;
+    hasDropPoint_ = true;
+  }
+
   // Runs the drag; returns when the item is dropped or the drag abandoned.
   void Drag();
 
@@ -52,6 +62,8 @@ class DragItem : public RefObject {
   QWidget* source_ = nullptr;
   Integer left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool hasText_ = false;
+  bool hasDropPoint_ = false;
+  Integer dropX_ = 0, dropY_ = 0;
   String text_;
   std::vector<String> paths_;
 };

@@ -166,6 +166,17 @@ class XMLListManipulator : public iTunesTreeList {
                      const TreeVarRef& node, Boolean atRoot);
   void ReportDrawFault(const std::exception& e);
 
+  // Counts the operations under way that change many rows; the consistency check waits
+  // for the outermost to finish, since the rows are half made until then.
+  struct Busy {
+    explicit Busy(Integer& n) : n_(n) { ++n_; }
+    ~Busy() { --n_; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    Integer& n_;
+  };
+  Integer busy_ = 0;
+
   XMLListOwner* owner_ = nullptr;
   // The nodes whose rows were selected when the selection was last accepted (a node has
   // at most one row, so this follows the rows as they move).
