@@ -70,8 +70,12 @@ XML_ElementRef Parse() {
   return root;
 }
 
-// Seconds to parse the document: the best of three parses, taken once per run.
+// The mean parse time that BM_Parse measured (it runs first); 0 before it.
+double measuredParse = 0;
+
+// Seconds to parse the document: BM_Parse's mean, else the best of three parses.
 double ParseSeconds() {
+  if (measuredParse > 0) return measuredParse;
   static const double seconds = [] {
     EnsureApp();
     double best = 1e9;
@@ -128,9 +132,10 @@ void BM_Parse(benchmark::State& state) {
     const double s = Timed([&] { root = Parse(); });
     total += s;
     ++runs;
-    Report(state, s, total, runs);
+    state.SetIterationTime(s);
     root->Dispose();
   }
+  if (runs > 0) measuredParse = total / static_cast<double>(runs);
   state.counters["MB"] = static_cast<double>(Document().Length()) / 1e6;
 }
 BENCHMARK(BM_Parse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
