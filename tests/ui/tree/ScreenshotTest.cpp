@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "TreeListFixture.h"
+#include "XMLListFixture.h"
 #include "app/NamedPictures.h"
 
 #ifndef ARBOLET_BUILD_DIR
@@ -90,6 +91,67 @@ TEST_F(ScreenshotTest, TreeListWithASelectionAndADrag) {
   ASSERT_EQ(drops.size(), 1u);
   EXPECT_EQ(drops[0].row, section);
   EXPECT_TRUE(drops[0].into);
+}
+
+}  // namespace
+}  // namespace treetest
+
+namespace treetest {
+namespace {
+
+using xmltreetest::XMLTreeWindowOf;
+
+// The XML tree view of an XHTML document: element, text, comment and processing-instruction
+// icons, attributes and single texts drawn after the names, and a selection.
+TEST_F(ScreenshotTest, XMLTreeViewOfAnXHTMLDocument) {
+  XML_Constants::CreateXMLGlobals();
+  AppEditorModule::TreeViewText = true;
+  AppEditorModule::TreeViewAttributes = true;
+  AppEditorModule::ViewHideComments = false;
+  AppEditorModule::TreeViewInlineElements = true;
+  window->Close();
+  window = nullptr;
+  auto view = NewWindow<XMLTreeWindowOf<XMLListManipulator>>(windowWidth, windowHeight);
+  view->SetTitle("index.xhtml");
+  view->Show();
+  Ref<XMLListManipulator> lb = view->lbMain;
+  lb->RowHeight = 18;
+  lb->TextRise = 5;
+  String doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE html><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+      "lang=\"en\"><head><title>The garden in June</title><meta charset=\"UTF-8\"/>"
+      "<link rel=\"stylesheet\" href=\"site.css\"/></head><body><!-- generated page -->"
+      "<h1 class=\"title\">The garden in June</h1>";
+  for (int s = 1; s <= 4; ++s) {
+    doc += "<div class=\"section\" id=\"s" + std::to_string(s) + "\"><h2>Bed " + std::to_string(s) + "</h2>" +
+           "<p>Roses &amp; lavender, <b>watered</b> at dawn.</p><ul><li>thyme</li><li>sage</li></ul>"
+           "<img src=\"bed" +
+           std::to_string(s) + ".jpg\" alt=\"\"/></div>";
+  }
+  doc += "</body></html>";
+  auto root = New<XML_Element>();
+  XMLParseExceptionRef err;
+  root->Parse(Tessel(doc), false, err);
+  ASSERT_FALSE(err);
+  lb->UseRoot(root);
+  while (lb->LockUpdate > 0) lb->VisualUnlock();
+  lb->ExpandSelRowFully();
+  Integer p = -1;
+  for (Integer r = 0; r <= lb->uBoundRows && p < 0; ++r)
+    if (lb->Cell[r] == "p") p = r;
+  ASSERT_GT(p, 0);
+  lb->SetExpanded(p, false);
+  lb->SetSelected(p, true);
+  lb->CustomRefresh();
+  EXPECT_EQ(lb->AssertTreeStructureSub(), "");
+
+  guitest::Spin(50);
+  const QPixmap shot = view->Widget()->grab();
+  const QString dir = QString(ARBOLET_BUILD_DIR) + "/screenshots";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(shot.save(dir + "/xml_tree_view.png"));
+  view->Close();
+  AppEditorModule::TreeViewInlineElements = false;
 }
 
 }  // namespace

@@ -500,5 +500,39 @@ TEST_F(XMLListDrawFaultTest, AFaultWhileDrawingARowIsReportedOnceAndDrawingGoesO
   host.messages.clear();
 }
 
+// Records the pieces drawn after the names.
+class RecordingList : public XMLListManipulator {
+ public:
+  String XMLTextSafeMyWidth(Integer x, const String& text, Boolean& cut) override {
+    const String shown = XMLListManipulator::XMLTextSafeMyWidth(x, text, cut);
+    drawn.push_back(shown);
+    return shown;
+  }
+  std::vector<String> drawn;
+};
+
+using XMLListDrawingTest = XMLListTestOf<RecordingList>;
+
+TEST_F(XMLListDrawingTest, InlineChildrenAreUnescapedOnce) {
+  AppEditorModule::TreeViewInlineElements = true;
+  AppEditorModule::TreeViewAttributes = false;
+  Load("<r>  one &amp;lt; two <b>&amp;amp;</b> three  </r>");
+  list->drawn.clear();
+  list->CustomRefresh();
+  AppEditorModule::TreeViewInlineElements = false;
+  EXPECT_EQ(list->drawn, (std::vector<String>{"one &lt; two", "<b>&amp;</b>", "three"}));
+}
+
+TEST_F(XMLListDrawingTest, AttributesAndASingleTextAfterTheName) {
+  AppEditorModule::ViewHideNameSpaces = true;
+  Load("<r xmlns=\"urn:x\" a=\"x &amp; y\">text</r>");
+  list->drawn.clear();
+  list->CustomRefresh();
+  AppEditorModule::ViewHideNameSpaces = false;
+  EXPECT_EQ(list->drawn, (std::vector<String>{"a=\"x & y\"", "text"}));
+  ASSERT_EQ(list->PropertyOffsets.Ubound(), 0);
+  EXPECT_GT(list->TextOffsets[0], list->PropertyOffsets[0]);
+}
+
 }  // namespace
 }  // namespace xmltreetest
