@@ -614,7 +614,10 @@ void XMLListManipulator::evClickedOnSameRow() {
 
 void XMLListManipulator::Event_ClickedOnDiffRow() { pPrevCallSelType = -1; }
 
-void XMLListManipulator::Event_MouseEnter() { evMouseEnter(); }
+void XMLListManipulator::Event_MouseEnter() {
+  evMouseEnter();
+  iTunesTreeList::Event_MouseEnter();
+}
 
 void XMLListManipulator::evMouseEnter() {
   if (!Visible()) return;
@@ -622,7 +625,10 @@ void XMLListManipulator::evMouseEnter() {
   if (MyToolTip) MyToolTip->ShowTip(this);
 }
 
-void XMLListManipulator::Event_MouseExit() { evMouseExit(); }
+void XMLListManipulator::Event_MouseExit() {
+  evMouseExit();
+  iTunesTreeList::Event_MouseExit();
+}
 
 void XMLListManipulator::evMouseExit() {
   LastMoveRow = -1;
@@ -630,7 +636,7 @@ void XMLListManipulator::evMouseExit() {
 }
 
 void XMLListManipulator::Event_MouseMove(Integer x, Integer y) {
-  (void)x;
+  iTunesTreeList::Event_MouseMove(x, y);
   if (!SendMouseMoveEvent) return;
   const Integer row = RowAtPos(y);
   if (row == LastMoveRow) return;

@@ -1,6 +1,5 @@
 #include "ui/tree/iTunesScrollBar.h"
 
-#include "platform/runtime/RuntimeException.h"
 #include "ui/tree/FlagScope.h"
 #include "ui/tree/iTunesTreeList.h"
 
@@ -28,7 +27,6 @@ void iTunesScrollBar::Event_ValueChanged() {
 }
 
 void iTunesScrollBar::SetVals(Integer max, Integer value) {
-  if (!list) throw NilObjectException("iTunesScrollBar.list");
   FlagScope ignoring(IgnoreChanges);
   if (max != lmax) {
     lmax = max < 0 ? 0 : max;
@@ -37,6 +35,8 @@ void iTunesScrollBar::SetVals(Integer max, Integer value) {
   if (value != lval) {
     lval = value;
     SetValue(value);
+    // Without a list only the maximum and the value are set.
+    if (!list) return;
     Ref<iTunesTreeList> keep(list);
     list->SetScrollPos(value);
     list->CustomRefresh();

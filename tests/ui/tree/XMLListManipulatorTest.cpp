@@ -369,6 +369,84 @@ TEST_F(XMLListTest, DraggingRowsCarriesTheirMarkup) {
   EXPECT_EQ(item->Text(), "<a/>\r\r<b/>");
 }
 
+TEST_F(XMLListTest, DropTargets) {
+  Load("<r><a><x/></a><b/></r><s/>");
+  list->SetExpanded(0, true);
+  list->SetExpanded(1, true);
+  ASSERT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "2:x", "1:b", "0:s"}));
+  const TreeVarRef r = list->XMLCell(0), a = list->XMLCell(1);
+  const struct {
+    Integer row;
+    bool into;
+    const TreeVar* parent;
+    Integer pos;
+  } cases[] = {
+      {-1, false, list->Root.Get(), -1},      // before the top level
+      {9, false, list->Root.Get(), 1},        // past the end: the end of the top level
+      {4, true, list->XMLCell(4).Get(), -1},  // into a leaf: its last index
+      {1, false, a.Get(), -1},                // an open folder: its first child
+      {2, false, r.Get(), 0},                 // the end of a's branch: right before b
+      {3, false, list->Root.Get(), 0},        // the end of r's branch: right before s
+      {4, false, list->Root.Get(), 2},        // the last row: the end of the top level
+  };
+  for (const auto& c : cases) {
+    XML_ElementRef parent;
+    Integer pos = -5;
+    list->pDragIntoRow = c.into;
+    list->GetRowDragIntoData(c.row, parent, pos);
+    EXPECT_EQ(parent.Get(), c.parent) << c.row;
+    EXPECT_EQ(pos, c.pos) << c.row;
+  }
+}
+
+TEST_F(XMLListTest, StructureChangesWaitForTheLock) {
+  Load("<r><a/></r>");
+  list->UpdateAllXML();
+  EXPECT_EQ(owner.altered, 1);
+  list->VisualLock();
+  list->ForceUpdateXMLStructure();
+  list->ForceUpdateXMLStructure();
+  EXPECT_EQ(owner.altered, 1);
+  list->VisualUnlock();
+  list->TryCallXMLStructureChanged();
+  EXPECT_EQ(owner.altered, 2);
+}
+
+TEST_F(XMLListTest, MouseOverRowReportsEachNewRow) {
+  Load("<r/><s/><t/>");
+  list->Event_MouseMove(50, YOf(0));
+  EXPECT_EQ(list->LastMoveRow, -1);
+  list->SendMouseMoveEvent = true;
+  for (Integer r : {0, 0, 1, 2, 5}) list->Event_MouseMove(50, YOf(r));
+  EXPECT_EQ(list->LastMoveRow, 5);
+}
+
+class FailingList : public XMLListManipulator {
+ public:
+  void InsertPropXMLCells(Integer row, const TreeVarRef& node) override {
+    if (fail) throw NilObjectException("node");
+    XMLListManipulator::InsertPropXMLCells(row, node);
+  }
+  bool fail = false;
+};
+
+using XMLListFailureTest = XMLListTestOf<FailingList>;
+
+TEST_F(XMLListFailureTest, AFailureReleasesTheRedrawLock) {
+  Load("<r><a/></r>");
+  // The rows and the tree disagree after the failures; the check would say so.
+  list->UseDebugTreeStructure = false;
+  list->fail = true;
+  list->InsertXMLInRowAtCPos(-1, -1, New<XML_Element>()->NewElementChild("n"));
+  list->SetExpanded(0, true);
+  list->fail = false;
+  EXPECT_EQ(list->LockUpdate, 0);
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_NE(host.messages[0].find("xmllist: insertxmlinrowatcpos"), String::npos);
+  EXPECT_NE(host.messages[1].find("xmllist: OpenRow"), String::npos);
+  host.messages.clear();
+}
+
 // ---- Snapshots ----
 
 TEST_F(XMLListTest, SelectionAndExpansionBlocks) {
