@@ -4,6 +4,8 @@
 // - Parse: the document parsed into a tree (the baseline);
 // - TopRows: the rows of a freshly shown document (only its top level is listed);
 // - ExpandAll: every row listed, from the top level to everything open;
+// - ScrollAndDraw: the fully open tree scrolled by a page and one screen drawn, with
+//   attributes and single texts after the names;
 // - DeleteReinsert1000: 1,000 selected sibling rows (with their open subtrees) deleted,
 //   then the same nodes inserted back at their place.
 #include <benchmark/benchmark.h>
@@ -172,6 +174,29 @@ void BM_ExpandAll(benchmark::State& state) {
   w->Close();
 }
 BENCHMARK(BM_ExpandAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ScrollAndDraw(benchmark::State& state) {
+  Ref<BenchWindow> w = MakeWindow();
+  XMLListManipulator& lb = *w->lb;
+  lb.UseRoot(Parse());
+  lb.ExpandSelRowFully();
+  lb.SetScrollPos(lb.uBoundRows / 2);
+  double total = 0;
+  int64_t runs = 0;
+  Integer step = lb.RowsInView();
+  for (auto _ : state) {
+    const double s = Timed([&] {
+      lb.SetScrollPos(lb.ScrollPosition + step);
+      lb.CustomRefresh();
+    });
+    step = -step;
+    total += s;
+    ++runs;
+    Report(state, s, total, runs);
+  }
+  w->Close();
+}
+BENCHMARK(BM_ScrollAndDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_DeleteReinsert1000(benchmark::State& state) {
   Ref<BenchWindow> w = MakeWindow();
