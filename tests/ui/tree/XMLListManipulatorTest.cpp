@@ -139,6 +139,27 @@ TEST_F(XMLListTest, ArrowsExpandAndCollapseEverythingWithoutASelection) {
   Check();
 }
 
+TEST_F(XMLListTest, AHiddenCommentCannotBeShown) {
+  AppEditorModule::ViewHideComments = true;
+  Load("<r><a/><!--note--></r>");
+  const TreeVarRef comment = list->XMLCell(0)->Child[1];
+  list->ShowXML(comment, false);
+  EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a"}));
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_FALSE(list->OpenPathWayToXML(comment));
+}
+
+TEST_F(XMLListTest, AnOptionClickOnATriangleOpensTheWholeBranch) {
+  Load("<r><a><b><c/></b></a></r>");
+  input->option = true;
+  Click(0, 10);
+  input->option = false;
+  EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "2:b", "3:c"}));
+  Click(0, 10);
+  EXPECT_EQ(Rows(), (std::vector<String>{"0:r"}));
+  Check();
+}
+
 // ---- Editing ----
 
 TEST_F(XMLListTest, DeleteSelectsANeighbour) {
