@@ -4,6 +4,8 @@ namespace AppEditorModule {
 
 Color MainTextColor;
 Color MainTextBackColor;
+const char* const kDefaultSupportAddress = "arbolet-support@localhost";
+String SupportAddress = kDefaultSupportAddress;
 String MainTextFont;
 Integer MainTextSize = 0;
 

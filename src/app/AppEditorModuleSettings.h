@@ -9,6 +9,11 @@
 
 namespace AppEditorModule {
 
+// The address that "Arbolet Support" starts a message to ("supportaddress"; kept in
+// the preference file only when the user put it there).
+extern const char* const kDefaultSupportAddress;
+extern String SupportAddress;
+
 // Text fields.
 extern Color MainTextColor;
 extern Color MainTextBackColor;

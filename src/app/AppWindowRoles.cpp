@@ -21,6 +21,10 @@ ToolBarWindowRole* AsToolBar(const Ref<Window>& window) {
   return dynamic_cast<ToolBarWindowRole*>(window.Get());
 }
 
+PropertyViewerRole* AsPropertyViewer(const Ref<Window>& window) {
+  return dynamic_cast<PropertyViewerRole*>(window.Get());
+}
+
 bool IsFindReplaceWindow(const Ref<Window>& window) {
   return dynamic_cast<FindReplaceWindowRole*>(window.Get()) != nullptr;
 }

@@ -8,10 +8,13 @@
 
 #include <functional>
 
+#include "platform/gui/Control.h"
 #include "platform/gui/Window.h"
+#include "platform/runtime/Array.h"
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
+#include "xml/TreeVar.h"
 
 // A window that shows a document.
 class DocumentWindowRole {
@@ -25,6 +28,9 @@ class DocumentWindowRole {
   // Takes over the settings that follow the preferences window (the period of the
   // source validation).
   virtual void UpdateFonts() {}
+  // True for an untitled window made while the program was starting, until its document
+  // is changed or saved: the first document opened then takes its place.
+  virtual Boolean FirstUntitled() const { return false; }
 };
 
 // The text find and replace window.
@@ -49,6 +55,28 @@ class ToolBarWindowRole {
   // Sizes and places the bar once it has opened (window placement asks for it when it is
   // asked to place the bar itself).
   virtual void Setup() {}
+  // Shows the bar unless the user has hidden it (the program came to the front).
+  virtual void BarShow() {}
+};
+
+// The property viewer: one window for the whole program, editing what is selected in the
+// front document window. relay is the document window's EventPasser, through which the
+// viewer sends its edits back.
+class PropertyViewerRole {
+ public:
+  virtual ~PropertyViewerRole() = default;
+  // Shows nothing and forgets the node and relay it held.
+  virtual void ClearLoaded() = 0;
+  virtual void LoadEle(const TreeVarRef& node, const Ref<Control>& relay) = 0;
+  // Several nodes at once: as text items, or as elements.
+  virtual void LoadTextArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) = 0;
+  virtual void LoadXMLArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) = 0;
+  // Moves the keyboard focus into its editing field.
+  virtual void SetCustomFocus() {}
+  // Focuses its attribute list and selects the first attribute.
+  virtual void SelAttributes() {}
+  // The node it edits; nil while it shows several or none.
+  virtual TreeVarRef EditedPropertyOf() const = 0;
 };
 
 // The clipboard viewer.
@@ -71,6 +99,7 @@ namespace AppWindowRoles {
 // The role of a window, or nullptr when it has none (or the window is nil).
 DocumentWindowRole* AsDocumentWindow(const Ref<Window>& window);
 ToolBarWindowRole* AsToolBar(const Ref<Window>& window);
+PropertyViewerRole* AsPropertyViewer(const Ref<Window>& window);
 bool IsFindReplaceWindow(const Ref<Window>& window);
 
 // The tool bar's accessor: answers the single tool-bar window, making it when it does not

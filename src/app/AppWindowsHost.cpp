@@ -38,6 +38,7 @@ Boolean AppWindowsHost::IsWindowOf(const Ref<Window>& window, const String& kind
 Ref<Window> AppWindowsHost::FrontHolder() { return nullptr; }
 void AppWindowsHost::HolderCommand(const Ref<Window>&, const String&) {}
 Ref<FolderItem> AppWindowsHost::HolderFile(const Ref<Window>&) { return nullptr; }
+Array<String> AppWindowsHost::OpenHolderTitles() { return {}; }
 
 Boolean AppWindowsHost::NewHolder() {
   Beep();

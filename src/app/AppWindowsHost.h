@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/gui/Window.h"
+#include "platform/runtime/Array.h"
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
@@ -19,10 +20,15 @@ class AppWindowsHost {
   // The message the stand-in shows for a document it cannot show.
   static const char* const kNoDocumentWindow;
 
-  // Opens a new, untitled document window.
+  // Opens a new, untitled document window. The application object has counted it
+  // already: the window takes its title from Main::UntitledTitle() and marks itself as
+  // the first untitled document (DocumentWindowRole::FirstUntitled) while
+  // Main::Opened() is false.
   virtual void NewDoc();
-  // Opens the file as a document, or (asHolder) as a holder window; false when it could
-  // not be opened.
+  // Makes a window for the file: a new document window that loads it, or (asHolder) a
+  // holder window. The application object has checked before that the file exists, can
+  // be read and is shown by no window yet; it closes the untouched first untitled
+  // document afterwards. False when nothing was opened.
   virtual Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder);
 
   // Makes the window of that kind ("WinPreferences", "WinClipBoard", "WinDTDMatch",
@@ -37,6 +43,8 @@ class AppWindowsHost {
   virtual Ref<Window> FrontHolder();
   virtual void HolderCommand(const Ref<Window>& holder, const String& command);
   virtual Ref<FolderItem> HolderFile(const Ref<Window>& holder);
+  // The titles of the open holder windows, kept at quit to open them again next time.
+  virtual Array<String> OpenHolderTitles();
   // Makes a new holder file and opens it; false when none was made.
   virtual Boolean NewHolder();
   // Marks the document window of file as opened from a holder, so that closing it opens

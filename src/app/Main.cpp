@@ -1,11 +1,14 @@
 #include "app/Main.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "app/AppDataFolders.h"
 #include "app/AppEditorModuleMedia.h"
+#include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleValues.h"
 #include "app/AppShellHost.h"
 #include "app/AppWindowRoles.h"
 #include "app/AppWindowsHost.h"
@@ -24,6 +27,10 @@
 #include "validation/EventSocket.h"
 #include "validation/GuiValidationHost.h"
 #include "validation/MainDTD.h"
+#include "validation/MainDTDEditMenu.h"
+#include "validation/ValidationMenuHandlers.h"
+#include "validation/WinBatchValidate.h"
+#include "validation/WinDTDMatch.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Constants.h"
 
@@ -35,6 +42,25 @@ const char* const kNotFoundPrefix = "The file '";
 const char* const kNotFoundSuffix = "' could not be found.";
 const char* const kHolderFolderName = "Holders";
 const char* const kHolderSuffix = ".ctg";
+
+// The file's path with symbolic links followed (as far as the path exists), so that one
+// file reached by two names is recognised; the plain path when that fails.
+String CanonicalPath(const Ref<FolderItem>& file) {
+  const String path = FolderStuff::tPathOfFile(file, false);
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+// The two items name the same file: their canonical paths are equal byte for byte (names
+// on this system are case-sensitive).
+bool SameFile(const Ref<FolderItem>& a, const Ref<FolderItem>& b) {
+  if (!a || !b) return false;
+  return a == b || CanonicalPath(a) == CanonicalPath(b);
+}
+
+// The name holds something besides spaces.
+bool HasVisibleText(const String& text) { return text.find_first_not_of(' ') != String::npos; }
 
 void Step(const char* name) {
   if (Main::StartupStep) Main::StartupStep(name);
@@ -50,7 +76,9 @@ void CloseListMembers(Ref<MenuItem> (*member)(Integer), Integer& count) {
 }  // namespace
 
 std::function<void(const char* step)> Main::StartupStep;
-const char* const Main::kSupportAddress = "arbolet-support@localhost";
+Boolean* Main::SelOpenFileCaptionChanged = nullptr;
+const char* const Main::kTooManyWindows =
+    "You have too many open windows to open a new window. Close some to continue.";
 
 // The validation service of the running program: its host and the event socket.
 struct Main::Service {
@@ -107,6 +135,10 @@ void Main::Event_Open() {
       ReadPrefFile();
       Step("InitXMLCMM");
       MainDocumentMenu::InitXMLCMM();
+      // The Edit DTD entries open their files as documents, as every other place does.
+      MainDTD::AttemptOpenWorked = [this](const Ref<FolderItem>& file, Boolean) {
+        return AttemptOpenWorked(file, true);
+      };
       Step("BuildDTDMatching");
       BuildDTDMatching();
       Step("BuildISOEntities");
@@ -149,17 +181,52 @@ void Main::Event_Open() {
 }
 
 void Main::Event_Close() {
-  WritePrefs();
+  try {
+    // Every window has closed by now. TryQuit kept the holder titles before it closed
+    // them; the preferences are written once, here.
+    if (!tryQuitting_) WriteOpenTH();
+    WritePrefs();
+    if (AppEditorModule::XCMM) {
+      AppEditorModule::XCMM->Dispose();
+      AppEditorModule::XCMM = nullptr;
+    }
+  } catch (const RuntimeException& e) {
+    AppEditorModule::MsgExType(e, "App.Close event.");
+  }
   StopService();
 }
 
 void Main::Event_OpenDocument(const String& path) {
   Ref<FolderItem> file = New<FolderItem>(path);
+  if (!opened_) {
+    OpenedDocOnStartup = file;
+    return;
+  }
+  // A name typed on the command line may be wrong: say so rather than stay silent.
   if (!file->Exists()) {
     FolderStuff::BeepBox(kNotFoundPrefix + file->Name() + kNotFoundSuffix);
     return;
   }
-  AttemptOpenWorked(file, false);
+  AttemptOpen(file, true);
+}
+
+void Main::Event_NewDocument() {
+  if (notFirstNewDoc_) NewDoc();
+  notFirstNewDoc_ = true;
+}
+
+void Main::SetActivated(Boolean active) {
+  if (!active || !opened_) return;
+  if (ToolBarWindowRole* bar = AppWindowRoles::AsToolBar(AppWindowRoles::WinBar())) bar->BarShow();
+}
+
+Double Main::Version() { return 2.41; }
+
+Boolean Main::DebugModeOn() {
+  AppWindowsHost& host = CurrentAppWindowsHost();
+  for (Integer i = 0; i < WindowCount(); ++i)
+    if (host.IsWindowOf(WindowAt(i), "ObjectCountWindow")) return true;
+  return false;
 }
 
 void Main::OpenDocumentLater(const String& path) {
@@ -206,10 +273,9 @@ void Main::Event_EnableMenuItems() {
   HoldersHolderTools()->Enable();
   HolderToolsRebuildMenu()->Enable();
   FileShowDTDFolder()->Enable();
-  if (KeepSelOpenFileCaption)
-    KeepSelOpenFileCaption = false;
-  else
+  if (!SelOpenFileCaptionChanged || !*SelOpenFileCaptionChanged)
     MenuSelOpenFile()->SetText("Open File From Selection");
+  if (SelOpenFileCaptionChanged) *SelOpenFileCaptionChanged = false;
   EditPreferences()->Enable();
   if (FrontHolder()) {
     MenuEditFrontHolder()->Enable();
@@ -218,7 +284,6 @@ void Main::Event_EnableMenuItems() {
   WindowsToggleToolBar()->Enable();
   AppleSupport()->Enable();
   MenuAbout()->Enable();
-  // Items inside the View Settings submenu need their submenu enabled to be chosen.
   BuildWindowsMenu();
   BuildRecentMenu();
   BuildCustomTagMenu();
@@ -271,6 +336,9 @@ void Main::_ApplicationAddMenuHandlers() {
   plain("viewSettingsHideNameSpaces", &Main::_viewSettingsHideNameSpaces_Action);
   AddMenuHandler("WindowsDetatchToolbar",
                  std::function<bool()>([] { return _WindowsDetatchToolbar_Action(); }));
+  // The DTD windows' commands come from their own module (the same work as the handlers
+  // above that call them).
+  ValidationMenuHandlers::AddMenuHandlers(*this);
 }
 
 // ---- The handlers ------------------------------------------------------------------------
@@ -288,7 +356,7 @@ Boolean Main::_MenuRecentArray_Action(Integer index) {
     return true;
   }
   const Ref<FolderItem> file = RecentFiles[at];
-  if (!AttemptOpenWorked(file, false)) {
+  if (!AttemptOpenWorked(file, true)) {
     FolderStuff::BeepBox(kNotFoundPrefix + file->Name() + kNotFoundSuffix);
     BuildRecentFiles();
   }
@@ -324,7 +392,7 @@ Boolean Main::_EditPreferences_Action() {
 }
 
 Boolean Main::_FileOpen_Action() {
-  if (Ref<FolderItem> file = GetOpenFolderItem("Arbolet Document")) AttemptOpenWorked(file, false);
+  OpenXMLDocSelector();
   return true;
 }
 
@@ -347,14 +415,11 @@ Boolean Main::_TagsShowTagFolder_Action() {
 }
 
 Boolean Main::_FileOpenAny_Action() {
-  if (Ref<FolderItem> file = GetOpenFolderItem("any")) AttemptOpenWorked(file, false);
+  AttemptOpen(GetOpenFolderItem("any"), true);
   return true;
 }
 
-Boolean Main::_FileDTDMatching_Action() {
-  if (Ref<Window> w = CurrentAppWindowsHost().MakeWindow("WinDTDMatch")) ExpandAndShowWindow(w);
-  return true;
-}
+Boolean Main::_FileDTDMatching_Action() { return WinDTDMatch::FileDTDMatching_Action(); }
 
 Boolean Main::_HoldersDTDToHolder_Action() {
   if (Ref<Window> w = CurrentAppWindowsHost().MakeWindow("WinDTDToHolder")) ExpandAndShowWindow(w);
@@ -374,21 +439,12 @@ Boolean Main::_HolderToolsRebuildMenu_Action() {
 Boolean Main::_FileShowDTDFolder_Action() { return MainDTD::FileShowDTDFolder_Action(); }
 
 Boolean Main::_AppleSupport_Action() {
-  ShowURL(String("mailto:") + kSupportAddress);
+  // The address goes to the desktop's URL opener as one argument, never through a shell.
+  ShowURL(String("mailto:") + AppEditorModule::SupportAddress);
   return true;
 }
 
-Boolean Main::_MenuEditDTD_Action(Integer index) {
-  const Integer at = index - 1;
-  if (at < 0 || at > dtdEditFiles_.Ubound()) return true;
-  const Ref<FolderItem> item = dtdEditFiles_[at];
-  if (!item || !item->Exists()) return true;
-  if (item->Directory())
-    FolderStuff::ShowFolder(item);
-  else if (!AttemptOpenWorked(item, false))
-    FolderStuff::BeepBox(kNotFoundPrefix + item->Name() + kNotFoundSuffix);
-  return true;
-}
+Boolean Main::_MenuEditDTD_Action(Integer index) { return MainDTD::_MenuEditDTD_Action(index); }
 
 Boolean Main::_FileCloseAll_Action() {
   CloseAllWindows();
@@ -407,10 +463,7 @@ Boolean Main::_MenuFolderCreator_Action() {
   return true;
 }
 
-Boolean Main::_ToolsBatchValidate_Action() {
-  if (Ref<Window> w = CurrentAppWindowsHost().MakeWindow("WinBatchValidate")) ExpandAndShowWindow(w);
-  return true;
-}
+Boolean Main::_ToolsBatchValidate_Action() { return WinBatchValidate::ToolsBatchValidate_Action(); }
 
 Boolean Main::_MenuClearDTDCache_Action() { return MainDTD::MenuClearDTDCache_Action(); }
 
@@ -510,24 +563,48 @@ void Main::BuildRecentFiles() {
   XML_ElementRef list = AppEditorModule::GetPrefXML("recentfiles");
   for (Integer i = 0; i <= list->UboundChild(); ++i) {
     XML_ElementRef entry = list->XMLChild(i);
-    if (!entry) continue;
+    if (!entry || entry->Name().ToString() != "filepath") continue;
     const String path = AppEditorModule::GetPrefXMLVal(entry);
-    if (!path.empty()) RecentFiles.Append(New<FolderItem>(path));
+    if (Ref<FolderItem> file = FolderStuff::tGetFileFromPath(Tessel(path), false)) RecentFiles.Append(file);
   }
   TrimRecentFiles();
 }
 
 void Main::TrimRecentFiles() {
+  if (MaxRMenuSize < 0) MaxRMenuSize = 0;
   for (Integer i = RecentFiles.Ubound(); i >= 0; --i)
-    if (!RecentFiles[i] || !RecentFiles[i]->Exists()) RecentFiles.Remove(i);
-  const Integer most = MaxRMenuSize > 0 ? MaxRMenuSize : 0;
-  while (RecentFiles.Count() > most) RecentFiles.Remove(RecentFiles.Ubound());
+    if (!RecentFiles[i]) RecentFiles.Remove(i);
+  while (RecentFiles.Count() > MaxRMenuSize) RecentFiles.Remove(0);
 }
 
-String Main::RecentMenuTitle(const Ref<FolderItem>& file) { return file ? file->Name() : String(); }
+void Main::AddRecentFile(const Ref<FolderItem>& file) {
+  if (!file || !file->Exists()) return;
+  bool listed = false;
+  for (Integer i = RecentFiles.Ubound(); i >= 0 && !listed; --i) listed = SameFile(RecentFiles[i], file);
+  if (!listed) RecentFiles.Append(file);
+  TrimRecentFiles();
+}
+
+String Main::RecentMenuTitle(const Ref<FolderItem>& file) {
+  if (!file) return String();
+  const String name = file->Name();
+  return HasVisibleText(name) ? name : String("Unnamed");
+}
 
 void Main::StartUp() {
-  if (OnStartUp == 1 && !documentsHandedOver_ && !FindWinXHTMLEditor()) _FileOpen_Action();
+  OnStartUp = AppEditorModule::InNumericLimits(0, OnStartUp, 2);
+  if (OpenedDocOnStartup) {
+    const Ref<FolderItem> file = OpenedDocOnStartup;
+    OpenedDocOnStartup = nullptr;
+    AttemptOpen(file, true);
+    return;
+  }
+  // Files named on the command line open right after start-up: no dialog for them.
+  if (documentsHandedOver_) return;
+  if (OnStartUp == 1)
+    OpenXMLDocSelector();
+  else if (OnStartUp == 2)
+    NewDoc();
 }
 
 void Main::ReOpenCTags() {
@@ -562,55 +639,134 @@ void Main::BuildCustomTagMenu() {
 }
 
 void Main::BuildDTDEditMenu() {
-  const Ref<FolderItem> folder = MainDTD::DTDFolder;
-  if (!folder || !folder->Exists()) return;
-  CloseListMembers(::MenuEditDTD, dtdEditMenuCount_);
-  dtdEditFiles_.Clear();
-  for (Integer i = 1; i <= folder->Count(); ++i) {
-    Ref<FolderItem> f = folder->Item(i);
-    if (!f || !f->Exists() || !f->Visible() || f->Name() == "Cached") continue;
-    if (dtdEditFiles_.Count() == 0) DTDEditDTD()->Enable();
-    dtdEditFiles_.Append(f);
-    Ref<MenuItem> entry = MenuListItems::MenuEditDTD::Make();
-    entry->SetText(f->Name() + (f->Directory() ? "  ( f )" : ""));
-    entry->Enable();
-    ++dtdEditMenuCount_;
-  }
+  if (menuBar_) MainDTD::BuildDTDEditMenu(*menuBar_);
 }
 
 // ---- Documents and holders -----------------------------------------------------------------
 
-void Main::NewDoc() { CurrentAppWindowsHost().NewDoc(); }
+String Main::UntitledTitle() const {
+  return NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount);
+}
 
-Boolean Main::AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) {
-  return CurrentAppWindowsHost().AttemptOpenWorked(file, asHolder);
+void Main::NewDoc() {
+  if (WindowCount() > kMaxWindowsForNew) {
+    FolderStuff::BeepBox(kTooManyWindows);
+    return;
+  }
+  if (!AskUserFreeMemoryKBProceed(200, 350, "open a new window")) return;
+  ++NewDocCount;
+  CurrentAppWindowsHost().NewDoc();
+}
+
+void Main::AttemptOpen(const Ref<FolderItem>& file, Boolean asDocument) {
+  (void)AttemptOpenWorked(file, asDocument);
+}
+
+Ref<Window> Main::WindowShowing(const Ref<FolderItem>& file, Boolean& isHolder) {
+  AppWindowsHost& host = CurrentAppWindowsHost();
+  const String wanted = CanonicalPath(file);
+  for (Integer i = WindowCount() - 1; i >= 0; --i) {
+    Ref<Window> w = WindowAt(i);
+    if (!w) continue;
+    Ref<FolderItem> own;
+    isHolder = false;
+    if (DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(w)) {
+      own = document->DocumentFile();
+    } else if (host.IsWindowOf(w, "WinCustomTags")) {
+      own = host.HolderFile(w);
+      isHolder = true;
+    }
+    if (own && (own == file || CanonicalPath(own) == wanted)) return w;
+  }
+  return nullptr;
+}
+
+Boolean Main::AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asDocument) {
+  if (!file || !file->Exists()) return false;
+  const Boolean openAsHolder = IsCustomTagFile(file) && !asDocument;
+  for (;;) {
+    Boolean isHolder = false;
+    Ref<Window> showing = WindowShowing(file, isHolder);
+    if (!showing) break;
+    if (isHolder && !openAsHolder) {
+      // The holder file is wanted as a document: its holder window gives way.
+      if (CouldCloseWin(showing)) continue;
+    }
+    ExpandAndShowWindow(showing);
+    return true;
+  }
+  if (!FolderStuff::CanReadFile(file)) {
+    FolderStuff::BeepBox("The file ' " + file->Name() + " ' couldn't be read.");
+    return false;
+  }
+  if (!AskUserFreeMemoryKBProceed(200, 350, "open a file")) return false;
+  AppWindowsHost& host = CurrentAppWindowsHost();
+  if (openAsHolder)
+    for (Integer i = CustomTagFiles.Ubound(); i >= 0; --i)
+      if (SameFile(CustomTagFiles[i], file)) return host.AttemptOpenWorked(file, true);
+  const Boolean opened = host.AttemptOpenWorked(file, false);
+  CloseFirstUntitledWindow();
+  return opened;
+}
+
+void Main::OpenXMLDocSelector() { AttemptOpen(GetOpenFolderItem("Arbolet Document"), true); }
+
+void Main::CloseFirstUntitledWindow() {
+  for (Integer i = WindowCount() - 1; i >= 0; --i) {
+    if (i >= WindowCount()) continue;
+    Ref<Window> w = WindowAt(i);
+    DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(w);
+    if (document && document->FirstUntitled()) w->Close();
+    YieldToBackground();
+  }
+}
+
+Boolean Main::IsCustomTagFile(const Ref<FolderItem>& file) {
+  if (!file) return false;
+  const String name = file->Name();
+  const String suffix = kHolderSuffix;
+  return name.size() >= suffix.size() &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 void Main::OpenFileAsHolder(const Ref<FolderItem>& file, Boolean asDocument) {
-  if (!AttemptOpenWorked(file, !(asDocument || Keyboard::AsyncOptionKey()))) {
+  if (!AttemptOpenWorked(file, asDocument || Keyboard::AsyncOptionKey())) {
     Beep();
     BuildCustomTagFiles();
   }
 }
 
 Boolean Main::CloseAllWindows() {
-  // Front to back; a window that refuses ends it. Each pass closes one window, so the
-  // count bounds the loop even if a window stays listed after closing.
-  for (Integer pass = WindowCount(); pass > 0; --pass) {
-    Ref<Window> front;
-    for (Integer i = 0; i < WindowCount() && !front; ++i)
-      if (Ref<Window> w = WindowAt(i); w && !w->IsFloating()) front = w;
-    if (!front) return true;
-    if (!CouldCloseWin(front)) return false;
+  try {
+    // Front to back; a window that refuses ends it. Each pass closes one window, so the
+    // count bounds the loop even if a window stays listed after closing.
+    for (Integer pass = WindowCount(); pass > 0; --pass) {
+      Ref<Window> front;
+      for (Integer i = 0; i < WindowCount() && !front; ++i)
+        if (Ref<Window> w = WindowAt(i); w && !w->IsFloating()) front = w;
+      if (!front) return true;
+      if (!CouldCloseWin(front)) return false;
+    }
+  } catch (const RuntimeException& e) {
+    XML_Commands::XMLMsgException(e, "App.CloseAllWindows");
+    return false;
   }
   return true;
 }
 
-void Main::TryQuit() { Quit(); }
+void Main::TryQuit() {
+  tryQuitting_ = true;
+  WriteOpenTH();
+  // Documents first (each may ask to save, and may refuse), then every other window with
+  // the quitting flag; the preferences are written only once all are closed.
+  if (CloseAllWindows() && Quit()) return;
+  tryQuitting_ = false;
+}
+
+void Main::WriteOpenTH() { OpenTagHolders = CurrentAppWindowsHost().OpenHolderTitles(); }
 
 Ref<Window> Main::FrontHolder() { return CurrentAppWindowsHost().FrontHolder(); }
 
 Boolean Main::DTDMatchInFront() {
-  Ref<Window> front = FrontWindow();
-  return front && CurrentAppWindowsHost().IsWindowOf(front, "WinDTDMatch");
+  return WindowCount() > 0 && ValidationMenuHandlers::IsDTDMatchWindow(WindowAt(0));
 }

@@ -8,7 +8,9 @@
 
 #include <functional>
 
+#include "app/AppEditorModuleShell.h"
 #include "app/MainCore.h"
+#include "app/MainPropertyViewer.h"
 #include "app/MainWindowList.h"
 #include "app/Menu.h"
 #include "platform/gui/Application.h"
@@ -18,7 +20,11 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
-class Main : public Application, public MainCore, public MainWindowList {
+class Main : public Application,
+             public MainCore,
+             public MainWindowList,
+             public MainPropertyViewer,
+             public MainClipboard {
  public:
   Main(int& argc, char** argv);
   ~Main() override;
@@ -37,9 +43,20 @@ class Main : public Application, public MainCore, public MainWindowList {
   // table, entity maps, holders, recent files, the validation service); then a new
   // document when none is open, and a menu update.
   void Event_Open() override;
-  // Writes the preferences and stops the validation service.
+  // Once every window has closed: keeps the open holder windows' titles (unless TryQuit
+  // kept them before closing them) and writes the preferences; then lets the document contextual menu go and
+  // stops the validation service.
   void Event_Close() override;
+  // A file handed over (command line, second start, file manager): kept for StartUp while
+  // the program is starting, opened as a document afterwards.
   void Event_OpenDocument(const String& path) override;
+  // The desktop asks for a new document: the first request of the process is left to
+  // start-up, which makes the first document itself.
+  void Event_NewDocument();
+  void Event_Activate() override { SetActivated(true); }
+  void Event_Deactivate() override { SetActivated(false); }
+  // Coming to the front shows the tool bar (unless the user hid it).
+  void SetActivated(Boolean active);
   // Opens the file as Event_OpenDocument does, from the event loop once the caller has
   // returned (a second start of the program is answered at once this way).
   void OpenDocumentLater(const String& path);
@@ -100,7 +117,8 @@ class Main : public Application, public MainCore, public MainWindowList {
   void BuildCustomTagFiles();
   // Loads the recent-files list from the preferences.
   void BuildRecentFiles();
-  // Drops recent files that are gone and those beyond MaxRMenuSize.
+  // Drops empty entries and the oldest ones beyond MaxRMenuSize (a negative size becomes
+  // 0). Files that are gone stay until chosen, and are not written back.
   void TrimRecentFiles();
   static String RecentMenuTitle(const Ref<FolderItem>& file);
   // What the preference "onstartup" asks for when no document was handed over.
@@ -113,27 +131,74 @@ class Main : public Application, public MainCore, public MainWindowList {
   void BuildCustomTagMenu();
   void BuildDTDEditMenu();
 
+  // ---- Small services -------------------------------------------------------------------
+
+  // The program's version.
+  static Double Version();
+  // The height of a menu bar at the top of the screen; 0 here, where the menu bar is in a
+  // window of its own.
+  static Integer MenuBarHeight() { return 0; }
+  // Whether an object-count diagnostics window is open (document windows then show their
+  // debug controls).
+  static Boolean DebugModeOn();
+  // Start-up has run to its end.
+  Boolean Opened() const { return opened_; }
+  // True while TryQuit closes the windows, or while the event loop quits.
+  Boolean IsQuitting() const { return tryQuitting_ || Application::IsQuitting(); }
+
   // ---- Documents and holders ---------------------------------------------------------------
 
+  // The most windows open at which New still makes one.
+  static constexpr Integer kMaxWindowsForNew = 20;
+  static const char* const kTooManyWindows;
+  // Untitled documents made so far; the next one's title follows from it.
+  Integer NewDocCount = 0;
+  // The title of the untitled document made last: "untitled", then "untitled 2", ...
+  String UntitledTitle() const;
+  // Opens a new untitled document window, unless too many windows are open or memory is
+  // short.
   void NewDoc();
-  Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder);
+  // Opens the file (see AttemptOpenWorked) and drops the answer.
+  void AttemptOpen(const Ref<FolderItem>& file, Boolean asDocument);
+  // Opens the file: brings forward the window that shows it already (the same file after
+  // symbolic links are followed, names compared byte for byte), else makes one. A holder
+  // file of the Holders folder opens as a holder unless asDocument. False when nothing
+  // opened (no file, a file that cannot be read, memory short).
+  Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asDocument);
+  // The open dialog for the program's documents; the chosen file opens.
+  void OpenXMLDocSelector();
+  // Closes the untouched untitled documents made while the program was starting.
+  void CloseFirstUntitledWindow();
+  // The name ends in ".ctg".
+  static Boolean IsCustomTagFile(const Ref<FolderItem>& file);
   void OpenFileAsHolder(const Ref<FolderItem>& file, Boolean asDocument);
-  // Closes every window, front to back; false when one refused.
+  // Closes every window that is not floating, front to back; false when one refused.
   Boolean CloseAllWindows();
+  // Closes every window (each may refuse); when all closed, writes the preferences and
+  // quits. A refusal leaves the program running with the preferences unwritten.
   void TryQuit();
+  // Keeps the titles of the open holder windows in OpenTagHolders.
+  void WriteOpenTH();
+
+  // ---- The recent-files list ---------------------------------------------------------------
+
+  // Adds the file as the newest entry unless it is listed already (the same file after
+  // symbolic links are followed); then trims the list.
+  void AddRecentFile(const Ref<FolderItem>& file);
   // The front holder window, nil when none.
   Ref<Window> FrontHolder();
-  // Whether the front window is the DTD match window.
+  // Whether the front-most window is the DTD match window.
   Boolean DTDMatchInFront();
 
   // The holder files and their names, in menu order.
   Array<Ref<FolderItem>> CustomTagFiles;
   Array<String> CustomTagNames;
-  // Set for one update: the caption of MenuSelOpenFile is left as a window put it.
-  Boolean KeepSelOpenFileCaption = false;
-
-  // The support address of the About box's "Arbolet Support".
-  static const char* const kSupportAddress;
+  // A text field gave MenuSelOpenFile a caption of its own in this enabling pass (the
+  // text fields' flag): the pass leaves it and clears the flag; without it the standard
+  // caption comes back.
+  static Boolean* SelOpenFileCaptionChanged;
+  // A file handed over before start-up finished; StartUp opens it.
+  Ref<FolderItem> OpenedDocOnStartup;
 
  private:
   Ref<Menu> menuBar_;
@@ -141,10 +206,12 @@ class Main : public Application, public MainCore, public MainWindowList {
   Array<String> pendingDocuments_;
   Boolean opened_ = false;
   Boolean documentsHandedOver_ = false;
+  Boolean notFirstNewDoc_ = false;
+  Boolean tryQuitting_ = false;
+  // The window that shows the file already (canonical paths equal); nil when none.
+  Ref<Window> WindowShowing(const Ref<FolderItem>& file, Boolean& isHolder);
   Integer recentMenuCount_ = 0;
   Integer customTagMenuCount_ = 0;
-  Integer dtdEditMenuCount_ = 0;
-  Array<Ref<FolderItem>> dtdEditFiles_;
   // The validation host and event server of the running program.
   struct Service;
   Service* service_ = nullptr;

@@ -140,6 +140,7 @@ void SetDefaults() {
   MainTextBackColor = kWhite;
   MainCore::DefaultColors();
   MainTextFont = "Monaco";
+  SupportAddress = kDefaultSupportAddress;
   MainTextSize = 9;
   ShowHelpDescs = true;
   MainCore::MaxRMenuSize = 15;
@@ -184,6 +185,8 @@ void LoadStoredSettings() {
   SourceViewIndent = PrefExists("xmlindent") ? GetPrefInteger("xmlindent") : 3;
   SetPrefSaveLines(GetPrefInteger("Lines"));
   Load({"SkipUTF8Val"});
+  SupportAddress =
+      PrefExists("supportaddress") ? GetPrefString("supportaddress") : String(kDefaultSupportAddress);
   const String encodingName = GetPrefString("defenc");
   Ref<BetterEncoding> encoding = encodingName.empty() ? nullptr : BetterEncodingStuff::Get(encodingName);
   EncodingStuff::AssumedUTFIn = encoding ? encoding : BetterEncodingStuff::Get(Encodings::MacRoman());

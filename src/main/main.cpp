@@ -10,7 +10,6 @@
 #include "main/MenuBarWindow.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/CommonWindows.h"
-#include "ui/common/XCMMData.h"
 #include "validation/ValidationCommandLine.h"
 
 namespace {
@@ -55,6 +54,6 @@ int main(int argc, char** argv) {
   }
 
   AppWindowRoles::SetToolBarAccessor(MenuWindow);
-  return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); },
+  return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); }, InstallCommonWindows,
                            [] { gMenuWindow = nullptr; });
 }

@@ -18,9 +18,11 @@
 #include "app/Menu.h"
 #include "app/MenuItems.h"
 #include "platform/gui/MenuDispatch.h"
+#include "platform/gui/WindowList.h"
 #include "platform/runtime/FileType.h"
 #include "validation/MainDTD.h"
 #include "validation/ValidationEvents.h"
+#include "validation/ValidationMenuHandlers.h"
 
 namespace {
 
@@ -435,8 +437,11 @@ TEST_F(ShellTest, EveryHandlerIsReachedByItsItemNameInAnyCase) {
   EXPECT_TRUE(Called("NewDoc"));
   EXPECT_TRUE(MenuDispatch::Choose(EditPreferences()));
   EXPECT_TRUE(Called("make WinPreferences"));
+  // The DTD match window is the validation module's own.
   EXPECT_TRUE(MenuDispatch::Choose(FileDTDMatching()));
-  EXPECT_TRUE(Called("make WinDTDMatch"));
+  ASSERT_GT(WindowCount(), 0);
+  EXPECT_TRUE(ValidationMenuHandlers::IsDTDMatchWindow(WindowAt(0)));
+  WindowAt(0)->CloseWindow(true);
   EXPECT_TRUE(MenuDispatch::Choose(MenuAbout()));
   EXPECT_TRUE(Called("make WinAbout"));
   // Registered as "fileCheckForUpdates" and "viewSettingsHideNameSpaces".

@@ -1,11 +1,14 @@
 #include "ui/common/CommonWindows.h"
 
 #include "app/AppShellHost.h"
+#include "app/Main.h"
 #include "ui/common/AskDialog.h"
 #include "ui/common/InputWinSuper.h"
 #include "ui/common/ScreenWindowModule.h"
 #include "ui/common/WinErrors.h"
 #include "ui/common/WinRenderView.h"
+#include "ui/common/XCMMData.h"
+#include "ui/common/editfield2.h"
 #include "validation/WinBatchValidate.h"
 #include "validation/WinProgressFeedBack.h"
 
@@ -77,6 +80,14 @@ void InstallCommonWindows() {
   static CommonDialogHost dialogs;
   InstallAppShellHost(&shell);
   InstallDialogHost(&dialogs);
+  // The document contextual menu is made of the shared menu classes; a text field's
+  // "Open File From Selection" opens through the application object, whose enabling pass
+  // puts the item's caption back once no field has changed it.
+  XCMMData::UseForDocumentMenu();
+  editfield2::OpenDocumentFile = [](const Ref<FolderItem>& file) {
+    return App() && App()->AttemptOpenWorked(file, true);
+  };
+  Main::SelOpenFileCaptionChanged = &editfield2::efChangedSelOpenMenu;
   WinBatchValidateHooks::ShowText = ShowReport;
   // The validation windows are placed under the docked tool bar like every other window.
   WinProgressFeedBackPlacement::PlaceWindow = [](Window& w) {
