@@ -31,6 +31,10 @@ class DocumentWindowRole {
   // True for an untitled window made while the program was starting, until its document
   // is changed or saved: the first document opened then takes its place.
   virtual Boolean FirstUntitled() const { return false; }
+  // The program is about to quit: the window asks what its document needs (whether to
+  // save changes) and answers false when the user cancels. A true answer means the close
+  // that follows asks nothing more. Asked of every document window before any closes.
+  virtual Boolean ReadyToQuit() { return true; }
 };
 
 // The text find and replace window.

@@ -220,7 +220,8 @@ void Main::SetActivated(Boolean active) {
   if (ToolBarWindowRole* bar = AppWindowRoles::AsToolBar(AppWindowRoles::WinBar())) bar->BarShow();
 }
 
-Double Main::Version() { return 2.41; }
+// The project's version, as the build states it.
+Double Main::Version() { return ARBOLET_VERSION; }
 
 Boolean Main::DebugModeOn() {
   AppWindowsHost& host = CurrentAppWindowsHost();
@@ -756,9 +757,18 @@ Boolean Main::CloseAllWindows() {
 
 void Main::TryQuit() {
   tryQuitting_ = true;
+  // Every document is asked first; one that the user keeps open cancels the quit before
+  // any window has closed.
+  for (Integer i = 0; i < WindowCount(); ++i) {
+    DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(WindowAt(i));
+    if (document && !document->ReadyToQuit()) {
+      tryQuitting_ = false;
+      return;
+    }
+  }
   WriteOpenTH();
-  // Documents first (each may ask to save, and may refuse), then every other window with
-  // the quitting flag; the preferences are written only once all are closed.
+  // Then the windows close (each may still refuse), the others with the quitting flag;
+  // the preferences are written once all have closed (Event_Close).
   if (CloseAllWindows() && Quit()) return;
   tryQuitting_ = false;
 }

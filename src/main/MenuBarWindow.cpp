@@ -14,6 +14,13 @@ MenuBarWindow::MenuBarWindow() : Window(kFrameFloating, 560, 36) {
     if (Main* app = App()) app->TryQuit();
   };
   if (Main* app = App()) SetMenuBar(app->MenuBar()->NewQtMenuBar());
+  AcceptFileDrop();
+}
+
+void MenuBarWindow::Event_DropObject(const Ref<DragItem>& item, Integer) {
+  Main* app = App();
+  if (!app || !item) return;
+  for (const String& path : item->Paths()) app->Event_OpenDocument(path);
 }
 
 // The window holds the menus, so it is never hidden: toggling brings it forward.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/AppWindowRoles.h"
+#include "platform/gui/DragItem.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"
 
@@ -20,6 +21,8 @@ class MenuBarWindow : public Window, public ToolBarWindowRole {
 
  protected:
   bool Event_CancelClose(bool quitting) override;
+  // Files dropped on the window open as documents, as if handed over by the desktop.
+  void Event_DropObject(const Ref<DragItem>& item, Integer action) override;
 
  private:
   Ref<Timer> quitLater_;

@@ -25,7 +25,8 @@ TEST_F(ShellServicesTest, HostileNamesReachTheScriptLiterally) {
   fs::create_directories(folder);
   const fs::path script = folder / "run me.sh";
   WriteBytes(script, "#!/bin/sh\nprintf '%s|%s' \"$ARBOLET_DOCUMENT\" \"$#\"\n");
-  const String document = (folder / "doc $HOME;|x.xml").string();
+  // A newline would end a shell command line, and "$( )" would start a new one.
+  const String document = (folder / "doc $HOME;|x\n$(touch pwned4)\"\n.xml").string();
 
   Ref<Shell> chmod = ExecuteScript({{"chmod", "+x", script.string()}, {}}, "'shell script directory/name'");
   ASSERT_TRUE(chmod);
@@ -36,7 +37,7 @@ TEST_F(ShellServicesTest, HostileNamesReachTheScriptLiterally) {
   ASSERT_TRUE(run);
   EXPECT_EQ(run->ErrorCode(), 0);
   EXPECT_EQ(run->Result(), document + "|0");
-  for (const char* marker : {"pwned1", "pwned2", "pwned3"}) {
+  for (const char* marker : {"pwned1", "pwned2", "pwned3", "pwned4"}) {
     EXPECT_FALSE(fs::exists(DesktopDir() / marker)) << marker;
     EXPECT_FALSE(fs::exists(folder / marker)) << marker;
     EXPECT_FALSE(fs::exists(fs::current_path() / marker)) << marker;

@@ -229,6 +229,8 @@ class ShellTest : public apptest::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     if (!App()) AppStartup::_Startup([] { return Ref<Main>(&apptest::TheMain()); });
+    // Another suite may have put its own menu bar in place.
+    App()->SetMenuBar(Menu::Instance());
   }
   void TearDown() override {
     Main::StartupStep = nullptr;

@@ -3,6 +3,8 @@
 // that closes every window a test left open.
 #pragma once
 
+#include <functional>
+
 #include "AppTestSupport.h"
 #include "app/AppWindowRoles.h"
 #include "platform/gui/Window.h"
@@ -18,7 +20,17 @@ class TestDocument : public Window, public DocumentWindowRole {
   Ref<FolderItem> DocumentFile() const override { return file_; }
   void ReshowTree() override { ++reshown; }
   void UpdateFonts() override { ++fontUpdates; }
+  Boolean FirstUntitled() const override { return firstUntitled; }
+  Boolean ReadyToQuit() override {
+    if (onAsked) onAsked();
+    return !keepOpen;
+  }
+  bool Event_CancelClose(bool) override { return keepOpen; }
   int reshown = 0, fontUpdates = 0;
+  bool firstUntitled = false;
+  // The user keeps the document open: it refuses to quit and to close.
+  bool keepOpen = false;
+  std::function<void()> onAsked;
 
  private:
   Ref<FolderItem> file_;
