@@ -2,7 +2,11 @@
 // window limit, opening files (an open file comes forward, also through a symbolic link;
 // names are case-sensitive), the recent list and its menu, the enabling rules by front
 // window, the quit that a document can cancel, start-up's choice and the property viewer.
+#include <QApplication>
 #include <QByteArrayView>
+#include <QDir>
+#include <QMenu>
+#include <QPixmap>
 #include <filesystem>
 
 #include "WindowTestSupport.h"
@@ -408,6 +412,44 @@ TEST_F(ApplicationObjectTest, PropertyViewerWorksOnlyWhileVisible) {
   EXPECT_FALSE(V::PropertyViewerOpen());
   EXPECT_FALSE(viewerWindow->IsClosed());
   EXPECT_EQ(fake.viewer->log.back(), "clear");
+}
+
+// The Windows menu with four documents open (the front one checked) and a floating
+// palette, which is not listed. The screenshot suite's tests are plain tests, so the
+// fixture is set up by hand.
+class WindowsMenuScene : public ApplicationObjectTest {
+ public:
+  void TestBody() override {}
+  void Show() {
+    SetUp();
+    NewWindow<PlainWindow>("palette", Window::kFrameFloating)->Show();
+    for (const char* name : {"catalog.xml", "index.xhtml", "notes.xml"})
+      EXPECT_TRUE(app().AttemptOpenWorked(File(name), true));
+    app().NewDoc();
+    app().OpenMenuVises();  // as start-up leaves the templates
+    MenuDispatch::UpdateMenus();
+  }
+  void Close() { TearDown(); }
+};
+
+TEST(ScreenshotTest, WindowsMenuWithDocuments) {
+  WindowsMenuScene scene;
+  scene.Show();
+  QMenu* menu = Menu::Instance()->Lookup("UntitledMenu0")->QtMenu();
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  menu->popup(QPoint(20, 20));
+  for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  std::vector<String> listed;
+  for (Integer i = 1; WindowsMenu(i); ++i) listed.push_back(WindowsMenu(i)->Text());
+  EXPECT_EQ(listed, (std::vector<String>{"untitled", "notes.xml", "index.xhtml", "catalog.xml"}));
+  EXPECT_TRUE(WindowsMenu(1)->Checked());
+  const QPixmap shot = menu->grab();
+  menu->hide();
+  const QString dir = QString(ARBOLET_BUILD_DIR) + "/screenshots";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(shot.save(dir + "/windows-menu.png"));
+  scene.Close();
 }
 
 }  // namespace
