@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "WindowTestSupport.h"
+#include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppStartup.h"
 #include "app/AppWindowsHost.h"
@@ -241,8 +242,8 @@ TEST_F(ApplicationObjectTest, RecentListKeepsTheNewestAndShowsTheOldestFirst) {
 }
 
 TEST_F(ApplicationObjectTest, RecentPathsThatAreNotUTF8SurviveThePreferenceFile) {
-  app().ForgetOpened();
-  app().Event_Open();
+  AppEditorModule::InitXMLPrefs(Main::kPrefFileName);
+  Main::ReadPrefFile();
   const Ref<FolderItem> latin = File("caf\xE9 & <x>.xml");
   const Ref<FolderItem> plain = File("plain.xml");
   const Ref<FolderItem> gone = File("gone.xml");
@@ -256,8 +257,8 @@ TEST_F(ApplicationObjectTest, RecentPathsThatAreNotUTF8SurviveThePreferenceFile)
       << written;
 
   Main::RecentFiles.Clear();
-  app().ForgetOpened();
-  app().Event_Open();
+  AppEditorModule::InitXMLPrefs(Main::kPrefFileName);  // read back from the file
+  app().BuildRecentFiles();
   ASSERT_EQ(Main::RecentFiles.Count(), 2);  // the file that went away is not written
   EXPECT_EQ(Main::RecentFiles[0]->NativePath(), latin->NativePath());
   EXPECT_EQ(Main::RecentFiles[1]->NativePath(), plain->NativePath());

@@ -599,6 +599,9 @@ TEST_F(ShellTest, DTDMatchTableComesBackFromThePreferences) {
 namespace {
 
 TEST_F(ShellTest, FilesOfASecondStartOpenFromTheEventLoop) {
+  // Files handed over while the program starts wait for start-up; here it has started.
+  if (!app().Opened()) app().Event_Open();
+  windows.calls.clear();
   apptest::WriteBytes(DesktopDir() / "handed.xml", "<a/>");
   Ref<AppleEvent> event = New<AppleEvent>();
   event->EventClass = "aevt";
