@@ -35,6 +35,8 @@ class DocumentWindowRole {
   // save changes) and answers false when the user cancels. A true answer means the close
   // that follows asks nothing more. Asked of every document window before any closes.
   virtual Boolean ReadyToQuit() { return true; }
+  // The window is about to be closed by the File menu's Close.
+  virtual void SetClosingByMenu() {}
 };
 
 // The text find and replace window.

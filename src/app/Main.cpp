@@ -166,7 +166,7 @@ void Main::Event_Open() {
       Step("WinBar");
       if (Ref<Window> bar = AppWindowRoles::WinBar()) (void)bar;
       Step("WinPropertyViewer");
-      if (Ref<Window> viewer = CurrentAppWindowsHost().MakeWindow("WinPropertyViewer")) viewer->Hide();
+      if (Ref<Window> viewer = PropertyViewer()) viewer->Hide();
       opened_ = true;
     }
     // Documents named on the command line open next; no empty one is made for them.
@@ -345,7 +345,10 @@ void Main::_ApplicationAddMenuHandlers() {
 // ---- The handlers ------------------------------------------------------------------------
 
 Boolean Main::_FileClose_Action() {
-  if (Ref<Window> w = FrontNonFloater()) w->Close();
+  Ref<Window> w = FrontNonFloater();
+  if (!w) return true;
+  if (DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(w)) document->SetClosingByMenu();
+  w->Close();
   return true;
 }
 

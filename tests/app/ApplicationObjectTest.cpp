@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "WindowTestSupport.h"
+#include "app/AppEditorModuleDrag.h"
+#include "app/AppEditorModuleMenus.h"
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppStartup.h"
@@ -413,6 +415,27 @@ TEST_F(ApplicationObjectTest, PropertyViewerWorksOnlyWhileVisible) {
   EXPECT_FALSE(V::PropertyViewerOpen());
   EXPECT_FALSE(viewerWindow->IsClosed());
   EXPECT_EQ(fake.viewer->log.back(), "clear");
+}
+
+// A document window that enables Save unless the windows are held off.
+class SavingDocument : public TestDocument {
+ public:
+  SavingDocument() : TestDocument("doc") {}
+  void EnableMenuItems() override {
+    if (!AppEditorModule::WinClosingMenuDisabler) FileSave()->Enable();
+  }
+};
+
+TEST_F(ApplicationObjectTest, DisableMenusHoldsTheDocumentWindowsOff) {
+  NewWindow<SavingDocument>()->Show();
+  AppEditorModule::DragFrom = New<Control>();
+  AppEditorModule::DisableMenus();
+  EXPECT_FALSE(FileSave()->Enabled());
+  EXPECT_TRUE(FileNew()->Enabled());  // the application's own rules still apply
+  EXPECT_EQ(AppEditorModule::DragFrom, nullptr);
+  EXPECT_FALSE(AppEditorModule::WinClosingMenuDisabler);
+  MenuDispatch::UpdateMenus();
+  EXPECT_TRUE(FileSave()->Enabled());
 }
 
 // The Windows menu with four documents open (the front one checked) and a floating
