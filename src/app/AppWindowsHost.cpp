@@ -37,6 +37,7 @@ Boolean AppWindowsHost::IsWindowOf(const Ref<Window>& window, const String& kind
 
 Ref<Window> AppWindowsHost::FrontHolder() { return nullptr; }
 void AppWindowsHost::HolderCommand(const Ref<Window>&, const String&) {}
+void AppWindowsHost::EnableHolderMenus(const Ref<Window>&) {}
 Ref<FolderItem> AppWindowsHost::HolderFile(const Ref<Window>&) { return nullptr; }
 Array<String> AppWindowsHost::OpenHolderTitles() { return {}; }
 

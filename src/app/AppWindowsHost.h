@@ -42,6 +42,9 @@ class AppWindowsHost {
   // "mRenameGroup", "mDeleteGroup") and the file it shows.
   virtual Ref<Window> FrontHolder();
   virtual void HolderCommand(const Ref<Window>& holder, const String& command);
+  // The front holder window enables its group items ("New Group...", "Rename Group...",
+  // and "Delete Group..." when it has more than one group).
+  virtual void EnableHolderMenus(const Ref<Window>& holder);
   virtual Ref<FolderItem> HolderFile(const Ref<Window>& holder);
   // The titles of the open holder windows, kept at quit to open them again next time.
   virtual Array<String> OpenHolderTitles();

@@ -1,6 +1,5 @@
 #include "app/Main.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "app/AppDataFolders.h"
@@ -42,22 +41,6 @@ const char* const kNotFoundPrefix = "The file '";
 const char* const kNotFoundSuffix = "' could not be found.";
 const char* const kHolderFolderName = "Holders";
 const char* const kHolderSuffix = ".ctg";
-
-// The file's path with symbolic links followed (as far as the path exists), so that one
-// file reached by two names is recognised; the plain path when that fails.
-String CanonicalPath(const Ref<FolderItem>& file) {
-  const String path = FolderStuff::tPathOfFile(file, false);
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-  return error ? path : canonical.string();
-}
-
-// The two items name the same file: their canonical paths are equal byte for byte (names
-// on this system are case-sensitive).
-bool SameFile(const Ref<FolderItem>& a, const Ref<FolderItem>& b) {
-  if (!a || !b) return false;
-  return a == b || CanonicalPath(a) == CanonicalPath(b);
-}
 
 // The name holds something besides spaces.
 bool HasVisibleText(const String& text) { return text.find_first_not_of(' ') != String::npos; }
@@ -278,9 +261,10 @@ void Main::Event_EnableMenuItems() {
     MenuSelOpenFile()->SetText("Open File From Selection");
   if (SelOpenFileCaptionChanged) *SelOpenFileCaptionChanged = false;
   EditPreferences()->Enable();
-  if (FrontHolder()) {
+  if (Ref<Window> holder = FrontHolder()) {
     MenuEditFrontHolder()->Enable();
     HoldersEdit()->Enable();
+    CurrentAppWindowsHost().EnableHolderMenus(holder);
   }
   WindowsToggleToolBar()->Enable();
   AppleSupport()->Enable();
@@ -584,7 +568,7 @@ void Main::TrimRecentFiles() {
 void Main::AddRecentFile(const Ref<FolderItem>& file) {
   if (!file || !file->Exists()) return;
   bool listed = false;
-  for (Integer i = RecentFiles.Ubound(); i >= 0 && !listed; --i) listed = SameFile(RecentFiles[i], file);
+  for (Integer i = RecentFiles.Ubound(); i >= 0 && !listed; --i) listed = IsSameFile(RecentFiles[i], file);
   if (!listed) RecentFiles.Append(file);
   TrimRecentFiles();
 }
@@ -707,7 +691,7 @@ Boolean Main::AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asDocument)
   AppWindowsHost& host = CurrentAppWindowsHost();
   if (openAsHolder)
     for (Integer i = CustomTagFiles.Ubound(); i >= 0; --i)
-      if (SameFile(CustomTagFiles[i], file)) return host.AttemptOpenWorked(file, true);
+      if (IsSameFile(CustomTagFiles[i], file)) return host.AttemptOpenWorked(file, true);
   const Boolean opened = host.AttemptOpenWorked(file, false);
   CloseFirstUntitledWindow();
   return opened;

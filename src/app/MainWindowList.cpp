@@ -1,5 +1,7 @@
 #include "app/MainWindowList.h"
 
+#include <filesystem>
+
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppWindowRoles.h"
 #include "platform/gui/MenuDispatch.h"
@@ -109,13 +111,23 @@ Ref<Window> MainWindowList::FindWinXHTMLEditor(const Ref<Window>& except) {
   return FrontMost([&](const Ref<Window>& w) { return w != except && AsDocumentWindow(w); });
 }
 
+String MainWindowList::CanonicalPath(const Ref<FolderItem>& file) {
+  const String path = FolderStuff::tPathOfFile(file, false);
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+Boolean MainWindowList::IsSameFile(const Ref<FolderItem>& a, const Ref<FolderItem>& b) {
+  if (!a || !b) return false;
+  return a == b || CanonicalPath(a) == CanonicalPath(b);
+}
+
 Ref<Window> MainWindowList::FindWinXHTMLEditorFile(const Ref<FolderItem>& file) {
   if (!file) return nullptr;
   return FrontMost([&](const Ref<Window>& w) {
     DocumentWindowRole* document = AsDocumentWindow(w);
-    if (!document) return false;
-    Ref<FolderItem> own = document->DocumentFile();
-    return own && FolderStuff::FilesAreSame(own, file);
+    return document && IsSameFile(document->DocumentFile(), file);
   });
 }
 

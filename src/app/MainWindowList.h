@@ -47,10 +47,17 @@ struct MainWindowList {
 
   // ---- Finders (front-most first) --------------------------------------------------------
 
+  // Whether the two items name one file: their paths, with symbolic links and "." and
+  // ".." resolved as far as the path exists, are equal byte for byte (names are
+  // case-sensitive). Nil names no file.
+  static Boolean IsSameFile(const Ref<FolderItem>& a, const Ref<FolderItem>& b);
+  // The path that IsSameFile compares.
+  static String CanonicalPath(const Ref<FolderItem>& file);
+
   // The front-most document window other than except, visible or not; nil when none.
   static Ref<Window> FindWinXHTMLEditor(const Ref<Window>& except = nullptr);
-  // The front-most document window of that file (full paths equal byte for byte), visible
-  // or not; nil when none or when file is nil. Untitled documents have no file.
+  // The front-most document window of that file (IsSameFile), visible or not; nil when none or when file is
+  // nil. Untitled documents have no file.
   static Ref<Window> FindWinXHTMLEditorFile(const Ref<FolderItem>& file);
   // Sets documentWindow to the front-most visible document window; false (and nil) when
   // there is none.
