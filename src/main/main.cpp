@@ -11,6 +11,7 @@
 #include "platform/gui/WindowList.h"
 #include "ui/common/CommonWindows.h"
 #include "validation/ValidationCommandLine.h"
+#include "validation/ValidationEvents.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   // "--validate PATH..." and "--validate-text" ask for verdicts without a window.
   if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The process ends with the answers: its last tree is left to the exit.
+    ValidationEvents::LeaveLastTreeToExit = true;
     return ValidationCommandLine::Run(args, std::cin, std::cout, std::cerr);
   }
   // A program already running takes the files; this start then ends.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/runtime/RuntimeException.h"
 #include "text/BetterEncoding.h"
@@ -53,9 +54,17 @@ class SearchFolder {
 XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<BetterEncoding>& encoding,
                                         Boolean& rootSeen, Boolean& declarationSeen) {
   Boolean doctypeSeen = false;
-  TreeVarRef list = root->ListAllProgeny();
-  for (Integer i = list->UboundChild(); i >= 0; --i) {
-    Ref<XML_Element> node = TryCast<XML_Element>(list->Child[i]);
+  // Every node of the tree, each before its children and the children from the last one
+  // (the subtree's post-order backwards), without a list of them all.
+  std::vector<TreeVar*> pending{root.Get()};
+  while (!pending.empty()) {
+    TreeVar* at = pending.back();
+    pending.pop_back();
+    for (const TreeVarRef& child : at->Child) pending.push_back(child.Get());
+    // Only an element's stored name starts with "!"; a text's stored form starts with "<".
+    const Tessel& stored = at->Text;
+    if (stored.IsNil() || stored.Length() == 0 || stored.Data()[0] != '!') continue;
+    Ref<XML_Element> node(dynamic_cast<XML_Element*>(at));
     if (!node || !node->IsExclam()) continue;
     if (!node->IsDTD()) return Verdict(kOnlyExclamIsDoctype, node);
     if (doctypeSeen) return Verdict(kMultipleDoctypes, node);

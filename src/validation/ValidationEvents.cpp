@@ -25,8 +25,32 @@ Ref<FolderItem> AppleEvent::FolderItemParam(const String& keyword) const {
 namespace ValidationEvents {
 
 Boolean AskingAllowed = true;
+Boolean LeaveLastTreeToExit = false;
 
 namespace {
+
+// The tree left to the exit. The holder is never destroyed, so the tree stays reachable
+// until the process ends and nothing walks it on the way out.
+XML_ElementRef& TreeLeftToExit() {
+  static auto* held = new XML_ElementRef();
+  return *held;
+}
+
+// Disposes of the tree left to the exit when another document comes.
+void DisposeTreeLeft() {
+  XML_ElementRef& held = TreeLeftToExit();
+  if (!held) return;
+  held->Dispose();
+  held = nullptr;
+}
+
+// Done with a validated document's tree.
+void DropTree(const XML_ElementRef& root) {
+  if (LeaveLastTreeToExit)
+    TreeLeftToExit() = root;
+  else
+    root->Dispose();
+}
 
 String Lower(String s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -42,6 +66,7 @@ Ref<FolderItem> FileAtAbsolutePath(const String& path) {
 
 String ValidateSource(const String& text, const Ref<FolderItem>& file, const Ref<BetterEncoding>& encoding) {
   if (text.empty()) return kNoXML;
+  DisposeTreeLeft();
   XML_ElementRef root;
   XMLParseExceptionRef error;
   if (!XML_Commands::ParseXMLSource(Tessel(text), root, error))
@@ -49,7 +74,7 @@ String ValidateSource(const String& text, const Ref<FolderItem>& file, const Ref
   const Boolean dontAsk = !AskingAllowed || !CurrentValidationHost().CanAsk();
   XMLParseExceptionRef verdict =
       AppEditorModule::ValidateRoot(root, true, false, file, nullptr, dontAsk, encoding);
-  root->Dispose();
+  DropTree(root);
   return verdict ? TextOf(verdict->Reason) : String();
 }
 

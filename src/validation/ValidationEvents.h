@@ -50,6 +50,12 @@ extern Boolean AskingAllowed;
 // handed over by a second start); nil: such events are not handled.
 extern std::function<Boolean(const Ref<AppleEvent>& event)> OtherEvents;
 
+// True in a process that ends once it has answered (the command line): the tree of the
+// document validated last is then left to the exit instead of being torn down node by
+// node, which costs about as much as building it. The next validation disposes of it, so
+// that a run over many files holds one tree at a time.
+extern Boolean LeaveLastTreeToExit;
+
 // Main.Event_HandleAppleEvent: true for every event of class "vmko" (replied to) and for
 // "aevt"/"pref"; any other event goes to OtherEvents (false without it). Class and ID
 // ignore letter case.

@@ -37,6 +37,12 @@ TEST_F(VerdictTest, DocumentLevelVerdicts) {
        AEM::kOnlyExclamIsDoctype},
       {"declaration node before a misplaced DOCTYPE", "<a><!ELEMENT x ANY></a><!DOCTYPE a>",
        AEM::kOnlyExclamIsDoctype},
+      // Of several faulty declarations the one last in the document is reported, an
+      // ancestor's child before the nodes below that ancestor's earlier children.
+      {"declaration after a misplaced DOCTYPE", "<?xml version=\"1.0\"?><a><!DOCTYPE a></a><!ELEMENT x ANY>",
+       AEM::kOnlyExclamIsDoctype},
+      {"misplaced DOCTYPE after a nested declaration",
+       "<?xml version=\"1.0\"?><a><b><!ELEMENT x ANY></b><!DOCTYPE a></a>", AEM::kDoctypeNotAtRoot},
       {"two declarations", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>", AEM::kTwoDeclarations},
       {"version not first", "<?xml encoding=\"UTF-8\" version=\"1.0\"?><a/>", AEM::kVersionFirst},
       {"version missing", "<?xml encoding=\"UTF-8\"?><a/>", AEM::kVersionFirst},
