@@ -61,9 +61,10 @@ Ref<BetterEncoding> UTFXMLEncodingGuess(const String& text, Boolean isWhole) {
 
 Ref<BetterEncoding> UTFMultiGuess(const String& text) { return RunGuess(text, false, true); }
 
-Ref<XMLParseException> ValidateUTF8ByPrefs(const String& text) {
-  if (SkipUTF8Validation) return nullptr;
-  Tessel t(text);
+Ref<XMLParseException> ValidateUTF8ByPrefs(const Tessel& text) {
+  if (SkipUTF8Validation || text.IsNil()) return nullptr;
+  // A handle of its own, so that the caller's value keeps its declared form.
+  Tessel t = text.ObjectCopy();
   t.SetUTF(8);
   Integer bad = t.Verify();
   if (bad <= 0) return nullptr;

@@ -44,7 +44,7 @@ Ref<BetterEncoding> UTFMultiGuess(const String& text);
 extern Boolean SkipUTF8Validation;
 // nil when text is valid UTF-8 (or the check is off); else an error at the first bad byte:
 // "Invalid UTF-8 at the bytepos: " and its 1-based position.
-Ref<XMLParseException> ValidateUTF8ByPrefs(const String& text);
+Ref<XMLParseException> ValidateUTF8ByPrefs(const Tessel& text);
 // The line-ending code of text (0 CR, 1 LF, 2 CR LF, -1 mixed; PrefSaveLines when it has
 // none), from one detector kept for the whole process.
 Integer DetectLineType(const Tessel& text);

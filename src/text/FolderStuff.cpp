@@ -1,5 +1,6 @@
 #include "text/FolderStuff.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -71,17 +72,32 @@ Ref<BinaryStream> OpenForReading(const Ref<FolderItem>& file, Ref<XMLParseExcept
   return stream;
 }
 
-// The whole content of an open stream, or the refusal of a file that outgrew the limit.
-String ReadBounded(const Ref<FolderItem>& file, BinaryStream& stream, Ref<XMLParseException>& error) {
-  bool tooLong = false;
-  String content = stream.ReadAll(kMaxReadBytes, tooLong);
+// The whole content of an open stream, or the refusal of a file that outgrew the limit. The
+// bytes the file says it holds are read straight into the value's own buffer.
+Tessel ReadBounded(const Ref<FolderItem>& file, BinaryStream& stream, Ref<XMLParseException>& error) {
+  const Int64 told = std::max<Int64>(stream.Length() - stream.Position(), 0);
+  bool tooLong = told > kMaxReadBytes;
+  Tessel content;
+  if (!tooLong) {
+    char* bytes = nullptr;
+    content = Tessel::FromRep(TesselRep::Uninitialised(static_cast<std::size_t>(told), &bytes));
+    const Int64 got = stream.ReadInto(bytes, told);
+    if (got < told) content = content.Left(static_cast<Integer>(got));
+    if (stream.LastErrorCode() == 0) {
+      // A file that grew meanwhile (or told a wrong length) is read to its end, within the limit.
+      const String more = stream.ReadAll(kMaxReadBytes - got, tooLong);
+      if (!more.empty()) content = Tessel(content.ToString() + more);
+    }
+  }
   if (tooLong)
     error = Refused(NotReadMessage(file, "is 2 GB or larger"));
   else if (stream.LastErrorCode() != 0)
     error = ReadError(file, std::strerror(stream.LastErrorCode()));
   stream.Close();
-  return error ? String() : content;
+  return error ? Tessel() : content;
 }
+
+String AsString(const Tessel& text) { return text.IsNil() ? String() : text.ToString(); }
 
 // The head opens with an XML declaration that names an encoding (in an ASCII-compatible
 // form: a UTF-16 or UTF-32 head is never taken for UTF-8 anyway).
@@ -224,13 +240,14 @@ String TrimSuffix(const String& name) {
 namespace {
 
 // The encoding of bytes and their text in UTF-8 (see ReadFileUTF8; document as for
-// ReadDocumentUTF8).
-String DecodeBytes(const String& bytes, const String& name, bool document, Ref<BetterEncoding>& encoding,
+// ReadDocumentUTF8). Text in UTF-8 is the bytes themselves, after any byte-order mark:
+// nothing is copied. nil when the conversion failed.
+Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<BetterEncoding>& encoding,
                    Ref<XMLParseException>& error) {
-  const String head = bytes.substr(0, kHeadLength);
+  const String head(bytes.View().substr(0, kHeadLength));
   Ref<BetterEncoding> found = BetterEncodingStuff::ReadBOM(Tessel(head));
   const bool fromMark = static_cast<bool>(found);
-  const String content = fromMark ? bytes.substr(static_cast<std::size_t>(found->BOMLen())) : bytes;
+  const Tessel content = fromMark ? bytes.Mid(found->BOMLen() + 1) : bytes;
   if (!fromMark) found = AppEditorModule::UTFXMLEncodingGuess(head, false);
 
   const bool checking = !AppEditorModule::SkipUTF8Validation;
@@ -267,24 +284,25 @@ String DecodeBytes(const String& bytes, const String& name, bool document, Ref<B
   }
   encoding = found;
 
+  if (found->UTF == 8) return content;
   Ref<BetterConvResult> failure;
-  String text = found->ConvertToUTF8(content, failure);
+  const String text = found->ConvertToUTF8(content.ToString(), failure);
   if (failure) {
     error = New<XMLParseException>(
         failure->ErrPos > 0 ? failure->ErrPos : -1,
         "Can't convert the file '" + name + "' from " + found->Name() + " to UTF-8: " + failure->ErrMsg);
-    return String();
+    return Tessel();
   }
-  return text;
+  return Tessel(text);
 }
 
-String ReadAndDecode(const Ref<FolderItem>& file, bool document, Ref<BetterEncoding>& encoding,
+Tessel ReadAndDecode(const Ref<FolderItem>& file, bool document, Ref<BetterEncoding>& encoding,
                      Ref<XMLParseException>& error) {
   error = nullptr;
   Ref<BinaryStream> stream = OpenForReading(file, error);
-  if (!stream) return String();
-  const String bytes = ReadBounded(file, *stream, error);
-  if (error) return String();
+  if (!stream) return Tessel();
+  const Tessel bytes = ReadBounded(file, *stream, error);
+  if (error) return Tessel();
   return DecodeBytes(bytes, file->Name(), document, encoding, error);
 }
 
@@ -292,7 +310,7 @@ String ReadAndDecode(const Ref<FolderItem>& file, bool document, Ref<BetterEncod
 
 String ReadFileUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
                     Ref<XMLParseException>& error) {
-  return ReadAndDecode(file, false, encoding, error);
+  return AsString(ReadAndDecode(file, false, encoding, error));
 }
 
 String ReadFileUTF8(const Ref<FolderItem>& file, Ref<XMLParseException>& error) {
@@ -302,13 +320,18 @@ String ReadFileUTF8(const Ref<FolderItem>& file, Ref<XMLParseException>& error) 
 
 String ReadDocumentUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
                         Ref<XMLParseException>& error) {
+  return AsString(ReadDocumentText(file, encoding, error));
+}
+
+Tessel ReadDocumentText(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
+                        Ref<XMLParseException>& error) {
   return ReadAndDecode(file, true, encoding, error);
 }
 
 String DocumentBytesToUTF8(const String& bytes, const String& name, Ref<BetterEncoding>& encoding,
                            Ref<XMLParseException>& error) {
   error = nullptr;
-  return DecodeBytes(bytes, name, true, encoding, error);
+  return AsString(DecodeBytes(Tessel(bytes), name, true, encoding, error));
 }
 
 String ReadRefusal(const Ref<FolderItem>& file) {
@@ -328,7 +351,7 @@ String ReadFileBytes(const Ref<FolderItem>& file, Integer count) {
   if (!stream) return String();
   if (count >= 0) return stream->Read(count);
   Ref<XMLParseException> error;
-  return ReadBounded(file, *stream, error);
+  return AsString(ReadBounded(file, *stream, error));
 }
 
 Ref<BetterEncoding> HasBOM(const Ref<FolderItem>& file) {

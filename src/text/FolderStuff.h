@@ -84,6 +84,10 @@ String ReadFileUTF8(const Ref<FolderItem>& file, Ref<XMLParseException>& error);
 // default encoding, for a caller that offers to open the document in it.
 String ReadDocumentUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
                         Ref<XMLParseException>& error);
+// The same as one value: a file in UTF-8 is read into the buffer the text is kept in, and
+// nothing else holds a copy of it. nil where ReadDocumentUTF8 answers "".
+Tessel ReadDocumentText(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
+                        Ref<XMLParseException>& error);
 // Document bytes from elsewhere (standard input, an event's text) through the same guess,
 // check and conversion; name is what the conversion errors call them.
 String DocumentBytesToUTF8(const String& bytes, const String& name, Ref<BetterEncoding>& encoding,

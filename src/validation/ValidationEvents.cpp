@@ -64,13 +64,12 @@ Ref<FolderItem> FileAtAbsolutePath(const String& path) {
   return New<FolderItem>(path);
 }
 
-String ValidateSource(const String& text, const Ref<FolderItem>& file, const Ref<BetterEncoding>& encoding) {
-  if (text.empty()) return kNoXML;
+String ValidateSource(const Tessel& text, const Ref<FolderItem>& file, const Ref<BetterEncoding>& encoding) {
+  if (IsEmpty(text)) return kNoXML;
   DisposeTreeLeft();
   XML_ElementRef root;
   XMLParseExceptionRef error;
-  if (!XML_Commands::ParseXMLSource(Tessel(text), root, error))
-    return error ? TextOf(error->Reason) : String();
+  if (!XML_Commands::ParseXMLSource(text, root, error)) return error ? TextOf(error->Reason) : String();
   const Boolean dontAsk = !AskingAllowed || !CurrentValidationHost().CanAsk();
   XMLParseExceptionRef verdict =
       AppEditorModule::ValidateRoot(root, true, false, file, nullptr, dontAsk, encoding);
@@ -88,7 +87,7 @@ String Reply(const String& eventID, const Ref<AppleEvent>& event) {
     XMLParseExceptionRef error;
     const String text = FolderStuff::DocumentBytesToUTF8(event->StringParam("----"), "text", encoding, error);
     if (error) return TextOf(error->Reason);
-    return ValidateSource(text, nullptr, encoding);
+    return ValidateSource(Tessel(text), nullptr, encoding);
   }
 
   Ref<FolderItem> file;
@@ -105,7 +104,7 @@ String Reply(const String& eventID, const Ref<AppleEvent>& event) {
   if (!FolderStuff::CanReadFile(file)) return kNoXML;
   Ref<BetterEncoding> encoding;
   XMLParseExceptionRef error;
-  const String text = FolderStuff::ReadDocumentUTF8(file, encoding, error);
+  const Tessel text = FolderStuff::ReadDocumentText(file, encoding, error);
   if (error) return TextOf(error->Reason);
   return ValidateSource(text, file, encoding);
 }

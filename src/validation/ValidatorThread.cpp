@@ -142,8 +142,8 @@ void ValidatorThread::ValidateItem(Counts& counts) {
   Ref<BetterEncoding> encoding;
   XMLParseExceptionRef error;
   try {
-    const String text = FolderStuff::ReadDocumentUTF8(CurrFile, encoding, error);
-    if (!error) XML_Commands::ParseXMLSource(Tessel(text), parsed.document, error);
+    const Tessel text = FolderStuff::ReadDocumentText(CurrFile, encoding, error);
+    if (!error) XML_Commands::ParseXMLSource(text, parsed.document, error);
   } catch (const std::exception& failure) {
     error = New<XMLParseException>(-1, FailureLine(failure, kRunPlace));
   }

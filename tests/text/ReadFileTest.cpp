@@ -3,6 +3,7 @@
 
 #include "EncodingTestSupport.h"
 #include "platform/runtime/FileTestSupport.h"
+#include "platform/tessel/Tessel.h"
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncoding.h"
 #include "text/BetterEncodingStuff.h"
@@ -115,6 +116,37 @@ TEST_F(ReadFile, UnreadableFilesAreErrors) {
     EXPECT_NE(error->Reason.ToString().find(why), String::npos) << error->Reason.ToString();
     EXPECT_TRUE(enc == BetterEncodingStuff::UTF8());  // left as passed
   }
+}
+
+// The document read as one value: a UTF-8 file's bytes after any byte-order mark, other
+// encodings converted.
+TEST_F(ReadFile, DocumentTextIsTheDecodedText) {
+  EncodingStuff::AssumedUTFIn = MacRoman();
+  const String longText = "<a>" + String(5000, 'x') + "\xC3\xA9</a>";
+  const String declared = "<?xml version=\"1.0\" encoding=\"macintosh\"?><a>";
+  const std::pair<String, String> cases[] = {
+      {"", ""},
+      {"<a>\xC3\xA9</a>", "<a>\xC3\xA9</a>"},
+      {"\xEF\xBB\xBF" + longText, longText},
+      {longText, longText},
+      {declared + "\x8E</a>", declared + "\xC3\xA9</a>"},
+      {Bytes("FE FF 00 3C 00 61 00 E9 00 3E"), "<a\xC3\xA9>"},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    SCOPED_TRACE(bytes.substr(0, 40));
+    Ref<BetterEncoding> enc;
+    Ref<XMLParseException> error;
+    const Tessel text =
+        FolderStuff::ReadDocumentText(New<FolderItem>(dir.File("doc.xml", bytes)), enc, error);
+    ASSERT_FALSE(text.IsNil());
+    EXPECT_EQ(text.ToString(), expected);
+    EXPECT_TRUE(enc);
+    EXPECT_FALSE(error);
+  }
+  Ref<BetterEncoding> enc;
+  Ref<XMLParseException> error;
+  EXPECT_TRUE(FolderStuff::ReadDocumentText(dir.Item("missing.xml"), enc, error).IsNil());
+  EXPECT_TRUE(error);
 }
 
 TEST_F(ReadFile, BytesMarksAndReadability) {

@@ -18,16 +18,22 @@ bool BinaryStream::Fail() {
 
 String BinaryStream::Read(Int64 count) {
   String out;
+  if (count > 0 && fd_ >= 0) out.resize(static_cast<std::size_t>(count));
+  out.resize(static_cast<std::size_t>(ReadInto(out.data(), count)));
+  return out;
+}
+
+Int64 BinaryStream::ReadInto(char* buffer, Int64 count) {
   if (fd_ < 0) {
     lastError_ = EBADF;
-    return out;
+    return 0;
   }
   lastError_ = 0;
-  if (count <= 0) return out;
-  out.resize(static_cast<std::size_t>(count));
+  if (count <= 0) return 0;
+  const std::size_t wanted = static_cast<std::size_t>(count);
   std::size_t got = 0;
-  while (got < out.size()) {
-    ssize_t n = Sys().Read(fd_, out.data() + got, out.size() - got);
+  while (got < wanted) {
+    ssize_t n = Sys().Read(fd_, buffer + got, wanted - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail();
@@ -36,8 +42,7 @@ String BinaryStream::Read(Int64 count) {
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  out.resize(got);
-  return out;
+  return static_cast<Int64>(got);
 }
 
 String BinaryStream::ReadAll() {

@@ -18,6 +18,8 @@ class BinaryStream : public RefObject {
 
   // Up to count bytes from the position on (fewer at the end of the file).
   String Read(Int64 count);
+  // Up to count bytes from the position on into buffer; answers how many were read.
+  Int64 ReadInto(char* buffer, Int64 count);
   // Everything from the position to the end.
   String ReadAll();
   // Everything from the position to the end when that is at most limit bytes; otherwise
