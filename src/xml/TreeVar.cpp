@@ -6,13 +6,22 @@
 #include "xml/BusyCursorOff.h"
 
 namespace {
+// References still to release, in arrays that are never empty: a dying node's children
+// are taken as its whole array, not one by one.
+using PendingLinks = std::vector<Array<TreeVarRef>>;
+
 // Takes what a dying node still refers to into pending, so that releasing a long chain
 // of nodes never nests destructors.
-void TakeLinks(TreeVar& node, std::vector<TreeVarRef>& pending) {
-  for (TreeVarRef& c : node.Child) pending.push_back(std::move(c));
-  node.Child.Clear();
-  if (node.Parent) pending.push_back(std::move(node.Parent));
-  node.Parent = nullptr;
+void TakeLinks(TreeVar& node, PendingLinks& pending) {
+  if (!node.Child.Empty()) {
+    pending.push_back(std::move(node.Child));
+    node.Child.Clear();
+  }
+  if (node.Parent) {
+    pending.emplace_back();
+    pending.back().Append(std::move(node.Parent));
+    node.Parent = nullptr;
+  }
 }
 
 // Holds self through an operation that may drop the last other reference to it. A node
@@ -26,11 +35,11 @@ void RequireNode(const TreeVarRef& node) {
 
 TreeVar::~TreeVar() {
   if (Child.Empty() && !Parent) return;
-  std::vector<TreeVarRef> pending;
+  PendingLinks pending;
   TakeLinks(*this, pending);
   while (!pending.empty()) {
-    TreeVarRef r = std::move(pending.back());
-    pending.pop_back();
+    TreeVarRef r = pending.back().Pop();
+    if (pending.back().Empty()) pending.pop_back();
     // When this is the last reference, empty the node before it goes, so its own
     // destructor has nothing left to release.
     if (r && r->RefCount() == 1) TakeLinks(*r, pending);
@@ -64,6 +73,17 @@ void TreeVar::WalkProgeny(Enter enter, Leave leave) {
   }
 }
 
+Integer TreeVar::CountProgeny() {
+  Integer count = 0;
+  WalkProgeny(
+      [&count](TreeVar*) {
+        ++count;
+        return true;
+      },
+      [](TreeVar*) {});
+  return count;
+}
+
 void TreeVar::DeleteProgeny() {
   WalkProgeny([](TreeVar*) { return true; },
               [](TreeVar* done) {
@@ -78,6 +98,7 @@ Integer TreeVar::UboundChild() const { return Child.Ubound(); }
 TreeVarRef TreeVar::ListAllProgeny(const TreeVarRef& list) {
   RequireNode(list);
   TreeVar* out = list.Get();
+  out->Child.Reserve(out->Child.Count() + CountProgeny() + 1);
   WalkProgeny([](TreeVar*) { return true; }, [out](TreeVar* done) { out->Child.Append(TreeVarRef(done)); });
   out->Child.Append(TreeVarRef(this));
   return list;
@@ -274,6 +295,7 @@ void TreeVar::ReplaceChild(Integer index, const TreeVarRef& node) {
 TreeVarRef TreeVar::ListAllProgenyFlat(const TreeVarRef& list) {
   RequireNode(list);
   TreeVar* out = list.Get();
+  out->Child.Reserve(out->Child.Count() + CountProgeny() + 1);
   out->Child.Append(TreeVarRef(this));
   WalkProgeny(
       [out](TreeVar* entered) {

@@ -98,4 +98,6 @@ class TreeVar : public RefObject, public Disposeable {
   // steps down into a node, leave when a node below the receiver is finished.
   template <class Enter, class Leave>
   void WalkProgeny(Enter enter, Leave leave);
+  // The number of nodes below self; a list is sized with it before it is filled.
+  Integer CountProgeny();
 };
