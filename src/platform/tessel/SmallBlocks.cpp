@@ -1,7 +1,11 @@
 #include "platform/tessel/SmallBlocks.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #if defined(SMALL_BLOCKS_PLAIN)
 
@@ -15,9 +19,8 @@ void SmallBlocks::ReleaseEmptyChunks() noexcept {}
 namespace SmallBlocks::Pool {
 
 // The head of a chunk; its blocks, all of one size class, follow it. Chunks are aligned to
-// their size, so that a block finds its chunk by masking its address; at this size the C heap
-// serves them from its arena. While a chunk is its class's current one, its state is kept in
-// the SizeClass (memory the thread touches anyway) and the fields here are stale.
+// their size, so that a block finds its chunk by masking its address. While a chunk is its class's current
+// one, its state is kept in the SizeClass (memory the thread touches anyway) and the fields here are stale.
 struct Chunk {
   FreeBlock* free;      // its freed blocks
   char* bump;           // the start of its never used rest
@@ -34,8 +37,68 @@ constinit thread_local ThreadPool tPool{};
 namespace {
 
 constexpr std::size_t kChunkHead = (sizeof(Chunk) + kGranule - 1) / kGranule * kGranule;
-// Emptied chunks kept for reuse by each thread; more go back to the C heap.
+// Emptied chunks kept for reuse by each thread; more go back to the system.
 constexpr std::uint32_t kKeptEmptyChunks = 32;
+
+// Chunks are cut from slabs mapped from the system, so that no chunk pays for its alignment
+// (the C heap would spend up to a chunk's size on each). A chunk that goes back has its
+// pages given back to the system, all but its first, which keeps it on the list of chunks
+// to cut before a new slab is mapped. The slabs serve every thread, under a lock taken
+// once per chunk.
+constexpr std::size_t kSlabChunks = 64;
+
+struct Slabs {
+  std::mutex lock;
+  char* next = nullptr;  // the uncut rest of the current slab
+  char* end = nullptr;
+  Chunk* returned = nullptr;
+};
+
+Slabs& TheSlabs() {
+  static Slabs* slabs = new Slabs();  // never destroyed: chunks may be freed at exit
+  return *slabs;
+}
+
+std::size_t PageBytes() {
+  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+Chunk* CutChunk() {
+  Slabs& slabs = TheSlabs();
+  std::lock_guard<std::mutex> hold(slabs.lock);
+  if (Chunk* chunk = slabs.returned) {
+    slabs.returned = chunk->next;
+    return chunk;
+  }
+  if (slabs.next == slabs.end) {
+    const std::size_t bytes = kSlabChunks * kChunkBytes;
+    void* map =
+        ::mmap(nullptr, bytes + kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    char* raw = static_cast<char*>(map);
+    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + kChunkBytes - 1) &
+                                          ~(std::uintptr_t{kChunkBytes} - 1));
+    if (start > raw) ::munmap(raw, static_cast<std::size_t>(start - raw));
+    char* end = start + bytes;
+    if (raw + bytes + kChunkBytes > end)
+      ::munmap(end, static_cast<std::size_t>(raw + bytes + kChunkBytes - end));
+    slabs.next = start;
+    slabs.end = end;
+  }
+  Chunk* chunk = reinterpret_cast<Chunk*>(slabs.next);
+  slabs.next += kChunkBytes;
+  return chunk;
+}
+
+void ReturnChunk(Chunk* chunk) noexcept {
+  const std::size_t page = PageBytes();
+  if (page < kChunkBytes) ::madvise(reinterpret_cast<char*>(chunk) + page, kChunkBytes - page, MADV_DONTNEED);
+  Slabs& slabs = TheSlabs();
+  std::lock_guard<std::mutex> hold(slabs.lock);
+  chunk->next = slabs.returned;
+  slabs.returned = chunk;
+}
 
 // Pools are told apart by number, not by address: a new thread's pool may lie where an ended
 // thread's pool was, and that one's chunks stay as they were.
@@ -61,8 +124,7 @@ Chunk* NewChunk(ThreadPool& pool, std::size_t cls) {
     pool.empty = chunk->next;
     --pool.emptyCount;
   } else {
-    chunk = static_cast<Chunk*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
-    if (!chunk) throw std::bad_alloc();
+    chunk = CutChunk();
     if (pool.id == 0) pool.id = gLastPoolId.fetch_add(1, std::memory_order_relaxed) + 1;
     pool.chunkBytes += kChunkBytes;
   }
@@ -80,7 +142,7 @@ void Emptied(ThreadPool& pool, Chunk* chunk) {
     ++pool.emptyCount;
   } else {
     pool.chunkBytes -= kChunkBytes;
-    std::free(chunk);
+    ReturnChunk(chunk);
   }
 }
 
@@ -155,7 +217,7 @@ void SmallBlocks::ReleaseEmptyChunks() noexcept {
   while (Pool::Chunk* chunk = pool.empty) {
     pool.empty = chunk->next;
     pool.chunkBytes -= Pool::kChunkBytes;
-    std::free(chunk);
+    Pool::ReturnChunk(chunk);
   }
   pool.emptyCount = 0;
 }

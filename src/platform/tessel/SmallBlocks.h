@@ -1,10 +1,10 @@
 // SmallBlocks: the allocator of the many little objects of the program (byte-string objects,
 // tree nodes, the storage of short arrays). Blocks of one size class (multiples of 8 bytes up
 // to kMaxSize) are carved from chunks of 32 KiB, each with its own list of freed blocks;
-// larger requests go to ::operator new. Blocks are 8-byte aligned. A chunk whose blocks are
-// all free again is reused for any class or goes back to the C heap, so a disposed tree's
-// memory does not stay reserved for nodes, and a new tree is laid out from fresh chunks in
-// the order it is built.
+// larger requests go to ::operator new. Blocks are 8-byte aligned. Chunks are cut from slabs
+// mapped from the system. A chunk whose blocks are all free again is reused for any class or
+// gives its pages back to the system, so a disposed tree's memory does not stay reserved for
+// nodes, and a new tree is laid out from fresh chunks in the order it is built.
 //
 // Every OS thread has its own pool, so nothing is locked. The program's threads are
 // cooperative on one OS thread; should another OS thread make or free blocks, it works in its
@@ -35,7 +35,7 @@ inline constexpr std::size_t kAlignment = 8;
 
 // Bytes of the chunks of the calling thread's pool (0 in sanitizer builds).
 std::size_t ChunkBytes() noexcept;
-// Gives the empty chunks the calling thread's pool keeps for reuse back to the C heap.
+// Gives the empty chunks the calling thread's pool keeps for reuse back to the system.
 void ReleaseEmptyChunks() noexcept;
 
 // Allocate(size): size bytes (0 counts as 1). Free(block, size): size must be the one given
