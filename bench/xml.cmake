@@ -13,3 +13,10 @@ if(TARGET arbolet_xml)
     message(STATUS "bench_xml skipped: libxml2-dev and libpugixml-dev are needed")
   endif()
 endif()
+
+# tree_digest: what the node model shows of random documents, to compare two versions.
+if(TARGET arbolet_xml)
+  add_executable(tree_digest ${CMAKE_CURRENT_SOURCE_DIR}/tree_digest.cpp)
+  target_link_libraries(tree_digest PRIVATE arbolet_xml)
+  target_include_directories(tree_digest PRIVATE ${ARBOLET_SOURCE_DIR}/src)
+endif()

@@ -302,7 +302,7 @@ bool DTDEleDataGroup::AnyOrderItems(std::vector<const DTDEleDataItem*>& items) c
 }
 
 bool DTDEleDataGroup::AllFitAnyOrder(const XML_Element& el, Integer last, QuickChoice& q) {
-  const TreeVarRef* children = el.Child.Vector().data();
+  const TreeVarRef* children = el.Child.data();
   for (Integer p = DTDNodeTests::NextCounting(el, 0); p <= last; p = DTDNodeTests::NextCounting(el, p + 1))
     if (!q.anyOrderItems.Fits(children[p].Get())) return false;
   return true;

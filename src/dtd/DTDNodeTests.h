@@ -63,7 +63,7 @@ inline Integer NextCounting(const XML_Element& el, Integer start) {
   if (!IsExactly<XML_Element>(el)) return el.DTDNotIgnored(start);
   const Integer last = el.Child.Ubound();
   if (start < 0 && start <= last) (void)el.Child[start];  // OutOfBoundsException, as the node model
-  const TreeVarRef* children = el.Child.Vector().data();
+  const TreeVarRef* children = el.Child.data();
   for (Integer i = start; i <= last; ++i) {
     TreeVar* child = children[i].Get();
     const Tessel& text = child->Text;

@@ -113,9 +113,9 @@ Boolean TreeVar::IsParent() const { return !Child.Empty(); }
 
 Integer TreeVar::FindChildPos(const TreeVar* node) const {
   if (!node) return -1;
-  const auto& v = Child.Vector();
+  const TreeVarRef* v = Child.data();
   for (Integer i = Child.Ubound(); i >= 0; --i)
-    if (v[static_cast<std::size_t>(i)].Get() == node) return i;
+    if (v[i].Get() == node) return i;
   return -1;
 }
 

@@ -33,13 +33,13 @@ Integer XMLIntegerArray::InArray(Integer value) const {
 void XMLIntegerArray::Append(Integer value) { Data.Append(value); }
 
 Integer XMLIntegerArray::InParsePosArray(Integer position) const {
-  const auto& v = Data.Vector();
+  const Integer* v = Data.data();
   Integer hi = Data.Ubound();
-  const bool ascending = hi >= 0 && v.front() < v.back();
+  const bool ascending = hi >= 0 && v[0] < v[hi];
   Integer lo = 0;
   while (lo <= hi) {
     const Integer mid = lo + (hi - lo) / 2;
-    const Integer value = v[static_cast<std::size_t>(mid)];
+    const Integer value = v[mid];
     if (value == position) return mid;
     if ((position < value) == ascending)
       hi = mid - 1;

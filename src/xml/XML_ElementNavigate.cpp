@@ -198,13 +198,13 @@ XML_ElementRef XML_Element::ListAllProgenyInXML() {
 
 XML_ElementRef XML_Element::ListOnlyXMLProgeny() {
   XML_ElementRef list = ListAllProgenyInXML();
-  std::erase_if(list->Child.Vector(), [](const TreeVarRef& n) { return !AsElement(n); });
+  list->Child.EraseIf([](const TreeVarRef& n) { return !AsElement(n); });
   return list;
 }
 
 XML_ElementRef XML_Element::ListOnlyTextProgeny() {
   XML_ElementRef list = ListAllProgenyInXML();
-  std::erase_if(list->Child.Vector(), [](const TreeVarRef& n) { return AsElement(n) != nullptr; });
+  list->Child.EraseIf([](const TreeVarRef& n) { return AsElement(n) != nullptr; });
   return list;
 }
 
