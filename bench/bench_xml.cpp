@@ -245,7 +245,11 @@ void BillionLaughsBench(benchmark::State& state) {
 
 // ---- Memory per node ---------------------------------------------------------------------
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// The C heap's blocks in use, its mapped blocks and the small-block chunks (mapped apart).
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd + SmallBlocks::ChunkBytes();
+}
 
 Integer CountNodes(const XML_ElementRef& doc) {
   return doc->ListAllProgenyFlat()->UboundChild();  // the document node itself not counted

@@ -6,14 +6,15 @@
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Disposeable.h"
 #include "platform/tessel/SmallBlocks.h"
 #include "platform/tessel/Tessel.h"
 
 class TreeVar;
 using TreeVarRef = Ref<TreeVar>;
 
-class TreeVar : public RefObject, public Disposeable {
+// A node is disposed of like a Disposeable object but is not one: millions of nodes do
+// not each carry a second table pointer for it.
+class TreeVar : public RefObject {
  public:
   TreeVar() = default;
   ~TreeVar() override;
@@ -52,7 +53,7 @@ class TreeVar : public RefObject, public Disposeable {
   virtual void WrapChildrenWith(Integer first, Integer last, const TreeVarRef& wrapper);
   virtual void WrapAllChildrenWith(const TreeVarRef& wrapper);
   // DeleteProgeny, LeaveParent, then Text := nil.
-  void Dispose() override;
+  virtual void Dispose();
   // The ancestors, nearest first, as a new list.
   virtual TreeVarRef ListAllParents();
   virtual void MoveChild(Integer from, Integer to, Boolean scattered);

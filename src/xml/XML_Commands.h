@@ -104,7 +104,7 @@ XMLTextRef NewXMLExComment(const Tessel& content);
 XMLTextRef NewXMLCData(const Tessel& content);
 // A detached deep copy of an element or text node; nil for anything else.
 TreeVarRef CopyXML(const TreeVarRef& node);
-// Dispose when the object is Disposeable; anything else is left alone.
+// Dispose when the object is a node or Disposeable; anything else is left alone.
 void XMLDispose(const Ref<RefObject>& object);
 // The unescaped text of the last child element of that name; empty when there is none.
 Tessel ChildTextGet(const XML_ElementRef& element, const Tessel& name);

@@ -48,7 +48,10 @@ TreeVarRef CopyXML(const TreeVarRef& node) {
 }
 
 void XMLDispose(const Ref<RefObject>& object) {
-  if (auto* disposeable = dynamic_cast<Disposeable*>(object.Get())) disposeable->Dispose();
+  if (auto* node = dynamic_cast<TreeVar*>(object.Get()))
+    node->Dispose();
+  else if (auto* disposeable = dynamic_cast<Disposeable*>(object.Get()))
+    disposeable->Dispose();
 }
 
 Tessel ChildTextGet(const XML_ElementRef& element, const Tessel& name) {
