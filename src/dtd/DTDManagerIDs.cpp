@@ -67,6 +67,8 @@ void DTDManager::BuildDocIDList() {
     for (const Tessel& idName : ids->Data) IDIndexEntry(index, idName);
   index.idBuilt = true;
   IDIndexScratch scratch;
+  // Room for every node at once: a large block's pages are only taken as they fill.
+  DocIDProgenyList->Child.Reserve(DocProgenyList->UboundChild() + 1);
   for (const TreeVarRef& node : DocProgenyList->Child) {
     const XML_Element* el = DTDNodeTests::AsElement(node.Get());
     if (!el || !el->IsNormal()) continue;
