@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/runtime/RuntimeException.h"
@@ -54,18 +55,33 @@ class SearchFolder {
 XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<BetterEncoding>& encoding,
                                         Boolean& rootSeen, Boolean& declarationSeen) {
   Boolean doctypeSeen = false;
-  // Every node of the tree, each before its children and the children from the last one
-  // (the subtree's post-order backwards), without a list of them all.
-  std::vector<TreeVar*> pending{root.Get()};
-  while (!pending.empty()) {
-    TreeVar* at = pending.back();
-    pending.pop_back();
-    for (const TreeVarRef& child : at->Child) pending.push_back(child.Get());
-    // Only an element's stored name starts with "!"; a text's stored form starts with "<".
-    const Tessel& stored = at->Text;
+  // The exclamation nodes in post-order (each after its children), found walking the tree
+  // forward, the way it lies in memory; they are checked from the last one.
+  std::vector<XML_Element*> exclams;
+  struct Frame {
+    TreeVar* node;
+    Integer next;
+  };
+  std::vector<Frame> walk{{root.Get(), 0}};
+  while (!walk.empty()) {
+    Frame& top = walk.back();
+    if (top.next < top.node->Child.Count()) {
+      TreeVar* child = top.node->Child.data()[top.next++].Get();
+      walk.push_back({child, 0});
+      continue;
+    }
+    TreeVar* done = top.node;
+    walk.pop_back();
+    // Only an element's stored name starts with "!"; a text's stored form starts with "<"
+    // (and plain text nodes, most of a document, are told by their type alone).
+    if (typeid(*done) == typeid(XMLText)) continue;
+    const Tessel& stored = done->Text;
     if (stored.IsNil() || stored.Length() == 0 || stored.Data()[0] != '!') continue;
-    Ref<XML_Element> node(dynamic_cast<XML_Element*>(at));
-    if (!node || !node->IsExclam()) continue;
+    auto* element = dynamic_cast<XML_Element*>(done);
+    if (element && element->IsExclam()) exclams.push_back(element);
+  }
+  for (auto it = exclams.rbegin(); it != exclams.rend(); ++it) {
+    Ref<XML_Element> node(*it);
     if (!node->IsDTD()) return Verdict(kOnlyExclamIsDoctype, node);
     if (doctypeSeen) return Verdict(kMultipleDoctypes, node);
     if (node->Parent.Get() != root.Get()) return Verdict(kDoctypeNotAtRoot, node);

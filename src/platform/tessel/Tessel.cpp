@@ -687,6 +687,11 @@ Integer Tessel::Verify() const {
   for (std::size_t i = 0; i < n;) {
     if (form == 8 && s[i] < 0x80) {
       ++i;
+      // Runs of ASCII eight bytes at a time.
+      for (std::uint64_t w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ULL) break;
+      }
       continue;
     }
     Unit u = DecodeUnit(s, i, n, form, p->IsBigEndian());
