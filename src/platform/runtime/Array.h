@@ -145,8 +145,9 @@ class Array {
   Header* Head() const noexcept { return reinterpret_cast<Header*>(reinterpret_cast<char*>(data_) - kHead); }
   Integer Capacity() const noexcept { return data_ ? static_cast<Integer>(Head()->capacity) : 0; }
   static std::size_t BlockBytes(std::size_t capacity) { return kHead + capacity * sizeof(T); }
-  // Blocks come from SmallBlocks (the large ones too) unless the elements need more alignment.
-  static constexpr bool Plain() { return alignof(T) <= SmallBlocks::kAlignment; }
+  static bool Small(std::size_t bytes) {
+    return alignof(T) <= SmallBlocks::kAlignment && bytes <= SmallBlocks::kMaxSize;
+  }
 
   void Check(Integer i) const {
     if (i < 0 || i >= Count()) throw OutOfBoundsException();
@@ -161,7 +162,7 @@ class Array {
     std::size_t capacity = std::max<std::size_t>(static_cast<std::size_t>(Capacity()) * 2, 1);
     capacity = std::max(capacity, static_cast<std::size_t>(n));
     const std::size_t bytes = BlockBytes(capacity);
-    char* block = static_cast<char*>(Plain() ? SmallBlocks::Allocate(bytes) : ::operator new(bytes));
+    char* block = static_cast<char*>(Small(bytes) ? SmallBlocks::Allocate(bytes) : ::operator new(bytes));
     T* fresh = reinterpret_cast<T*>(block + kHead);
     const Integer count = Count();
     if constexpr (std::is_nothrow_move_constructible_v<T>) {
@@ -182,7 +183,7 @@ class Array {
     data_ = fresh;
   }
   static void FreeBlock(char* block, std::size_t bytes) noexcept {
-    if (Plain())
+    if (Small(bytes))
       SmallBlocks::Free(block, bytes);
     else
       ::operator delete(block, bytes);

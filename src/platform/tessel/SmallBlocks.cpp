@@ -64,28 +64,6 @@ std::size_t PageBytes() {
   return page;
 }
 
-// Maps bytes aligned to align, a power of two, with the unaligned ends given back; the range
-// is asked to be backed by large pages.
-char* MapAligned(std::size_t bytes, std::size_t align) {
-  void* map = ::mmap(nullptr, bytes + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (map == MAP_FAILED) throw std::bad_alloc();
-  char* raw = static_cast<char*>(map);
-  char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + align - 1) &
-                                        ~(std::uintptr_t{align} - 1));
-  if (start > raw) ::munmap(raw, static_cast<std::size_t>(start - raw));
-  char* end = start + bytes;
-  if (raw + bytes + align > end) ::munmap(end, static_cast<std::size_t>(raw + bytes + align - end));
-#ifdef MADV_HUGEPAGE
-  ::madvise(start, bytes, MADV_HUGEPAGE);
-#endif
-  return start;
-}
-
-// The size of a large page, to which slabs and mapped large blocks are aligned and rounded.
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
-
-std::size_t MappedBytes(std::size_t size) { return (size + kLargePage - 1) & ~(kLargePage - 1); }
-
 Chunk* CutChunk() {
   Slabs& slabs = TheSlabs();
   std::lock_guard<std::mutex> hold(slabs.lock);
@@ -94,11 +72,22 @@ Chunk* CutChunk() {
     return chunk;
   }
   if (slabs.next == slabs.end) {
-    // A slab is one large page: the system may then back it with one page instead of 512,
-    // which saves most of the cost of first touching it.
-    static_assert(kSlabChunks * kChunkBytes == kLargePage);
-    slabs.next = MapAligned(kLargePage, kLargePage);
-    slabs.end = slabs.next + kLargePage;
+    // A slab is aligned to its size, which is that of a large page: the system may then back
+    // it with one page instead of 512, which saves most of the cost of first touching it.
+    const std::size_t bytes = kSlabChunks * kChunkBytes;
+    void* map = ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    char* raw = static_cast<char*>(map);
+    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + bytes - 1) &
+                                          ~(std::uintptr_t{bytes} - 1));
+    if (start > raw) ::munmap(raw, static_cast<std::size_t>(start - raw));
+    char* end = start + bytes;
+    if (raw + 2 * bytes > end) ::munmap(end, static_cast<std::size_t>(raw + 2 * bytes - end));
+#ifdef MADV_HUGEPAGE
+    ::madvise(start, bytes, MADV_HUGEPAGE);
+#endif
+    slabs.next = start;
+    slabs.end = end;
   }
   Chunk* chunk = reinterpret_cast<Chunk*>(slabs.next);
   slabs.next += kChunkBytes;
@@ -215,18 +204,6 @@ void FreeSlow(void* block, std::size_t cls) noexcept {
     c.partial = chunk;
     chunk->listed = true;
   }
-}
-
-void* AllocateLarge(std::size_t size) {
-  if (size < kLargeMapped) return ::operator new(size);
-  return MapAligned(MappedBytes(size), kLargePage);
-}
-
-void FreeLarge(void* block, std::size_t size) noexcept {
-  if (size < kLargeMapped)
-    ::operator delete(block, size);
-  else
-    ::munmap(block, MappedBytes(size));
 }
 
 void ResetCurrent(SizeClass& c) noexcept {

@@ -1,8 +1,7 @@
 // SmallBlocks: the allocator of the many little objects of the program (byte-string objects,
 // tree nodes, the storage of short arrays). Blocks of one size class (multiples of 8 bytes up
 // to kMaxSize) are carved from chunks of 32 KiB, each with its own list of freed blocks;
-// larger requests go to ::operator new, or from 1 MiB on to a mapping of their own on large
-// pages. Blocks are 8-byte aligned. Chunks are cut from slabs
+// larger requests go to ::operator new. Blocks are 8-byte aligned. Chunks are cut from slabs
 // mapped from the system. A chunk whose blocks are all free again is reused for any class or
 // gives its pages back to the system, so a disposed tree's memory does not stay reserved for
 // nodes, and a new tree is laid out from fresh chunks in the order it is built.
@@ -87,11 +86,6 @@ inline Chunk* ChunkOf(void* block) {
 }
 
 void* AllocateSlow(std::size_t cls);
-// Blocks above kMaxSize: from the C heap, or, from kLargeMapped bytes on, mapped apart on
-// large pages (a document's text, the lists of all its nodes).
-inline constexpr std::size_t kLargeMapped = std::size_t{1} << 20;
-void* AllocateLarge(std::size_t size);
-void FreeLarge(void* block, std::size_t size) noexcept;
 void FreeSlow(void* block, std::size_t cls) noexcept;
 // The current chunk of c has no block in use any more.
 void ResetCurrent(SizeClass& c) noexcept;
@@ -99,7 +93,7 @@ void ResetCurrent(SizeClass& c) noexcept;
 }  // namespace Pool
 
 inline void* Allocate(std::size_t size) {
-  if (size > kMaxSize) return Pool::AllocateLarge(size);
+  if (size > kMaxSize) return ::operator new(size);
   const std::size_t cls = Pool::ClassOf(size);
   Pool::SizeClass& c = Pool::tPool.classes[cls];
   if (Pool::FreeBlock* b = c.free) {
@@ -120,7 +114,7 @@ inline void* Allocate(std::size_t size) {
 inline void Free(void* block, std::size_t size) noexcept {
   if (!block) return;
   if (size > kMaxSize) {
-    Pool::FreeLarge(block, size);
+    ::operator delete(block, size);
     return;
   }
   const std::size_t cls = Pool::ClassOf(size);
