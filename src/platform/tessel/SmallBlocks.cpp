@@ -72,19 +72,20 @@ Chunk* CutChunk() {
     return chunk;
   }
   if (slabs.next == slabs.end) {
-    // A slab is aligned to its size, which is that of a large page: the system may then back
-    // it with one page instead of 512, which saves most of the cost of first touching it.
     const std::size_t bytes = kSlabChunks * kChunkBytes;
-    void* map = ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t mapped = bytes + kChunkBytes;
+    void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) throw std::bad_alloc();
     char* raw = static_cast<char*>(map);
-    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + bytes - 1) &
-                                          ~(std::uintptr_t{bytes} - 1));
+    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + kChunkBytes - 1) &
+                                          ~(std::uintptr_t{kChunkBytes} - 1));
     if (start > raw) ::munmap(raw, static_cast<std::size_t>(start - raw));
     char* end = start + bytes;
-    if (raw + 2 * bytes > end) ::munmap(end, static_cast<std::size_t>(raw + 2 * bytes - end));
-#ifdef MADV_HUGEPAGE
-    ::madvise(start, bytes, MADV_HUGEPAGE);
+    if (raw + mapped > end) ::munmap(end, static_cast<std::size_t>(raw + mapped - end));
+#ifdef MADV_POPULATE_WRITE
+    // Every chunk of the slab is cut before another slab is mapped: its pages are taken in
+    // one call instead of one fault each.
+    ::madvise(start, bytes, MADV_POPULATE_WRITE);
 #endif
     slabs.next = start;
     slabs.end = end;
