@@ -14,6 +14,7 @@
 #   dense          5,000,000 empty elements (~20 MB)
 #   deep           1,000,000 nested elements
 #   longtext       one 100 MB line of text in one element
+#   folder         1,000 small XHTML 1.0 Strict files in one command, validated against the DTD
 # Environment: RUNS (default 5), ARBOLET (the program; default BUILD_DIR/arbolet).
 # The machine's load average is printed first: these are wall-clock figures.
 set -euo pipefail
@@ -26,7 +27,7 @@ arbolet="${ARBOLET:-$build/arbolet}"
 runs="${RUNS:-5}"
 data="$build/whole_run"
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(xhtml10-dtd xhtml10 xhtml100-dtd xhtml100 dense deep longtext)
+[ ${#cases[@]} -gt 0 ] || cases=(xhtml10-dtd xhtml10 xhtml100-dtd xhtml100 dense deep longtext folder)
 
 command -v xmllint >/dev/null || { echo "xmllint is needed (libxml2-utils)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (time)" >&2; exit 1; }
@@ -113,6 +114,18 @@ def longtext():
         yield line
     yield '</t>\n'
 write_plain('longtext.xml', longtext)
+
+folder = os.path.join(data, 'folder')
+if not os.path.isdir(folder):
+    os.makedirs(folder + '.part', exist_ok=True)
+    for i in range(1000):
+        with open(os.path.join(folder + '.part', 'doc%04d.xhtml' % i), 'w') as f:
+            f.write(HEAD_DTD + '<html xmlns="http://www.w3.org/1999/xhtml"><head><title>Page %d</title></head>\n'
+                    '<body>\n%s</body></html>\n' % (i, section(i)))
+    for name in ('xhtml1-strict.dtd', 'xhtml-lat1.ent', 'xhtml-symbol.ent', 'xhtml-special.ent'):
+        with open(os.path.join(data, name), 'rb') as src, open(os.path.join(folder + '.part', name), 'wb') as dst:
+            dst.write(src.read())
+    os.replace(folder + '.part', folder)
 PY
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -146,12 +159,15 @@ for c in "${cases[@]}"; do
     xhtml10-dtd | xhtml100-dtd) file="$data/$c.xhtml" valid=(--valid) expect="" ;;
     xhtml10 | xhtml100) file="$data/$c.xhtml" valid=() expect="well-formed" ;;
     dense | deep | longtext) file="$data/$c.xml" valid=() expect="well-formed" ;;
+    folder) file="$data/folder/*.xhtml" valid=(--valid) expect="" ;;
     *) echo "unknown case $c" >&2; exit 2 ;;
   esac
   rm -f "$tmp/a" "$tmp/x"
   for ((i = 0; i < runs; i++)); do
-    run a "$expect" "$arbolet" --validate "$file"
-    run x xmllint xmllint --noout --huge "${valid[@]}" "$file"
+    # shellcheck disable=SC2086 # the folder case's file is a pattern
+    run a "$expect" "$arbolet" --validate $file
+    # shellcheck disable=SC2086
+    run x xmllint xmllint --noout --huge "${valid[@]}" $file
   done
   declare -A med=()
   for who in a x; do
