@@ -71,6 +71,52 @@ TEST(Array, BoundsAndUbound) {
   EXPECT_THROW(a.Pop(), OutOfBoundsException);
 }
 
+// Elements live exactly as long as the array holds them, through growth from one element
+// to past the small-block sizes, copies, moves, inserts, removals and an element appended
+// from the array itself while it grows.
+TEST(Array, ElementsLiveAsLongAsTheArrayHoldsThem) {
+  int alive = 0;
+  {
+    Array<Ref<Counted>> a;
+    for (int i = 0; i < 100; ++i) {
+      a.Append(New<Counted>(&alive));
+      a[i]->value = i;
+    }
+    EXPECT_EQ(alive, 100);
+    for (int grow = 0; grow < 3; ++grow) a.Append(a[0]);  // a reference into the array
+    EXPECT_EQ(a[102]->value, 0);
+    EXPECT_EQ(a[0]->RefCount(), 4);
+
+    Array<Ref<Counted>> copy = a;
+    EXPECT_TRUE(copy == a);
+    EXPECT_EQ(a[5]->RefCount(), 2);
+    Array<Ref<Counted>> moved = std::move(copy);
+    EXPECT_TRUE(copy.Empty());
+    EXPECT_EQ(moved.Count(), 103);
+
+    a.Insert(0, a[99]);
+    a.Insert(a.Count(), a[1]);
+    EXPECT_EQ(a[0]->value, 99);
+    EXPECT_EQ(a[a.Ubound()]->value, 0);
+    a.Remove(1);
+    EXPECT_EQ(a[1]->value, 1);
+    a.EraseIf([](const Ref<Counted>& r) { return r->value % 2 == 1; });
+    EXPECT_EQ(a.Count(), 53);  // the evens 2..98 and four 0s, in their order
+    EXPECT_EQ(a[0]->value, 2);
+    EXPECT_EQ(a[1]->value, 4);
+    EXPECT_EQ(a[52]->value, 0);
+    a.Redim(1);
+    EXPECT_EQ(a.Count(), 2);
+    a.Redim(4);
+    EXPECT_TRUE(a[4].IsNil());
+    moved.Clear();
+    EXPECT_EQ(alive, 2);
+    a = Array<Ref<Counted>>{a[0]};
+    EXPECT_EQ(alive, 1);
+  }
+  EXPECT_EQ(alive, 0);
+}
+
 TEST(RuntimeHost, RecordsBeepsMessagesAndCursorSwitches) {
   RecordingHost host;
   Beep();
