@@ -1,11 +1,12 @@
 #include "platform/tessel/SmallBlocks.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #if defined(SMALL_BLOCKS_PLAIN)
 
@@ -41,17 +42,21 @@ constexpr std::size_t kChunkHead = (sizeof(Chunk) + kGranule - 1) / kGranule * k
 constexpr std::uint32_t kKeptEmptyChunks = 32;
 
 // Chunks are cut from slabs mapped from the system, so that no chunk pays for its alignment
-// (the C heap would spend up to a chunk's size on each). A chunk that goes back has its
-// pages given back to the system, all but its first, which keeps it on the list of chunks
-// to cut before a new slab is mapped. The slabs serve every thread, under a lock taken
-// once per chunk.
+// (the C heap would spend up to a chunk's size on each). A chunk that goes back is cut again
+// before a new slab is mapped. The returned chunks keep their pages, so that the next tree
+// built does not pay again for first touching them, until kKeptResident of them have
+// gathered or ReleaseEmptyChunks is called; then those give their pages back to the system
+// at once, a run of adjacent chunks (a disposed tree's, mostly) in one call. The slabs serve
+// every thread, under a lock taken once per chunk.
 constexpr std::size_t kSlabChunks = 64;
+constexpr std::size_t kKeptResident = 16384;  // 512 MiB
 
 struct Slabs {
   std::mutex lock;
   char* next = nullptr;  // the uncut rest of the current slab
   char* end = nullptr;
-  Chunk* returned = nullptr;
+  std::vector<Chunk*> resident;  // returned chunks with their pages
+  std::vector<Chunk*> released;  // returned chunks whose pages went back
 };
 
 Slabs& TheSlabs() {
@@ -59,16 +64,33 @@ Slabs& TheSlabs() {
   return *slabs;
 }
 
-std::size_t PageBytes() {
-  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  return page;
+// Gives the pages of the resident returned chunks back to the system.
+void ReleaseResident(Slabs& slabs) noexcept {
+  std::vector<Chunk*>& chunks = slabs.resident;
+  std::sort(chunks.begin(), chunks.end());
+  for (std::size_t i = 0; i < chunks.size();) {
+    std::size_t j = i + 1;
+    while (j < chunks.size() &&
+           reinterpret_cast<char*>(chunks[j]) == reinterpret_cast<char*>(chunks[j - 1]) + kChunkBytes)
+      ++j;
+    ::madvise(chunks[i], (j - i) * kChunkBytes, MADV_DONTNEED);
+    i = j;
+  }
+  try {
+    slabs.released.insert(slabs.released.end(), chunks.begin(), chunks.end());
+  } catch (...) {
+    // Without room to list them the chunks are lost to reuse; their pages are gone anyway.
+  }
+  chunks.clear();
 }
 
 Chunk* CutChunk() {
   Slabs& slabs = TheSlabs();
   std::lock_guard<std::mutex> hold(slabs.lock);
-  if (Chunk* chunk = slabs.returned) {
-    slabs.returned = chunk->next;
+  for (std::vector<Chunk*>* list : {&slabs.resident, &slabs.released}) {
+    if (list->empty()) continue;
+    Chunk* chunk = list->back();
+    list->pop_back();
     return chunk;
   }
   if (slabs.next == slabs.end) {
@@ -96,12 +118,22 @@ Chunk* CutChunk() {
 }
 
 void ReturnChunk(Chunk* chunk) noexcept {
-  const std::size_t page = PageBytes();
-  if (page < kChunkBytes) ::madvise(reinterpret_cast<char*>(chunk) + page, kChunkBytes - page, MADV_DONTNEED);
   Slabs& slabs = TheSlabs();
   std::lock_guard<std::mutex> hold(slabs.lock);
-  chunk->next = slabs.returned;
-  slabs.returned = chunk;
+  try {
+    if (slabs.resident.capacity() < 256) slabs.resident.reserve(256);
+    slabs.resident.push_back(chunk);
+  } catch (...) {
+    ::madvise(chunk, kChunkBytes, MADV_DONTNEED);  // without room to list it: lost to reuse
+    return;
+  }
+  if (slabs.resident.size() >= kKeptResident) ReleaseResident(slabs);
+}
+
+void ReleaseReturned() noexcept {
+  Slabs& slabs = TheSlabs();
+  std::lock_guard<std::mutex> hold(slabs.lock);
+  ReleaseResident(slabs);
 }
 
 // Pools are told apart by number, not by address: a new thread's pool may lie where an ended
@@ -224,6 +256,7 @@ void SmallBlocks::ReleaseEmptyChunks() noexcept {
     Pool::ReturnChunk(chunk);
   }
   pool.emptyCount = 0;
+  Pool::ReleaseReturned();
 }
 
 #endif
