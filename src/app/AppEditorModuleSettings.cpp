@@ -44,6 +44,7 @@ Boolean SelectInsertedElement = false;
 Boolean SourceIndentIsTab = false;
 Boolean TreeViewKeepSelection = false;
 Boolean AutoRePosWindows = false;
+Boolean SourceIndentTabTrick = false;
 Integer MaxXMLUndos = 0;
 Integer SourceViewIndent = 0;
 Integer InsertWhere = 0;

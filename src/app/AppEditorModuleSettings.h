@@ -56,6 +56,9 @@ extern Boolean OpenFileInTree;
 extern Boolean TreeViewInlineElements;
 extern Boolean SelectInsertedElement;
 extern Boolean SourceIndentIsTab;
+// Spaces in the source view, saved as one tab per indent: kept for the session only (not in
+// the preference file); false at start.
+extern Boolean SourceIndentTabTrick;
 extern Boolean TreeViewKeepSelection;
 extern Boolean AutoRePosWindows;
 // Undo levels of the tree view; -1: no limit but free memory.

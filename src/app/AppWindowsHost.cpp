@@ -1,5 +1,8 @@
 #include "app/AppWindowsHost.h"
 
+#include <map>
+#include <utility>
+
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "validation/WinBatchValidate.h"
@@ -14,7 +17,28 @@ AppWindowsHost*& Installed() {
   return host;
 }
 
+struct WindowKind {
+  AppWindowsHost::WindowMaker make;
+  AppWindowsHost::WindowTest isOf;
+};
+
+std::map<String, WindowKind>& Kinds() {
+  static std::map<String, WindowKind> kinds;
+  return kinds;
+}
+
+const WindowKind* KindOf(const String& kind) {
+  auto it = Kinds().find(kind);
+  return it == Kinds().end() ? nullptr : &it->second;
+}
+
 }  // namespace
+
+void AppWindowsHost::AddWindowKind(const String& kind, WindowMaker make, WindowTest isOf) {
+  Kinds()[kind] = WindowKind{std::move(make), std::move(isOf)};
+}
+
+void AppWindowsHost::RemoveWindowKind(const String& kind) { Kinds().erase(kind); }
 
 void AppWindowsHost::NewDoc() { MsgBox(kNoDocumentWindow); }
 
@@ -25,12 +49,15 @@ Boolean AppWindowsHost::AttemptOpenWorked(const Ref<FolderItem>& file, Boolean a
 }
 
 Ref<Window> AppWindowsHost::MakeWindow(const String& kind) {
+  if (const WindowKind* registered = KindOf(kind); registered && registered->make) return registered->make();
   if (kind == "WinBatchValidate") return NewWindow<WinBatchValidate>();
   Beep();
   return nullptr;
 }
 
 Boolean AppWindowsHost::IsWindowOf(const Ref<Window>& window, const String& kind) {
+  if (const WindowKind* registered = KindOf(kind); registered && registered->isOf)
+    return window && registered->isOf(window);
   if (kind == "WinBatchValidate") return window && dynamic_cast<WinBatchValidate*>(window.Get());
   return false;
 }

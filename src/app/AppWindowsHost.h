@@ -7,6 +7,8 @@
 // opened (a beep). Tests install a host that records.
 #pragma once
 
+#include <functional>
+
 #include "platform/gui/Window.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FolderItem.h"
@@ -56,6 +58,17 @@ class AppWindowsHost {
 
   // The tool bar's update check, asked for by the user.
   virtual void CheckForUpdates();
+
+  // A library that defines a window of one of the kinds above registers it here, so that
+  // several libraries plug their windows in without each installing a host: MakeWindow and
+  // IsWindowOf of this class (and of hosts that do not override them) answer through the
+  // registered kind first. make answers the window (the open one or a new one); isOf tells
+  // a window of the kind. Registering a kind again replaces it.
+  using WindowMaker = std::function<Ref<Window>()>;
+  using WindowTest = std::function<bool(const Ref<Window>&)>;
+  static void AddWindowKind(const String& kind, WindowMaker make, WindowTest isOf);
+  // Forgets a registered kind (tests).
+  static void RemoveWindowKind(const String& kind);
 };
 
 // The host in force (never null: the stand-in when none was installed).

@@ -10,6 +10,7 @@
 #include "main/MenuBarWindow.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/CommonWindows.h"
+#include "ui/preferences/PreferencesWindows.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   }
 
   AppWindowRoles::SetToolBarAccessor(MenuWindow);
+  PreferencesWindows::Install();
   return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); }, InstallCommonWindows,
                            [] { gMenuWindow = nullptr; });
 }

@@ -1,0 +1,93 @@
+// The binding of the preferences window to the settings: Event_Open copies every setting
+// into its control, SetPrefSettings copies every control back.
+#include <cmath>
+#include <cstdlib>
+
+#include "app/AppEditorModulePrefs.h"
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleValues.h"
+#include "app/Main.h"
+#include "platform/tessel/Tessel.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/BetterEncoding.h"
+#include "text/FolderStuff.h"
+#include "ui/preferences/WinPrefs.h"
+
+using namespace AppEditorModule;
+
+namespace {
+
+const char* const kCanSaveNonUTF8 = "CanSaveNonUTF8";
+
+Integer Clamped(Integer value, Integer lowest, Integer highest) {
+  return value < lowest ? lowest : (value > highest ? highest : value);
+}
+
+// The number a row's text denotes (its leading digits); 0 for none.
+Integer NumberOf(const String& text) { return static_cast<Integer>(std::strtol(text.c_str(), nullptr, 10)); }
+
+}  // namespace
+
+void WinPrefs::Event_Open() {
+  Opening = true;
+  pSVScale = 8;
+  pmFont->SelItem(MainTextFont);
+  pmTextSize->SelItem(IntStr(MainTextSize));
+  Slider1->SetValue(Main::MaxRMenuSize);
+  // The label follows the slider only when its value changes; 0 shows as well.
+  Slider1_ValueChanged();
+  ckIgnoreWhite->SetValue(ViewIgnoreWhiteSpace);
+  // A value that only a preference file edited by hand can hold shows as the nearest row.
+  pmXMLIndent->SetListIndex(Clamped(SourceViewIndent, 0, pmXMLIndent->ListCount() - 1));
+  ckColorSource->SetValue(StyleSourceEditor);
+  // The nearest step of 125 ms; the slider keeps it within 0 to 1.5 s.
+  slSourceVal->SetValue(static_cast<Integer>(std::lround(SourceValPeriod / 1000.0 * pSVScale)));
+  slSourceVal_ValueChanged();
+  rbTabs[BoolToInt(!SourceIndentIsTab)]->SetValue(true);
+  rbTabs_Action();
+  ckTabTrick->SetValue(SourceIndentTabTrick);
+  ckToolTips->SetValue(ToolTipsEnabled);
+  ckFlipKeepSel->SetValue(TreeViewKeepSelection);
+  ckRepos->SetValue(AutoRePosWindows);
+  ckSkipUTF8Val->SetValue(Main::SkipUTF8Validation);
+  ckAllowNonUTF_8->SetValue(GetPrefBoolean(kCanSaveNonUTF8));
+  ckSaveLinesAs[PrefSaveLines()]->SetValue(true);
+  rbOnstartup[Clamped(Main::OnStartUp, 0, 2)]->SetValue(true);
+  ckFastDTD->SetValue(FastDTDParse);
+  rbOpenFile[BoolToInt(OpenFileInTree)]->SetValue(true);
+  const Integer lastUndoRow = pmUndos->ListCount() - 1;
+  pmUndos->SetListIndex(MaxXMLUndos < 0 ? lastUndoRow : Clamped(MaxXMLUndos, 0, lastUndoRow));
+  Opening = false;
+}
+
+void WinPrefs::SetPrefSettings() {
+  MainTextFont = pmFont->Text();
+  MainTextSize = NumberOf(pmTextSize->Text());
+  Main::MaxRMenuSize = Slider1->Value();
+  ViewIgnoreWhiteSpace = ckIgnoreWhite->Value();
+  SourceViewIndent = pmXMLIndent->ListIndex() < 0 ? SourceViewIndent : pmXMLIndent->ListIndex();
+  StyleSourceEditor = ckColorSource->Value();
+  TreeViewKeepSelection = ckFlipKeepSel->Value();
+  SourceValPeriod = static_cast<Integer>(slSourceVal->Value() * (1000.0 / pSVScale));
+  ToolTipsEnabled = ckToolTips->Value();
+  SourceIndentIsTab = rbTabs[0]->Value();
+  SourceIndentTabTrick = !SourceIndentIsTab && ckTabTrick->Value();
+  AutoRePosWindows = ckRepos->Value();
+  SetPrefBoolean(kCanSaveNonUTF8, ckAllowNonUTF_8->Value());
+  if (IsEmpty(Tessel(MainTextFont))) MainTextFont = "Monaco";
+  if (MainTextSize < 9) MainTextSize = 9;
+  Main::UpdateAllWindows();
+  for (Integer i = 0; i < static_cast<Integer>(ckSaveLinesAs.size()); ++i)
+    if (ckSaveLinesAs[i]->Value()) {
+      SetPrefSaveLines(i);
+      break;
+    }
+  Main::OnStartUp = rbOnstartup[0]->Value() ? 0 : (rbOnstartup[1]->Value() ? 1 : 2);
+  const Integer undoRow = pmUndos->ListIndex();
+  MaxXMLUndos = (undoRow < 0 || undoRow >= pmUndos->ListCount() - 1) ? -1 : undoRow;
+  FastDTDParse = ckFastDTD->Value();
+  Main::SkipUTF8Validation = ckSkipUTF8Val->Value();
+  OpenFileInTree = rbOpenFile[1]->Value();
+  if (Ref<BetterEncoding> chosen = TryCast<BetterEncoding>(pmEncodings->RowTag(pmEncodings->ListIndex())))
+    EncodingStuff::AssumedUTFIn = chosen;
+}
