@@ -1,0 +1,138 @@
+// The colour settings window: swatches loaded from the twenty settings, picks kept in the
+// swatches until OK, Cancel and a cancelled picker changing nothing, Defaults after its
+// question, and the hidden syntax rows stored with the others.
+#include "PrefsTestSupport.h"
+#include "ui/preferences/WinColors.h"
+#include "ui/preferences/WinPrefs.h"
+
+using namespace prefstest;
+using namespace AppEditorModule;
+
+namespace {
+
+class WinColorsTest : public PrefsTest {
+ protected:
+  // Every setting a colour of its own, none equal to its default.
+  static void DistinctColours() {
+    for (Integer i = 0; i < WinColors::kRows; ++i) *WinColors::Rows()[i].setting = RGB(10 * i, 3, 200 - i);
+  }
+  static std::vector<Color> Settings() {
+    std::vector<Color> colours;
+    for (const WinColors::Row& row : WinColors::Rows()) colours.push_back(*row.setting);
+    return colours;
+  }
+  static std::vector<Color> Defaults() {
+    const Color text = MainTextColor, back = MainTextBackColor;
+    Main::DefaultColors();
+    std::vector<Color> colours = Settings();
+    MainTextColor = text;
+    MainTextBackColor = back;
+    return colours;
+  }
+  static DialogAnswer Pick(Color c) { return DialogAnswer::Pick(c); }
+};
+
+TEST_F(WinColorsTest, SwatchesShowTheSettingsAndOKStoresThePicks) {
+  DistinctColours();
+  const std::vector<Color> before = Settings();
+  Ref<WinColors> w = WinColors::Get();
+  EXPECT_EQ(w->Title(), "Colors");
+  EXPECT_TRUE(w->Visible());
+  for (Integer i = 0; i < WinColors::kRows; ++i) {
+    EXPECT_EQ(w->Swatches[i]->FillColor(), before[i]) << WinColors::Rows()[i].swatch;
+    EXPECT_EQ(w->Swatches[i]->Visible(), WinColors::Rows()[i].shown);
+  }
+  EXPECT_EQ(WinColors::Get().Get(), w.Get());
+
+  // The four "Selected" buttons each set their own swatch.
+  const struct {
+    const char *button, *swatch;
+    Color setting;
+  } picks[] = {{"pbDisText", "rListDisabledText", RGB(1, 1, 1)},
+               {"pbListSelEle", "rListSelEle", RGB(2, 2, 2)},
+               {"pbDisAttrib", "rListDisableAttrib", RGB(3, 3, 3)},
+               {"pbSel", "rListDisSel", RGB(4, 4, 4)},
+               {"pbTextBack", "rBackColor", RGB(5, 5, 5)}};
+  for (const auto& p : picks) {
+    dialogs_.Queue(Pick(p.setting));
+    const std::vector<Color> swatches = [&] {
+      std::vector<Color> v;
+      for (const auto& s : w->Swatches) v.push_back(s->FillColor());
+      return v;
+    }();
+    w->SwatchButton(p.button)->Push();
+    EXPECT_EQ(dialogs_.requests.back().kind, DialogRequest::Kind::Color);
+    EXPECT_EQ(dialogs_.requests.back().message, WinColors::kPickPrompt);
+    for (Integer i = 0; i < WinColors::kRows; ++i) {
+      const bool own = String(WinColors::Rows()[i].swatch) == p.swatch;
+      EXPECT_EQ(w->Swatches[i]->FillColor(), own ? p.setting : swatches[i]) << p.button << " " << i;
+    }
+  }
+  // A cancelled picker starts from the swatch's colour and leaves it.
+  const Color listText = w->Swatch("rListText")->FillColor();
+  w->SwatchButton("pbText")->Push();
+  EXPECT_EQ(dialogs_.requests.back().color, listText);
+  EXPECT_EQ(w->Swatch("rListText")->FillColor(), listText);
+  EXPECT_EQ(Settings(), before);  // nothing stored yet
+
+  w->pbOK->Push();
+  EXPECT_TRUE(w->IsClosed());
+  std::vector<Color> expected = before;
+  for (Integer i = 0; i < WinColors::kRows; ++i)
+    for (const auto& p : picks)
+      if (String(WinColors::Rows()[i].swatch) == p.swatch) expected[i] = p.setting;
+  EXPECT_EQ(Settings(), expected);  // the hidden syntax rows stored back unchanged
+}
+
+TEST_F(WinColorsTest, CancelDropsThePicks) {
+  DistinctColours();
+  const std::vector<Color> before = Settings();
+  Ref<WinColors> w = WinColors::Get();
+  dialogs_.Queue(Pick(RGB(9, 9, 9)));
+  w->SwatchButton("pbTextColor")->Push();
+  w->pbCancel->Push();
+  EXPECT_TRUE(w->IsClosed());
+  EXPECT_EQ(Settings(), before);
+  Ref<WinColors> again = WinColors::Get();
+  EXPECT_NE(again.Get(), w.Get());
+  EXPECT_EQ(again->Swatch("rTextColor")->FillColor(), before[0]);
+}
+
+TEST_F(WinColorsTest, DefaultsResetTheListAndSyntaxColoursAtOnceAndOnlyOKClosesThen) {
+  DistinctColours();
+  const std::vector<Color> before = Settings();
+  Ref<WinColors> w = WinColors::Get();
+
+  dialogs_.Queue(No());
+  w->pbDefaults->Push();
+  EXPECT_EQ(dialogs_.requests.back().message, WinColors::kDefaultsQuestion);
+  EXPECT_EQ(Settings(), before);
+  EXPECT_TRUE(w->pbCancel->Enabled());
+
+  dialogs_.Queue(Pick(RGB(7, 7, 7)));
+  w->SwatchButton("pbTextColor")->Push();
+  dialogs_.Queue(Yes());
+  w->pbDefaults->Push();
+  const std::vector<Color> defaults = Defaults();
+  std::vector<Color> reset = defaults;
+  reset[0] = before[0];  // "Text" and "Back" keep the stored colours
+  reset[7] = before[7];
+  EXPECT_EQ(Settings(), reset);  // in the settings before OK
+  for (Integer i = 0; i < WinColors::kRows; ++i) EXPECT_EQ(w->Swatches[i]->FillColor(), reset[i]) << i;
+  EXPECT_FALSE(w->pbCancel->Enabled());
+  EXPECT_EQ(defaults[1], RGB(120, 120, 120));  // the hidden rows are reset too
+  EXPECT_EQ(defaults[8], RGB(94, 58, 0));
+
+  w->pbOK->Push();
+  EXPECT_EQ(Settings(), reset);
+}
+
+TEST_F(WinColorsTest, ThePreferencesColoursButtonOpensTheWindow) {
+  Ref<WinPrefs> prefs = WinPrefs::Get();
+  EXPECT_FALSE(prefs->pbColors->Visible());
+  prefs->pbColors_Action();
+  Ref<WinColors> w = WinColors::Get();
+  EXPECT_TRUE(w->Visible());
+}
+
+}  // namespace
