@@ -183,7 +183,9 @@ WinPrefs::WinPrefs() : Window(kFrameMovableModal, 497, 210) {
                         100, 16, kLT, i);
     rbOpenFile[i]->SetParent(Canvas1.Get());
   }
-  StaticText8 = on(Add(Label("Default Encoding:", 2), "StaticText8", 15, 100, 85, 18, kLT), kOpening);
+  // Reaches further left than its neighbours: this desktop's fonts are wider than the text
+  // the label was measured for, and the right edge has to stay by the pop-up.
+  StaticText8 = on(Add(Label("Default Encoding:", 2), "StaticText8", 5, 100, 95, 18, kLT), kOpening);
   pmEncodings =
       on(Add(Styled(New<BetterPopUp>(), "System", 12), "pmEncodings", 111, 99, 228, 20, kLT), kOpening);
   pmEncodings->onOpen = [this] { pmEncodings_Open(); };
