@@ -102,6 +102,25 @@ TEST_F(WinPrefsTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRefreshesEve
   EXPECT_GE(follower->fontUpdates, 1);
 }
 
+TEST_F(WinPrefsTest, OKOnAnUnchangedWindowKeepsEverySettingAndStillRefreshes) {
+  Ref<FakeDocument> document = NewWindow<FakeDocument>();
+  const Ref<BetterEncoding> encoding = EncodingStuff::AssumedUTFIn;
+  Open()->pbOK->Push();
+  EXPECT_EQ(document->fontUpdates, 1);
+  EXPECT_EQ(MainTextFont, "System");
+  EXPECT_EQ(MainTextSize, 12);
+  EXPECT_EQ(Main::MaxRMenuSize, 15);
+  EXPECT_TRUE(ViewIgnoreWhiteSpace && SourceIndentIsTab && ToolTipsEnabled && TreeViewKeepSelection);
+  EXPECT_TRUE(FastDTDParse && OpenFileInTree);
+  EXPECT_FALSE(StyleSourceEditor || SourceIndentTabTrick || AutoRePosWindows || Main::SkipUTF8Validation);
+  EXPECT_EQ(SourceViewIndent, 3);
+  EXPECT_EQ(SourceValPeriod, 1000);
+  EXPECT_EQ(PrefSaveLines(), 1);
+  EXPECT_EQ(Main::OnStartUp, 0);
+  EXPECT_EQ(MaxXMLUndos, 5);
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn.Get(), encoding.Get());
+}
+
 TEST_F(WinPrefsTest, CancelAndACloseAtQuitStoreNothing) {
   for (bool quitting : {false, true}) {
     Ref<WinPrefs> w = Open();
