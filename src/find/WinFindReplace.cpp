@@ -1,0 +1,195 @@
+#include "find/WinFindReplace.h"
+
+#include "app/AppEditorModuleDispose.h"
+#include "app/AppEditorModuleSetters.h"
+#include "app/MainWindowList.h"
+#include "find/FindTargetWindow.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "ui/common/ScreenWindowModule.h"
+
+const char* const WinFindReplace::kTitle = "Find / Replace";
+Boolean WinFindReplace::FindWinOpen = false;
+
+namespace {
+
+Integer CharCount(const String& text) {
+  Integer n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+Ref<CheckBox> Box(WinFindReplace& w, const char* caption, const char* name, Integer top) {
+  auto box = w.Add(New<CheckBox>(caption), name, 329, top, 107, 16);
+  box->SetTextFont("Geneva");
+  box->SetTextSize(10);
+  return box;
+}
+
+}  // namespace
+
+Ref<WinFindReplace> WinFindReplace::Instance() {
+  if (auto open = TryCast<WinFindReplace>(MainWindowList::FindWinFindString()); open && !open->IsClosed())
+    return open;
+  Ref<WinFindReplace> window = NewWindow<WinFindReplace>();
+  window->Show();
+  return window;
+}
+
+WinFindReplace::WinFindReplace() : Window(kFrameDocument, 438, 172) {
+  SetTitle(kTitle);
+  SetMinSize(438, 172);
+  SetMaxSize(438, 172);
+  SetResizable(false);
+  SetBackColor(Color(183, 183, 183));
+  auto button = [this](const char* caption, const char* name, Integer top) {
+    auto b = Add(New<PushButton>(caption), name, 329, top, 98, 20);
+    b->SetTextFont("Geneva");
+    b->SetTextSize(10);
+    return b;
+  };
+  pbFind = button("Find", "pbFind", 7);
+  pbFind->onAction = [this] { mFind(); };
+  pbFindReplace = button("Replace && Find", "pbFindReplace", 35);
+  pbFindReplace->onAction = [this] { pbFindReplace_Action(); };
+  pbReplaceAll = button("Replace All", "pbReplaceAll", 63);
+  pbReplaceAll->onAction = [this] { pbReplaceAll_Action(); };
+  cbSensitive = Box(*this, "Case Sensitive", "cbSensitive", 90);
+  StaticText1 = Add(New<StaticText>("Find:"), "StaticText1", 9, 9, 45, 20);
+  StaticText2 = Add(New<StaticText>("Replace:"), "StaticText2", 9, 77, 45, 20);
+  for (const Ref<StaticText>& label : {StaticText1, StaticText2}) {
+    label->SetTextFont("Geneva");
+    label->SetTextSize(10);
+  }
+  efFind = Add(New<editfield2>(false), "efFind", 87, 7, 222, 55);
+  efReplace = Add(New<editfield2>(false), "efReplace", 87, 75, 221, 55);
+  for (const Ref<editfield2>& field : {efFind, efReplace}) {
+    field->SetBorder(true);
+    field->SetLimitText(16000);
+    // Return types a line break, so find and replacement texts may span lines; Enter finds.
+    field->onReturnKey = [f = field.Get()] {
+      f->SetSelText("\r");
+      return true;
+    };
+    field->onEnterKey = [this] {
+      pbFind->Push();
+      return true;
+    };
+  }
+  clStartAtTop = Box(*this, "Start at top", "clStartAtTop", 111);
+  BugWorkArund = Add(New<Timer>(), "BugWorkArund");
+  BugWorkArund->SetPeriod(200);
+  BugWorkArund->SetMode(Timer::kModeMultiple);
+  BugWorkArund->onAction = [this] { efFind->SetFocus(); };
+  efFind->onGotFocus = [this] { BugWorkArund->SetMode(Timer::kModeOff); };
+  ckWrap = Box(*this, "Wrap", "ckWrap", 153);
+  ckWholeWords = Box(*this, "Whole words", "ckWholeWords", 132);
+}
+
+TextSearch WinFindReplace::Options() const {
+  TextSearch search;
+  search.CaseSensitive = cbSensitive->Value();
+  search.WholeWords = ckWholeWords->Value();
+  search.Wrap = ckWrap->Value();
+  return search;
+}
+
+Ref<Window> WinFindReplace::Source() { return MainWindowList::FindWinXHTMLEditor(); }
+
+Ref<editfield2> WinFindReplace::EfSource() {
+  Ref<Window> target = Source();
+  return target ? TryCast<editfield2>(target->ControlNamed("efMain")) : Ref<editfield2>();
+}
+
+String WinFindReplace::GetSource() { return EfSource()->Text(); }
+String WinFindReplace::GetFind() { return efFind->Text(); }
+String WinFindReplace::GetReplace() { return efReplace->Text(); }
+
+void WinFindReplace::SetSource(const String& text) { AppEditorModule::SetControlText(EfSource(), text); }
+
+Integer WinFindReplace::SourceSelStart() {
+  if (clStartAtTop->Value()) return 0;
+  Ref<editfield2> ef = EfSource();
+  return ef->SelStart() + ef->SelLength();
+}
+
+Integer WinFindReplace::SourceSelLength() { return EfSource()->SelLength(); }
+
+void WinFindReplace::SetSelStartLength(Integer pos, Integer length) {
+  Ref<editfield2> ef = EfSource();
+  ef->SetFocus();
+  ef->ChangeSelection(pos - 1, length);
+}
+
+Boolean WinFindReplace::CanFind() {
+  Ref<Window> target = Source();
+  Ref<WinFindReplace> keep(this);
+  if (!target || !EfSource()) {
+    Hide();
+    Close();
+    return false;
+  }
+  if (FindTargetWindow* document = FindTargets::AsFindTarget(target); document && document->FindModeIsXML()) {
+    document->FindCommand();
+    Hide();
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void WinFindReplace::DidntFind() {
+  Ref<editfield2> ef = EfSource();
+  ef->SetFocus();
+  ef->ChangeSelection(0, 0);
+  Beep();
+}
+
+void WinFindReplace::mFind() {
+  if (!CanFind()) return;
+  const String find = GetFind();
+  const Integer s = SourceSelStart();
+  // The text is taken once per search; the search itself copies none of it.
+  const String source = GetSource();
+  const Integer p = Options().MyInStr(s + 1, source, find);
+  if (p >= 1)
+    SetSelStartLength(p, CharCount(find));
+  else
+    DidntFind();
+}
+
+void WinFindReplace::pbFindReplace_Action() {
+  if (!CanFind()) return;
+  EfSource()->SetSelText(GetReplace());
+  mFind();
+}
+
+void WinFindReplace::pbReplaceAll_Action() {
+  if (!CanFind()) return;
+  const String source = GetSource();
+  Integer count = 0;
+  const String replaced = Options().ReplaceAll(source, GetFind(), GetReplace(), count);
+  if (count == 0) {
+    DidntFind();
+    return;
+  }
+  SetSource(replaced);
+}
+
+void WinFindReplace::Event_Open() {
+  ScreenWindowModule::PlaceWindow(Ref<Window>(this));
+  FindWinOpen = true;
+  AppEditorModule::SetWinBackColorToFillColor(Ref<Window>(this));
+  ClearFocus();
+  efFind->SetFocus();
+}
+
+void WinFindReplace::Event_Close() { FindWinOpen = false; }
+
+bool WinFindReplace::Event_CancelClose(bool quitting) {
+  (void)quitting;
+  AppEditorModule::DisposeWindow(Ref<Window>(this));
+  return false;
+}
+
+void WinFindReplace::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }

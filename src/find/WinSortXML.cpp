@@ -1,0 +1,108 @@
+#include "find/WinSortXML.h"
+
+#include "app/AppEditorModuleDispose.h"
+#include "find/XMLListSort.h"
+#include "platform/gui/WindowList.h"
+#include "ui/common/ScreenWindowModule.h"
+
+const char* const WinSortXML::kTitle = "Sort XML";
+
+namespace {
+
+Ref<WinSortXML>& Current() {
+  static Ref<WinSortXML> window;
+  return window;
+}
+
+}  // namespace
+
+Ref<WinSortXML> WinSortXML::Instance() {
+  Ref<WinSortXML>& window = Current();
+  if (!window || window->IsClosed()) window = NewWindow<WinSortXML>();
+  return window;
+}
+
+WinSortXML::WinSortXML() : Window(kFrameMovableModal, 322, 266) {
+  SetTitle(kTitle);
+  SetResizable(false);
+  SetVisible(false);
+  GroupBox1 = Add(New<GroupBox>("Sort By:"), "GroupBox1", 4, 2, 315, 177);
+  auto radio = [this](const char* caption, const char* name, Integer top) {
+    auto r = Add(New<RadioButton>(caption), name, 8, top, 240, 16);
+    r->SetTextFont("Geneva");
+    r->SetTextSize(9);
+    r->onAction = [this] { SetEfEnabled(); };
+    return r;
+  };
+  auto check = [this](const char* caption, const char* name, Integer left, Integer top, Integer width) {
+    auto c = Add(New<CheckBox>(caption), name, left, top, width, 14);
+    c->SetTextFont("Geneva");
+    c->SetTextSize(9);
+    return c;
+  };
+  rbContainedText = radio("Contained Text (ignores XML)", "rbContainedText", 24);
+  rbContainedText->SetValue(true);
+  rbEleName = radio("Element Name", "rbEleName", 44);
+  rbSource = radio("XML Source", "rbSource", 64);
+  ckIgnoreRoot = check("Ignore parent", "ckIgnoreRoot", 124, 65, 150);
+  ckIgnoreRoot->SetEnabled(false);
+  rbAttrib = radio("Attribute values", "rbAttrib", 84);
+  StaticText1 = Add(
+      New<StaticText>(" (List attribute names separated by a comma for multiple attributes to be compared)"),
+      "StaticText1", 9, 102, 304, 24);
+  StaticText1->SetMultiLine(true);
+  StaticText1->SetTextFont("Geneva");
+  StaticText1->SetTextSize(9);
+  efAttribs = Add(New<editfield2>(true), "efAttribs", 9, 130, 304, 43);
+  efAttribs->SetBorder(true);
+  efAttribs->SetAcceptTabs(false);
+  efAttribs->SetEnabled(false);
+  ckIgnoreWhite = check("Ignore white space at end and start", "ckIgnoreWhite", 4, 186, 300);
+  ckIgnoreWhite->SetValue(true);
+  ckSortChildren = check("Sort children of selected", "ckSortChildren", 4, 206, 150);
+  ckCaseSensitive = check("Case sensitive", "ckCaseSensitive", 4, 226, 150);
+  ckSortBackwards = check("Sort backwards", "ckSortBackwards", 4, 246, 150);
+  pbSort = Add(New<PushButton>("Sort"), "pbSort", 165, 240, 69, 20);
+  pbSort->SetDefault(true);
+  pbSort->onAction = [this] { pbSort_Action(); };
+  pbDone = Add(New<PushButton>("Done"), "pbDone", 249, 240, 69, 20);
+  pbDone->SetCancel(true);
+  pbDone->onAction = [this] { Close(); };
+}
+
+void WinSortXML::SortMe(const Ref<Window>& owner) {
+  Owner = owner;
+  Show();
+}
+
+void WinSortXML::SetEfEnabled() {
+  efAttribs->SetEnabled(rbAttrib->Value());
+  ckIgnoreRoot->SetEnabled(rbSource->Value());
+}
+
+Integer WinSortXML::KeyKind() const {
+  if (rbContainedText->Value()) return XMLListSort::kContainedText;
+  if (rbEleName->Value()) return XMLListSort::kElementName;
+  if (rbSource->Value()) return XMLListSort::kXMLSource;
+  return XMLListSort::kAttributeValues;
+}
+
+void WinSortXML::pbSort_Action() {
+  if (!Owner) return;
+  auto view = TryCast<XMLListManipulator>(Owner->ControlNamed("lbMain"));
+  if (!view) return;
+  XMLListSort::Sort(*view, ckSortChildren->Value(), KeyKind(), efAttribs->Text(), ckCaseSensitive->Value(),
+                    ckSortBackwards->Value(), ckIgnoreWhite->Value(),
+                    ckIgnoreRoot->Value() && ckIgnoreRoot->Enabled());
+}
+
+void WinSortXML::Event_Open() { ScreenWindowModule::PlaceWindow(Ref<Window>(this)); }
+
+void WinSortXML::Event_Resized() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+
+bool WinSortXML::Event_CancelClose(bool quitting) {
+  (void)quitting;
+  Owner = nullptr;
+  AppEditorModule::DisposeWindow(Ref<Window>(this));
+  return false;
+}

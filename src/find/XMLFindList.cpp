@@ -1,0 +1,151 @@
+#include "find/XMLFindList.h"
+
+#include "app/AppEditorModuleValues.h"
+#include "platform/runtime/StrComp.h"
+#include "text/FolderStuff.h"
+#include "ui/tree/XMLListSupport.h"
+#include "xml/XMLText.h"
+
+const char* const XMLFindList::kGoneMessage =
+    "Some of the found items no longer exist because they were deleted in the main editor. They will be "
+    "removed from the found list.";
+const char* const XMLFindList::kWildPattern = "****";
+
+void XMLFindList::Find(const String& value, Boolean pi, Boolean exclam, Boolean normal, Boolean text,
+                       Boolean comment, Boolean cdata, const String& attName, const String& attValue) {
+  XML_ElementRef root = MyFindManager ? MyFindManager->Root() : XML_ElementRef();
+  if (!root) return;
+  if (SearchInResults && AddToResults) return;
+  TreeVarRef candidates;
+  if (SearchInResults) {
+    candidates = New<TreeVar>();
+    Array<TreeVarRef> nodes;
+    for (Integer r = 0; r <= uBoundRows; ++r) nodes.Append(XMLCell(r));
+    candidates->CopyArray(nodes);
+  } else {
+    candidates = root->ListAllProgenyFlat();
+  }
+  TreeListLock lock(*this);
+  if (!AddToResults) XMLInit();
+  const Boolean elementKinds = pi || exclam || normal;
+  const Boolean textKinds = text || comment || cdata;
+  const Boolean noAttribFilter = IsWild(attName) || attName.empty();
+  CurrMatch = value;
+  for (Integer i = 0; i <= candidates->UboundChild(); ++i) {
+    const TreeVarRef& n = candidates->Child[i];
+    if (!n) continue;
+    if (auto e = TryCast<XML_Element>(n); e && elementKinds && e->Text && e->Text.Length() > 0) {
+      if (!SearchAttsSeparately && HasAttribNameOrValue(e)) {
+        AppendElement(e);
+        continue;
+      }
+      if (!value.empty() && !MyMatch(e->Name().ToString())) continue;
+      if (!((pi && e->IsPI()) || (exclam && e->IsExclam()) || (normal && e->IsNormal()))) continue;
+      if (noAttribFilter)
+        AppendElement(e);
+      else if (SearchAttsSeparately && MatchAttrib(e, attName, attValue))
+        AppendElement(e);
+    } else if (auto t = TryCast<XMLText>(n); t && textKinds) {
+      const Tessel escaped = t->GetEscapedText();
+      if (MyMatch(escaped ? escaped.ToString() : String()) &&
+          ((comment && t->IsExComment()) || (cdata && t->IsCData()) || (text && t->IsPlainText())))
+        AppendElement(t);
+    }
+  }
+  // The candidate list holds the nodes without being their parent: it is emptied, not
+  // disposed.
+  candidates->Child.Clear();
+  lock.Unlock();
+}
+
+Boolean XMLFindList::IsWild(const String& pattern) { return pattern == kWildPattern; }
+
+Boolean XMLFindList::MyMatch(const String& text, const String& pattern) {
+  if (IsWild(pattern)) return true;
+  if (ContainsIsOK) return AppEditorModule::FixedInStrOrBothNil(text, pattern, CaseSensitive);
+  return StrComp(text, pattern, CaseSensitive ? 0 : 1) == 0;
+}
+
+Boolean XMLFindList::MyMatch(const String& text) { return MyMatch(text, CurrMatch); }
+
+Boolean XMLFindList::HasAttribNameOrValue(const XML_ElementRef& element) {
+  for (Integer k = element->AttribCount() - 1; k >= 0; --k) {
+    const String name = element->AttribNames[k] ? element->AttribNames[k].ToString() : String();
+    const String val = element->AttribVals[k] ? element->AttribVals[k].ToString() : String();
+    if (MyMatch(name) || MyMatch(val)) return true;
+  }
+  return false;
+}
+
+Boolean XMLFindList::MatchAttrib(const XML_ElementRef& element, const String& namePattern,
+                                 const String& valuePattern) {
+  for (Integer k = element->AttribCount() - 1; k >= 0; --k) {
+    const String name = element->AttribNames[k] ? element->AttribNames[k].ToString() : String();
+    const String val = element->AttribVals[k] ? element->AttribVals[k].ToString() : String();
+    if (MyMatch(name, namePattern) && MyMatch(val, valuePattern)) return true;
+  }
+  return false;
+}
+
+Boolean XMLFindList::NodeExists(const TreeVarRef& node) {
+  if (!node || !node->Parent) return false;
+  return node->Parent->FindChildPos(node) >= 0;
+}
+
+Boolean XMLFindList::SelectedFoundExist() {
+  for (Integer r = uBoundRows; r >= 0; --r)
+    if (RowSelected(r) && !NodeExists(XMLCell(r))) return false;
+  return true;
+}
+
+void XMLFindList::RemoveFoundNonExists() {
+  IgnoreFindChange = true;
+  for (Integer r = uBoundRows; r >= 0; --r)
+    if (!NodeExists(XMLCell(r))) DeleteXMLRow(r);
+  IgnoreFindChange = false;
+}
+
+void XMLFindList::MakeSureSelOK() {
+  const Integer r = ListIndex();
+  TreeListLock lock(*this);
+  if (r >= 0 && !SelectedFoundExist()) {
+    FolderStuff::BeepBox(kGoneMessage);
+    RemoveFoundNonExists();
+  } else if (r >= 0) {
+    const TreeVarRef node = XMLCell(r);
+    String now;
+    if (auto e = TryCast<XML_Element>(node))
+      now = e->Name().ToString();
+    else if (auto t = TryCast<XMLText>(node))
+      now = t->GetEscapedText().ToString();
+    if (StrComp(Cell[r], now, 1) != 0) UpdateAllXML();
+  }
+  lock.Unlock();
+}
+
+void XMLFindList::evOpen() {
+  XMLListSupport::Guarded("xmllist: open", [&] {
+    IsLocked = true;
+    IsSelMulti = false;
+    XMLInit();
+  });
+  iTunesTreeList::Event_ListOpen();
+}
+
+void XMLFindList::evChange() {
+  if (IgnoreFindChange) return;
+  MakeSureSelOK();
+  const Integer r = ListIndex();
+  if (r >= 0 && MyFindManager) MyFindManager->ShowItem(XMLCell(r));
+}
+
+String XMLFindList::AssertTreeStructureSub() { return String(); }
+
+void XMLFindList::Dispose() {
+  XMLListManipulator::Dispose();
+  if (MyFindManager) {
+    Ref<XMLObjFindManager> manager = MyFindManager;
+    MyFindManager = nullptr;
+    manager->Dispose();
+  }
+}

@@ -1,0 +1,45 @@
+// Ties one document window to its own Tree Find window: opens it or brings it forward,
+// shows and hides it with the document's view, closes it with the document, and gives it
+// the node to search under, whether a search is possible now, and a way to show a found
+// node in the document's tree. The document window carries one as its control
+// "FindXMLObject" (a control without a widget, so the dispose protocol reaches it) and
+// answers its four events.
+#pragma once
+
+#include <functional>
+
+#include "app/DisposableObject.h"
+#include "platform/gui/Control.h"
+#include "ui/tree/XMLListManipulator.h"
+#include "xml/XML_Element.h"
+
+class WinXMLObjFind;
+
+class XMLObjFindManager : public Control, public DisposableObject {
+ public:
+  // Closes the Tree Find window when one is open, then forgets it. Tolerates the
+  // re-entry through the window's own close.
+  void Dispose() override;
+  // Opens a new Tree Find window bound to this manager, or brings the open one forward.
+  virtual void OpenFind();
+  // The node to search under; nil when the owner does not answer.
+  virtual XML_ElementRef Root();
+  // Shows node in the owner's tree view: the path opened, the row selected alone and
+  // scrolled to.
+  virtual void ShowItem(const TreeVarRef& node);
+  // Forgets the Tree Find window without closing it.
+  virtual void FindClosed();
+  // Whether a search is possible now (the tree view is live); false when not answered.
+  virtual Boolean CanFind();
+  // Shows or hides the Tree Find window, when there is one; creates none.
+  virtual void SetFindVis(Boolean visible);
+
+  // This document window's Tree Find window; nil while none is open.
+  Ref<WinXMLObjFind> WinFind;
+
+  // The owner's answers.
+  std::function<XML_ElementRef()> EvGetRoot;
+  std::function<Ref<XMLListManipulator>()> EvGetListBox;
+  std::function<Ref<Window>()> EvGetWindow;
+  std::function<Boolean()> EvCanFind;
+};

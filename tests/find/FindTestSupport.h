@@ -1,0 +1,120 @@
+// A stand-in for the document window as the find windows and the sort reach it: a source
+// field "efMain", a tree view "lbMain" with its scroll bar, the tree-find manager
+// "FindXMLObject" whose events it answers, the view flag and its own Find command.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppWindowRoles.h"
+#include "app/MainCore.h"
+#include "find/FindTargetWindow.h"
+#include "find/XMLObjFindManager.h"
+#include "platform/gui/Window.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/toolbox/ThemeSounds.h"
+#include "ui/common/CProgrammerField.h"
+#include "ui/tree/XMLListManipulator.h"
+#include "xml/XML_Constants.h"
+
+namespace findtest {
+
+class FakeDocument : public Window, public DocumentWindowRole, public FindTargetWindow, public XMLListOwner {
+ public:
+  FakeDocument() : Window(kFrameDocument, 420, 300) {
+    SetTitle("Document");
+    efMain = Add(New<CProgrammerField>(true), "efMain", 0, 0, 420, 300, Control::kLockAll);
+    sbMain = Add(New<iTunesScrollBar>(), "sbMain", 404, 0, 16, 300,
+                 Control::kLockTop | Control::kLockRight | Control::kLockBottom);
+    lbMain = Add(New<XMLListManipulator>(), "lbMain", 0, 0, 404, 300, Control::kLockAll);
+    lbMain->onMyScrollBar = [this] { return sbMain; };
+    lbMain->SetOwner(this);
+    FindXMLObject = Add(New<XMLObjFindManager>(), "FindXMLObject");
+    FindXMLObject->EvGetRoot = [this] { return root; };
+    FindXMLObject->EvGetListBox = [this] { return lbMain; };
+    FindXMLObject->EvGetWindow = [this] { return Ref<Window>(this); };
+    FindXMLObject->EvCanFind = [this] { return modeIsXML; };
+  }
+
+  // Shows the document in both views; the tree view is live when inTree.
+  void Load(const String& source, bool inTree) {
+    root = New<XML_Element>();
+    XMLParseExceptionRef err;
+    root->Parse(Tessel(source), false, err);
+    EXPECT_FALSE(err);
+    lbMain->UseRoot(root);
+    while (lbMain->LockUpdate > 0) lbMain->VisualUnlock();
+    efMain->SetText(source);
+    modeIsXML = inTree;
+    lbMain->SetVisible(inTree);
+    efMain->SetVisible(!inTree);
+  }
+  void FlipMode() {
+    modeIsXML = !modeIsXML;
+    lbMain->SetVisible(modeIsXML);
+    efMain->SetVisible(!modeIsXML);
+    FindXMLObject->SetFindVis(modeIsXML);
+  }
+
+  Ref<FolderItem> DocumentFile() const override { return nullptr; }
+  Boolean FindModeIsXML() const override { return modeIsXML; }
+  void FindCommand() override {
+    ++findCommands;
+    if (modeIsXML) FindXMLObject->OpenFind();
+  }
+  void Altered() override { ++altered; }
+  bool Event_CancelClose(bool quitting) override {
+    (void)quitting;
+    FindXMLObject->Dispose();
+    if (root) root->Dispose();
+    return false;
+  }
+
+  Ref<CProgrammerField> efMain;
+  Ref<iTunesScrollBar> sbMain;
+  Ref<XMLListManipulator> lbMain;
+  Ref<XMLObjFindManager> FindXMLObject;
+  XML_ElementRef root;
+  bool modeIsXML = false;
+  int findCommands = 0;
+  int altered = 0;
+};
+
+class FindTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    guitest::App();
+    XML_Constants::CreateXMLGlobals();
+    setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
+    MainCore::DefaultColors();
+    AppEditorModule::MainTextFont = "DejaVu Sans";
+    AppEditorModule::MainTextSize = 11;
+    AppEditorModule::ViewHideComments = false;
+    AppEditorModule::TreeViewText = true;
+    AppEditorModule::TreeViewAttributes = true;
+    AppEditorModule::ViewIgnoreWhiteSpace = true;
+    ThemeSounds::SetSoundHook([](const String&, const String&) {});
+  }
+  void TearDown() override {
+    for (auto& d : documents)
+      if (!d->IsClosed()) d->Close();
+    ThemeSounds::SetSoundHook(nullptr);
+    guitest::Spin(1);
+  }
+  Ref<FakeDocument> OpenDocument(const String& source, bool inTree) {
+    auto d = NewWindow<FakeDocument>();
+    d->Show();
+    d->Load(source, inTree);
+    documents.push_back(d);
+    return d;
+  }
+
+  RecordingHost host;
+  std::vector<Ref<FakeDocument>> documents;
+};
+
+}  // namespace findtest
