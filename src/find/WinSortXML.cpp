@@ -31,7 +31,6 @@ WinSortXML::WinSortXML() : Window(kFrameMovableModal, 322, 266) {
     auto r = Add(New<RadioButton>(caption), name, 8, top, 240, 16);
     r->SetTextFont("Geneva");
     r->SetTextSize(9);
-    r->onAction = [this] { SetEfEnabled(); };
     return r;
   };
   auto check = [this](const char* caption, const char* name, Integer left, Integer top, Integer width) {
@@ -57,6 +56,9 @@ WinSortXML::WinSortXML() : Window(kFrameMovableModal, 322, 266) {
   efAttribs->SetBorder(true);
   efAttribs->SetAcceptTabs(false);
   efAttribs->SetEnabled(false);
+  // The choice of key keeps the controls that belong to a key enabled with it.
+  for (const Ref<RadioButton>& r : {rbContainedText, rbEleName, rbSource, rbAttrib})
+    r->onAction = [this] { SetEfEnabled(); };
   ckIgnoreWhite = check("Ignore white space at end and start", "ckIgnoreWhite", 4, 186, 300);
   ckIgnoreWhite->SetValue(true);
   ckSortChildren = check("Sort children of selected", "ckSortChildren", 4, 206, 150);

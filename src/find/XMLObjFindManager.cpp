@@ -5,6 +5,9 @@
 #include "find/XMLFindList.h"
 #include "platform/runtime/RuntimeException.h"
 
+XMLObjFindManager::XMLObjFindManager() = default;
+XMLObjFindManager::~XMLObjFindManager() = default;
+
 void XMLObjFindManager::Dispose() {
   if (WinFind) {
     Ref<WinXMLObjFind> window = WinFind;

@@ -17,6 +17,8 @@ class WinXMLObjFind;
 
 class XMLObjFindManager : public Control, public DisposableObject {
  public:
+  XMLObjFindManager();
+  ~XMLObjFindManager() override;
   // Closes the Tree Find window when one is open, then forgets it. Tolerates the
   // re-entry through the window's own close.
   void Dispose() override;
