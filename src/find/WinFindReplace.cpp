@@ -50,7 +50,8 @@ WinFindReplace::WinFindReplace() : Window(kFrameDocument, 438, 172) {
   };
   pbFind = button("Find", "pbFind", 7);
   pbFind->onAction = [this] { mFind(); };
-  pbFindReplace = button("Replace && Find", "pbFindReplace", 35);
+  // The layer shows captions as written (no mnemonic escapes), so one ampersand.
+  pbFindReplace = button("Replace & Find", "pbFindReplace", 35);
   pbFindReplace->onAction = [this] { pbFindReplace_Action(); };
   pbReplaceAll = button("Replace All", "pbReplaceAll", 63);
   pbReplaceAll->onAction = [this] { pbReplaceAll_Action(); };
