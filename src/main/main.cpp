@@ -7,6 +7,7 @@
 
 #include "app/AppStartup.h"
 #include "app/AppWindowRoles.h"
+#include "find/FindWindows.h"
 #include "main/MenuBarWindow.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/CommonWindows.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
 
   AppWindowRoles::SetToolBarAccessor(MenuWindow);
   PreferencesWindows::Install();
+  FindWindows::InstallFindWindows();
   return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); }, InstallCommonWindows,
                            [] { gMenuWindow = nullptr; });
 }

@@ -1,5 +1,7 @@
 // The Sort XML window and what it hands to the sort.
 #include "FindTestSupport.h"
+#include "app/AppWindowsHost.h"
+#include "find/FindWindows.h"
 #include "find/WinSortXML.h"
 
 using namespace findtest;
@@ -84,4 +86,13 @@ TEST_F(WinSortXMLTest, SortSortsTheOwnersTreeAndStaysOpen) {
   EXPECT_EQ(ChildNames(r), "x,y");
   EXPECT_FALSE(sort->IsClosed());
   EXPECT_EQ(doc->altered, 3);
+}
+
+TEST_F(WinSortXMLTest, TheApplicationMakesTheWindowsThroughItsSeam) {
+  FindWindows::InstallFindWindows();
+  Ref<Window> made = CurrentAppWindowsHost().MakeWindow("WinSortXML");
+  sort = TryCast<WinSortXML>(made);
+  ASSERT_TRUE(sort);
+  EXPECT_TRUE(CurrentAppWindowsHost().IsWindowOf(made, "WinSortXML"));
+  EXPECT_FALSE(CurrentAppWindowsHost().IsWindowOf(made, "WinFindReplace"));
 }
