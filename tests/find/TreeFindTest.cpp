@@ -185,6 +185,16 @@ TEST_F(TreeFindTest, ARowShowsItsNodeAndGoneNodesAreDropped) {
   EXPECT_EQ(host.messages[0], XMLFindList::kGoneMessage);
   EXPECT_EQ(Results(), std::vector<String>({"DOCTYPE", "doc", "b"}));
   host.messages.clear();
+
+  // A node renamed in the document: selecting its row refreshes the rows' texts.
+  Cast<XML_Element>(list->XMLCell(2))->Text = Tessel("renamed");
+  list->UnSelect();
+  list->TryCallChange();
+  list->SetSelected(2, true);
+  list->TryCallChange();
+  EXPECT_EQ(list->Cell[2].substr(0, 7), "renamed");
+  a->Dispose();
+  c->Dispose();
 }
 
 TEST_F(TreeFindTest, TheManagerKeepsOneWindowPerDocument) {
