@@ -62,8 +62,10 @@ WinFindReplace::WinFindReplace() : Window(kFrameDocument, 438, 172) {
     label->SetTextFont("Geneva");
     label->SetTextSize(10);
   }
-  efFind = Add(New<editfield2>(false), "efFind", 87, 7, 222, 55);
-  efReplace = Add(New<editfield2>(false), "efReplace", 87, 75, 221, 55);
+  // Multi-line fields, so that a typed line break stays one; Return and Enter are taken
+  // below, so the fields behave as single-line ones otherwise.
+  efFind = Add(New<editfield2>(true), "efFind", 87, 7, 222, 55);
+  efReplace = Add(New<editfield2>(true), "efReplace", 87, 75, 221, 55);
   for (const Ref<editfield2>& field : {efFind, efReplace}) {
     field->SetBorder(true);
     field->SetLimitText(16000);

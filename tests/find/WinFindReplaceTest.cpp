@@ -183,3 +183,20 @@ TEST_F(WinFindReplaceTest, TheFrontDocumentIsSearched) {
   EXPECT_EQ(front->efMain->SelLength(), 6);
   EXPECT_EQ(back->efMain->SelLength(), 0);
 }
+
+TEST_F(WinFindReplaceTest, ReturnTypesALineBreakAndEnterFinds) {
+  auto doc = OpenDocument("a\rb a\rb", false);
+  doc->efMain->ChangeSelection(0, 0);
+  find = WinFindReplace::Instance();
+  find->efFind->SetText("a");
+  find->efFind->SetSelStart(1);
+  EXPECT_TRUE(find->efFind->onReturnKey());
+  find->efFind->SetSelText("b");
+  EXPECT_EQ(find->efFind->Text(), "a\rb");
+  EXPECT_TRUE(find->efReplace->onEnterKey());  // Find, not Replace && Find
+  EXPECT_EQ(doc->efMain->SelStart(), 0);
+  EXPECT_EQ(doc->efMain->SelLength(), 3);
+  EXPECT_EQ(doc->efMain->Text(), "a\rb a\rb");
+  EXPECT_TRUE(find->efFind->onEnterKey());
+  EXPECT_EQ(doc->efMain->SelStart(), 4);
+}
