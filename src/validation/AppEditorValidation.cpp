@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "validation/ValidationHost.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLIntegerArray.h"
+#include "xml/XMLSourceDocument.h"
 #include "xml/XMLText.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"
@@ -120,6 +123,21 @@ XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<
   return nullptr;
 }
 
+// The first break of well-formedness the parse of the document's source let pass, as a
+// verdict; nil when there is none (or the tree was not parsed for a verdict).
+XMLParseExceptionRef SourceViolation(const Ref<XML_Element>& docRoot) {
+  Ref<XMLSourceDocument> document = TryCast<XMLSourceDocument>(docRoot);
+  if (!document || !document->HasViolation()) return nullptr;
+  XMLParseExceptionRef v = New<XMLParseException>(
+      document->ViolationPos, String(kBadlyFormed) + document->Violation.ToString() + " At byte " +
+                                  std::to_string(document->ViolationPos) + ".");
+  return v;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
 XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
                                          const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
                                          Boolean dontAsk, const Ref<BetterEncoding>& encoding) {
@@ -129,12 +147,17 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
   Boolean rootSeen = false;
   Boolean declarationSeen = false;
 
+  XMLParseExceptionRef fragment;
   if (singleElement && root.Get() != docRoot.Get()) {
     rootSeen = true;
     declarationSeen = true;
   } else if (XMLParseExceptionRef v = CheckDocumentLevel(root, encoding, rootSeen, declarationSeen)) {
-    return v;
+    if (!StartsWith(v->Reason.View(), kFragmentPrefix)) return v;
+    fragment = v;
   }
+  // A break of well-formedness the parse let pass outweighs the verdicts on fragments.
+  if (XMLParseExceptionRef v = SourceViolation(docRoot)) return v;
+  if (fragment) return fragment;
 
   if (!rootSeen) return Verdict(kNoRoot);
   if (!useDTD || !docType) return Verdict(declarationSeen ? kWellFormed : kNoDeclaration);

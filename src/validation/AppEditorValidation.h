@@ -30,6 +30,9 @@ extern Tessel DTDCacheInternalData;
 
 // ---- Verdict texts ----
 inline constexpr const char* kWellFormed = "well-formed";
+// The classes of verdicts: the source breaks XML 1.0, or is well-formed only as a fragment.
+inline constexpr const char* kBadlyFormed = "Badly-Formed: ";
+inline constexpr const char* kFragmentPrefix = "Only-An-XML-Fragment: ";
 inline constexpr const char* kOnlyExclamIsDoctype =
     "Badly-Formed: The only exclam tag (<!tag>) allowed in an XML document is a '<!DOCTYPE>' tag.";
 inline constexpr const char* kMultipleDoctypes =

@@ -7,8 +7,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -16,6 +20,9 @@
 #endif
 
 #include "platform/runtime/RuntimeHost.h"
+#include "xml/XMLCharClass.h"
+#include "xml/XMLSourceChecker.h"
+#include "xml/XMLSourceDocument.h"
 #include "xml/XMLText.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"
@@ -92,7 +99,7 @@ class SourceBytes {
     return std::string_view(d_ + start - 1, static_cast<std::size_t>(count));
   }
 
-  Integer InByte(Integer from, Integer to, unsigned char c) const {
+  [[gnu::always_inline]] Integer InByte(Integer from, Integer to, unsigned char c) const {
     if (!Clamp(from, to)) return 0;
     const char* r = Find(d_ + from - 1, d_ + to, c);
     return r ? static_cast<Integer>(r - d_) + 1 : 0;
@@ -190,7 +197,7 @@ class SourceBytes {
   // dense: the byte sought is mostly a few bytes away, where a call to memchr costs more
   // than the search. The first bytes are compared here, sixteen at a time while they lie
   // inside the text; a longer run goes to memchr.
-  const char* Find(const char* p, const char* end, unsigned char c) const {
+  [[gnu::always_inline]] const char* Find(const char* p, const char* end, unsigned char c) const {
 #if defined(__SSE2__)
     const char* const textEnd = d_ + n_;
     const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
@@ -253,6 +260,10 @@ class NextOccurrence {
 // look-up neither calls memcmp nor touches the value's object.
 class NameCache {
  public:
+  // Set when a look-up makes a new value (a value seen for the first time, mostly): the
+  // caller clears it and checks what is new.
+  bool made = false;
+
   // The values looked up lie in the text that ends at textEnd.
   NameCache(Integer form, std::size_t maxCached, const char* textEnd)
       : form_(form), maxCached_(maxCached), textEnd_(textEnd), slots_(kSlots) {}
@@ -292,7 +303,7 @@ class NameCache {
     return Miss(slot, h, 0, bytes);
   }
 
-  Tessel Miss(Slot& slot, std::uint64_t a, std::uint64_t b, std::string_view bytes) {
+  [[gnu::always_inline]] Tessel Miss(Slot& slot, std::uint64_t a, std::uint64_t b, std::string_view bytes) {
     if (slot.value.IsNil()) {
       slot.a = a;
       slot.b = b;
@@ -304,7 +315,7 @@ class NameCache {
   }
 
   // The bytes as two little-endian words padded with zeros.
-  void Words(std::string_view bytes, std::uint64_t* a, std::uint64_t* b) const {
+  [[gnu::always_inline]] void Words(std::string_view bytes, std::uint64_t* a, std::uint64_t* b) const {
     const std::size_t n = bytes.size();
     if constexpr (std::endian::native == std::endian::little) {
       if (textEnd_ - bytes.data() >= 16) {
@@ -356,7 +367,8 @@ class NameCache {
     return h;
   }
 
-  Tessel Make(std::string_view bytes) const {
+  Tessel Make(std::string_view bytes) {
+    made = true;
     Tessel t(bytes);
     if (form_ != 0) t.SetUTF(form_);
     return t;
@@ -373,8 +385,10 @@ class NameCache {
 // One run of the markup scanner over a source, filling the receiver.
 class XMLMarkupScanner {
  public:
+  // checker: where the constraints the scan lets pass are noted; nil for a checker of the
+  // scanner's own, whose note goes to a receiver that is an XMLSourceDocument.
   XMLMarkupScanner(XML_Element& receiver, const Tessel& source, Boolean keepWhite, Array<Integer>& positions,
-                   const XMLCallBackRef& callBack, Boolean dummy)
+                   const XMLCallBackRef& callBack, Boolean dummy, XMLSourceChecker* checker = nullptr)
       : receiver_(receiver),
         source_(source.IsNil() ? Tessel::New() : source),
         bytes_(source_.Data(), source_.Length()),
@@ -383,7 +397,14 @@ class XMLMarkupScanner {
         callBack_(callBack),
         dummy_(dummy),
         names_(source_.UTF(), 48, source_.Data() + source_.Length()),
-        values_(source_.UTF(), 16, source_.Data() + source_.Length()) {}
+        values_(source_.UTF(), 16, source_.Data() + source_.Length()),
+        nested_(checker != nullptr) {
+    if (!checker) {
+      ownChecker_ = std::make_unique<XMLSourceChecker>(source_.Data(), source_.Length());
+      checker = ownChecker_.get();
+    }
+    check_ = checker;
+  }
 
   XMLParseExceptionRef Run() {
     try {
@@ -519,16 +540,18 @@ class XMLMarkupScanner {
     if (cdataEnd > 0) Fail(kMsgCDataEndInText, cdataEnd - 2);
     Record(s);
     AddText(f == 0 ? values_.Get(bytes_.View(s, e - s + 1)) : source_.Mid(s, e - s + 1));
-    // Every "&" must open a reference: "&", bytes without white space or "&", ";".
+    // Every "&" must open a reference: "&", bytes without white space or "&", ";". The
+    // characters on the way are checked as the search for "&" passes them.
     Integer a = s;
     for (;;) {
-      const Integer amp = bytes_.InByte(a, e, '&');
+      const Integer amp = check_->TextUpToReference(a, e);
       if (amp == 0) break;
       const Integer semi = bytes_.InByte(amp, e, ';');
       if (semi == 0 || bytes_.InSet(amp + 1, semi, kReferenceBreakers.in, true) > 0)
         Fail(kMsgAmpLiteral, amp - 1);
       if (semi == amp + 1) Fail(kMsgEmptyEntity, amp - 1);
-      a = semi;
+      check_->Reference(amp, semi, false);
+      a = semi + 1;
     }
   }
 
@@ -537,6 +560,7 @@ class XMLMarkupScanner {
     const Integer d = bytes_.InStr(L + 4, kToEnd, "-->");
     if (d == 0) Fail(kMsgCommentNotClosed, L - 1);
     p_ = d + 3;
+    check_->Comment(L, d);
     Record(L);
     AddText(source_.Mid(L, d + 3 - L));
   }
@@ -546,6 +570,7 @@ class XMLMarkupScanner {
     const Integer d = bytes_.InStr(L + 4, kToEnd, "]]>");
     if (d == 0) Fail(kMsgCDataNotClosed, L - 1);
     p_ = d + 3;
+    check_->CData(L, d);
     Record(L);
     AddText(source_.Mid(L, d + 3 - L));
   }
@@ -595,6 +620,7 @@ class XMLMarkupScanner {
       w = G;
     } else if (bytes_.View(L + 1, w - L - 1) == "!DOCTYPE") {
       G = DocTypeEnd(w);
+      if (G > 0) check_->DocType(w, G);
     } else {
       // An internal subset: the declaration ends at the first ">" after the first "]"
       // after a "[" that comes before the first ">".
@@ -683,8 +709,13 @@ class XMLMarkupScanner {
     }
     if (G <= L + (isPI ? 2 : 1)) Fail(kMsgDataless, L - 1);
     if (!isPI) {
-      const Integer f = bytes_.InByte(L + 1, G - 1, '<');
+      // The search for "<" checks the characters and references it passes.
+      const Integer f = check_->TagBytes(L + 1, G - 1);
       if (f > 0) Fail(kMsgLtInTag, f - 1);
+    } else {
+      // The XML declaration stands first (after a byte-order mark, if one was kept).
+      const bool first = !nested_ && (L == 1 || (L == 4 && bytes_.MidEquals(1, "\xEF\xBB\xBF")));
+      check_->ProcessingInstruction(L, G, first);
     }
     Record(L);
     const Boolean pushMode = keepMode_;
@@ -704,7 +735,9 @@ class XMLMarkupScanner {
     // A name (a processing instruction's target) must follow "<" ("<?") directly.
     if (w == cs + (isPI ? 1 : 0)) Fail(kMsgNoName, L - 1);
     // What XML_Element::Initialise does, for the plain XML_Element made here.
+    names_.made = false;
     node->Text = names_.Get(bytes_.View(cs, (w == 0 ? ce + 1 : w) - cs));
+    if (names_.made && !isPI) check_->Name(cs, (w == 0 ? ce + 1 : w) - 1);
     node->IsEmpty = isPI || empty;
     if (w == 0) return node;
     const Integer first = bytes_.OutWhite(w + 1, ce);
@@ -775,7 +808,9 @@ class XMLMarkupScanner {
         }
         contentKeep = v == "preserve";
       }
+      names_.made = false;
       Tessel name = names_.Get(attribName);
+      if (names_.made && !isPI) check_->Name(a, a + len - 1);
       if (IsDuplicate(*node, name)) {
         problem(kMsgDuplicateAttrib, a - 1);
         break;
@@ -829,12 +864,23 @@ class XMLMarkupScanner {
     return 1;
   }
 
-  // The node has an attribute of that name (names of one parse share their objects, so most
-  // comparisons stop at the identity).
-  static bool IsDuplicate(const XML_Element& node, const Tessel& name) {
-    for (const Tessel& other : node.AttribNames)
-      if (other.SameObject(name) || other.View() == name.View()) return true;
-    return false;
+  // The node (the tag in hand) has an attribute of that name. Names of one parse share their
+  // objects, so most comparisons of the few attributes of a tag stop at the identity; a tag
+  // with many attributes is checked through a set of its names, so that the check stays
+  // linear in their count.
+  bool IsDuplicate(const XML_Element& node, const Tessel& name) {
+    constexpr Integer kCompared = 8;
+    if (node.AttribNames.Count() < kCompared) {
+      for (const Tessel& other : node.AttribNames)
+        if (other.SameObject(name) || other.View() == name.View()) return true;
+      return false;
+    }
+    if (namesTag_ != L_) {
+      namesTag_ = L_;
+      namesSeen_.clear();
+      for (const Tessel& other : node.AttribNames) namesSeen_.insert(other.View());
+    }
+    return !namesSeen_.insert(name.View()).second;
   }
 
   void Attach(const XML_ElementRef& node, bool opens, Boolean pushMode, Boolean contentKeep) {
@@ -901,6 +947,12 @@ class XMLMarkupScanner {
     if (!open_.empty()) {
       Fail(XML_Commands::XMLMsg(kMsgNoCloseTag, open_.back()->Text), tagStarts_.back() - 2);
     }
+    if (!nested_) {
+      if (auto* document = dynamic_cast<XMLSourceDocument*>(&receiver_)) {
+        document->Violation = check_->Message();
+        document->ViolationPos = check_->Position();
+      }
+    }
     receiver_.Text = Tessel::New();
     receiver_.XMLStructureAnalyse(true);
     return XMLParseExceptionRef();
@@ -922,6 +974,12 @@ class XMLMarkupScanner {
   const Boolean dummy_;
   NameCache names_;
   NameCache values_;
+  const bool nested_;
+  std::unique_ptr<XMLSourceChecker> ownChecker_;
+  XMLSourceChecker* check_ = nullptr;
+  // The attribute names of the tag that starts at namesTag_, once it has many.
+  Integer namesTag_ = 0;
+  std::unordered_set<std::string_view> namesSeen_;
   NextOccurrence nextOpenBracket_{"["};
   NextOccurrence nextSectionEnd_{"]]>"};
 
@@ -949,6 +1007,23 @@ XMLParseExceptionRef XML_Element::ParseMainSub(const Tessel& source, Boolean kee
                                                Boolean dummy) {
   XMLMarkupScanner scanner(*this, source, keepWhite, positions, callBack, dummy);
   return scanner.Run();
+}
+
+void XMLScanEntityText(const std::string& text, XMLSourceChecker& checker) {
+  XML_ElementRef holder = New<XML_Element>();
+  Array<Integer> unread;
+  unread.Append(0);
+  Tessel source{std::string_view(text)};
+  source.SetUTF(8);
+  XMLMarkupScanner scanner(*holder, source, true, unread, nullptr, true, &checker);
+  XMLParseExceptionRef failure = scanner.Run();
+  if (failure && !checker.Broken()) {
+    // The scan's own message, without the prefix every scan failure carries.
+    String reason = failure->Reason.ToString();
+    if (reason.rfind(kBadSource, 0) == 0) reason.erase(0, std::strlen(kBadSource));
+    checker.NoteFailure(Tessel(reason), failure->CharPos);
+  }
+  holder->Dispose();
 }
 
 XMLParseExceptionRef XML_Element::ParseMainSubWrapper(const Tessel& source, Boolean keepWhite,
@@ -1012,7 +1087,8 @@ Boolean ParseXMLSource(const Tessel& source, XML_ElementRef& doc, XMLParseExcept
     err = New<XMLParseException>(String("No XML source existed."));
     return false;
   }
-  XML_ElementRef e = New<XML_Element>();
+  // A document node that keeps the first break of well-formedness the parse let pass.
+  XML_ElementRef e = New<XMLSourceDocument>();
   XMLParseExceptionRef x;
   e->Parse(source, false, positions, x, callBack);
   if (!x) {

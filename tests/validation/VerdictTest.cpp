@@ -24,8 +24,6 @@ TEST_F(VerdictTest, DocumentLevelVerdicts) {
       {"comments and blanks around the root", "<?xml version=\"1.0\"?><!-- c -->\n<a/>\n<!-- d -->", wf},
       {"other processing instructions", "<?xml version=\"1.0\"?><?pi x?><a/><?pi y?>", wf},
       {"no declaration", "<a/>", AEM::kNoDeclaration},
-      {"declaration after the root does not count", "<a/><?xml version=\"1.0\"?>", AEM::kNoDeclaration},
-      {"upper-case XML is an ordinary PI", "<?XML version=\"1.0\"?><a/>", AEM::kNoDeclaration},
       {"two roots", "<?xml version=\"1.0\"?><a/><b/>", AEM::kMultipleRoots},
       {"text after the root", "<?xml version=\"1.0\"?><a/>tail", AEM::kTextOutsideRoot},
       {"CDATA at the top", "<?xml version=\"1.0\"?><a/><![CDATA[x]]>", AEM::kTextOutsideRoot},

@@ -1,0 +1,97 @@
+#include "xml/XMLCharClass.h"
+
+#include <cstring>
+
+namespace XMLCharClass {
+
+namespace {
+
+constexpr bool IsAsciiNameStart(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+constexpr bool IsAsciiNameChar(unsigned char c) {
+  return IsAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+}  // namespace
+
+bool IsNameStart(std::uint32_t c) {
+  if (c < 0x80) return IsAsciiNameStart(static_cast<unsigned char>(c));
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(std::uint32_t c) {
+  if (c < 0x80) return IsAsciiNameChar(static_cast<unsigned char>(c));
+  return IsNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+std::uint32_t Decode(const char* p, std::size_t n, std::size_t* length) {
+  const unsigned char b0 = static_cast<unsigned char>(p[0]);
+  *length = 1;
+  if (b0 < 0x80) return b0;
+  std::size_t need = 0;
+  std::uint32_t c = 0, min = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    need = 1, c = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    need = 2, c = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    need = 3, c = b0 & 0x07, min = 0x10000;
+  } else {
+    return b0;
+  }
+  if (need >= n) return b0;
+  for (std::size_t i = 1; i <= need; ++i) {
+    const unsigned char b = static_cast<unsigned char>(p[i]);
+    if ((b & 0xC0) != 0x80) return b0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return b0;
+  *length = need + 1;
+  return c;
+}
+
+std::size_t NameBreak(std::string_view s, bool nameToken) {
+  if (s.empty()) return 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (!(i == 0 && !nameToken ? IsAsciiNameStart(b) : IsAsciiNameChar(b))) return i;
+      ++i;
+      continue;
+    }
+    std::size_t length = 1;
+    const std::uint32_t c = Decode(s.data() + i, s.size() - i, &length);
+    if (length == 1 || !(i == 0 && !nameToken ? IsNameStart(c) : IsNameChar(c))) return i;
+    i += length;
+  }
+  return kNone;
+}
+
+std::int64_t CharRefValue(std::string_view body) {
+  if (body.size() < 2 || body[0] != '#') return -1;
+  const bool hex = body[1] == 'x';
+  std::size_t i = hex ? 2 : 1;
+  if (i >= body.size()) return -1;
+  std::int64_t value = 0;
+  for (; i < body.size(); ++i) {
+    const char c = body[i];
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return -1;
+    if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + digit;
+  }
+  return value <= 0x10FFFF && IsChar(static_cast<std::uint32_t>(value)) ? value : 0;
+}
+
+}  // namespace XMLCharClass

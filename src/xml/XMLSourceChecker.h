@@ -1,0 +1,135 @@
+// XMLSourceChecker: the well-formedness constraints of XML 1.0 that the markup scanner lets
+// pass so that imperfect documents still open (characters, names, references, comments,
+// processing instructions, the XML and document type declarations, the internal subset and
+// the general entities it declares). The scanner hands it the constructs it meets, in one
+// forward pass; the checker keeps the first break it finds (the earliest in the source).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/runtime/Types.h"
+#include "platform/tessel/Tessel.h"
+#include "xml/XMLCharClass.h"
+
+class XMLSourceChecker {
+ public:
+  // A checker for a document's source (bytes data, length n).
+  XMLSourceChecker(const char* data, Integer n);
+  // A checker for the replacement text of entity name, referenced at position at of the
+  // text parent checks: what breaks there is reported at the reference.
+  XMLSourceChecker(XMLSourceChecker& parent, const char* data, Integer n, std::string_view name, Integer at);
+  ~XMLSourceChecker();
+
+  // The first break found: nil message when none; the position counts bytes from 0.
+  const Tessel& Message() const { return message_; }
+  Integer Position() const { return position_; }
+  bool Broken() const { return position_ >= 0; }
+
+  // A failure that ended the scan of an entity's replacement text.
+  void NoteFailure(const Tessel& message, Integer position) { Note(message, position); }
+
+  // The constructs, with 1-based inclusive byte ranges of the source.
+  // Text between markup: checks its characters up to the first "&" and answers where that
+  // is (0 when there is none).
+  // (Inline, as the two below: they run over every byte of the text.)
+  Integer TextUpToReference(Integer from, Integer to) {
+    Integer p = from;
+    while (p <= to) {
+      const std::size_t k =
+          XMLCharClass::FirstNonChar<1>(d_ + p - 1, static_cast<std::size_t>(to - p + 1), d_ + n_, '&');
+      if (k == XMLCharClass::kNone) return 0;
+      const Integer at = p + static_cast<Integer>(k);
+      if (At(at) == '&') return at;
+      BadCharacter(at, to);
+      p = at + 1;
+    }
+    return 0;
+  }
+  // A reference whose "&" is at amp and ";" at semi (the scanner has seen both).
+  void Reference(Integer amp, Integer semi, bool inAttribute) {
+    const std::string_view body = View(amp + 1, semi - 1);
+    if (!XMLCharClass::IsPredefinedEntity(body)) ReferenceBody(body, amp, inAttribute);
+  }
+  // The inside of a start tag (bytes after "<" up to ">"): its characters and references.
+  // Answers the first "<" inside it, where checking stopped (0 when there is none).
+  Integer TagBytes(Integer from, Integer to) {
+    const std::size_t k = XMLCharClass::FirstNonChar<2>(
+        d_ + from - 1, static_cast<std::size_t>(to - from + 1), d_ + n_, '&', '<');
+    if (k == XMLCharClass::kNone) return 0;
+    const Integer at = from + static_cast<Integer>(k);
+    return At(at) == '<' ? at : TagBytesFrom(at, to);
+  }
+  // A name met for the first time (element, attribute or target name).
+  void Name(Integer from, Integer to);
+  // The comment "<!--" at lt, whose "-->" starts at close.
+  void Comment(Integer lt, Integer close);
+  // The CDATA section "<![CDATA[" at lt, whose "]]>" starts at close.
+  void CData(Integer lt, Integer close);
+  // The processing instruction at lt ("<?") whose "?>" starts at close; first: it stands
+  // at the start of the document.
+  void ProcessingInstruction(Integer lt, Integer close, bool first);
+  // The document type declaration whose keyword ends before white (the byte after
+  // "<!DOCTYPE") and whose ">" is at gt.
+  void DocType(Integer white, Integer gt);
+
+ private:
+  struct Entity {
+    std::string literal;  // the EntityValue, quotes off
+    bool external = false;
+    bool unparsed = false;
+    bool checkedContent = false;
+    bool checkedAttribute = false;
+    bool open = false;  // its replacement text is being checked
+  };
+  // The tables a document's checker and the checkers of its entities share.
+  struct Shared {
+    std::unordered_map<std::string, Entity> entities;
+    bool doctypeSeen = false;
+    // The DTD holds no external subset nor parameter-entity reference (or the document
+    // is standalone): every entity referenced must be declared in the internal subset.
+    bool allDeclared = true;
+    bool standalone = false;
+  };
+
+  void Note(const Tessel& message, Integer position);
+  void Note(const char* message, Integer position);
+  unsigned char At(Integer p) const { return static_cast<unsigned char>(d_[p - 1]); }
+  std::string_view View(Integer from, Integer to) const {
+    return from > to ? std::string_view()
+                     : std::string_view(d_ + from - 1, static_cast<std::size_t>(to - from + 1));
+  }
+  void Characters(Integer from, Integer to);
+  // The character at that isn't a Char (to: the end of the range it lies in).
+  void BadCharacter(Integer at, Integer to);
+  Integer TagBytesFrom(Integer from, Integer to);
+  void ReferenceBody(std::string_view body, Integer amp, bool inAttribute);
+  void EntityInContent(const std::string& name, Entity& entity, Integer amp);
+  void EntityInAttribute(const std::string& name, Entity& entity, Integer amp);
+  void XmlDeclaration(Integer lt, Integer close);
+
+  // The internal subset and its declarations: each answers the position after what it read.
+  Integer SkipWhite(Integer p, Integer end) const;
+  Integer Literal(Integer p, Integer end, Integer& open, Integer& close);
+  void Subset(Integer from, Integer to);
+  Integer MarkupDeclaration(Integer lt, Integer end);
+  Integer EntityDeclaration(Integer p, Integer gt);
+  Integer NotationDeclaration(Integer p, Integer gt);
+  Integer ExternalID(Integer p, Integer gt, bool publicOnlyAllowed, bool& found);
+  Integer NameAt(Integer p, Integer end, bool nameToken = false);
+  void PubidLiteral(Integer open, Integer close);
+  void EntityValue(Integer open, Integer close);
+
+  const char* d_;
+  Integer n_;
+  XMLSourceChecker* parent_ = nullptr;
+  std::string name_;  // for an entity's checker: the entity
+  Integer at_ = 0;    // for an entity's checker: where the parent's reference starts (0-based)
+  std::unique_ptr<Shared> ownShared_;
+  Shared* shared_;
+  Tessel message_;
+  Integer position_ = -1;
+};

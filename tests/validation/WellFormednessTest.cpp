@@ -1,0 +1,188 @@
+// The verdict on the well-formedness constraints of XML 1.0 that the parser lets pass while
+// it builds the tree: one row per production or constraint, a minimal document each.
+#include "ValidationTestSupport.h"
+
+using namespace validation_test;
+namespace AEM = AppEditorModule;
+
+namespace {
+
+class WellFormednessTest : public ValidationTest {};
+
+const String kDecl = "<?xml version=\"1.0\"?>";
+
+struct Row {
+  const char* constraint;
+  String text;
+  const char* message;  // a part of the message after "Badly-Formed: "; nil: well-formed
+  Integer position;     // the byte reported; -1: not compared
+};
+
+TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
+  const Row rows[] = {
+      // Char (2)
+      {"Char in text", kDecl + "<doc>A\fB</doc>", "The character U+000C isn't allowed", 27},
+      {"Char in an attribute value", kDecl + "<doc a=\"\x01\"/>", "U+0001", 29},
+      {"Char in a comment", kDecl + "<doc><!-- \xEF\xBF\xBF --></doc>", "U+FFFF", 31},
+      {"Char in a processing instruction", kDecl + "<?pi \x02?><doc/>", "U+0002", 26},
+      {"Char in a CDATA section", kDecl + "<doc><![CDATA[\x1F]]></doc>", "U+001F", 35},
+      {"Char in an entity literal", kDecl + "<!DOCTYPE doc [<!ENTITY e \"\x0B\">]><doc/>", "U+000B", -1},
+      // Name, NameStartChar, NameChar (4, 5)
+      {"element name", kDecl + "<.doc/>", "'.doc' isn't a legal XML name", 22},
+      {"attribute name", kDecl + "<doc 12=\"34\"/>", "'12' isn't a legal XML name", 26},
+      {"processing instruction target", kDecl + "<?1pi x?><doc/>", "'1pi' isn't a legal XML name", 23},
+      {"entity name", kDecl + "<!DOCTYPE doc [<!ENTITY 1e \"x\">]><doc/>", "'1e' isn't a legal XML name", -1},
+      {"notation name", kDecl + "<!DOCTYPE doc [<!NOTATION n.# SYSTEM \"x\">]><doc/>",
+       "isn't a legal XML name", -1},
+      {"element type in the DOCTYPE", kDecl + "<!DOCTYPE -doc><doc/>", "'-doc' isn't a legal XML name", -1},
+      // References (66-68) and WFC Legal Character
+      {"character reference syntax", kDecl + "<doc>&#RE;</doc>", "'&#RE;' isn't a character reference", 26},
+      {"Legal Character: NUL", kDecl + "<doc>&#0;</doc>", "names a character that XML doesn't allow", 26},
+      {"Legal Character: surrogate", kDecl + "<doc a=\"&#xD800;\"/>", "doesn't allow", 29},
+      {"entity reference name", kDecl + "<doc>&1x;</doc>", "'&1x;' isn't a legal entity reference", 26},
+      // AttValue (10)
+      {"bare & in an attribute value", kDecl + "<doc a1=\"A & B\"></doc>", "'&' literals aren't allowed", 32},
+      {"& without ; in an attribute value", kDecl + "<doc a=\"&amp\"/>", "'&' literals aren't allowed", 29},
+      // Comment (15)
+      {"-- inside a comment", kDecl + "<doc><!-- a -- b --></doc>", "'--' isn't allowed inside a comment",
+       33},
+      {"comment ending in --->", kDecl + "<doc><!-- a ---></doc>", "'--'", -1},
+      // PI (16, 17)
+      {"xml target in content", kDecl + "<doc><?XML version=\"1.0\"?></doc>", "can't be named 'xml'", 26},
+      {"xml target after the start", "<!-- c --><?xml version=\"1.0\"?><doc/>", "can't be named 'xml'", 10},
+      // XMLDecl (23-26, 32, 80, 81)
+      {"version number", "<?xml version=\"2.0\"?><doc/>", "version can't be '2.0'", 15},
+      {"version number without digits", "<?xml version=\"1.\"?><doc/>", "version can't be '1.'", -1},
+      {"encoding name", "<?xml version=\"1.0\" encoding=\"-8\"?><doc/>", "encoding can't be '-8'", -1},
+      {"standalone value", "<?xml version=\"1.0\" standalone=\"maybe\"?><doc/>", "standalone can't be", -1},
+      {"declaration order", "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><doc/>",
+       "The <?xml?> declaration must read", -1},
+      {"unknown pseudo-attribute", "<?xml version=\"1.0\" lang=\"en\"?><doc/>", "must read", -1},
+      // doctypedecl, ExternalID, PubidLiteral (28, 75, 12, 13) and keyword case
+      {"ExternalID keyword case", kDecl + "<!DOCTYPE doc system \"x.dtd\"><doc/>",
+       "'system' must be written 'SYSTEM'", -1},
+      {"PubidLiteral characters", kDecl + "<!DOCTYPE doc PUBLIC \"a{b\" \"x.dtd\"><doc/>",
+       "can't hold the character '{'", -1},
+      {"PUBLIC without a system literal", kDecl + "<!DOCTYPE doc PUBLIC \"-//A//B\"><doc/>",
+       "'PUBLIC' must be followed", -1},
+      {"junk after the name", kDecl + "<!DOCTYPE doc junk><doc/>", "must read: <!DOCTYPE name>", -1},
+      // markupdecl (29, 45-60, 70-76, 82) inside the internal subset
+      {"declaration keyword case", kDecl + "<!DOCTYPE doc [<!element doc ANY>]><doc/>",
+       "'<!element' must be written '<!ELEMENT'", -1},
+      {"unknown declaration", kDecl + "<!DOCTYPE doc [<!FOO doc>]><doc/>", "'<!FOO' isn't a declaration", -1},
+      {"entity declaration without a value", kDecl + "<!DOCTYPE doc [<!ENTITY e>]><doc/>",
+       "An entity must be declared as", -1},
+      {"NDATA on a parameter entity", kDecl + "<!DOCTYPE doc [<!ENTITY % p SYSTEM \"p\" NDATA n>]><doc/>",
+       "An entity must be declared as", -1},
+      {"notation declaration without an identifier", kDecl + "<!DOCTYPE doc [<!NOTATION n>]><doc/>",
+       "A notation must be declared as", -1},
+      {"conditional section", kDecl + "<!DOCTYPE doc [<![INCLUDE[<!ELEMENT doc ANY>]]>]><doc/>",
+       "Conditional sections", -1},
+      {"text in the subset", kDecl + "<!DOCTYPE doc [ doc ]><doc/>", "may only hold declarations", -1},
+      // EntityValue (9)
+      {"bare & in an entity value", kDecl + "<!DOCTYPE doc [<!ENTITY e \"a & b\">]><doc/>",
+       "'&' literals aren't allowed in entity values", -1},
+      // WFC: PEs in Internal Subset
+      {"PE reference in a declaration",
+       kDecl + "<!DOCTYPE doc [<!ENTITY % p \"ANY\"><!ELEMENT doc %p;>]><doc/>",
+       "Parameter-entity references", -1},
+      {"PE reference in an entity value",
+       kDecl + "<!DOCTYPE doc [<!ENTITY % p \"x\"><!ENTITY e \"%p;\">]><doc/>", "Parameter-entity references",
+       -1},
+      // WFC: Entity Declared
+      {"no DTD", kDecl + "<doc>&undeclared;</doc>",
+       "Entity 'undeclared' is referenced, but the document has no DTD", 26},
+      {"internal subset only", kDecl + "<!DOCTYPE doc [<!ELEMENT doc ANY>]><doc>&e;</doc>",
+       "the internal subset doesn't declare it", -1},
+      {"standalone with an external subset",
+       "<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE doc SYSTEM "
+       "\"doc.dtd\"><doc>&e;</doc>",
+       "Entity 'e' is referenced", -1},
+      {"in an attribute value", kDecl + "<doc a=\"&e;\"/>", "Entity 'e' is referenced", -1},
+      // WFC: No Recursion
+      {"entity referring to itself", kDecl + "<!DOCTYPE doc [<!ENTITY e \"x&e;\">]><doc>&e;</doc>",
+       "Entity 'e' refers to itself", -1},
+      {"entities referring to each other",
+       kDecl + "<!DOCTYPE doc [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><doc>&a;</doc>", "refers to itself",
+       -1},
+      {"recursion in an attribute value", kDecl + "<!DOCTYPE doc [<!ENTITY e \"&e;\">]><doc a=\"&e;\"/>",
+       "refers to itself", -1},
+      // WFC: No External Entity References, No < in Attribute Values, Parsed Entity
+      {"external entity in an attribute value",
+       kDecl + "<!DOCTYPE doc [<!ENTITY e SYSTEM \"e.xml\">]><doc a=\"&e;\"/>", "Entity 'e' is external", -1},
+      {"< in an attribute value through an entity",
+       kDecl + "<!DOCTYPE doc [<!ENTITY e \"&#60;\">]><doc a=\"&e;\"/>", "its replacement text holds '<'",
+       -1},
+      {"unparsed entity referenced",
+       kDecl +
+           "<!DOCTYPE doc [<!NOTATION n SYSTEM \"n\"><!ENTITY e SYSTEM \"e.bin\" NDATA n>]><doc>&e;</doc>",
+       "Entity 'e' is unparsed", -1},
+      // Parsed entities must be well-formed
+      {"unbalanced replacement text", kDecl + "<!DOCTYPE doc [<!ENTITY e \"<a>\">]><doc>&e;</doc>",
+       "The replacement text of entity 'e' isn't well-formed", -1},
+      {"bad character reference in replacement text",
+       kDecl + "<!DOCTYPE doc [<!ENTITY e \"&#38;#0;\">]><doc>&e;</doc>",
+       "The replacement text of entity 'e' isn't well-formed", -1},
+
+      // Well-formed documents that come close.
+      {"references of every form", kDecl + "<doc a=\"&#60;&lt;&#x10FFFF;\">&amp;&#9;&#xA;</doc>", nullptr,
+       -1},
+      {"names beyond ASCII", kDecl + "<d\xC3\xA9j\xC3\xA0 \xCE\xB1:b-1=\"x\"><_x.y/></d\xC3\xA9j\xC3\xA0>",
+       nullptr, -1},
+      {"Xml-prefixed target", kDecl + "<?Xml-stylesheet?><doc/>", nullptr, -1},
+      {"xml-prefixed target", kDecl + "<?xml-stylesheet href=\"a.css\"?><doc/>", nullptr, -1},
+      {"PI data with & and <", kDecl + "<?pi a & b < c?><doc/>", nullptr, -1},
+      {"full declaration", "<?xml version='1.1' encoding=\"ISO-8859-1\" standalone='no' ?><doc/>", nullptr,
+       -1},
+      {"markup in entity literals", kDecl + "<!DOCTYPE doc [<!ENTITY e \"<e>&#38;amp;</e>\">]><doc>&e;</doc>",
+       nullptr, -1},
+      {"> in an entity literal",
+       kDecl + "<!DOCTYPE doc [<!ENTITY e \"a > b\"><!ELEMENT doc ANY>]><doc>&e;</doc>", nullptr, -1},
+      {"entity used before another is declared",
+       kDecl + "<!DOCTYPE doc [<!ENTITY a \"&b;\"><!ENTITY b \"x\">]><doc>&a;</doc>", nullptr, -1},
+      {"external subset: undeclared is for validity",
+       kDecl + "<!DOCTYPE doc SYSTEM \"doc.dtd\"><doc>&e;</doc>", nullptr, -1},
+      {"PE reference between declarations",
+       kDecl + "<!DOCTYPE doc [<!ENTITY % p \"\"> %p; <!-- c --><?pi x?>]><doc>&e;</doc>", nullptr, -1},
+      {"public notation", kDecl + "<!DOCTYPE doc [<!NOTATION n PUBLIC \"-//A//B\">]><doc/>", nullptr, -1},
+      {"comment with single hyphens", kDecl + "<doc><!-- a - b -> c --></doc>", nullptr, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.constraint);
+    const String verdict = Verdict(row.text, false);
+    if (!row.message) {
+      EXPECT_EQ(verdict, AEM::kWellFormed);
+      continue;
+    }
+    EXPECT_EQ(verdict.rfind(AEM::kBadlyFormed, 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(row.message), String::npos) << verdict;
+    ASSERT_TRUE(last_);
+    if (row.position >= 0) {
+      EXPECT_EQ(last_->CharPos, row.position);
+      EXPECT_NE(verdict.find(" At byte " + std::to_string(row.position) + "."), String::npos) << verdict;
+    }
+  }
+}
+
+TEST_F(WellFormednessTest, TheFirstViolationInTheSourceIsReported) {
+  EXPECT_NE(Verdict(kDecl + "<doc a=\"&\">&#0;\f</doc>").find("'&' literals aren't allowed"), String::npos);
+  EXPECT_NE(Verdict(kDecl + "<doc>\f<x/>&#0;</doc>").find("U+000C"), String::npos);
+}
+
+TEST_F(WellFormednessTest, BreaksOutweighFragmentVerdictsButNotTheDocumentLevelOnes) {
+  // No declaration and a bad character: the document isn't well-formed at all.
+  EXPECT_NE(Verdict("<doc>\f</doc>").find("U+000C"), String::npos);
+  EXPECT_NE(Verdict(kDecl + "<a>\f</a><b/>").find("U+000C"), String::npos);
+  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a>\f</a>"), AEM::kTwoDeclarations);
+}
+
+TEST_F(WellFormednessTest, TheTreeIsBuiltAllTheSame) {
+  XML_ElementRef doc;
+  XMLParseExceptionRef error;
+  ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel(kDecl + "<doc 1=\"&\">&#0;</doc>"), doc, error));
+  EXPECT_FALSE(error);
+  ASSERT_EQ(doc->UboundChild(), 1);
+  doc->Dispose();
+}
+
+}  // namespace
