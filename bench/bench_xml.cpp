@@ -243,6 +243,27 @@ void BillionLaughsBench(benchmark::State& state) {
   }
 }
 
+// One element with range(0) attributes (the tag of the 10^6-attribute document at smaller
+// counts): the time per attribute must stay flat, which the complexity fit shows as O(N).
+void ManyAttributesBench(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  std::string s = "<?xml version=\"1.0\"?>\n<doc";
+  for (int i = 0; i < count; ++i) s += " a" + std::to_string(i) + "=\"v\"";
+  s += "/>\n";
+  const Tessel source(s);
+  for (auto _ : state) {
+    XML_ElementRef doc = ParseArbolet(source);
+    if (!doc) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+    state.PauseTiming();
+    doc->Dispose();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 // ---- Memory per node ---------------------------------------------------------------------
 
 // The C heap's blocks in use, its mapped blocks and the small-block chunks (mapped apart).
@@ -385,6 +406,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((indented + "pugixml").c_str(), RenderPugixmlBench, shape, size, true)
         ->Unit(unit);
   }
+  benchmark::RegisterBenchmark("parse/many-attributes/arbolet", ManyAttributesBench)
+      ->RangeMultiplier(4)
+      ->Range(1 << 10, 1 << 20)
+      ->Complexity()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("entities/billion-laughs-refused", BillionLaughsBench)
       ->Unit(benchmark::kMillisecond);
 

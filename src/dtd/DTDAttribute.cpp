@@ -1,6 +1,7 @@
 #include "dtd/DTDAttribute.h"
 
 #include <string_view>
+#include <unordered_set>
 
 #include "dtd/DTDModuleEngine.h"
 #include "dtd/DTDNodeTests.h"
@@ -61,13 +62,21 @@ bool DTDAttribute::QuickPasses(const Ref<XML_Element>& el) {
       for (Integer k = 0; k < count && !present; ++k) present = names[k].View() == wanted;
       if (!present) return false;
     }
-    // Each attribute name once, at its last occurrence (the one AttribNameToNum finds).
+    // Each attribute name once, at its last occurrence (the one AttribNameToNum finds). The
+    // names after k are looked up in a set once there are many, so that an element with a
+    // great many attributes is checked in linear time.
+    constexpr Integer kCompared = 8;
+    std::unordered_set<std::string_view> after;
     for (Integer k = count - 1; k >= 0; --k) {
       const std::string_view name = names[k].View();
+      Boolean later = false;
+      if (count > kCompared) {
+        later = !after.insert(name).second;
+      }
       Integer d = q.first.FindName(names[k]);
       if (d < 0) continue;
-      Boolean later = false;
-      for (Integer j = k + 1; j < count && !later; ++j) later = names[j].View() == name;
+      if (count <= kCompared)
+        for (Integer j = k + 1; j < count && !later; ++j) later = names[j].View() == name;
       if (later) continue;
       for (; d >= 0; d = q.next[static_cast<std::size_t>(d)])
         if (AttribItems[d]->FollowsRuleAt(el, k)) return false;

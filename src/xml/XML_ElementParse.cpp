@@ -11,8 +11,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -832,8 +830,9 @@ class XMLMarkupScanner {
 
   // Room for as many attributes as the tag has "=" bytes, so that the two arrays are
   // allocated once per tag.
-  void ReserveAttributes(XML_Element& node, Integer from, Integer to) const {
+  void ReserveAttributes(XML_Element& node, Integer from, Integer to) {
     const Integer equals = bytes_.CountByte(from, to, '=');
+    attributesReserved_ = equals;
     node.AttribNames.Reserve(equals);
     node.AttribVals.Reserve(equals);
   }
@@ -877,10 +876,29 @@ class XMLMarkupScanner {
     }
     if (namesTag_ != L_) {
       namesTag_ = L_;
-      namesSeen_.clear();
-      for (const Tessel& other : node.AttribNames) namesSeen_.insert(other.View());
+      // Twice as many slots as the tag can have attributes (its "=" bytes), a power of two.
+      std::size_t slots = 16;
+      while (slots < 2 * static_cast<std::size_t>(attributesReserved_ + 1)) slots *= 2;
+      nameSlots_.assign(slots, NameSlot{});
+      for (Integer i = 0; i < node.AttribNames.Count(); ++i) AddName(node, node.AttribNames[i].View(), i);
     }
-    return !namesSeen_.insert(name.View()).second;
+    return AddName(node, name.View(), node.AttribNames.Count());
+  }
+
+  // Files the name of attribute index in the table of the tag's names (open addressing);
+  // true when an attribute of that name is there already.
+  bool AddName(const XML_Element& node, std::string_view name, Integer index) {
+    const std::size_t hash = std::hash<std::string_view>()(name);
+    const auto key = static_cast<std::uint32_t>(hash >> 32) | 1u;
+    const std::size_t mask = nameSlots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      NameSlot& slot = nameSlots_[i];
+      if (slot.key == 0) {
+        slot = NameSlot{key, static_cast<std::uint32_t>(index)};
+        return false;
+      }
+      if (slot.key == key && node.AttribNames[static_cast<Integer>(slot.index)].View() == name) return true;
+    }
   }
 
   void Attach(const XML_ElementRef& node, bool opens, Boolean pushMode, Boolean contentKeep) {
@@ -979,7 +997,12 @@ class XMLMarkupScanner {
   XMLSourceChecker* check_ = nullptr;
   // The attribute names of the tag that starts at namesTag_, once it has many.
   Integer namesTag_ = 0;
-  std::unordered_set<std::string_view> namesSeen_;
+  Integer attributesReserved_ = 0;
+  struct NameSlot {
+    std::uint32_t key = 0;  // 0: empty
+    std::uint32_t index = 0;
+  };
+  std::vector<NameSlot> nameSlots_;
   NextOccurrence nextOpenBracket_{"["};
   NextOccurrence nextSectionEnd_{"]]>"};
 

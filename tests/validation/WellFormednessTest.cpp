@@ -186,3 +186,33 @@ TEST_F(WellFormednessTest, TheTreeIsBuiltAllTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ManyAttributesTest, DuplicatesAreFoundAmongManyAttributes) {
+  // Past a few attributes the names are checked through a table: the duplicate may be
+  // anywhere, the first attributes included.
+  for (int count : {3, 9, 40, 1000}) {
+    for (int twin : {0, count / 2, count - 1}) {
+      SCOPED_TRACE(std::to_string(count) + " attributes, twin of " + std::to_string(twin));
+      String text = "<doc";
+      for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"v\"";
+      const std::size_t position = text.size() + 1;  // the name of the twin
+      text += " a" + std::to_string(twin) + "=\"w\"/>";
+      XML_ElementRef doc;
+      XMLParseExceptionRef error;
+      EXPECT_FALSE(XML_Commands::ParseXMLSource(Tessel(text), doc, error));
+      ASSERT_TRUE(error);
+      EXPECT_EQ(TextOf(error->Reason), "Bad XML source; You can't have two attributes with the same name.");
+      EXPECT_EQ(error->CharPos, static_cast<Integer>(position));
+    }
+    String text = "<doc";
+    for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"v\"";
+    XML_ElementRef doc;
+    ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel(text + "/>"), doc));
+    EXPECT_EQ(Cast<XML_Element>(doc->Child[0])->AttribCount(), count);
+    doc->Dispose();
+  }
+}
+
+}  // namespace
