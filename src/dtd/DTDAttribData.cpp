@@ -1,9 +1,13 @@
 #include "dtd/DTDAttribData.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "dtd/DTDManager.h"
 #include "dtd/DTDModuleEngine.h"
 #include "platform/tessel/TesselCharSet.h"
+#include "xml/XMLCharClass.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"
 
@@ -196,6 +200,19 @@ void DTDAttribData::AttemptAddAttribID(const Tessel& eleName) {
 
 // ---- Checking an element ---------------------------------------------------------------
 
+Boolean DTDAttribData::NamesValid(const Tessel& value, Boolean nameTokens) {
+  // One or more, parted by single spaces (the value is normalised).
+  if (IsEmpty(value)) return false;
+  const std::string_view v = value.View();
+  for (std::size_t start = 0; start <= v.size();) {
+    const std::size_t space = std::min(v.find(' ', start), v.size());
+    if (XMLCharClass::NameBreak(v.substr(start, space - start), nameTokens) != XMLCharClass::kNone)
+      return false;
+    start = space + 1;
+  }
+  return true;
+}
+
 Boolean DTDAttribData::NameTokensValid(const Tessel& value) {
   if (IsEmpty(value)) return false;
   Array<Tessel> words;
@@ -216,15 +233,24 @@ XMLParseExceptionRef DTDAttribData::FollowsRuleAt(const Ref<XML_Element>& el, In
       return Failure(" didn't contain the attribute '" + AttribName + "', which it should have.");
     return nullptr;
   }
-  const Tessel value = el->AttribVals[index];
-  if (Modifier == kDefaultFixed && !SameBytes(value, Default))
+  // The value as XML 1.0 normalises it: references replaced, white space collapsed for
+  // every type but CDATA.
+  const Tessel raw = el->AttribVals[index];
+  const Boolean tokenized = ValType != kAttCDATA;
+  const Tessel value(
+      XMLCharClass::NormalizedAttributeValue(raw.IsNil() ? std::string_view() : raw.View(), tokenized));
+  const Tessel fixed(XMLCharClass::NormalizedAttributeValue(
+      Default.IsNil() ? std::string_view() : Default.View(), tokenized));
+  if (Modifier == kDefaultFixed && !SameBytes(value, fixed))
     return Failure("'s attribute '" + el->AttribNames[index] + "' is only allowed to be '" + Default +
                    "', but instead it was '" + value + "'.");
 
   switch (ValType) {
     case kAttID: {
       if (IsEmpty(value)) return Failure("Attribute '" + AttribName + "' didn't contain an ID.");
-      const Integer n = DTDModule::DTDIDValidate(AttribName, value);
+      if (!XMLCharClass::IsName(value.View()))
+        return Failure("The ID '" + value + "' of attribute '" + AttribName + "' isn't a legal XML name.");
+      const Integer n = DTDModule::DTDIDValidate(AttribName, raw);
       if (n != 1)
         return Failure("There existed " + Tessel(std::to_string(n)) + " elements with the attribute ID '" +
                        AttribName + "', that had the value '" + value + "'.");
@@ -242,7 +268,11 @@ XMLParseExceptionRef DTDAttribData::FollowsRuleAt(const Ref<XML_Element>& el, In
                        "' didn't contain an IDREF, it was empty instead, at least 1 IDREF is required. Empty "
                        "attribute values are not considered to be an IDREF.");
       }
-      if (!DTDModule::DTDIDRefValidate(value))
+      if (!NamesValid(value, false))
+        return Failure("Attribute '" + AttribName + "' must hold " +
+                       Tessel(ValType == kAttIDREF ? "an XML name" : "XML names parted by spaces") +
+                       ", not '" + value + "'.");
+      if (!DTDModule::DTDIDRefValidate(raw))
         return Failure("There weren't ID attributes with the values '" + value + "'.");
       return nullptr;
     case kAttNMTOKEN:
@@ -250,8 +280,29 @@ XMLParseExceptionRef DTDAttribData::FollowsRuleAt(const Ref<XML_Element>& el, In
         return Failure("Invalid name token");
       return nullptr;
     case kAttNMTOKENS:
-      if (!NameTokensValid(value)) return Failure("Invalid name token");
+      if (!NamesValid(value, true)) return Failure("Invalid name token");
       return nullptr;
+    case kAttENTITY:
+    case kAttENTITIES: {
+      // VC: Entity Name: the names of unparsed entities the DTD declares.
+      if (!NamesValid(value, false) ||
+          (ValType == kAttENTITY && value.View().find(' ') != std::string_view::npos))
+        return Failure("Attribute '" + AttribName + "' must name " +
+                       Tessel(ValType == kAttENTITY ? "an unparsed entity" : "unparsed entities") +
+                       ", not '" + value + "'.");
+      const Ref<DTDManager> manager = DTDModule::ActiveManager();
+      const std::string_view names = value.View();
+      for (std::size_t start = 0; manager && start <= names.size();) {
+        const std::size_t space = std::min(names.find(' ', start), names.size());
+        const std::string_view name = names.substr(start, space - start);
+        if (!manager->IsUnparsedEntity(name))
+          return Failure("Attribute '" + AttribName + "' names '" + Tessel(name) +
+                         "', which isn't an unparsed entity declared in the DTD.");
+        start = space + 1;
+      }
+      return nullptr;
+    }
+    case kAttNOTATION:
     case kAttEnumeration:
       if (!HasEnum(value)) {
         XMLParseExceptionRef e = New<XMLParseException>();

@@ -45,6 +45,9 @@ class DTDAttribData : public RefObject {
   Tessel AttribName;
   // The default value as written between its quotes; nil or empty when there is none.
   Tessel Default;
+  // A later declaration of an attribute its element already has: the first binds, this
+  // one is not checked.
+  Boolean Ignored = false;
 
   // nil when the attribute AttribName on el satisfies the definition; else the error of
   // the first check that failed (ErrCode 2: a complete sentence; otherwise a message that
@@ -65,6 +68,8 @@ class DTDAttribData : public RefObject {
   virtual void AddNDataToArray(Array<Tessel>& list);
   // Registers ID and IDREF(S) attributes for eleName in the ID tables of the manager at work.
   virtual void AttemptAddAttribID(const Tessel& eleName);
+  // value (normalised) is one or more XML names, or name tokens, parted by single spaces.
+  virtual Boolean NamesValid(const Tessel& value, Boolean nameTokens);
   virtual Boolean NameTokensValid(const Tessel& value);
   // Reads one definition from the start of text; answers the position from which the
   // next one begins, 0 when the definition is unusable.

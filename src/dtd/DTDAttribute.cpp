@@ -19,6 +19,11 @@ void DTDAttribute::DTDAfterNameParse(const Tessel& data, Integer afterName) {
     rest = rest.Mid(p);
     DTDAttribDataRef definition = New<DTDAttribData>();
     p = definition->Parse(rest);
+    // Of two definitions of a name in one declaration the first binds.
+    for (const DTDAttribDataRef& earlier : AttribItems)
+      if (earlier && !earlier->AttribName.IsNil() && !definition->AttribName.IsNil() &&
+          earlier->AttribName.View() == definition->AttribName.View())
+        definition->Ignored = true;
     AttribItems.Append(definition);
     definition->AttemptAddAttribID(Name);
   }
@@ -57,6 +62,7 @@ bool DTDAttribute::QuickPasses(const Ref<XML_Element>& el) {
     if (name.IsNil()) return false;
   try {
     for (const Integer d : q.needed) {
+      if (!Binds(d)) continue;
       const std::string_view wanted = AttribItems[d]->AttribName.View();
       Boolean present = false;
       for (Integer k = 0; k < count && !present; ++k) present = names[k].View() == wanted;
@@ -79,7 +85,7 @@ bool DTDAttribute::QuickPasses(const Ref<XML_Element>& el) {
         for (Integer j = k + 1; j < count && !later; ++j) later = names[j].View() == name;
       if (later) continue;
       for (; d >= 0; d = q.next[static_cast<std::size_t>(d)])
-        if (AttribItems[d]->FollowsRuleAt(el, k)) return false;
+        if (Binds(d) && AttribItems[d]->FollowsRuleAt(el, k)) return false;
     }
   } catch (const std::exception&) {
     return false;
@@ -87,9 +93,16 @@ bool DTDAttribute::QuickPasses(const Ref<XML_Element>& el) {
   return true;
 }
 
+Boolean DTDAttribute::Binds(Integer index) const {
+  const DTDAttribDataRef& definition = AttribItems[index];
+  return definition && !definition->Ignored;
+}
+
 XMLParseExceptionRef DTDAttribute::FollowsRule(const Ref<XML_Element>& el) {
   if (DTDModule::QuickTablesUsable() && QuickPasses(el)) return nullptr;
-  for (const DTDAttribDataRef& definition : AttribItems) {
+  for (Integer i = 0; i < AttribItems.Count(); ++i) {
+    if (!Binds(i)) continue;
+    const DTDAttribDataRef& definition = AttribItems[i];
     XMLParseExceptionRef e = definition->FollowsRule(el);
     if (!e) continue;
     if (e->ErrCode == 2) return e;  // already a complete sentence

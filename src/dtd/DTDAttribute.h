@@ -44,6 +44,8 @@ class DTDAttribute : public DTDRule {
   // True when no definition fails on el, found by visiting el's attributes instead of
   // every definition; false also when that cannot decide (the ordered walk then answers).
   bool QuickPasses(const Ref<XML_Element>& el);
+  // Definition index is checked: it is not a later definition of a name already defined.
+  Boolean Binds(Integer index) const;
   QuickTable pQuick;
 };
 

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "dtd/DTDModuleEngine.h"
+#include "dtd/DTDNodeTests.h"
 #include "platform/tessel/TesselCharSet.h"
+#include "xml/XMLSourceDocument.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"
 
@@ -112,10 +114,20 @@ XMLParseExceptionRef DTDElement::FollowsRule(const Ref<XML_Element>& el) {
   if (IsAny) return nullptr;
   XMLParseExceptionRef e;
   if (IsEmpty) {
-    if (!el->IsParent()) return nullptr;
+    if (!el->IsParent() && !XMLSourceDocument::HeldWhiteSpaceOnly(*el)) return nullptr;
     e = New<XMLParseException>(String(" was not empty."));
   } else {
     e = SubGroupsRoot->FollowsRuleMain(el);
+    // Element-only content holds no CDATA section, not even one of white space.
+    if (!e && !SubGroupsRoot->HoldsText())
+      for (const TreeVarRef& child : el->Child)
+        if (DTDNodeTests::IsText(child.Get()) && !child->Text.IsNil() &&
+            child->Text.View().substr(0, 9) == "<![CDATA[") {
+          e = New<XMLParseException>(
+              String(" contained a CDATA section, which an element declared to hold only elements can't."));
+          e->XML = child;
+          break;
+        }
   }
   if (!e) return nullptr;
   if (::IsEmpty(e->Reason)) e->Reason = Tessel(" didn't contain the right elements / text.");

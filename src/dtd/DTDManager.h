@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,18 @@ class DTDManager : public DTDManagerBase {
   // ==== Built with the DTD text parser, DOCTYPE extraction, rendering and the
   // validation walk. Until they land these answer an error or an empty result. ====
   virtual XMLParseExceptionRef ValidateXML(const Ref<XML_Element>& root);
+  // The validity constraints of XML 1.0 on the declarations themselves (attribute defaults
+  // and types, IDs, notations, mixed content), checked on the complete DTD so that a
+  // notation may be declared after its first use. Nil when they all hold.
+  virtual XMLParseExceptionRef CheckDeclarations();
+  // An unparsed (NDATA) entity of that name is declared.
+  Boolean IsUnparsedEntity(std::string_view name) const;
+  // The entity must be read for the document in validation: a parsed entity that is
+  // internal, or external and referred to (all of them when the references aren't known).
+  Boolean EntityNeeded(const Ref<DTDEntity>& entity) const;
+  // Notes the general entities the tree refers to (in text and attribute values), and
+  // those their values refer to in turn.
+  void CollectReferencedEntities(const Ref<XML_Element>& root);
   virtual XMLParseExceptionRef ExtractXMLDTD(const Ref<XML_Element>& root, Tessel& publicId,
                                              Tessel& systemId);
   virtual Tessel Render();
@@ -288,6 +301,10 @@ class DTDManager : public DTDManagerBase {
   // notation lists) files its entities and notations again instead of declaring its
   // elements a second time.
   Tessel pSubsetText;
+  // The general entities the document in validation refers to, directly or through the
+  // values of entities it refers to: only those of them that are external are read.
+  std::unordered_set<std::string> pReferencedEntities;
+  Boolean pReferencesKnown = false;
   Integer pSubsetFirstRule = -1;
   Array<DTDRuleRef> pSubsetRules;
   // ---- end of parsing, rendering and validation ----

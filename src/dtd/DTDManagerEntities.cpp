@@ -1,6 +1,7 @@
 // DTDManager: the entity lists by kind, the entity maps built from them, the document's
 // entity map and the host's change checks.
 #include "dtd/DTDManager.h"
+#include "dtd/DTDMessageError.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "xml/BusyCursorOff.h"
 #include "xml/DTDEntity.h"
@@ -69,6 +70,7 @@ Boolean DTDManager::ExternalDTDEntitiesChanged(Boolean& failed) {
 
 Boolean DTDManager::pEDECExits(const Array<Ref<DTDEntity>>& list, Boolean& changed) {
   for (Integer i = list.Ubound(); i >= 0; --i) {
+    if (!EntityNeeded(list[i])) continue;
     Boolean failed = false;
     const Boolean needsUpdate = EntityNeedsUpdate(list[i], failed);
     if (failed) {
@@ -109,8 +111,13 @@ void DTDManager::ClearExternalDTDEntities() {
 XMLParseExceptionRef DTDManager::RebuildXMLDocMapperData() {
   NewXMLMapper();
   const Integer last = DocEntities.Ubound();
-  for (Integer i = 0; i <= last; ++i)
+  for (Integer i = 0; i <= last; ++i) {
+    // Unparsed entities are never read as text, nor external ones the document leaves alone.
+    if (!EntityNeeded(DocEntities[i])) continue;
+    if (DocEntities[i]->IsExternal && !DocEntities[i]->IsLoaded && LoadEntity(DocEntities[i]))
+      return MessageError("Unable to locate a necessary file.");
     if (XMLParseExceptionRef e = LoadMapperWithEnt(DocEntities[i], XMLMapper)) return e;
+  }
   return nullptr;
 }
 

@@ -133,6 +133,10 @@ class DTDTextParser {
   XMLParseExceptionRef Declaration(Integer lt);
   // The first ">" at or after lt (joining texts as JoinWithOuterText does); 0 when none.
   Integer TagEnd(Integer& lt);
+  // The ">" that ends the declaration at lt, quoted literals passed over (an entity's value
+  // or an attribute's default may hold ">" and "<"); 0 when none. stray := the first "<"
+  // outside the literals, 0 when none.
+  Integer DeclarationEnd(Integer& lt, Integer& stray);
   // The bytes lt through last become a text section; reading goes on after them.
   void VerbatimSection(Integer lt, Integer last);
   // A "]]>" follows from, in this text or the texts around it.
@@ -416,6 +420,27 @@ Integer DTDTextParser::TagEnd(Integer& lt) {
   return gt;
 }
 
+Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray) {
+  for (;;) {
+    const std::string_view v = Text().View();
+    char quote = 0;
+    stray = 0;
+    for (std::size_t i = static_cast<std::size_t>(lt); i < v.size(); ++i) {
+      const char c = v[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        return static_cast<Integer>(i) + 1;
+      } else if (c == '<' && stray == 0) {
+        stray = static_cast<Integer>(i) + 1;
+      }
+    }
+    if (!JoinWithOuterText(lt)) return 0;
+  }
+}
+
 void DTDTextParser::VerbatimSection(Integer lt, Integer last) {
   m_.NewDTDTextSection(Text().Range(lt, last + 1));
   Top().pos = last + 1;
@@ -481,10 +506,14 @@ XMLParseExceptionRef DTDTextParser::ConditionalSection(Integer lt) {
 }
 
 XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
-  const Integer gt = TagEnd(lt);
+  Integer stray = 0;
+  const Integer gt = DeclarationEnd(lt, stray);
   if (gt == 0) return MessageError("Tag doesn't close:\r\r" + Text().Mid(lt, 40));
   const Tessel text = Text();
-  if (text.InByte(lt + 1, gt, '<') > 0)
+  // An entity's value may hold "<" (its replacement text is markup); an attribute's
+  // default may not (production 10), nor may any declaration outside its literals.
+  const Boolean entity = text.View().substr(static_cast<std::size_t>(lt) + 1, 6) == "ENTITY";
+  if (stray > 0 || (!entity && text.InByte(lt + 1, gt, '<') > 0))
     return MessageError("Tags can't have have ' < ' inside them.\r\r" + text.Range(lt, gt + 1));
   const Integer kwEnd = text.InCharSet(lt + 2, gt, KeywordDelimiters());
   Tessel keyword, content;
@@ -522,7 +551,10 @@ XMLParseExceptionRef DTDTextParser::NewEntity(const Tessel& content, DTDRuleRef&
   externalPending_ = entity->IsExternal;
   if (entity->IsExternal || !entity->IsParameter) {
     (entity->IsParameter ? m_.ExternalDTDEntities : m_.DocEntities).Append(entity);
-    if (m_.LoadEntity(entity)) return MessageError("Unable to locate a necessary file.");
+    // An external general entity is read when a document refers to it (an unparsed one
+    // never); a parameter entity now, as the DTD may refer to it.
+    if (entity->IsParameter || !entity->IsExternal)
+      if (m_.LoadEntity(entity)) return MessageError("Unable to locate a necessary file.");
   }
   return nullptr;
 }
@@ -594,12 +626,8 @@ XMLParseExceptionRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, con
   ++ruleCount_;
   m_.Rules.Append(rule);
 
-  Tessel missing;
+  // Notations may be declared after their use: they are checked on the complete DTD.
   if (Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule)) {
-    if (!m_.NDataRuleIsValid(rule, missing, m_.AllDTDNotas))
-      return MessageError("The 'ATTLIST' tag '" + rule->Name +
-                          "' was marked as requiring a 'NOTATION' tag of name '" + missing +
-                          "'  previously in the DTD, but this notation could not be found.");
     attributes->AddToAllowedNames(allowed->AllowedNames);
   } else if (Ref<DTDNotation> notation = TryCast<DTDNotation>(rule)) {
     for (const Ref<DTDNotation>& earlier : m_.AllDTDNotas)
@@ -608,10 +636,6 @@ XMLParseExceptionRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, con
                             "'. Only 1 is allowed.");
     m_.AllDTDNotas.Append(notation);
   } else if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
-    if (entity->IsUnparsed && !m_.NDataRuleIsValid(rule, missing, m_.AllDTDNotas))
-      return MessageError("The 'ENTITY'' tag '" + entity->Name +
-                          "' was marked as requiring a 'NOTATION' tag of name '" + missing +
-                          "'  previously in the DTD, but this notation could not be found.");
     Bind(entity);
     ++entityCount_;
   }
@@ -628,7 +652,8 @@ XMLParseExceptionRef DTDTextParser::FileSubsetAgain() {
       Array<Ref<DTDEntity>>& list = entity->IsParameter ? m_.ExternalDTDEntities : m_.DocEntities;
       if (m_.GetEntityNum(list, entity) >= 0) continue;
       list.Append(entity);
-      if (m_.LoadEntity(entity)) return MessageError("Unable to locate a necessary file.");
+      if (entity->IsParameter || !entity->IsExternal)
+        if (m_.LoadEntity(entity)) return MessageError("Unable to locate a necessary file.");
     } else if (Ref<DTDNotation> notation = TryCast<DTDNotation>(rule)) {
       Boolean known = false;
       for (const Ref<DTDNotation>& earlier : m_.AllDTDNotas) {

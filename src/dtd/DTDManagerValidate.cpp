@@ -167,11 +167,20 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
       }
     }
 
-    // 2, 3. The ID list starts empty; the document's entity map is brought up to date.
+    // The constraints on the declarations themselves, now that the DTD is complete.
+    if (XMLParseExceptionRef e = CheckDeclarations()) return e;
+
+    // 2, 3. The ID list starts empty; the document's entity map is brought up to date
+    // (with the external entities the document refers to).
+    CollectReferencedEntities(single ? root : XML_ElementRef(Cast<XML_Element>(root->Root())));
     DocIDProgenyList = XML_Commands::NewXML_Element(Tessel::New());
     Boolean failed = false;
     const Boolean changed = DocEntitiesChanged(failed);
-    if (failed) return MessageError("User escaped validation.");
+    if (failed) {
+      // A file that wasn't found is named as such; otherwise the person declined to give it.
+      if (XMLParseExceptionRef e = RebuildXMLDocMapperData()) return e;
+      return MessageError("User escaped validation.");
+    }
     if (changed) {
       if (XMLParseExceptionRef e = RebuildXMLDocMapperData()) return e;
       LoadedInternalDocEntities = true;

@@ -94,4 +94,64 @@ std::int64_t CharRefValue(std::string_view body) {
   return value <= 0x10FFFF && IsChar(static_cast<std::uint32_t>(value)) ? value : 0;
 }
 
+void AppendUTF8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string NormalizedAttributeValue(std::string_view raw, bool tokenized) {
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '\t' || c == '\r' || c == '\n') {
+      out += ' ';
+      continue;
+    }
+    if (c == '&') {
+      const std::size_t semi = raw.find(';', i);
+      if (semi != std::string_view::npos) {
+        const std::string_view body = raw.substr(i + 1, semi - i - 1);
+        const std::int64_t code = CharRefValue(body);
+        static const char* const kNames[] = {"amp", "lt", "gt", "apos", "quot"};
+        static const char kChars[] = {'&', '<', '>', '\'', '"'};
+        int named = -1;
+        for (int k = 0; k < 5; ++k)
+          if (body == kNames[k]) named = k;
+        if (code > 0 || named >= 0) {
+          if (code > 0)
+            AppendUTF8(out, static_cast<std::uint32_t>(code));
+          else
+            out += kChars[named];
+          i = semi;
+          continue;
+        }
+      }
+    }
+    out += c;
+  }
+  if (!tokenized) return out;
+  std::string collapsed;
+  collapsed.reserve(out.size());
+  for (char c : out) {
+    if (c == ' ' && (collapsed.empty() || collapsed.back() == ' ')) continue;
+    collapsed += c;
+  }
+  if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+  return collapsed;
+}
+
 }  // namespace XMLCharClass

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -85,6 +86,15 @@ inline bool IsNmtoken(std::string_view s) { return NameBreak(s, true) == kNone; 
 // ";"); -1 when the body is no CharRef of production 66, 0 when it names a character that is
 // no Char (WFC Legal Character).
 std::int64_t CharRefValue(std::string_view body);
+
+// Appends the UTF-8 bytes of code point c.
+void AppendUTF8(std::string& out, std::uint32_t c);
+
+// An attribute value as XML 1.0 normalises it (3.3.3): character references and the
+// predefined entities replaced, TAB, CR and LF made spaces, then for every type but CDATA
+// (tokenized) the spaces at the ends dropped and the runs inside made one. References to
+// other entities stay as they are.
+std::string NormalizedAttributeValue(std::string_view raw, bool tokenized);
 
 // One of the five predefined entities (amp, lt, gt, apos, quot).
 inline bool IsPredefinedEntity(std::string_view name) {

@@ -52,22 +52,7 @@ std::string ReplacementText(const std::string& literal) {
     const std::int64_t c =
         XMLCharClass::CharRefValue(std::string_view(literal).substr(amp + 1, semi - amp - 1));
     if (c > 0) {
-      const auto u = static_cast<std::uint32_t>(c);
-      if (u < 0x80) {
-        out += static_cast<char>(u);
-      } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      }
+      XMLCharClass::AppendUTF8(out, static_cast<std::uint32_t>(c));
     } else {
       out.append(literal, amp, semi + 1 - amp);
     }

@@ -4,6 +4,8 @@
 // changes the tree afterwards clears the note, which describes the source as read.
 #pragma once
 
+#include <unordered_set>
+
 #include "xml/XML_Element.h"
 
 class XMLSourceDocument : public XML_Element {
@@ -13,7 +15,17 @@ class XMLSourceDocument : public XML_Element {
   Tessel Violation;
   Integer ViolationPos = -1;
 
+  // The elements whose content was white space alone, which a parse that drops such
+  // white space leaves without children (an EMPTY element must have none at all).
+  std::unordered_set<const XML_Element*> WhiteSpaceOnly;
+
   Boolean HasViolation() const { return !Violation.IsNil(); }
+  // The element held white space alone in the source.
+  static Boolean HeldWhiteSpaceOnly(const XML_Element& element) {
+    const TreeVarRef root = const_cast<XML_Element&>(element).Root();
+    const auto* document = dynamic_cast<const XMLSourceDocument*>(root.Get());
+    return document && document->WhiteSpaceOnly.count(&element) > 0;
+  }
   void ClearViolation() {
     Violation = Tessel();
     ViolationPos = -1;

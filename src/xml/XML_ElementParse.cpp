@@ -519,7 +519,11 @@ class XMLMarkupScanner {
   void TextRun(Integer p, Integer e) {
     Integer f = bytes_.OutWhite(p, e);
     if (f == 0 && current_ == &receiver_ && !receiver_.IsParent()) leadingWhite_ = true;
-    if (f == 0 && !keepMode_) return;
+    if (f == 0 && !keepMode_) {
+      // White space dropped: an element holding nothing else still isn't empty.
+      whiteIn_ = current_;
+      return;
+    }
     Integer s = p;
     if (!keepMode_) {
       // One white byte is kept on each side of the text; leading white space that holds
@@ -951,6 +955,7 @@ class XMLMarkupScanner {
 
   void CloseTop() {
     XML_ElementRef closed = std::move(open_.back());
+    if (whiteIn_ == closed.Get() && !closed->IsParent() && !dummy_) whiteOnly_.push_back(closed.Get());
     open_.pop_back();
     tagStarts_.pop_back();
     if (!keepWhite_) {
@@ -969,6 +974,8 @@ class XMLMarkupScanner {
       if (auto* document = dynamic_cast<XMLSourceDocument*>(&receiver_)) {
         document->Violation = check_->Message();
         document->ViolationPos = check_->Position();
+        document->WhiteSpaceOnly =
+            std::unordered_set<const XML_Element*>(whiteOnly_.begin(), whiteOnly_.end());
       }
     }
     receiver_.Text = Tessel::New();
@@ -997,6 +1004,10 @@ class XMLMarkupScanner {
   XMLSourceChecker* check_ = nullptr;
   // The attribute names of the tag that starts at namesTag_, once it has many.
   Integer namesTag_ = 0;
+  // The element in which white space was last dropped, and the elements that held nothing
+  // else.
+  const XML_Element* whiteIn_ = nullptr;
+  std::vector<const XML_Element*> whiteOnly_;
   Integer attributesReserved_ = 0;
   struct NameSlot {
     std::uint32_t key = 0;  // 0: empty

@@ -101,13 +101,15 @@ TEST_F(AttributeTest, ChecksValuesWithExactMessages) {
       {"p x CDATA #FIXED 'v'", {}, ""},
       {"p x CDATA #FIXED ''", {}, "{el} didn't contain the attribute 'x', which it should have."},
       {"p x CDATA #FIXED 'a'", {{"x", "a"}}, ""},
+      // Values are compared as normalised: references replaced, and for every type but
+      // CDATA white space collapsed.
+      {"p x CDATA #FIXED 'a'", {{"x", "&#97;"}}, ""},
       {"p x CDATA #FIXED 'a'",
-       {{"x", "&#97;"}},
-       "{el}'s attribute 'x' is only allowed to be 'a', but instead it was '&#97;'."},
-      {"p x (a|b) #IMPLIED", {{"x", "b"}}, ""},
-      {"p x (a|b) #IMPLIED",
        {{"x", " a"}},
-       "The attribute value:  ' x=\" a\" '  of {el} wasn't one of the enum values:\r\r'a, b' ."},
+       "{el}'s attribute 'x' is only allowed to be 'a', but instead it was ' a'."},
+      {"p x (a|b) #IMPLIED", {{"x", "b"}}, ""},
+      {"p x (a|b) #IMPLIED", {{"x", " a"}}, ""},
+      {"p x (a|b) #IMPLIED", {{"x", "&#98;"}}, ""},
       {"p x (a|b) #IMPLIED",
        {{"x", "A"}},
        "The attribute value:  ' x=\"A\" '  of {el} wasn't one of the enum values:\r\r'a, b' ."},
@@ -126,10 +128,19 @@ TEST_F(AttributeTest, ChecksValuesWithExactMessages) {
        {{"x", ""}},
        "{el}Attribute 'x' didn't contain an IDREF, it was empty instead, at least 1 IDREF is required. Empty "
        "attribute values are not considered to be an IDREF."},
-      {"p x IDREFS #IMPLIED", {{"x", "   "}}, ""},
+      {"p x IDREFS #IMPLIED",
+       {{"x", "   "}},
+       "{el}Attribute 'x' didn't contain an IDREF, it was empty instead, at least 1 IDREF is required. Empty "
+       "attribute values are not considered to be an IDREF."},
+      {"p x IDREF #IMPLIED", {{"x", "1a"}}, "{el}Attribute 'x' must hold an XML name, not '1a'."},
+      {"p x ID #IMPLIED", {{"x", "1a"}}, "{el}The ID '1a' of attribute 'x' isn't a legal XML name."},
       {"p x ID #IMPLIED", {{"x", ""}}, "{el}Attribute 'x' didn't contain an ID."},
-      {"p x ENTITY #IMPLIED", {{"x", "any thing"}}, ""},
-      {"p x NOTATION (gif) #IMPLIED", {{"x", "png"}}, ""},
+      {"p x ENTITY #IMPLIED",
+       {{"x", "any thing"}},
+       "{el}Attribute 'x' must name an unparsed entity, not 'any thing'."},
+      {"p x NOTATION (gif) #IMPLIED",
+       {{"x", "png"}},
+       "The attribute value:  ' x=\"png\" '  of {el} wasn't one of the enum values:\r\r'gif' ."},
       // The first failing definition in source order is reported.
       {"p x CDATA #IMPLIED y (a|b) #REQUIRED z ID #REQUIRED",
        {},
@@ -139,8 +150,9 @@ TEST_F(AttributeTest, ChecksValuesWithExactMessages) {
       {"p x (a|b) #IMPLIED",
        {{"x", "a"}, {"x", "zz"}},
        "The attribute value:  ' x=\"zz\" '  of {el} wasn't one of the enum values:\r\r'a, b' ."},
-      // Every definition of a name is checked, the first in source order first.
-      {"p x CDATA #IMPLIED x (a|b) #IMPLIED",
+      // Of two definitions of a name the first binds.
+      {"p x CDATA #IMPLIED x (a|b) #IMPLIED", {{"x", "c"}}, ""},
+      {"p x (a|b) #IMPLIED x CDATA #IMPLIED",
        {{"x", "c"}},
        "The attribute value:  ' x=\"c\" '  of {el} wasn't one of the enum values:\r\r'a, b' ."},
   };

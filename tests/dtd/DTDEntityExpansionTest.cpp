@@ -95,7 +95,7 @@ TEST(DTDEntityExpansionTest, EntityMarkupIsCheckedInPlaceOfTheReference) {
        "any position.\r\rDTD constraint: <!ELEMENT t (b*)>",
        "&#65;&unknown;", false},
       // Comments and CDATA sections hold no references.
-      {"<r><t><!-- &x; --><b/><![CDATA[&x;]]></t></r>", "", "", false},
+      {"<r><t><!-- &x; --><b/></t><a><![CDATA[&x;]]></a></r>", "", "", false},
   };
   for (const Case& c : cases) {
     const Outcome o = Validate(c.body);

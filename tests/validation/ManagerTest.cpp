@@ -67,9 +67,11 @@ TEST_F(ManagerTest, ErrorInAnExternalGeneralEntityPointsToItsFile) {
   Ref<TestManager> m = Parsed("<!ENTITY ext SYSTEM \"broken.xml\">\n<!ELEMENT a ANY>", error);
   ASSERT_FALSE(error) << TextOf(error->Reason);
   ASSERT_EQ(m->DocEntities.Count(), 1);
-  EXPECT_EQ(m->entityDocF[0]->NativePath(), ent->NativePath());
+  // An external general entity is read when it is mapped, not when it is declared.
+  EXPECT_FALSE(m->DocEntities[0]->IsLoaded);
   XMLParseExceptionRef mapped = m->LoadMapperWithEnt(m->DocEntities[0], New<XMLEntities>());
   ASSERT_TRUE(mapped);
+  EXPECT_EQ(m->entityDocF[0]->NativePath(), ent->NativePath());
   const String reason = TextOf(mapped->Reason);
   const String tail = "\r\rThe error was in an external XML file.";
   ASSERT_GE(reason.size(), tail.size());

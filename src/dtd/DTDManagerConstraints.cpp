@@ -1,0 +1,221 @@
+// DTDManager: the validity constraints of XML 1.0 on the declarations (checked on the
+// complete DTD), and the general entities a document refers to, which decide the external
+// entities that a validation reads.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dtd/DTDAttribData.h"
+#include "dtd/DTDAttribute.h"
+#include "dtd/DTDEleDataGroup.h"
+#include "dtd/DTDEleDataItem.h"
+#include "dtd/DTDElement.h"
+#include "dtd/DTDManager.h"
+#include "dtd/DTDMessageError.h"
+#include "dtd/DTDNotation.h"
+#include "xml/DTDEntity.h"
+#include "xml/XMLCharClass.h"
+#include "xml/XMLText.h"
+#include "xml/XML_Element.h"
+
+namespace {
+
+std::string Str(const Tessel& t) { return t.IsNil() ? std::string() : std::string(t.View()); }
+
+// The value is a list of one or more names (or name tokens) parted by single spaces.
+bool IsList(std::string_view value, bool nameTokens) {
+  if (value.empty()) return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t space = value.find(' ', start);
+    const std::string_view word =
+        value.substr(start, space == std::string_view::npos ? space : space - start);
+    if (XMLCharClass::NameBreak(word, nameTokens) != XMLCharClass::kNone) return false;
+    if (space == std::string_view::npos) return true;
+    start = space + 1;
+  }
+}
+
+// The default of an attribute meets the lexical constraints of its type (VC: Attribute
+// Default Value Syntactically Correct, Attribute Default Legal). value is normalised.
+bool DefaultIsLegal(const DTDAttribData& definition, const std::string& value) {
+  switch (definition.ValType) {
+    case kAttID:
+    case kAttIDREF:
+    case kAttENTITY:
+      return XMLCharClass::IsName(value);
+    case kAttIDREFS:
+    case kAttENTITIES:
+      return IsList(value, false);
+    case kAttNMTOKEN:
+      return XMLCharClass::IsNmtoken(value);
+    case kAttNMTOKENS:
+      return IsList(value, true);
+    case kAttEnumeration:
+    case kAttNOTATION:
+      for (const Tessel& token : definition.EnumValues)
+        if (!token.IsNil() && token.View() == value) return true;
+      return false;
+    default:
+      return true;
+  }
+}
+
+String ValueList(const DTDAttribData& definition) {
+  String list;
+  for (const Tessel& token : definition.EnumValues) {
+    if (!list.empty()) list += ", ";
+    list += Str(token);
+  }
+  return list;
+}
+
+// The element names of the mixed content model in the group or a group inside it, in order.
+bool MixedNames(const DTDEleDataGroup& group, std::vector<std::string>& names) {
+  for (const DTDEleDataRef& sub : group.SubGroups) {
+    if (const auto* item = dynamic_cast<const DTDEleDataItem*>(sub.Get())) {
+      if (group.IsMixed && !item->IsText) names.push_back(Str(item->Name));
+    } else if (const auto* inner = dynamic_cast<const DTDEleDataGroup*>(sub.Get())) {
+      if (!group.IsMixed && MixedNames(*inner, names)) return true;
+    }
+  }
+  return group.IsMixed;
+}
+
+}  // namespace
+
+XMLParseExceptionRef DTDManager::CheckDeclarations() {
+  std::unordered_set<std::string> notations;
+  for (const Ref<DTDNotation>& notation : AllDTDNotas)
+    if (notation) notations.insert(Str(notation->Name));
+  std::unordered_set<std::string> emptyElements;
+  for (const DTDRuleRef& rule : Rules)
+    if (Ref<DTDElement> element = TryCast<DTDElement>(rule))
+      if (element->IsEmpty) emptyElements.insert(Str(element->Name));
+
+  // Per element type: the attributes declared so far (the first declaration binds) and
+  // its ID attribute.
+  std::unordered_map<std::string, std::unordered_set<std::string>> declared;
+  std::unordered_map<std::string, std::string> idOf;
+
+  for (const DTDRuleRef& rule : Rules) {
+    if (Ref<DTDElement> element = TryCast<DTDElement>(rule)) {
+      // VC: No Duplicate Types.
+      std::vector<std::string> names;
+      if (!element->SubGroupsRoot || !MixedNames(*element->SubGroupsRoot, names)) continue;
+      std::unordered_set<std::string> seen;
+      for (const std::string& name : names)
+        if (!seen.insert(name).second)
+          return MessageError("The mixed content of element '" + element->Name + "' names '" + Tessel(name) +
+                              "' more than once; each element type may appear only once in it.");
+    } else if (Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule)) {
+      const std::string element = Str(attributes->Name);
+      for (const DTDAttribDataRef& definition : attributes->AttribItems) {
+        if (!definition) continue;
+        const std::string name = Str(definition->AttribName);
+        definition->Ignored = !declared[element].insert(name).second;
+        if (definition->Ignored) continue;  // the first declaration binds
+        const Tessel where =
+            "attribute '" + definition->AttribName + "' of element '" + attributes->Name + "'";
+        // VC: No Duplicate Tokens.
+        std::unordered_set<std::string> tokens;
+        for (const Tessel& token : definition->EnumValues)
+          if (!tokens.insert(Str(token)).second)
+            return MessageError("The values of " + where + " list '" + token +
+                                "' more than once; each value may appear only once.");
+        if (definition->ValType == kAttNOTATION) {
+          // VC: Notation Attributes, No Notation on Empty Element.
+          for (const Tessel& token : definition->EnumValues)
+            if (!notations.count(Str(token)))
+              return MessageError("The 'ATTLIST' tag '" + attributes->Name +
+                                  "' was marked as requiring a 'NOTATION' tag of name '" + token +
+                                  "', but the DTD declares no such notation.");
+          if (emptyElements.count(element))
+            return MessageError("Element '" + attributes->Name +
+                                "' is declared EMPTY, so it can't have the " + "NOTATION attribute '" +
+                                definition->AttribName + "'.");
+        }
+        if (definition->ValType == kAttID) {
+          // VC: ID Attribute Default, One ID per Element Type.
+          if (definition->Modifier != kDefaultImplied && definition->Modifier != kDefaultRequired)
+            return MessageError("The ID " + where +
+                                " must be #IMPLIED or #REQUIRED; an ID can't have a default.");
+          auto [it, first] = idOf.emplace(element, name);
+          if (!first)
+            return MessageError("Element '" + attributes->Name + "' has two ID attributes, '" +
+                                Tessel(it->second) + "' and '" + definition->AttribName +
+                                "'; an element type may have only one.");
+        }
+        if (definition->Modifier == kDefaultValue || definition->Modifier == kDefaultFixed) {
+          const std::string value = XMLCharClass::NormalizedAttributeValue(
+              definition->Default.IsNil() ? std::string_view() : definition->Default.View(),
+              definition->ValType != kAttCDATA);
+          if (!DefaultIsLegal(*definition, value)) {
+            Tessel message = "The default '" + Tessel(value) + "' of " + where + " isn't legal for its type";
+            if (definition->ValType == kAttEnumeration || definition->ValType == kAttNOTATION)
+              message = message + ": it must be one of " + Tessel(ValueList(*definition));
+            return MessageError(message + ".");
+          }
+        }
+      }
+    } else if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
+      // VC: Notation Declared.
+      if (entity->IsUnparsed && !notations.count(Str(entity->Notation)))
+        return MessageError("The 'ENTITY' tag '" + entity->Name + "' names the NOTATION '" +
+                            entity->Notation + "' (NDATA), but the DTD declares no such notation.");
+    }
+  }
+  return nullptr;
+}
+
+Boolean DTDManager::IsUnparsedEntity(std::string_view name) const {
+  for (const Ref<DTDEntity>& entity : DocEntities)
+    if (entity && entity->IsUnparsed && !entity->Name.IsNil() && entity->Name.View() == name) return true;
+  return false;
+}
+
+Boolean DTDManager::EntityNeeded(const Ref<DTDEntity>& entity) const {
+  if (!entity || entity->IsUnparsed) return false;
+  if (!entity->IsExternal || entity->IsParameter || !pReferencesKnown) return true;
+  return !entity->Name.IsNil() && pReferencedEntities.count(std::string(entity->Name.View())) > 0;
+}
+
+void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
+  pReferencedEntities.clear();
+  std::vector<std::string> pending;
+  auto scan = [&](std::string_view text) {
+    for (std::size_t a = text.find('&'); a != std::string_view::npos; a = text.find('&', a + 1)) {
+      const std::size_t semi = text.find(';', a);
+      if (semi == std::string_view::npos) return;
+      const std::string_view name = text.substr(a + 1, semi - a - 1);
+      if (name.empty() || name[0] == '#' || XMLCharClass::IsPredefinedEntity(name)) continue;
+      if (pReferencedEntities.emplace(name).second) pending.emplace_back(name);
+    }
+  };
+  // The tree, without recursion (documents nest deeply).
+  std::vector<TreeVar*> stack;
+  if (root) stack.push_back(root.Get());
+  while (!stack.empty()) {
+    TreeVar* node = stack.back();
+    stack.pop_back();
+    if (auto* element = dynamic_cast<XML_Element*>(node)) {
+      for (const Tessel& value : element->AttribVals)
+        if (!value.IsNil()) scan(value.View());
+      if (element->IsExclam()) continue;  // the DOCTYPE's subset declares, it doesn't refer
+    } else if (!node->Text.IsNil()) {
+      scan(node->Text.View());
+    }
+    for (const TreeVarRef& child : node->Child) stack.push_back(child.Get());
+  }
+  // The values of the internal entities referred to, in turn.
+  while (!pending.empty()) {
+    const std::string name = std::move(pending.back());
+    pending.pop_back();
+    for (const Ref<DTDEntity>& entity : DocEntities)
+      if (entity && !entity->IsExternal && !entity->Name.IsNil() && entity->Name.View() == name &&
+          !entity->Data.IsNil())
+        scan(entity->Data.View());
+  }
+  pReferencesKnown = true;
+}

@@ -1,0 +1,147 @@
+// The verdict on the validity constraints of XML 1.0 (one row per constraint, a minimal
+// document each), and legal DTDs that must be accepted.
+#include "ValidationTestSupport.h"
+
+using namespace validation_test;
+namespace AEM = AppEditorModule;
+
+namespace {
+
+class ValidityConstraintsTest : public ValidationTest {};
+
+// A document whose internal subset is subset and whose content is body.
+String Doc(const String& subset, const String& body, const String& root = "doc") {
+  return "<?xml version=\"1.0\"?><!DOCTYPE " + root + " [" + subset + "]>" + body;
+}
+
+struct Row {
+  const char* constraint;
+  String text;
+  const char* message;  // a part of the reason after the XML-Validity prefix; nil: valid
+};
+
+TEST_F(ValidityConstraintsTest, EachConstraintHasItsVerdict) {
+  const String empty = "<!ELEMENT doc EMPTY>";
+  const Row rows[] = {
+      // Attribute Default Value Syntactically Correct, Attribute Default Legal
+      {"enumerated default", Doc(empty + "<!ATTLIST doc a (one|two) \"four\">", "<doc/>"),
+       "The default 'four' of attribute 'a' of element 'doc' isn't legal for its type: it must be one of "
+       "one, two."},
+      {"name token default", Doc(empty + "<!ATTLIST doc a NMTOKEN \"a b\">", "<doc/>"),
+       "The default 'a b' of attribute 'a' of element 'doc' isn't legal for its type."},
+      {"IDREF default", Doc(empty + "<!ATTLIST doc a IDREF \"1x\">", "<doc/>"), "The default '1x'"},
+      {"fixed enumerated default", Doc(empty + "<!ATTLIST doc a (x|y) #FIXED \"z\">", "<doc/>"),
+       "The default 'z'"},
+      // ID Attribute Default, One ID per Element Type
+      {"ID with a fixed default", Doc(empty + "<!ATTLIST doc id ID #FIXED \"x\">", "<doc/>"),
+       "The ID attribute 'id' of element 'doc' must be #IMPLIED or #REQUIRED"},
+      {"two ID attributes", Doc(empty + "<!ATTLIST doc a ID #IMPLIED><!ATTLIST doc b ID #IMPLIED>", "<doc/>"),
+       "Element 'doc' has two ID attributes, 'a' and 'b'"},
+      // ID: values are names, unique
+      {"ID that isn't a name",
+       Doc("<!ELEMENT doc (a*)><!ELEMENT a EMPTY><!ATTLIST a id ID #IMPLIED>", "<doc><a id=\"1x\"/></doc>"),
+       "The ID '1x' of attribute 'id' isn't a legal XML name."},
+      {"ID used twice",
+       Doc("<!ELEMENT doc (a*)><!ELEMENT a EMPTY><!ATTLIST a id ID #IMPLIED>",
+           "<doc><a id=\"x\"/><a id=\"x\"/></doc>"),
+       "There existed 2 elements"},
+      // No Duplicate Types, No Duplicate Tokens
+      {"mixed content naming a type twice", Doc("<!ELEMENT doc (#PCDATA|a|a)*><!ELEMENT a EMPTY>", "<doc/>"),
+       "The mixed content of element 'doc' names 'a' more than once"},
+      {"enumeration listing a token twice", Doc(empty + "<!ATTLIST doc a (x|y|x) #IMPLIED>", "<doc/>"),
+       "The values of attribute 'a' of element 'doc' list 'x' more than once"},
+      {"notation list naming one twice",
+       Doc("<!ELEMENT doc ANY><!NOTATION n SYSTEM \"n\"><!ATTLIST doc a NOTATION (n|n) #IMPLIED>", "<doc/>"),
+       "list 'n' more than once"},
+      // Entity Name
+      {"ENTITY naming no entity", Doc(empty + "<!ATTLIST doc a ENTITY #IMPLIED>", "<doc a=\"nope\"/>"),
+       "Attribute 'a' names 'nope', which isn't an unparsed entity declared in the DTD."},
+      {"ENTITY naming a parsed entity",
+       Doc(empty + "<!ENTITY p \"x\"><!ATTLIST doc a ENTITY #IMPLIED>", "<doc a=\"p\"/>"),
+       "names 'p', which isn't an unparsed entity"},
+      {"ENTITIES holding one unknown name",
+       Doc(empty + "<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u.bin\" NDATA n><!ATTLIST doc a ENTITIES "
+                   "#IMPLIED>",
+           "<doc a=\"u v\"/>"),
+       "names 'v'"},
+      // Notation Attributes, Notation Declared, No Notation on Empty Element
+      {"NOTATION value not listed",
+       Doc("<!ELEMENT doc ANY><!NOTATION x SYSTEM \"x\"><!ATTLIST doc n NOTATION (x) #IMPLIED>",
+           "<doc n=\"y\"/>"),
+       "wasn't one of the enum values"},
+      {"NOTATION listing an undeclared notation",
+       Doc("<!ELEMENT doc ANY><!ATTLIST doc n NOTATION (x) #IMPLIED>", "<doc/>"),
+       "requiring a 'NOTATION' tag of name 'x', but the DTD declares no such notation."},
+      {"NDATA naming an undeclared notation",
+       Doc(empty + "<!ENTITY u SYSTEM \"u.bin\" NDATA nonot>", "<doc/>"),
+       "The 'ENTITY' tag 'u' names the NOTATION 'nonot' (NDATA), but the DTD declares no such notation."},
+      {"NOTATION attribute on an EMPTY element",
+       Doc(empty + "<!NOTATION x SYSTEM \"x\"><!ATTLIST doc n NOTATION (x) #IMPLIED>", "<doc/>"),
+       "Element 'doc' is declared EMPTY, so it can't have the NOTATION attribute 'n'."},
+      // Element Valid
+      {"EMPTY element holding white space", Doc(empty, "<doc> </doc>"), "was not empty."},
+      {"EMPTY element holding a comment", Doc(empty, "<doc><!-- c --></doc>"), "was not empty."},
+      {"CDATA section in element-only content",
+       Doc("<!ELEMENT doc (a)><!ELEMENT a EMPTY>", "<doc><![CDATA[ ]]><a/></doc>"),
+       "contained a CDATA section"},
+      // Attribute-value normalisation before the checks
+      {"enumerated value after normalisation",
+       Doc(empty + "<!ATTLIST doc a (x|y) #IMPLIED>", "<doc a=\"&#122;\"/>"),
+       "wasn't one of the enum values"},
+      {"fixed value compared as normalised",
+       Doc(empty + "<!ATTLIST doc a CDATA #FIXED \"y\">", "<doc a=\" y\"/>"), "is only allowed to be 'y'"},
+      // The first declaration of an attribute binds
+      {"first declaration binds",
+       Doc(empty + "<!ATTLIST doc a (x|y) #IMPLIED><!ATTLIST doc a CDATA #IMPLIED>", "<doc a=\"z\"/>"),
+       "wasn't one of the enum values"},
+
+      // Valid documents, and legal DTDs the engine must accept.
+      {"spaces around an enumerated value",
+       Doc(empty + "<!ATTLIST doc a (x|y) #IMPLIED>", "<doc a=\" y \"/>"), nullptr},
+      {"character reference for an enumerated value",
+       Doc(empty + "<!ATTLIST doc a (x|y) #IMPLIED>", "<doc a=\"&#121;\"/>"), nullptr},
+      {"NMTOKENS written with character references",
+       Doc(empty + "<!ATTLIST doc a NMTOKENS #IMPLIED>", "<doc a=\"&#32;x&#32;y\"/>"), nullptr},
+      {"a later declaration doesn't narrow the first",
+       Doc(empty + "<!ATTLIST doc a CDATA #IMPLIED><!ATTLIST doc a (x|y) #IMPLIED>", "<doc a=\"z\"/>"),
+       nullptr},
+      {"markup in an entity literal",
+       Doc("<!ELEMENT doc ANY><!ENTITY e \"<e/>\"><!ELEMENT e EMPTY>", "<doc>&e;</doc>"), nullptr},
+      {"> in an entity literal", Doc("<!ELEMENT doc ANY><!ENTITY e \"a > b\">", "<doc>&e;</doc>"), nullptr},
+      {"markup in a parameter entity literal",
+       Doc("<!ENTITY % decl \"<!ELEMENT doc (#PCDATA)>\"> %decl;", "<doc>x</doc>"), nullptr},
+      {"notation used before its declaration",
+       Doc("<!ELEMENT doc ANY><!ATTLIST doc n NOTATION (x) #IMPLIED><!NOTATION x SYSTEM \"x\">",
+           "<doc n=\"x\"/>"),
+       nullptr},
+      {"NDATA before the notation, named by an ENTITY attribute",
+       Doc(empty + "<!ENTITY u SYSTEM \"nothere.bin\" NDATA x><!NOTATION x SYSTEM \"x\"><!ATTLIST doc a "
+                   "ENTITY #IMPLIED>",
+           "<doc a=\"u\"/>"),
+       nullptr},
+      {"unreferenced external entity that can't be found",
+       Doc(empty + "<!ENTITY x SYSTEM \"nothere.xml\">", "<doc/>"), nullptr},
+      {"white space in element-only content",
+       Doc("<!ELEMENT doc (a)><!ELEMENT a EMPTY>", "<doc>\n <a/>\n</doc>"), nullptr},
+      {"CDATA section in mixed content", Doc("<!ELEMENT doc (#PCDATA)>", "<doc><![CDATA[<x>]]></doc>"),
+       nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.constraint);
+    const String verdict = Verdict(row.text);
+    if (!row.message) {
+      EXPECT_EQ(verdict, "");
+      continue;
+    }
+    EXPECT_EQ(verdict.rfind(AEM::kInvalid, 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(row.message), String::npos) << verdict;
+  }
+}
+
+TEST_F(ValidityConstraintsTest, AReferencedExternalEntityThatCantBeFoundIsStillAProblem) {
+  const String verdict =
+      Verdict(Doc("<!ELEMENT doc ANY><!ENTITY x SYSTEM \"nothere.xml\">", "<doc>&x;</doc>"));
+  EXPECT_NE(verdict.find("Unable to locate a necessary file."), String::npos) << verdict;
+}
+
+}  // namespace
