@@ -118,6 +118,11 @@ class DTDManager : public DTDManagerBase {
   // Notes the general entities the tree refers to (in text and attribute values), and
   // those their values refer to in turn.
   void CollectReferencedEntities(const Ref<XML_Element>& root);
+  // The constraints between the document and the declarations that no element's rules
+  // check: every entity referred to is declared, and a standalone document relies on no
+  // default or entity of the external subset. root is the document node (the element
+  // with single).
+  XMLParseExceptionRef CheckDocumentAgainstDeclarations(const Ref<XML_Element>& root, Boolean single);
   virtual XMLParseExceptionRef ExtractXMLDTD(const Ref<XML_Element>& root, Tessel& publicId,
                                              Tessel& systemId);
   virtual Tessel Render();

@@ -1,6 +1,7 @@
 // DTDManager: the validity constraints of XML 1.0 on the declarations (checked on the
 // complete DTD), and the general entities a document refers to, which decide the external
 // entities that a validation reads.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -218,4 +219,70 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
         scan(entity->Data.View());
   }
   pReferencesKnown = true;
+}
+
+XMLParseExceptionRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<XML_Element>& root,
+                                                                  Boolean single) {
+  // VC: Entity Declared: every entity the document refers to is declared (the internal
+  // subset alone was checked with the source's well-formedness).
+  std::vector<std::string> undeclared;
+  for (const std::string& name : pReferencedEntities) {
+    Boolean found = false;
+    for (const Ref<DTDEntity>& entity : DocEntities)
+      if (entity && !entity->Name.IsNil() && entity->Name.View() == name) found = true;
+    if (!found) undeclared.push_back(name);
+  }
+  if (!undeclared.empty()) {
+    std::sort(undeclared.begin(), undeclared.end());
+    return MessageError("Entity '" + Tessel(undeclared.front()) +
+                        "' is referenced, but the DTD doesn't declare it.");
+  }
+  if (single || !root) return nullptr;
+
+  // VC: Standalone Document Declaration: a document declared standalone relies on no
+  // declaration of the external subset for attribute defaults or entities.
+  Boolean standalone = false;
+  for (const TreeVarRef& child : root->Child)
+    if (const auto* pi = dynamic_cast<const XML_Element*>(child.Get()))
+      if (pi->IsPI() && pi->Name().Equals("xml")) standalone = pi->AttribGet("standalone").Equals("yes");
+  if (!standalone) return nullptr;
+  std::unordered_set<const DTDRule*> internal;
+  for (const DTDRuleRef& rule : pSubsetRules) internal.insert(rule.Get());
+  for (const Ref<DTDEntity>& entity : DocEntities)
+    if (entity && !internal.count(entity.Get()) && !entity->Name.IsNil() &&
+        pReferencedEntities.count(std::string(entity->Name.View())))
+      return MessageError("The document is declared standalone, but it refers to entity '" + entity->Name +
+                          "', which the external DTD declares.");
+  // The attributes with defaults that the external subset declares, by element type.
+  std::unordered_map<std::string, std::vector<std::string>> defaulted;
+  for (const DTDRuleRef& rule : Rules) {
+    Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule);
+    if (!attributes || internal.count(rule.Get())) continue;
+    for (const DTDAttribDataRef& definition : attributes->AttribItems)
+      if (definition && !definition->Ignored && Exists(definition->Default) &&
+          (definition->Modifier == kDefaultValue || definition->Modifier == kDefaultFixed))
+        defaulted[Str(attributes->Name)].push_back(Str(definition->AttribName));
+  }
+  if (defaulted.empty()) return nullptr;
+  std::vector<TreeVar*> stack{root.Get()};
+  while (!stack.empty()) {
+    TreeVar* node = stack.back();
+    stack.pop_back();
+    if (auto* element = dynamic_cast<XML_Element*>(node)) {
+      if (element->IsNormal() && !element->Text.IsNil()) {
+        const auto it = defaulted.find(std::string(element->Text.View()));
+        if (it != defaulted.end())
+          for (const std::string& name : it->second)
+            if (!element->AttribExists(Tessel(name))) {
+              XMLParseExceptionRef e = MessageError("The document is declared standalone, but element '" +
+                                                    element->Text + "' takes attribute '" + Tessel(name) +
+                                                    "' from a default in the external DTD.");
+              e->XML = Ref<TreeVar>(element);
+              return e;
+            }
+      }
+    }
+    for (const TreeVarRef& child : node->Child) stack.push_back(child.Get());
+  }
+  return nullptr;
 }

@@ -172,7 +172,9 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
 
     // 2, 3. The ID list starts empty; the document's entity map is brought up to date
     // (with the external entities the document refers to).
-    CollectReferencedEntities(single ? root : XML_ElementRef(Cast<XML_Element>(root->Root())));
+    const XML_ElementRef document = single ? root : XML_ElementRef(Cast<XML_Element>(root->Root()));
+    CollectReferencedEntities(document);
+    if (XMLParseExceptionRef e = CheckDocumentAgainstDeclarations(document, single)) return e;
     DocIDProgenyList = XML_Commands::NewXML_Element(Tessel::New());
     Boolean failed = false;
     const Boolean changed = DocEntitiesChanged(failed);

@@ -722,9 +722,23 @@ class XMLMarkupScanner {
     Record(L);
     const Boolean pushMode = keepMode_;
     Boolean contentKeep = keepMode_;
-    XML_ElementRef node = TagContent(L, G, isPI, empty, contentKeep);
+    XML_ElementRef node;
+    try {
+      node = TagContent(L, G, isPI, empty, contentKeep);
+    } catch (const TagEndsLater& later) {
+      if (recording_) positions_.Pop();
+      G_ = later.gt;
+      p_ = G_ + 1;
+      StartTagOrPI(false);
+      return;
+    }
     Attach(node, !isPI && !empty, pushMode, contentKeep);
   }
+
+  // The tag in hand ends at the ">" at gt, after a ">" inside a quoted value.
+  struct TagEndsLater {
+    Integer gt;
+  };
 
   // The content of a start tag or processing instruction, bytes L + 1 .. G - 1: the name,
   // then attributes as name and quoted value. A processing instruction whose data is not
@@ -771,6 +785,13 @@ class XMLMarkupScanner {
           break;
         }
         cq = bytes_.InByte(q + 1, ce, bytes_.At(q));
+        if (cq == 0 && !isPI) {
+          // A ">" inside a quoted value (legal there) ended the tag too soon: it ends at the
+          // first ">" after the value's closing quote.
+          const Integer close = bytes_.InByte(q + 1, kToEnd, bytes_.At(q));
+          const Integer gt = close == 0 ? 0 : bytes_.InByte(close + 1, kToEnd, '>');
+          if (gt > 0) throw TagEndsLater{gt};
+        }
         if (cq == 0) {
           problem(kMsgNoCloseQuote, q - 1);
           break;

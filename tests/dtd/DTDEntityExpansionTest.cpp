@@ -88,12 +88,14 @@ TEST(DTDEntityExpansionTest, EntityMarkupIsCheckedInPlaceOfTheReference) {
        "values:\r\r'u, v' .\r\rDTD constraint: <!ATTLIST a k (u | v) #IMPLIED>\r\rThe element is possibly "
        "invalid due to entities that it contains.",
        "a", false},
-      // Character references and references the map does not know stay text.
-      {"<r><t>&#65;&unknown;</t></r>",
-       "Element 't' (<t>&#65;&unknown;</t>)  contained the text '&#65;&unknown;', which shouldn't have been "
-       "in 't' at "
-       "any position.\r\rDTD constraint: <!ELEMENT t (b*)>",
-       "&#65;&unknown;", false},
+      // Character references stay text; a reference to an entity the DTD doesn't declare is
+      // refused before any element is checked.
+      {"<r><t>&#65;</t></r>",
+       "Element 't' (<t>&#65;</t>)  contained the text '&#65;', which shouldn't have been in 't' at any "
+       "position.\r\rDTD constraint: <!ELEMENT t (b*)>",
+       "&#65;", false},
+      {"<r><t>&unknown;</t></r>", "Entity 'unknown' is referenced, but the DTD doesn't declare it.", "",
+       false},
       // Comments and CDATA sections hold no references.
       {"<r><t><!-- &x; --><b/></t><a><![CDATA[&x;]]></a></r>", "", "", false},
   };

@@ -138,6 +138,25 @@ TEST_F(ValidityConstraintsTest, EachConstraintHasItsVerdict) {
   }
 }
 
+TEST_F(ValidityConstraintsTest, EntitiesAndDefaultsOfTheExternalSubset) {
+  Write("DTDs/ext.dtd", "<!ELEMENT doc (#PCDATA)>\n<!ATTLIST doc a CDATA \"d\">\n<!ENTITY ext \"x\">\n");
+  AddRow("-//T//DTD ext//EN", "ext.dtd");
+  const String doctype = "<!DOCTYPE doc PUBLIC \"-//T//DTD ext//EN\" \"ext.dtd\">";
+  const String plain = "<?xml version=\"1.0\"?>" + doctype;
+  const String standalone = "<?xml version=\"1.0\" standalone=\"yes\"?>" + doctype;
+  // VC: Entity Declared.
+  EXPECT_EQ(Verdict(plain + "<doc>&ext;</doc>"), "");
+  String v = Verdict(plain + "<doc>&other;</doc>");
+  EXPECT_NE(v.find("Entity 'other' is referenced, but the DTD doesn't declare it."), String::npos) << v;
+  // VC: Standalone Document Declaration.
+  EXPECT_EQ(Verdict(standalone + "<doc a=\"v\">x</doc>"), "");
+  v = Verdict(standalone + "<doc>x</doc>");
+  EXPECT_EQ(v.rfind(AEM::kInvalid, 0), 0u) << v;
+  EXPECT_NE(v.find("takes attribute 'a' from a default in the external DTD"), String::npos) << v;
+  v = Verdict(standalone + "<doc a=\"v\">&ext;</doc>");
+  EXPECT_EQ(v.rfind(AEM::kBadlyFormed, 0), 0u) << v;  // WFC: Entity Declared, for a standalone document
+}
+
 TEST_F(ValidityConstraintsTest, AReferencedExternalEntityThatCantBeFoundIsStillAProblem) {
   const String verdict =
       Verdict(Doc("<!ELEMENT doc ANY><!ENTITY x SYSTEM \"nothere.xml\">", "<doc>&x;</doc>"));

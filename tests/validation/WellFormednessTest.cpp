@@ -1,5 +1,8 @@
 // The verdict on the well-formedness constraints of XML 1.0 that the parser lets pass while
 // it builds the tree: one row per production or constraint, a minimal document each.
+#include <functional>
+#include <random>
+
 #include "ValidationTestSupport.h"
 
 using namespace validation_test;
@@ -145,6 +148,7 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
       {"PE reference between declarations",
        kDecl + "<!DOCTYPE doc [<!ENTITY % p \"\"> %p; <!-- c --><?pi x?>]><doc>&e;</doc>", nullptr, -1},
       {"public notation", kDecl + "<!DOCTYPE doc [<!NOTATION n PUBLIC \"-//A//B\">]><doc/>", nullptr, -1},
+      {"> in attribute values", kDecl + "<doc a=\"x > y\" b='>'><e c=\"->\"/></doc>", nullptr, -1},
       {"comment with single hyphens", kDecl + "<doc><!-- a - b -> c --></doc>", nullptr, -1},
   };
   for (const Row& row : rows) {
@@ -212,6 +216,78 @@ TEST(ManyAttributesTest, DuplicatesAreFoundAmongManyAttributes) {
     ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel(text + "/>"), doc));
     EXPECT_EQ(Cast<XML_Element>(doc->Child[0])->AttribCount(), count);
     doc->Dispose();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class RandomDocumentsTest : public ValidationTest {};
+
+// A well-formed document drawn at random: nested elements with attributes, text with every
+// kind of reference, comments, processing instructions and CDATA sections, names beyond
+// ASCII, an internal subset declaring the entities used.
+String RandomDocument(std::mt19937& random) {
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  static const char* const kNames[] = {"a", "b-c", "d.e", "_f", "g:h", "\xC3\xA9t\xC3\xA9", "x1"};
+  static const char* const kTexts[] = {"text",
+                                       " ",
+                                       "&amp;",
+                                       "&#65;",
+                                       "&#x1F600;",
+                                       "&e;",
+                                       "a > b",
+                                       "\xE2\x82\xAC",
+                                       "\t\n",
+                                       "]]",
+                                       "&lt;&gt;&quot;&apos;"};
+  String out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r [<!ENTITY e \"<i>&#38;amp;</i>\"><!ENTITY v "
+      "\"&#38;#60;\">]>\n";
+  std::function<void(int)> element = [&](int depth) {
+    const String name = kNames[pick(7)];
+    out += "<" + name;
+    const int attributes = pick(4);
+    for (int i = 0; i < attributes; ++i)
+      out += " " + String(kNames[i]) + "=" + (pick(2) ? "\"v&amp;&#60;&v;\"" : "'x > y'");
+    if (depth > 4 || pick(4) == 0) {
+      out += "/>";
+      return;
+    }
+    out += ">";
+    for (int i = pick(5); i > 0; --i) {
+      switch (pick(5)) {
+        case 0:
+          element(depth + 1);
+          break;
+        case 1:
+          out += "<!-- c - d -->";
+          break;
+        case 2:
+          out += "<?pi data & <stuff>?>";
+          break;
+        case 3:
+          out += "<![CDATA[<&]]]>";
+          break;
+        default:
+          out += kTexts[pick(11)];
+          break;
+      }
+    }
+    out += "</" + name + ">";
+  };
+  out += "<r>";
+  element(0);
+  out += "</r>";
+  return out;
+}
+
+TEST_F(RandomDocumentsTest, WellFormedDocumentsStayWellFormed) {
+  std::mt19937 random(18);
+  for (int i = 0; i < 300; ++i) {
+    const String text = RandomDocument(random);
+    EXPECT_EQ(Verdict(text, false), AEM::kWellFormed) << text;
   }
 }
 
