@@ -18,6 +18,7 @@
 #include "platform/tessel/SmallBlocks.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
+#include "xml/XMLSourceDocument.h"
 #include "xml/XML_Constants.h"
 #include "xml/XML_Element.h"
 
@@ -78,8 +79,10 @@ const std::string& Document(Shape shape, std::size_t size) {
 
 std::string SizeName(std::size_t size) { return std::to_string(size / kMB) + "MB"; }
 
-XML_ElementRef ParseArbolet(const Tessel& source) {
-  XML_ElementRef doc = New<XML_Element>();
+// checked: the parse made for a verdict, which also checks the constraints of XML 1.0 that
+// the editor's parse lets pass.
+XML_ElementRef ParseArbolet(const Tessel& source, bool checked = false) {
+  XML_ElementRef doc = checked ? XML_ElementRef(New<XMLSourceDocument>()) : New<XML_Element>();
   XMLParseExceptionRef err;
   doc->Parse(source, true, err);
   if (err) {
@@ -89,10 +92,10 @@ XML_ElementRef ParseArbolet(const Tessel& source) {
   return doc;
 }
 
-void ParseArboletBench(benchmark::State& state, Shape shape, std::size_t size) {
+void ParseBench(benchmark::State& state, Shape shape, std::size_t size, bool checked) {
   const Tessel source(Document(shape, size));
   for (auto _ : state) {
-    XML_ElementRef doc = ParseArbolet(source);
+    XML_ElementRef doc = ParseArbolet(source, checked);
     if (!doc) {
       state.SkipWithError("parse failed");
       break;
@@ -103,6 +106,13 @@ void ParseArboletBench(benchmark::State& state, Shape shape, std::size_t size) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.Length()));
+}
+
+void ParseArboletBench(benchmark::State& state, Shape shape, std::size_t size) {
+  ParseBench(state, shape, size, false);
+}
+void ParseCheckedArboletBench(benchmark::State& state, Shape shape, std::size_t size) {
+  ParseBench(state, shape, size, true);
 }
 
 // Tearing a parsed tree down (part of closing a document); throughput in bytes of the source.
@@ -334,7 +344,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void PrintSummary(const std::vector<std::pair<Shape, std::size_t>>& documents) const {
     std::printf("\n%-30s %10s %10s %10s %10s %10s\n", "MB/s (of the document)", "arbolet", "libxml2",
                 "pugixml", "vs libxml2", "vs pugixml");
-    for (const char* op : {"parse", "dispose", "render", "render-indented"}) {
+    for (const char* op : {"parse", "parse-checked", "dispose", "render", "render-indented"}) {
       for (const auto& [shape, size] : documents) {
         const std::string key = std::string(op) + "/" + ShapeName(shape) + "/" + SizeName(size) + "/";
         const double a = Get(key + "arbolet"), x = Get(key + "libxml2"), p = Get(key + "pugixml");
@@ -390,6 +400,12 @@ int main(int argc, char** argv) {
         if (std::string(op) == "dispose/") bench->Iterations(size > kMB ? 3 : 30);
       }
     }
+  }
+  for (const auto& [shape, size] : documents) {
+    const std::string key =
+        std::string("parse-checked/") + ShapeName(shape) + "/" + SizeName(size) + "/arbolet";
+    benchmark::RegisterBenchmark(key.c_str(), ParseCheckedArboletBench, shape, size)
+        ->Unit(benchmark::kMillisecond);
   }
   for (const auto& [shape, size] : documents) {
     const auto unit = benchmark::kMillisecond;

@@ -2,7 +2,49 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace XMLCharClass {
+
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) std::size_t FirstNonCharAvx2(const char* p, std::size_t n, int stop,
+                                                             int stop2) {
+  const __m256i limit = _mm256_set1_epi8(0x1F);
+  const __m256i ef = _mm256_set1_epi8(static_cast<char>(0xEF));
+  const __m256i s1 = _mm256_set1_epi8(static_cast<char>(stop));
+  const __m256i s2 = _mm256_set1_epi8(static_cast<char>(stop2));
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i marked =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(bytes, limit), bytes),
+                                        _mm256_cmpeq_epi8(bytes, ef)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, s1), _mm256_cmpeq_epi8(bytes, s2)));
+    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(marked)); mask; mask &= mask - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      const unsigned char c = static_cast<unsigned char>(p[at]);
+      if (c == stop || c == stop2 || (c == 0xEF ? IsNonCharAt(p + at, n - at) : IsBadControl(c))) return at;
+    }
+  }
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c == stop || c == stop2 || IsBadControl(c) || (c == 0xEF && IsNonCharAt(p + i, n - i))) return i;
+  }
+  return kNone;
+}
+
+LongSearch ChooseLongSearch() { return __builtin_cpu_supports("avx2") ? FirstNonCharAvx2 : nullptr; }
+#else
+LongSearch ChooseLongSearch() { return nullptr; }
+#endif
+
+}  // namespace
+
+const LongSearch kLongFirstNonChar = ChooseLongSearch();
 
 namespace {
 

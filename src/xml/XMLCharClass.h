@@ -42,9 +42,15 @@ inline bool IsNonCharAt(const char* p, std::size_t left) {
 // values; kStops of them are used); kNone when there is none. Bytes that form no valid UTF-8
 // sequence are left to the encoding checks. The bytes up to end may be read (it lies at or
 // after p + n, inside the same buffer): short ranges are then compared sixteen at a time too.
+// The search over a long range, thirty-two bytes at a time where the processor can (nil
+// where it can't).
+using LongSearch = std::size_t (*)(const char* p, std::size_t n, int stop, int stop2);
+extern const LongSearch kLongFirstNonChar;
+
 template <int kStops>
 inline std::size_t FirstNonChar(const char* p, std::size_t n, const char* end, int stop = -1,
                                 int stop2 = -1) {
+  if (n >= 64 && kLongFirstNonChar) return kLongFirstNonChar(p, n, stop, stop2);
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i limit = _mm_set1_epi8(0x1F);

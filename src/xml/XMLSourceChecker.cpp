@@ -18,7 +18,6 @@ String CodeName(std::uint32_t c) {
   return buffer;
 }
 
-String Quoted(std::string_view s) { return "'" + String(s) + "'"; }
 
 bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

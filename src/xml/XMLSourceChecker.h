@@ -33,22 +33,13 @@ class XMLSourceChecker {
   void NoteFailure(const Tessel& message, Integer position) { Note(message, position); }
 
   // The constructs, with 1-based inclusive byte ranges of the source.
-  // Text between markup: checks its characters up to the first "&" and answers where that
-  // is (0 when there is none).
-  // (Inline, as the two below: they run over every byte of the text.)
-  Integer TextUpToReference(Integer from, Integer to) {
-    Integer p = from;
-    while (p <= to) {
-      const std::size_t k =
-          XMLCharClass::FirstNonChar<1>(d_ + p - 1, static_cast<std::size_t>(to - p + 1), d_ + n_, '&');
-      if (k == XMLCharClass::kNone) return 0;
-      const Integer at = p + static_cast<Integer>(k);
-      if (At(at) == '&') return at;
-      BadCharacter(at, to);
-      p = at + 1;
-    }
-    return 0;
+  // Text between markup: its characters.
+  void Text(Integer from, Integer to) {
+    const std::size_t k =
+        XMLCharClass::FirstNonChar<0>(d_ + from - 1, static_cast<std::size_t>(to - from + 1), d_ + n_);
+    if (k != XMLCharClass::kNone) BadCharacter(from + static_cast<Integer>(k), to);
   }
+  // (Inline, as the two below: they run over every byte of the text.)
   // A reference whose "&" is at amp and ";" at semi (the scanner has seen both).
   void Reference(Integer amp, Integer semi, bool inAttribute) {
     const std::string_view body = View(amp + 1, semi - 1);

@@ -102,7 +102,7 @@ class SourceBytes {
     const char* r = Find(d_ + from - 1, d_ + to, c);
     return r ? static_cast<Integer>(r - d_) + 1 : 0;
   }
-  Integer InStr(Integer from, Integer to, std::string_view find) const {
+  [[gnu::always_inline]] Integer InStr(Integer from, Integer to, std::string_view find) const {
     if (!Clamp(from, to)) return 0;
     const std::size_t span = static_cast<std::size_t>(to - from + 1);
     if (find.size() > span) return 0;
@@ -365,7 +365,7 @@ class NameCache {
     return h;
   }
 
-  Tessel Make(std::string_view bytes) {
+  [[gnu::always_inline]] Tessel Make(std::string_view bytes) {
     made = true;
     Tessel t(bytes);
     if (form_ != 0) t.SetUTF(form_);
@@ -396,8 +396,9 @@ class XMLMarkupScanner {
         dummy_(dummy),
         names_(source_.UTF(), 48, source_.Data() + source_.Length()),
         values_(source_.UTF(), 16, source_.Data() + source_.Length()),
-        nested_(checker != nullptr) {
-    if (!checker) {
+        nested_(checker != nullptr),
+        checking_(checker != nullptr || dynamic_cast<XMLSourceDocument*>(&receiver) != nullptr) {
+    if (!checker && checking_) {
       ownChecker_ = std::make_unique<XMLSourceChecker>(source_.Data(), source_.Length());
       checker = ownChecker_.get();
     }
@@ -486,7 +487,7 @@ class XMLMarkupScanner {
   // one is never an empty-element tag, so their hooks for a new child would do nothing: nodes
   // are linked to them directly. The receiver, which may be of a subclass, is filled through
   // its own operations.
-  void AddText(Tessel text) {
+  [[gnu::always_inline]] void AddText(Tessel text) {
     if (current_ == &receiver_) {
       receiver_.NewTextChild(text);
       return;
@@ -540,19 +541,19 @@ class XMLMarkupScanner {
     }
     const Integer cdataEnd = bytes_.InStr(s, e, "]]>");
     if (cdataEnd > 0) Fail(kMsgCDataEndInText, cdataEnd - 2);
+    if (checking_) check_->Text(s, e);
     Record(s);
     AddText(f == 0 ? values_.Get(bytes_.View(s, e - s + 1)) : source_.Mid(s, e - s + 1));
-    // Every "&" must open a reference: "&", bytes without white space or "&", ";". The
-    // characters on the way are checked as the search for "&" passes them.
+    // Every "&" must open a reference: "&", bytes without white space or "&", ";".
     Integer a = s;
     for (;;) {
-      const Integer amp = check_->TextUpToReference(a, e);
+      const Integer amp = bytes_.InByte(a, e, '&');
       if (amp == 0) break;
       const Integer semi = bytes_.InByte(amp, e, ';');
       if (semi == 0 || bytes_.InSet(amp + 1, semi, kReferenceBreakers.in, true) > 0)
         Fail(kMsgAmpLiteral, amp - 1);
       if (semi == amp + 1) Fail(kMsgEmptyEntity, amp - 1);
-      check_->Reference(amp, semi, false);
+      if (checking_) check_->Reference(amp, semi, false);
       a = semi + 1;
     }
   }
@@ -562,7 +563,7 @@ class XMLMarkupScanner {
     const Integer d = bytes_.InStr(L + 4, kToEnd, "-->");
     if (d == 0) Fail(kMsgCommentNotClosed, L - 1);
     p_ = d + 3;
-    check_->Comment(L, d);
+    if (checking_) check_->Comment(L, d);
     Record(L);
     AddText(source_.Mid(L, d + 3 - L));
   }
@@ -572,7 +573,7 @@ class XMLMarkupScanner {
     const Integer d = bytes_.InStr(L + 4, kToEnd, "]]>");
     if (d == 0) Fail(kMsgCDataNotClosed, L - 1);
     p_ = d + 3;
-    check_->CData(L, d);
+    if (checking_) check_->CData(L, d);
     Record(L);
     AddText(source_.Mid(L, d + 3 - L));
   }
@@ -622,7 +623,7 @@ class XMLMarkupScanner {
       w = G;
     } else if (bytes_.View(L + 1, w - L - 1) == "!DOCTYPE") {
       G = DocTypeEnd(w);
-      if (G > 0) check_->DocType(w, G);
+      if (G > 0 && checking_) check_->DocType(w, G);
     } else {
       // An internal subset: the declaration ends at the first ">" after the first "]"
       // after a "[" that comes before the first ">".
@@ -694,7 +695,17 @@ class XMLMarkupScanner {
     return 0;
   }
 
-  void StartTagOrPI(bool isPI) {
+  [[gnu::always_inline]] void StartTagOrPI(bool isPI) {
+    while (!StartTagOrPIUpTo(isPI)) {
+      // A ">" inside a quoted value: the tag is read again up to its real end.
+      if (recording_) positions_.Pop();
+      G_ = tagEndsAt_;
+      p_ = G_ + 1;
+    }
+  }
+
+  // The tag in hand, up to the ">" at G_; false when it ends later (at tagEndsAt_).
+  [[gnu::always_inline]] bool StartTagOrPIUpTo(bool isPI) {
     const Integer L = L_;
     Integer G = G_;
     const bool empty = bytes_.At(G - 1) == '/';
@@ -712,37 +723,26 @@ class XMLMarkupScanner {
     if (G <= L + (isPI ? 2 : 1)) Fail(kMsgDataless, L - 1);
     if (!isPI) {
       // The search for "<" checks the characters and references it passes.
-      const Integer f = check_->TagBytes(L + 1, G - 1);
+      const Integer f = checking_ ? check_->TagBytes(L + 1, G - 1) : bytes_.InByte(L + 1, G - 1, '<');
       if (f > 0) Fail(kMsgLtInTag, f - 1);
     } else {
       // The XML declaration stands first (after a byte-order mark, if one was kept).
       const bool first = !nested_ && (L == 1 || (L == 4 && bytes_.MidEquals(1, "\xEF\xBB\xBF")));
-      check_->ProcessingInstruction(L, G, first);
+      if (checking_) check_->ProcessingInstruction(L, G, first);
     }
     Record(L);
     const Boolean pushMode = keepMode_;
     Boolean contentKeep = keepMode_;
-    XML_ElementRef node;
-    try {
-      node = TagContent(L, G, isPI, empty, contentKeep);
-    } catch (const TagEndsLater& later) {
-      if (recording_) positions_.Pop();
-      G_ = later.gt;
-      p_ = G_ + 1;
-      StartTagOrPI(false);
-      return;
-    }
+    XML_ElementRef node = TagContent(L, G, isPI, empty, contentKeep);
+    if (!node) return false;
     Attach(node, !isPI && !empty, pushMode, contentKeep);
+    return true;
   }
-
-  // The tag in hand ends at the ">" at gt, after a ">" inside a quoted value.
-  struct TagEndsLater {
-    Integer gt;
-  };
 
   // The content of a start tag or processing instruction, bytes L + 1 .. G - 1: the name,
   // then attributes as name and quoted value. A processing instruction whose data is not
-  // in that form keeps it raw, as one attribute named by the data with an empty value.
+  // in that form keeps it raw, as one attribute named by the data with an empty value. Nil
+  // when the tag ends after G (a ">" inside a quoted value): see tagEndsAt_.
   XML_ElementRef TagContent(Integer L, Integer G, bool isPI, bool empty, Boolean& contentKeep) {
     const Integer cs = L + 1;
     const Integer ce = G - 1;
@@ -753,7 +753,7 @@ class XMLMarkupScanner {
     // What XML_Element::Initialise does, for the plain XML_Element made here.
     names_.made = false;
     node->Text = names_.Get(bytes_.View(cs, (w == 0 ? ce + 1 : w) - cs));
-    if (names_.made && !isPI) check_->Name(cs, (w == 0 ? ce + 1 : w) - 1);
+    if (names_.made && !isPI && checking_) check_->Name(cs, (w == 0 ? ce + 1 : w) - 1);
     node->IsEmpty = isPI || empty;
     if (w == 0) return node;
     const Integer first = bytes_.OutWhite(w + 1, ce);
@@ -790,7 +790,10 @@ class XMLMarkupScanner {
           // first ">" after the value's closing quote.
           const Integer close = bytes_.InByte(q + 1, kToEnd, bytes_.At(q));
           const Integer gt = close == 0 ? 0 : bytes_.InByte(close + 1, kToEnd, '>');
-          if (gt > 0) throw TagEndsLater{gt};
+          if (gt > 0) {
+            tagEndsAt_ = gt;
+            return nullptr;
+          }
         }
         if (cq == 0) {
           problem(kMsgNoCloseQuote, q - 1);
@@ -833,7 +836,7 @@ class XMLMarkupScanner {
       }
       names_.made = false;
       Tessel name = names_.Get(attribName);
-      if (names_.made && !isPI) check_->Name(a, a + len - 1);
+      if (names_.made && !isPI && checking_) check_->Name(a, a + len - 1);
       if (IsDuplicate(*node, name)) {
         problem(kMsgDuplicateAttrib, a - 1);
         break;
@@ -1021,10 +1024,16 @@ class XMLMarkupScanner {
   NameCache names_;
   NameCache values_;
   const bool nested_;
+  // The constraints the scan lets pass are checked: the tree is parsed for a verdict (its
+  // document node keeps the first break), or is an entity's replacement text. The editor's
+  // parses skip the checks.
+  const bool checking_;
   std::unique_ptr<XMLSourceChecker> ownChecker_;
   XMLSourceChecker* check_ = nullptr;
   // The attribute names of the tag that starts at namesTag_, once it has many.
   Integer namesTag_ = 0;
+  // Where the tag in hand really ends, when a ">" inside a quoted value came first.
+  Integer tagEndsAt_ = 0;
   // The element in which white space was last dropped, and the elements that held nothing
   // else.
   const XML_Element* whiteIn_ = nullptr;
