@@ -18,7 +18,6 @@ String CodeName(std::uint32_t c) {
   return buffer;
 }
 
-
 bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsPubidChar(unsigned char c) {
@@ -446,6 +445,7 @@ Integer XMLSourceChecker::ExternalID(Integer p, Integer gt, bool publicOnlyAllow
 
 void XMLSourceChecker::DocType(Integer white, Integer gt) {
   shared_->doctypeSeen = true;
+  Characters(white, gt);
   // doctypedecl (28): '<!DOCTYPE' S Name (S ExternalID)? S? ('[' intSubset ']' S?)? '>'.
   Integer p = SkipWhite(white, gt - 1);
   const Integer start = white - 9;

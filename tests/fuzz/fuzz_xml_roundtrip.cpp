@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "xml/XMLSourceDocument.h"
 #include "xml/XML_Constants.h"
 #include "xml/XML_Element.h"
 
@@ -83,6 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reread->Dispose();
     doc->Dispose();
   }
+
+  // The parse for a verdict checks what the others let pass, and builds the same tree.
+  XMLParseExceptionRef checkedErr;
+  XML_ElementRef checked = New<XMLSourceDocument>();
+  checked->Parse(source, true, checkedErr);
+  if (XML_ElementRef doc = Parse(source, true, err)) {
+    Check(!checkedErr && Dump(checked) == Dump(doc), "the checked parse built another tree");
+    doc->Dispose();
+  } else {
+    Check(checkedErr != nullptr, "the checked parse passed where the other failed");
+  }
+  checked->Dispose();
 
   if (XML_ElementRef loose = Parse(source, false, err)) {
     const Tessel indented = loose->RenderWhiteLoose();

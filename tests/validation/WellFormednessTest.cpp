@@ -29,6 +29,7 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
       {"Char in a comment", kDecl + "<doc><!-- \xEF\xBF\xBF --></doc>", "U+FFFF", 31},
       {"Char in a processing instruction", kDecl + "<?pi \x02?><doc/>", "U+0002", 26},
       {"Char in a CDATA section", kDecl + "<doc><![CDATA[\x1F]]></doc>", "U+001F", 35},
+      {"Char in a system literal", kDecl + "<!DOCTYPE doc SYSTEM \"a\x07.dtd\"><doc/>", "U+0007", 44},
       {"Char in an entity literal", kDecl + "<!DOCTYPE doc [<!ENTITY e \"\x0B\">]><doc/>", "U+000B", -1},
       // Name, NameStartChar, NameChar (4, 5)
       {"element name", kDecl + "<.doc/>", "'.doc' isn't a legal XML name", 22},
