@@ -20,9 +20,13 @@ __attribute__((target("avx2"))) std::size_t FirstNonCharAvx2(const char* p, std:
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i white = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(9)),
+                                                          _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(10))),
+                                          _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(13)));
+    const __m256i control =
+        _mm256_andnot_si256(white, _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, limit), bytes));
     const __m256i marked =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(bytes, limit), bytes),
-                                        _mm256_cmpeq_epi8(bytes, ef)),
+        _mm256_or_si256(_mm256_or_si256(control, _mm256_cmpeq_epi8(bytes, ef)),
                         _mm256_or_si256(_mm256_cmpeq_epi8(bytes, s1), _mm256_cmpeq_epi8(bytes, s2)));
     for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(marked)); mask; mask &= mask - 1) {
       const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
@@ -37,7 +41,36 @@ __attribute__((target("avx2"))) std::size_t FirstNonCharAvx2(const char* p, std:
   return kNone;
 }
 
-LongSearch ChooseLongSearch() { return __builtin_cpu_supports("avx2") ? FirstNonCharAvx2 : nullptr; }
+// Sixty-four bytes at a time, the comparisons giving bit masks directly.
+__attribute__((target("avx512f,avx512bw"))) std::size_t FirstNonCharAvx512(const char* p, std::size_t n,
+                                                                           int stop, int stop2) {
+  const __m512i limit = _mm512_set1_epi8(0x1F);
+  const __m512i tab = _mm512_set1_epi8(9), lf = _mm512_set1_epi8(10), cr = _mm512_set1_epi8(13);
+  const __m512i ef = _mm512_set1_epi8(static_cast<char>(0xEF));
+  const __m512i s1 = _mm512_set1_epi8(static_cast<char>(stop));
+  const __m512i s2 = _mm512_set1_epi8(static_cast<char>(stop2));
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i bytes = _mm512_loadu_si512(p + i);
+    const __mmask64 white = _mm512_cmpeq_epi8_mask(bytes, tab) | _mm512_cmpeq_epi8_mask(bytes, lf) |
+                            _mm512_cmpeq_epi8_mask(bytes, cr);
+    __mmask64 marked = (_mm512_cmple_epu8_mask(bytes, limit) & ~white) | _mm512_cmpeq_epi8_mask(bytes, ef);
+    if (stop >= 0) marked |= _mm512_cmpeq_epi8_mask(bytes, s1);
+    if (stop2 >= 0) marked |= _mm512_cmpeq_epi8_mask(bytes, s2);
+    for (unsigned long long mask = marked; mask; mask &= mask - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
+      const unsigned char c = static_cast<unsigned char>(p[at]);
+      if (c == stop || c == stop2 || (c == 0xEF ? IsNonCharAt(p + at, n - at) : IsBadControl(c))) return at;
+    }
+  }
+  const std::size_t rest = FirstNonCharAvx2(p + i, n - i, stop, stop2);
+  return rest == kNone ? kNone : i + rest;
+}
+
+LongSearch ChooseLongSearch() {
+  if (__builtin_cpu_supports("avx512bw")) return FirstNonCharAvx512;
+  return __builtin_cpu_supports("avx2") ? FirstNonCharAvx2 : nullptr;
+}
 #else
 LongSearch ChooseLongSearch() { return nullptr; }
 #endif

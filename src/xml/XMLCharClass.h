@@ -59,8 +59,13 @@ inline std::size_t FirstNonChar(const char* p, std::size_t n, const char* end, i
   const __m128i s2 = _mm_set1_epi8(static_cast<char>(stop2));
   for (; i < n && end - (p + i) >= 16; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i marked =
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, limit), bytes), _mm_cmpeq_epi8(bytes, ef));
+    // Control bytes but TAB, LF and CR (which are frequent: passing them here saves a branch
+    // each), EF, and the stops.
+    const __m128i white = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(9)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(10))),
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(13)));
+    __m128i marked = _mm_or_si128(_mm_andnot_si128(white, _mm_cmpeq_epi8(_mm_min_epu8(bytes, limit), bytes)),
+                                  _mm_cmpeq_epi8(bytes, ef));
     if constexpr (kStops >= 1) marked = _mm_or_si128(marked, _mm_cmpeq_epi8(bytes, s1));
     if constexpr (kStops >= 2) marked = _mm_or_si128(marked, _mm_cmpeq_epi8(bytes, s2));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marked));
@@ -104,13 +109,16 @@ std::string NormalizedAttributeValue(std::string_view raw, bool tokenized);
 
 // One of the five predefined entities (amp, lt, gt, apos, quot).
 inline bool IsPredefinedEntity(std::string_view name) {
+  // Byte by byte: this runs for every reference of a text.
+  const char* n = name.data();
   switch (name.size()) {
     case 2:
-      return (name[0] == 'l' || name[0] == 'g') && name[1] == 't';
+      return (n[0] == 'l' || n[0] == 'g') && n[1] == 't';
     case 3:
-      return name == "amp";
+      return n[0] == 'a' && n[1] == 'm' && n[2] == 'p';
     case 4:
-      return name == "quot" || name == "apos";
+      return (n[0] == 'q' && n[1] == 'u' && n[2] == 'o' && n[3] == 't') ||
+             (n[0] == 'a' && n[1] == 'p' && n[2] == 'o' && n[3] == 's');
     default:
       return false;
   }

@@ -293,3 +293,29 @@ TEST_F(RandomDocumentsTest, WellFormedDocumentsStayWellFormed) {
 }
 
 }  // namespace
+
+namespace {
+
+class LongTextTest : public ValidationTest {};
+
+// Long runs are searched many bytes at a time: a character that isn't allowed is found at
+// every offset, and the white space and characters that are allowed pass.
+TEST_F(LongTextTest, CharactersAreCheckedAtEveryOffset) {
+  const String head = kDecl + "<doc>";
+  String filler;
+  for (int i = 0; i < 300; ++i)
+    filler += i % 37 == 36 ? '\n' : i % 11 == 10 ? '\t' : static_cast<char>('a' + i % 26);
+  EXPECT_EQ(Verdict(head + filler + "\xEF\xBF\xBD\xC3\xA9</doc>", false), AEM::kWellFormed);
+  for (int offset : {0, 1, 15, 16, 31, 32, 33, 63, 64, 65, 100, 127, 128, 191, 192, 255, 299}) {
+    for (const char* bad : {"\x01", "\x1F", "\xEF\xBF\xBF"}) {
+      SCOPED_TRACE(std::to_string(offset));
+      String text = filler;
+      text.insert(static_cast<std::size_t>(offset), bad);
+      Verdict(head + text + "</doc>", false);
+      ASSERT_TRUE(last_);
+      EXPECT_EQ(last_->CharPos, static_cast<Integer>(head.size()) + offset);
+    }
+  }
+}
+
+}  // namespace
