@@ -222,7 +222,9 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
     if (Ref<DTDEntity> entity = TryCast<DTDEntity>(error->ResourceLocator))
       error->ResourceLocator = New<FileResourceLocator>(
           MainDTD::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false, dontAsk));
-    if (validated)
+    // An external entity the document refers to is read during the validation: a file
+    // that can't be found is a problem with the DTD, as it is while the DTD is read.
+    if (validated && !error->Reason.Equals(kMissingEntityFile))
       error->Prepend(Tessel(singleElement ? kInvalidSingle : kInvalid));
     else
       error->Prepend(Tessel(problem));

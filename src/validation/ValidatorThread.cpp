@@ -18,7 +18,6 @@
 namespace {
 
 const char kRunPlace[] = "ValidatorThread.run";
-const char kMissingFile[] = "Unable to locate a necessary file.";
 
 Boolean StartsWith(const String& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -181,7 +180,8 @@ void ValidatorThread::SortVerdict(const String& verdict, Counts& counts) {
     AddReportInvalidDTDItself(verdict);
     // The person asked for a file declined to give it: the files after this one would
     // ask again, so the batch stops here.
-    if (!Cancelled && !DontAskForResources) Cancelled = verdict.find(kMissingFile) != String::npos;
+    if (!Cancelled && !DontAskForResources)
+      Cancelled = verdict.find(AppEditorModule::kMissingEntityFile) != String::npos;
   } else if (StartsWith(verdict, "Only-An-XML-Fragment: ")) {
     counts.badOrFragment += 1;
     AddReportInvalidFragment(verdict);

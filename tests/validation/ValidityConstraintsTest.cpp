@@ -160,7 +160,7 @@ TEST_F(ValidityConstraintsTest, EntitiesAndDefaultsOfTheExternalSubset) {
 TEST_F(ValidityConstraintsTest, AReferencedExternalEntityThatCantBeFoundIsStillAProblem) {
   const String verdict =
       Verdict(Doc("<!ELEMENT doc ANY><!ENTITY x SYSTEM \"nothere.xml\">", "<doc>&x;</doc>"));
-  EXPECT_NE(verdict.find("Unable to locate a necessary file."), String::npos) << verdict;
+  EXPECT_EQ(verdict, String(AEM::kDTDProblem) + AEM::kMissingEntityFile);
 }
 
 }  // namespace
