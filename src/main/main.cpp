@@ -11,6 +11,7 @@
 #include "main/MenuBarWindow.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/CommonWindows.h"
+#include "ui/document/DocumentWindows.h"
 #include "ui/preferences/PreferencesWindows.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   AppWindowRoles::SetToolBarAccessor(MenuWindow);
   PreferencesWindows::Install();
   FindWindows::InstallFindWindows();
+  DocumentWindows::Install();
   return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); }, InstallCommonWindows,
                            [] { gMenuWindow = nullptr; });
 }

@@ -1,0 +1,224 @@
+#include "ui/document/WinXHTMLEditor.h"
+
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleValues.h"
+#include "app/AppEditorModuleWinPos.h"
+#include "app/Main.h"
+#include "app/MainWindowList.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/runtime/StrComp.h"
+#include "text/AppEditorEncodingServices.h"
+#include "ui/common/AskDialog.h"
+#include "ui/common/ProxyIcon.h"
+#include "ui/common/ScreenWindowModule.h"
+
+Integer WinXHTMLEditor::NewDocCount = 0;
+std::function<void(const Ref<FolderItem>&)> WinXHTMLEditor::AddRecentFile = [](const Ref<FolderItem>&) {};
+
+namespace {
+const char* const kPosKey = "winarbolet";
+const char* const kUTFHelp = "Settings for line endings, and Unicode BOM saving.";
+}  // namespace
+
+WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
+  SetMinSize(128, 128);
+  SetMaxSize(32000, 32000);
+  SetPlacement(Window::kPlacementStagger);
+  SetTitle("untitled document");
+  SetResizable(true);
+
+  lbMain = Add(New<DocumentTreeView>(), "lbMain", -1, -1, 506, 270, Control::kLockAll);
+  ScrollBar1 = Add(New<iTunesScrollBar>(), "ScrollBar1", 505, -1, 16, 270,
+                   Control::kLockTop | Control::kLockRight | Control::kLockBottom);
+  lbMain->onMyScrollBar = [this] { return ScrollBar1; };
+  lblLines = Add(New<StaticText>("Lines:"), "lblLines", 5, 270, 80, 12, Control::kLockBottom);
+  lblBytes = Add(New<StaticText>("Bytes:"), "lblBytes", 93, 270, 110, 12, Control::kLockBottom);
+  for (const Ref<StaticText>& label : {lblLines, lblBytes}) {
+    label->SetTextFont("Monaco");
+    label->SetTextSize(10);
+    label->SetVisible(false);
+  }
+  efMain = Add(New<CProgrammerField>(true), "efMain", -1, -1, 522, 269, Control::kLockAll);
+  efMain->SetVisible(false);
+  efMain->SetTextSize(9);
+  pbPath = Add(New<HCButton>(), "pbPath", 412, 269, 93, 14, Control::kLockRight | Control::kLockBottom);
+  pbUTF = Add(New<HCButton>(), "pbUTF", 370, 269, 24, 14, Control::kLockRight | Control::kLockBottom);
+  pbUTF->SetHelpTag(kUTFHelp);
+
+  efMain->onTextChange = [this] {
+    if (Closed || !ModeIsSource) return;
+    efSourceChanged = true;
+    SetAlteredFromFile(true);
+  };
+  efMain->onGetMyFile = [this] { return MyFile; };
+  pbUTF->onOpen = [this] { pbUTF_Open(); };
+  pbUTF->onMenuChosen = [this](const Ref<HCMenu>& menu) { pbUTF_MenuChosen(menu); };
+}
+
+Ref<WinXHTMLEditor> WinXHTMLEditor::NewDocument() {
+  NewDocCount += 1;
+  Ref<WinXHTMLEditor> w = NewWindow<WinXHTMLEditor>();
+  w->InitAsNew();
+  return w;
+}
+
+Ref<WinXHTMLEditor> WinXHTMLEditor::OpenDocument(const Ref<FolderItem>& file) {
+  Ref<WinXHTMLEditor> w = NewWindow<WinXHTMLEditor>();
+  if (!w->LoadFile(file) && !w->pLoadedOnceBefore) return nullptr;
+  return w->IsClosed() ? nullptr : w;
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------
+
+void WinXHTMLEditor::Event_Open() {
+  if (Opened) return;
+  Opened = true;
+  ModeIsXML = true;
+  MapTyping = AppEditorModule::MainMapTyping;
+  root = New<XML_Element>();
+  lbMain->UseRoot(root);
+  lbMain->SetFocus();
+  LastChangedEleName = "unnamed";
+  pbPath->SetPicToName("Path");
+
+  const Boolean sizeOnly = static_cast<bool>(MainWindowList::FindWinXHTMLEditor(Ref<Window>(this)));
+  AppEditorModule::SetPrefWinPos(kPosKey, Ref<Window>(this), sizeOnly);
+  if (Ref<Window> bar = AppWindowRoles::WinBar(); bar && Top() < bar->Height() + 8) SetTop(bar->Height() + 8);
+
+  if (!AppEditorModule::OpenFileInTree) FlipMode();
+  UpdateFonts();
+}
+
+void WinXHTMLEditor::InitAsNew() {
+  SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
+  SetSaveLinesKind(AppEditorModule::PrefSaveLines());
+  ScreenWindowModule::OSXSetWindowModified(*this, true);
+  ModificationSeconds = -1;
+  Show();
+  lbMain->VisualUnlock();
+  firstUntitled = false;  // the documents host flags the one made by the start-up
+}
+
+void WinXHTMLEditor::UpdateFonts() {}
+
+void WinXHTMLEditor::Event_Activate() {
+  if (Closed) return;
+  if (ModeIsXML)
+    lbMain->SetFocus();
+  else {
+    efMain->SetFocus();
+    efMain->CPMakeSelUpdateEvent();
+  }
+}
+
+void WinXHTMLEditor::Event_Moved() {
+  ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this));
+  PrefStoreMyPos();
+}
+
+void WinXHTMLEditor::Event_Resized() { PrefStoreMyPos(); }
+
+void WinXHTMLEditor::PrefStoreMyPos() {
+  if (Opened) AppEditorModule::StorePrefWinPos(kPosKey, Ref<Window>(this));
+}
+
+void WinXHTMLEditor::LoadFileName(const String& name) { SetTitle(name); }
+
+void WinXHTMLEditor::SetAlteredFromFile(Boolean altered) {
+  if (altered == AlteredFromFile) return;
+  ScreenWindowModule::OSXSetWindowModified(*this, altered);
+  AlteredFromFile = altered;
+  firstUntitled = false;
+}
+
+void WinXHTMLEditor::SetMyProxyIcon() {
+  if (!MyFile) return;
+  ProxyIcon::ProxyFromFile(*this, MyFile);
+  ProxyIcon::SetProxyState(*this, true);
+}
+
+void WinXHTMLEditor::ReshowTree() {
+  if (root && ModeIsXML) lbMain->UseRoot(root);
+}
+
+// ---- Close ----------------------------------------------------------------------------------
+
+bool WinXHTMLEditor::Event_CancelClose(bool quitting) {
+  (void)quitting;
+  if (Closed) return false;
+  if (AlteredFromFile) {
+    const String answer =
+        AskDialog::AskSaveDialog("Do you want to save the Document '" + Title() + "' before closing?");
+    if (StrComp(answer, "Cancel", 1) == 0) return true;
+    if (StrComp(answer, "Save", 1) == 0) {
+      if (!_FileSave_Action() || AlteredFromFile) return true;
+    }
+  }
+  Closed = true;
+  const Ref<FolderItem> file = MyFile;
+  MyFile = nullptr;
+  PrefStoreMyPos();
+  if (root) {
+    root->Dispose();
+    root = nullptr;
+  }
+  if (OpenedAsHolder && file) {
+    if (Main* app = App()) app->OpenFileAsHolder(file, false);
+  }
+  SetVisible(false);
+  return false;
+}
+
+// ---- The save popup -------------------------------------------------------------------------
+
+void WinXHTMLEditor::pbUTF_Open() {
+  if (!pbUTF->HCRoot) return;
+  pbUTF->HCRoot->AddItem("Mac Lines (CR)");
+  pbUTF->HCRoot->AddItem("Unix Lines (LR)");
+  pbUTF->HCRoot->AddItem("Windows Lines (CRLR)");
+  pbUTF->HCRoot->AddSep();
+  pbUTF->HCRoot->AddItem("<Save with BOM>");
+  pbUTF->SetHCPicToName("UTF");
+}
+
+void WinXHTMLEditor::pbUTF_MenuChosen(const Ref<HCMenu>& menu) {
+  if (!menu || !menu->SelectedConItem()) return;
+  const Integer index = menu->SelectedItem;
+  if (index == menu->UboundItems())
+    HasBOM(!BOMMenuItem()->Checked);
+  else if (index >= 0 && index <= 2)
+    SetSaveLinesKind(index);
+  SetAlteredFromFile(true);
+}
+
+Integer WinXHTMLEditor::SaveLinesKind() const {
+  if (!pbUTF->HCRoot) return 1;
+  for (Integer i = 0; i <= 2 && i <= pbUTF->HCRoot->UboundItems(); ++i)
+    if (pbUTF->HCRoot->Items[static_cast<std::size_t>(i)]->Checked) return i;
+  return 1;
+}
+
+String WinXHTMLEditor::SaveLinesAs() const {
+  switch (SaveLinesKind()) {
+    case 0:
+      return "\r";
+    case 2:
+      return "\r\n";
+    default:
+      return "\n";
+  }
+}
+
+void WinXHTMLEditor::SetSaveLinesKind(Integer kind) {
+  if (!pbUTF->HCRoot) return;
+  for (Integer i = 0; i <= 2 && i <= pbUTF->HCRoot->UboundItems(); ++i)
+    pbUTF->HCRoot->Items[static_cast<std::size_t>(i)]->Checked = i == kind;
+}
+
+Ref<ConItem> WinXHTMLEditor::BOMMenuItem() const {
+  if (!pbUTF->HCRoot || pbUTF->HCRoot->Items.empty()) return New<ConItem>(nullptr);
+  return pbUTF->HCRoot->Items.back();
+}
+
+void WinXHTMLEditor::HasBOM(Boolean value) { BOMMenuItem()->Checked = value; }

@@ -1,0 +1,155 @@
+// WinXHTMLEditor: the document window, one per open XML document, new or read from a
+// file. It holds the document tree (root) and shows it either in the tree view lbMain or
+// as text in the source view efMain. This part of the window: building and set-up,
+// titles, the shared frame, the modified state, the close question; loading, Revert and
+// Reload; saving with the declared encoding, the chosen line end and byte-order mark
+// through the safe writer; the view state kept with the saved file.
+#pragma once
+
+#include <functional>
+
+#include "app/AppWindowRoles.h"
+#include "platform/gui/StaticText.h"
+#include "platform/gui/Timer.h"
+#include "platform/gui/Window.h"
+#include "platform/runtime/Array.h"
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+#include "platform/tessel/FastString.h"
+#include "text/BetterEncoding.h"
+#include "ui/common/CProgrammerField.h"
+#include "ui/common/ConItem.h"
+#include "ui/common/HCButton.h"
+#include "ui/document/DocumentTreeView.h"
+#include "ui/tree/iTunesScrollBar.h"
+#include "xml/XMLIntegerArray.h"
+#include "xml/XMLParseException.h"
+#include "xml/XML_Element.h"
+
+class WinXHTMLEditor : public Window, public DocumentWindowRole {
+ public:
+  // asNew: a new untitled document (InitAsNew runs once the window has opened, see New).
+  WinXHTMLEditor();
+
+  // A new untitled document window, shown.
+  static Ref<WinXHTMLEditor> NewDocument();
+  // A window for file: hidden until its load completes; nil when the first load ended
+  // early (the window is then closed, never shown).
+  static Ref<WinXHTMLEditor> OpenDocument(const Ref<FolderItem>& file);
+
+  // New documents made since the program started ("untitled", "untitled 2", ...).
+  static Integer NewDocCount;
+  // Puts a file at the front of the recent-files list. The program installs it.
+  static std::function<void(const Ref<FolderItem>&)> AddRecentFile;
+
+  // ---- Properties ----
+  Boolean ModeIsSource = false;
+  XML_ElementRef root;
+  Boolean efSourceChanged = false;
+  Boolean Closed = false;
+  Boolean ModeIsXML = false;
+  Boolean Opened = false;
+  Boolean ClosingByMenu = false;
+  Ref<FolderItem> MyFile;
+  Boolean AlteredFromFile = false;
+  Boolean MapTyping = false;
+  Double ModificationSeconds = 0;
+  String LastChangedEleName;
+  Boolean pLoadedOnceBefore = false;
+  Boolean OpenedAsHolder = false;
+  Boolean firstUntitled = false;
+
+  // ---- Controls ----
+  Ref<DocumentTreeView> lbMain;
+  Ref<StaticText> lblLines;
+  Ref<StaticText> lblBytes;
+  Ref<iTunesScrollBar> ScrollBar1;
+  Ref<CProgrammerField> efMain;
+  Ref<HCButton> pbPath;
+  Ref<HCButton> pbUTF;
+
+  // ---- Lifecycle ----
+  void InitAsNew();
+  void SetAlteredFromFile(Boolean altered);
+  void SetMyProxyIcon();
+  void LoadFileName(const String& name);
+  void PrefStoreMyPos();
+  void UpdateFonts() override;
+
+  // ---- Loading ----
+  // Loads file into the window; false when the load ended early.
+  Boolean LoadFile(const Ref<FolderItem>& file);
+  void mReloadFile();
+  Boolean _FileRevert_Action();
+  Boolean _FileReload_Action();
+  // Whether the file on disk is newer than the window's copy (Reload is enabled).
+  Boolean FileChangedOnDisk() const;
+  void ParseWithWhiteSetting(const XML_ElementRef& node, const String& text, XMLParseExceptionRef& err,
+                             const XMLIntegerArrayRef& positions = nullptr);
+  String MsgDTDParseError() const;
+
+  // ---- Saving ----
+  Boolean mSaveFile();
+  void mSaveAs();
+  Boolean _FileSave_Action();
+  Boolean _FileSaveAs_Action();
+  Boolean NiceSave();
+  // The chosen line end: CR, LF or CR LF.
+  String SaveLinesAs() const;
+  // The checked line-end item, 0 to 2.
+  Integer SaveLinesKind() const;
+  void SetSaveLinesKind(Integer kind);
+  Ref<ConItem> BOMMenuItem() const;
+  void HasBOM(Boolean value);
+  void pbUTF_Open();
+  void pbUTF_MenuChosen(const Ref<HCMenu>& menu);
+  // The document's text as the save writes it (before line ends and encoding).
+  String DocumentText();
+  void RenderWithWhiteSetting(const XML_ElementRef& node, const XMLIntegerArrayRef& positions,
+                              FastString& out);
+  String RenderWithWhiteSetting(const XML_ElementRef& node, const XMLIntegerArrayRef& positions);
+  void NiceRender(const XML_ElementRef& node, const XMLIntegerArrayRef& positions, FastString& out);
+  // The encoding the document was read in and is saved in (nil: UTF-8).
+  Ref<BetterEncoding> OriginalFormat() const { return OriginalFormat_; }
+
+  // ---- View state ----
+  void SaveRFData();
+  void RestoreRFData();
+
+  // ---- DocumentWindowRole ----
+  Ref<FolderItem> DocumentFile() const override { return MyFile; }
+  void ReshowTree() override;
+
+  // Switches between the tree and the source view (the least the load needs: render the
+  // tree into the field, or parse the field back; false when its text does not parse).
+  Boolean FlipMode();
+
+ protected:
+  void Event_Open() override;
+  void Event_Activate() override;
+  void Event_Moved() override;
+  void Event_Resized() override;
+  bool Event_CancelClose(bool quitting) override;
+
+  String AskConvertOrFix(const String& text);
+  Boolean XMLIsEmpty(const String& text) const;
+  // ---- The declared encoding ----
+  Ref<BetterEncoding> DeclEnc(String& unknownName);
+  void DeclEncXMLSub(const XML_ElementRef& decl, String& name);
+  XML_ElementRef SourcePIDecl(Integer& start, Integer& length);
+  XML_ElementRef SourcePIDecl();
+  void ReplaceEnc(const String& name);
+  void ReplaceEncSource(const String& name);
+  void ReplaceEncXML(const String& name);
+  void ReplaceSub(const XML_ElementRef& decl, const String& name);
+
+  Ref<BetterEncoding> OriginalFormat_;
+
+ private:
+  // The questions about characters the chosen encoding cannot hold: answers false to
+  // stop; may switch to UTF-8 (enc := nil) or turn text's characters into references.
+  Boolean SettleUnencodable(Ref<BetterEncoding>& enc, String& text);
+  void ShowSourceText(const String& text);
+  Boolean loadFailed_ = false;
+};

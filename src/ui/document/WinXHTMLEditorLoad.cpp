@@ -1,0 +1,220 @@
+// Loading a file into the document window, Revert and Reload, and the switch between the
+// two views that a load needs.
+#include "app/AppEditorModuleMessages.h"
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleValues.h"
+#include "app/MainCore.h"
+#include "platform/runtime/RuntimeException.h"
+#include "platform/runtime/StrComp.h"
+#include "text/FolderStuff.h"
+#include "ui/common/AskDialog.h"
+#include "ui/document/WinXHTMLEditor.h"
+
+namespace {
+
+// The document text and what the load learnt from the file, read before the window's
+// content is touched, so that a load that ends early leaves the window as it was.
+struct ReadResult {
+  String text;
+  Ref<BetterEncoding> encoding;
+  Boolean bom = false;
+  Boolean repaired = false;
+};
+
+}  // namespace
+
+Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
+  const auto endEarly = [&]() -> Boolean {
+    if (!pLoadedOnceBefore) Close();
+    return false;
+  };
+  try {
+    const Integer sizeKB = file ? static_cast<Integer>(file->Length() / 1024) : 0;
+    if (!FolderStuff::CanReadFile(file)) {
+      FolderStuff::BeepBox("Can't read the file ' " + (file ? file->Name() : String()) +
+                           " '. Perhaps it is already in use by another Application.");
+      return endEarly();
+    }
+    if (!MainCore::AskUserFreeMemoryKBProceed(3 * sizeKB, 4 * sizeKB, "load the file")) return endEarly();
+
+    ReadResult read;
+    XMLParseExceptionRef err;
+    read.text = FolderStuff::ReadFileUTF8(file, read.encoding, err);
+    read.bom = static_cast<bool>(FolderStuff::HasBOM(file));
+    if (err && read.text.empty() && !read.encoding) {
+      // The reader refused the file (not a regular file, too large, gone meanwhile).
+      FolderStuff::BeepBox("Can't read the file ' " + file->Name() +
+                           " '. Perhaps it is already in use by another Application.");
+      return endEarly();
+    }
+    if (err) {
+      read.text = AskConvertOrFix(read.text);
+      if (read.text.empty()) return endEarly();
+      read.repaired = true;
+    }
+    pLoadedOnceBefore = true;
+
+    // From here the file's content replaces the window's.
+    OriginalFormat_ = read.encoding;
+    HasBOM(read.bom);
+    Integer kind = MainCore::DetectLineType(Tessel(read.text));
+    if (kind < 0) kind = 1;
+    SetSaveLinesKind(kind);
+
+    err = nullptr;
+    XML_ElementRef parsed;
+    if (ModeIsXML) {
+      parsed = New<XML_Element>();
+      ParseWithWhiteSetting(parsed, read.text, err);
+    }
+    AddRecentFile(file);
+    MyFile = file;
+    ModificationSeconds = FolderStuff::GetModificationDate(file);
+    LoadFileName(file->Name());
+    SetMyProxyIcon();
+
+    if (err || ModeIsSource || (parsed && parsed->IsTextOnly())) {
+      if (parsed) parsed->Dispose();
+      if (ModeIsXML) FlipMode();
+      ShowSourceText(read.text);
+      efSourceChanged = true;
+    } else {
+      XML_ElementRef old = root;
+      root = parsed;
+      lbMain->UseRoot(root);  // tears the old tree down
+      if (old && old != root) old->Dispose();
+      efSourceChanged = false;
+    }
+    read.text.clear();
+    // Text repaired from broken UTF-8 is not what the file holds: it counts as an edit.
+    SetAlteredFromFile(false);
+    if (read.repaired) SetAlteredFromFile(true);
+
+    if (!Visible()) {
+      lbMain->VisualUnlock();
+      Show();
+    }
+    if (ModeIsSource) {
+      lblLines->SetVisible(true);
+      lblBytes->SetVisible(true);
+      efMain->CPMakeSelUpdateEvent();
+    }
+    RestoreRFData();
+    return true;
+  } catch (const RuntimeException& e) {
+    AppEditorModule::MsgExType(e, "WinArbolet.LoadFile");
+    return false;
+  }
+}
+
+void WinXHTMLEditor::ShowSourceText(const String& text) { efMain->OpenWithText(text); }
+
+String WinXHTMLEditor::AskConvertOrFix(const String& text) {
+  if (!AskDialog::BeepYesNo(
+          "This XML UTF-8 file is corrupted. Would you like to have the bad data removed (the "
+          "good data is saved.)? The file cannot be loaded otherwise."))
+    return String();
+  return Tessel(text).Cleanse(128).ToString();
+}
+
+void WinXHTMLEditor::ParseWithWhiteSetting(const XML_ElementRef& node, const String& text,
+                                           XMLParseExceptionRef& err, const XMLIntegerArrayRef& positions) {
+  node->Parse(Tessel(text), !AppEditorModule::ViewIgnoreWhiteSpace, positions, err, nullptr);
+}
+
+String WinXHTMLEditor::MsgDTDParseError() const {
+  if (!MyFile) return String();
+  const String suffix = AppEditorModule::GetSuffix(Tessel(MyFile->Name()));
+  if (StrComp(suffix, "dtd", 1) == 0)
+    return "\r\rYour source is most likely a DTD. DTD files may only be used to verify XML.";
+  if (StrComp(suffix, "asc", 1) == 0 &&
+      !FolderStuff::FilesAreSame(MyFile->Parent(), MainCore::EntitiesFolder))
+    return "\r\rYour source is possibly an Arbolet entities file, because it has a .asc suffix.";
+  return String();
+}
+
+Boolean WinXHTMLEditor::XMLIsEmpty(const String& text) const {
+  if (!ModeIsSource) return !root || root->UboundChild() < 0;
+  return text.empty();
+}
+
+Boolean WinXHTMLEditor::FileChangedOnDisk() const {
+  return MyFile && MyFile->Exists() && ModificationSeconds > 0 &&
+         FolderStuff::GetModificationDate(MyFile) > ModificationSeconds;
+}
+
+// The reload reads into fresh buffers: LoadFile replaces the tree or the text only once
+// the file has been read and accepted, so a reload that ends early keeps the document.
+void WinXHTMLEditor::mReloadFile() {
+  try {
+    ClearFocus();
+    LoadFile(MyFile);
+  } catch (const RuntimeException& e) {
+    AppEditorModule::MsgExType(e, "WinArbolet.mReloadFile");
+  }
+}
+
+Boolean WinXHTMLEditor::_FileRevert_Action() {
+  if (!AlteredFromFile || !MyFile) return true;
+  if (!AskDialog::AskNoYes("Do you want to revert changes to this file?")) return true;
+  if (!FolderStuff::CanReadFile(MyFile)) {
+    FolderStuff::BeepBox("Can't read the previous version of the file!");
+    return true;
+  }
+  mReloadFile();
+  return true;
+}
+
+Boolean WinXHTMLEditor::_FileReload_Action() {
+  try {
+    if (!FolderStuff::CanReadFile(MyFile)) {
+      FolderStuff::BeepBox("Can't read the new version of the file.");
+      return true;
+    }
+    if (!AskDialog::AskYesNo("Are you sure you want to reload this file?")) return true;
+    mReloadFile();
+  } catch (const RuntimeException& e) {
+    AppEditorModule::MsgExType(e, "WinArbolet.Menu(FileReload)");
+  }
+  return true;
+}
+
+// ---- Switching views ------------------------------------------------------------------------
+
+Boolean WinXHTMLEditor::FlipMode() {
+  if (ModeIsXML) {
+    // Tree to text: the text shows the tree as it would be saved.
+    const String text = root ? RenderWithWhiteSetting(root, nullptr) : String();
+    efMain->OpenWithText(text);
+    efSourceChanged = false;
+    ModeIsXML = false;
+    ModeIsSource = true;
+    lbMain->SetVisible(false);
+    efMain->SetVisible(true);
+    if (Visible()) efMain->SetFocus();
+    return true;
+  }
+  if (efSourceChanged || !root || root->UboundChild() < 0) {
+    XMLParseExceptionRef err;
+    XML_ElementRef parsed = New<XML_Element>();
+    ParseWithWhiteSetting(parsed, efMain->Text(), err);
+    if (err) {
+      parsed->Dispose();
+      FolderStuff::BeepBox(err->Reason.ToString() + MsgDTDParseError());
+      return false;
+    }
+    XML_ElementRef old = root;
+    root = parsed;
+    lbMain->UseRoot(root);
+    if (old && old != root) old->Dispose();
+  }
+  efSourceChanged = false;
+  ModeIsXML = true;
+  ModeIsSource = false;
+  efMain->SetVisible(false);
+  lblLines->SetVisible(false);
+  lblBytes->SetVisible(false);
+  lbMain->SetVisible(true);
+  if (Visible()) lbMain->SetFocus();
+  return true;
+}

@@ -1,0 +1,446 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "DocumentTestSupport.h"
+#include "platform/runtime/FileSystemCalls.h"
+#include "platform/runtime/ResourceFork.h"
+
+namespace doctest {
+namespace {
+
+using Answer = DialogAnswer;
+constexpr Integer kYes = 1, kNo = 2;
+
+// ---- New windows and closing --------------------------------------------------------------
+
+TEST_F(DocumentTest, NewWindowsCountUpAndAnUntouchedOneClosesWithoutAQuestion) {
+  ScriptedDialogs dialogs;
+  WinXHTMLEditor::NewDocCount = 0;
+  Ref<WinXHTMLEditor> a = WinXHTMLEditor::NewDocument();
+  Ref<WinXHTMLEditor> b = WinXHTMLEditor::NewDocument();
+  EXPECT_EQ(a->Title(), "untitled");
+  EXPECT_EQ(b->Title(), "untitled 2");
+  EXPECT_TRUE(a->Visible());
+  EXPECT_FALSE(a->AlteredFromFile);
+  EXPECT_TRUE(a->Close());
+  EXPECT_TRUE(b->Close());
+  EXPECT_EQ(WinXHTMLEditor::NewDocument()->Title(), "untitled 3");
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(DocumentTest, CloseWithChangesAsksAndKeepsTheWindowUnlessToldOtherwise) {
+  const std::string original = "<a>one</a>";
+  Write("doc.xml", original);
+  AppEditorModule::OpenFileInTree = false;
+  Ref<WinXHTMLEditor> w = Open("doc.xml");
+  ASSERT_TRUE(w);
+  w->efMain->SetText("<a>two</a>");
+  ASSERT_TRUE(w->AlteredFromFile);
+
+  ScriptedDialogs dialogs;
+  dialogs.Queue(Answer::Button(2));  // Cancel
+  EXPECT_FALSE(w->Close());
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].message, "Do you want to save the Document 'doc.xml' before closing?");
+  EXPECT_EQ(dialogs.requests[0].buttons, (std::vector<String>{"Don't Save", "Cancel", "Save"}));
+  EXPECT_FALSE(w->IsClosed());
+
+  dialogs.Queue(Answer::Button(1));  // Don't Save
+  EXPECT_TRUE(w->Close());
+  EXPECT_EQ(Read("doc.xml"), original);
+}
+
+TEST_F(DocumentTest, SaveAtTheCloseQuestionThatIsCancelledKeepsTheWindowModified) {
+  Ref<WinXHTMLEditor> w = WinXHTMLEditor::NewDocument();
+  w->FlipMode();
+  w->efMain->SetText("<a/>");
+  ScriptedDialogs dialogs;
+  dialogs.Queue(Answer::Button(3));  // Save, then the save dialog is cancelled
+  EXPECT_FALSE(w->Close());
+  EXPECT_FALSE(w->IsClosed());
+  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_FALSE(w->MyFile);
+}
+
+// ---- Opening --------------------------------------------------------------------------------
+
+TEST_F(DocumentTest, AWellFormedFileOpensInTheTreeCollapsedAndUnselected) {
+  Write("page.xhtml",
+        "<?xml version=\"1.0\"?>\n<html><head><title>t</title></head><body><p>x</p></body></html>\n");
+  ScriptedDialogs dialogs;
+  Ref<WinXHTMLEditor> w = Open("page.xhtml");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Title(), "page.xhtml");
+  EXPECT_TRUE(w->ModeIsXML);
+  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Visible());
+  ASSERT_GE(w->lbMain->uBoundRows, 1);
+  for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row) {
+    EXPECT_FALSE(w->lbMain->RowExpanded(row));
+    EXPECT_FALSE(w->lbMain->RowSelected(row));
+    EXPECT_EQ(w->lbMain->RowDepth[row], 0);
+  }
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(DocumentTest, EmptyCommentOnlyAndIllFormedFilesOpenAsSourceTextUnchanged) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"empty.xml", ""},
+      {"comment.xml", "<!-- only a comment -->\n"},
+      {"bad.xml", "<a><b></a>\r\n"},
+  };
+  ScriptedDialogs dialogs;
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    Write(name, text);
+    Ref<WinXHTMLEditor> w = Open(name);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->ModeIsSource);
+    // The field keeps CR line ends; the save writes the chosen one.
+    String expected = text;
+    for (std::size_t at; (at = expected.find("\r\n")) != String::npos;) expected.erase(at + 1, 1);
+    std::replace(expected.begin(), expected.end(), '\n', '\r');
+    EXPECT_EQ(w->efMain->Text(), expected);
+    EXPECT_FALSE(w->AlteredFromFile);
+  }
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(DocumentTest, BrokenUTF8IsRepairedOnYesAndCountsAsModified_NoClosesTheNewWindow) {
+  Write("broken.xml", "\xEF\xBB\xBF<a>ok\xFF</a>");
+  ScriptedDialogs dialogs;
+  dialogs.Queue(Answer::Button(kNo));
+  EXPECT_FALSE(Open("broken.xml"));
+  dialogs.Queue(Answer::Button(kYes));
+  Ref<WinXHTMLEditor> w = Open("broken.xml");
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_EQ(w->DocumentText(), "<a>ok</a>");
+}
+
+TEST_F(DocumentTest, AnUnreadableFileIsToldAndItsWindowNeverShown) {
+  ScriptedDialogs dialogs;
+  EXPECT_FALSE(Open("missing.xml"));
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].message,
+            "Can't read the file ' missing.xml '. Perhaps it is already in use by another Application.");
+}
+
+// ---- Line ends and the byte-order mark -------------------------------------------------------
+
+TEST_F(DocumentTest, LineEndsFollowTheFileAndTheChosenEndReachesEveryLine) {
+  Write("mixed.xml", "<a>\r\n<b/>\n<c/>\r<d/></a>");
+  Ref<WinXHTMLEditor> w = Open("mixed.xml");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->SaveLinesKind(), 1);  // CR LF then LF: "Unix Lines (LR)"
+
+  // From the tree, white space kept: the text's own line ends take the chosen end too.
+  w->SetSaveLinesKind(2);
+  w->SetAlteredFromFile(true);
+  ASSERT_TRUE(w->mSaveFile());
+  EXPECT_EQ(Read("mixed.xml"), "<a>\r\n<b/>\r\n<c/>\r\n<d/></a>");
+
+  // From the source view, with the byte-order mark.
+  w->FlipMode();
+  w->efMain->SetText("<a>\r<b/>\n</a>");
+  w->HasBOM(true);
+  ASSERT_TRUE(w->mSaveFile());
+  EXPECT_EQ(Read("mixed.xml"), "\xEF\xBB\xBF<a>\r\n<b/>\r\n</a>");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"mixed.xml"}));  // no temporary file left
+
+  // The mark comes back checked.
+  Ref<WinXHTMLEditor> again = Open("mixed.xml");
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->BOMMenuItem()->Checked);
+}
+
+TEST_F(DocumentTest, TheSavePopupChecksOneLineEndAndTogglesTheMark) {
+  Ref<WinXHTMLEditor> w = WinXHTMLEditor::NewDocument();
+  Ref<HCMenu> menu = w->pbUTF->HCRoot;
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->UboundItems(), 4);
+  menu->SelectedItem = 0;
+  w->pbUTF_MenuChosen(menu);
+  EXPECT_EQ(w->SaveLinesKind(), 0);
+  EXPECT_EQ(w->SaveLinesAs(), "\r");
+  EXPECT_TRUE(w->AlteredFromFile);
+  menu->SelectedItem = 4;
+  w->pbUTF_MenuChosen(menu);
+  EXPECT_TRUE(w->BOMMenuItem()->Checked);
+  EXPECT_EQ(w->BOMMenuItem()->Text, "<Save with BOM>");
+}
+
+// ---- Encodings ---------------------------------------------------------------------------------
+
+TEST_F(DocumentTest, ADeclaredLatin1DocumentIsWrittenInItWhenAllowed) {
+  Write("latin.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>caf\xE9</a>\n");
+  AppEditorModule::SetPrefBoolean("CanSaveNonUTF8", true);
+  ScriptedDialogs dialogs;
+  Ref<WinXHTMLEditor> w = Open("latin.xml");
+  ASSERT_TRUE(w);
+  w->SetAlteredFromFile(true);
+  ASSERT_TRUE(w->mSaveFile());
+  EXPECT_EQ(Read("latin.xml"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>caf\xE9</a>\n");
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(DocumentTest, ADeclaredLatin1DocumentBecomesUTF8OnYesWhenOnlyUTF8IsAllowed) {
+  Write("latin.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>caf\xE9</a>\n");
+  ScriptedDialogs dialogs;
+  dialogs.Queue(Answer::Button(kYes));
+  Ref<WinXHTMLEditor> w = Open("latin.xml");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->mSaveFile());
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(
+      dialogs.requests[0].message,
+      "Arbolet is set up to only save as UTF-8. Make this file a UTF-8 file instead? You can turn on saving "
+      "with other encodings via the 'Saving' panel of the Preferences.");
+  EXPECT_EQ(Read("latin.xml"), "<?xml version=\"1.0\"?>\n<a>caf\xC3\xA9</a>\n");
+}
+
+TEST_F(DocumentTest, AnUnknownEncodingAsksAndNoLeavesTheFileAndTheChanges) {
+  const std::string bytes = "<?xml version=\"1.0\" encoding=\"x-nothing\"?><a/>";
+  Write("odd.xml", bytes);
+  ScriptedDialogs dialogs;
+  Ref<WinXHTMLEditor> w = Open("odd.xml");
+  ASSERT_TRUE(w);
+  w->SetAlteredFromFile(true);
+  dialogs.Queue(Answer::Button(kNo));
+  EXPECT_FALSE(w->mSaveFile());
+  ASSERT_FALSE(dialogs.requests.empty());
+  EXPECT_EQ(dialogs.requests.back().message,
+            "The encoding 'x-nothing' is not supported by Arbolet. Export as UTF-8 instead?");
+  EXPECT_EQ(Read("odd.xml"), bytes);
+  EXPECT_TRUE(w->AlteredFromFile);
+}
+
+TEST_F(DocumentTest, EveryOfferedEncodingRoundTripsByteForByte) {
+  AppEditorModule::SetPrefBoolean("CanSaveNonUTF8", true);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::string decl16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>\xC3\xA9</a>";
+  auto utf16 = [](const std::string& ascii, bool be, bool bom) {
+    std::string out = bom ? (be ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) : std::string();
+    for (unsigned char c : ascii) {
+      if (be) out.push_back('\0');
+      out.push_back(static_cast<char>(c));
+      if (!be) out.push_back('\0');
+    }
+    return out;
+  };
+  const Case cases[] = {
+      {"utf8.xml", "<?xml version=\"1.0\"?>\n<a>\xE2\x82\xAC</a>\n"},
+      {"utf8bom.xml", "\xEF\xBB\xBF<a>x</a>\r\n"},
+      {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r<a>\xE9</a>\r"},
+      {"cp1252.xml", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a>\x80</a>\n"},
+      {"utf16be.xml", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>x</a>", true, true)},
+      {"utf16le.xml", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>x</a>", false, true)},
+  };
+  ScriptedDialogs dialogs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.name, c.bytes);
+    Ref<WinXHTMLEditor> w = Open(c.name);
+    ASSERT_TRUE(w);
+    w->SetAlteredFromFile(true);
+    EXPECT_TRUE(w->mSaveFile());
+    EXPECT_EQ(Hex(Read(c.name)), Hex(c.bytes));
+  }
+  EXPECT_TRUE(dialogs.requests.empty());
+  (void)decl16;
+}
+
+TEST_F(DocumentTest, CharactersTheEncodingCannotHoldAreNeverDropped) {
+  AppEditorModule::SetPrefBoolean("CanSaveNonUTF8", true);
+  const std::string source = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9 \xE2\x82\xAC</a>";
+  AppEditorModule::OpenFileInTree = false;
+  Write("euro.xml", "");
+  ScriptedDialogs dialogs;
+  Ref<WinXHTMLEditor> w = Open("euro.xml");
+  ASSERT_TRUE(w);
+  w->efMain->SetText(source);
+
+  dialogs.Queue(Answer::Button(2));  // Cancel
+  EXPECT_FALSE(w->mSaveFile());
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_NE(dialogs.requests[0].message.find("\xE2\x82\xAC"), String::npos);
+  EXPECT_EQ(Read("euro.xml"), "");
+
+  dialogs.Queue(Answer::Button(3));  // character references
+  EXPECT_TRUE(w->mSaveFile());
+  EXPECT_EQ(Read("euro.xml"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9 &#x20AC;</a>");
+
+  w->efMain->SetText(source);
+  dialogs.Queue(Answer::Button(1));  // UTF-8
+  EXPECT_TRUE(w->mSaveFile());
+  EXPECT_EQ(Read("euro.xml"), "<?xml version=\"1.0\"?><a>\xC3\xA9 \xE2\x82\xAC</a>");
+}
+
+// ---- Changes on disk, Save As, Reload ------------------------------------------------------------
+
+TEST_F(DocumentTest, AFileChangedOnDiskEnablesReloadAndSaveAsksFirst) {
+  Write("doc.xml", "<a/>");
+  Ref<WinXHTMLEditor> w = Open("doc.xml");
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->FileChangedOnDisk());
+  Write("doc.xml", "<b/>");
+  Touch("doc.xml", 5);
+  EXPECT_TRUE(w->FileChangedOnDisk());
+
+  ScriptedDialogs dialogs;
+  dialogs.Queue(Answer::Button(kNo));
+  w->SetAlteredFromFile(true);
+  EXPECT_FALSE(w->mSaveFile());
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(
+      dialogs.requests[0].message,
+      "The file has been altered by another program. Do you want to save Arbolet's version over the new "
+      "version?");
+  EXPECT_EQ(Read("doc.xml"), "<b/>");
+
+  dialogs.Queue(Answer::Button(kYes));
+  w->_FileReload_Action();
+  EXPECT_EQ(w->DocumentText(), "<b/>");
+  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->FileChangedOnDisk());
+}
+
+TEST_F(DocumentTest, AReloadThatEndsEarlyKeepsTheDocument) {
+  Write("doc.xml", "<a>keep</a>");
+  Ref<WinXHTMLEditor> w = Open("doc.xml");
+  ASSERT_TRUE(w);
+  Write("doc.xml", "\xEF\xBB\xBF<a>\xFF</a>");
+  ScriptedDialogs dialogs;
+  dialogs.Queue(Answer::Button(kYes)).Queue(Answer::Button(kNo));  // reload, then decline the repair
+  w->_FileReload_Action();
+  EXPECT_FALSE(w->IsClosed());
+  EXPECT_EQ(w->DocumentText(), "<a>keep</a>");
+}
+
+TEST_F(DocumentTest, SaveAsThatStopsAfterItsDialogKeepsTheDocumentsFile) {
+  const std::string bytes = "<?xml version=\"1.0\" encoding=\"x-nothing\"?><a/>";
+  Write("doc.xml", bytes);
+  Ref<WinXHTMLEditor> w = Open("doc.xml");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->MyFile);
+  ScriptedDialogs dialogs;
+  dialogs.Queue(Answer::Button(kYes));  // export as UTF-8
+  dialogs.Queue(Answer::Path(Path("other.xml").string()));
+  // The target cannot be written: its folder refuses.
+  struct Refusing : FileSystemCalls {
+    int Open(const char* path, int flags, mode_t mode) override {
+      if ((flags & (O_WRONLY | O_RDWR)) != 0) {
+        errno = EACCES;
+        return -1;
+      }
+      return FileSystemCalls::Open(path, flags, mode);
+    }
+  } refusing;
+  {
+    ScopedFileSystemCalls scoped(&refusing);
+    w->mSaveAs();
+  }
+  ASSERT_TRUE(w->MyFile);
+  EXPECT_EQ(w->MyFile->Name(), "doc.xml");
+  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_EQ(Read("doc.xml"), bytes);
+  EXPECT_FALSE(std::filesystem::exists(Path("other.xml")));
+}
+
+// ---- Faults while writing ------------------------------------------------------------------------
+
+TEST_F(DocumentTest, AFailedWriteKeepsTheOriginalAndTheDocumentModified) {
+  struct FullDisk : FileSystemCalls {
+    ssize_t Write(int, const void*, std::size_t) override {
+      errno = ENOSPC;
+      return -1;
+    }
+  };
+  struct FailingRename : FileSystemCalls {
+    int Rename(const char*, const char*) override {
+      errno = EIO;
+      return -1;
+    }
+  };
+  FullDisk full;
+  FailingRename rename;
+  for (FileSystemCalls* calls : std::initializer_list<FileSystemCalls*>{&full, &rename}) {
+    const std::string original = "<a>old</a>";
+    Write("doc.xml", original);
+    AppEditorModule::OpenFileInTree = false;
+    Ref<WinXHTMLEditor> w = Open("doc.xml");
+    ASSERT_TRUE(w);
+    w->efMain->SetText("<a>new</a>");
+    ScriptedDialogs dialogs;
+    {
+      ScopedFileSystemCalls scoped(calls);
+      EXPECT_FALSE(w->mSaveFile());
+    }
+    EXPECT_EQ(Read("doc.xml"), original);
+    EXPECT_TRUE(w->AlteredFromFile);
+    if (Ref<ResourceFork> fork = File("doc.xml")->OpenResourceFork())
+      EXPECT_EQ(fork->GetResource("vmod", 0), "");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"doc.xml"}));
+    w->AlteredFromFile = false;
+    w->Close();
+  }
+}
+
+// ---- View state ----------------------------------------------------------------------------------
+
+TEST_F(DocumentTest, TreeExpansionAndSelectionComeBackAfterReopening) {
+  Write("tree.xml", "<r><a><x/></a><b><y/></b><c/></r>");
+  Ref<WinXHTMLEditor> w = Open("tree.xml");
+  ASSERT_TRUE(w);
+  DocumentTreeView& tree = *w->lbMain;
+  tree.SetExpanded(0, true);  // r
+  tree.SetExpanded(1, true);  // a
+  tree.SetSelected(3, true);  // b
+  const String expansion = tree.ExpansionData(), selection = tree.SelectionData();
+  w->SetAlteredFromFile(true);
+  ASSERT_TRUE(w->mSaveFile());
+  w->Close();
+
+  Ref<WinXHTMLEditor> again = Open("tree.xml");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Hex(again->lbMain->ExpansionData()), Hex(expansion));
+  EXPECT_EQ(Hex(again->lbMain->SelectionData()), Hex(selection));
+  EXPECT_TRUE(again->lbMain->RowSelected(3));
+}
+
+TEST_F(DocumentTest, ASourceSelectionComesBackAndADamagedViewStateIsIgnored) {
+  AppEditorModule::OpenFileInTree = false;
+  Write("src.xml", "<a>0123456789abcdef</a>");
+  Ref<WinXHTMLEditor> w = Open("src.xml");
+  ASSERT_TRUE(w);
+  w->efMain->ChangeSelection(10, 5);
+  w->SetAlteredFromFile(true);
+  ASSERT_TRUE(w->mSaveFile());
+  w->Close();
+  Ref<WinXHTMLEditor> again = Open("src.xml");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->efMain->SelStart(), 10);
+  EXPECT_EQ(again->efMain->SelLength(), 5);
+  again->Close();
+
+  // Short and out-of-range blocks restore nothing and stop nothing.
+  AppEditorModule::OpenFileInTree = true;
+  {
+    Ref<ResourceFork> fork = File("src.xml")->OpenResourceFork();
+    fork->AddResource("tree", "vmod", 0, "viewmode");
+    fork->AddResource(String("\x01\x01\x01\x01\x01\x01\x01\x01\x01", 9), "expn", 0, "expansiondata");
+    fork->AddResource(String("\x7F\xFF\xFF", 3), "sldt", 2, "selectiondata");
+    fork->Close();
+  }
+  ScriptedDialogs dialogs;
+  Ref<WinXHTMLEditor> tree = Open("src.xml");
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->lbMain->SelCount(), 0);
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
+}  // namespace
+}  // namespace doctest
