@@ -9,6 +9,7 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
 #include "text/AppEditorEncodingServices.h"
+#include "text/FolderStuff.h"
 #include "ui/common/AskDialog.h"
 #include "ui/common/ProxyIcon.h"
 #include "ui/common/ScreenWindowModule.h"
@@ -28,10 +29,11 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   SetTitle("untitled document");
   SetResizable(true);
 
-  lbMain = Add(New<DocumentTreeView>(), "lbMain", -1, -1, 506, 270, Control::kLockAll);
+  lbMain = Add(New<XMLListManipulator>(), "lbMain", -1, -1, 506, 270, Control::kLockAll);
   ScrollBar1 = Add(New<iTunesScrollBar>(), "ScrollBar1", 505, -1, 16, 270,
                    Control::kLockTop | Control::kLockRight | Control::kLockBottom);
   lbMain->onMyScrollBar = [this] { return ScrollBar1; };
+  lbMain->SetOwner(this);
   lblLines = Add(New<StaticText>("Lines:"), "lblLines", 5, 270, 80, 12, Control::kLockBottom);
   lblBytes = Add(New<StaticText>("Bytes:"), "lblBytes", 93, 270, 110, 12, Control::kLockBottom);
   for (const Ref<StaticText>& label : {lblLines, lblBytes}) {
@@ -137,6 +139,14 @@ void WinXHTMLEditor::SetMyProxyIcon() {
   ProxyIcon::ProxyFromFile(*this, MyFile);
   ProxyIcon::SetProxyState(*this, true);
 }
+
+// Every change in the tree marks the document modified; the undo snapshot and the
+// validation after changes follow with the editing commands.
+void WinXHTMLEditor::Altered() {
+  if (!Closed && ModeIsXML) SetAlteredFromFile(true);
+}
+
+void WinXHTMLEditor::ParsingErrOccured(const String& text) { FolderStuff::BeepBox(text); }
 
 void WinXHTMLEditor::ReshowTree() {
   if (root && ModeIsXML) lbMain->UseRoot(root);

@@ -21,13 +21,14 @@
 #include "ui/common/CProgrammerField.h"
 #include "ui/common/ConItem.h"
 #include "ui/common/HCButton.h"
-#include "ui/document/DocumentTreeView.h"
+#include "ui/tree/XMLListManipulator.h"
+#include "ui/tree/XMLListOwner.h"
 #include "ui/tree/iTunesScrollBar.h"
 #include "xml/XMLIntegerArray.h"
 #include "xml/XMLParseException.h"
 #include "xml/XML_Element.h"
 
-class WinXHTMLEditor : public Window, public DocumentWindowRole {
+class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListOwner {
  public:
   // asNew: a new untitled document (InitAsNew runs once the window has opened, see New).
   WinXHTMLEditor();
@@ -61,7 +62,7 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole {
   Boolean firstUntitled = false;
 
   // ---- Controls ----
-  Ref<DocumentTreeView> lbMain;
+  Ref<XMLListManipulator> lbMain;
   Ref<StaticText> lblLines;
   Ref<StaticText> lblBytes;
   Ref<iTunesScrollBar> ScrollBar1;
@@ -116,6 +117,10 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole {
   // ---- View state ----
   void SaveRFData();
   void RestoreRFData();
+
+  // ---- What the tree view tells the window ----
+  void Altered() override;
+  void ParsingErrOccured(const String& text) override;
 
   // ---- DocumentWindowRole ----
   Ref<FolderItem> DocumentFile() const override { return MyFile; }

@@ -32,8 +32,8 @@ void WinXHTMLEditor::SaveRFData() {
   if (!fork) return;
   fork->AddResource(ModeIsSource ? "source" : "tree", "vmod", 0, "viewmode");
   if (!ModeIsSource) {
-    fork->AddResource(lbMain->ExpansionData(), "expn", 0, "expansiondata");
-    fork->AddResource(lbMain->SelectionData(), "sldt", 2, "selectiondata");
+    fork->AddResource(lbMain->ExpansionData().ToString(), "expn", 0, "expansiondata");
+    fork->AddResource(lbMain->SelectionData().ToString(), "sldt", 2, "selectiondata");
   } else {
     fork->AddResource(IntegerToString(efMain->SelStart()), "sldt", 0, "selstart");
     fork->AddResource(IntegerToString(efMain->SelLength()), "sldt", 1, "sellength");
@@ -55,8 +55,8 @@ void WinXHTMLEditor::RestoreRFData() {
   const String mode = fork->GetResource("vmod", 0);
   if (mode.empty() || (mode == "source") != static_cast<bool>(ModeIsSource)) return;
   if (!ModeIsSource) {
-    lbMain->ExpansionDataSet(fork->GetResource("expn", 0));
-    lbMain->SelectionDataSet(fork->GetResource("sldt", 2));
+    lbMain->ExpansionDataSet(Tessel(fork->GetResource("expn", 0)));
+    lbMain->SelectionDataSet(Tessel(fork->GetResource("sldt", 2)));
   } else {
     const Integer textLength = static_cast<Integer>(efMain->Text().size());
     Integer start = StringToInteger(fork->GetResource("sldt", 0));

@@ -395,19 +395,19 @@ TEST_F(DocumentTest, TreeExpansionAndSelectionComeBackAfterReopening) {
   Write("tree.xml", "<r><a><x/></a><b><y/></b><c/></r>");
   Ref<WinXHTMLEditor> w = Open("tree.xml");
   ASSERT_TRUE(w);
-  DocumentTreeView& tree = *w->lbMain;
+  XMLListManipulator& tree = *w->lbMain;
   tree.SetExpanded(0, true);  // r
   tree.SetExpanded(1, true);  // a
   tree.SetSelected(3, true);  // b
-  const String expansion = tree.ExpansionData(), selection = tree.SelectionData();
+  const String expansion = tree.ExpansionData().ToString(), selection = tree.SelectionData().ToString();
   w->SetAlteredFromFile(true);
   ASSERT_TRUE(w->mSaveFile());
   w->Close();
 
   Ref<WinXHTMLEditor> again = Open("tree.xml");
   ASSERT_TRUE(again);
-  EXPECT_EQ(Hex(again->lbMain->ExpansionData()), Hex(expansion));
-  EXPECT_EQ(Hex(again->lbMain->SelectionData()), Hex(selection));
+  EXPECT_EQ(Hex(again->lbMain->ExpansionData().ToString()), Hex(expansion));
+  EXPECT_EQ(Hex(again->lbMain->SelectionData().ToString()), Hex(selection));
   EXPECT_TRUE(again->lbMain->RowSelected(3));
 }
 
