@@ -5,7 +5,10 @@
 #include "app/AppEditorModuleWinPos.h"
 #include "app/Main.h"
 #include "app/MainWindowList.h"
+#include "app/NamedPictures.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/MenuBar.h"
+#include "platform/gui/MenuDispatch.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
 #include "text/AppEditorEncodingServices.h"
@@ -55,6 +58,7 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   };
   efMain->onGetMyFile = [this] { return MyFile; };
   pbUTF->onOpen = [this] { pbUTF_Open(); };
+  AddMenuHandlers();
   pbUTF->onMenuChosen = [this](const Ref<HCMenu>& menu) { pbUTF_MenuChosen(menu); };
 }
 
@@ -69,6 +73,26 @@ Ref<WinXHTMLEditor> WinXHTMLEditor::OpenDocument(const Ref<FolderItem>& file) {
   Ref<WinXHTMLEditor> w = NewWindow<WinXHTMLEditor>();
   if (!w->LoadFile(file) && !w->pLoadedOnceBefore) return nullptr;
   return w->IsClosed() ? nullptr : w;
+}
+
+void WinXHTMLEditor::AddMenuHandlers() {
+  AddMenuHandler("FileSave", std::function<bool()>([this] { return _FileSave_Action() || true; }));
+  AddMenuHandler("FileSaveAs", std::function<bool()>([this] { return _FileSaveAs_Action(); }));
+  AddMenuHandler("FileRevert", std::function<bool()>([this] { return _FileRevert_Action(); }));
+  AddMenuHandler("FileReload", std::function<bool()>([this] { return _FileReload_Action(); }));
+}
+
+// The File commands of this part of the window; the others are enabled by their own parts.
+void WinXHTMLEditor::EnableMenuItems() {
+  if (Closed) return;
+  const Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
+  const auto enable = [&](const char* name, bool on) {
+    if (Ref<MenuItem> item = on && bar ? bar->Lookup(name) : nullptr) item->Enable();
+  };
+  enable("FileSave", true);
+  enable("FileSaveAs", true);
+  enable("FileRevert", AlteredFromFile && MyFile);
+  enable("FileReload", FileChangedOnDisk());
 }
 
 // ---- Set-up ---------------------------------------------------------------------------------
@@ -86,7 +110,11 @@ void WinXHTMLEditor::Event_Open() {
 
   const Boolean sizeOnly = static_cast<bool>(MainWindowList::FindWinXHTMLEditor(Ref<Window>(this)));
   AppEditorModule::SetPrefWinPos(kPosKey, Ref<Window>(this), sizeOnly);
-  if (Ref<Window> bar = AppWindowRoles::WinBar(); bar && Top() < bar->Height() + 8) SetTop(bar->Height() + 8);
+  // Clear of the tool bar: on this desktop the bar is a window of its own, wherever it is.
+  if (Ref<Window> bar = AppWindowRoles::WinBar(); bar && bar->Visible()) {
+    const Integer below = bar->Top() + bar->Height() + 8;
+    if (Top() < below) SetTop(below);
+  }
 
   if (!AppEditorModule::OpenFileInTree) FlipMode();
   UpdateFonts();
@@ -189,7 +217,8 @@ void WinXHTMLEditor::pbUTF_Open() {
   pbUTF->HCRoot->AddItem("Windows Lines (CRLR)");
   pbUTF->HCRoot->AddSep();
   pbUTF->HCRoot->AddItem("<Save with BOM>");
-  pbUTF->SetHCPicToName("UTF");
+  pbUTF->ChangePic(PicUTFFormat());
+  pbUTF->DrawVertLines = false;
 }
 
 void WinXHTMLEditor::pbUTF_MenuChosen(const Ref<HCMenu>& menu) {

@@ -70,6 +70,10 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListO
   Ref<HCButton> pbPath;
   Ref<HCButton> pbUTF;
 
+  // ---- Menu commands ----
+  void AddMenuHandlers();
+  void EnableMenuItems() override;
+
   // ---- Lifecycle ----
   void InitAsNew();
   void SetAlteredFromFile(Boolean altered);

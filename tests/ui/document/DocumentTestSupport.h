@@ -49,6 +49,13 @@ class DocumentTest : public ::testing::Test {
     ViewIgnoreWhiteSpace = false;
     SetPrefBoolean("CanSaveNonUTF8", false);
     MainCore::SkipUTF8Validation = false;
+    MainCore::DefaultColors();
+    MainTextColor = RGB(0, 0, 0);
+    MainTextBackColor = RGB(255, 255, 255);
+    MainTextFont = "Monaco";
+    MainTextSize = 10;
+    TreeViewAttributes = true;
+    TreeViewText = true;
   }
   void TearDown() override {
     for (Integer i = WindowCount() - 1; i >= 0; --i)
