@@ -9,6 +9,8 @@
 #include "text/FolderStuff.h"
 #include "ui/common/AskDialog.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "validation/WinProgressFeedBack.h"
+#include "xml/XMLCallBack.h"
 
 namespace {
 
@@ -19,6 +21,34 @@ struct ReadResult {
   Ref<BetterEncoding> encoding;
   Boolean bom = false;
   Boolean repaired = false;
+};
+
+// Files from this size on show their progress while they are parsed.
+constexpr Int64 kProgressFrom = 2 * 1024 * 1024;
+
+// The progress of a large document's parse, in the progress window, about six times a
+// second; the window goes when the load ends.
+class LoadProgress : public XMLCallBack {
+ public:
+  explicit LoadProgress(String name) : name_(std::move(name)) {
+    TicksPerUpdate = 10;
+    UpdateMsg = Tessel("Loading...");
+  }
+  ~LoadProgress() override {
+    if (shown_)
+      if (Ref<WinProgressFeedBack> w = WinProgressFeedBack::Existing()) w->Close();
+  }
+
+ protected:
+  void ParseProgress(Integer done, Integer total, const Tessel&) override {
+    shown_ = true;
+    WinProgressFeedBack::Get()->Msg(UpdateMsg.ToString() + " '" + name_ + "' " +
+                                    AppEditorModule::IntStr(PercentDone(done, total)) + "%");
+  }
+
+ private:
+  String name_;
+  bool shown_ = false;
 };
 
 }  // namespace
@@ -65,7 +95,9 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
     XML_ElementRef parsed;
     if (ModeIsXML) {
       parsed = New<XML_Element>();
-      ParseWithWhiteSetting(parsed, read.text, err);
+      Ref<LoadProgress> progress =
+          file->Length() >= kProgressFrom ? New<LoadProgress>(file->Name()) : nullptr;
+      parsed->Parse(Tessel(read.text), !AppEditorModule::ViewIgnoreWhiteSpace, nullptr, err, progress);
     }
     AddRecentFile(file);
     MyFile = file;

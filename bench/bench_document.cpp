@@ -1,0 +1,203 @@
+// The document window on generated XHTML files of about 20 MB and 100 MB, offscreen:
+// - Parse/N: the file's text parsed into a tree (the baseline, the text already in memory);
+// - Open/N: the file opened into a new document window until its first paint (reading,
+//   decoding, the UTF-8 check, the parse, the tree view's rows, the view state), with the
+//   ratio to the parse ("x_parse"), the peak memory per input byte ("peak_per_byte", the
+//   process's peak resident size above what it held before, over the file size) and the
+//   heap the open window holds against libxml2's DOM of the same file ("x_libxml2_dom");
+// - Save/N: the open document saved to its file, with the ratio to the parse.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/AppEditorModuleSettings.h"
+#include "app/MainCore.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/FolderItem.h"
+#include "text/BetterEncodingStuff.h"
+#include "ui/document/WinXHTMLEditor.h"
+#include "xml/XML_Constants.h"
+
+namespace {
+
+std::filesystem::path& Folder() {
+  static std::filesystem::path folder = [] {
+    char pattern[] = "/tmp/arbolet-bench-doc-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return std::filesystem::path(made ? made : "/tmp");
+  }();
+  return folder;
+}
+
+void EnsureApp() {
+  static Application* app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+      std::filesystem::create_directories(Folder() / name);
+      setenv(name, (Folder() / name).c_str(), 1);
+    }
+    static int argc = 1;
+    static char name[] = "bench_document";
+    static char* argv[] = {name, nullptr};
+    auto* a = new Application(argc, argv);
+    a->AddRef();
+    XML_Constants::CreateXMLGlobals();
+    if (BetterEncodingStuff::Count() < 0) MainCore::BuildDefaultEncodings();
+    MainCore::DefaultColors();
+    AppEditorModule::OpenFileInTree = true;
+    AppEditorModule::ViewIgnoreWhiteSpace = false;
+    static ScriptedDialogs dialogs;  // no question ever waits on a real window
+    return a;
+  }();
+  (void)app;
+}
+
+// A generated XHTML file of about megabytes MB.
+const std::filesystem::path& Document(int megabytes) {
+  static std::map<int, std::filesystem::path> made;
+  auto it = made.find(megabytes);
+  if (it != made.end()) return it->second;
+  const std::filesystem::path path = Folder() / ("doc" + std::to_string(megabytes) + ".xhtml");
+  std::ofstream out(path, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Bench</title></head><body>\n";
+  const std::size_t target = static_cast<std::size_t>(megabytes) * 1000 * 1000;
+  std::size_t written = 0;
+  for (int i = 0; written < target; ++i) {
+    const std::string n = std::to_string(i);
+    std::string s = "<div class=\"section\" id=\"s" + n + "\">\n<h2>Section " + n + "</h2>\n";
+    for (int p = 0; p < 4; ++p)
+      s += "<p class=\"text\">A paragraph of section " + n + " with <b>bold</b> and <a href=\"#s" + n +
+           "\">a link</a>, &amp; some more words to fill the line as documents do.</p>\n";
+    s += "<ul><li>one</li><li>two</li><li>three</li></ul>\n</div>\n";
+    out << s;
+    written += s.size();
+  }
+  out << "</body></html>\n";
+  return made.emplace(megabytes, path).first->second;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+template <class F>
+double Timed(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Heap in use (small blocks and mapped chunks).
+double HeapBytes() {
+  malloc_trim(0);
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// The resident peak, in bytes, after resetting it to the present size.
+long ReadStatus(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key))) * 1024;
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::map<int, double> parseSeconds;
+
+void BM_Parse(benchmark::State& state) {
+  EnsureApp();
+  const int mb = static_cast<int>(state.range(0));
+  const std::string text = ReadAll(Document(mb));
+  double total = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    XML_ElementRef root = New<XML_Element>();
+    XMLParseExceptionRef err;
+    const double s = Timed([&] { root->Parse(Tessel(text), true, err); });
+    state.SetIterationTime(s);
+    total += s;
+    ++runs;
+    root->Dispose();
+  }
+  parseSeconds[mb] = total / static_cast<double>(runs);
+  state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
+void BM_Open(benchmark::State& state) {
+  EnsureApp();
+  const int mb = static_cast<int>(state.range(0));
+  const std::filesystem::path& path = Document(mb);
+  const double size = static_cast<double>(std::filesystem::file_size(path));
+  double total = 0, peak = 0, held = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const double heapBefore = HeapBytes();
+    const long rssBefore = ReadStatus("VmRSS:");
+    ResetPeak();
+    Ref<WinXHTMLEditor> w;
+    const double s = Timed([&] {
+      w = WinXHTMLEditor::OpenDocument(New<FolderItem>(path.string()));
+      w->Widget()->repaint();
+      QApplication::processEvents();
+    });
+    peak = static_cast<double>(ReadStatus("VmHWM:") - rssBefore) / size;
+    held = HeapBytes() - heapBefore;
+    state.SetIterationTime(s);
+    total += s;
+    ++runs;
+    w->Close();
+  }
+  if (parseSeconds.count(mb))
+    state.counters["x_parse"] = total / static_cast<double>(runs) / parseSeconds[mb];
+  state.counters["peak_per_byte"] = peak;
+  state.counters["held_per_byte"] = held / size;
+
+  // libxml2's DOM of the same file, in the same process.
+  const double before = HeapBytes();
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+  const double dom = HeapBytes() - before;
+  xmlFreeDoc(doc);
+  state.counters["libxml2_dom_per_byte"] = dom / size;
+  state.counters["x_libxml2_dom"] = held / dom;
+}
+
+void BM_Save(benchmark::State& state) {
+  EnsureApp();
+  const int mb = static_cast<int>(state.range(0));
+  const std::filesystem::path copy = Folder() / ("save" + std::to_string(mb) + ".xhtml");
+  std::filesystem::copy_file(Document(mb), copy, std::filesystem::copy_options::overwrite_existing);
+  Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(copy.string()));
+  double total = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    w->SetAlteredFromFile(true);
+    const double s = Timed([&] {
+      if (!w->mSaveFile()) state.SkipWithError("the save failed");
+    });
+    state.SetIterationTime(s);
+    total += s;
+    ++runs;
+  }
+  if (parseSeconds.count(mb))
+    state.counters["x_parse"] = total / static_cast<double>(runs) / parseSeconds[mb];
+  w->Close();
+}
+
+BENCHMARK(BM_Parse)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Open)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Save)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
