@@ -12,10 +12,13 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "app/AppEditorModuleSettings.h"
@@ -24,6 +27,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/FolderItem.h"
 #include "text/BetterEncodingStuff.h"
+#include "text/FolderStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
 #include "xml/XML_Constants.h"
 
@@ -136,6 +140,26 @@ void BM_Parse(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
 
+// The file read and decoded to UTF-8 (the part of the open before the parse).
+void BM_Read(benchmark::State& state) {
+  EnsureApp();
+  const int mb = static_cast<int>(state.range(0));
+  const Ref<FolderItem> file = New<FolderItem>(Document(mb).string());
+  double total = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    Ref<BetterEncoding> enc;
+    XMLParseExceptionRef err;
+    String text;
+    const double s = Timed([&] { text = FolderStuff::ReadFileUTF8(file, enc, err); });
+    state.SetIterationTime(s);
+    total += s;
+    ++runs;
+  }
+  if (parseSeconds.count(mb))
+    state.counters["x_parse"] = total / static_cast<double>(runs) / parseSeconds[mb];
+}
+
 void BM_Open(benchmark::State& state) {
   EnsureApp();
   const int mb = static_cast<int>(state.range(0));
@@ -197,6 +221,7 @@ void BM_Save(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Parse)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Read)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Open)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Save)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

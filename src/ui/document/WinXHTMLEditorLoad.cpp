@@ -87,7 +87,10 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
     // From here the file's content replaces the window's.
     OriginalFormat_ = read.encoding;
     HasBOM(read.bom);
-    Integer kind = MainCore::DetectLineType(Tessel(read.text));
+    // One copy of the text for the line check and the parse; the String goes at once.
+    const Tessel source(read.text);
+    if (ModeIsXML) String().swap(read.text);
+    Integer kind = MainCore::DetectLineType(source);
     if (kind < 0) kind = 1;
     SetSaveLinesKind(kind);
 
@@ -97,7 +100,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       parsed = New<XML_Element>();
       Ref<LoadProgress> progress =
           file->Length() >= kProgressFrom ? New<LoadProgress>(file->Name()) : nullptr;
-      parsed->Parse(Tessel(read.text), !AppEditorModule::ViewIgnoreWhiteSpace, nullptr, err, progress);
+      parsed->Parse(source, !AppEditorModule::ViewIgnoreWhiteSpace, nullptr, err, progress);
     }
     AddRecentFile(file);
     MyFile = file;
@@ -108,7 +111,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
     if (err || ModeIsSource || (parsed && parsed->IsTextOnly())) {
       if (parsed) parsed->Dispose();
       if (ModeIsXML) FlipMode();
-      ShowSourceText(read.text);
+      ShowSourceText(read.text.empty() ? source.ToString() : read.text);
       efSourceChanged = true;
     } else {
       XML_ElementRef old = root;
