@@ -80,6 +80,10 @@ void WinXHTMLEditor::AddMenuHandlers() {
   AddMenuHandler("FileSaveAs", std::function<bool()>([this] { return _FileSaveAs_Action(); }));
   AddMenuHandler("FileRevert", std::function<bool()>([this] { return _FileRevert_Action(); }));
   AddMenuHandler("FileReload", std::function<bool()>([this] { return _FileReload_Action(); }));
+  AddMenuHandler("ToolsViewMode", std::function<bool()>([this] {
+                   FlipMode();
+                   return true;
+                 }));
 }
 
 // The File commands of this part of the window; the others are enabled by their own parts.
@@ -93,6 +97,7 @@ void WinXHTMLEditor::EnableMenuItems() {
   enable("FileSaveAs", true);
   enable("FileRevert", AlteredFromFile && MyFile);
   enable("FileReload", FileChangedOnDisk());
+  enable("ToolsViewMode", true);
 }
 
 // ---- Set-up ---------------------------------------------------------------------------------
