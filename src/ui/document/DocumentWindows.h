@@ -1,20 +1,19 @@
 // DocumentWindows: plugs the document window into the application: the documents host
-// through which the application object makes new documents and opens files, and the
-// services the window needs of the application (the start-up flag, the recent files).
+// through which the application object makes new documents and opens files.
 #pragma once
 
 #include "app/AppWindowsHost.h"
 
 class DocumentWindowsHost : public AppWindowsHost {
  public:
-  // A new untitled document, unless 21 or more windows are open.
+  // A new untitled document window (the application object has counted it).
   void NewDoc() override;
-  // Brings the file's window forward when it is open, else opens it in a new document
-  // window; then closes the untouched untitled windows made at start-up.
+  // A new document window that loads the file (the application object has checked it and
+  // brought forward a window that shows it already); holders go to the holder windows.
   Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) override;
 };
 
 namespace DocumentWindows {
-// Installs the documents host and the window's services; the program calls it at start.
+// Installs the documents host; the program calls it at start.
 void Install();
 }  // namespace DocumentWindows

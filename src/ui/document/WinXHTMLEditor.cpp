@@ -1,5 +1,6 @@
 #include "ui/document/WinXHTMLEditor.h"
 
+#include "app/AppEditorModuleMenus.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
 #include "app/AppEditorModuleWinPos.h"
@@ -18,7 +19,6 @@
 #include "ui/common/ScreenWindowModule.h"
 
 Integer WinXHTMLEditor::NewDocCount = 0;
-std::function<void(const Ref<FolderItem>&)> WinXHTMLEditor::AddRecentFile = [](const Ref<FolderItem>&) {};
 
 namespace {
 const char* const kPosKey = "winarbolet";
@@ -63,7 +63,7 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
 }
 
 Ref<WinXHTMLEditor> WinXHTMLEditor::NewDocument() {
-  NewDocCount += 1;
+  if (!App()) NewDocCount += 1;
   Ref<WinXHTMLEditor> w = NewWindow<WinXHTMLEditor>();
   w->InitAsNew();
   return w;
@@ -88,7 +88,7 @@ void WinXHTMLEditor::AddMenuHandlers() {
 
 // The File commands of this part of the window; the others are enabled by their own parts.
 void WinXHTMLEditor::EnableMenuItems() {
-  if (Closed) return;
+  if (Closed || AppEditorModule::WinClosingMenuDisabler) return;
   const Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
   const auto enable = [&](const char* name, bool on) {
     if (Ref<MenuItem> item = on && bar ? bar->Lookup(name) : nullptr) item->Enable();
@@ -126,13 +126,17 @@ void WinXHTMLEditor::Event_Open() {
 }
 
 void WinXHTMLEditor::InitAsNew() {
-  SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
+  if (Main* app = App())
+    SetTitle(app->UntitledTitle());
+  else
+    SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
   SetSaveLinesKind(AppEditorModule::PrefSaveLines());
   ScreenWindowModule::OSXSetWindowModified(*this, true);
   ModificationSeconds = -1;
   Show();
   lbMain->VisualUnlock();
-  firstUntitled = false;  // the documents host flags the one made by the start-up
+  // Made by the start-up: the first document opened takes its place.
+  firstUntitled = App() && !App()->Opened();
 }
 
 void WinXHTMLEditor::UpdateFonts() {}
@@ -190,14 +194,7 @@ void WinXHTMLEditor::ReshowTree() {
 bool WinXHTMLEditor::Event_CancelClose(bool quitting) {
   (void)quitting;
   if (Closed) return false;
-  if (AlteredFromFile) {
-    const String answer =
-        AskDialog::AskSaveDialog("Do you want to save the Document '" + Title() + "' before closing?");
-    if (StrComp(answer, "Cancel", 1) == 0) return true;
-    if (StrComp(answer, "Save", 1) == 0) {
-      if (!_FileSave_Action() || AlteredFromFile) return true;
-    }
-  }
+  if (!quitAnswered_ && !AskSaveBeforeClosing()) return true;
   Closed = true;
   const Ref<FolderItem> file = MyFile;
   MyFile = nullptr;
@@ -206,11 +203,28 @@ bool WinXHTMLEditor::Event_CancelClose(bool quitting) {
     root->Dispose();
     root = nullptr;
   }
+  AppEditorModule::DisableMenus();
+  if (Main* app = App()) app->TryClosePropertyViewer();
   if (OpenedAsHolder && file) {
     if (Main* app = App()) app->OpenFileAsHolder(file, false);
   }
   SetVisible(false);
   return false;
+}
+
+Boolean WinXHTMLEditor::AskSaveBeforeClosing() {
+  if (!AlteredFromFile) return true;
+  const String answer =
+      AskDialog::AskSaveDialog("Do you want to save the Document '" + Title() + "' before closing?");
+  if (StrComp(answer, "Cancel", 1) == 0) return false;
+  if (StrComp(answer, "Save", 1) == 0) return _FileSave_Action() && !AlteredFromFile;
+  return true;
+}
+
+Boolean WinXHTMLEditor::ReadyToQuit() {
+  if (Closed) return true;
+  quitAnswered_ = AskSaveBeforeClosing();
+  return quitAnswered_;
 }
 
 // ---- The save popup -------------------------------------------------------------------------

@@ -39,10 +39,8 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListO
   // early (the window is then closed, never shown).
   static Ref<WinXHTMLEditor> OpenDocument(const Ref<FolderItem>& file);
 
-  // New documents made since the program started ("untitled", "untitled 2", ...).
+  // New documents made while no application object counts them (tests, tools).
   static Integer NewDocCount;
-  // Puts a file at the front of the recent-files list. The program installs it.
-  static std::function<void(const Ref<FolderItem>&)> AddRecentFile;
 
   // ---- Properties ----
   Boolean ModeIsSource = false;
@@ -128,6 +126,11 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListO
 
   // ---- DocumentWindowRole ----
   Ref<FolderItem> DocumentFile() const override { return MyFile; }
+  Boolean FirstUntitled() const override { return firstUntitled; }
+  // The save question before the program quits; false when the user cancels. After a
+  // true answer the close asks nothing more.
+  Boolean ReadyToQuit() override;
+  void SetClosingByMenu() override { ClosingByMenu = true; }
   void ReshowTree() override;
 
   // Switches between the tree and the source view (the least the load needs: render the
@@ -160,5 +163,7 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListO
   // stop; may switch to UTF-8 (enc := nil) or turn text's characters into references.
   Boolean SettleUnencodable(Ref<BetterEncoding>& enc, String& text);
   void ShowSourceText(const String& text);
-  Boolean loadFailed_ = false;
+  // The close question: true when the window may close (saved or not to be saved).
+  Boolean AskSaveBeforeClosing();
+  Boolean quitAnswered_ = false;
 };

@@ -3,6 +3,7 @@
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
+#include "app/Main.h"
 #include "app/MainCore.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/StrComp.h"
@@ -102,7 +103,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
           file->Length() >= kProgressFrom ? New<LoadProgress>(file->Name()) : nullptr;
       parsed->Parse(source, !AppEditorModule::ViewIgnoreWhiteSpace, nullptr, err, progress);
     }
-    AddRecentFile(file);
+    if (Main* app = App()) app->AddRecentFile(file);
     MyFile = file;
     ModificationSeconds = FolderStuff::GetModificationDate(file);
     LoadFileName(file->Name());

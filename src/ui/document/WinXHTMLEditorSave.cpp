@@ -6,6 +6,7 @@
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
+#include "app/Main.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
@@ -164,7 +165,7 @@ Boolean WinXHTMLEditor::mSaveFile() {
   ModificationSeconds = FolderStuff::GetModificationDate(MyFile);
   LoadFileName(MyFile->Name());
   SetMyProxyIcon();
-  AddRecentFile(MyFile);
+  if (Main* app = App()) app->AddRecentFile(MyFile);
   SetAlteredFromFile(false);
   return true;
 }

@@ -1,41 +1,46 @@
 #include <gtest/gtest.h>
 
 #include "DocumentTestSupport.h"
-#include "app/Main.h"
+#include "app/AppWindowsHost.h"
+#include "app/MainWindowList.h"
 #include "ui/document/DocumentWindows.h"
 
 namespace doctest {
 namespace {
 
-// The application's documents go to document windows once they are installed: a file opens
-// in its own window (once), and the untouched untitled window of the start-up goes away.
-TEST_F(DocumentTest, TheApplicationOpensFilesInDocumentWindows) {
+// The application's documents go to document windows once they are installed.
+TEST_F(DocumentTest, TheDocumentsHostMakesNewAndOpenedDocumentWindows) {
   DocumentWindows::Install();
   Write("one.xml", "<one/>");
   AppWindowsHost& host = CurrentAppWindowsHost();
-  ASSERT_TRUE(Main::StartupStep);
-  Main::StartupStep("NewDoc");
   host.NewDoc();
   Ref<WinXHTMLEditor> untitled = TryCast<WinXHTMLEditor>(MainWindowList::FindWinXHTMLEditor());
   ASSERT_TRUE(untitled);
-  EXPECT_TRUE(untitled->firstUntitled);
+  EXPECT_TRUE(untitled->Visible());
 
   EXPECT_TRUE(host.AttemptOpenWorked(File("one.xml"), false));
-  EXPECT_TRUE(untitled->IsClosed());
   Ref<Window> opened = MainWindowList::FindWinXHTMLEditorFile(File("one.xml"));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->Title(), "one.xml");
-  EXPECT_TRUE(host.AttemptOpenWorked(File("one.xml"), false));
-  EXPECT_EQ(MainWindowList::FindWinXHTMLEditor(opened), nullptr);  // no second window
-  ASSERT_FALSE(MainCore::RecentFiles.Count() == 0);
-  EXPECT_EQ(MainCore::RecentFiles[0]->Name(), "one.xml");
-
-  // A new document made later is never closed that way.
-  host.NewDoc();
-  Ref<WinXHTMLEditor> later = TryCast<WinXHTMLEditor>(MainWindowList::FindWinXHTMLEditor(opened));
-  ASSERT_TRUE(later);
-  EXPECT_FALSE(later->firstUntitled);
+  EXPECT_FALSE(host.AttemptOpenWorked(File("missing.xml"), false));
   InstallAppWindowsHost(nullptr);
+}
+
+// The save question comes before the program quits; after Don't Save the close asks nothing.
+TEST_F(DocumentTest, QuittingAsksOnceAndACancelKeepsTheWindow) {
+  AppEditorModule::OpenFileInTree = false;
+  Write("doc.xml", "<a/>");
+  Ref<WinXHTMLEditor> w = Open("doc.xml");
+  ASSERT_TRUE(w);
+  w->efMain->SetText("<b/>");
+  ScriptedDialogs dialogs;
+  dialogs.Queue(DialogAnswer::Button(2));  // Cancel
+  EXPECT_FALSE(w->ReadyToQuit());
+  dialogs.Queue(DialogAnswer::Button(1));  // Don't Save
+  EXPECT_TRUE(w->ReadyToQuit());
+  EXPECT_TRUE(w->Close());
+  EXPECT_EQ(dialogs.requests.size(), 2u);
+  EXPECT_EQ(Read("doc.xml"), "<a/>");
 }
 
 }  // namespace
