@@ -444,3 +444,32 @@ TEST_F(DocumentTest, ASourceSelectionComesBackAndADamagedViewStateIsIgnored) {
 
 }  // namespace
 }  // namespace doctest
+
+namespace doctest {
+namespace {
+
+// All document windows share one stored frame: the first takes its place and size, one
+// opened beside it only the size; moving or closing a window stores its frame.
+TEST_F(DocumentTest, DocumentWindowsShareOneStoredFrame) {
+  AppEditorModule::kWinderTop = 0;
+  AppEditorModule::PrefWindowFrame stored;
+  stored.Left = 200, stored.Top = 150, stored.Width = 600, stored.Height = 400;
+  AppEditorModule::StorePrefWinPos("winarbolet", stored);
+  Ref<WinXHTMLEditor> first = WinXHTMLEditor::NewDocument();
+  EXPECT_EQ(first->Left(), 200);
+  EXPECT_EQ(first->Top(), 150);
+  EXPECT_EQ(first->Width(), 600);
+  EXPECT_EQ(first->Height(), 400);
+  Ref<WinXHTMLEditor> second = WinXHTMLEditor::NewDocument();
+  EXPECT_EQ(second->Width(), 600);
+  EXPECT_EQ(second->Height(), 400);
+
+  second->SetBounds(30, 40, 500, 300);
+  EXPECT_TRUE(second->Close());
+  Ref<WinXHTMLEditor> third = WinXHTMLEditor::NewDocument();
+  EXPECT_EQ(third->Width(), 500);
+  EXPECT_EQ(third->Height(), 300);
+}
+
+}  // namespace
+}  // namespace doctest
