@@ -2,9 +2,11 @@
 // - Parse/N: the file's text parsed into a tree (the baseline, the text already in memory);
 // - Open/N: the file opened into a new document window until its first paint (reading,
 //   decoding, the UTF-8 check, the parse, the tree view's rows, the view state), with the
-//   ratio to the parse ("x_parse"), the peak memory per input byte ("peak_per_byte", the
-//   process's peak resident size above what it held before, over the file size) and the
-//   heap the open window holds against libxml2's DOM of the same file ("x_libxml2_dom");
+//   ratio to the parse ("x_parse"); before the timed runs, one open from a trimmed heap
+//   gives the peak memory per input byte ("peak_per_byte", the process's peak resident size
+//   above what it held before, over the file size) and the heap the open window holds
+//   per input byte ("held_per_byte") and against libxml2's DOM of the same file
+//   ("x_libxml2_dom");
 // - Save/N: the open document saved to its file, with the ratio to the parse.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -102,9 +104,9 @@ double Timed(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Heap in use (small blocks and mapped chunks).
+// Heap in use (small blocks and mapped chunks). Nothing is given back to the system here,
+// so the timed runs start from the same heap as the parse's.
 double HeapBytes() {
-  malloc_trim(0);
   const struct mallinfo2 m = mallinfo2();
   return static_cast<double>(m.uordblks + m.hblkhd);
 }
@@ -165,20 +167,30 @@ void BM_Open(benchmark::State& state) {
   const int mb = static_cast<int>(state.range(0));
   const std::filesystem::path& path = Document(mb);
   const double size = static_cast<double>(std::filesystem::file_size(path));
-  double total = 0, peak = 0, held = 0;
+  const auto open = [&] {
+    Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(path.string()));
+    w->Widget()->repaint();
+    QApplication::processEvents();
+    return w;
+  };
+
+  // Memory, from a heap given back to the system: the peak resident size while opening and
+  // the heap the open window holds.
+  malloc_trim(0);
+  const double heapBefore = HeapBytes();
+  const long rssBefore = ReadStatus("VmRSS:");
+  ResetPeak();
+  Ref<WinXHTMLEditor> measured = open();
+  const double peak = static_cast<double>(ReadStatus("VmHWM:") - rssBefore) / size;
+  const double held = HeapBytes() - heapBefore;
+  measured->Close();
+  measured = nullptr;
+
+  double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
-    const double heapBefore = HeapBytes();
-    const long rssBefore = ReadStatus("VmRSS:");
-    ResetPeak();
     Ref<WinXHTMLEditor> w;
-    const double s = Timed([&] {
-      w = WinXHTMLEditor::OpenDocument(New<FolderItem>(path.string()));
-      w->Widget()->repaint();
-      QApplication::processEvents();
-    });
-    peak = static_cast<double>(ReadStatus("VmHWM:") - rssBefore) / size;
-    held = HeapBytes() - heapBefore;
+    const double s = Timed([&] { w = open(); });
     state.SetIterationTime(s);
     total += s;
     ++runs;
@@ -190,6 +202,7 @@ void BM_Open(benchmark::State& state) {
   state.counters["held_per_byte"] = held / size;
 
   // libxml2's DOM of the same file, in the same process.
+  malloc_trim(0);
   const double before = HeapBytes();
   xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
   const double dom = HeapBytes() - before;
