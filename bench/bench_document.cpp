@@ -28,6 +28,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/FolderItem.h"
+#include "platform/tessel/SmallBlocks.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
@@ -104,11 +105,16 @@ double Timed(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Heap in use (small blocks and mapped chunks). Nothing is given back to the system here,
-// so the timed runs start from the same heap as the parse's.
+// The C heap's blocks in use, its mapped blocks and the small-block chunks (mapped apart).
 double HeapBytes() {
   const struct mallinfo2 m = mallinfo2();
-  return static_cast<double>(m.uordblks + m.hblkhd);
+  return static_cast<double>(m.uordblks + m.hblkhd + SmallBlocks::ChunkBytes());
+}
+
+// Gives back what earlier runs left for reuse, so that what follows shows as new memory.
+void TrimHeap() {
+  SmallBlocks::ReleaseEmptyChunks();
+  malloc_trim(0);
 }
 
 // The resident peak, in bytes, after resetting it to the present size.
@@ -152,8 +158,8 @@ void BM_Read(benchmark::State& state) {
   for (auto _ : state) {
     Ref<BetterEncoding> enc;
     XMLParseExceptionRef err;
-    String text;
-    const double s = Timed([&] { text = FolderStuff::ReadFileUTF8(file, enc, err); });
+    Tessel text;
+    const double s = Timed([&] { text = FolderStuff::ReadFileText(file, enc, err); });
     state.SetIterationTime(s);
     total += s;
     ++runs;
@@ -176,7 +182,7 @@ void BM_Open(benchmark::State& state) {
 
   // Memory, from a heap given back to the system: the peak resident size while opening and
   // the heap the open window holds.
-  malloc_trim(0);
+  TrimHeap();
   const double heapBefore = HeapBytes();
   const long rssBefore = ReadStatus("VmRSS:");
   ResetPeak();
@@ -202,7 +208,7 @@ void BM_Open(benchmark::State& state) {
   state.counters["held_per_byte"] = held / size;
 
   // libxml2's DOM of the same file, in the same process.
-  malloc_trim(0);
+  TrimHeap();
   const double before = HeapBytes();
   xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
   const double dom = HeapBytes() - before;

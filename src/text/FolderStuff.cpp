@@ -313,6 +313,11 @@ String ReadFileUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
   return AsString(ReadAndDecode(file, false, encoding, error));
 }
 
+Tessel ReadFileText(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
+                    Ref<XMLParseException>& error) {
+  return ReadAndDecode(file, false, encoding, error);
+}
+
 String ReadFileUTF8(const Ref<FolderItem>& file, Ref<XMLParseException>& error) {
   Ref<BetterEncoding> encoding;
   return ReadFileUTF8(file, encoding, error);

@@ -78,6 +78,9 @@ String ReadRefusal(const Ref<FolderItem>& file);
 String ReadFileUTF8(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
                     Ref<XMLParseException>& error);
 String ReadFileUTF8(const Ref<FolderItem>& file, Ref<XMLParseException>& error);
+// The same as one value, read into the buffer the text is kept in (no copy of a UTF-8 file).
+Tessel ReadFileText(const Ref<FolderItem>& file, Ref<BetterEncoding>& encoding,
+                    Ref<XMLParseException>& error);
 // The same for an XML document, which is UTF-8 unless a byte-order mark or its XML
 // declaration says otherwise: when neither does and the bytes are not UTF-8 (the check
 // being on), error names the first bad byte while the text and encoding are those of the

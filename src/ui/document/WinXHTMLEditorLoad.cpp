@@ -18,7 +18,7 @@ namespace {
 // The document text and what the load learnt from the file, read before the window's
 // content is touched, so that a load that ends early leaves the window as it was.
 struct ReadResult {
-  String text;
+  Tessel text;
   Ref<BetterEncoding> encoding;
   Boolean bom = false;
   Boolean repaired = false;
@@ -70,17 +70,18 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
 
     ReadResult read;
     XMLParseExceptionRef err;
-    read.text = FolderStuff::ReadFileUTF8(file, read.encoding, err);
+    read.text = FolderStuff::ReadFileText(file, read.encoding, err);
     read.bom = static_cast<bool>(FolderStuff::HasBOM(file));
-    if (err && read.text.empty() && !read.encoding) {
+    if (err && IsEmpty(read.text) && !read.encoding) {
       // The reader refused the file (not a regular file, too large, gone meanwhile).
       FolderStuff::BeepBox("Can't read the file ' " + file->Name() +
                            " '. Perhaps it is already in use by another Application.");
       return endEarly();
     }
     if (err) {
-      read.text = AskConvertOrFix(read.text);
-      if (read.text.empty()) return endEarly();
+      const String repaired = AskConvertOrFix(read.text.ToString());
+      if (repaired.empty()) return endEarly();
+      read.text = Tessel(repaired);
       read.repaired = true;
     }
     pLoadedOnceBefore = true;
@@ -88,9 +89,8 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
     // From here the file's content replaces the window's.
     OriginalFormat_ = read.encoding;
     HasBOM(read.bom);
-    // One copy of the text for the line check and the parse; the String goes at once.
-    const Tessel source(read.text);
-    if (ModeIsXML) String().swap(read.text);
+    if (read.text.IsNil()) read.text = Tessel("");  // an empty file
+    const Tessel& source = read.text;
     Integer kind = MainCore::DetectLineType(source);
     if (kind < 0) kind = 1;
     SetSaveLinesKind(kind);
@@ -112,7 +112,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
     if (err || ModeIsSource || (parsed && parsed->IsTextOnly())) {
       if (parsed) parsed->Dispose();
       if (ModeIsXML) FlipMode();
-      ShowSourceText(read.text.empty() ? source.ToString() : read.text);
+      ShowSourceText(source.ToString());
       efSourceChanged = true;
     } else {
       XML_ElementRef old = root;
@@ -121,7 +121,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       if (old && old != root) old->Dispose();
       efSourceChanged = false;
     }
-    read.text.clear();
+    read.text = Tessel();
     // Text repaired from broken UTF-8 is not what the file holds: it counts as an edit.
     SetAlteredFromFile(false);
     if (read.repaired) SetAlteredFromFile(true);
