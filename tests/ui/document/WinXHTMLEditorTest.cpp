@@ -178,6 +178,7 @@ TEST_F(DocumentTest, ADeclaredLatin1DocumentIsWrittenInItWhenAllowed) {
   ScriptedDialogs dialogs;
   Ref<WinXHTMLEditor> w = Open("latin.xml");
   ASSERT_TRUE(w);
+  w->HasBOM(true);  // no byte-order mark outside the Unicode forms
   w->SetAlteredFromFile(true);
   ASSERT_TRUE(w->mSaveFile());
   EXPECT_EQ(Read("latin.xml"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>caf\xE9</a>\n");
