@@ -15,6 +15,7 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "xml/TreeVar.h"
+#include "xml/XML_Element.h"
 
 // A window that shows a document.
 class DocumentWindowRole {
@@ -37,6 +38,11 @@ class DocumentWindowRole {
   virtual Boolean ReadyToQuit() { return true; }
   // The window is about to be closed by the File menu's Close.
   virtual void SetClosingByMenu() {}
+  // The document node of the tree the window holds (nameless; its children are the
+  // document's top-level nodes); nil when it has none.
+  virtual XML_ElementRef DocumentRoot() const { return nullptr; }
+  // Whether the document is shown in the tree view (false in the source view).
+  virtual Boolean DocumentModeIsXML() const { return false; }
 };
 
 // The text find and replace window.

@@ -34,6 +34,8 @@ const WindowKind* KindOf(const String& kind) {
 
 }  // namespace
 
+std::function<Ref<Timer>()> AppWindowsHost::MakeQuitTimer;
+
 void AppWindowsHost::AddWindowKind(const String& kind, WindowMaker make, WindowTest isOf) {
   Kinds()[kind] = WindowKind{std::move(make), std::move(isOf)};
 }

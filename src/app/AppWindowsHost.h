@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FolderItem.h"
@@ -39,6 +40,10 @@ class AppWindowsHost {
   virtual Ref<Window> MakeWindow(const String& kind);
   // Whether the window is of that kind (the DTD match window, the clipboard viewer, ...).
   virtual Boolean IsWindowOf(const Ref<Window>& window, const String& kind);
+
+  // Makes the timer that start-up keeps when it ends with no document open (the
+  // application object holds it in lol); unset: none is made.
+  static std::function<Ref<Timer>()> MakeQuitTimer;
 
   // The front holder window, nil when none; its group commands ("mNewGroup",
   // "mRenameGroup", "mDeleteGroup") and the file it shows.

@@ -156,6 +156,7 @@ void Main::Event_Open() {
     if (!FindWinXHTMLEditor() && !documentsHandedOver_) {
       Step("NewDoc");
       NewDoc();
+      if (AppWindowsHost::MakeQuitTimer) lol = AppWindowsHost::MakeQuitTimer();
     }
     MenuDispatch::UpdateMenus();
   } catch (const RuntimeException& e) {

@@ -199,6 +199,8 @@ class Main : public Application,
   static Boolean* SelOpenFileCaptionChanged;
   // A file handed over before start-up finished; StartUp opens it.
   Ref<FolderItem> OpenedDocOnStartup;
+  // The timer made at the end of start-up when no document window was open; nil otherwise.
+  Ref<Timer> lol;
 
  private:
   Ref<Menu> menuBar_;

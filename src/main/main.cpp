@@ -13,6 +13,7 @@
 #include "ui/common/CommonWindows.h"
 #include "ui/document/DocumentWindows.h"
 #include "ui/preferences/PreferencesWindows.h"
+#include "ui/utility/UtilityWindows.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   PreferencesWindows::Install();
   FindWindows::InstallFindWindows();
   DocumentWindows::Install();
+  UtilityWindows::Install();
   return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); }, InstallCommonWindows,
                            [] { gMenuWindow = nullptr; });
 }

@@ -1,0 +1,39 @@
+#include "ui/utility/UtilityWindows.h"
+
+#include "app/AppWindowsHost.h"
+#include "ui/utility/ObjectCountWindow.h"
+#include "ui/utility/WinAbout.h"
+#include "ui/utility/WinClipBoard.h"
+#include "ui/utility/WinComplexity.h"
+#include "ui/utility/WinGetInfo.h"
+#include "ui/utility/WinQuitTimer.h"
+
+namespace {
+
+template <class W>
+bool Is(const Ref<Window>& window) {
+  return TryCast<W>(window) != nullptr;
+}
+
+}  // namespace
+
+namespace UtilityWindows {
+
+void Install() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  AppWindowsHost::AddWindowKind(
+      "WinClipBoard", [] { return Ref<Window>(WinClipBoard::Get()); }, Is<WinClipBoard>);
+  AppWindowsHost::AddWindowKind(
+      "WinAbout", [] { return Ref<Window>(WinAbout::Get()); }, Is<WinAbout>);
+  AppWindowsHost::AddWindowKind(
+      "WinGetInfo", [] { return Ref<Window>(WinGetInfo::Get()); }, Is<WinGetInfo>);
+  AppWindowsHost::AddWindowKind(
+      "WinComplexity", [] { return Ref<Window>(WinComplexity::Get()); }, Is<WinComplexity>);
+  AppWindowsHost::AddWindowKind(
+      "ObjectCountWindow", [] { return Ref<Window>(NewWindow<ObjectCountWindow>()); }, Is<ObjectCountWindow>);
+  AppWindowsHost::MakeQuitTimer = [] { return Ref<Timer>(New<WinQuitTimer>()); };
+}
+
+}  // namespace UtilityWindows

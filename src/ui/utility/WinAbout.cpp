@@ -1,0 +1,46 @@
+#include "ui/utility/WinAbout.h"
+
+#include "app/AppEditorModuleDispose.h"
+#include "app/Main.h"
+#include "platform/runtime/Format.h"
+#include "ui/common/ScreenWindowModule.h"
+#include "ui/utility/SingleWindow.h"
+
+const char* const WinAbout::kLayoutText = "Tessel Arbolet\r\rWritten by the Arbolet developers, 2026";
+
+WinAbout::WinAbout() : Window(kFrameDocument, 473, 113) {
+  SetTitle("Tessel Arbolet");
+  SetResizable(false);
+  SetVisible(true);
+  StaticText3 = Add(New<StaticText>(kLayoutText), "StaticText3", 7, 14, 447, 61);
+  StaticText3->SetTextFont("System");
+  StaticText3->SetTextSize(12);
+  StaticText3->SetTextAlign(1);
+  StaticText3->SetMultiLine(true);
+  StaticText3->SetTextColor(RGB(0, 0, 0));
+  StaticText3->onOpen = [this] { StaticText3_Open(); };
+}
+
+Ref<WinAbout> WinAbout::Existing() { return ExistingWindow<WinAbout>(); }
+
+Ref<WinAbout> WinAbout::Get() { return SingleWindow<WinAbout>(); }
+
+String WinAbout::VersionText() { return Format(Main::Version(), "#.####"); }
+
+void WinAbout::StaticText3_Open() {
+  StaticText3->SetText(StaticText3->Text() + " -  Arbolet v" + VersionText());
+}
+
+void WinAbout::Event_Open() { ScreenWindowModule::PlaceWindow(Ref<Window>(this)); }
+
+void WinAbout::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+
+bool WinAbout::Event_CancelClose(bool) {
+  AppEditorModule::DisposeWindow(this);
+  return false;
+}
+
+// Accepting the press asks for the release, which closes the box.
+bool WinAbout::Event_MouseDown(Integer, Integer) { return true; }
+
+void WinAbout::Event_MouseUp(Integer, Integer) { Close(); }

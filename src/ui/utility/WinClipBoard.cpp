@@ -1,0 +1,100 @@
+#include "ui/utility/WinClipBoard.h"
+
+#include "app/AppEditorModuleDispose.h"
+#include "app/AppEditorModuleSetters.h"
+#include "app/AppEditorModuleShell.h"
+#include "app/AppEditorModuleWinPos.h"
+#include "platform/gui/MenuDispatch.h"
+#include "platform/tessel/Tessel.h"
+#include "ui/common/ScreenWindowModule.h"
+#include "ui/utility/SingleWindow.h"
+#include "xml/XML_Commands.h"
+
+const char* const WinClipBoard::kPrefKey = "clipboard";
+const char* const WinClipBoard::kTypeXML = "XML";
+const char* const WinClipBoard::kTypePlain = "Plain text / Invalid XML";
+
+namespace {
+
+// The Edit menu's item that opens and closes the viewer, when the menu bar has one.
+void SetShowClipboardCaption(const String& caption) {
+  Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
+  if (!bar) return;
+  if (Ref<MenuItem> item = bar->Lookup("EditShowClipboard")) item->SetText(caption);
+}
+
+}  // namespace
+
+WinClipBoard::WinClipBoard() : Window(kFrameDocument, 326, 193) {
+  SetTitle("Clipboard");
+  SetResizable(true);
+  SetMinSize(150, 150);
+  SetMaxSize(32000, 32000);
+  SetBackColor(RGB(183, 183, 183));
+  SetVisible(true);
+
+  ClipMain = Add(New<CProgrammerField>(true), "ClipMain", -1, -1, 328, 170, Control::kLockAll);
+  ClipMain->SetReadOnly(true);
+  ClipMain->SetScrollBarVertical(true);
+  ClipMain->SetBorder(true);
+  ClipMain->SetAcceptTabs(false);
+  ClipMain->SetTextFont("System");
+  ClipMain->SetTextSize(12);
+  ClipMain->onOpen = [this] { ClipMain_Open(); };
+  ClipMain->onKeyDown = [this](const String& key) { return ClipMain_KeyDown(key); };
+
+  lblContentType = Add(New<StaticText2>("Content Type:"), "lblContentType", 8, 173, 88, 16,
+                       Control::kLockLeft | Control::kLockBottom);
+  lblContentType->SetTextFont("Geneva");
+  lblContentType->SetTextSize(10);
+
+  stType = Add(New<StaticText>(), "stType", 98, 173, 215, 16,
+               Control::kLockLeft | Control::kLockRight | Control::kLockBottom);
+  stType->SetTextFont("Geneva");
+  stType->SetTextSize(10);
+}
+
+Ref<WinClipBoard> WinClipBoard::Existing() { return ExistingWindow<WinClipBoard>(); }
+
+Ref<WinClipBoard> WinClipBoard::Get() { return SingleWindow<WinClipBoard>(); }
+
+bool WinClipBoard::IsXMLText(const String& text) {
+  if (text.find('<') == String::npos) return false;
+  XML_ElementRef root;
+  if (!XML_Commands::ParseXMLSource(Tessel(text), root)) return false;
+  if (root) root->Dispose();
+  return true;
+}
+
+void WinClipBoard::ShowClip() {
+  const String text = MainClipboard::GetClipBoard();
+  AppEditorModule::SetControlText(stType, IsXMLText(text) ? kTypeXML : kTypePlain);
+  AppEditorModule::SetControlText(ClipMain, text);
+}
+
+void WinClipBoard::ClipMain_Open() { ClipMain->CantMenuCopy = true; }
+
+// A viewer: nothing typed reaches the text (the field's own navigation keys still work).
+bool WinClipBoard::ClipMain_KeyDown(const String&) { return true; }
+
+void WinClipBoard::Event_Open() {
+  Ref<Window> self(this);
+  AppEditorModule::UnParent(self);
+  AppEditorModule::SetPrefWinPos(kPrefKey, self, false);
+  MainClipboard::OpenClip = self;
+  ShowClip();
+  SetShowClipboardCaption("Hide Clipboard");
+}
+
+void WinClipBoard::Event_Close() { SetShowClipboardCaption("Show Clipboard"); }
+
+void WinClipBoard::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+
+bool WinClipBoard::Event_CancelClose(bool) {
+  Ref<Window> self(this);
+  AppEditorModule::StorePrefWinPos(kPrefKey, self);
+  AppEditorModule::DisposeWindow(self);
+  MenuDispatch::UpdateMenus();
+  if (MainClipboard::OpenClip == self) MainClipboard::OpenClip = nullptr;
+  return false;
+}

@@ -1,0 +1,159 @@
+#include "ui/utility/WinComplexity.h"
+
+#include "app/AppEditorModuleValues.h"
+#include "app/AppWindowRoles.h"
+#include "app/MainWindowList.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "text/FolderStuff.h"
+#include "ui/common/ScreenWindowModule.h"
+#include "ui/utility/SingleWindow.h"
+#include "xml/StringStuffCompatability.h"
+#include "xml/XMLText.h"
+
+const char* const WinComplexity::kNeedTreeView =
+    "You need to view the document in Tree View before counting the complexity.";
+
+namespace {
+
+// Progress is looked at every kProgressStep nodes and shown at most once a second.
+constexpr Integer kProgressStep = 20;
+constexpr Double kProgressTicks = 60;
+constexpr Integer kCountFontSize = 10;
+
+}  // namespace
+
+Integer (*WinComplexity::TickSource)() = Ticks;
+
+WinComplexity::WinComplexity() : Window(kFrameMovableModal, 253, 178) {
+  SetTitle("Complexity Count");
+  SetResizable(false);
+  SetMinSize(253, 178);
+  SetMaxSize(253, 178);
+  SetVisible(true);
+  // The fixed font at 10 points: the longest caption, "CData Sections:", fits its 100 pixels.
+  auto label = [this](const char* name, const char* caption, Integer top) {
+    Ref<StaticText> t = Add(New<StaticText>(caption), name, 3, top, 100, 16);
+    t->SetTextFont("Monaco");
+    t->SetTextSize(kCountFontSize);
+    t->SetTextAlign(2);
+    return t;
+  };
+  auto value = [this](const char* name, Integer top) {
+    Ref<StaticText> t = Add(New<StaticText>("-"), name, 114, top, 55, 16);
+    t->SetTextFont("Monaco");
+    t->SetTextSize(kCountFontSize);
+    return t;
+  };
+  StaticText1 = label("StaticText1", "Elements:", 6);
+  StaticText2 = label("StaticText2", "Attributes:", 26);
+  StaticText3 = label("StaticText3", "Comments:", 46);
+  StaticText4 = label("StaticText4", "DTD Tags:", 106);
+  StaticText5 = label("StaticText5", "PIs:", 126);
+  StaticText6 = label("StaticText6", "CData Sections:", 66);
+  StaticText7 = label("StaticText7", "Text Sections:", 86);
+  stEle = value("stEle", 6);
+  stAttributes = value("stAttributes", 26);
+  stComments = value("stComments", 46);
+  stDTD = value("stDTD", 106);
+  stPI = value("stPI", 126);
+  stCData = value("stCData", 66);
+  stText = value("stText", 86);
+  ProgressBar1 = Add(New<ProgressBar>(), "ProgressBar1", 180, 6, 68, 12);
+  ProgressBar1->SetMaximum(60);
+  ProgressBar1->SetValue(0);
+  ProgressBar1->SetVisible(false);
+  pbClose = Add(New<PushButton>("Done"), "pbClose", 5, 150, 69, 20);
+  pbClose->SetCancel(true);
+  pbClose->onAction = [this] { pbClose_Action(); };
+}
+
+Ref<WinComplexity> WinComplexity::Existing() { return ExistingWindow<WinComplexity>(); }
+
+Ref<WinComplexity> WinComplexity::Get() { return SingleWindow<WinComplexity>(); }
+
+void WinComplexity::pbClose_Action() { Close(); }
+
+void WinComplexity::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+
+void WinComplexity::Event_Open() {
+  ScreenWindowModule::PlaceWindow(Ref<Window>(this));
+  Count();
+}
+
+void WinComplexity::Display() {
+  using AppEditorModule::IntStr;
+  stComments->SetText(IntStr(coComments));
+  stCData->SetText(IntStr(coCData));
+  stAttributes->SetText(IntStr(coAttributes));
+  stDTD->SetText(IntStr(coDTD));
+  stEle->SetText(IntStr(coElements));
+  stPI->SetText(IntStr(coPIs));
+  stText->SetText(IntStr(coText));
+}
+
+void WinComplexity::Count() {
+  const Ref<Window> doc = MainWindowList::FindWinXHTMLEditor();
+  DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(doc);
+  if (!document) {
+    Beep();
+    return;
+  }
+  if (!document->DocumentModeIsXML()) {
+    if (!doc->IsClosed())
+      FolderStuff::BeepBox(kNeedTreeView);
+    else
+      Close();
+    return;
+  }
+  CountTree(document->DocumentRoot());
+}
+
+void WinComplexity::CountTree(const XML_ElementRef& root) {
+  Double last = TickSource();
+  ProgressBar1->SetMaximum(0);
+  ProgressBar1->SetVisible(true);
+  ProgressBar1->SetValue(0);
+  ProgressBar1->Refresh();
+  coElements = coAttributes = coComments = coCData = coText = coDTD = coPIs = 0;
+  if (root) {
+    const TreeVarRef list = root->ListAllProgenyFlat();
+    ProgressBar1->SetMaximum(ProgressBar1->Width() - 1);
+    ProgressBar1->Refresh();
+    const Integer total = list->UboundChild();
+    for (Integer i = 1; i <= total; ++i) {
+      const TreeVarRef& node = list->Child[i];
+      if (i % kProgressStep == 0 && last < TickSource() - kProgressTicks) {
+        ProgressBar1->SetValue(
+            static_cast<Integer>(static_cast<Double>(ProgressBar1->Maximum()) * i / total));
+        Display();
+        ProgressBar1->Refresh();
+        last = TickSource();
+      }
+      if (XML_Element* element = dynamic_cast<XML_Element*>(node.Get())) {
+        // A node made without a name has no first byte; it counts as an element.
+        const Integer first = Exists(element->Text) ? StringStuffCompatability::MidAscB(element->Text, 1) : 0;
+        if (first == '!') {
+          ++coDTD;
+        } else if (first == '?') {
+          ++coPIs;
+        } else {
+          coAttributes += element->AttribCount();
+          ++coElements;
+        }
+      } else if (XMLText* text = dynamic_cast<XMLText*>(node.Get())) {
+        if (text->IsCData())
+          ++coCData;
+        else if (text->IsWhiteSpace())
+          continue;
+        else if (text->IsExComment())
+          ++coComments;
+        else if (text->IsPlainText())
+          ++coText;
+      }
+    }
+    // The list holds the nodes without owning their links; only its own array goes.
+    list->Child.Clear();
+  }
+  ProgressBar1->SetVisible(false);
+  Display();
+}
