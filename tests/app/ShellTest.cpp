@@ -565,6 +565,19 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
   EXPECT_EQ(steps, (std::vector<String>{"_InitFileTypes", "_NewAppInstance"}));
 }
 
+TEST_F(ShellTest, StartUpThatEndsWithoutADocumentKeepsTheQuitTimer) {
+  Ref<Timer> made;
+  AppWindowsHost::MakeQuitTimer = [&] { return made = New<Timer>(); };
+  app().lol = nullptr;
+  app().ForgetOpened();
+  app().Event_Open();
+  AppWindowsHost::MakeQuitTimer = nullptr;
+  EXPECT_TRUE(Called("NewDoc"));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(app().lol, made);
+  app().lol = nullptr;
+}
+
 TEST_F(ShellTest, DamagedPreferenceFileStillLetsTheProgramStart) {
   std::filesystem::create_directories(ConfigDir());
   apptest::WriteBytes(PrefPath(), "<prefs><textsize>12</textsize><unclosed>");
