@@ -1,6 +1,7 @@
 #include "ui/utility/WinClipBoard.h"
 
 #include "app/AppEditorModuleDispose.h"
+#include "app/AppEditorModuleMenus.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleShell.h"
 #include "app/AppEditorModuleWinPos.h"
@@ -94,7 +95,7 @@ bool WinClipBoard::Event_CancelClose(bool) {
   Ref<Window> self(this);
   AppEditorModule::StorePrefWinPos(kPrefKey, self);
   AppEditorModule::DisposeWindow(self);
-  MenuDispatch::UpdateMenus();
+  AppEditorModule::DisableMenus();
   if (MainClipboard::OpenClip == self) MainClipboard::OpenClip = nullptr;
   return false;
 }
