@@ -3,6 +3,7 @@
 // kept between openings.
 #include "UtilityTestSupport.h"
 #include "app/AppEditorModuleShell.h"
+#include "app/AppEditorModuleWinPos.h"
 #include "app/Menu.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MenuDispatch.h"
@@ -104,6 +105,17 @@ TEST_F(ClipboardViewerTest, ReopensWithTheFrameItWasClosedWith) {
   EXPECT_EQ(again->Height(), 260);
   EXPECT_EQ(again->Left(), 140);
   EXPECT_EQ(again->Top(), 160);
+  again->Close();
+
+  // A stored frame smaller than the viewer allows is brought within its limits.
+  Ref<Window> small = NewWindow<Window>(Window::kFrameDocument, 40, 30);
+  small->SetMinSize(10, 10);
+  small->SetBounds(140, 160, 40, 30);
+  AppEditorModule::StorePrefWinPos(WinClipBoard::kPrefKey, small);
+  small->Close();
+  Ref<WinClipBoard> clamped = WinClipBoard::Get();
+  EXPECT_EQ(clamped->Width(), 150);
+  EXPECT_EQ(clamped->Height(), 150);
 }
 
 }  // namespace
