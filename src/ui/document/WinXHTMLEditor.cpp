@@ -17,6 +17,8 @@
 #include "ui/common/AskDialog.h"
 #include "ui/common/ProxyIcon.h"
 #include "ui/common/ScreenWindowModule.h"
+#include "ui/utility/WinComplexity.h"
+#include "ui/utility/WinGetInfo.h"
 
 Integer WinXHTMLEditor::NewDocCount = 0;
 
@@ -76,6 +78,8 @@ Ref<WinXHTMLEditor> WinXHTMLEditor::OpenDocument(const Ref<FolderItem>& file) {
 }
 
 void WinXHTMLEditor::AddMenuHandlers() {
+  AddMenuHandler("FileGetInfo", std::function<bool()>([this] { return _FileGetInfo_Action(); }));
+  AddMenuHandler("MenuComplexity", std::function<bool()>([this] { return _MenuComplexity_Action(); }));
   AddMenuHandler("FileSave", std::function<bool()>([this] { return _FileSave_Action() || true; }));
   AddMenuHandler("FileSaveAs", std::function<bool()>([this] { return _FileSaveAs_Action(); }));
   AddMenuHandler("FileRevert", std::function<bool()>([this] { return _FileRevert_Action(); }));
@@ -98,6 +102,18 @@ void WinXHTMLEditor::EnableMenuItems() {
   enable("FileRevert", AlteredFromFile && MyFile);
   enable("FileReload", FileChangedOnDisk());
   enable("ToolsViewMode", true);
+  enable("FileGetInfo", static_cast<bool>(MyFile));
+  enable("MenuComplexity", !ModeIsSource);
+}
+
+Boolean WinXHTMLEditor::_FileGetInfo_Action() {
+  WinGetInfo::Get()->UseFile(MyFile);
+  return true;
+}
+
+Boolean WinXHTMLEditor::_MenuComplexity_Action() {
+  WinComplexity::Get()->Show();
+  return true;
 }
 
 // ---- Set-up ---------------------------------------------------------------------------------

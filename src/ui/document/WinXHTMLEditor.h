@@ -70,6 +70,10 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListO
 
   // ---- Menu commands ----
   void AddMenuHandlers();
+  // File > Get Info: the file information window for MyFile.
+  Boolean _FileGetInfo_Action();
+  // Tools > Complexity...: the complexity window, which counts the front document.
+  Boolean _MenuComplexity_Action();
   void EnableMenuItems() override;
 
   // ---- Lifecycle ----
@@ -126,6 +130,8 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListO
 
   // ---- DocumentWindowRole ----
   Ref<FolderItem> DocumentFile() const override { return MyFile; }
+  XML_ElementRef DocumentRoot() const override { return root; }
+  Boolean DocumentModeIsXML() const override { return ModeIsXML; }
   Boolean FirstUntitled() const override { return firstUntitled; }
   // The save question before the program quits; false when the user cancels. After a
   // true answer the close asks nothing more.
