@@ -1,0 +1,636 @@
+#include "holders/DraggableCustomTags.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "app/AppDataFolders.h"
+#include "app/AppEditorModuleButtons.h"
+#include "app/AppEditorModuleDrag.h"
+#include "app/AppEditorModuleMessages.h"
+#include "app/AppEditorModuleSetters.h"
+#include "app/AppEditorModuleValues.h"
+#include "app/MainDocumentMenu.h"
+#include "holders/CMMCustomTag.h"
+#include "holders/HolderDocumentTarget.h"
+#include "holders/HolderFile.h"
+#include "holders/HolderFileNames.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/DragItem.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Picture.h"
+#include "platform/gui/Window.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "text/FolderStuff.h"
+#include "ui/common/AskDialog.h"
+#include "ui/common/Controls.h"
+#include "ui/common/XCMMData.h"
+#include "xml/XMLParseException.h"
+#include "xml/XMLText.h"
+#include "xml/XML_Commands.h"
+
+const char* const DraggableCustomTags::kAskDelete =
+    "Are you sure you want to delete the selected custom element?";
+const char* const DraggableCustomTags::kAskName = "Enter name of the custom Element.";
+const char* const DraggableCustomTags::kNewItem = "New Item";
+const char* const DraggableCustomTags::kInvalidName = "Invalid name.";
+const char* const DraggableCustomTags::kAskSaveOnClose =
+    "Do you want to save changes to the element holder before closing?";
+const char* const DraggableCustomTags::kGroupExists = "A group with that name already exists.";
+const char* const DraggableCustomTags::kInvalidDrop = "That dragged text was invalid XML.";
+const char* const DraggableCustomTags::kDefaultGroup = "Default";
+
+std::function<Integer()> DraggableCustomTags::Clock = [] { return Ticks(); };
+
+namespace {
+
+// The shared document contextual menu, when the application made one.
+XCMMData* Xcmm() { return dynamic_cast<XCMMData*>(AppEditorModule::XCMM.Get()); }
+
+String S(const Tessel& t) { return t.ToString(); }
+
+// Byte position (1-based) of needle in hay; 0 when absent.
+Integer InStrB(const String& hay, const String& needle) {
+  const auto p = hay.find(needle);
+  return p == String::npos ? 0 : static_cast<Integer>(p) + 1;
+}
+
+}  // namespace
+
+DraggableCustomTags::DraggableCustomTags() { Selected = -2; }
+
+Ref<::Window> DraggableCustomTags::OwnerWindow() const { return Ref<::Window>(TrueWindow()); }
+
+bool DraggableCustomTags::SelectionValid() const {
+  return CurrData && CurrNames && Selected >= 0 && Selected <= CurrData->Ubound() &&
+         Selected <= CurrNames->Ubound();
+}
+
+String DraggableCustomTags::CurrentGroupName() const {
+  return CurrNames ? S(CurrNames->Name) : String(kDefaultGroup);
+}
+
+// ---- Reading ---------------------------------------------------------------------------
+
+XML_ElementRef DraggableCustomTags::MakeTagRoot(const TreeVarRef& node) {
+  auto* el = dynamic_cast<XML_Element*>(node.Get());
+  if (!el || S(el->Text) != HolderFile::kItemName) return nullptr;
+  return XML_ElementRef(el);
+}
+
+void DraggableCustomTags::BuildDataFromXML(const XML_ElementRef& root, const Ref<FolderItem>& file) {
+  ClearArrays();
+  MyFile = file;
+  NGroupInFile = 0;
+  if (root) {
+    for (Integer i = 0; i <= root->UboundChild(); ++i) {
+      XML_ElementRef el = MakeTagRoot(root->Child[i]);
+      if (el && S(el->AttribGet("invisible")) == "true") ++NGroupInFile;
+    }
+    for (Integer i = 0; i <= root->UboundChild(); ++i)
+      if (XML_ElementRef el = MakeTagRoot(root->Child[i])) AddDataToCell(el);
+  }
+  if (Names.Count() == 0) LoadOrMakeGroup(String());
+  Inited = true;
+  CustomRefresh();
+  LoadedCurrGroup = root ? S(root->AttribGet("CurrGroup")) : String();
+  String current = LoadedCurrGroup;
+  // A name that had to be escaped to keep the file whole is read back unescaped.
+  if (GroupNum(GetDefaultName(current)) < 0) {
+    const String unescaped = S(XML_Commands::UnEscapeXMLAttrib(Tessel(current)));
+    if (unescaped != current && GroupNum(unescaped) >= 0) current = unescaped;
+  }
+  ChooseGroup(current);
+}
+
+void DraggableCustomTags::AddDataToCell(const XML_ElementRef& element) {
+  if (!element) return;
+  const Tessel storedName = element->Text;
+  element->Text = Tessel("");
+  const Tessel rendered = element->RenderWhiteLoose();
+  element->Text = storedName;
+  const String source = S(rendered);
+  const String name = S(element->AttribSafeGet(Tessel("name")));
+  const String group = S(element->AttribSafeGet(Tessel("group")));
+  LoadOrMakeGroup(group);
+  if (element->AttribExists(Tessel("invisible"))) return;
+  if (!source.empty() && !name.empty()) AddDataToGroup(CurrData, CurrNames, CurrHier, source, name);
+  MustUpdatePosData = true;
+}
+
+// ---- Model -----------------------------------------------------------------------------
+
+void DraggableCustomTags::ClearArrays() {
+  XCMMData* xcmm = Xcmm();
+  for (Integer i = HierMenus.Ubound(); i >= 0; --i)
+    if (HierMenus[i] && HierMenus[i]->Parent && xcmm) xcmm->XRemoveHier(HierMenus[i]->Parent);
+  ClearPosArray();
+  Data.Clear();
+  Names.Clear();
+  HierMenus.Clear();
+  CurrData = nullptr;
+  CurrNames = nullptr;
+  CurrHier = nullptr;
+}
+
+void DraggableCustomTags::ClearPosArray() {
+  CellBot.Clear();
+  CellLeft.Clear();
+  CellRight.Clear();
+  CellTop.Clear();
+}
+
+void DraggableCustomTags::UpdateAfterChange() {
+  NGroupInFile = Data.Ubound();
+  Changed = true;
+  MustUpdatePosData = true;
+  if (MySave) AppEditorModule::SetControlEnabled(MySave, true);
+  if (ChangedEvent) ChangedEvent(true);
+  RebuildHCMenu();
+  CustomRefresh();
+}
+
+void DraggableCustomTags::DeleteSelected(Boolean withoutAsking) {
+  if (!SelectionValid()) return;
+  if (!withoutAsking && !AskDialog::AskYesNo(kAskDelete)) return;
+  CurrData->Remove(Selected);
+  CurrNames->Remove(Selected);
+  if (CurrHier && Selected <= CurrHier->UboundItems()) CurrHier->Remove(Selected);
+  if (XCMMData* xcmm = Xcmm()) xcmm->NeedsBuildFlat = true;
+  Selected = -2;
+  UpdateAfterChange();
+}
+
+void DraggableCustomTags::RenameSelected() {
+  if (!SelectionValid()) return;
+  const String name = GetNewName(S(CurrNames->Data[Selected]));
+  if (name.empty()) return;
+  CurrNames->Data[Selected] = Tessel(name);
+  if (CurrHier && Selected <= CurrHier->UboundItems())
+    CurrHier->Items[static_cast<size_t>(Selected)]->Text = name;
+  UpdateAfterChange();
+}
+
+String DraggableCustomTags::GetNewName(const String& oldName) {
+  const String answer = AskDialog::AskString(kAskName, oldName.empty() ? String(kNewItem) : oldName);
+  if (answer.empty() || AskDialog::IsCancelAnswer(answer)) return String();
+  if (XML_Commands::TextOKForAttribValue(Tessel(answer))) return answer;
+  FolderStuff::BeepBox(kInvalidName);
+  return String();
+}
+
+void DraggableCustomTags::Save() {
+  if (MyFile) {
+    if (AppEditorModule::WriteCTagHolderFile(MyFile, Data, Names, CurrNames ? CurrNames->Name : Tessel("")))
+      Changed = false;
+  }
+  Selected = -2;
+  CustomRefresh();
+  if (MySave) AppEditorModule::SetControlEnabled(MySave, Changed);
+  if (ChangedEvent) ChangedEvent(Changed);
+}
+
+Boolean DraggableCustomTags::CancelClose() {
+  if (Changed) {
+    String answer = AskDialog::AskSaveDialog(kAskSaveOnClose);
+    std::transform(answer.begin(), answer.end(), answer.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (answer == "cancel") return true;
+    if (answer == "save") Save();
+    return false;
+  }
+  if (CurrNames && S(CurrNames->Name) != LoadedCurrGroup) Save();
+  return false;
+}
+
+void DraggableCustomTags::AddCMM(const Ref<CMMCustomTag>& menu) {
+  myCmm = menu;
+  if (myCmm) myCmm->Owner = Ref<DraggableCustomTags>(this);
+}
+
+void DraggableCustomTags::SetScrollVal(Integer first) {
+  try {
+    if (first == YScroll) return;
+    YScroll = first;
+    if (first < 0) {
+      YScroll = 0;
+      if (MyScroll) MyScroll->SetValue(0);
+    }
+    MustUpdatePosData = true;
+    CustomRefresh();
+  } catch (const std::exception& e) {
+    AppEditorModule::MsgExType(e, "draggable setscrollval");
+  }
+}
+
+void DraggableCustomTags::CustomRefresh() {
+  DrawInto(Graphics());
+  Refresh();
+}
+
+void DraggableCustomTags::Dispose() {
+  if (myCmm) {
+    myCmm->Dispose();
+    myCmm = nullptr;
+  }
+  myDelete = nullptr;
+  MyFile = nullptr;
+  myRename = nullptr;
+  MyScroll = nullptr;
+  MySave = nullptr;
+  ClearArrays();
+}
+
+// ---- Groups ----------------------------------------------------------------------------
+
+String DraggableCustomTags::GetDefaultName(const String& name) {
+  return name.empty() ? String(kDefaultGroup) : name;
+}
+
+Integer DraggableCustomTags::GroupNum(const String& name) {
+  for (Integer i = 0; i <= Names.Ubound(); ++i)
+    if (Names[i] && S(Names[i]->Name) == name) return i;
+  return -1;
+}
+
+void DraggableCustomTags::LoadOrMakeGroup(const String& name) {
+  const String g = GetDefaultName(name);
+  const Integer i = GroupNum(g);
+  if (i >= 0) {
+    CurrNames = Names[i];
+    CurrData = Data[i];
+    CurrHier = HierMenus[i];
+  } else {
+    CurrNames = New<XMLStringArray>(g);
+    CurrData = New<XMLStringArray>(g);
+    XCMMData* xcmm = Xcmm();
+    CurrHier = xcmm ? xcmm->AddHierAtStoredPos(g) : New<HCMenu>(g, nullptr);
+    if (CurrHier && CurrHier->Parent) {
+      String caption = "Insert " + HolderFileNames::ctfFileName(MyFile);
+      if (NGroupInFile > 1) caption += " : " + g;
+      CurrHier->Parent->Text = caption;
+    }
+    Names.Append(CurrNames);
+    Data.Append(CurrData);
+    HierMenus.Append(CurrHier);
+    RebuildHCMenu();
+  }
+  CallGroupLoaded(g);
+}
+
+void DraggableCustomTags::ChooseGroup(const String& name) {
+  LoadOrMakeGroup(name);
+  // An index taken in the group shown before must not act on this one.
+  if (!SelectionValid()) Selected = -2;
+  SetScrollVal(0);
+  CallGroupLoaded(name);
+  CustomRefresh();
+}
+
+void DraggableCustomTags::CreateGroup(const String& name) {
+  if (GroupNum(name) >= 0) {
+    FolderStuff::BeepBox(kGroupExists);
+    return;
+  }
+  ChooseGroup(name);
+  UpdateAfterChange();
+}
+
+void DraggableCustomTags::RenameGroup(const String& name) {
+  if (name.empty() || !CurrNames || !CurrData) return;
+  CurrNames->Name = Tessel(name);
+  CurrData->Name = Tessel(name);
+  if (CurrHier) {
+    CurrHier->Title = name;
+    if (CurrHier->Parent) CurrHier->Parent->Text = name;
+  }
+  UpdateAfterChange();
+}
+
+void DraggableCustomTags::DeleteGroup() {
+  if (Names.Ubound() <= 0) return;
+  const Integer i = GroupNum(CurrentGroupName());
+  Integer current = -1;
+  for (Integer k = 0; k <= Names.Ubound(); ++k)
+    if (Names[k] == CurrNames) current = k;
+  if (current < 0) current = i;
+  if (current < 0) return;
+  if (HierMenus[current] && HierMenus[current]->Parent)
+    if (XCMMData* xcmm = Xcmm()) xcmm->XRemoveHier(HierMenus[current]->Parent);
+  Names.Remove(current);
+  Data.Remove(current);
+  HierMenus.Remove(current);
+  CurrNames = Names[0];
+  CurrData = Data[0];
+  CurrHier = HierMenus[0];
+  if (!SelectionValid()) Selected = -2;
+  UpdateAfterChange();
+}
+
+void DraggableCustomTags::RebuildHCMenu() {
+  if (myHierMenu) {
+    myHierMenu->RemoveItems();
+    for (Integer i = 0; i <= Names.Ubound(); ++i) myHierMenu->AddItem(S(Names[i]->Name));
+  }
+  if (CurrNames) CallGroupLoaded(S(CurrNames->Name));
+}
+
+void DraggableCustomTags::CallGroupLoaded(const String& name) {
+  const String g = GetDefaultName(name);
+  if (myHierMenu) myHierMenu->SetOnlyItemChecked(myHierMenu->GetNamePos(g));
+  if (GroupLoaded) GroupLoaded(g);
+}
+
+void DraggableCustomTags::AddDataToGroup(const XMLStringArrayRef& sources, const XMLStringArrayRef& names,
+                                         const Ref<HCMenu>& submenu, const String& source,
+                                         const String& name) {
+  if (!sources || !names) return;
+  sources->Append(Tessel(source));
+  names->Append(Tessel(name));
+  if (submenu) {
+    Ref<ConItem> item = submenu->NewItem(name);
+    if (item) item->UserData = OwnerWindow();
+  }
+}
+
+void DraggableCustomTags::MoveSelToGroupName(const String& group) {
+  const Integer i = GroupNum(group);
+  if (i < 0 || !SelectionValid() || Names[i] == CurrNames) return;
+  AddDataToGroup(Data[i], Names[i], HierMenus[i], S(CurrData->Data[Selected]), S(CurrNames->Data[Selected]));
+  DeleteSelected(true);
+}
+
+// ---- Inserting -------------------------------------------------------------------------
+
+void DraggableCustomTags::AddSelectedToXMLWindow() {
+  if (!SelectionValid()) return;
+  AddGroupAndNameToWindow(S(CurrNames->Name), S(CurrNames->Data[Selected]));
+}
+
+String DraggableCustomTags::GetItem(const String& group, const String& name) {
+  const Integer i = GroupNum(group);
+  if (i < 0) return String();
+  const Integer j = Names[i]->InArray(Tessel(name), true);
+  if (j < 0 || j > Data[i]->Ubound()) return String();
+  return S(Data[i]->Data[j]);
+}
+
+String DraggableCustomTags::InsertInto(const String& source, String& before, String& part) {
+  const auto close = source.find("</");
+  const auto gt = close == String::npos || close == 0 ? String::npos : source.rfind('>', close - 1);
+  if (close == String::npos || gt == String::npos || part.empty()) {
+    part = "***";
+    before.clear();
+    return source;
+  }
+  before = source.substr(0, gt + 1);
+  return before + part + source.substr(close);
+}
+
+void DraggableCustomTags::AddGroupAndNameToWindow(const String& group, const String& name) {
+  const String source = GetItem(group, name);
+  HolderDocumentTarget* w = HolderDocuments::FindWinXHTMLEditor();
+  if (!w || source.empty()) return;
+  if (w->ModeIsSource()) {
+    String part = w->SelText();
+    String before;
+    const String result = InsertInto(source, before, part);
+    w->SetSelText(result, before, part);
+    return;
+  }
+  XML_ElementRef doc;
+  if (XML_Commands::ParseXMLSource(Tessel(source), doc) && doc) {
+    w->InsertInXML(doc);
+  } else if (doc) {
+    doc->Dispose();
+  }
+}
+
+// ---- Drawing ---------------------------------------------------------------------------
+
+void DraggableCustomTags::Event_Paint(const Ref<::Graphics>& g) { DrawInto(g); }
+
+Integer DraggableCustomTags::RowOfCell(Integer index) { return index; }
+
+void DraggableCustomTags::DrawInto(const Ref<::Graphics>& g) {
+  try {
+    if (!Inited) {
+      ClearArrays();
+      return;
+    }
+    const Integer H = Height();
+    const Integer W = Width();
+    if (!g || !CurrData || !CurrNames) return;
+    g->ClearRect(0, 0, W, H);
+    g->SetTextFont(AppEditorModule::ButtonFont);
+    g->SetTextSize(AppEditorModule::ButtonFontSize);
+    rowheight = std::max<Integer>(g->TextAscent() + 6, 15);
+    TextRise = rowheight - (AppEditorModule::ButtonFontSize + 2);
+    cwhite = RGB(255, 255, 255);
+    cWhiteBorder = RGB(255, 255, 255);
+    cGrey = RGB(90, 90, 90);
+    if (W != PrevWidth || H != PrevHeight) {
+      MustUpdatePosData = true;
+      PrevWidth = W;
+      PrevHeight = H;
+    }
+    if (MustUpdatePosData) ClearPosArray();
+    UboundRows = CurrData->Ubound();
+    if (YScroll < 0) YScroll = 0;
+    Ref<::Window> w = OwnerWindow();
+    PicFileEnder = "|" + S(CurrNames->Name) + "|" + (w ? w->Title() : String());
+    Integer y = 1;
+    for (Integer i = YScroll; i <= UboundRows && i <= CurrNames->Ubound(); ++i) {
+      const String name = S(CurrNames->Data[i]);
+      const bool selected = i == Selected;
+      if (selected) std::swap(cWhiteBorder, cGrey);
+      const Integer textWidth = static_cast<Integer>(g->StringWidth(name));
+      DrawCell(g, i, name, y, 1, textWidth, W);
+      if (selected) std::swap(cWhiteBorder, cGrey);
+      if (MustUpdatePosData) {
+        CellLeft.Append(1);
+        CellTop.Append(y);
+        CellRight.Append(W + 1);
+        CellBot.Append(y + rowheight);
+      }
+      y += rowheight + 1;
+      if (y > H) break;
+    }
+    g->SetForeColor(RGB(85, 85, 85));
+    g->DrawRect(0, 0, W + 1, H - 1);
+    MustUpdatePosData = false;
+    const Integer M = std::max<Integer>(
+        static_cast<Integer>(UboundRows + 3 - static_cast<Double>(H) / static_cast<Double>(rowheight + 1)),
+        0);
+    if (MyScroll && MyScroll->Maximum() != M) MyScroll->SetMaximum(M);
+  } catch (const std::exception& e) {
+    AppEditorModule::MsgExType(e, "draggable paintsubclass");
+  }
+}
+
+void DraggableCustomTags::DrawCell(const Ref<::Graphics>& g, Integer index, const String& name, Integer top,
+                                   Integer left, Integer textWidth, Integer width) {
+  (void)index;
+  try {
+    const Integer x = (width - textWidth) / 2 + 1 + left;
+    const Integer y = top + rowheight - TextRise;
+    // The item's icon: "<item>|<group>|<window title>" in the HolderPictures folder. The
+    // name comes from the holder file, so it is only ever a name inside that folder.
+    if (Ref<FolderItem> holders = AppDataFolders::Item("Holders")) {
+      Ref<FolderItem> pics = holders->Child("HolderPictures");
+      Ref<FolderItem> file = pics && pics->Directory() ? pics->Child(name + PicFileEnder) : nullptr;
+      if (file && file->Exists() && !file->Directory())
+        if (Ref<Picture> pic = Picture::Open(file->NativePath()))
+          g->DrawPicture(pic, 3, top + (rowheight - pic->Height()) / 2);
+    }
+    g->SetForeColor(cwhite);
+    g->DrawString(name, x + 1, y + 1);
+    g->SetForeColor(cblack);
+    g->DrawString(name, x, y);
+    const Integer right = left + width;
+    const Integer bottom = top + rowheight;
+    g->SetForeColor(cWhiteBorder);
+    g->DrawLine(left, top, right, top);
+    g->DrawLine(left, top, left, bottom);
+    g->SetForeColor(cGrey);
+    g->DrawLine(right, bottom, right, top);
+    g->DrawLine(right, bottom, left, bottom);
+  } catch (const std::exception& e) {
+    AppEditorModule::MsgExType(e, "draggable.drawcell");
+  }
+}
+
+// ---- Mouse, drag and drop --------------------------------------------------------------
+
+void DraggableCustomTags::Event_Open() {
+  Canvas::Event_Open();
+  Selected = -2;
+  AcceptTextDrop();
+}
+
+void DraggableCustomTags::Event_Close() {
+  Dispose();
+  Canvas::Event_Close();
+}
+
+bool DraggableCustomTags::Event_MouseDown(Integer x, Integer y) {
+  try {
+    const Integer previous = Selected;
+    Selected = -2;
+    const Integer n = std::min(CellLeft.Ubound(), CurrData ? CurrData->Ubound() : -1);
+    for (Integer k = std::min({n, CellRight.Ubound(), CellTop.Ubound(), CellBot.Ubound()}); k >= 0; --k) {
+      if (CellLeft[k] <= x && x <= CellRight[k] && CellTop[k] <= y && y <= CellBot[k]) {
+        Selected = k + YScroll;
+        break;
+      }
+    }
+    if (!SelectionValid()) Selected = -2;
+    if (Selected != -2) Controls::PlayThemeSound(Controls::kSoundPress);
+    Integer now = Clock();
+    if (Selected == previous) {
+      if (now - kInsertTicks < MouseDownTime) {
+        now = 0;
+        AddSelectedToXMLWindow();
+      }
+    } else {
+      if (myDelete) AppEditorModule::SetControlEnabled(myDelete, Selected > -1);
+      if (myRename) AppEditorModule::SetControlEnabled(myRename, Selected > -1);
+      CustomRefresh();
+    }
+    if (IsContextualClick() && myCmm) myCmm->OpenAndBuild();
+    MouseDownTime = now;
+  } catch (const std::exception& e) {
+    AppEditorModule::MsgExType(e, "Draggable MouseDown");
+  }
+  return true;
+}
+
+void DraggableCustomTags::Event_MouseDrag(Integer x, Integer y) {
+  (void)x;
+  (void)y;
+  try {
+    if (!SelectionValid() || !(MouseDownTime < Clock() - kDragTicks)) return;
+    AppEditorModule::DragFrom = Ref<Control>(this);
+    const Integer k = Selected - YScroll;
+    if (k < 0 || k > CellLeft.Ubound()) return;
+    auto drag = New<DragItem>(Widget(), CellLeft[k] + Left(), CellTop[k] + Top(), CellRight[k] - CellLeft[k],
+                              CellBot[k] - CellTop[k]);
+    drag->SetText(S(CurrData->Data[Selected]));
+    drag->Drag();
+  } catch (const std::exception& e) {
+    AppEditorModule::MsgExType(e, "draggable mousedrag");
+  }
+}
+
+void DraggableCustomTags::Event_MouseUp(Integer x, Integer y) {
+  (void)x;
+  (void)y;
+  Controls::PlayThemeSound(Controls::kSoundRelease);
+}
+
+void DraggableCustomTags::Event_DropObject(const Ref<DragItem>& item, Integer action) {
+  (void)action;
+  XML_ElementRef doc;
+  try {
+    if (!item || !item->TextAvailable() || !CurrData || !CurrNames) return;
+    const String text = item->Text();
+    if (AppEditorModule::DragFrom.Get() == this) return;
+    const Integer length = static_cast<Integer>(text.size());
+    if (length > kLargeDrop) {
+      const String kb = AppEditorModule::IntStr(length / 1024);
+      if (!AskDialog::AskNoYes("That dragged text is very large for a custom element (" + kb +
+                               "KB). Include it anyway?"))
+        return;
+    }
+    XMLParseExceptionRef error;
+    if (!XML_Commands::ParseXMLSource(Tessel(text), doc, error) || error || !doc) {
+      if (doc) doc->Dispose();
+      doc = nullptr;
+      FolderStuff::BeepBox(kInvalidDrop);
+      return;
+    }
+    String proposal;
+    if (doc->UboundChild() == 0) {
+      TreeVarRef node = doc->Child[0];
+      if (auto* el = dynamic_cast<XML_Element*>(node.Get())) {
+        proposal = S(el->Name());
+        while (!proposal.empty() && (proposal[0] == '?' || proposal[0] == '!')) proposal.erase(0, 1);
+      } else if (auto* t = dynamic_cast<XMLText*>(node.Get())) {
+        proposal = S(t->GetEscapedText());
+      }
+    }
+    const String name = GetNewName(proposal);
+    if (!name.empty()) {
+      CurrNames->Append(Tessel(name));
+      CurrData->Append(Tessel(text));
+      if (CurrHier)
+        if (Ref<ConItem> entry = CurrHier->NewItem(name)) entry->UserData = OwnerWindow();
+      Selected = -2;
+      UpdateAfterChange();
+    }
+  } catch (const std::exception& e) {
+    AppEditorModule::MsgExType(e, "draggable dropobject");
+  }
+  if (doc) doc->Dispose();
+}
+
+void DraggableCustomTags::SelectNamedLine(const String& text) {
+  Integer match = -1;
+  Integer position = 0;
+  if (!text.empty() && CurrNames) {
+    for (Integer i = 0; i <= CurrNames->Ubound(); ++i) {
+      const Integer p = InStrB(S(CurrNames->Data[i]), text);
+      if (p > 0 && (match < 0 || p < position)) {
+        match = i;
+        position = p;
+      }
+    }
+  }
+  const Integer previous = Selected;
+  Selected = match;
+  const Integer row = RowOfCell(match);
+  if (YScroll == row) {
+    if (Selected != previous) CustomRefresh();
+  } else {
+    SetScrollVal(row);
+  }
+}

@@ -1,0 +1,30 @@
+#include "holders/HolderDocumentTarget.h"
+
+#include "platform/gui/WindowList.h"
+
+namespace HolderDocuments {
+
+namespace {
+Finder& Installed() {
+  static Finder finder;
+  return finder;
+}
+}  // namespace
+
+HolderDocumentTarget* FindWinXHTMLEditor() {
+  if (Installed()) return Installed()();
+  for (Integer i = 0; i < WindowCount(); ++i) {
+    Ref<Window> w = WindowAt(i);
+    if (!w || w->IsClosed()) continue;
+    if (auto* target = dynamic_cast<HolderDocumentTarget*>(w.Get())) return target;
+  }
+  return nullptr;
+}
+
+Finder SetFinder(Finder finder) {
+  Finder previous = std::move(Installed());
+  Installed() = std::move(finder);
+  return previous;
+}
+
+}  // namespace HolderDocuments

@@ -1,0 +1,154 @@
+#include "holders/HolderFile.h"
+
+#include "text/FolderStuff.h"
+#include "xml/XMLParseException.h"
+#include "xml/XML_Commands.h"
+
+namespace HolderFile {
+
+const char* const kRootName = "arboletctagroot";
+const char* const kItemName = "CustTagRoot";
+const char* const kMarkerText = "Use Arbolet 1.03 or higher for this ctag file!";
+const char* const kFileType = "Arbolet Holder";
+const char* const kWriteError = "Disk error: Can't write to the element holder file.";
+const char* const kCantRead = "That Holder file can't be read, perhaps it is being used by another program.";
+const char* const kCorrupt = "That Holder file is corrupt, and can't be loaded.";
+const char* const kInvalid = "That Holder file has invalid data, and can't be loaded.";
+
+namespace {
+
+// name="value", or name='value' when the value holds a double quote.
+void Attr(String& out, const char* name, const String& value) {
+  const char q = value.find('"') == String::npos ? '"' : '\'';
+  out += ' ';
+  out += name;
+  out += '=';
+  out += q;
+  out += value;
+  out += q;
+}
+
+String Escaped(const Tessel& value) { return XML_Commands::EscapeXMLAttrib(value).ToString(); }
+
+bool StartsWith(const String& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool EndsWith(const String& s, const String& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A current-group name that would break the root's start tag is escaped; reading takes
+// the stored text first and its unescaped form only when no group has the stored one.
+String CurrGroupText(const Tessel& currGroup) {
+  const String s = currGroup.ToString();
+  const bool bothQuotes = s.find('"') != String::npos && s.find('\'') != String::npos;
+  if (s.find('<') != String::npos || bothQuotes) return Escaped(currGroup);
+  return s;
+}
+
+}  // namespace
+
+Tessel ToCR(const Tessel& text) {
+  const String s = text.ToString();
+  if (s.find('\n') == String::npos) return text;
+  String out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    out += s[i] == '\n' ? '\r' : s[i];
+  }
+  return Tessel(out);
+}
+
+Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArrayRef>& names,
+              const Tessel& currGroup) {
+  String out = "<";
+  out += kRootName;
+  Attr(out, "version", "1.1");
+  Attr(out, "groupable", "true");
+  Attr(out, "CurrGroup", CurrGroupText(currGroup));
+  out += '>';
+  for (Integer g = 0; g <= sources.Ubound(); ++g) {
+    const XMLStringArrayRef& src = sources[g];
+    const XMLStringArrayRef nm = g <= names.Ubound() ? names[g] : nullptr;
+    const Tessel group = src ? src->Name : Tessel();
+    out += "\r   <";
+    out += kItemName;
+    Attr(out, "invisible", "true");
+    Attr(out, "name", kMarkerText);
+    Attr(out, "group", Escaped(group));
+    out += "/>";
+    if (!src || !nm) continue;
+    for (Integer j = 0; j <= nm->Ubound(); ++j) {
+      const String source = j <= src->Ubound() ? ToCR(src->Data[j]).ToString() : String();
+      out += "\r   <";
+      out += kItemName;
+      Attr(out, "name", Escaped(nm->Data[j]));
+      Attr(out, "group", Escaped(group));
+      if (source.empty()) {
+        out += "/>";
+        continue;
+      }
+      out += '>';
+      if (StartsWith(source, "<!--") && EndsWith(source, "-->")) out += "\r      ";
+      out += source;
+      if (StartsWith(source, "<")) out += "\r   ";
+      out += "</";
+      out += kItemName;
+      out += '>';
+    }
+  }
+  out += "\r</";
+  out += kRootName;
+  out += '>';
+  return Tessel(out);
+}
+
+Loaded Read(const Ref<FolderItem>& file) {
+  Loaded result;
+  XMLParseExceptionRef error;
+  const String text = FolderStuff::ReadFileUTF8(file, error);
+  if (text.empty() && !FolderStuff::CanReadFile(file)) {
+    result.message = kCantRead;
+    return result;
+  }
+  if (error) {
+    result.message = kCorrupt;
+    return result;
+  }
+  if (text.empty()) {
+    result.root = New<XML_Element>();
+    result.root->Text = Tessel("dummy");
+    return result;
+  }
+  XML_ElementRef doc;
+  XMLParseExceptionRef parseError;
+  if (!XML_Commands::ParseXMLSource(Tessel(text), doc, parseError) || parseError || !doc) {
+    if (doc) doc->Dispose();
+    result.message = kCorrupt;
+    return result;
+  }
+  XML_ElementRef root = doc->ElementGet(kRootName);
+  if (!root || root->Text.ToString() != kRootName) {
+    doc->Dispose();
+    result.message = kInvalid;
+    return result;
+  }
+  result.root = root;
+  result.doc = doc;
+  return result;
+}
+
+}  // namespace HolderFile
+
+namespace AppEditorModule {
+
+Boolean WriteCTagHolderFile(const Ref<FolderItem>& file, const Array<XMLStringArrayRef>& sources,
+                            const Array<XMLStringArrayRef>& names, const Tessel& currGroup) {
+  const Tessel text = HolderFile::Render(sources, names, currGroup);
+  if (!file || !FolderStuff::WriteFile(file, text.ToString(), HolderFile::kFileType)) {
+    FolderStuff::BeepBox(HolderFile::kWriteError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace AppEditorModule
