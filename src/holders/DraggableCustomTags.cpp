@@ -281,6 +281,8 @@ void DraggableCustomTags::ChooseGroup(const String& name) {
   LoadOrMakeGroup(name);
   // An index taken in the group shown before must not act on this one.
   if (!SelectionValid()) Selected = -2;
+  // The cells of the group shown before must not take the presses of this one.
+  MustUpdatePosData = true;
   SetScrollVal(0);
   CallGroupLoaded(name);
   CustomRefresh();
