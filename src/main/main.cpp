@@ -8,6 +8,7 @@
 #include "app/AppStartup.h"
 #include "app/AppWindowRoles.h"
 #include "find/FindWindows.h"
+#include "holders/HolderWindows.h"
 #include "main/MenuBarWindow.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/CommonWindows.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   FindWindows::InstallFindWindows();
   DocumentWindows::Install();
   UtilityWindows::Install();
+  // After the documents host: the holders' host passes everything else on to it.
+  HolderWindows::InstallHolderWindows();
   return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); }, InstallCommonWindows,
                            [] { gMenuWindow = nullptr; });
 }

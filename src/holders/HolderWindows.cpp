@@ -1,0 +1,141 @@
+#include "holders/HolderWindows.h"
+
+#include "app/AppDataFolders.h"
+#include "app/AppWindowsHost.h"
+#include "holders/HolderFile.h"
+#include "holders/HolderFileNames.h"
+#include "holders/WinDTDToHolder.h"
+#include "platform/gui/WindowList.h"
+#include "text/FolderStuff.h"
+#include "ui/common/AskDialog.h"
+
+namespace HolderWindows {
+
+namespace {
+
+const char* const kAskNewHolder = "What name for the new Holder?";
+const char* const kNewHolderExists = "A Holder with that name exists already.";
+
+bool SameFile(const Ref<FolderItem>& a, const Ref<FolderItem>& b) {
+  return a && b && (a->NativePath() == b->NativePath() || FolderStuff::FilesAreSame(a, b));
+}
+
+// The holders on top of whatever host was installed before: holder files, the DTD To
+// Holder window and the holder commands come here, everything else goes on.
+class HoldersHost : public AppWindowsHost {
+ public:
+  explicit HoldersHost(AppWindowsHost* next) : next_(next) {}
+  AppWindowsHost& Next() { return next_ ? *next_ : fallback_; }
+
+  void NewDoc() override { Next().NewDoc(); }
+  Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) override {
+    if (asHolder && HolderFileNames::IsCustomTagFile(file)) return OpenHolder(file);
+    return Next().AttemptOpenWorked(file, asHolder);
+  }
+  Ref<Window> MakeWindow(const String& kind) override { return Next().MakeWindow(kind); }
+  Boolean IsWindowOf(const Ref<Window>& window, const String& kind) override {
+    return Next().IsWindowOf(window, kind);
+  }
+  Ref<Window> FrontHolder() override { return HolderWindows::FrontHolder(); }
+  void HolderCommand(const Ref<Window>& holder, const String& command) override {
+    auto* w = dynamic_cast<WinCustomTags*>(holder.Get());
+    if (!w) return Next().HolderCommand(holder, command);
+    if (command == "mNewGroup")
+      w->mNewGroup();
+    else if (command == "mRenameGroup")
+      w->mRenameGroup();
+    else if (command == "mDeleteGroup")
+      w->mDeleteGroup();
+    else if (command == "EnableTheMenus")
+      w->EnableTheMenus();
+  }
+  Ref<FolderItem> HolderFile(const Ref<Window>& holder) override {
+    if (auto* w = dynamic_cast<WinCustomTags*>(holder.Get())) return w->MyFile;
+    return Next().HolderFile(holder);
+  }
+  Boolean NewHolder() override { return HolderWindows::NewHolder(); }
+  void SetOpenedAsHolder(const Ref<FolderItem>& file) override { Next().SetOpenedAsHolder(file); }
+  void CheckForUpdates() override { Next().CheckForUpdates(); }
+
+ private:
+  AppWindowsHost* next_;
+  AppWindowsHost fallback_;
+};
+
+}  // namespace
+
+Ref<WinCustomTags> FindHolderWindow(const Ref<FolderItem>& file) {
+  for (Integer i = 0; i < WindowCount(); ++i) {
+    Ref<Window> w = WindowAt(i);
+    auto* holder = dynamic_cast<WinCustomTags*>(w.Get());
+    if (holder && !holder->IsClosed() && SameFile(holder->MyFile, file)) return Ref<WinCustomTags>(holder);
+  }
+  return nullptr;
+}
+
+Ref<WinCustomTags> MakeNewCustomTagWindow(const Ref<FolderItem>& file) {
+  Ref<WinCustomTags> w = NewWindow<WinCustomTags>();
+  if (!w->LoadFile(file)) return nullptr;
+  return w;
+}
+
+Boolean OpenHolder(const Ref<FolderItem>& file) {
+  if (!file) return false;
+  if (Ref<WinCustomTags> w = FindHolderWindow(file)) {
+    w->Show();
+    return true;
+  }
+  return static_cast<bool>(MakeNewCustomTagWindow(file));
+}
+
+Ref<WinCustomTags> FrontHolder() {
+  for (Integer i = 0; i < WindowCount(); ++i) {
+    Ref<Window> w = WindowAt(i);
+    auto* holder = dynamic_cast<WinCustomTags*>(w.Get());
+    if (holder && !holder->IsClosed() && holder->MyFile) return Ref<WinCustomTags>(holder);
+  }
+  return nullptr;
+}
+
+Array<String> OpenHolderTitles() {
+  Array<String> titles;
+  for (Integer i = 0; i < WindowCount(); ++i) {
+    auto* holder = dynamic_cast<WinCustomTags*>(WindowAt(i).Get());
+    if (holder && !holder->IsClosed() && holder->MyFile) titles.Append(holder->Title());
+  }
+  return titles;
+}
+
+Boolean NewHolder() {
+  Ref<FolderItem> folder = AppDataFolders::Item("Holders");
+  if (!folder || !folder->Directory()) return false;
+  const String answer = AskDialog::AskString(kAskNewHolder, "Untitled");
+  if (answer.empty() || AskDialog::IsCancelAnswer(answer)) return false;
+  const String name = HolderFileNames::ctfName(answer);
+  Ref<FolderItem> file = name.empty() ? nullptr : folder->Child(name + HolderFileNames::kSuffix);
+  if (!file) return false;
+  if (file->Exists()) {
+    FolderStuff::BeepBox(kNewHolderExists);
+    return false;
+  }
+  Array<XMLStringArrayRef> none;
+  if (!AppEditorModule::WriteCTagHolderFile(file, none, none, Tessel(""))) return false;
+  OpenHolder(file);
+  return true;
+}
+
+void InstallHolderWindows() {
+  static HoldersHost* host = nullptr;
+  if (host) return;
+  AppWindowsHost::AddWindowKind(
+      "WinDTDToHolder", [] { return Ref<Window>(WinDTDToHolder::Get()); },
+      [](const Ref<Window>& w) { return dynamic_cast<WinDTDToHolder*>(w.Get()) != nullptr; });
+  AppWindowsHost::AddWindowKind(
+      "WinCustomTags", [] { return Ref<Window>(FrontHolder()); },
+      [](const Ref<Window>& w) { return dynamic_cast<WinCustomTags*>(w.Get()) != nullptr; });
+  AppWindowsHost* previous = InstallAppWindowsHost(nullptr);
+  host = new HoldersHost(previous);
+  InstallAppWindowsHost(host);
+}
+
+}  // namespace HolderWindows

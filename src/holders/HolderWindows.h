@@ -1,0 +1,32 @@
+// HolderWindows: the application's access to the holder windows: opening a holder file in
+// its window (or bringing forward the one that shows it), the front-most holder, the list
+// of open holders at quit, and the seam entries of the application object.
+#pragma once
+
+#include "holders/WinCustomTags.h"
+#include "platform/runtime/Array.h"
+#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+
+namespace HolderWindows {
+
+// The holder window showing file, nil when none.
+Ref<WinCustomTags> FindHolderWindow(const Ref<FolderItem>& file);
+// Makes a holder window and loads file into it; nil when the file did not load.
+Ref<WinCustomTags> MakeNewCustomTagWindow(const Ref<FolderItem>& file);
+// The window showing file brought forward, or a new one; false when it did not load.
+Boolean OpenHolder(const Ref<FolderItem>& file);
+// The front-most holder window; nil when none.
+Ref<WinCustomTags> FrontHolder();
+// The titles of the open holder windows, front first.
+Array<String> OpenHolderTitles();
+// Makes a new, empty holder file in the Holders folder after asking its name, and opens
+// it; false when none was made.
+Boolean NewHolder();
+
+// Puts the holder windows behind the application object's window seam; the host in
+// force before is kept for everything else. Called once at start-up.
+void InstallHolderWindows();
+
+}  // namespace HolderWindows

@@ -1,0 +1,156 @@
+#include "holders/WinDTDToHolder.h"
+
+#include "app/AppDataFolders.h"
+#include "app/AppEditorModuleSetters.h"
+#include "app/AppEditorModuleValues.h"
+#include "app/Main.h"
+#include "holders/DTDToHolder.h"
+#include "holders/HolderFile.h"
+#include "holders/HolderFileNames.h"
+#include "holders/HolderWindows.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/DragItem.h"
+#include "text/FolderStuff.h"
+#include "ui/common/AskDialog.h"
+#include "ui/common/ScreenWindowModule.h"
+#include "xml/XMLParseException.h"
+
+const char* const WinDTDToHolder::kInitialHint = "(Click on \"Choose DTD File\".)";
+const char* const WinDTDToHolder::kAskName = "Choose a name for the new Element Holder file";
+const char* const WinDTDToHolder::kExists = "That file exists already. Please choose a different name.";
+const char* const WinDTDToHolder::kSuccess = "Conversion successful.";
+const char* const WinDTDToHolder::kNoFolder = "There is no Holders folder to put the new holder in.";
+
+namespace {
+Ref<WinDTDToHolder> gWindow;
+Ref<FolderItem> DefaultHoldersFolder() { return AppDataFolders::Item("Holders"); }
+}  // namespace
+
+Ref<FolderItem> (*WinDTDToHolder::HoldersFolder)() = DefaultHoldersFolder;
+
+Ref<WinDTDToHolder> WinDTDToHolder::Get() {
+  if (!gWindow || gWindow->IsClosed()) gWindow = NewWindow<WinDTDToHolder>();
+  return gWindow;
+}
+
+WinDTDToHolder::WinDTDToHolder() : Window(Window::kFrameDocument, 420, 211) {
+  SetTitle("DTD To Holder");
+  SetMinSize(420, 181);
+  SetMaxSize(420, 181);
+  SetResizable(false);
+
+  constexpr Integer kBottom = Control::kLockLeft | Control::kLockBottom;
+  GroupBox1 = Add(New<GroupBox>("DTD File:"), "GroupBox1", 6, 2, 407, 69);
+  stDTDFile = Add(New<StaticText>(kInitialHint), "stDTDFile", 13, 20, 394, 45);
+  GroupBox2 = Add(New<GroupBox>("Create Children For:"), "GroupBox2", 6, 75, 407, 64);
+  ckOneOrMore = Add(New<CheckBox>("One Or More (+)"), "ckOneOrMore", 13, 92, 180, 18);
+  ckOne = Add(New<CheckBox>("One"), "ckOne", 204, 92, 200, 18);
+  ckZeroOrMore = Add(New<CheckBox>("Zero Or More (*)"), "ckZeroOrMore", 13, 114, 180, 18);
+  ckZeroOrOne = Add(New<CheckBox>("Zero Or One (?)"), "ckZeroOrOne", 204, 114, 200, 18);
+  ckAttribs = Add(New<CheckBox>("Only add required attributes"), "ckAttribs", 13, 147, 180, 20);
+  pbChooseDTDFile = Add(New<PushButton>("Choose DTD File"), "pbChooseDTDFile", 6, 180, 130, 20, kBottom);
+  pbConvert = Add(New<PushButton>("Convert"), "pbConvert", 341, 180, 69, 20, kBottom);
+  pbConvert->SetDefault(true);
+  pbConvert->SetEnabled(false);
+  ckOneOrMore->SetValue(true);
+  ckOne->SetValue(true);
+
+  for (const Ref<Control>& c :
+       std::initializer_list<Ref<Control>>{GroupBox1, GroupBox2, pbChooseDTDFile, pbConvert}) {
+    c->SetTextFont("System");
+    c->SetTextSize(12);
+  }
+  stDTDFile->SetTextFont("Geneva");
+  stDTDFile->SetTextSize(10);
+  for (const Ref<Control>& c :
+       std::initializer_list<Ref<Control>>{ckOneOrMore, ckOne, ckZeroOrMore, ckZeroOrOne, ckAttribs}) {
+    c->SetTextFont("Geneva");
+    c->SetTextSize(9);
+  }
+  pbConvert->onAction = [this] { pbConvert_Action(); };
+  pbChooseDTDFile->onAction = [this] { pbChooseDTDFile_Action(); };
+}
+
+void WinDTDToHolder::Event_Open() {
+  ScreenWindowModule::PlaceWindow(Ref<Window>(this));
+  AppEditorModule::WinAcceptAllFiles(Ref<Window>(this));
+}
+
+void WinDTDToHolder::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+
+void WinDTDToHolder::Event_DropObject(const Ref<DragItem>& item, Integer) {
+  if (item) UseInputFile(item->FolderItemAvailable() ? item->FolderItem() : nullptr);
+}
+
+void WinDTDToHolder::pbChooseDTDFile_Action() { UseInputFile(GetOpenFolderItem("any")); }
+
+void WinDTDToHolder::UseInputFile(const Ref<FolderItem>& file) {
+  if (!file || file->Directory() || !file->Exists()) return;
+  MyFile = file;
+  UpdateText();
+}
+
+void WinDTDToHolder::UpdateText() {
+  AppEditorModule::SetControlText(stDTDFile, AppEditorModule::FileNameAndPath(MyFile));
+  AppEditorModule::SetControlEnabled(pbConvert, static_cast<bool>(MyFile));
+}
+
+void WinDTDToHolder::pbConvert_Action() {
+  if (!FolderStuff::CanReadFile(MyFile)) {
+    if (MyFile)
+      FolderStuff::BeepBox("Can't read the file '" + MyFile->Name() +
+                           "' . Perhaps it is being used by another program?");
+    return;
+  }
+  // The new holder's file, asked for until its name is free.
+  Ref<FolderItem> holders = HoldersFolder ? HoldersFolder() : nullptr;
+  if (!holders || !holders->Directory()) {
+    FolderStuff::BeepBox(kNoFolder);
+    return;
+  }
+  Ref<FolderItem> target;
+  for (;;) {
+    const String answer = AskDialog::AskString(kAskName, FolderStuff::TrimSuffix(MyFile->Name()));
+    if (answer.empty() || AskDialog::IsCancelAnswer(answer)) return;
+    // Child refuses names that would leave the folder ("/", "..", a zero byte).
+    target = holders->Child(answer + HolderFileNames::kSuffix);
+    if (!target) return;
+    if (!target->Exists()) break;
+    FolderStuff::BeepBox(kExists);
+  }
+
+  Ref<DTDToHolder> conv = NewDTDManager<DTDToHolder>();
+  conv->FileName = MyFile->Name();
+  Ref<FolderItem> folder = MyFile->Parent();
+  if (folder) FolderStuff::AddToDefaultFind(folder);
+  XMLParseExceptionRef error;
+  const String text = FolderStuff::ReadFileUTF8(MyFile, error);
+  if (!error) error = conv->ParseDTD(Tessel(text), false);
+  if (folder) FolderStuff::RemoveFromDefaultFind(folder);
+  if (error) {
+    FolderStuff::BetterMsg_Box(error->Reason.ToString());
+    return;
+  }
+  conv->MakeOne = ckOne->Value();
+  conv->MakeOneOrMore = ckOneOrMore->Value();
+  conv->MakeZeroOrMore = ckZeroOrMore->Value();
+  conv->MakeZeroOrOne = ckZeroOrOne->Value();
+  conv->MakeOnlyRequired = ckAttribs->Value();
+  Array<XML_ElementRef> dummies;
+  conv->CreateDummyElements(dummies);
+
+  auto sources = New<XMLStringArray>();
+  auto names = New<XMLStringArray>();
+  for (Integer i = 0; i <= dummies.Ubound(); ++i) {
+    sources->Append(dummies[i]->RenderWhiteLoose());
+    names->Append(dummies[i]->Name());
+    dummies[i]->Dispose();
+  }
+  Array<XMLStringArrayRef> groupSources, groupNames;
+  groupSources.Append(sources);
+  groupNames.Append(names);
+  if (!AppEditorModule::WriteCTagHolderFile(target, groupSources, groupNames, Tessel(""))) return;
+  if (Main* app = App()) app->BuildCustomTagFiles();
+  HolderWindows::OpenHolder(target);
+  FolderStuff::BetterMsg_Box(kSuccess);
+}

@@ -1,0 +1,173 @@
+// The holder window and the DTD To Holder window: loading, closing, group commands,
+// conversion into the Holders folder, and pictures of both.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPixmap>
+
+#include "GuiTestSupport.h"
+#include "HoldersTestSupport.h"
+#include "holders/HolderWindows.h"
+#include "holders/WinDTDToHolder.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/WindowList.h"
+#include "text/FolderStuff.h"
+
+#ifndef ARBOLET_BUILD_DIR
+#define ARBOLET_BUILD_DIR "."
+#endif
+
+using namespace holderstest;
+
+namespace {
+
+TempFolder* gHolders = nullptr;
+Ref<FolderItem> TestHolders() { return gHolders ? New<FolderItem>(gHolders->path) : nullptr; }
+
+// The DTD To Holder window writing into a temporary Holders folder.
+struct Converter {
+  Converter() : previous(WinDTDToHolder::HoldersFolder) {
+    gHolders = &holders;
+    WinDTDToHolder::HoldersFolder = TestHolders;
+    win = WinDTDToHolder::Get();
+  }
+  ~Converter() {
+    for (Integer i = WindowCount() - 1; i >= 0; --i)
+      if (auto* h = dynamic_cast<WinCustomTags*>(WindowAt(i).Get())) h->Close();
+    win->Close();
+    WinDTDToHolder::HoldersFolder = previous;
+    gHolders = nullptr;
+  }
+  TempFolder holders;
+  Ref<FolderItem> (*previous)();
+  Ref<WinDTDToHolder> win;
+};
+
+void Save(QWidget* widget, const char* name) {
+  guitest::Spin(80);
+  const QPixmap shot = widget->grab();
+  const QString dir = QString(ARBOLET_BUILD_DIR) + "/screenshots";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(shot.save(dir + "/" + name));
+}
+
+}  // namespace
+
+TEST(WinCustomTagsTest, LoadsShowsOrClosesUnseen) {
+  ScriptedDialogs dialogs;
+  auto missing = NewWindow<WinCustomTags>();
+  EXPECT_FALSE(missing->LoadFile(New<FolderItem>("/nonexistent/x.ctg")));
+  EXPECT_TRUE(missing->IsClosed());
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].message, HolderFile::kCantRead);
+
+  TempFolder tmp;
+  auto file = tmp.Item("Tags.ctg");
+  WriteBytes(file->NativePath(), ReadBytes(Fixture("two-groups.ctg")));
+  ASSERT_TRUE(HolderWindows::OpenHolder(file));
+  Ref<WinCustomTags> w = HolderWindows::FindHolderWindow(file);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Title(), "Tags");
+  EXPECT_TRUE(w->Visible());
+  EXPECT_EQ(HolderWindows::FrontHolder().Get(), w.Get());
+  ASSERT_TRUE(HolderWindows::OpenHolder(file));  // the same file: the same window
+  EXPECT_EQ(HolderWindows::OpenHolderTitles().Count(), 1);
+
+  // Group commands: Cancel and empty names make nothing; a name makes a group.
+  dialogs.Queue(DialogAnswer::Cancel()).Queue(DialogAnswer::Text("")).Queue(DialogAnswer::Text("Forms"));
+  w->mNewGroup();
+  w->mNewGroup();
+  EXPECT_EQ(w->TagHolder->Names.Count(), 3);
+  w->mNewGroup();
+  EXPECT_EQ(w->TagHolder->CurrentGroupName(), "Forms");
+  EXPECT_TRUE(w->pbSave->Enabled());
+
+  // Closing a changed holder: Cancel keeps it; Don't Save closes without writing.
+  dialogs.Queue(DialogAnswer::Button(2));
+  w->Close();
+  EXPECT_FALSE(w->IsClosed());
+  dialogs.Queue(DialogAnswer::Button(1));
+  w->Close();
+  EXPECT_TRUE(w->IsClosed());
+  EXPECT_EQ(ReadBytes(file->NativePath()), ReadBytes(Fixture("two-groups.ctg")));
+}
+
+TEST(WinDTDToHolderTest, ConvertsIntoANewHolderAndOpensIt) {
+  ScriptedDialogs dialogs;
+  Converter c;
+  EXPECT_FALSE(c.win->pbConvert->Enabled());
+  c.win->UseInputFile(New<FolderItem>(c.holders.path));  // a folder: ignored
+  EXPECT_FALSE(c.win->MyFile);
+  const Integer findFolders = FolderStuff::DefaultFindFolders().Count();
+
+  c.win->UseInputFile(New<FolderItem>(Fixture("small.dtd")));
+  EXPECT_TRUE(c.win->pbConvert->Enabled());
+  WriteBytes(c.holders.path + "/taken.ctg", "");
+  dialogs.Queue(DialogAnswer::Text("taken"))
+      .Queue(DialogAnswer::Button(1))
+      .Queue(DialogAnswer::Text("book.ctg"));
+  c.win->pbConvert_Action();
+  ASSERT_GE(dialogs.requests.size(), 4u);
+  EXPECT_EQ(dialogs.requests[0].text, "small");  // the DTD's name without its suffix
+  EXPECT_EQ(dialogs.requests[1].message, WinDTDToHolder::kExists);
+  EXPECT_EQ(dialogs.requests[2].text, "small");
+  EXPECT_EQ(dialogs.requests.back().message, WinDTDToHolder::kSuccess);
+  EXPECT_EQ(FolderStuff::DefaultFindFolders().Count(), findFolders);
+
+  auto made = New<FolderItem>(c.holders.path + "/book.ctg.ctg");
+  ASSERT_TRUE(made->Exists());
+  Ref<WinCustomTags> w = HolderWindows::FindHolderWindow(made);
+  ASSERT_TRUE(w);
+  auto& p = *w->TagHolder;
+  EXPECT_EQ(p.CurrentGroupName(), "Default");
+  ASSERT_EQ(p.CurrNames->Ubound(), 9);
+  EXPECT_EQ(p.CurrNames->Data[0].ToString(), "book");
+  EXPECT_EQ(p.GetItem("Default", "note"), "<note/>");
+
+  // Names that would leave the folder are not taken.
+  dialogs.requests.clear();
+  dialogs.Queue(DialogAnswer::Text("../escape"));
+  c.win->pbConvert_Action();
+  EXPECT_FALSE(New<FolderItem>(c.holders.path + "/../escape.ctg")->Exists());
+}
+
+TEST(WinDTDToHolderTest, ABrokenDTDWritesNothing) {
+  ScriptedDialogs dialogs;
+  Converter c;
+  WriteBytes(c.holders.path + "/bad.dtd", "<!ELEMENT a (b | c, d)>");
+  c.win->UseInputFile(New<FolderItem>(c.holders.path + "/bad.dtd"));
+  dialogs.Queue(DialogAnswer::Text("bad"));
+  c.win->pbConvert_Action();
+  EXPECT_FALSE(New<FolderItem>(c.holders.path + "/bad.ctg")->Exists());
+  ASSERT_FALSE(dialogs.requests.empty());
+  EXPECT_NE(dialogs.requests.back().message, WinDTDToHolder::kSuccess);
+}
+
+TEST(ScreenshotTest, HolderPalette) {
+  TempFolder tmp;
+  auto file = tmp.Item("My Tags.ctg");
+  WriteBytes(file->NativePath(), ReadBytes(Fixture("two-groups.ctg")));
+  Ref<WinCustomTags> w = HolderWindows::MakeNewCustomTagWindow(file);
+  ASSERT_TRUE(w);
+  auto& p = *w->TagHolder;
+  p.ChooseGroup("Default");
+  for (const char* n : {"div", "span", "table row", "link"}) {
+    p.CurrNames->Append(Tessel(n));
+    p.CurrData->Append(Tessel("<x/>"));
+  }
+  p.Selected = 1;
+  p.UpdateAfterChange();
+  w->SetBounds(w->Left(), w->Top(), 170, 240);
+  Save(w->Widget(), "holder-palette.png");
+  p.Changed = false;
+  w->Close();
+}
+
+TEST(ScreenshotTest, DTDToHolderWindow) {
+  Ref<WinDTDToHolder> w = WinDTDToHolder::Get();
+  w->UseInputFile(New<FolderItem>(Fixture("small.dtd")));
+  w->Show();
+  Save(w->Widget(), "dtd-to-holder.png");
+  EXPECT_EQ(w->stDTDFile->Text().substr(0, 7), "Name: '");
+  w->Close();
+}
