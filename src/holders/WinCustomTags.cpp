@@ -48,13 +48,13 @@ WinCustomTags::WinCustomTags() : Window(Window::kFrameFloating, 150, 207) {
   wod->SetVisible(false);
   ContextualMenu1 = Add(New<CMMCustomTag>(), "ContextualMenu1");
   pbDelete = Add(New<PictureButton>(), "pbDelete", 4, 182, 24, 22, kLeft | kBottom);
-  pbDelete->p = picdelete();
+  pbDelete->SetBackdrop(picdelete());
   pbDelete->SetEnabled(false);
   pbRename = Add(New<PictureButton>(), "pbRename", 32, 182, 24, 22, kLeft | kBottom);
-  pbRename->p = pictext();
+  pbRename->SetBackdrop(pictext());
   pbRename->SetEnabled(false);
   pbSave = Add(New<PictureButton>(), "pbSave", 60, 182, 24, 22, kLeft | kBottom);
-  pbSave->p = picsave();
+  pbSave->SetBackdrop(picsave());
   pbSave->SetEnabled(false);
   ToolTipManager1 = New<ToolTipManager>();
   ScrollBar1 = Add(New<ScrollBar>(), "ScrollBar1", 140, 15, 11, 147, kTop | kRight | kBottom);
