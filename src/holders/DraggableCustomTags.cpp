@@ -538,7 +538,11 @@ bool DraggableCustomTags::Event_MouseDown(Integer x, Integer y) {
       if (myRename) AppEditorModule::SetControlEnabled(myRename, Selected > -1);
       CustomRefresh();
     }
-    if (IsContextualClick() && myCmm) myCmm->OpenAndBuild();
+    if (IsContextualClick() && myCmm) {
+      // The menu takes the release; this press ends here.
+      CancelPress();
+      myCmm->OpenAndBuild();
+    }
     MouseDownTime = now;
   } catch (const std::exception& e) {
     AppEditorModule::MsgExType(e, "Draggable MouseDown");

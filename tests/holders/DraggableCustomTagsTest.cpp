@@ -5,9 +5,11 @@
 #include "GuiTestSupport.h"
 #include "HoldersTestSupport.h"
 #include "app/AppEditorModuleDrag.h"
+#include "app/MainDocumentMenu.h"
 #include "holders/CMMCustomTag.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
+#include "ui/common/XCMMData.h"
 
 using namespace holderstest;
 
@@ -284,4 +286,86 @@ TEST(HolderContextMenuTest, RowsFollowSelectionChangesAndGroups) {
   h.menu->Event_Action("Move to group: Empty");
   EXPECT_EQ((p.CurrNames->Ubound() + 1), 1);
   EXPECT_EQ(p.GetItem("Empty", "table").substr(0, 7), "<table>");
+}
+
+TEST(HolderGroupsTest, EachGroupHasASubmenuInTheDocumentMenu) {
+  auto xcmm = New<XCMMData>();
+  Ref<MirrorMenu> previous = AppEditorModule::XCMM;
+  AppEditorModule::XCMM = xcmm;
+  TempFolder tmp;
+  auto two = tmp.Item("Tags.ctg");
+  WriteBytes(two->NativePath(), ReadBytes(Fixture("two-groups.ctg")));
+  auto one = tmp.Item("Solo.ctg");
+  WriteBytes(one->NativePath(),
+             "<arboletctagroot CurrGroup=\"\"><CustTagRoot invisible=\"true\" group=\"G\"/>"
+             "<CustTagRoot name=\"i\" group=\"G\"><i/></CustTagRoot></arboletctagroot>");
+  std::vector<String> captions;
+  auto texts = [&] {
+    captions.clear();
+    for (const Ref<ConItem>& item : xcmm->Items) captions.push_back(item->Text);
+    return captions;
+  };
+  {
+    auto a = NewWindow<PaletteWindow>();
+    auto b = NewWindow<PaletteWindow>();
+    ASSERT_EQ(Load(a->palette, two), "");
+    // Groups made later stand above those made before.
+    EXPECT_EQ(texts(),
+              (std::vector<String>{"Insert Tags : Empty", "Insert Tags : Tables", "Insert Tags : Default"}));
+    ASSERT_EQ(Load(b->palette, one), "");
+    EXPECT_EQ(texts()[0], "Insert Solo");  // one marker: the holder's name alone
+    // Submenu items carry the holder window; a renamed group shows its new name alone.
+    ASSERT_EQ(a->palette->HierMenus[0]->Items.size(), 2u);
+    EXPECT_EQ(a->palette->HierMenus[0]->Items[0]->UserData.Get(), static_cast<RefObject*>(a.Get()));
+    a->palette->ChooseGroup("Tables");
+    a->palette->RenameGroup("Grids");
+    EXPECT_EQ(a->palette->HierMenus[1]->Parent->Text, "Grids");
+    a->palette->DeleteGroup();
+    // Solo has G and the empty current group Default, both under the holder's name alone.
+    EXPECT_EQ(texts(), (std::vector<String>{"Insert Solo", "Insert Solo", "Insert Tags : Empty",
+                                            "Insert Tags : Default"}));
+    // Closing a holder takes its submenus out.
+    a->palette->Dispose();
+    b->palette->Dispose();
+    EXPECT_TRUE(texts().empty());
+    a->Close();
+    b->Close();
+  }
+  AppEditorModule::XCMM = previous;
+}
+
+TEST(HolderCloseTest, TheCloseQuestionAndTheSilentSave) {
+  ScriptedDialogs dialogs;
+  TempFolder tmp;
+  const String original = ReadBytes(Fixture("two-groups.ctg"));
+  struct Case {
+    const char* why;
+    bool change;
+    bool switchGroup;
+    Integer button;  // 1 Don't Save, 2 Cancel, 3 Save; 0: no question expected
+    bool keepsOpen;
+    bool written;
+  } cases[] = {
+      {"unchanged, same group: nothing written", false, false, 0, false, false},
+      {"unchanged, group switched: saved silently", false, true, 0, false, true},
+      {"changed, Cancel", true, false, 2, true, false},
+      {"changed, Don't Save", true, false, 1, false, false},
+      {"changed, Save", true, false, 3, false, true},
+  };
+  for (const Case& c : cases) {
+    auto file = tmp.Item("close.ctg");
+    WriteBytes(file->NativePath(), original);
+    auto win = NewWindow<PaletteWindow>();
+    auto& p = *win->palette;
+    ASSERT_EQ(Load(win->palette, file), "");
+    if (c.switchGroup) p.ChooseGroup("Default");
+    if (c.change) p.CreateGroup("Fresh");
+    dialogs.requests.clear();
+    if (c.button) dialogs.Queue(DialogAnswer::Button(c.button));
+    EXPECT_EQ(p.CancelClose(), c.keepsOpen) << c.why;
+    EXPECT_EQ(dialogs.requests.size(), c.button ? 1u : 0u) << c.why;
+    EXPECT_EQ(ReadBytes(file->NativePath()) != original, c.written) << c.why;
+    p.Changed = false;
+    win->Close();
+  }
 }
