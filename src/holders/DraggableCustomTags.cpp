@@ -440,6 +440,10 @@ void DraggableCustomTags::DrawInto(const Ref<::Graphics>& g) {
     if (YScroll < 0) YScroll = 0;
     Ref<::Window> w = OwnerWindow();
     PicFileEnder = "|" + S(CurrNames->Name) + "|" + (w ? w->Title() : String());
+    pictures_ = nullptr;
+    if (Ref<FolderItem> holders = AppDataFolders::Item("Holders"))
+      if (Ref<FolderItem> pics = holders->Child("HolderPictures"); pics && pics->Directory())
+        pictures_ = pics;
     Integer y = 1;
     for (Integer i = YScroll; i <= UboundRows && i <= CurrNames->Ubound(); ++i) {
       const String name = S(CurrNames->Data[i]);
@@ -477,9 +481,8 @@ void DraggableCustomTags::DrawCell(const Ref<::Graphics>& g, Integer index, cons
     const Integer y = top + rowheight - TextRise;
     // The item's icon: "<item>|<group>|<window title>" in the HolderPictures folder. The
     // name comes from the holder file, so it is only ever a name inside that folder.
-    if (Ref<FolderItem> holders = AppDataFolders::Item("Holders")) {
-      Ref<FolderItem> pics = holders->Child("HolderPictures");
-      Ref<FolderItem> file = pics && pics->Directory() ? pics->Child(name + PicFileEnder) : nullptr;
+    if (pictures_) {
+      Ref<FolderItem> file = pictures_->Child(name + PicFileEnder);
       if (file && file->Exists() && !file->Directory())
         if (Ref<Picture> pic = Picture::Open(file->NativePath()))
           g->DrawPicture(pic, 3, top + (rowheight - pic->Height()) / 2);

@@ -141,6 +141,8 @@ class DraggableCustomTags : public Canvas {
   String CurrentGroupName() const;
 
  private:
+  // The HolderPictures folder, looked up once per drawing; nil when there is none.
+  Ref<FolderItem> pictures_;
   // The selection names an item of the current group.
   bool SelectionValid() const;
   Ref<::Window> OwnerWindow() const;

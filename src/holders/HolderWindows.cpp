@@ -6,6 +6,7 @@
 #include "holders/HolderFileNames.h"
 #include "holders/WinDTDToHolder.h"
 #include "platform/gui/WindowList.h"
+#include "platform/runtime/StandardFolders.h"
 #include "text/FolderStuff.h"
 #include "ui/common/AskDialog.h"
 
@@ -106,9 +107,16 @@ Array<String> OpenHolderTitles() {
   return titles;
 }
 
-Boolean NewHolder() {
+Ref<FolderItem> HoldersFolder() {
   Ref<FolderItem> folder = AppDataFolders::Item("Holders");
-  if (!folder || !folder->Directory()) return false;
+  if (!folder) return nullptr;
+  if (!folder->Exists()) SpecialFolder::MakeFolders(folder);
+  return folder->Directory() ? folder : nullptr;
+}
+
+Boolean NewHolder() {
+  Ref<FolderItem> folder = HoldersFolder();
+  if (!folder) return false;
   const String answer = AskDialog::AskString(kAskNewHolder, "Untitled");
   if (answer.empty() || AskDialog::IsCancelAnswer(answer)) return false;
   const String name = HolderFileNames::ctfName(answer);

@@ -25,6 +25,10 @@ Array<String> OpenHolderTitles();
 // it; false when none was made.
 Boolean NewHolder();
 
+// The Holders folder, made when it is missing; nil when there is none and none can be
+// made (a file of that name, or no user data folder).
+Ref<FolderItem> HoldersFolder();
+
 // Puts the holder windows behind the application object's window seam; the host in
 // force before is kept for everything else. Called once at start-up.
 void InstallHolderWindows();

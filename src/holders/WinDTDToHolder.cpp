@@ -1,6 +1,5 @@
 #include "holders/WinDTDToHolder.h"
 
-#include "app/AppDataFolders.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleValues.h"
 #include "app/Main.h"
@@ -23,7 +22,7 @@ const char* const WinDTDToHolder::kNoFolder = "There is no Holders folder to put
 
 namespace {
 Ref<WinDTDToHolder> gWindow;
-Ref<FolderItem> DefaultHoldersFolder() { return AppDataFolders::Item("Holders"); }
+Ref<FolderItem> DefaultHoldersFolder() { return HolderWindows::HoldersFolder(); }
 }  // namespace
 
 Ref<FolderItem> (*WinDTDToHolder::HoldersFolder)() = DefaultHoldersFolder;
