@@ -47,9 +47,12 @@ class HoldersHost : public AppWindowsHost {
       w->mRenameGroup();
     else if (command == "mDeleteGroup")
       w->mDeleteGroup();
-    else if (command == "EnableTheMenus")
-      w->EnableTheMenus();
   }
+  void EnableHolderMenus(const Ref<Window>& holder) override {
+    if (auto* w = dynamic_cast<WinCustomTags*>(holder.Get())) return w->EnableTheMenus();
+    Next().EnableHolderMenus(holder);
+  }
+  Array<String> OpenHolderTitles() override { return HolderWindows::OpenHolderTitles(); }
   Ref<FolderItem> HolderFile(const Ref<Window>& holder) override {
     if (auto* w = dynamic_cast<WinCustomTags*>(holder.Get())) return w->MyFile;
     return Next().HolderFile(holder);
@@ -100,7 +103,7 @@ Ref<WinCustomTags> FrontHolder() {
 
 Array<String> OpenHolderTitles() {
   Array<String> titles;
-  for (Integer i = 0; i < WindowCount(); ++i) {
+  for (Integer i = WindowCount() - 1; i >= 0; --i) {
     auto* holder = dynamic_cast<WinCustomTags*>(WindowAt(i).Get());
     if (holder && !holder->IsClosed() && holder->MyFile) titles.Append(holder->Title());
   }

@@ -19,7 +19,8 @@ Ref<WinCustomTags> MakeNewCustomTagWindow(const Ref<FolderItem>& file);
 Boolean OpenHolder(const Ref<FolderItem>& file);
 // The front-most holder window; nil when none.
 Ref<WinCustomTags> FrontHolder();
-// The titles of the open holder windows, front first.
+// The titles of the open holder windows, back-most first (reopened in that order, the
+// front one comes last and stays in front).
 Array<String> OpenHolderTitles();
 // Makes a new, empty holder file in the Holders folder after asking its name, and opens
 // it; false when none was made.

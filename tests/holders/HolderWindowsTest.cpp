@@ -7,6 +7,7 @@
 
 #include "GuiTestSupport.h"
 #include "HoldersTestSupport.h"
+#include "app/AppWindowsHost.h"
 #include "holders/HolderWindows.h"
 #include "holders/WinDTDToHolder.h"
 #include "platform/gui/Dialogs.h"
@@ -55,6 +56,7 @@ void Save(QWidget* widget, const char* name) {
 
 TEST(WinCustomTagsTest, LoadsShowsOrClosesUnseen) {
   ScriptedDialogs dialogs;
+  HolderWindows::InstallHolderWindows();
   auto missing = NewWindow<WinCustomTags>();
   EXPECT_FALSE(missing->LoadFile(New<FolderItem>("/nonexistent/x.ctg")));
   EXPECT_TRUE(missing->IsClosed());
@@ -72,6 +74,10 @@ TEST(WinCustomTagsTest, LoadsShowsOrClosesUnseen) {
   EXPECT_EQ(HolderWindows::FrontHolder().Get(), w.Get());
   ASSERT_TRUE(HolderWindows::OpenHolder(file));  // the same file: the same window
   EXPECT_EQ(HolderWindows::OpenHolderTitles().Count(), 1);
+  // Through the application's seam: the front holder, its file, the titles at quit.
+  EXPECT_EQ(CurrentAppWindowsHost().FrontHolder().Get(), static_cast<Window*>(w.Get()));
+  EXPECT_EQ(CurrentAppWindowsHost().HolderFile(w).Get(), w->MyFile.Get());
+  EXPECT_EQ(CurrentAppWindowsHost().OpenHolderTitles()[0], "Tags");
 
   // Group commands: Cancel and empty names make nothing; a name makes a group.
   dialogs.Queue(DialogAnswer::Cancel()).Queue(DialogAnswer::Text("")).Queue(DialogAnswer::Text("Forms"));
