@@ -106,9 +106,10 @@ void DraggableCustomTags::AddDataToCell(const XML_ElementRef& element) {
   if (!element) return;
   const Tessel storedName = element->Text;
   element->Text = Tessel("");
-  const Tessel rendered = element->RenderWhiteLoose();
+  // A source that cannot be rendered whole counts as empty: the item is dropped.
+  const Tessel rendered = HolderFile::RenderItem(element);
   element->Text = storedName;
-  const String source = S(rendered);
+  const String source = rendered.IsNil() ? String() : S(rendered);
   const String name = S(element->AttribSafeGet(Tessel("name")));
   const String group = S(element->AttribSafeGet(Tessel("group")));
   LoadOrMakeGroup(group);

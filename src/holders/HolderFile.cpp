@@ -1,5 +1,8 @@
 #include "holders/HolderFile.h"
 
+#include <utility>
+#include <vector>
+
 #include "text/FolderStuff.h"
 #include "xml/XMLParseException.h"
 #include "xml/XML_Commands.h"
@@ -45,6 +48,21 @@ String CurrGroupText(const Tessel& currGroup) {
 }
 
 }  // namespace
+
+Tessel RenderItem(const XML_ElementRef& element) {
+  if (!element) return Tessel();
+  std::vector<std::pair<TreeVar*, Integer>> stack{{element.Get(), 0}};
+  double cost = 0;
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    cost += 6.0 * depth;  // a start and an end line at most
+    if (cost > kMaxItemIndentBytes) return Tessel();
+    for (Integer i = 0; i <= node->UboundChild(); ++i)
+      if (TreeVar* child = node->Child[i].Get()) stack.emplace_back(child, depth + 1);
+  }
+  return element->RenderWhiteLoose();
+}
 
 Tessel ToCR(const Tessel& text) {
   const String s = text.ToString();

@@ -22,6 +22,8 @@ const char* const WinDTDToHolder::kNoFolder = "There is no Holders folder to put
 
 namespace {
 Ref<WinDTDToHolder> gWindow;
+// The largest holder file a conversion writes.
+constexpr double kMaxHolderBytes = 64.0 * 1024 * 1024;
 Ref<FolderItem> DefaultHoldersFolder() { return HolderWindows::HoldersFolder(); }
 }  // namespace
 
@@ -140,9 +142,21 @@ void WinDTDToHolder::pbConvert_Action() {
 
   auto sources = New<XMLStringArray>();
   auto names = New<XMLStringArray>();
+  // The holder stays within what a holder can hold: an item too deep to keep is left out,
+  // and the items stop, as when memory runs short, once the file would grow too large.
+  double total = 0;
+  bool full = false;
   for (Integer i = 0; i <= dummies.Ubound(); ++i) {
-    sources->Append(dummies[i]->RenderWhiteLoose());
-    names->Append(dummies[i]->Name());
+    const Tessel source = full ? Tessel() : HolderFile::RenderItem(dummies[i]);
+    if (!source.IsNil()) total += static_cast<double>(source.Length());
+    if (!full && total > kMaxHolderBytes) {
+      full = true;
+      FolderStuff::BeepBox(DTDToHolder::kLowMemory);
+    }
+    if (!full && !source.IsNil()) {
+      sources->Append(source);
+      names->Append(dummies[i]->Name());
+    }
     dummies[i]->Dispose();
   }
   Array<XMLStringArrayRef> groupSources, groupNames;

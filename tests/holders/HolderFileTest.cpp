@@ -144,6 +144,23 @@ TEST(HolderFileTest, DamagedFilesAreRefusedWithTheirMessage) {
   EXPECT_EQ(HolderFile::Read(New<FolderItem>(tmp.path)).message, HolderFile::kCantRead);
 }
 
+TEST(HolderFileTest, DeeplyNestedItemsLoadOrAreRefused) {
+  ScriptedDialogs dialogs;
+  TempFolder tmp;
+  auto file = tmp.Item("deep.ctg");
+  const int depth = 200000;
+  String deep = "<arboletctagroot><CustTagRoot name=\"deep\" group=\"A\">";
+  for (int i = 0; i < depth; ++i) deep += "<a>";
+  for (int i = 0; i < depth; ++i) deep += "</a>";
+  WriteBytes(file->NativePath(), deep + "</CustTagRoot></arboletctagroot>");
+  auto win = NewWindow<PaletteWindow>();
+  const String message = Load(win->palette, file);
+  EXPECT_TRUE(message.empty() || message == HolderFile::kCorrupt) << message;
+  // A small file whose item would render to gigabytes of indentation: the item is dropped.
+  if (message.empty()) EXPECT_EQ(win->palette->GetItem("A", "deep"), "");
+  win->Close();
+}
+
 TEST(HolderFileTest, EmptyFileIsAnEmptyHolderSavedOnClose) {
   TempFolder tmp;
   auto file = tmp.Item("Empty.ctg");
