@@ -14,6 +14,7 @@
 #include "ui/common/CommonWindows.h"
 #include "ui/document/DocumentWindows.h"
 #include "ui/preferences/PreferencesWindows.h"
+#include "ui/properties/PropertyViewerInstall.h"
 #include "ui/utility/UtilityWindows.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   UtilityWindows::Install();
   // After the documents host: the holders' host passes everything else on to it.
   HolderWindows::InstallHolderWindows();
+  InstallPropertyViewer();
   return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); }, InstallCommonWindows,
                            [] { gMenuWindow = nullptr; });
 }

@@ -1,0 +1,16 @@
+#include "ui/properties/PropertyViewerInstall.h"
+
+#include "app/AppWindowsHost.h"
+#include "ui/common/AskDialog.h"
+#include "ui/properties/WinEditLargeText.h"
+#include "ui/properties/WinPropertyViewer.h"
+
+void InstallPropertyViewer() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  AppWindowsHost::AddWindowKind(
+      "WinPropertyViewer", [] { return Ref<Window>(WinPropertyViewer::Get()); },
+      [](const Ref<Window>& window) { return window && dynamic_cast<WinPropertyViewer*>(window.Get()); });
+  AskDialog::SetLargeTextEditor(&props::WinEditLargeText::AskLargeString);
+}

@@ -1,0 +1,90 @@
+#include "ui/properties/WinEditLargeText.h"
+
+#include "app/AppEditorModuleDispose.h"
+#include "ui/common/ScreenWindowModule.h"
+
+namespace props {
+
+namespace {
+Ref<WinEditLargeText>& Single() {
+  static Ref<WinEditLargeText> window;
+  return window;
+}
+}  // namespace
+
+WinEditLargeText::WinEditLargeText() : Window(kFrameMovableModal, 300, 320) {
+  SetVisible(false);
+  SetResizable(true);
+  SetMinSize(64, 64);
+  SetMaxSize(32000, 32000);
+  efMain = Add(New<CProgrammerField>(true), "efMain", 6, 6, 288, 261, Control::kLockAll);
+  efMain->SetScrollBarVertical(true);
+  efMain->SetBorder(true);
+  efMain->SetAcceptTabs(false);
+  efMain->SetTextFont("System");
+  efMain->onKeyDown = [this](const String& key) { return efMain_KeyDown(key); };
+  efMain->onEnterKey = [this] { return efMain_EnterKey(); };
+  pbOK = Add(New<PushButton>("OK"), "pbOK", 6, 295, 69, 20, Control::kLockLeft | Control::kLockBottom);
+  pbOK->SetDefault(true);
+  pbOK->onAction = [this] { pbOK_Action(); };
+  pbCancel =
+      Add(New<PushButton>("Cancel"), "pbCancel", 85, 295, 69, 20, Control::kLockLeft | Control::kLockBottom);
+  pbCancel->SetCancel(true);
+  pbCancel->onAction = [this] { pbCancel_Action(); };
+  ckUseEntities = Add(New<EntEquivEditControl>(), "ckUseEntities", 6, 271, 220, 16,
+                      Control::kLockLeft | Control::kLockBottom);
+  ckUseEntities->SetVisible(false);
+  ckUseEntities->SetValue(true);
+  ckUseEntities->SetTextFont("Geneva");
+  ckUseEntities->onMapFields = [this](Array<Ref<EditField>>& fields) { fields.Append(efMain); };
+  ToolTipManager1 = New<ToolTipManager>();
+}
+
+Ref<WinEditLargeText> WinEditLargeText::Get() {
+  Ref<WinEditLargeText>& w = Single();
+  if (!w || w->IsClosed()) w = NewWindow<WinEditLargeText>();
+  return w;
+}
+
+Boolean WinEditLargeText::AskLargeString(const String& title, const String& text, String& result) {
+  Ref<WinEditLargeText> w = Get();
+  w->Hide();
+  w->SetTitle(title);
+  w->efMain->OpenWithText(text);
+  w->efMain->SetFocus();
+  w->ShowModal();
+  const Boolean accepted = !w->Cancelled;
+  if (accepted) result = w->efMain->Text();
+  w->Close();
+  Single() = nullptr;
+  return accepted;
+}
+
+void WinEditLargeText::Event_Open() {
+  ScreenWindowModule::PlaceWindow(Ref<Window>(this));
+  ToolTipManager1->Init();
+  ToolTipManager1->Activated = true;
+}
+
+void WinEditLargeText::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+
+bool WinEditLargeText::Event_CancelClose(bool) {
+  AppEditorModule::DisposeWindow(this);
+  return false;
+}
+
+bool WinEditLargeText::efMain_KeyDown(const String& key) { return ckUseEntities->MapKey(key, efMain); }
+
+bool WinEditLargeText::efMain_EnterKey() {
+  pbOK->Push();
+  return true;
+}
+
+void WinEditLargeText::pbOK_Action() { Hide(); }
+
+void WinEditLargeText::pbCancel_Action() {
+  Cancelled = true;
+  Hide();
+}
+
+}  // namespace props

@@ -1,0 +1,40 @@
+// The modal dialog in which one long text (an element name, an attribute name or value) is
+// edited in a large field of many lines, with "OK" and "Cancel". Each use works on a fresh
+// instance: the driver (AskLargeString) fills it, runs it modally, reads it and closes it.
+// It takes the place of the shared stand-in of the same name behind AskDialog's large-text
+// seam, hence its own namespace.
+#pragma once
+
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Window.h"
+#include "ui/common/CProgrammerField.h"
+#include "ui/common/ToolTipManager.h"
+#include "ui/properties/EntEquivEditControl.h"
+
+namespace props {
+
+class WinEditLargeText : public Window {
+ public:
+  WinEditLargeText();
+  // The single instance, made (hidden) when there is none.
+  static Ref<WinEditLargeText> Get();
+  // The driver: true with result := the edited text after "OK"; false, result untouched,
+  // after "Cancel" (or Escape).
+  static Boolean AskLargeString(const String& title, const String& text, String& result);
+
+  Boolean Cancelled = false;
+  Ref<CProgrammerField> efMain;
+  Ref<PushButton> pbOK, pbCancel;
+  Ref<EntEquivEditControl> ckUseEntities;
+  Ref<ToolTipManager> ToolTipManager1;
+
+  void Event_Open() override;
+  void Event_Moved() override;
+  bool Event_CancelClose(bool quitting) override;
+  bool efMain_KeyDown(const String& key);
+  bool efMain_EnterKey();
+  void pbOK_Action();
+  void pbCancel_Action();
+};
+
+}  // namespace props

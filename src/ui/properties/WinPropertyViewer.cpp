@@ -1,0 +1,278 @@
+#include "ui/properties/WinPropertyViewer.h"
+
+#include <exception>
+
+#include "app/AppEditorModuleDispose.h"
+#include "app/AppEditorModuleSetters.h"
+#include "app/AppEditorModuleWinPos.h"
+#include "app/MainWindowList.h"
+#include "app/NamedPictures.h"
+#include "platform/gui/Keyboard.h"
+#include "ui/common/ScreenWindowModule.h"
+#include "xml/XML_Commands.h"
+
+const char* const WinPropertyViewer::kPrefKey = "propertyviewer";
+
+namespace {
+
+Ref<WinPropertyViewer>& Single() {
+  static Ref<WinPropertyViewer> window;
+  return window;
+}
+
+constexpr Integer kLockLR = Control::kLockLeft | Control::kLockRight;
+constexpr Integer kLockAll = Control::kLockAll;
+
+template <class F>
+void SetupField(const Ref<F>& field, bool multiLine, bool scroll, Integer limit) {
+  field->SetBorder(true);
+  field->SetTextColor(RGB(0, 0, 0));
+  field->SetBackColor(RGB(255, 255, 255));
+  field->SetAcceptTabs(false);
+  field->SetMultiLine(multiLine);
+  field->SetScrollBarVertical(scroll);
+  field->SetLimitText(limit);
+}
+
+Ref<PictureButton> NewButton(const Ref<Picture>& picture) {
+  Ref<PictureButton> b = New<PictureButton>();
+  b->p = picture;
+  b->SetAcceptFocus(false);
+  return b;
+}
+
+}  // namespace
+
+WinPropertyViewer::WinPropertyViewer() : Window(kFrameDocument, 243, 280) {
+  // Layout.
+  SetVisible(false);
+  SetResizable(true);
+  SetMinSize(150, 216);
+  SetMaxSize(1000, 2000);
+  SetPlacement(kPlacementDefault);
+  SetHasBackColor(true);
+  SetBackColor(RGB(0xB7, 0xB7, 0xB7));
+  BuildControls();
+  WireHandlers();
+}
+
+void WinPropertyViewer::BuildControls() {
+  efDTDContent = Add(New<CProgrammerField>(true), "efDTDContent", 4, 42, 235, 198, 0);
+  SetupField(efDTDContent, true, true, 0);
+  efDTDContent->SetVisible(false);
+  efXMLText = Add(New<CProgrammerField>(true), "efXMLText", 4, 8, 235, 232, kLockAll);
+  SetupField(efXMLText, true, true, 0);
+  efXMLText->SetTextFont("Monaco");
+  efXMLText->SetTextSize(9);
+  efXMLText->SetVisible(false);
+  lbAttribAlter = Add(New<ListBox2>(), "lbAttribAlter", 4, 72, 235, 129, kLockAll);
+  lbAttribAlter->SetSelectionType(1);
+  lbAttribAlter->SetEnableDragReorder(true);
+  lbAttribAlter->SetTextFont("Monaco");
+  lbAttribAlter->SetTextSize(9);
+  lbAttribAlter->SetVisible(false);
+  ToolTipManager1 = New<ToolTipManager>();
+  efAttribName = Add(New<editfield2>(true), "efAttribName", 4, 209, 215, 24, kLockLR | Control::kLockBottom);
+  SetupField(efAttribName, true, false, 1024);
+  efAttribName->SetVisible(false);
+  pbDuplicate = Add(NewButton(picnewproperty()), "pbDuplicate", 188, 44, 22, 22, Control::kLockRight);
+  pbDuplicate->SetVisible(false);
+  pbDelete = Add(NewButton(picdelete()), "pbDelete", 216, 44, 22, 22, Control::kLockRight);
+  pbDelete->SetVisible(false);
+  stAttributes = Add(New<StaticText2>(), "stAttributes", 4, 46, 167, 20, kLockLR);
+  stAttributes->SetText("Attributes:");
+  stAttributes->SetTextFont("Geneva");
+  stAttributes->SetTextSize(9);
+  cnPic = Add(New<StretchCanvas>(), "cnPic", 5, 8, 16, 16, 0);
+  stRoot = Add(New<StaticText>("Root:"), "stRoot", 8, 8, 40, 20, 0);
+  stRoot->SetVisible(false);
+  pbattNameMore =
+      Add(NewButton(nullptr), "pbattNameMore", 223, 211, 16, 16, Control::kLockRight | Control::kLockBottom);
+  pbattNameMore->SetVisible(false);
+  pbNameEdit = Add(NewButton(nullptr), "pbNameEdit", 223, 8, 16, 16, Control::kLockRight);
+  pbNameEdit->SetVisible(false);
+  pbUp = Add(NewButton(PicUpArrow()), "pbUp", 78, 44, 22, 22, 0);
+  pbUp->SetVisible(false);
+  pbUp->SetEnabled(false);
+  pbDown = Add(NewButton(PicDownArrow()), "pbDown", 106, 44, 22, 22, 0);
+  pbDown->SetVisible(false);
+  pbDown->SetEnabled(false);
+  efEleName = Add(New<editfield2>(false), "efEleName", 57, 6, 162, 24, kLockLR);
+  SetupField(efEleName, false, false, 0);
+  efEleName->SetVisible(false);
+  efAttribVal = Add(New<editfield2>(true), "efAttribVal", 4, 243, 215, 24, kLockLR | Control::kLockBottom);
+  SetupField(efAttribVal, true, false, 1024);
+  efAttribVal->SetVisible(false);
+  pbSetText = Add(NewButton(nullptr), "pbSetText", 5, 245, 60, 20, Control::kLockLeft | Control::kLockBottom);
+  pbCancel = Add(NewButton(nullptr), "pbCancel", 70, 245, 60, 20, Control::kLockLeft | Control::kLockBottom);
+  pbCancel->SetEnabled(false);
+  pbSwitchEle = Add(NewButton(picswitchele()), "pbSwitchEle", 29, 5, 22, 22, 0);
+  pbSwitchEle->SetVisible(false);
+  pbSwitchEle->SetEnabled(false);
+  // Declaration controls: built and kept hidden above the window's top edge.
+  rbDTDSystem = Add(New<RadioButton>("System"), "rbDTDSystem", 5, -412, 80, 20, 0);
+  rbDTDPublic = Add(New<RadioButton>("Public"), "rbDTDPublic", 91, -412, 80, 20, 0);
+  rbDTDPublic->SetValue(true);
+  ckDTDIsParam = Add(New<CheckBox>("IsParameter"), "ckDTDIsParam", 6, -412, 177, 20, 0);
+  pmDTDATTModifier = Add(New<PopupMenu>(), "pmDTDATTModifier", 98, -412, 85, 20, 0);
+  for (const char* item : {"Required", "Fixed", "Implied", "<Default>"}) pmDTDATTModifier->AddRow(item);
+  pmDTDATTType = Add(New<PopupMenu>(), "pmDTDATTType", 7, -412, 85, 20, 0);
+  for (const char* item : {"CData", "Enumerated List", "Entity", "Entities", "ID", "IDRef", "IDRefs",
+                           "NMToken", "NMTokens", "Notation"})
+    pmDTDATTType->AddRow(item);
+  efDTDModVal = Add(New<editfield2>(true), "efDTDModVal", 57, -412, 182, 22, kLockLR);
+  stModVal = Add(New<StaticText>("Default:"), "stModVal", 4, -412, 51, 20, 0);
+  for (const Ref<Control>& c :
+       {Ref<Control>(rbDTDSystem), Ref<Control>(rbDTDPublic), Ref<Control>(ckDTDIsParam),
+        Ref<Control>(pmDTDATTModifier), Ref<Control>(pmDTDATTType), Ref<Control>(efDTDModVal),
+        Ref<Control>(stModVal)})
+    c->SetVisible(false);
+  pbAttValMore =
+      Add(NewButton(nullptr), "pbAttValMore", 223, 245, 16, 16, Control::kLockRight | Control::kLockBottom);
+  pbAttValMore->SetVisible(false);
+}
+
+void WinPropertyViewer::WireHandlers() {
+  efXMLText->onGetMyFile = [this] { return mGetMyFile(); };
+  efXMLText->onKeyDown = [this](const String& key) { return efXMLText_KeyDown(key); };
+  efXMLText->onTextChange = [this] { AppEditorModule::SetControlEnabled(pbCancel, true); };
+  efXMLText->onLostFocus = [this] { SetXMLText(); };
+  efXMLText->onEnterKey = [this] {
+    SetFocusToOwner();
+    return true;
+  };
+
+  lbAttribAlter->onDeleteRow = [this](Integer row) { lbAttribAlter_DeleteRow(row); };
+  lbAttribAlter->onPasteRow = [this](const String& text) { lbAttribAlter_PasteRow(text); };
+  lbAttribAlter->onDragReorderRows = [this](Integer to, Integer parent) {
+    return lbAttribAlter_DragReorderRows(to, parent);
+  };
+  lbAttribAlter->onDropObject = [this](const Ref<DragItem>&, Integer) { WriteAttribEditor(); };
+  lbAttribAlter->onOpen = [this] { lbAttribAlter->CanPaste = true; };
+  lbAttribAlter->onKeyDown = [this](const String& key) { return lbAttribAlter_KeyDown(key); };
+  lbAttribAlter->onDoubleClick = [this] { lbAttribAlter_DoubleClick(); };
+  lbAttribAlter->onLostFocus = [this] { lbAttribAlter_LostFocus(); };
+  lbAttribAlter->onGotFocus = [this] { lbAttribAlter_GotFocus(); };
+  lbAttribAlter->onChange = [this] { lbAttribAlter_Change(); };
+  ToolTipManager1->onOpen = [this] { ToolTipManager1_Open(); };
+
+  for (const Ref<editfield2>& field : {efAttribName, efAttribVal}) {
+    field->onGetMyFile = [this] { return mGetMyFile(); };
+    field->onResizeHeightForFont = [] { return true; };
+    field->onAnyReturnKey = [this] {
+      ClearFocus();
+      return true;
+    };
+    field->onLostFocus = [this] {
+      EditAttrib();
+      SetVises();
+    };
+    field->onGotFocus = [this] { SetVises(); };
+  }
+  efAttribName->onTabKey = [this] {
+    efAttribVal->SetFocus();
+    efAttribVal->SelectAll();
+    return true;
+  };
+  efAttribVal->onTabKey = [this] {
+    SetFocusToOwner();
+    return true;
+  };
+
+  pbDuplicate->onAction = [this] {
+    ClearFocusIfNotLB();
+    NewAttrib();
+  };
+  pbDelete->onAction = [this] { pbDelete_Action(); };
+  pbUp->onAction = [this] {
+    ClearFocusIfNotLB();
+    MoveAttr(-1, lbAttribAlter->ListIndex());
+  };
+  pbDown->onAction = [this] {
+    ClearFocusIfNotLB();
+    MoveAttr(1, lbAttribAlter->ListIndex());
+  };
+  pbattNameMore->onAction = [this] { EditPropLarge("Attribute Name Editor", efAttribName); };
+  pbAttValMore->onAction = [this] { EditPropLarge("Attribute Value Editor", efAttribVal); };
+  pbNameEdit->onAction = [this] { EditPropLarge("Name Editor", efEleName); };
+
+  efEleName->onGetMyFile = [this] { return mGetMyFile(); };
+  efEleName->onKeyDown = [this](const String& key) { return efEleName_KeyDown(key); };
+  efEleName->onResizeHeightForFont = [] { return true; };
+  efEleName->onAnyReturnKey = [this] {
+    SetFocusToOwner();
+    return true;
+  };
+  efEleName->onLostFocus = [this] { SetEleName(); };
+
+  pbSetText->onAction = [this] { SetXMLText(); };
+  pbCancel->onAction = [this] { CancelEFText(); };
+  pbSwitchEle->onAction = [this] { SwitchEleToFromEmpty(); };
+}
+
+Ref<WinPropertyViewer> WinPropertyViewer::Get() {
+  Ref<WinPropertyViewer>& w = Single();
+  if (!w || w->IsClosed()) {
+    w = NewWindow<WinPropertyViewer>();
+    w->EnsureOpen();
+  }
+  return w;
+}
+
+void WinPropertyViewer::Event_Open() {
+  Ref<Window> self(this);
+  AppEditorModule::UnParent(self);
+  InitMover();
+  AppEditorModule::SetWinBackColorToFillColor(self);
+  ToolTipManager1->Init();
+  ToolTipManager1->Activated = true;
+  pbSetText->SetPicToName("Set Text");
+  pbCancel->SetPicToName("Cancel");
+  pbAttValMore->SetPicToName("...");
+  pbattNameMore->SetPicToName("...");
+  pbNameEdit->SetPicToName("...");
+  AppEditorModule::SetPrefWinPos(kPrefKey, self, false);
+  ClearLoaded();
+  Hide();
+}
+
+void WinPropertyViewer::Event_Activate() {
+  Activated = true;
+  if (MyAlteredPasser) return;
+  Ref<Window> front;
+  if (MainWindowList::CanGetFrontDocWin(front) && front) front->Show();
+}
+
+void WinPropertyViewer::Event_Deactivate() {
+  Activated = false;
+  ClearFocus();
+}
+
+void WinPropertyViewer::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+
+bool WinPropertyViewer::Event_CancelClose(bool quitting) {
+  try {
+    if (!quitting) {
+      Hide();
+      return true;
+    }
+    AppEditorModule::DisposeWindow(this);
+    AppEditorModule::StorePrefWinPos(kPrefKey, Ref<Window>(this));
+    ClearFocus();
+    ClearLoaded();
+  } catch (const std::exception& e) {
+    XML_Commands::XMLMsgException(e, "WinPropertyViewer");
+    if (!quitting) return !Visible();
+  }
+  return false;
+}
+
+void WinPropertyViewer::Fill(const Ref<editfield2>& field, const String& text) { field->OpenWithText(text); }
+
+bool WinPropertyViewer::EscapeDown(const String& key) {
+  return Keyboard::AsyncKeyDown(0x35) || (key.size() == 1 && key[0] == Keyboard::kEscape);
+}
+
+Boolean WinPropertyViewer::validateXMLText(const String& text) {
+  return text.find('>') == String::npos && text.find('<') == String::npos;
+}

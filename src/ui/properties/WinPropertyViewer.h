@@ -1,0 +1,142 @@
+// The property viewer: the one window, for the whole run of the program, in which the node or
+// nodes selected in the front document window are edited in place (an element's name and
+// attributes, the content of a text, comment or CDATA node, the raw text of a declaration, or
+// one name or one text for several nodes at once). The viewer holds no reference to the
+// document window: every change goes back through the document's relay (EventPasser), which is
+// handed over with each load. A close outside a quit only hides the window.
+#pragma once
+
+#include "app/AppWindowRoles.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/PopupMenu.h"
+#include "platform/gui/StaticText.h"
+#include "platform/gui/Window.h"
+#include "platform/runtime/Array.h"
+#include "platform/runtime/FolderItem.h"
+#include "ui/common/CProgrammerField.h"
+#include "ui/common/EventPasser.h"
+#include "ui/common/ListBox2.h"
+#include "ui/common/PictureButton.h"
+#include "ui/common/SelfMovingControlList.h"
+#include "ui/common/StaticText2.h"
+#include "ui/common/StretchCanvas.h"
+#include "ui/common/ToolTipManager.h"
+#include "ui/common/editfield2.h"
+#include "xml/XMLText.h"
+#include "xml/XML_Element.h"
+
+class WinPropertyViewer : public Window, public PropertyViewerRole {
+ public:
+  WinPropertyViewer();
+  // The single viewer, built (hidden, empty) when none exists or the last one closed at quit.
+  static Ref<WinPropertyViewer> Get();
+  // The preference key of the window's frame.
+  static const char* const kPrefKey;
+  // The messages of refused edits.
+  static const char* const kQuotesInValue;
+  static const char* const kBadAttribName;
+  static const char* const kBadElementName;
+  static const char* const kBadPaste;
+
+  // What is shown.
+  XML_ElementRef SelectedEle;
+  XMLTextRef SelectedText;
+  Boolean IsXMLSelected = false;
+  Ref<EventPasser> MyAlteredPasser;
+  Array<XML_ElementRef> SelEleArray;
+  Array<XMLTextRef> SelTextArray;
+  Boolean MultiSelled = false;
+  Boolean IsDTDMisc = false;
+  Boolean Activated = false;
+  Control* HasFocus = nullptr;
+  Ref<SelfMovingControlList> Mover;
+  Boolean IsCancelling = false;
+  Boolean IgnoreLostFocus = false;
+
+  // Controls, in the order they are built.
+  Ref<CProgrammerField> efDTDContent, efXMLText;
+  Ref<ListBox2> lbAttribAlter;
+  Ref<ToolTipManager> ToolTipManager1;
+  Ref<editfield2> efAttribName;
+  Ref<PictureButton> pbDuplicate, pbDelete;
+  Ref<StaticText2> stAttributes;
+  Ref<StretchCanvas> cnPic;
+  Ref<StaticText> stRoot;
+  Ref<PictureButton> pbattNameMore, pbNameEdit, pbUp, pbDown;
+  Ref<editfield2> efEleName, efAttribVal;
+  Ref<PictureButton> pbSetText, pbCancel, pbSwitchEle;
+  Ref<RadioButton> rbDTDSystem, rbDTDPublic;
+  Ref<CheckBox> ckDTDIsParam;
+  Ref<PopupMenu> pmDTDATTModifier, pmDTDATTType;
+  Ref<editfield2> efDTDModVal;
+  Ref<StaticText> stModVal;
+  Ref<PictureButton> pbAttValMore;
+
+  // PropertyViewerRole.
+  void ClearLoaded() override;
+  void LoadEle(const TreeVarRef& node, const Ref<Control>& relay) override;
+  void LoadTextArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) override;
+  void LoadXMLArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) override;
+  void SetCustomFocus() override;
+  void SelAttributes() override;
+  TreeVarRef EditedPropertyOf() const override;
+
+  // Showing.
+  void WriteAttribEditor();
+  void ClearData();
+  void SetVises();
+  void ResetPicture();
+  void SetToolTipDocTypeOrText();
+  void InitMover();
+  void ToolTipManager1_Open();
+
+  // The answer channel and focus.
+  void LoadEP(const Ref<Control>& passer);
+  void Altered();
+  Ref<FolderItem> mGetMyFile();
+  void ClearFocusIfNotLB();
+
+  // Attributes.
+  void EditAttrib();
+  void NewAttrib();
+  void MoveAttr(Integer delta, Integer row);
+  void MovelbLine(Integer delta);
+  void lbAttribAlter_Change();
+  bool lbAttribAlter_KeyDown(const String& key);
+  void lbAttribAlter_DeleteRow(Integer row);
+  void lbAttribAlter_PasteRow(const String& text);
+  bool lbAttribAlter_DragReorderRows(Integer newPosition, Integer parentRow);
+  void lbAttribAlter_GotFocus();
+  void lbAttribAlter_LostFocus();
+  void lbAttribAlter_DoubleClick();
+  void pbDelete_Action();
+
+  // The name.
+  void SetEleName();
+  void SwitchEleToFromEmpty();
+  bool efEleName_KeyDown(const String& key);
+
+  // The content.
+  void SetXMLText();
+  void CancelEFText();
+  bool efXMLText_KeyDown(const String& key);
+  void EditPropLarge(const String& title, const Ref<editfield2>& field);
+  static Boolean validateXMLText(const String& text);
+
+  void Event_Open() override;
+  void Event_Activate() override;
+  void Event_Deactivate() override;
+  void Event_Moved() override;
+  bool Event_CancelClose(bool quitting) override;
+
+ protected:
+  void SetFocusToOwner();
+
+ private:
+  void BuildControls();
+  void WireHandlers();
+  // A field the viewer fills from data: text without a change event, a fresh undo history.
+  static void Fill(const Ref<editfield2>& field, const String& text);
+  // Escape is down now (its key code, or the key given being Escape).
+  static bool EscapeDown(const String& key);
+};

@@ -1,0 +1,315 @@
+// The property viewer's editing: the attribute list, the element name and the content text.
+// Every change is made on the document's own node and then reported through Altered.
+#include <exception>
+
+#include "app/AppEditorModuleSetters.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "text/FolderStuff.h"
+#include "ui/common/AskDialog.h"
+#include "ui/properties/WinPropertyViewer.h"
+#include "xml/XML_Commands.h"
+
+const char* const WinPropertyViewer::kQuotesInValue =
+    "You can't have both single and double quotes in a property.";
+const char* const WinPropertyViewer::kBadAttribName =
+    "You can't have single or double quotes or whitespace in a property name.";
+const char* const WinPropertyViewer::kBadElementName =
+    "That name isn't a valid element name. White space, and any of ' <>!? ' isn't allowed in a name.";
+const char* const WinPropertyViewer::kBadPaste = "These attributes aren't valid! Can't be pasted.";
+
+// ---- Attributes ----
+
+void WinPropertyViewer::lbAttribAlter_Change() {
+  const Integer i = lbAttribAlter->ListIndex();
+  const Integer last = lbAttribAlter->ListCount() - 1;
+  const bool selected = i >= 0;
+  for (const Ref<Control>& c : {Ref<Control>(efAttribName), Ref<Control>(efAttribVal), Ref<Control>(pbDelete),
+                                Ref<Control>(pbattNameMore), Ref<Control>(pbAttValMore)})
+    AppEditorModule::SetControlEnabled(c, selected);
+  AppEditorModule::SetControlEnabled(pbUp, selected && i > 0);
+  AppEditorModule::SetControlEnabled(pbDown, selected && i < last);
+  if (selected && SelectedEle && i < SelectedEle->AttribCount()) {
+    Fill(efAttribName, SelectedEle->AttribNames[i].ToString());
+    Fill(efAttribVal, SelectedEle->AttribVals[i].ToString());
+  } else {
+    Fill(efAttribName, "");
+    Fill(efAttribVal, "");
+  }
+}
+
+void WinPropertyViewer::EditAttrib() {
+  if (IgnoreLostFocus) {
+    IgnoreLostFocus = false;
+    return;
+  }
+  const Integer i = lbAttribAlter->ListIndex();
+  if (!SelectedEle || MultiSelled || i < 0 || i >= SelectedEle->AttribCount()) return;
+  const String name = efAttribName->Text();
+  const String value = efAttribVal->Text();
+  if (!validateXMLText(name) || !validateXMLText(value)) return;
+  if (!XML_Commands::TextOKForAttribValue(value)) {
+    FolderStuff::BeepBox(kQuotesInValue);
+    return;
+  }
+  if (!XML_Commands::TextOKForAttribName(name)) {
+    FolderStuff::BeepBox(kBadAttribName);
+    return;
+  }
+  if (SelectedEle->AttribNames[i].ToString() == name && SelectedEle->AttribVals[i].ToString() == value)
+    return;
+  SelectedEle->AttribNames[i] = Tessel(name);
+  SelectedEle->AttribVals[i] = Tessel(value);
+  WriteAttribEditor();
+  Altered();
+}
+
+void WinPropertyViewer::NewAttrib() {
+  if (!SelectedEle || MultiSelled) return;
+  SelectedEle->AttribAdd(String("AttributeName"), String("Attribute value"));
+  WriteAttribEditor();
+  Altered();
+  lbAttribAlter->SetListIndex(lbAttribAlter->ListCount() - 1);
+  if (Activated) efAttribName->SetFocus();
+  efAttribName->SelectAll();
+}
+
+void WinPropertyViewer::MoveAttr(Integer delta, Integer row) {
+  if (!SelectedEle) return;
+  const Integer count = SelectedEle->AttribCount();
+  const Integer to = row + delta;
+  if (row < 0 || row >= count || to < 0 || to >= count) return;
+  const Tessel name = SelectedEle->AttribNames[row];
+  const Tessel value = SelectedEle->AttribVals[row];
+  SelectedEle->AttribNames.Remove(row);
+  SelectedEle->AttribVals.Remove(row);
+  SelectedEle->AttribNames.Insert(to, name);
+  SelectedEle->AttribVals.Insert(to, value);
+  WriteAttribEditor();
+  lbAttribAlter->SetListIndex(to);
+  Altered();
+}
+
+void WinPropertyViewer::MovelbLine(Integer delta) { lbAttribAlter->MoveSelection(delta); }
+
+bool WinPropertyViewer::lbAttribAlter_KeyDown(const String& key) {
+  if (key.empty()) return false;
+  const unsigned char c = static_cast<unsigned char>(key[0]);
+  const bool rows = lbAttribAlter->ListCount() > 0;
+  if (c == Keyboard::kBackspace || c == Keyboard::kDelete) {
+    pbDelete_Action();
+    return true;
+  }
+  if (c == ' ' || c == 'n') {
+    NewAttrib();
+    return true;
+  }
+  if (!rows) return false;
+  if (c == Keyboard::kReturn || c == Keyboard::kEnter || c == Keyboard::kTab) {
+    efAttribName->SetFocus();
+    efAttribName->SelectAll();
+    return true;
+  }
+  if (c == Keyboard::kDown || c == Keyboard::kUp) {
+    const Integer delta = c == Keyboard::kDown ? 1 : -1;
+    if (!Keyboard::CommandKey()) {
+      MovelbLine(delta);
+    } else if ((delta > 0 ? pbDown : pbUp)->Enabled()) {
+      MoveAttr(delta, lbAttribAlter->ListIndex());
+    }
+    return true;
+  }
+  return false;
+}
+
+void WinPropertyViewer::pbDelete_Action() {
+  ClearFocusIfNotLB();
+  // Rows go from the last selected to the first, each reported as it goes.
+  for (Integer row = lbAttribAlter->ListCount() - 1; row >= 0; --row) {
+    if (!lbAttribAlter->Selected(row)) continue;
+    lbAttribAlter->RemoveRow(row);
+    lbAttribAlter_DeleteRow(row);
+  }
+}
+
+void WinPropertyViewer::lbAttribAlter_DeleteRow(Integer row) {
+  if (!SelectedEle) return;
+  SelectedEle->AttribNumDelete(row);
+  Altered();
+}
+
+void WinPropertyViewer::lbAttribAlter_PasteRow(const String& text) {
+  if (!SelectedEle || MultiSelled) return;
+  XML_ElementRef doc;
+  if (!XML_Commands::ParseXMLSource(Tessel("<x " + text + "/>"), doc) || !doc || !doc->DocRoot()) {
+    MsgBox(kBadPaste);
+    return;
+  }
+  const XML_ElementRef pasted = doc->DocRoot();
+  Integer at = lbAttribAlter->ListIndex() + 1;
+  for (Integer i = 0; i < pasted->AttribCount(); ++i, ++at) {
+    SelectedEle->AttribVals.Insert(at, pasted->AttribVals[i]);
+    SelectedEle->AttribNames.Insert(at, pasted->AttribNames[i]);
+  }
+  WriteAttribEditor();
+  Altered();
+}
+
+bool WinPropertyViewer::lbAttribAlter_DragReorderRows(Integer newPosition, Integer) {
+  const Integer current = lbAttribAlter->ListIndex();
+  for (Integer row = 0; row < lbAttribAlter->ListCount(); ++row) {
+    if (row != current && lbAttribAlter->Selected(row)) {
+      Beep();
+      return true;
+    }
+  }
+  if (current < 0 || !SelectedEle) return true;
+  const Integer to = std::max<Integer>(0, std::min<Integer>(newPosition, SelectedEle->AttribCount() - 1));
+  MoveAttr(to - current, current);
+  // The viewer has rewritten the rows in the element's order already.
+  return true;
+}
+
+void WinPropertyViewer::lbAttribAlter_GotFocus() {
+  SetVises();
+  HasFocus = lbAttribAlter.Get();
+  if (lbAttribAlter->ListIndex() < 0 && lbAttribAlter->ListCount() > 0) lbAttribAlter->SetListIndex(0);
+}
+
+void WinPropertyViewer::lbAttribAlter_LostFocus() {
+  HasFocus = nullptr;
+  SetVises();
+}
+
+void WinPropertyViewer::lbAttribAlter_DoubleClick() {
+  efAttribName->SetFocus();
+  efAttribName->SelectAll();
+}
+
+// ---- The name ----
+
+void WinPropertyViewer::SetEleName() {
+  if (IgnoreLostFocus) {
+    IgnoreLostFocus = false;
+    return;
+  }
+  const String name = efEleName->Text();
+  if (!MultiSelled && !SelectedEle) return;
+  if (!XML_Commands::TextOKForElementName(Tessel(name))) {
+    FolderStuff::BeepBox(kBadElementName);
+    return;
+  }
+  if (!MultiSelled) {
+    if (SelectedEle->Name().ToString() == name) return;
+    SelectedEle->NameSet(Tessel(name));
+  } else {
+    for (Integer i = SelEleArray.Count() - 1; i >= 0; --i)
+      if (!SelEleArray[i]->IsDTD()) SelEleArray[i]->NameSet(Tessel(name));
+  }
+  if (MyAlteredPasser) MyAlteredPasser->MsgString("New Name: " + name);
+  Altered();
+}
+
+void WinPropertyViewer::SwitchEleToFromEmpty() {
+  if (!SelectedEle || SelectedEle->IsPI() || SelectedEle->IsExclam()) return;
+  SelectedEle->IsEmpty = !SelectedEle->IsEmpty;
+  ResetPicture();
+  Altered();
+}
+
+bool WinPropertyViewer::efEleName_KeyDown(const String& key) {
+  if (!EscapeDown(key)) return false;
+  if (!MultiSelled && SelectedEle)
+    efEleName->SetText(SelectedEle->Name().ToString());
+  else if (MultiSelled)
+    efEleName->SetText("");
+  ClearFocus();
+  return true;
+}
+
+// ---- The content ----
+
+void WinPropertyViewer::SetXMLText() {
+  if (IgnoreLostFocus) {
+    IgnoreLostFocus = false;
+    return;
+  }
+  if (IsCancelling) return;
+  const String typed = efXMLText->Text();
+  if (SelectedText && SelectedText->GetText().ToString() == typed) return;
+  String made = typed;
+  const bool declaration = IsDTDMisc && !MultiSelled;
+  // Several text nodes: each node's kind decides how the text is treated.
+  auto treat = [&typed](const XMLTextRef& node) -> String {
+    if (node->IsExComment()) return XML_Commands::EscapeExCommentString(Tessel(typed)).ToString();
+    if (node->IsCData()) return XML_Commands::EscapeCDataString(Tessel(typed)).ToString();
+    if (!validateXMLText(typed))
+      return "<![CDATA[" + XML_Commands::EscapeCDataString(Tessel(typed)).ToString() + "]]>";
+    return typed;
+  };
+  if (!MultiSelled) {
+    if (SelectedText) {
+      made = treat(SelectedText);
+      if (SelectedText->GetText().ToString() == made) return;
+      SelectedText->SetText(Tessel(made));
+    } else if (declaration && SelectedEle) {
+      if (SelectedEle->UnparsedData().ToString() == made) return;
+      SelectedEle->UnParsedDataSet(Tessel(made));
+    } else {
+      return;
+    }
+  } else {
+    if (SelTextArray.Empty()) return;
+    for (Integer i = SelTextArray.Count() - 1; i >= 0; --i)
+      SelTextArray[i]->SetText(Tessel(treat(SelTextArray[i])));
+  }
+  Altered();
+  AppEditorModule::SetControlEnabled(pbCancel, false);
+}
+
+void WinPropertyViewer::CancelEFText() {
+  IsCancelling = true;
+  try {
+    bool reload = true;
+    if (!MultiSelled) {
+      if (SelectedEle)
+        LoadEle(SelectedEle, MyAlteredPasser);
+      else if (SelectedText)
+        LoadEle(SelectedText, MyAlteredPasser);
+      else
+        reload = false;
+    } else {
+      Fill(efXMLText, "");
+    }
+    if (reload) {
+      AppEditorModule::SetControlEnabled(pbCancel, false);
+      ClearFocus();
+    }
+  } catch (const std::exception& e) {
+    XML_Commands::XMLMsgException(e, "Prop.CancelEfText");
+  }
+  IsCancelling = false;
+}
+
+bool WinPropertyViewer::efXMLText_KeyDown(const String& key) {
+  if (EscapeDown(key)) {
+    CancelEFText();
+    return true;
+  }
+  if (key.size() == 1 && key[0] == Keyboard::kTab) {
+    SetFocusToOwner();
+    return true;
+  }
+  return false;
+}
+
+void WinPropertyViewer::EditPropLarge(const String& title, const Ref<editfield2>& field) {
+  IgnoreLostFocus = true;
+  String result;
+  if (AskDialog::AskLargeString(title, field->Text(), result)) {
+    AppEditorModule::SetControlText(field, result);
+    if (Activated) field->SetFocus();
+  }
+  IgnoreLostFocus = false;
+}

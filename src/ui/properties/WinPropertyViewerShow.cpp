@@ -1,0 +1,272 @@
+// What the property viewer shows for each selection, and its answer channel to the document
+// window that owns the nodes shown.
+#include <exception>
+
+#include "app/AppEditorModuleMessages.h"
+#include "app/AppEditorModuleSetters.h"
+#include "app/AppWindowRoles.h"
+#include "app/NamedPictures.h"
+#include "ui/properties/WinPropertyViewer.h"
+#include "ui/tree/myXMLStuff.h"
+
+namespace {
+
+template <class F>
+void Guarded(const char* label, F&& steps) {
+  try {
+    steps();
+  } catch (const std::exception& e) {
+    AppEditorModule::MsgExType(e, label);
+  }
+}
+
+}  // namespace
+
+void WinPropertyViewer::LoadEle(const TreeVarRef& node, const Ref<Control>& relay) {
+  Guarded("prop loadEle", [&] {
+    if (!relay) {
+      Hide();
+      return;
+    }
+    ClearData();
+    LoadEP(relay);
+    const XML_ElementRef element = TryCast<XML_Element>(node);
+    IsXMLSelected = static_cast<bool>(element);
+    Ref<Window> self(this);
+    if (element) {
+      SelectedEle = element;
+      if (element->IsExclam()) {
+        IsDTDMisc = true;
+        AppEditorModule::SetWinTitle(self, element->Name().ToString() + " Editor");
+        SetToolTipDocTypeOrText();
+        Fill(efXMLText, element->UnparsedData().ToString());
+      } else {
+        AppEditorModule::SetWinTitle(self, "Element Properties");
+        Fill(efEleName, element->Name().ToString());
+        WriteAttribEditor();
+      }
+    } else {
+      SelectedText = Cast<XMLText>(node);
+      AppEditorModule::SetWinTitle(self, SelectedText->IsCData()       ? "CData Editor"
+                                         : SelectedText->IsExComment() ? "Comment Editor"
+                                                                       : "Text Editor");
+      SetToolTipDocTypeOrText();
+      Fill(efXMLText, SelectedText->GetText().ToString());
+    }
+    SetVises();
+    ResetPicture();
+  });
+}
+
+void WinPropertyViewer::LoadXMLArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) {
+  Guarded("prop LoadXMLArray", [&] {
+    ClearData();
+    for (Integer i = 0; i < nodes.Count(); ++i) SelEleArray.Append(Cast<XML_Element>(nodes[i]));
+    MultiSelled = true;
+    LoadEP(relay);
+    IsXMLSelected = true;
+    AppEditorModule::SetWinTitle(Ref<Window>(this), "Multiple Elements");
+    AppEditorModule::SetControlText(efEleName, "");
+    SetVises();
+    ResetPicture();
+  });
+}
+
+void WinPropertyViewer::LoadTextArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) {
+  Guarded("prop LoadTextArray", [&] {
+    ClearData();
+    for (Integer i = 0; i < nodes.Count(); ++i) SelTextArray.Append(Cast<XMLText>(nodes[i]));
+    MultiSelled = true;
+    LoadEP(relay);
+    IsXMLSelected = false;
+    AppEditorModule::SetWinTitle(Ref<Window>(this), "Multiple Text Items");
+    Fill(efXMLText, "");
+    SetVises();
+    ResetPicture();
+  });
+}
+
+void WinPropertyViewer::WriteAttribEditor() {
+  Guarded("prop writeattribeditor", [&] {
+    if (!SelectedEle) return;
+    const Integer n = SelectedEle->AttribCount();
+    if (lbAttribAlter->ListCount() != n) {
+      lbAttribAlter->DeleteAllRows();
+      for (Integer i = 0; i < n; ++i) lbAttribAlter->AddRow(String());
+    }
+    for (Integer i = 0; i < n; ++i) lbAttribAlter->SetCell(i, 0, SelectedEle->RenderAttrib(i).ToString());
+  });
+}
+
+void WinPropertyViewer::ClearData() {
+  Guarded("prop cleardata", [&] {
+    if (HasFocus != lbAttribAlter.Get()) ClearFocus();
+    MyAlteredPasser = nullptr;
+    IsDTDMisc = false;
+    MultiSelled = false;
+    SelectedEle = nullptr;
+    SelectedText = nullptr;
+    SelEleArray = {};
+    SelTextArray = {};
+    Fill(efAttribName, "");
+    Fill(efAttribVal, "");
+    Fill(efXMLText, "");
+    Fill(efEleName, "");
+    if (lbAttribAlter->ListCount() > 0) {
+      lbAttribAlter->SetListIndex(-1);
+      lbAttribAlter->DeleteAllRows();
+    }
+  });
+}
+
+void WinPropertyViewer::ClearLoaded() {
+  Guarded("prop clearloaded", [&] {
+    ClearData();
+    for (const Ref<Control>& c :
+         {Ref<Control>(cnPic), Ref<Control>(lbAttribAlter), Ref<Control>(pbSwitchEle),
+          Ref<Control>(pbDuplicate), Ref<Control>(efEleName), Ref<Control>(pbNameEdit),
+          Ref<Control>(stAttributes), Ref<Control>(efXMLText), Ref<Control>(pbSetText),
+          Ref<Control>(pbCancel), Ref<Control>(efAttribName), Ref<Control>(efAttribVal),
+          Ref<Control>(pbDelete), Ref<Control>(pbattNameMore), Ref<Control>(pbAttValMore), Ref<Control>(pbUp),
+          Ref<Control>(pbDown)})
+      AppEditorModule::SetControlVis(c, false);
+    AppEditorModule::SetWinTitle(Ref<Window>(this), "Property Editor");
+  });
+}
+
+void WinPropertyViewer::SetVises() {
+  Guarded("prop setvises", [&] {
+    const bool a = IsXMLSelected && !MultiSelled && SelectedEle && !IsDTDMisc;
+    const bool t = (!a && (SelectedText || !SelTextArray.Empty())) || IsDTDMisc;
+    const bool n = !t && (!SelEleArray.Empty() || !SelTextArray.Empty() || SelectedEle || SelectedText);
+    AppEditorModule::SetControlVis(lbAttribAlter, a);
+    AppEditorModule::SetControlVis(pbSwitchEle, a);
+    AppEditorModule::SetControlEnabled(
+        pbSwitchEle, a && !SelectedEle->IsPI() && !SelectedEle->IsParent() && !SelectedEle->IsExclam());
+    for (const Ref<Control>& c :
+         {Ref<Control>(pbDuplicate), Ref<Control>(stAttributes), Ref<Control>(efAttribName),
+          Ref<Control>(pbattNameMore), Ref<Control>(pbAttValMore), Ref<Control>(pbUp), Ref<Control>(pbDown),
+          Ref<Control>(efAttribVal), Ref<Control>(pbDelete)})
+      AppEditorModule::SetControlVis(c, a);
+    for (const Ref<Control>& c : {Ref<Control>(efEleName), Ref<Control>(pbNameEdit), Ref<Control>(cnPic)})
+      AppEditorModule::SetControlVis(c, n);
+    for (const Ref<Control>& c : {Ref<Control>(efXMLText), Ref<Control>(pbSetText), Ref<Control>(pbCancel)})
+      AppEditorModule::SetControlVis(c, t);
+    if (t) AppEditorModule::SetControlEnabled(pbCancel, false);
+  });
+}
+
+void WinPropertyViewer::ResetPicture() {
+  Guarded("prop resetpicture", [&] {
+    Ref<Picture> picture;
+    if (!MultiSelled) {
+      const TreeVarRef node = SelectedEle ? TreeVarRef(SelectedEle) : TreeVarRef(SelectedText);
+      String text;
+      Boolean leaf = false;
+      if (node) myXMLStuff::GetRowTypeForXML(node, text, picture, leaf);
+    } else {
+      picture = IsXMLSelected ? picelement() : pictext();
+    }
+    cnPic->SetPic(picture);
+  });
+}
+
+void WinPropertyViewer::SetToolTipDocTypeOrText() {
+  Guarded("prop settooltip", [&] {
+    String button, field;
+    if (IsDTDMisc) {
+      button = "Sets the '<!' tag's data.";
+      field = "Edit's the '<!' tag's data.";
+    } else if (SelectedText || !SelTextArray.Empty()) {
+      button = "Sets the text's content.";
+      field = "Edit the text's content.";
+    }
+    ToolTipManager1->ChangeTip(pbSetText, button);
+    ToolTipManager1->ChangeTip(efXMLText, field);
+  });
+}
+
+void WinPropertyViewer::ToolTipManager1_Open() {
+  ToolTipManager1->ChangeTip(efEleName, "Changes the name of the element.");
+  ToolTipManager1->ChangeTip(pbSwitchEle, "Switches the element to/from being empty.");
+  ToolTipManager1->ChangeTip(pbDuplicate, "Creates a new attribute.");
+  ToolTipManager1->ChangeTip(pbDelete, "Deletes the attribute.");
+  ToolTipManager1->ChangeTip(lbAttribAlter, "Displays the attributes of the element.");
+  ToolTipManager1->ChangeTip(efAttribName, "Sets the name of the attribute.");
+  ToolTipManager1->ChangeTip(efAttribVal, "Sets the value of the attribute.");
+  ToolTipManager1->ChangeTip(pbCancel, "Cancels the change.");
+  ToolTipManager1->ChangeTip(pbattNameMore, "Edits the attribute's name, in a large window.");
+  ToolTipManager1->ChangeTip(pbAttValMore, "Edits the attribute's value, in a large window.");
+  ToolTipManager1->ChangeTip(pbNameEdit, "Edits the element name's value, in a large window.");
+}
+
+void WinPropertyViewer::InitMover() {
+  Mover = New<SelfMovingControlList>();
+  Mover->Init();
+  Mover->IsVertical = true;
+  Mover->TopLeft = 38;
+  Mover->AddNS(rbDTDSystem);
+  Mover->Add(rbDTDPublic);
+  Mover->AddNS(pmDTDATTType);
+  Mover->Add(pmDTDATTModifier);
+  Mover->Add(ckDTDIsParam);
+  Mover->AddNS(stModVal);
+  Mover->AddNS(efDTDModVal);
+  Mover->Add(efDTDContent);
+}
+
+// ---- The answer channel and focus ----
+
+void WinPropertyViewer::LoadEP(const Ref<Control>& passer) { MyAlteredPasser = TryCast<EventPasser>(passer); }
+
+void WinPropertyViewer::Altered() {
+  const Ref<EventPasser> passer = MyAlteredPasser;
+  if (!passer) return;
+  if (MultiSelled)
+    passer->MsgString("updateall");
+  else if (SelectedEle)
+    passer->MsgObject(SelectedEle);
+  else if (SelectedText)
+    passer->MsgObject(SelectedText);
+}
+
+Ref<FolderItem> WinPropertyViewer::mGetMyFile() {
+  if (!MyAlteredPasser) return nullptr;
+  return TryCast<FolderItem>(MyAlteredPasser->GetObj("myfile"));
+}
+
+void WinPropertyViewer::SetFocusToOwner() {
+  if (!MyAlteredPasser) return;
+  const Ref<Window> w = TryCast<Window>(MyAlteredPasser->GetObj("window"));
+  if (!AppWindowRoles::AsDocumentWindow(w)) return;
+  w->Show();
+  if (const Ref<Control> list = w->ControlNamed("lbMain")) list->SetFocus();
+  // Where the platform keeps the viewer's own focus while another window is active, the
+  // field still commits now.
+  if (Focus() && Focus() != lbAttribAlter.Get()) ClearFocus();
+}
+
+void WinPropertyViewer::SetCustomFocus() {
+  if (IsXMLSelected && SelectedEle) {
+    if (Activated) efEleName->SetFocus();
+    efEleName->SelectAll();
+  } else if (SelectedText) {
+    if (Activated) efXMLText->SetFocus();
+  }
+}
+
+void WinPropertyViewer::SelAttributes() {
+  if (!IsXMLSelected) return;
+  if (HasFocus != lbAttribAlter.Get() && Activated) lbAttribAlter->SetFocus();
+  if (lbAttribAlter->ListIndex() != 0 && lbAttribAlter->ListCount() > 0) lbAttribAlter->SetListIndex(0);
+}
+
+TreeVarRef WinPropertyViewer::EditedPropertyOf() const {
+  if (MultiSelled) return nullptr;
+  if (SelectedEle) return SelectedEle;
+  return SelectedText;
+}
+
+void WinPropertyViewer::ClearFocusIfNotLB() {
+  if (!lbAttribAlter->HasFocus()) ClearFocus();
+}
