@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "CommonTestSupport.h"
 #include "GuiTestSupport.h"
 #include "app/AppWindowRoles.h"
 #include "platform/gui/Dialogs.h"
@@ -53,6 +54,7 @@ XML_ElementRef ParseDoc(const String& source) {
 class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    commontest::FreshPrefs();
     viewer = NewWindow<WinPropertyViewer>();
     viewer->Show();
     document = NewWindow<FakeDocument>();
@@ -74,6 +76,7 @@ class ViewerTest : public ::testing::Test {
 };
 
 TEST_F(ViewerTest, StartsEmptyTitledPropertyEditor) {
+  commontest::FreshPrefs();
   Ref<WinPropertyViewer> fresh = NewWindow<WinPropertyViewer>();
   EXPECT_FALSE(fresh->Visible());
   EXPECT_EQ(fresh->Title(), "Property Editor");
@@ -81,6 +84,324 @@ TEST_F(ViewerTest, StartsEmptyTitledPropertyEditor) {
   EXPECT_EQ(fresh->Width(), 243);
   EXPECT_EQ(fresh->Height(), 280);
   fresh->CloseWindow(true);
+}
+
+// What one node shows: the title, the text of the name or content field, the attribute rows,
+// and which group of controls is visible.
+struct ShowCase {
+  const char* source;
+  // Path to the node: child indexes from the document node.
+  std::vector<Integer> path;
+  const char* title;
+  const char* field;  // efEleName for elements, efXMLText otherwise
+  std::vector<String> rows;
+  bool attributes, name, content, switchEnabled;
+};
+
+TreeVarRef NodeAt(const XML_ElementRef& doc, const std::vector<Integer>& path) {
+  TreeVarRef node = doc;
+  for (Integer i : path) node = node->Child[i];
+  return node;
+}
+
+TEST_F(ViewerTest, ShowsEachKindOfNode) {
+  const ShowCase cases[] = {
+      {"<a x=\"1\" y='say \"hi\"'><b/></a>",
+       {0},
+       "Element Properties",
+       "a",
+       {"x=\"1\"", "y='say \"hi\"'"},
+       true,
+       true,
+       false,
+       false},
+      {"<a><b k=\"v\"/></a>", {0, 0}, "Element Properties", "b", {"k=\"v\""}, true, true, false, true},
+      {"<?pi some data?><a/>", {0}, "Element Properties", "pi", {"some data"}, true, true, false, false},
+      {"<!DOCTYPE a SYSTEM \"a.dtd\"><a/>",
+       {0},
+       "DOCTYPE Editor",
+       "a SYSTEM \"a.dtd\"",
+       {},
+       false,
+       false,
+       true,
+       false},
+      {"<a>x &amp; y</a>", {0, 0}, "Text Editor", "x &amp; y", {}, false, false, true, false},
+      {"<a><!-- note --></a>", {0, 0}, "Comment Editor", " note ", {}, false, false, true, false},
+      {"<a><![CDATA[<raw>]]></a>", {0, 0}, "CData Editor", "<raw>", {}, false, false, true, false},
+  };
+  for (const ShowCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    const XML_ElementRef doc = ParseDoc(c.source);
+    const TreeVarRef node = NodeAt(doc, c.path);
+    viewer->LoadEle(node, document->relay);
+    EXPECT_EQ(viewer->Title(), c.title);
+    EXPECT_EQ(viewer->EditedPropertyOf(), node);
+    EXPECT_EQ((c.name ? viewer->efEleName->Text() : viewer->efXMLText->Text()), c.field);
+    ASSERT_EQ(viewer->lbAttribAlter->ListCount(), static_cast<Integer>(c.rows.size()));
+    for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(viewer->lbAttribAlter->List(i), c.rows[i]);
+    EXPECT_EQ(viewer->lbAttribAlter->ListIndex(), -1);
+    EXPECT_EQ(viewer->lbAttribAlter->Visible(), c.attributes);
+    EXPECT_EQ(viewer->efEleName->Visible(), c.name);
+    EXPECT_EQ(viewer->efXMLText->Visible(), c.content);
+    EXPECT_EQ(viewer->pbSwitchEle->Enabled(), c.switchEnabled);
+    if (c.content) EXPECT_FALSE(viewer->pbCancel->Enabled());
+    EXPECT_FALSE(viewer->efDTDContent->Visible());
+  }
+  viewer->ClearLoaded();
+  EXPECT_EQ(viewer->Title(), "Property Editor");
+  EXPECT_EQ(viewer->EditedPropertyOf(), nullptr);
+  EXPECT_FALSE(viewer->efXMLText->Visible() || viewer->efEleName->Visible() ||
+               viewer->lbAttribAlter->Visible());
+  EXPECT_TRUE(document->messages.empty());
+}
+
+TEST_F(ViewerTest, NilRelayOnlyHidesTheViewer) {
+  const XML_ElementRef doc = ParseDoc("<a/>");
+  viewer->LoadEle(doc->Child[0], document->relay);
+  viewer->LoadEle(doc->Child[0], nullptr);
+  EXPECT_FALSE(viewer->Visible());
+  EXPECT_EQ(viewer->EditedPropertyOf(), doc->Child[0]);
+}
+
+TEST_F(ViewerTest, NameEditsSendTheNewNameThenTheNode) {
+  const XML_ElementRef doc = ParseDoc("<a><?pi data?></a>");
+  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  viewer->LoadEle(a, document->relay);
+  TypeAndLeave(viewer->efEleName, "a");  // unchanged: nothing is sent
+  EXPECT_TRUE(document->messages.empty());
+  TypeAndLeave(viewer->efEleName, "ns:b-c.d_e");
+  EXPECT_EQ(a->Name().ToString(), "ns:b-c.d_e");
+  EXPECT_EQ(document->messages, (std::vector<String>{"string:New Name: ns:b-c.d_e", "object"}));
+  EXPECT_EQ(document->objects.at(0), TreeVarRef(a));
+
+  // Refused names: a message, the node and the document untouched.
+  for (const char* bad : {"", "two words", "a>b", "q?", "x!", "it's", "tab\there"}) {
+    SCOPED_TRACE(bad);
+    document->messages.clear();
+    dialogs.requests.clear();
+    TypeAndLeave(viewer->efEleName, bad);
+    EXPECT_EQ(a->Name().ToString(), "ns:b-c.d_e");
+    EXPECT_TRUE(document->messages.empty());
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].message, WinPropertyViewer::kBadElementName);
+  }
+
+  // A processing instruction keeps its "?".
+  const XML_ElementRef pi = Cast<XML_Element>(a->Child[0]);
+  viewer->LoadEle(pi, document->relay);
+  EXPECT_EQ(viewer->efEleName->Text(), "pi");
+  TypeAndLeave(viewer->efEleName, "other");
+  EXPECT_EQ(pi->Name().ToString(), "other");
+  EXPECT_TRUE(pi->IsPI());
+}
+
+TEST_F(ViewerTest, SeveralElementsRenamedTogetherExceptTheDocumentType) {
+  const XML_ElementRef doc = ParseDoc("<!DOCTYPE r><r><a/><b/></r>");
+  const XML_ElementRef dtd = Cast<XML_Element>(doc->Child[0]);
+  const XML_ElementRef r = Cast<XML_Element>(doc->Child[1]);
+  viewer->LoadXMLArray(Array<TreeVarRef>{r->Child[0], r->Child[1], TreeVarRef(dtd)}, document->relay);
+  EXPECT_EQ(viewer->Title(), "Multiple Elements");
+  EXPECT_EQ(viewer->EditedPropertyOf(), nullptr);
+  EXPECT_TRUE(viewer->efEleName->Visible());
+  EXPECT_FALSE(viewer->lbAttribAlter->Visible());
+  TypeAndLeave(viewer->efEleName, "item");
+  EXPECT_EQ(Cast<XML_Element>(r->Child[0])->Name().ToString(), "item");
+  EXPECT_EQ(Cast<XML_Element>(r->Child[1])->Name().ToString(), "item");
+  EXPECT_TRUE(dtd->IsDTD());
+  EXPECT_EQ(document->messages, (std::vector<String>{"string:New Name: item", "string:updateall"}));
+}
+
+TEST_F(ViewerTest, AttributeEditsChangeTheElementAndReportIt) {
+  const XML_ElementRef doc = ParseDoc("<a x=\"1\" y=\"2\"/>");
+  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  viewer->LoadEle(a, document->relay);
+
+  // Adding.
+  viewer->pbDuplicate->Event_Action();
+  ASSERT_EQ(a->AttribCount(), 3);
+  EXPECT_EQ(a->AttribNames[2].ToString(), "AttributeName");
+  EXPECT_EQ(viewer->lbAttribAlter->ListIndex(), 2);
+  EXPECT_EQ(viewer->efAttribName->Text(), "AttributeName");
+  EXPECT_EQ(document->messages.size(), 1u);
+
+  // Renaming and a value with a bare ampersand and a double quote, stored as typed.
+  TypeAndLeave(viewer->efAttribName, "z");
+  viewer->efAttribVal->SetFocus();
+  viewer->efAttribVal->SetText("say \"a&b\"");
+  viewer->ClearFocus();
+  EXPECT_EQ(a->AttribNames[2].ToString(), "z");
+  EXPECT_EQ(a->AttribVals[2].ToString(), "say \"a&b\"");
+  EXPECT_EQ(viewer->lbAttribAlter->List(2), "z='say \"a&b\"'");
+  EXPECT_EQ(document->messages.size(), 3u);
+
+  // Refused: both quotes (value message first), bad names, and "<" or ">" silently.
+  struct Refused {
+    const char* name;
+    const char* value;
+    const char* message;  // nullptr: no message
+  };
+  const Refused refused[] = {{"z", "it's \"x\"", WinPropertyViewer::kQuotesInValue},
+                             {"a b", "it's \"x\"", WinPropertyViewer::kQuotesInValue},
+                             {"a b", "v", WinPropertyViewer::kBadAttribName},
+                             {"", "v", WinPropertyViewer::kBadAttribName},
+                             {"z", "a>b", nullptr},
+                             {"<z", "v", nullptr}};
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(std::string(r.name) + " / " + r.value);
+    dialogs.requests.clear();
+    document->messages.clear();
+    viewer->efAttribName->SetText(r.name);
+    TypeAndLeave(viewer->efAttribVal, r.value);
+    EXPECT_EQ(a->AttribNames[2].ToString(), "z");
+    EXPECT_TRUE(document->messages.empty());
+    ASSERT_EQ(dialogs.requests.size(), r.message ? 1u : 0u);
+    if (r.message) EXPECT_EQ(dialogs.requests[0].message, r.message);
+  }
+
+  // Reordering: up from the last row.
+  document->messages.clear();
+  viewer->lbAttribAlter->SetListIndex(2);
+  viewer->pbUp->Event_Action();
+  EXPECT_EQ(a->AttribNames[1].ToString(), "z");
+  EXPECT_EQ(a->AttribNames[2].ToString(), "y");
+  EXPECT_EQ(viewer->lbAttribAlter->ListIndex(), 1);
+  EXPECT_EQ(document->messages, (std::vector<String>{"object"}));
+
+  // Deleting two selected rows: one report each, the last row first.
+  document->messages.clear();
+  viewer->lbAttribAlter->SetSelected(0, true);
+  viewer->lbAttribAlter->SetSelected(1, true);
+  viewer->pbDelete->Event_Action();
+  ASSERT_EQ(a->AttribCount(), 1);
+  EXPECT_EQ(a->AttribNames[0].ToString(), "y");
+  EXPECT_EQ(viewer->lbAttribAlter->ListCount(), 1);
+  EXPECT_EQ(document->messages.size(), 2u);
+}
+
+TEST_F(ViewerTest, PastedAttributesGoAfterTheSelectedRow) {
+  const XML_ElementRef doc = ParseDoc("<a x=\"1\" y=\"2\"/>");
+  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  viewer->LoadEle(a, document->relay);
+  viewer->lbAttribAlter->SetListIndex(0);
+  viewer->lbAttribAlter_PasteRow("p=\"&amp;\"\nq='v'");
+  ASSERT_EQ(a->AttribCount(), 4);
+  EXPECT_EQ(a->AttribNames[1].ToString(), "p");
+  EXPECT_EQ(a->AttribVals[1].ToString(), "&amp;");
+  EXPECT_EQ(a->AttribNames[2].ToString(), "q");
+  EXPECT_EQ(viewer->lbAttribAlter->ListCount(), 4);
+  viewer->lbAttribAlter_PasteRow("not an attribute");
+  EXPECT_EQ(a->AttribCount(), 4);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].message, WinPropertyViewer::kBadPaste);
+}
+
+TEST_F(ViewerTest, ContentEditsKeepEachKindSafe) {
+  struct Case {
+    const char* source;
+    const char* typed;
+    const char* stored;  // GetText afterwards
+    bool cdata;
+  };
+  const Case cases[] = {
+      {"<a><!--c--></a>", "x --> y", "x --&gt; y", false},
+      {"<a><![CDATA[d]]></a>", "x ]]> y", "x ]]&gt; y", true},
+      {"<a>t</a>", "1 < 2", "1 < 2", true},
+      {"<a>t</a>", "fish &amp; chips & co", "fish &amp; chips & co", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    document->messages.clear();
+    const XML_ElementRef doc = ParseDoc(c.source);
+    const XMLTextRef text = Cast<XMLText>(doc->Child[0]->Child[0]);
+    viewer->LoadEle(text, document->relay);
+    TypeAndLeave(viewer->efXMLText, c.typed);
+    EXPECT_EQ(text->GetText().ToString(), c.stored);
+    EXPECT_EQ(text->IsCData(), c.cdata);
+    EXPECT_EQ(document->messages, (std::vector<String>{"object"}));
+    // Set Text again without typing changes nothing more.
+    viewer->pbSetText->Event_Action();
+    EXPECT_EQ(document->messages.size(), 1u);
+  }
+}
+
+TEST_F(ViewerTest, CancelRestoresTheNodesContent) {
+  const XML_ElementRef doc = ParseDoc("<a>keep</a>");
+  const XMLTextRef text = Cast<XMLText>(doc->Child[0]->Child[0]);
+  viewer->LoadEle(text, document->relay);
+  viewer->efXMLText->SetFocus();
+  viewer->efXMLText->SetText("typed");
+  EXPECT_TRUE(viewer->pbCancel->Enabled());
+  viewer->pbCancel->Event_Action();
+  EXPECT_EQ(viewer->efXMLText->Text(), "keep");
+  EXPECT_EQ(text->GetText().ToString(), "keep");
+  EXPECT_FALSE(viewer->pbCancel->Enabled());
+  EXPECT_TRUE(document->messages.empty());
+}
+
+TEST_F(ViewerTest, DeclarationTextAndSeveralTextNodes) {
+  const XML_ElementRef doc = ParseDoc("<!DOCTYPE a SYSTEM \"a.dtd\"><a>one<!--two--></a>");
+  const XML_ElementRef dtd = Cast<XML_Element>(doc->Child[0]);
+  viewer->LoadEle(dtd, document->relay);
+  TypeAndLeave(viewer->efXMLText, "a SYSTEM \"b.dtd\"");
+  EXPECT_EQ(dtd->UnparsedData().ToString(), "a SYSTEM \"b.dtd\"");
+  EXPECT_EQ(document->messages, (std::vector<String>{"object"}));
+
+  document->messages.clear();
+  const TreeVarRef a = doc->Child[1];
+  viewer->LoadTextArray(Array<TreeVarRef>{a->Child[0], a->Child[1]}, document->relay);
+  EXPECT_EQ(viewer->Title(), "Multiple Text Items");
+  EXPECT_EQ(viewer->efXMLText->Text(), "");
+  TypeAndLeave(viewer->efXMLText, "x-->y");
+  EXPECT_EQ(Cast<XMLText>(a->Child[0])->GetText().ToString(), "x-->y");
+  EXPECT_TRUE(Cast<XMLText>(a->Child[1])->IsExComment());
+  EXPECT_EQ(Cast<XMLText>(a->Child[1])->GetText().ToString(), "x--&gt;y");
+  EXPECT_EQ(document->messages, (std::vector<String>{"string:updateall"}));
+}
+
+TEST_F(ViewerTest, LoadingOtherNodesCommitsThePendingEditToTheOldNode) {
+  const XML_ElementRef doc = ParseDoc("<r><a/><b/></r>");
+  const XML_ElementRef r = Cast<XML_Element>(doc->Child[0]);
+  viewer->LoadEle(r->Child[0], document->relay);
+  viewer->efEleName->SetFocus();
+  viewer->efEleName->SetText("renamed");
+  viewer->LoadEle(r->Child[1], document->relay);
+  EXPECT_EQ(Cast<XML_Element>(r->Child[0])->Name().ToString(), "renamed");
+  EXPECT_EQ(Cast<XML_Element>(r->Child[1])->Name().ToString(), "b");
+  EXPECT_EQ(viewer->efEleName->Text(), "b");
+}
+
+TEST_F(ViewerTest, SwitchingEmptyTagForm) {
+  const XML_ElementRef doc = ParseDoc("<a/>");
+  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  viewer->LoadEle(a, document->relay);
+  ASSERT_TRUE(viewer->pbSwitchEle->Enabled());
+  const bool before = a->IsEmpty;
+  viewer->pbSwitchEle->Event_Action();
+  EXPECT_NE(a->IsEmpty, before);
+  EXPECT_EQ(document->messages, (std::vector<String>{"object"}));
+}
+
+TEST_F(ViewerTest, LargeEditorTextReachesTheFieldAndCommitsOnLeaving) {
+  const XML_ElementRef doc = ParseDoc("<a k=\"v\"/>");
+  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  viewer->LoadEle(a, document->relay);
+  viewer->lbAttribAlter->SetListIndex(0);
+  std::vector<String> titles;
+  AskDialog::LargeTextEditor previous =
+      AskDialog::SetLargeTextEditor([&](const String& title, const String& text, String& result) {
+        titles.push_back(title);
+        result = text + "2";
+        return true;
+      });
+  viewer->pbAttValMore->Event_Action();
+  EXPECT_EQ(viewer->efAttribVal->Text(), "v2");
+  EXPECT_EQ(a->AttribVals[0].ToString(), "v");  // not yet committed
+  viewer->efAttribVal->SetFocus();
+  viewer->ClearFocus();
+  EXPECT_EQ(a->AttribVals[0].ToString(), "v2");
+  AskDialog::SetLargeTextEditor(previous);
+  EXPECT_EQ(titles, (std::vector<String>{"Attribute Value Editor"}));
 }
 
 }  // namespace
