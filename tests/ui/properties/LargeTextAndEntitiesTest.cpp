@@ -1,0 +1,176 @@
+// The large-text dialog driven modally, the entity-equivalent check box both ways, and the
+// screenshots of the viewer and the dialog.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPixmap>
+#include <QTimer>
+#include <functional>
+
+#include "CommonTestSupport.h"
+#include "GuiTestSupport.h"
+#include "ui/common/EventPasser.h"
+#include "ui/properties/EntEquivEditControl.h"
+#include "ui/properties/EntEquivHandler.h"
+#include "ui/properties/WinEditLargeText.h"
+#include "ui/properties/WinPropertyViewer.h"
+#include "xml/XML_Commands.h"
+
+#ifndef ARBOLET_BUILD_DIR
+#define ARBOLET_BUILD_DIR "."
+#endif
+
+namespace {
+
+using props::WinEditLargeText;
+
+// Runs action on the dialog once it runs modally; a dialog still open after three seconds is
+// cancelled, so no test can hang on it.
+void WhenShown(std::function<void(WinEditLargeText&)> action) {
+  QTimer::singleShot(30, [action] {
+    Ref<WinEditLargeText> w = WinEditLargeText::Get();
+    if (w->IsModalRunning()) action(*w);
+  });
+  QTimer::singleShot(3000, [] {
+    Ref<WinEditLargeText> w = WinEditLargeText::Get();
+    if (w->IsModalRunning()) w->pbCancel_Action();
+  });
+}
+
+void Save(QWidget* widget, const char* name) {
+  const QPixmap shot = widget->grab();
+  const QString dir = QString(ARBOLET_BUILD_DIR) + "/screenshots";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(shot.save(dir + "/" + name));
+}
+
+TEST(LargeTextDialogTest, OkHandsTheTextBackCancelKeepsTheCallersText) {
+  commontest::FreshPrefs();
+  String result = "before";
+  WhenShown([](WinEditLargeText& w) {
+    EXPECT_EQ(w.Title(), "Attribute Value Editor");
+    EXPECT_EQ(w.Width(), 300);
+    EXPECT_EQ(w.Height(), 320);
+    w.efMain->SetText("line one\rline two & <more>");
+    w.efMain_EnterKey();  // Enter accepts
+  });
+  EXPECT_TRUE(WinEditLargeText::AskLargeString("Attribute Value Editor", "start", result));
+  EXPECT_EQ(result, "line one\rline two & <more>");
+
+  WhenShown([](WinEditLargeText& w) {
+    EXPECT_FALSE(w.Cancelled);  // a fresh instance
+    w.efMain->SetText("thrown away");
+    w.pbCancel->Push();
+  });
+  EXPECT_FALSE(WinEditLargeText::AskLargeString("Name Editor", "start", result));
+  EXPECT_EQ(result, "line one\rline two & <more>");
+}
+
+// A dialog with its check box attached to a handler over a small map.
+class EntityMappingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    commontest::FreshPrefs();
+    dialog = NewWindow<WinEditLargeText>();
+    dialog->Show();
+    Ref<EntConvSub> map = New<EntConvSub>();
+    map->LoadString("\xC3\xA9 &eacute;\n& &amp;\n< &lt;\n> &gt;\n");
+    handler = New<EntEquivHandler>();
+    handler->MyConv = map;
+    box = dialog->ckUseEntities;
+    box->IgnoreChangeCheck(false);
+    box->UseHandler(handler, false);
+  }
+  void TearDown() override {
+    dialog->Close();
+    handler->MyCheckBox = nullptr;
+  }
+  Ref<WinEditLargeText> dialog;
+  Ref<EntEquivHandler> handler;
+  Ref<EntEquivEditControl> box;
+};
+
+TEST_F(EntityMappingTest, TypedCharactersBecomeReferencesWhileUnticked) {
+  EXPECT_TRUE(box->Visible());
+  struct Case {
+    const char* key;
+    bool mapped;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"&", true, "&amp;"}, {"\xC3\xA9", true, "&eacute;"}, {"<", true, "&lt;"}, {"a", false, ""},
+      {" ", false, ""},     {"\xC3\xBC", false, ""},  // not in the map
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    dialog->efMain->SetText("");
+    EXPECT_EQ(dialog->efMain_KeyDown(c.key), c.mapped);
+    EXPECT_EQ(dialog->efMain->Text(), c.text);
+  }
+  box->IgnoreChangeCheck(true);
+  EXPECT_FALSE(dialog->efMain_KeyDown("&"));
+}
+
+TEST_F(EntityMappingTest, TickingShowsEquivalentsAndUntickingGivesTheTextBack) {
+  const String stored = "caf&eacute; &amp; tea";
+  dialog->efMain->SetText(stored);
+  box->SetValue(true);
+  EXPECT_EQ(dialog->efMain->Text(), "caf\xC3\xA9 & tea");
+  box->SetValue(false);
+  EXPECT_EQ(dialog->efMain->Text(), stored);
+  // IgnoreChangeCheck converts nothing.
+  box->IgnoreChangeCheck(true);
+  EXPECT_EQ(dialog->efMain->Text(), stored);
+}
+
+TEST_F(EntityMappingTest, BoxIsUntickedAndDisabledWhenTheTextWouldNotComeBack) {
+  dialog->efMain->SetText("caf&eacute;");
+  box->IgnoreChangeCheck(false);
+  box->DetectShouldEnable(false);
+  EXPECT_TRUE(box->Enabled());
+  dialog->efMain->SetText("caf\xC3\xA9");  // a native character the map writes as a reference
+  box->IgnoreChangeCheck(true);
+  box->DetectShouldEnable(true);
+  EXPECT_TRUE(box->Value());  // kept ticked
+  box->DetectShouldEnable(false);
+  EXPECT_FALSE(box->Value());
+  EXPECT_FALSE(box->Enabled());
+  EXPECT_EQ(dialog->efMain->Text(), "caf\xC3\xA9");
+}
+
+TEST(ScreenshotTest, PropertyViewerWithAnElement) {
+  commontest::FreshPrefs();
+  XML_ElementRef doc;
+  ASSERT_TRUE(XML_Commands::ParseXMLSource(
+      Tessel(
+          "<html><body><p id=\"intro\" class='note' lang=\"en\" title='say \"hi\"'>Hello</p></body></html>"),
+      doc));
+  Ref<Window> owner = NewWindow<Window>();
+  Ref<EventPasser> relay = New<EventPasser>();
+  owner->Add(relay, "EventPasser1");
+  Ref<WinPropertyViewer> viewer = NewWindow<WinPropertyViewer>();
+  viewer->Show();
+  viewer->LoadEle(doc->Child[0]->Child[0]->Child[0], relay);
+  viewer->lbAttribAlter->SetListIndex(1);
+  guitest::Spin(80);
+  Save(viewer->Widget(), "property_viewer.png");
+  viewer->CloseWindow(true);
+  owner->Close();
+}
+
+TEST(ScreenshotTest, LargeTextDialog) {
+  commontest::FreshPrefs();
+  String result;
+  WhenShown([](WinEditLargeText& w) {
+    guitest::Spin(80);
+    Save(w.Widget(), "large_text_dialog.png");
+    w.pbOK->Push();
+  });
+  EXPECT_TRUE(WinEditLargeText::AskLargeString(
+      "Attribute Value Editor",
+      "A long attribute value that does not fit the viewer's one-line field,\rso it is edited "
+      "here over several lines.\r\r  Indented lines keep their indentation.",
+      result));
+}
+
+}  // namespace
