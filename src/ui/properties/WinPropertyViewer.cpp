@@ -36,7 +36,7 @@ void SetupField(const Ref<F>& field, bool multiLine, bool scroll, Integer limit)
 
 Ref<PictureButton> NewButton(const Ref<Picture>& picture) {
   Ref<PictureButton> b = New<PictureButton>();
-  b->p = picture;
+  b->SetBackdrop(picture);  // the button takes its face from its backdrop when it opens
   b->SetAcceptFocus(false);
   return b;
 }
