@@ -7,11 +7,13 @@
 #include "CommonTestSupport.h"
 #include "GuiTestSupport.h"
 #include "app/AppWindowRoles.h"
+#include "app/MainPropertyViewer.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Window.h"
 #include "ui/common/AskDialog.h"
 #include "ui/common/EventPasser.h"
 #include "ui/common/ListBox2.h"
+#include "ui/properties/PropertyViewerInstall.h"
 #include "ui/properties/WinPropertyViewer.h"
 #include "xml/XMLText.h"
 #include "xml/XML_Commands.h"
@@ -402,6 +404,43 @@ TEST_F(ViewerTest, LargeEditorTextReachesTheFieldAndCommitsOnLeaving) {
   EXPECT_EQ(a->AttribVals[0].ToString(), "v2");
   AskDialog::SetLargeTextEditor(previous);
   EXPECT_EQ(titles, (std::vector<String>{"Attribute Value Editor"}));
+}
+
+TEST_F(ViewerTest, EndingAnEditByKeyHandsTheFocusToTheDocumentsTree) {
+  const XML_ElementRef doc = ParseDoc("<a>text</a>");
+  const XMLTextRef text = Cast<XMLText>(doc->Child[0]->Child[0]);
+  viewer->LoadEle(text, document->relay);
+  viewer->efXMLText->SetFocus();
+  viewer->efXMLText->SetText("typed");
+  EXPECT_TRUE(viewer->efXMLText_KeyDown(String(1, '\t')));
+  EXPECT_EQ(text->GetText().ToString(), "typed");
+  EXPECT_TRUE(document->Visible());
+  EXPECT_EQ(document->Focus(), document->lbMain.Get());
+}
+
+TEST(PropertyViewerSeamTest, TheApplicationReachesTheSingleViewerWhichHidesOnClose) {
+  commontest::FreshPrefs();
+  InstallPropertyViewer();
+  const Ref<Window> window = MainPropertyViewer::PropertyViewer();
+  ASSERT_TRUE(dynamic_cast<WinPropertyViewer*>(window.Get()));
+  EXPECT_EQ(MainPropertyViewer::PropertyViewer(), window);
+  EXPECT_FALSE(MainPropertyViewer::PropertyViewerOpen());
+
+  const XML_ElementRef doc = ParseDoc("<a/>");
+  Ref<FakeDocument> document = NewWindow<FakeDocument>();
+  MainPropertyViewer::EditPropertyFor(doc->Child[0], document->relay);  // hidden: ignored
+  EXPECT_EQ(Cast<WinPropertyViewer>(window)->EditedPropertyOf(), nullptr);
+  MainPropertyViewer::EditPropertySetIsOpen(true);
+  MainPropertyViewer::EditPropertyFor(doc->Child[0], document->relay);
+  EXPECT_EQ(MainPropertyViewer::EditedPropertyOf(), doc->Child[0]);
+
+  // A close outside a quit hides the window and keeps what it shows.
+  EXPECT_FALSE(window->Close());
+  EXPECT_FALSE(window->IsClosed());
+  EXPECT_FALSE(window->Visible());
+  EXPECT_EQ(Cast<WinPropertyViewer>(window)->EditedPropertyOf(), doc->Child[0]);
+  EXPECT_TRUE(window->CloseWindow(true));
+  document->Close();
 }
 
 }  // namespace
