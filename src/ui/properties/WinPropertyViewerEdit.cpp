@@ -125,12 +125,9 @@ bool WinPropertyViewer::lbAttribAlter_KeyDown(const String& key) {
 
 void WinPropertyViewer::pbDelete_Action() {
   ClearFocusIfNotLB();
-  // Rows go from the last selected to the first, each reported as it goes.
-  for (Integer row = lbAttribAlter->ListCount() - 1; row >= 0; --row) {
-    if (!lbAttribAlter->Selected(row)) continue;
-    lbAttribAlter->RemoveRow(row);
-    lbAttribAlter_DeleteRow(row);
-  }
+  // The list removes the selected rows from the last to the first, each reported to
+  // lbAttribAlter_DeleteRow as it goes.
+  lbAttribAlter->mClear();
 }
 
 void WinPropertyViewer::lbAttribAlter_DeleteRow(Integer row) {

@@ -147,7 +147,9 @@ TEST_F(ViewerTest, ShowsEachKindOfNode) {
     EXPECT_EQ(viewer->efEleName->Visible(), c.name);
     EXPECT_EQ(viewer->efXMLText->Visible(), c.content);
     EXPECT_EQ(viewer->pbSwitchEle->Enabled(), c.switchEnabled);
-    if (c.content) EXPECT_FALSE(viewer->pbCancel->Enabled());
+    if (c.content) {
+      EXPECT_FALSE(viewer->pbCancel->Enabled());
+    }
     EXPECT_FALSE(viewer->efDTDContent->Visible());
   }
   viewer->ClearLoaded();
@@ -258,7 +260,9 @@ TEST_F(ViewerTest, AttributeEditsChangeTheElementAndReportIt) {
     EXPECT_EQ(a->AttribNames[2].ToString(), "z");
     EXPECT_TRUE(document->messages.empty());
     ASSERT_EQ(dialogs.requests.size(), r.message ? 1u : 0u);
-    if (r.message) EXPECT_EQ(dialogs.requests[0].message, r.message);
+    if (r.message) {
+      EXPECT_EQ(dialogs.requests[0].message, r.message);
+    }
   }
 
   // Reordering: up from the last row.
