@@ -72,6 +72,8 @@ void WinPropertyViewer::BuildControls() {
   lbAttribAlter->SetTextSize(9);
   lbAttribAlter->SetVisible(false);
   ToolTipManager1 = New<ToolTipManager>();
+  // Releases the tip registry (which holds the controls) when the controls are disposed.
+  wod = Add(New<WindowObjectDisposer>(), "wod", 91, 93, 39, 20, 0);
   efAttribName = Add(New<editfield2>(true), "efAttribName", 4, 209, 215, 24, kLockLR | Control::kLockBottom);
   SetupField(efAttribName, true, false, 1024);
   efAttribName->SetVisible(false);
@@ -155,6 +157,7 @@ void WinPropertyViewer::WireHandlers() {
   lbAttribAlter->onGotFocus = [this] { lbAttribAlter_GotFocus(); };
   lbAttribAlter->onChange = [this] { lbAttribAlter_Change(); };
   ToolTipManager1->onOpen = [this] { ToolTipManager1_Open(); };
+  wod->onAddObjects = [this](Array<Ref<RefObject>>& objects) { objects.Append(ToolTipManager1); };
 
   for (const Ref<editfield2>& field : {efAttribName, efAttribVal}) {
     field->onGetMyFile = [this] { return mGetMyFile(); };

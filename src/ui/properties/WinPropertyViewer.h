@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/AppWindowRoles.h"
+#include "app/WindowObjectDisposer.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/PopupMenu.h"
 #include "platform/gui/StaticText.h"
@@ -57,6 +58,7 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   Ref<CProgrammerField> efDTDContent, efXMLText;
   Ref<ListBox2> lbAttribAlter;
   Ref<ToolTipManager> ToolTipManager1;
+  Ref<WindowObjectDisposer> wod;
   Ref<editfield2> efAttribName;
   Ref<PictureButton> pbDuplicate, pbDelete;
   Ref<StaticText2> stAttributes;
