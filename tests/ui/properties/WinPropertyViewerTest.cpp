@@ -9,6 +9,7 @@
 #include "app/AppWindowRoles.h"
 #include "app/MainPropertyViewer.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Window.h"
 #include "ui/common/AskDialog.h"
 #include "ui/common/EventPasser.h"
@@ -420,6 +421,27 @@ TEST_F(ViewerTest, EndingAnEditByKeyHandsTheFocusToTheDocumentsTree) {
   EXPECT_EQ(text->GetText().ToString(), "typed");
   EXPECT_TRUE(document->Visible());
   EXPECT_EQ(document->Focus(), document->lbMain.Get());
+}
+
+TEST_F(ViewerTest, ListKeysAddAttributesAndStepTheSelection) {
+  const XML_ElementRef doc = ParseDoc("<a x=\"1\" y=\"2\"/>");
+  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  viewer->LoadEle(a, document->relay);
+  EXPECT_FALSE(viewer->lbAttribAlter_KeyDown("N"));  // only lower-case "n" adds
+  EXPECT_EQ(a->AttribCount(), 2);
+  viewer->SelAttributes();
+  EXPECT_EQ(viewer->lbAttribAlter->ListIndex(), 0);
+  EXPECT_EQ(viewer->efAttribName->Text(), "x");
+  EXPECT_FALSE(viewer->pbUp->Enabled());
+  EXPECT_TRUE(viewer->pbDown->Enabled());
+  EXPECT_TRUE(viewer->lbAttribAlter_KeyDown(String(1, Keyboard::kUp)));  // wraps to the last row
+  EXPECT_EQ(viewer->lbAttribAlter->ListIndex(), 1);
+  EXPECT_EQ(viewer->efAttribVal->Text(), "2");
+  EXPECT_TRUE(viewer->lbAttribAlter_KeyDown("n"));
+  EXPECT_TRUE(viewer->lbAttribAlter_KeyDown(" "));
+  ASSERT_EQ(a->AttribCount(), 4);
+  EXPECT_EQ(a->AttribNames[3].ToString(), "AttributeName");
+  EXPECT_EQ(document->messages.size(), 2u);
 }
 
 TEST(PropertyViewerSeamTest, TheApplicationReachesTheSingleViewerWhichHidesOnClose) {
