@@ -1,0 +1,107 @@
+#include "ui/toolbar/ScriptsHandler.h"
+
+#include "app/AppDataFolders.h"
+#include "app/AppEditorModuleMessages.h"
+#include "app/AppEditorModuleShell.h"
+#include "app/Main.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/runtime/Date.h"
+#include "platform/runtime/StrComp.h"
+#include "text/FolderStuff.h"
+#include "ui/common/ConItem.h"
+#include "ui/toolbar/DocumentCommands.h"
+#include "ui/toolbar/WinBar.h"
+
+const char* const ScriptsHandler::kShowFolder = "Show Scripts Folder...";
+
+void ScriptsHandler::OpenSub() {
+  HCButton::OpenSub();
+  ReloadScripts();
+}
+
+bool ScriptsHandler::IsBadScript(const Ref<FolderItem>& item) {
+  return !item || !item->Exists() || item->Directory() || !item->Visible() || item->Name().empty() ||
+         item->Name()[0] == '.';
+}
+
+void ScriptsHandler::ReloadScripts() {
+  scriptDate_.clear();
+  if (!HCRoot) return;
+  HCRoot->RemoveItems();
+  if (!ScriptFolder) ScriptFolder = AppDataFolders::Item("Scripts");
+  if (!ScriptFolder) return;
+  if (!ScriptFolder->Exists()) ScriptFolder->CreateAsFolder();
+  if (!ScriptFolder->Directory()) {
+    FolderStuff::BeepBox(
+        "Can't create scripts folder because there exists a file in it's place! Please delete or move this "
+        "file.");
+    return;
+  }
+  for (Integer i = 1; i <= ScriptFolder->Count(); ++i) {
+    Ref<FolderItem> item = ScriptFolder->Item(i);
+    if (IsBadScript(item)) continue;
+    Ref<ConItem> entry = HCRoot->NewItem(item->Name());
+    if (entry) entry->UserData = item;
+  }
+  HCRoot->AddSep();
+  HCRoot->AddItem(kShowFolder);
+  if (Ref<Date> d = ScriptFolder->ModificationDate()) scriptDate_ = std::to_string(d->TotalSeconds());
+}
+
+void ScriptsHandler::Event_BeforeMenuChoose() {
+  Ref<Date> d = ScriptFolder ? ScriptFolder->ModificationDate() : nullptr;
+  if (!ScriptFolder || !ScriptFolder->Exists() || scriptDate_.empty() || !d ||
+      scriptDate_ != std::to_string(d->TotalSeconds())) {
+    ReloadScripts();
+  }
+  if (!HCRoot) return;
+  Ref<Window> w;
+  ToolBarDocument* doc = WinBar::CanGetFrontDocWin(w);
+  HCRoot->SetAllEnabled(doc && doc->MyFile());
+  if (HCRoot->UboundItems() >= 0) {
+    std::vector<Ref<ConItem>> items;
+    HCRoot->ListProgeny(items);
+    if (!items.empty()) items.back()->Enabled = true;
+  }
+}
+
+void ScriptsHandler::Event_MenuChosen(const Ref<HCMenu>& menu) {
+  if (!menu) return;
+  Ref<ConItem> item = menu->SelectedConItem();
+  if (!item) return;
+  if (StrComp(item->Text, kShowFolder, 1) == 0) {
+    FolderStuff::ShowFolder(ScriptFolder);
+    return;
+  }
+  Ref<FolderItem> script = TryCast<FolderItem>(item->UserData);
+  if (IsBadScript(script)) {
+    ReloadScripts();
+    return;
+  }
+  if (Keyboard::OptionKey() || Keyboard::AsyncOptionKey()) {
+    if (Main* app = App()) app->AttemptOpen(script, true);
+    return;
+  }
+  mExecuteScript(script);
+}
+
+String ScriptsHandler::mExecuteScript(const Ref<FolderItem>& script) {
+  if (!script || !script->Exists()) return String();
+  Ref<Window> w;
+  ToolBarDocument* doc = WinBar::CanGetFrontDocWin(w);
+  if (!doc || !doc->MyFile()) return String();
+  doc->NiceSave();
+  const String docPath = doc->MyFile()->NativePath();
+  DocumentCommands::MakeExecutable(script->NativePath());
+  const AppEditorModule::ShellCommand command = DocumentCommands::Script(script->NativePath(), docPath);
+  Ref<Shell> shell = AppEditorModule::ExecuteScript(command, "'document directory/name'");
+  if (!shell) return String();
+  bool failed = false;
+  const String report = DocumentCommands::ScriptReport(shell->ErrorCode(), shell->Result(), command, failed);
+  if (failed) {
+    AppEditorModule::ShowGeneralError(nullptr, report);
+  } else {
+    AppEditorModule::ShowSucess(nullptr, report);
+  }
+  return report;
+}

@@ -1,0 +1,28 @@
+// The tool bar's scripts button: a popup of the files in the Scripts folder; choosing one
+// saves the front document and runs the script on it (Option opens the script instead).
+#pragma once
+
+#include "platform/runtime/FolderItem.h"
+#include "ui/common/HCButton.h"
+
+class ScriptsHandler : public HCButton {
+ public:
+  static const char* const kShowFolder;
+  // The folder (the Scripts folder of the user's data unless a test sets another).
+  Ref<FolderItem> ScriptFolder;
+
+  void ReloadScripts();
+  static bool IsBadScript(const Ref<FolderItem>& item);
+  // Runs the script on the front document; answers the message shown.
+  String mExecuteScript(const Ref<FolderItem>& script);
+
+  void Event_BeforeMenuChoose() override;
+  void Event_MenuChosen(const Ref<HCMenu>& menu) override;
+  bool HandlesMenuChosen() const override { return true; }
+
+ protected:
+  void OpenSub() override;
+
+ private:
+  String scriptDate_;
+};

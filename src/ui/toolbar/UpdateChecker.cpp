@@ -1,0 +1,29 @@
+#include "ui/toolbar/UpdateChecker.h"
+
+#include <QDate>
+
+#include "app/AppEditorModulePrefs.h"
+#include "platform/gui/Keyboard.h"
+
+const char* const UpdateChecker::kUrlKey = "updateurl";
+const char* const UpdateChecker::kDefaultUrl = "http://arbolet.org/arbolet/version.txt";
+
+Integer UpdateChecker::Week() { return QDate::currentDate().weekNumber(); }
+
+String UpdateChecker::Url() {
+  const String url = AppEditorModule::GetPrefString(kUrlKey);
+  return url.empty() ? String(kDefaultUrl) : url;
+}
+
+void UpdateChecker::Check(Boolean notify) {
+  NotifyOnFail = notify;
+  Get(Url());
+  AppEditorModule::SetPrefInteger("checkedweek", Week());
+}
+
+void UpdateChecker::AutoCheck() {
+  if (!System::Network::IsConnected()) return;
+  if (Keyboard::AsyncControlKey()) return;
+  if (AppEditorModule::GetPrefInteger("checkedweek") == Week()) return;
+  Check(false);
+}

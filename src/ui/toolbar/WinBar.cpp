@@ -1,0 +1,626 @@
+#include "ui/toolbar/WinBar.h"
+
+#include <QMenuBar>
+
+#include "app/AppEditorModulePrefs.h"
+#include "app/AppEditorModuleSetters.h"
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleShell.h"
+#include "app/Main.h"
+#include "app/MainWindowList.h"
+#include "app/Menu.h"
+#include "app/MenuItems.h"
+#include "app/NamedPictures.h"
+#include "dtd/DTDProgressHost.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/DragItem.h"
+#include "platform/gui/Keyboard.h"
+#include "text/FolderStuff.h"
+#include "ui/common/AskDialog.h"
+#include "ui/common/ScreenWindowModule.h"
+#include "ui/toolbar/BrowserOpener.h"
+#include "ui/toolbar/ScriptsHandler.h"
+#include "ui/toolbar/UpdateReply.h"
+
+namespace {
+
+WinBar::FrontFinder& Finder() {
+  static WinBar::FrontFinder finder;
+  return finder;
+}
+
+const char* const kProgressParse = "Parsing XML...";
+const char* const kProgressRender = "Rendering XML...";
+
+// A sink's texts may be nil.
+String TextOf(const Tessel& t) { return Exists(t) ? t.ToString() : String(); }
+
+}  // namespace
+
+// ---- Progress sink -------------------------------------------------------------------
+
+void WinBarCallBack::ParseProgress(Integer done, Integer total, const Tessel& message) {
+  if (!bar_) return;
+  String m = TextOf(message);
+  if (m.empty()) m = kProgressParse;
+  bar_->StartProgress(m);
+  bar_->dispProgress(done, total, m);
+}
+
+void WinBarCallBack::RenderProgress(Integer done, Integer total, const Tessel& message) {
+  if (!bar_) return;
+  bar_->StartProgress(kProgressRender);
+  bar_->dispProgress(done, total, TextOf(message));
+}
+
+void WinBarCallBack::EndParse() {
+  if (bar_) bar_->ProgressEnded();
+}
+
+void WinBarCallBack::EndRender() {
+  if (bar_) bar_->ProgressEnded();
+}
+
+// ---- Construction --------------------------------------------------------------------
+
+Ref<PictureButton> WinBar::AddButton(const String& name, Ref<Picture> (*pic)(), Integer left, bool enabled) {
+  return AddButtonOf(New<PictureButton>(), name, pic, left, enabled);
+}
+
+template <class T>
+Ref<T> WinBar::AddButtonOf(const Ref<T>& button, const String& name, Ref<Picture> (*pic)(), Integer left,
+                           bool enabled) {
+  Add(button, name, left, 3, 24, 22, 0);
+  if (pic) button->SetBackdrop(pic());
+  button->SetEnabled(enabled);
+  button->onAction = [this, name] {
+    static const std::vector<std::pair<String, ToolCommand>> kCommands = {
+        {"pbNewElement", ToolCommand::kNewElement}, {"pbDuplicate", ToolCommand::kDuplicate},
+        {"pbNewText", ToolCommand::kNewText},       {"pbNewPI", ToolCommand::kNewPI},
+        {"pbNewComment", ToolCommand::kNewComment}, {"pbNewDTD", ToolCommand::kNewDTD},
+        {"pbNewCData", ToolCommand::kNewCData},     {"pbNewEmpty", ToolCommand::kNewEmpty},
+        {"pbDelete", ToolCommand::kDelete},         {"pbClean", ToolCommand::kClean},
+        {"pbViewText", ToolCommand::kViewText},     {"pbViewObj", ToolCommand::kViewObj},
+        {"pbTick", ToolCommand::kValidate},         {"pbRenderView", ToolCommand::kRenderView}};
+    for (const auto& [n, command] : kCommands) {
+      if (n != name) continue;
+      // Option asks for the name first.
+      ToolCommand c = command;
+      if (Keyboard::OptionKey() && c == ToolCommand::kNewElement) c = ToolCommand::kNewDialogElement;
+      if (Keyboard::OptionKey() && c == ToolCommand::kNewPI) c = ToolCommand::kNewDialogPI;
+      RunCommand(c);
+      return;
+    }
+  };
+  return button;
+}
+
+WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
+  // Layout: the application's menus live on this window.
+  if (Main* app = App()) {
+    if (app->MenuBar()) SetMenuBar(app->MenuBar()->NewQtMenuBar());
+  }
+  SetMinSize(640, 44);
+  SetMaxSize(30000, 44);
+  SetHasBackColor(true);
+  SetBackColor(Color(0xB7, 0xB7, 0xB7));
+  SetTitle("");
+  SetVisible(false);
+  SetResizable(false);
+
+  // CreateControls.
+  XMLCallBack1 = New<WinBarCallBack>(this);
+  ToolTipManager1 = New<ToolTipManager>();
+  ToolTipManager1->onOpen = [this] { RegisterTips(); };
+  auto label = [this](const String& name, const String& text, Integer left, Integer width, bool visible,
+                      Integer locks) {
+    Ref<StaticText2> t = Add(New<StaticText2>(text), name, left, 26, width, 16, locks);
+    t->SetTextSize(10);
+    t->SetVisible(visible);
+    return t;
+  };
+  const Integer rightBottom = Control::kLockRight | Control::kLockBottom;
+  btLblSelByte = Add(New<Canvas>(), "btLblSelByte", 599, 26, 148, 16, rightBottom);
+  lblSelByte = label("lblSelByte", "Byte:", 599, 148, false, rightBottom);
+  stXMLSelCount = label("stXMLSelCount", "", 599, 147, true, rightBottom);
+  btlblSel = Add(New<Canvas>(), "btlblSel", 444, 26, 148, 16, rightBottom);
+  stToolTips = label("stToolTips", "", 8, 722, true, Control::kLockLeft | Control::kLockRight);
+  lblSelLine = label("lblSelLine", "Line:", 444, 148, false, rightBottom);
+  ProgressBar1 = Add(New<ProgressBar>(), "ProgressBar1", 300, 29, 139, 12, rightBottom);
+  ProgressBar1->SetMaximum(100);
+  ProgressBar1->SetVisible(false);
+  btLblSelByte->onMouseUp = [this](Integer, Integer) { RunCommand(ToolCommand::kGotoByte); };
+  btlblSel->onMouseUp = [this](Integer, Integer) { RunCommand(ToolCommand::kGotoLine); };
+
+  pbViewText = AddButton("pbViewText", PicViewText, 5, false);
+  pbViewObj = AddButton("pbViewObj", PicViewObj, 33, false);
+  pbViewInBrowser = AddButtonOf(New<BrowserOpener>(), "pbViewInBrowser", PicViewInBrowser, 70, true);
+  pbRenderView = AddButton("pbRenderView", picfind, 113, false);
+  pbNewElement = AddButton("pbNewElement", picelement, 144, false);
+  pbNewEmpty = AddButton("pbNewEmpty", picemptyelement, 172, false);
+  pbNewPI = AddButton("pbNewPI", picpi, 200, false);
+  pbNewDTD = AddButton("pbNewDTD", picExclamEle, 228, false);
+  pbNewText = AddButton("pbNewText", pictext, 256, false);
+  pbNewComment = AddButton("pbNewComment", piccomment, 284, false);
+  pbNewCData = AddButton("pbNewCData", piccdata, 312, false);
+  pbDuplicate = AddButton("pbDuplicate", picduplicate, 340, false);
+  pbDelete = AddButton("pbDelete", picdelete, 368, false);
+  pbTick = AddButton("pbTick", pictick, 403, false);
+  pbClean = AddButton("pbClean", picclean, 431, false);
+  pbMapTyping = AddButton("pbMapTyping", PicKeynative, 466, false);
+  pbQuickMap = AddButtonOf(New<HCButton>(), "pbQuickMap", PicMapEnts, 494, false);
+  pbBehavior = AddButton("pbBehavior", PicSelectInsertedFalse, 529, true);
+  hcInsertWhere = AddButtonOf(New<HCButton>(), "hcInsertWhere", PicInsertInAbove, 557, true);
+  hcScriptRun = AddButtonOf(New<ScriptsHandler>(), "hcScriptRun", PicScriptRun, 592, true);
+
+  pbBehavior->onAction = [this] {
+    AppEditorModule::SelectInsertedElement = !AppEditorModule::SelectInsertedElement;
+    SetBehaviourTip();
+  };
+  pbMapTyping->onAction = [this] {
+    Ref<Window> w;
+    if (ToolBarDocument* doc = CanGetFrontDocWin(w); doc && doc->ModeIsSource()) {
+      doc->SetMapTyping(!doc->MapTyping());
+    }
+    SetMapTypingTip();
+  };
+  hcInsertWhere->onOpen = [this] {
+    hcInsertWhere->AddItem("Inside, at the beginning", false);
+    hcInsertWhere->AddItem("Inside, at the end", false);
+    hcInsertWhere->AddItem("Before the selection", false);
+    hcInsertWhere->AddItem("After the selection", false);
+    BuildInsertWhereChecks();
+  };
+  hcInsertWhere->onMenuChosen = [this](const Ref<HCMenu>& menu) {
+    if (!menu || !menu->SelectedConItem()) return;
+    const Integer index = menu->GetItemPos(menu->SelectedConItem());
+    if (index < 0) return;
+    AppEditorModule::InsertWhere = index;
+    BuildInsertWhereChecks();
+  };
+  pbQuickMap->onOpen = [this] {
+    pbQuickMap->AddItem("Entities to native", false);
+    pbQuickMap->AddItem("Native to entities", false);
+    pbQuickMap->AddItem("Native to numeric entities", false);
+  };
+  pbQuickMap->onMenuChosen = [this](const Ref<HCMenu>& menu) {
+    if (!menu || !menu->SelectedConItem()) return;
+    static const ToolCommand kMaps[] = {ToolCommand::kMapToNative, ToolCommand::kMapToEntity,
+                                        ToolCommand::kMapToNumeric};
+    const Integer index = menu->GetItemPos(menu->SelectedConItem());
+    if (index >= 0 && index < 3) RunCommand(kMaps[index]);
+  };
+
+  SetupTimer = Add(New<Timer>(), "SetupTimer");
+  SetupTimer->SetPeriod(200);
+  SetupTimer->SetMode(Timer::kModeSingle);
+  SetupTimer->onAction = [this] {
+    if (!HasBeenSetUp) Setup();
+  };
+  CallBackEndTimer = Add(New<Timer>(), "CallBackEndTimer");
+  CallBackEndTimer->SetPeriod(20);
+  CallBackEndTimer->onAction = [this] {
+    CallBackEndTimer->SetMode(Timer::kModeOff);
+    ProgressBar1->SetVisible(false);
+  };
+  KeyDownTimer = Add(New<Timer>(), "KeyDownTimer");
+  KeyDownTimer->SetPeriod(200);
+  KeyDownTimer->onAction = [this] { KeyDownTimer_Action(); };
+  UpdateChecker1 = Add(New<UpdateChecker>(), "UpdateChecker1");
+  UpdateChecker1->onPageReceived = [this](const String&, Integer, const Ref<InternetHeaders>&,
+                                          const String& content) { UpdateChecker1_PageReceived(content); };
+}
+
+WinBar::~WinBar() {
+  if (XMLCallBack1) XMLCallBack1->Detach();
+}
+
+void WinBar::Event_Open() {
+  AppEditorModule::UnParent(this);
+  rDetached = AppEditorModule::GetPrefBoolean("BarDetatched");
+  AcceptFileDrop();
+  XMLCallBack1->TicksPerUpdate = 60;
+  AppEditorModule::SetWinBackColorToFillColor(this);
+  ToolTipManager1->Init();
+  ToolTipManager1->Activated = true;
+  PositionControls();
+  MyOpened = true;
+  Setup();
+  SetTipsString("Welcome to Arbolet.");
+}
+
+void WinBar::RegisterTips() {
+  const std::pair<Ref<Control>, const char*> tips[] = {
+      {pbNewElement, "Creates a new element."},
+      {pbTick, "Verifies your XML for well-formedness, and uses a DTD if any is found."},
+      {pbNewText, "Creates a new plain string data."},
+      {pbNewPI, "Creates a new processing instruction."},
+      {pbNewEmpty, "Creates a new empty element."},
+      {pbNewDTD, "Creates a new '<!tag>' type tag."},
+      {pbNewCData, "Creates a new CData section."},
+      {pbViewObj, "Switches from source editing to hierarchical-tree view."},
+      {pbViewText, "Switches from hierarchical-tree to source editing view."},
+      {pbDuplicate, "Duplicates all selected elements and strings."},
+      {pbDelete, "Deletes all selected elements and strings."},
+      {pbClean, "Cleans up the XML by reformatting it."},
+      {lblSelByte, "Meaning: byte selection start, number of bytes selected."},
+      {lblSelLine, "Meaning: line selection start, number of lines selected."},
+      {stXMLSelCount, "Meaning: number of selected items, number of visible items."},
+      {pbViewInBrowser, "Shows the document in your browser."},
+      {pbQuickMap, "Lets you convert strings. Native to/from entities."},
+      {pbRenderView, "Renders the selected XML in a new window."},
+      {hcScriptRun, "Executes a shell script in the scripts folder."},
+  };
+  for (const auto& [control, text] : tips) ToolTipManager1->ChangeTip(control, text);
+  SetBehaviourTip();
+  SetCommentTip();
+  BuildInsertWhereChecks();
+}
+
+// ---- Front document and enabling -------------------------------------------------------
+
+WinBar::FrontFinder WinBar::SetFrontFinder(FrontFinder finder) {
+  FrontFinder old = std::move(Finder());
+  Finder() = std::move(finder);
+  return old;
+}
+
+Ref<Window> WinBar::FrontDocWindow() {
+  if (Finder()) return Finder()();
+  Ref<Window> w;
+  MainWindowList::CanGetFrontDocWin(w);
+  return w;
+}
+
+ToolBarDocument* WinBar::CanGetFrontDocWin(Ref<Window>& w) {
+  w = FrontDocWindow();
+  ToolBarDocument* doc = w ? dynamic_cast<ToolBarDocument*>(w.Get()) : nullptr;
+  if (!doc) w = nullptr;
+  return doc;
+}
+
+void WinBar::SetControlsEnabled(const Ref<Window>& w) {
+  Ref<Window> front;
+  ToolBarDocument* doc = CanGetFrontDocWin(front);
+  if (front && w && w.Get() != front.Get()) return;
+  const FrontDocState s = FrontDocState::Of(doc);
+  const ToolBarEnabling e = ToolBarEnabling::For(s, AppEditorModule::ViewHideComments);
+  using AppEditorModule::SetControlEnabled;
+  if (s.hasW != PrevHasW) {
+    for (const auto& b : {pbNewElement, pbNewEmpty, pbNewPI, pbNewDTD, pbNewCData})
+      SetControlEnabled(b, e.newNodes);
+  }
+  SetControlEnabled(pbNewComment, e.newComment);
+  SetControlEnabled(pbNewText, e.newText);
+  pbViewInBrowser->BOEnabled(e.browserItems);
+  SetControlEnabled(pbViewObj, e.viewObj);
+  SetControlEnabled(pbViewText, e.viewText);
+  SetControlEnabled(pbTick, e.tick);
+  SetControlEnabled(pbClean, e.clean);
+  SetControlEnabled(pbQuickMap, e.quickMap);
+  SetControlEnabled(pbRenderView, e.renderView);
+  SetControlEnabled(pbDelete, e.deleteDuplicate);
+  SetControlEnabled(pbDuplicate, e.deleteDuplicate);
+  AppEditorModule::SetControlVis(stXMLSelCount, e.selCountVisible);
+  if (!s.hasW) SetLblTextVis(false);
+  SetMapTypingTip();
+  PrevHasW = s.hasW;
+}
+
+void WinBar::SetEnableSourceTextExists(Boolean exists) {
+  for (const auto& b : {pbTick, pbClean, pbDelete, pbDuplicate})
+    AppEditorModule::SetControlEnabled(b, exists);
+}
+
+void WinBar::EnableMenusForDocWin(const Ref<Window>& w) {
+  Main* app = App();
+  if (!app || !app->MenuBar()) return;
+  auto enable = [](Ref<MenuItem> (*item)(), bool on) {
+    if (Ref<MenuItem> i = item()) i->SetEnabled(on);
+  };
+  if (pbNewElement->Enabled()) enable(ToolsNewElement, true);
+  if (pbNewPI->Enabled()) enable(ToolsNewProcessingInstruction, true);
+  enable(ToolsNewEmptyElement, pbNewEmpty->Enabled());
+  enable(ToolsNewExclamEle, pbNewDTD->Enabled());
+  enable(ToolsNewString, pbNewText->Enabled());
+  enable(ToolsNewComment, pbNewComment->Enabled());
+  enable(ToolsNewCDataSection, pbNewCData->Enabled());
+  enable(ToolsDuplicate, pbDuplicate->Enabled());
+  ToolBarDocument* doc = w ? dynamic_cast<ToolBarDocument*>(w.Get()) : nullptr;
+  enable(ToolsValidateWithoutDTD, (doc && doc->ModeIsXML() && doc->RootHasChildren()) || pbTick->Enabled());
+}
+
+void WinBar::RunCommand(ToolCommand command) {
+  Ref<Window> w;
+  if (ToolBarDocument* doc = CanGetFrontDocWin(w)) doc->RunToolCommand(command);
+}
+
+// ---- Selection labels ------------------------------------------------------------------
+
+void WinBar::SetLblTextVis(Boolean visible) {
+  AppEditorModule::SetControlVis(lblSelByte, visible);
+  AppEditorModule::SetControlVis(lblSelLine, visible);
+  if (visible) {
+    AppEditorModule::SetControlWidth(stToolTips, lblSelLine->Left() - 8 - stToolTips->Left());
+  } else {
+    AppEditorModule::SetControlWidth(stToolTips, Width() - 30);
+  }
+}
+
+void WinBar::UpdateLblSel(Integer a, Integer b, Integer c, Integer d) {
+  const Integer k = b > 0 ? 1 : 0;
+  const Integer k2 = c > 0 ? 0 : k;
+  AppEditorModule::SetControlText(lblSelByte,
+                                  "Byte: " + std::to_string(a + k) + ", for " + std::to_string(b));
+  AppEditorModule::SetControlText(lblSelLine,
+                                  "Line: " + std::to_string(c + k2) + ", for " + std::to_string(d));
+}
+
+// ---- Toggle faces ----------------------------------------------------------------------
+
+void WinBar::SetBehaviourTip() {
+  const bool on = AppEditorModule::SelectInsertedElement;
+  pbBehavior->ChangePic(on ? PicSelectInsertedTrue() : PicSelectInsertedFalse());
+  ToolTipManager1->ChangeTip(
+      pbBehavior, on ? "Inserted elements are auto-selected." : "Inserted elements are not auto-selected.");
+}
+
+void WinBar::SetMapTypingTip() {
+  Ref<Window> w;
+  ToolBarDocument* doc = CanGetFrontDocWin(w);
+  const bool source = doc && doc->ModeIsSource();
+  AppEditorModule::SetControlEnabled(pbMapTyping, source);
+  const bool on = source ? doc->MapTyping() : AppEditorModule::MainMapTyping;
+  pbMapTyping->ChangePic(on ? picKeyentity() : PicKeynative());
+  ToolTipManager1->ChangeTip(pbMapTyping, on ? "Mapping of typed characters to entities is on."
+                                             : "Mapping of typed characters to entities is off.");
+}
+
+void WinBar::BuildInsertWhereChecks() {
+  Ref<Picture> pic;
+  const char* tip;
+  switch (AppEditorModule::InsertWhere) {
+    case 3:
+      pic = PicInsertOutBelow(), tip = "New elements go after the current selection.";
+      break;
+    case 2:
+      pic = PicInsertOutAbove(), tip = "New elements go behind the current selection.";
+      break;
+    case 1:
+      pic = PicInsertInBelow(), tip = "New elements go inside the current selection, to the end.";
+      break;
+    default:
+      AppEditorModule::InsertWhere = 0;
+      pic = PicInsertInAbove(), tip = "New elements go inside the current selection, to the beginning.";
+  }
+  hcInsertWhere->ChangePic(pic);
+  ToolTipManager1->ChangeTip(hcInsertWhere, tip);
+  if (hcInsertWhere->HCRoot) hcInsertWhere->HCRoot->SetOnlyItemChecked(AppEditorModule::InsertWhere);
+}
+
+void WinBar::SetCommentTip() {
+  ToolTipManager1->ChangeTip(
+      pbNewComment, AppEditorModule::ViewHideComments
+                        ? "Creates a new comment. (disabled because comments are hidden, this is a view "
+                          "setting)"
+                        : "Creates a new comment.");
+}
+
+// The modifier hints while the pointer is over the bar.
+void WinBar::KeyDownTimer_Action() {
+  String hint;
+  if (Keyboard::AsyncOptionKey()) {
+    hint = "Option: new elements and processing instructions ask for their name.";
+  } else if (Keyboard::AsyncShiftKey()) {
+    hint = "Shift: the insert position is swapped for this insertion.";
+  } else if (Keyboard::AsyncControlKey()) {
+    hint = AppEditorModule::SelectInsertedElement ? "Control: the inserted element is not selected."
+                                                  : "Control: the inserted element is selected.";
+  }
+  if (hint == lastHint_) return;
+  if (hint.empty() && ToolTipManager::CurrentTipsText() == lastHint_) ClearTipsString();
+  lastHint_ = hint;
+  if (!hint.empty()) SetTipsString(hint);
+}
+
+// ---- Layout and form ---------------------------------------------------------------------
+
+void WinBar::Setup() {
+  if (!MyOpened) return;
+  SetSize();
+  SetControlsEnabled(nullptr);
+  HasBeenSetUp = true;
+}
+
+void WinBar::SetSize() {
+  if (IsSettingUp) return;
+  IsSettingUp = true;
+  if (!rDetached) {
+    SetMacProcID(2);
+    AppEditorModule::SetWinTitle(this, "");
+    Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen();
+    const Integer width = screen ? screen->AvailableWidth() : 1024;
+    const Integer left = screen ? screen->AvailableLeft() : 0;
+    const Integer top = (screen ? screen->AvailableTop() : 0) + Main::MenuBarHeight();
+    AppEditorModule::SetWinSize(this, left, top, width, Height());
+    AppEditorModule::kWinderTop = Top() + Height() + 22;
+    ScreenWindowModule::PlaceAllWindows();
+  } else {
+    SetMacProcID(0);
+    AppEditorModule::SetWinTitle(this, "Arbolet Toolbar");
+    const Integer x = AppEditorModule::GetPrefInteger("toolbar.x");
+    const Integer y = AppEditorModule::GetPrefInteger("toolbar.y");
+    const Integer width = hcScriptRun->Left() + hcScriptRun->Width() + 4;
+    AppEditorModule::SetWinSize(this, x ? x : Left(), y ? y : Top(), width, Height());
+    AppEditorModule::kWinderTop = -2000000;
+  }
+  IsSettingUp = false;
+}
+
+void WinBar::PositionControls() {
+  const std::vector<std::vector<Ref<Control>>> groups = {
+      {pbViewText, pbViewObj},
+      {pbViewInBrowser},
+      {pbRenderView, pbNewElement, pbNewEmpty, pbNewPI, pbNewDTD, pbNewText, pbNewComment, pbNewCData,
+       pbDuplicate, pbDelete},
+      {pbTick, pbClean},
+      {pbMapTyping, pbQuickMap},
+      {pbBehavior, hcInsertWhere},
+      {hcScriptRun}};
+  Integer x = 5;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (g > 0) x += 7;
+    for (size_t i = 0; i < groups[g].size(); ++i) {
+      if (i > 0) x += 4;
+      groups[g][i]->SetLeft(x);
+      x += groups[g][i]->Width();
+    }
+  }
+}
+
+void WinBar::SetDetached(Boolean detached) {
+  rDetached = detached;
+  SetSize();
+}
+
+void WinBar::ToggleVis() {
+  UserHatesMe = !UserHatesMe;
+  SetVisible(!UserHatesMe);
+  if (!UserHatesMe) ScreenWindowModule::PlaceAllWindows();
+}
+
+void WinBar::BarShow() {
+  if (!UserHatesMe) Show();
+}
+
+bool WinBar::Event_CancelClose(bool quitting) {
+  if (!quitting) {
+    if (!UserHatesMe) ToggleVis();
+    return true;
+  }
+  pbViewInBrowser->SaveToPrefs();
+  AppEditorModule::SetPrefBoolean("BarDetatched", rDetached);
+  return false;
+}
+
+void WinBar::Event_MouseEnter() { KeyDownTimer->SetMode(Timer::kModeMultiple); }
+void WinBar::Event_MouseExit() { KeyDownTimer->SetMode(Timer::kModeOff); }
+
+void WinBar::Event_Moved() {
+  if (rDetached) {
+    AppEditorModule::SetPrefInteger("toolbar.x", Left());
+    AppEditorModule::SetPrefInteger("toolbar.y", Top());
+  } else if (!IsSettingUp) {
+    SetSize();
+  }
+}
+
+void WinBar::Event_Resized() {
+  if (!IsSettingUp) Setup();
+}
+
+void WinBar::Event_DropObject(const Ref<DragItem>& item, Integer) {
+  Main* app = App();
+  if (!app || !item) return;
+  for (const String& path : item->Paths()) app->AttemptOpen(FolderItem::At(path), true);
+}
+
+// ---- Tips line and progress ---------------------------------------------------------------
+
+void WinBar::SetTipsString(const String& text) {
+  String t = text;
+  if (Exists(XMLCallBack1->UpdateMsg)) {
+    t = XMLCallBack1->UpdateMsg.ToString();
+    XMLCallBack1->UpdateMsg = Tessel();
+  }
+  if (t.empty() || stToolTips->Text() == t) return;
+  stToolTips->SetText(t);
+}
+
+void WinBar::ClearTipsString() {
+  stToolTips->SetText("");
+  ProgressBar1->SetVisible(false);
+}
+
+void WinBar::StartProgress(const String& message) {
+  if (ProgressBar1->Visible()) return;
+  ProgressBar1->SetMaximum(100);
+  ProgressBar1->SetValue(0);
+  ProgressBar1->SetVisible(true);
+  SetTipsString(message);
+}
+
+void WinBar::dispProgress(Integer position, Integer total, const String& message) {
+  ProgressBar1->SetValue(XMLCallBack::PercentDone(position, total));
+  SetTipsString(message);
+}
+
+void WinBar::ProgressEnded() {
+  ProgressBar1->SetMaximum(0);
+  CallBackEndTimer->SetMode(Timer::kModeMultiple);
+  ClearTipsString();
+}
+
+// ---- Update reply --------------------------------------------------------------------------
+
+void WinBar::UpdateChecker1_PageReceived(const String& content) {
+  String version;
+  switch (UpdateReply::Judge(content, Main::Version(), version)) {
+    case UpdateVerdict::kGarbage:
+      if (UpdateChecker1->NotifyOnFail)
+        FolderStuff::BeepBox("Unable to connect to the internet to check for updates.");
+      return;
+    case UpdateVerdict::kNotNewer:
+      if (UpdateChecker1->NotifyOnFail) {
+        FolderStuff::BeepBox("No updates available. You appear to have the latest version!");
+      }
+      return;
+    case UpdateVerdict::kNewer:
+      if (AskDialog::BeepYesNo("A new version (" + version +
+                               ") is available! Would you like to download it? "
+                               "If so, the Arbolet website page will be opened for you.")) {
+        AppEditorModule::OnlineDownload();
+      }
+      return;
+  }
+}
+
+// ---- The single bar --------------------------------------------------------------------------
+
+namespace ToolBar {
+
+namespace {
+
+Ref<WinBar> gBar;
+
+class BarProgressHost : public DTDProgressHost {
+ public:
+  XMLCallBackRef VisibleProgressSink() override {
+    if (!gBar || gBar->IsClosed() || !gBar->Visible()) return nullptr;
+    return gBar->XMLCallBack1;
+  }
+};
+
+BarProgressHost gHost;
+
+}  // namespace
+
+Ref<WinBar> Bar() {
+  if (!gBar || gBar->IsClosed()) {
+    gBar = NewWindow<WinBar>();
+    gBar->UpdateChecker1->AutoCheck();
+  }
+  return gBar;
+}
+
+void Install() {
+  AppWindowRoles::SetToolBarAccessor([]() -> Ref<Window> { return Bar(); });
+  DTDModule::InstallProgressHost(&gHost);
+}
+
+void Uninstall() {
+  DTDModule::InstallProgressHost(nullptr);
+  gBar = nullptr;
+}
+
+}  // namespace ToolBar

@@ -1,0 +1,139 @@
+// The tool bar: the single strip (docked under the top of the screen, or floating as a
+// palette) whose buttons run the front document window's commands. It carries the
+// application's menu bar, the tips line "stToolTips" that is the program's one status
+// line, the selection labels of the front document, the progress display fed by the sink
+// XMLCallBack1, and the update checker.
+#pragma once
+
+#include <functional>
+
+#include "app/AppWindowRoles.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/ProgressBar.h"
+#include "platform/gui/Timer.h"
+#include "platform/gui/Window.h"
+#include "ui/common/HCButton.h"
+#include "ui/common/PictureButton.h"
+#include "ui/common/StaticText2.h"
+#include "ui/common/ToolTipManager.h"
+#include "ui/toolbar/ToolBarDocument.h"
+#include "ui/toolbar/ToolBarEnabling.h"
+#include "ui/toolbar/UpdateChecker.h"
+#include "xml/XMLCallBack.h"
+
+class BrowserOpener;
+class ScriptsHandler;
+class WinBar;
+
+// The bar's progress sink: its events drive the progress bar and the tips line.
+class WinBarCallBack : public XMLCallBack {
+ public:
+  explicit WinBarCallBack(WinBar* bar) : bar_(bar) {}
+  void Detach() { bar_ = nullptr; }
+
+ protected:
+  void ParseProgress(Integer done, Integer total, const Tessel& message) override;
+  void EndParse() override;
+  void RenderProgress(Integer done, Integer total, const Tessel& message) override;
+  void EndRender() override;
+
+ private:
+  WinBar* bar_;
+};
+
+class WinBar : public Window, public ToolBarWindowRole {
+ public:
+  WinBar();
+  ~WinBar() override;
+
+  // The front-most visible document window; tests install their own finder (an empty
+  // one restores the window list's).
+  using FrontFinder = std::function<Ref<Window>()>;
+  static FrontFinder SetFrontFinder(FrontFinder finder);
+  static Ref<Window> FrontDocWindow();
+  // The front document window's tool-bar side; nil when there is none.
+  static ToolBarDocument* CanGetFrontDocWin(Ref<Window>& w);
+
+  // ToolBarWindowRole.
+  void ToggleVis() override;
+  Boolean Detatched() const override { return rDetached; }
+  void SetDetached(Boolean detached) override;
+  void SetCommentTip() override;
+  void SetControlsEnabled(const Ref<Window>& w) override;
+  void Setup() override;
+  void BarShow() override;
+
+  void SetLblTextVis(Boolean visible);
+  void UpdateLblSel(Integer a, Integer b, Integer c, Integer d);
+  void SetEnableSourceTextExists(Boolean exists);
+  // The document window's share of the New, Edit and Tools menus, from the buttons.
+  void EnableMenusForDocWin(const Ref<Window>& w);
+  void SetBehaviourTip();
+  void SetMapTypingTip();
+  void BuildInsertWhereChecks();
+  void SetSize();
+  void PositionControls();
+
+  // Tips line and progress.
+  void SetTipsString(const String& text);
+  void ClearTipsString();
+  void StartProgress(const String& message);
+  void dispProgress(Integer position, Integer total, const String& message);
+  void ProgressEnded();
+
+  // The reply of the update check.
+  void UpdateChecker1_PageReceived(const String& content);
+
+  // Controls, by their names.
+  Ref<WinBarCallBack> XMLCallBack1;
+  Ref<ToolTipManager> ToolTipManager1;
+  Ref<Canvas> btLblSelByte, btlblSel;
+  Ref<StaticText2> stToolTips, lblSelByte, lblSelLine, stXMLSelCount;
+  Ref<ProgressBar> ProgressBar1;
+  Ref<PictureButton> pbNewElement, pbDuplicate, pbNewText, pbNewPI, pbNewComment, pbNewDTD, pbNewCData,
+      pbNewEmpty, pbDelete, pbClean, pbViewText, pbViewObj, pbTick, pbBehavior, pbMapTyping, pbRenderView;
+  Ref<BrowserOpener> pbViewInBrowser;
+  Ref<HCButton> hcInsertWhere, pbQuickMap;
+  Ref<ScriptsHandler> hcScriptRun;
+  Ref<Timer> SetupTimer, CallBackEndTimer, KeyDownTimer;
+  Ref<UpdateChecker> UpdateChecker1;
+
+  Boolean HasBeenSetUp = false;
+  Boolean PrevHasW = false;
+  Boolean MyOpened = false;
+
+ protected:
+  void Event_Open() override;
+  bool Event_CancelClose(bool quitting) override;
+  void Event_MouseEnter() override;
+  void Event_MouseExit() override;
+  void Event_Moved() override;
+  void Event_Resized() override;
+  void Event_DropObject(const Ref<DragItem>& item, Integer action) override;
+
+ private:
+  Ref<PictureButton> AddButton(const String& name, Ref<Picture> (*pic)(), Integer left, bool enabled);
+  template <class T>
+  Ref<T> AddButtonOf(const Ref<T>& button, const String& name, Ref<Picture> (*pic)(), Integer left,
+                     bool enabled);
+  void RegisterTips();
+  void RunCommand(ToolCommand command);
+  void KeyDownTimer_Action();
+
+  Boolean IsSettingUp = false;
+  Boolean UserHatesMe = false;
+  Boolean rDetached = false;
+  String lastHint_;
+};
+
+namespace ToolBar {
+
+// The single tool-bar window, made (hidden) on first use.
+Ref<WinBar> Bar();
+// Makes the bar the program's tool bar: the window services' accessor, the DTD
+// validation's progress host. The executable calls it at start-up.
+void Install();
+// Drops the bar at the end of the run.
+void Uninstall();
+
+}  // namespace ToolBar

@@ -1,0 +1,322 @@
+// The tool bar: enabling per front document, tips and progress, insert position, the
+// update reply, and the programs it runs on documents.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QPixmap>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "../common/CommonTestSupport.h"
+#include "GuiTestSupport.h"
+#include "app/AppEditorModulePrefs.h"
+#include "app/AppEditorModuleSettings.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/Shell.h"
+#include "ui/common/ConItem.h"
+#include "ui/toolbar/BrowserOpener.h"
+#include "ui/toolbar/DocumentCommands.h"
+#include "ui/toolbar/ScriptsHandler.h"
+#include "ui/toolbar/UpdateReply.h"
+#include "ui/toolbar/WinBar.h"
+
+#ifndef ARBOLET_BUILD_DIR
+#define ARBOLET_BUILD_DIR "."
+#endif
+
+namespace {
+
+// A document window as the bar sees it.
+class FakeDoc : public Window, public ToolBarDocument {
+ public:
+  bool src = false, sel = false, text = false, children = false, map = false;
+  Ref<FolderItem> file;
+  std::vector<ToolCommand> ran;
+  Boolean ModeIsSource() const override { return src; }
+  Boolean ModeIsXML() const override { return !src; }
+  Boolean IsAnySelected() const override { return sel; }
+  Ref<FolderItem> MyFile() const override { return file; }
+  Boolean SourceTextExists() const override { return text; }
+  Boolean RootHasChildren() const override { return children; }
+  Boolean MapTyping() const override { return map; }
+  void SetMapTyping(Boolean on) override { map = on; }
+  Boolean NiceSave() override { return true; }
+  void RunToolCommand(ToolCommand c) override { ran.push_back(c); }
+};
+
+class WinBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    commontest::FreshPrefs();
+    previous_ = WinBar::SetFrontFinder([this]() -> Ref<Window> { return front_; });
+    bar_ = NewWindow<WinBar>();
+  }
+  void TearDown() override {
+    bar_->CloseWindow(true);
+    WinBar::SetFrontFinder(previous_);
+    AppEditorModule::ViewHideComments = false;
+  }
+  Ref<FakeDoc> Doc() {
+    Ref<FakeDoc> d = New<FakeDoc>();
+    front_ = d;
+    return d;
+  }
+  Ref<WinBar> bar_;
+  Ref<Window> front_;
+  WinBar::FrontFinder previous_;
+};
+
+TEST_F(WinBarTest, ButtonsFollowTheFrontDocument) {
+  struct Case {
+    const char* what;
+    bool doc, src, sel, text, hideComments;
+    // newElement newComment newText viewObj viewText tick clean quickMap render delete selCount
+    std::array<bool, 11> want;
+  };
+  const Case cases[] = {
+      {"no document", false, false, false, false, false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"tree, nothing selected", true, false, false, false, false, {1, 1, 1, 0, 1, 1, 0, 0, 0, 0, 1}},
+      {"tree, selected", true, false, true, false, false, {1, 1, 1, 0, 1, 1, 0, 0, 1, 1, 1}},
+      {"source, empty", true, true, false, false, false, {1, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0}},
+      {"source, text", true, true, false, true, false, {1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0}},
+      {"tree, comments hidden", true, false, false, false, true, {1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1}},
+      {"source, comments hidden", true, true, false, true, true, {1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    front_ = nullptr;
+    if (c.doc) {
+      Ref<FakeDoc> d = Doc();
+      d->src = c.src, d->sel = c.sel, d->text = c.text;
+    }
+    AppEditorModule::ViewHideComments = c.hideComments;
+    bar_->SetControlsEnabled(nullptr);
+    const std::array<bool, 11> got = {
+        bar_->pbNewElement->Enabled(), bar_->pbNewComment->Enabled(), bar_->pbNewText->Enabled(),
+        bar_->pbViewObj->Enabled(),    bar_->pbViewText->Enabled(),   bar_->pbTick->Enabled(),
+        bar_->pbClean->Enabled(),      bar_->pbQuickMap->Enabled(),   bar_->pbRenderView->Enabled(),
+        bar_->pbDelete->Enabled(),     bar_->stXMLSelCount->Visible()};
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(bar_->pbMapTyping->Enabled(), c.doc && c.src);
+  }
+}
+
+TEST_F(WinBarTest, AWindowBehindTheFrontOneChangesNothing) {
+  Ref<FakeDoc> front = Doc();
+  bar_->SetControlsEnabled(front);
+  ASSERT_TRUE(bar_->pbViewText->Enabled());
+  Ref<FakeDoc> behind = New<FakeDoc>();
+  behind->src = true;
+  front->src = true;  // the bar would change if it listened
+  bar_->SetControlsEnabled(behind);
+  EXPECT_TRUE(bar_->pbViewText->Enabled());
+  // Typing in the source view keeps the four text buttons in step.
+  bar_->SetControlsEnabled(front);
+  EXPECT_TRUE(bar_->pbDelete->Enabled());
+  bar_->SetEnableSourceTextExists(false);
+  EXPECT_FALSE(bar_->pbDelete->Enabled());
+  EXPECT_FALSE(bar_->pbTick->Enabled());
+}
+
+TEST_F(WinBarTest, ButtonsRunTheirCommandOnTheFrontDocument) {
+  Ref<FakeDoc> d = Doc();
+  bar_->SetControlsEnabled(d);
+  bar_->pbNewElement->Event_Action();
+  bar_->pbTick->Event_Action();
+  bar_->pbViewText->Event_Action();
+  EXPECT_EQ(d->ran, (std::vector<ToolCommand>{ToolCommand::kNewElement, ToolCommand::kValidate,
+                                              ToolCommand::kViewText}));
+  front_ = nullptr;
+  bar_->pbNewElement->Event_Action();  // nothing in front: nothing runs
+  EXPECT_EQ(d->ran.size(), 3u);
+}
+
+TEST_F(WinBarTest, TipsAndSelectionLabels) {
+  bar_->SetTipsString("first");
+  EXPECT_EQ(bar_->stToolTips->Text(), "first");
+  bar_->SetTipsString("");  // an empty text keeps the line
+  EXPECT_EQ(bar_->stToolTips->Text(), "first");
+  bar_->XMLCallBack1->UpdateMsg = Tessel("Saving undo state...");
+  bar_->SetTipsString("other");
+  EXPECT_EQ(bar_->stToolTips->Text(), "Saving undo state...");
+  EXPECT_FALSE(Exists(bar_->XMLCallBack1->UpdateMsg));
+  bar_->UpdateLblSel(0, 0, 1, 0);
+  EXPECT_EQ(bar_->lblSelByte->Text(), "Byte: 0, for 0");
+  EXPECT_EQ(bar_->lblSelLine->Text(), "Line: 1, for 0");
+  bar_->UpdateLblSel(9, 3, 0, 2);
+  EXPECT_EQ(bar_->lblSelByte->Text(), "Byte: 10, for 3");
+  EXPECT_EQ(bar_->lblSelLine->Text(), "Line: 1, for 2");
+  bar_->SetLblTextVis(true);
+  EXPECT_EQ(bar_->stToolTips->Left() + bar_->stToolTips->Width(), bar_->lblSelLine->Left() - 8);
+}
+
+TEST_F(WinBarTest, ProgressShowsAndHides) {
+  XMLCallBack& sink = *bar_->XMLCallBack1;
+  sink.SendStartParse();
+  sink.SendEndParse();  // a small parse never shows the bar
+  EXPECT_FALSE(bar_->ProgressBar1->Visible());
+  EXPECT_EQ(bar_->stToolTips->Text(), "");
+
+  bar_->XMLCallBack1->TicksPerUpdate = 0;
+  sink.SendParseProgress(450, 900, Tessel());
+  EXPECT_TRUE(bar_->ProgressBar1->Visible());
+  EXPECT_EQ(bar_->ProgressBar1->Value(), 50);
+  EXPECT_EQ(bar_->stToolTips->Text(), "Parsing XML...");
+  sink.SendParseProgress(1, 0, Tessel("Validating with DTD..."));
+  EXPECT_EQ(bar_->ProgressBar1->Value(), 0);
+  EXPECT_EQ(bar_->stToolTips->Text(), "Validating with DTD...");
+  sink.SendEndParse();
+  EXPECT_FALSE(bar_->ProgressBar1->Visible());
+  EXPECT_EQ(bar_->stToolTips->Text(), "");
+  EXPECT_EQ(bar_->CallBackEndTimer->Mode(), Timer::kModeMultiple);
+  // A render shows its one-time message for the whole run.
+  bar_->XMLCallBack1->UpdateMsg = Tessel("Cleaning XML...");
+  sink.SendRenderProgress(1, 4, Tessel());
+  sink.SendRenderProgress(3, 4, Tessel());
+  EXPECT_EQ(bar_->stToolTips->Text(), "Cleaning XML...");
+  EXPECT_EQ(bar_->ProgressBar1->Value(), 75);
+  // The hiding timer fires once.
+  bar_->CallBackEndTimer->onAction();
+  EXPECT_FALSE(bar_->ProgressBar1->Visible());
+  EXPECT_EQ(bar_->CallBackEndTimer->Mode(), Timer::kModeOff);
+}
+
+TEST_F(WinBarTest, InsertPositionPopupSetsTheSetting) {
+  const Integer saved = AppEditorModule::InsertWhere;
+  for (Integer where : {3, 2, 1, 0}) {
+    AppEditorModule::InsertWhere = where;
+    bar_->BuildInsertWhereChecks();
+    ASSERT_TRUE(bar_->hcInsertWhere->HCRoot);
+    std::vector<Ref<ConItem>> items;
+    bar_->hcInsertWhere->HCRoot->ListProgeny(items);
+    ASSERT_EQ(items.size(), 4u);
+    for (Integer i = 0; i < 4; ++i) EXPECT_EQ(items[i]->Checked, i == where) << where;
+  }
+  AppEditorModule::InsertWhere = 9;  // out of range falls back to the first place
+  bar_->BuildInsertWhereChecks();
+  EXPECT_EQ(AppEditorModule::InsertWhere, 0);
+  AppEditorModule::InsertWhere = saved;
+}
+
+TEST(UpdateReplyTest, OnlyANumberIsCompared) {
+  struct Case {
+    const char* content;
+    UpdateVerdict want;
+  } const cases[] = {
+      {"2.5", UpdateVerdict::kNewer},
+      {"2.41\n", UpdateVerdict::kNotNewer},
+      {"2.4", UpdateVerdict::kNotNewer},
+      {"3", UpdateVerdict::kNewer},
+      {"", UpdateVerdict::kGarbage},
+      {"<html>error</html>", UpdateVerdict::kGarbage},
+      {"2.5; rm -rf", UpdateVerdict::kGarbage},
+      {"1e9", UpdateVerdict::kGarbage},
+      {"2..5", UpdateVerdict::kGarbage},
+      {"999999999999999999999999999999999.0", UpdateVerdict::kGarbage},
+  };
+  for (const Case& c : cases) {
+    String version;
+    EXPECT_EQ(UpdateReply::Judge(c.content, 2.41, version), c.want) << c.content;
+  }
+}
+
+TEST_F(WinBarTest, UpdateReplyAsksOrReports) {
+  ScriptedDialogs dialogs;
+  dialogs.Queue(DialogAnswer::Button(2));  // "No"
+  bar_->UpdateChecker1->NotifyOnFail = false;
+  bar_->UpdateChecker1_PageReceived("2.41");  // automatic, nothing newer: silent
+  bar_->UpdateChecker1_PageReceived("junk");
+  EXPECT_TRUE(dialogs.requests.empty());
+  bar_->UpdateChecker1_PageReceived("2.5");
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_NE(dialogs.requests[0].message.find("A new version (2.5) is available!"), String::npos);
+  bar_->UpdateChecker1->NotifyOnFail = true;
+  dialogs.Queue(DialogAnswer::Button(1)).Queue(DialogAnswer::Button(1));
+  bar_->UpdateChecker1_PageReceived("2.41");
+  bar_->UpdateChecker1_PageReceived("<html>");
+  ASSERT_EQ(dialogs.requests.size(), 3u);
+  EXPECT_EQ(dialogs.requests[1].message, "No updates available. You appear to have the latest version!");
+  EXPECT_EQ(dialogs.requests[2].message, "Unable to connect to the internet to check for updates.");
+}
+
+// A one-page server on 127.0.0.1.
+TEST_F(WinBarTest, UpdateCheckFetchesTheVersionFile) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+    QTcpSocket* s = server.nextPendingConnection();
+    QObject::connect(s, &QTcpSocket::readyRead, [s] {
+      s->readAll();
+      s->write("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n2.41");
+      s->disconnectFromHost();
+    });
+  });
+  ScriptedDialogs dialogs;
+  dialogs.Queue(DialogAnswer::Button(1));
+  AppEditorModule::SetPrefString(
+      UpdateChecker::kUrlKey,
+      "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/arbolet/version.txt");
+  bar_->UpdateChecker1->Check(true);
+  EXPECT_EQ(AppEditorModule::GetPrefInteger("checkedweek"), UpdateChecker::Week());
+  for (int i = 0; i < 100 && dialogs.requests.empty(); ++i) guitest::Spin(20);
+  AppEditorModule::SetPrefString(UpdateChecker::kUrlKey, "");
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].message, "No updates available. You appear to have the latest version!");
+}
+
+TEST(DocumentCommandsTest, HostileNamesRunNothingExtra) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("arbolet_toolbar_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const String hostile = "a\"; touch pwned; \"$(touch pwned2)`touch pwned3`.tar.xml";
+  const fs::path doc = dir / hostile;
+  std::ofstream(doc) << "<a/>";
+  const fs::path script = dir / "echo.sh";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s|%s|%s|%s' \"$DOCPATH\" \"$DOCPATHPREFIX\" \"$DOCNAME\" "
+                           "\"$DOCBASENAME\"\n";
+  ASSERT_TRUE(DocumentCommands::MakeExecutable(script.string()));
+  const auto command = DocumentCommands::Script(script.string(), doc.string());
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir);  // where a spliced command would leave its files
+  Ref<Shell> shell = AppEditorModule::ExecuteScript(command, String());
+  ASSERT_TRUE(shell);
+  EXPECT_EQ(shell->ErrorCode(), 0);
+  EXPECT_EQ(shell->Result(),
+            doc.string() + "|" + dir.string() + "|" + hostile + "|" + hostile.substr(0, hostile.size() - 4));
+  // A preview with a browser that only prints its arguments.
+  Ref<Shell> preview =
+      AppEditorModule::ExecuteScript(DocumentCommands::Preview("/bin/echo", doc.string()), String());
+  fs::current_path(cwd);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->Result(), doc.string() + "\n");
+  for (const char* f : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
+  bool failed = false;
+  EXPECT_EQ(DocumentCommands::ScriptReport(0, "", command, failed), "Script sucessful.");
+  EXPECT_NE(DocumentCommands::ScriptReport(2, "oops", command, failed)
+                .find("The script produced an error number: 2\r\roops\r\rThe shell command was:\r\r"),
+            String::npos);
+  EXPECT_TRUE(failed);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+TEST(ScreenshotTest, ToolBarWithProgress) {
+  commontest::FreshPrefs();
+  Ref<WinBar> bar = NewWindow<WinBar>();
+  bar->SetDetached(true);
+  bar->Show();
+  bar->SetTipsString("Parsing XML...");
+  bar->StartProgress("Parsing XML...");
+  bar->dispProgress(60, 100, "Parsing XML...");
+  guitest::Spin(100);
+  const QPixmap shot = bar->Widget()->grab();
+  const QString dir = QString(ARBOLET_BUILD_DIR) + "/screenshots";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(shot.save(dir + "/toolbar.png"));
+  bar->CloseWindow(true);
+}
