@@ -9,30 +9,15 @@
 #include "app/AppWindowRoles.h"
 #include "find/FindWindows.h"
 #include "holders/HolderWindows.h"
-#include "main/MenuBarWindow.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/CommonWindows.h"
 #include "ui/document/DocumentWindows.h"
 #include "ui/preferences/PreferencesWindows.h"
 #include "ui/properties/PropertyViewerInstall.h"
+#include "ui/toolbar/WinBar.h"
 #include "ui/utility/UtilityWindows.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
-
-namespace {
-
-// The single menu-bar window, made when the application first asks for the tool bar.
-Ref<Window> gMenuWindow;
-
-Ref<Window> MenuWindow() {
-  if (!gMenuWindow || gMenuWindow->IsClosed()) {
-    gMenuWindow = NewWindow<MenuBarWindow>();
-    gMenuWindow->Show();
-  }
-  return gMenuWindow;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // "--validate PATH..." and "--validate-text" ask for verdicts without a window.
@@ -62,7 +47,6 @@ int main(int argc, char** argv) {
       break;
   }
 
-  AppWindowRoles::SetToolBarAccessor(MenuWindow);
   PreferencesWindows::Install();
   FindWindows::InstallFindWindows();
   DocumentWindows::Install();
@@ -70,6 +54,11 @@ int main(int argc, char** argv) {
   // After the documents host: the holders' host passes everything else on to it.
   HolderWindows::InstallHolderWindows();
   InstallPropertyViewer();
-  return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); }, InstallCommonWindows,
-                           [] { gMenuWindow = nullptr; });
+  // The tool bar wraps the windows host that is in force, so it comes last.
+  return AppStartup::_Main([&]() -> Ref<Main> { return New<Main>(argc, argv); },
+                           [] {
+                             InstallCommonWindows();
+                             ToolBar::Install();
+                           },
+                           ToolBar::Uninstall);
 }

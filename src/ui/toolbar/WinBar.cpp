@@ -6,6 +6,7 @@
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleShell.h"
+#include "app/AppWindowsHost.h"
 #include "app/Main.h"
 #include "app/MainWindowList.h"
 #include "app/Menu.h"
@@ -489,8 +490,9 @@ void WinBar::ToggleVis() {
   if (!UserHatesMe) ScreenWindowModule::PlaceAllWindows();
 }
 
+// The bar carries the menus here, so it also shows while no document window is open.
 void WinBar::BarShow() {
-  if (!UserHatesMe) Show();
+  if (!UserHatesMe || !FrontDocWindow()) Show();
 }
 
 bool WinBar::Event_CancelClose(bool quitting) {
@@ -603,6 +605,34 @@ class BarProgressHost : public DTDProgressHost {
 
 BarProgressHost gHost;
 
+// The windows host in force before the bar's, to which everything but the update check
+// goes on.
+class BarWindowsHost : public AppWindowsHost {
+ public:
+  AppWindowsHost* next = nullptr;
+  void NewDoc() override { next->NewDoc(); }
+  Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) override {
+    return next->AttemptOpenWorked(file, asHolder);
+  }
+  Ref<Window> MakeWindow(const String& kind) override { return next->MakeWindow(kind); }
+  Boolean IsWindowOf(const Ref<Window>& window, const String& kind) override {
+    return next->IsWindowOf(window, kind);
+  }
+  Ref<Window> FrontHolder() override { return next->FrontHolder(); }
+  void HolderCommand(const Ref<Window>& holder, const String& command) override {
+    next->HolderCommand(holder, command);
+  }
+  void EnableHolderMenus(const Ref<Window>& holder) override { next->EnableHolderMenus(holder); }
+  Ref<FolderItem> HolderFile(const Ref<Window>& holder) override { return next->HolderFile(holder); }
+  Array<String> OpenHolderTitles() override { return next->OpenHolderTitles(); }
+  Boolean NewHolder() override { return next->NewHolder(); }
+  void SetOpenedAsHolder(const Ref<FolderItem>& file) override { next->SetOpenedAsHolder(file); }
+  void CheckForUpdates() override { Bar()->UpdateChecker1->Check(true); }
+};
+
+BarWindowsHost gWindowsHost;
+bool gInstalled = false;
+
 }  // namespace
 
 Ref<WinBar> Bar() {
@@ -614,12 +644,21 @@ Ref<WinBar> Bar() {
 }
 
 void Install() {
+  if (gInstalled) return;
+  gInstalled = true;
   AppWindowRoles::SetToolBarAccessor([]() -> Ref<Window> { return Bar(); });
   DTDModule::InstallProgressHost(&gHost);
+  gWindowsHost.next = &CurrentAppWindowsHost();
+  InstallAppWindowsHost(&gWindowsHost);
 }
 
 void Uninstall() {
+  if (!gInstalled) return;
+  gInstalled = false;
   DTDModule::InstallProgressHost(nullptr);
+  // Gives the seam back only when no later host wrapped the bar's.
+  if (&CurrentAppWindowsHost() == &gWindowsHost) InstallAppWindowsHost(gWindowsHost.next);
+  AppWindowRoles::SetToolBarAccessor(nullptr);
   gBar = nullptr;
 }
 

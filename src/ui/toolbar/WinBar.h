@@ -131,7 +131,9 @@ namespace ToolBar {
 // The single tool-bar window, made (hidden) on first use.
 Ref<WinBar> Bar();
 // Makes the bar the program's tool bar: the window services' accessor, the DTD
-// validation's progress host. The executable calls it at start-up.
+// validation's progress host and the update check of the windows host (which wraps the
+// host in force, so call it after the document window's host is installed). The
+// executable calls it at start-up; a second call does nothing.
 void Install();
 // Drops the bar at the end of the run.
 void Uninstall();
