@@ -1,6 +1,7 @@
 #include "ui/toolbar/WinBar.h"
 
 #include <QMenuBar>
+#include <QWidget>
 
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSetters.h"
@@ -438,11 +439,14 @@ void WinBar::SetSize() {
   IsSettingUp = true;
   if (!rDetached) {
     SetMacProcID(2);
-    AppEditorModule::SetWinTitle(this, "");
+    // No title bar shows it; the title names the program in the desktop's window lists.
+    AppEditorModule::SetWinTitle(this, "Arbolet");
     Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen();
     const Integer width = screen ? screen->AvailableWidth() : 1024;
     const Integer left = screen ? screen->AvailableLeft() : 0;
-    const Integer top = (screen ? screen->AvailableTop() : 0) + Main::MenuBarHeight();
+    // The window's top is its content's: the menu bar it carries lies above.
+    const Integer menus = MenuBarWidget() ? MenuBarWidget()->sizeHint().height() : 0;
+    const Integer top = (screen ? screen->AvailableTop() : 0) + Main::MenuBarHeight() + menus;
     AppEditorModule::SetWinSize(this, left, top, width, Height());
     AppEditorModule::kWinderTop = Top() + Height() + 22;
     ScreenWindowModule::PlaceAllWindows();
@@ -637,8 +641,13 @@ bool gInstalled = false;
 
 Ref<WinBar> Bar() {
   if (!gBar || gBar->IsClosed()) {
-    gBar = NewWindow<WinBar>();
+    // Known before it opens: its opening writes tips, which look for the bar.
+    gBar = New<WinBar>();
+    gBar->EnsureOpen();
     gBar->UpdateChecker1->AutoCheck();
+    // The desktop may not tell a program that it came to the front before its first
+    // window shows, and the bar holds the menus: it shows once made.
+    if (App()) gBar->BarShow();
   }
   return gBar;
 }
