@@ -320,3 +320,42 @@ TEST(ScreenshotTest, ToolBarWithProgress) {
   EXPECT_TRUE(shot.save(dir + "/toolbar.png"));
   bar->CloseWindow(true);
 }
+
+namespace {
+
+TEST_F(WinBarTest, ScriptsMenuListsScriptsAndRunsOneOnTheFrontDocument) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("arbolet_scripts_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "Scripts" / "sub");
+  std::ofstream(dir / "Scripts" / ".hidden") << "";
+  std::ofstream(dir / "Scripts" / "name.sh") << "#!/bin/sh\nprintf '%s' \"$DOCBASENAME\"\n";
+  const fs::path doc = dir / "x$(touch pwned).tar.gz";
+  std::ofstream(doc) << "<a/>";
+
+  Ref<ScriptsHandler> scripts = bar_->hcScriptRun;
+  scripts->ScriptFolder = FolderItem::At((dir / "Scripts").string());
+  scripts->ReloadScripts();
+  std::vector<Ref<ConItem>> items;
+  scripts->HCRoot->ListProgeny(items);
+  std::vector<String> texts;
+  for (const auto& i : items) texts.push_back(i->Text);
+  EXPECT_EQ(texts, (std::vector<String>{"name.sh", "-", ScriptsHandler::kShowFolder}));
+
+  // Untitled front document: script items greyed, the folder item usable.
+  Ref<FakeDoc> d = Doc();
+  scripts->Event_BeforeMenuChoose();
+  EXPECT_FALSE(items[0]->Enabled);
+  EXPECT_TRUE(items.back()->Enabled);
+
+  d->file = FolderItem::At(doc.string());
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+  const String report = scripts->mExecuteScript(TryCast<FolderItem>(items[0]->UserData));
+  fs::current_path(cwd);
+  EXPECT_EQ(report, "x$(touch pwned).tar");
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
