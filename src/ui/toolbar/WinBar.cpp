@@ -167,10 +167,10 @@ WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
     SetMapTypingTip();
   };
   hcInsertWhere->onOpen = [this] {
-    hcInsertWhere->AddItem("Inside, at the beginning", false);
-    hcInsertWhere->AddItem("Inside, at the end", false);
-    hcInsertWhere->AddItem("Before the selection", false);
-    hcInsertWhere->AddItem("After the selection", false);
+    hcInsertWhere->AddItem("Insert inside at start", false);
+    hcInsertWhere->AddItem("Insert inside at end", false);
+    hcInsertWhere->AddItem("Insert before", false);
+    hcInsertWhere->AddItem("Insert after", false);
     BuildInsertWhereChecks();
   };
   hcInsertWhere->onMenuChosen = [this](const Ref<HCMenu>& menu) {
@@ -181,9 +181,9 @@ WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
     BuildInsertWhereChecks();
   };
   pbQuickMap->onOpen = [this] {
-    pbQuickMap->AddItem("Entities to native", false);
-    pbQuickMap->AddItem("Native to entities", false);
-    pbQuickMap->AddItem("Native to numeric entities", false);
+    pbQuickMap->AddItem("Map To Native", false);
+    pbQuickMap->AddItem("Map To Entity", false);
+    pbQuickMap->AddItem("Map To Numeric Entities", false);
   };
   pbQuickMap->onMenuChosen = [this](const Ref<HCMenu>& menu) {
     if (!menu || !menu->SelectedConItem()) return;
@@ -228,7 +228,7 @@ void WinBar::Event_Open() {
   PositionControls();
   MyOpened = true;
   Setup();
-  SetTipsString("Welcome to Arbolet.");
+  SetTipsString("Welcome to Arbolet");
 }
 
 void WinBar::RegisterTips() {
@@ -408,21 +408,28 @@ void WinBar::SetCommentTip() {
                         : "Creates a new comment.");
 }
 
-// The modifier hints while the pointer is over the bar.
-void WinBar::KeyDownTimer_Action() {
-  String hint;
-  if (Keyboard::AsyncOptionKey()) {
-    hint = "Option: new elements and processing instructions ask for their name.";
-  } else if (Keyboard::AsyncShiftKey()) {
-    hint = "Shift: the insert position is swapped for this insertion.";
-  } else if (Keyboard::AsyncControlKey()) {
-    hint = AppEditorModule::SelectInsertedElement ? "Control: the inserted element is not selected."
-                                                  : "Control: the inserted element is selected.";
+// The modifier hint while the pointer is over the bar; without a modifier the line keeps
+// its text.
+String WinBar::ModifierHint(bool control, bool option, bool shift) {
+  if (control) {
+    return String(
+               "Holding the control key temporarily reverses the 'select inserted element' setting. (Now is "
+               "'") +
+           (AppEditorModule::SelectInsertedElement ? "don't select" : "select") + "')";
   }
-  if (hint == lastHint_) return;
-  if (hint.empty() && ToolTipManager::CurrentTipsText() == lastHint_) ClearTipsString();
-  lastHint_ = hint;
-  if (!hint.empty()) SetTipsString(hint);
+  if (option) return "Holding the option key makes inserted element's names chosen upon adding.";
+  if (shift) {
+    const bool after = AppEditorModule::InsertWhere == 3 || AppEditorModule::InsertWhere == 1;
+    return String("Holding the shift key temporarily reverses the 'Insert before/after' setting. (Now is '") +
+           (after ? "Insert After/End" : "Insert Before/Start") + "')";
+  }
+  return String();
+}
+
+void WinBar::KeyDownTimer_Action() {
+  const String hint =
+      ModifierHint(Keyboard::AsyncControlKey(), Keyboard::AsyncOptionKey(), Keyboard::AsyncShiftKey());
+  if (!hint.empty()) AppEditorModule::SetControlText(stToolTips, hint);
 }
 
 // ---- Layout and form ---------------------------------------------------------------------

@@ -81,6 +81,9 @@ class WinBar : public Window, public ToolBarWindowRole {
   void dispProgress(Integer position, Integer total, const String& message);
   void ProgressEnded();
 
+  // The hint for the modifier keys held (Control before Option before Shift); empty for none.
+  static String ModifierHint(bool control, bool option, bool shift);
+
   // The reply of the update check.
   void UpdateChecker1_PageReceived(const String& content);
 
@@ -123,7 +126,6 @@ class WinBar : public Window, public ToolBarWindowRole {
   Boolean IsSettingUp = false;
   Boolean UserHatesMe = false;
   Boolean rDetached = false;
-  String lastHint_;
 };
 
 namespace ToolBar {

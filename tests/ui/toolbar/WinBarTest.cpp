@@ -185,6 +185,31 @@ TEST_F(WinBarTest, ProgressShowsAndHides) {
   EXPECT_EQ(bar_->CallBackEndTimer->Mode(), Timer::kModeOff);
 }
 
+TEST_F(WinBarTest, ModifierHints) {
+  const Integer where = AppEditorModule::InsertWhere;
+  const Boolean select = AppEditorModule::SelectInsertedElement;
+  AppEditorModule::SelectInsertedElement = true;
+  AppEditorModule::InsertWhere = 0;
+  struct Case {
+    bool control, option, shift;
+    const char* want;
+  } const cases[] = {
+      {false, false, false, ""},
+      {true, false, true,
+       "Holding the control key temporarily reverses the 'select inserted element' setting. (Now is 'don't "
+       "select')"},
+      {false, true, true, "Holding the option key makes inserted element's names chosen upon adding."},
+      {false, false, true,
+       "Holding the shift key temporarily reverses the 'Insert before/after' setting. (Now is 'Insert "
+       "Before/Start')"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WinBar::ModifierHint(c.control, c.option, c.shift), c.want);
+  AppEditorModule::InsertWhere = 3;
+  EXPECT_NE(WinBar::ModifierHint(false, false, true).find("'Insert After/End')"), String::npos);
+  AppEditorModule::InsertWhere = where;
+  AppEditorModule::SelectInsertedElement = select;
+}
+
 TEST_F(WinBarTest, InsertPositionPopupSetsTheSetting) {
   const Integer saved = AppEditorModule::InsertWhere;
   for (Integer where : {3, 2, 1, 0}) {
