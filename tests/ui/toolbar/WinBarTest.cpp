@@ -293,6 +293,26 @@ TEST_F(WinBarTest, UpdateCheckFetchesTheVersionFile) {
   EXPECT_EQ(dialogs.requests[0].message, "No updates available. You appear to have the latest version!");
 }
 
+TEST_F(WinBarTest, AutomaticCheckAtMostOncePerWeekAndOnlyWithANetwork) {
+  // Nothing leaves this computer: the address is a closed port on the loopback.
+  AppEditorModule::SetPrefString(UpdateChecker::kUrlKey, "http://127.0.0.1:9/arbolet/version.txt");
+  const Integer week = UpdateChecker::Week();
+  System::Network::SetIsConnectedHook([] { return false; });
+  AppEditorModule::SetPrefInteger("checkedweek", week - 1);
+  bar_->UpdateChecker1->AutoCheck();
+  EXPECT_EQ(AppEditorModule::GetPrefInteger("checkedweek"), week - 1);
+  EXPECT_FALSE(bar_->UpdateChecker1->IsBusy());
+  System::Network::SetIsConnectedHook([] { return true; });
+  bar_->UpdateChecker1->AutoCheck();
+  EXPECT_EQ(AppEditorModule::GetPrefInteger("checkedweek"), week);
+  EXPECT_FALSE(bar_->UpdateChecker1->NotifyOnFail);
+  bar_->UpdateChecker1->Disconnect();
+  bar_->UpdateChecker1->AutoCheck();  // this week's check is made
+  EXPECT_FALSE(bar_->UpdateChecker1->IsBusy());
+  System::Network::SetIsConnectedHook(nullptr);
+  AppEditorModule::SetPrefString(UpdateChecker::kUrlKey, "");
+}
+
 TEST(DocumentCommandsTest, HostileNamesRunNothingExtra) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("arbolet_toolbar_" + std::to_string(::getpid()));
@@ -329,6 +349,28 @@ TEST(DocumentCommandsTest, HostileNamesRunNothingExtra) {
 }
 
 }  // namespace
+
+// The bar docked for a document in the tree view with rows selected.
+TEST(ScreenshotTest, ToolBarForATreeDocument) {
+  commontest::FreshPrefs();
+  Ref<FakeDoc> doc = New<FakeDoc>();
+  doc->sel = true;
+  WinBar::FrontFinder previous = WinBar::SetFrontFinder([doc]() -> Ref<Window> { return doc; });
+  Ref<WinBar> bar = NewWindow<WinBar>();
+  bar->SetBounds(0, 0, 760, 44);
+  bar->SetControlsEnabled(nullptr);
+  bar->stXMLSelCount->SetText("2 of 14");
+  bar->SetTipsString("Creates a new element.");
+  bar->Show();
+  guitest::Spin(100);
+  const QPixmap shot = bar->Widget()->grab();
+  const QString dir = QString(ARBOLET_BUILD_DIR) + "/screenshots";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(shot.save(dir + "/toolbar-tree-document.png"));
+  EXPECT_TRUE(bar->pbRenderView->Enabled());
+  bar->CloseWindow(true);
+  WinBar::SetFrontFinder(previous);
+}
 
 TEST(ScreenshotTest, ToolBarWithProgress) {
   commontest::FreshPrefs();
