@@ -53,11 +53,13 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   pbUTF = Add(New<HCButton>(), "pbUTF", 370, 269, 24, 14, Control::kLockRight | Control::kLockBottom);
   pbUTF->SetHelpTag(kUTFHelp);
 
-  efMain->onTextChange = [this] {
-    if (Closed || !ModeIsSource) return;
-    efSourceChanged = true;
-    SetAlteredFromFile(true);
-  };
+  efMain->onTextChange = [this] { efMain_TextChange(); };
+  efMain->onEnterKey = [this] { return static_cast<bool>(efMain_EnterKey()); };
+  efMain->onKeyDown = [this](const String& key) { return static_cast<bool>(efMain_KeyDown(key)); };
+  efMain->onOpen = [this] { efMain->SetUndos(10); };
+  lbMain->onExpansionChanged = [this] { lbMain_ExpansionChanged(); };
+  tmSourceValidate = Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0);
+  tmSourceValidate->onAction = [this] { SourceValidateAfterChange(); };
   efMain->onGetMyFile = [this] { return MyFile; };
   pbUTF->onOpen = [this] { pbUTF_Open(); };
   AddMenuHandlers();
@@ -88,6 +90,35 @@ void WinXHTMLEditor::AddMenuHandlers() {
                    FlipMode();
                    return true;
                  }));
+  AddMenuHandler("EditUndo", std::function<bool()>([this] { return _EditUndo_Action(); }));
+  AddMenuHandler("EditRedo", std::function<bool()>([this] { return _EditRedo_Action(); }));
+  AddMenuHandler("EditScrollToSelection",
+                 std::function<bool()>([this] { return _EditScrollToSelection_Action(); }));
+  AddMenuHandler("ToolsVerify", std::function<bool()>([this] {
+                   mMenuVerify();
+                   return true;
+                 }));
+  AddMenuHandler("ToolsValidateWithoutDTD", std::function<bool()>([this] {
+                   mVerify(false, true, false);
+                   return true;
+                 }));
+  AddMenuHandler("ToolsValidateAfterChange", std::function<bool()>([this] {
+                   SetValidateChange(!ValidateChange);
+                   return true;
+                 }));
+  AddMenuHandler("ToolsValidateUnderMouse", std::function<bool()>([this] {
+                   ValidateMouseOver = !ValidateMouseOver;
+                   lbMain->SendMouseMoveEvent = ValidateMouseOver;
+                   return true;
+                 }));
+  AddMenuHandler("ToolsValidateSelection", std::function<bool()>([this] {
+                   mValidateSelection();
+                   return true;
+                 }));
+  AddMenuHandler("MenuEditDocDTD", std::function<bool()>([this] {
+                   mOpenDocDTD();
+                   return true;
+                 }));
 }
 
 // The File commands of this part of the window; the others are enabled by their own parts.
@@ -104,6 +135,9 @@ void WinXHTMLEditor::EnableMenuItems() {
   enable("ToolsViewMode", true);
   enable("FileGetInfo", static_cast<bool>(MyFile));
   enable("MenuComplexity", !ModeIsSource);
+  enable("ToolsVerify", true);
+  enable("ToolsValidateWithoutDTD", true);
+  EnableUndoMenuItems();
 }
 
 Boolean WinXHTMLEditor::_FileGetInfo_Action() {
@@ -149,6 +183,7 @@ void WinXHTMLEditor::InitAsNew() {
   SetSaveLinesKind(AppEditorModule::PrefSaveLines());
   ScreenWindowModule::OSXSetWindowModified(*this, true);
   ModificationSeconds = -1;
+  mInitUndoCache();
   Show();
   lbMain->VisualUnlock();
   // Made by the start-up: the first document opened takes its place.
@@ -181,6 +216,7 @@ void WinXHTMLEditor::PrefStoreMyPos() {
 void WinXHTMLEditor::LoadFileName(const String& name) { SetTitle(name); }
 
 void WinXHTMLEditor::SetAlteredFromFile(Boolean altered) {
+  if (!altered) NoteSavedState();
   if (altered == AlteredFromFile) return;
   ScreenWindowModule::OSXSetWindowModified(*this, altered);
   AlteredFromFile = altered;
@@ -193,11 +229,14 @@ void WinXHTMLEditor::SetMyProxyIcon() {
   ProxyIcon::SetProxyState(*this, true);
 }
 
-// Every change in the tree marks the document modified; the undo snapshot and the
-// validation after changes follow with the editing commands.
+// Every change in the tree marks the document modified and takes its after-change step.
 void WinXHTMLEditor::Altered() {
-  if (!Closed && ModeIsXML) SetAlteredFromFile(true);
+  if (Closed || !ModeIsXML) return;
+  SetAlteredFromFile(true);
+  NowIsAfterChange();
 }
+
+void WinXHTMLEditor::MouseOverRow(Integer row, const TreeVarRef& node) { lbMain_MouseOverRow(row, node); }
 
 void WinXHTMLEditor::ParsingErrOccured(const String& text) { FolderStuff::BeepBox(text); }
 

@@ -127,6 +127,7 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListO
   // ---- What the tree view tells the window ----
   void Altered() override;
   void ParsingErrOccured(const String& text) override;
+  void MouseOverRow(Integer row, const TreeVarRef& node) override;
 
   // ---- DocumentWindowRole ----
   Ref<FolderItem> DocumentFile() const override { return MyFile; }
@@ -139,9 +140,56 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListO
   void SetClosingByMenu() override { ClosingByMenu = true; }
   void ReshowTree() override;
 
-  // Switches between the tree and the source view (the least the load needs: render the
-  // tree into the field, or parse the field back; false when its text does not parse).
+  // ---- Switching views and the source field's events ----
+  // Switches between the tree and the source view, carrying the selection across; false
+  // when the edited source text does not parse (the window then stays in the source view).
   Boolean FlipMode();
+  void mFlipToText();
+  void mFlipToObj();
+  Boolean _EditScrollToSelection_Action();
+  void efMain_TextChange();
+  Boolean efMain_EnterKey();
+  Boolean efMain_KeyDown(const String& key);
+  Boolean IgnoreLBMainFocusChange = false;
+
+  // ---- After-change step and snapshot undo ----
+  // The snapshot, modified mark follow-up and validation after a change of the tree.
+  void NowIsAfterChange();
+  void SetValidateChange(Boolean on);
+  void mClearXMLUndos();
+  void mInitUndoCache();
+  Boolean mAppendXMLUndoCache();
+  void LoadUndoNum(Integer index);
+  Integer ClipUndoPos();
+  Integer GetNextUndoNum();
+  Integer GetNextRedoNum();
+  Boolean _EditUndo_Action();
+  Boolean _EditRedo_Action();
+  // The current snapshot's expansion follows the tree view's.
+  void lbMain_ExpansionChanged();
+  // Marks the current snapshot as the state of the saved file.
+  void NoteSavedState();
+  void EnableUndoMenuItems();
+  Boolean ValidateChange = false;
+  Boolean SuspendChangeValidation = false;
+  // The rendered tree of each snapshot and the tree view's expansion with it.
+  Array<String> UndoPrevStates;
+  Array<Tessel> UndoPrevExpansions;
+  Integer UndoPos = -1;
+
+  // ---- Validation and the verdict ----
+  void mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements);
+  void mMenuVerify();
+  void mValidateSelection();
+  void lbMain_MouseOverRow(Integer row, const TreeVarRef& node);
+  void SourceValidateAfterChange();
+  void mDealWithError(const XMLParseExceptionRef& err, Boolean alwaysReport, Boolean singleElements,
+                      const TreeVarRef& node);
+  void mOpenDocDTD();
+  Boolean ValidateMouseOver = false;
+  Boolean pValidatedBySourceTimer = false;
+  Array<XML_ElementRef> SingleXMLToValidate;
+  Ref<Timer> tmSourceValidate;
 
  protected:
   void Event_Open() override;
@@ -172,4 +220,11 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListO
   // The close question: true when the window may close (saved or not to be saved).
   Boolean AskSaveBeforeClosing();
   Boolean quitAnswered_ = false;
+  // Switching: the selection carried across the views.
+  void CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table);
+  void CarrySelectionToTree(Integer caret, const String& text, const XMLIntegerArrayRef& table);
+  // Undo: an id per snapshot, and the id of the one the file holds (-1: none of them).
+  Array<Integer> undoIds_;
+  Integer nextUndoId_ = 0;
+  Integer savedUndoId_ = -1;
 };

@@ -1,5 +1,4 @@
-// Loading a file into the document window, Revert and Reload, and the switch between the
-// two views that a load needs.
+// Loading a file into the document window, Revert and Reload.
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
@@ -122,6 +121,11 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       efSourceChanged = false;
     }
     read.text = Tessel();
+    // The snapshots start from the tree just read; a document shown as text has none yet.
+    if (ModeIsXML)
+      mInitUndoCache();
+    else
+      mClearXMLUndos();
     // Text repaired from broken UTF-8 is not what the file holds: it counts as an edit.
     SetAlteredFromFile(false);
     if (read.repaired) SetAlteredFromFile(true);
@@ -212,45 +216,5 @@ Boolean WinXHTMLEditor::_FileReload_Action() {
   } catch (const RuntimeException& e) {
     AppEditorModule::MsgExType(e, "WinArbolet.Menu(FileReload)");
   }
-  return true;
-}
-
-// ---- Switching views ------------------------------------------------------------------------
-
-Boolean WinXHTMLEditor::FlipMode() {
-  if (ModeIsXML) {
-    // Tree to text: the text shows the tree as it would be saved.
-    const String text = root ? RenderWithWhiteSetting(root, nullptr) : String();
-    efMain->OpenWithText(text);
-    efSourceChanged = false;
-    ModeIsXML = false;
-    ModeIsSource = true;
-    lbMain->SetVisible(false);
-    efMain->SetVisible(true);
-    if (Visible()) efMain->SetFocus();
-    return true;
-  }
-  if (efSourceChanged || !root || root->UboundChild() < 0) {
-    XMLParseExceptionRef err;
-    XML_ElementRef parsed = New<XML_Element>();
-    ParseWithWhiteSetting(parsed, efMain->Text(), err);
-    if (err) {
-      parsed->Dispose();
-      FolderStuff::BeepBox(err->Reason.ToString() + MsgDTDParseError());
-      return false;
-    }
-    XML_ElementRef old = root;
-    root = parsed;
-    lbMain->UseRoot(root);
-    if (old && old != root) old->Dispose();
-  }
-  efSourceChanged = false;
-  ModeIsXML = true;
-  ModeIsSource = false;
-  efMain->SetVisible(false);
-  lblLines->SetVisible(false);
-  lblBytes->SetVisible(false);
-  lbMain->SetVisible(true);
-  if (Visible()) lbMain->SetFocus();
   return true;
 }

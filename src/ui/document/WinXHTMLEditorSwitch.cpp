@@ -1,0 +1,195 @@
+// Switching the document window between its tree and source views, with the selection
+// carried across through the position tables of the render and the parse; the source
+// field's events.
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleValues.h"
+#include "text/FolderStuff.h"
+#include "ui/common/WinErrors.h"
+#include "ui/document/WinXHTMLEditor.h"
+#include "xml/XML_Commands.h"
+
+namespace {
+
+// The highest selected row's number from the tree's selection block (32-bit big-endian
+// row numbers, highest first); -1 when the block holds none.
+Integer FirstSelectedRow(const Tessel& block) {
+  const String bytes = block.ToString();
+  if (bytes.size() < 4) return -1;
+  const auto b = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
+  return static_cast<Integer>(static_cast<std::int32_t>(b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3)));
+}
+
+// The number of bytes of the first chars characters of UTF-8 text.
+Integer CharsToBytes(const String& text, Integer chars) {
+  Integer seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (seen++ == chars) return static_cast<Integer>(i);
+  }
+  return static_cast<Integer>(text.size());
+}
+
+}  // namespace
+
+Boolean WinXHTMLEditor::FlipMode() {
+  if (Closed) return false;
+  const Boolean keep = AppEditorModule::TreeViewKeepSelection;
+  Integer caret = 0;
+  TreeVarRef selNode;
+  if (keep) {
+    if (ModeIsSource)
+      caret = efMain->SelStart();
+    else if (const Integer row = FirstSelectedRow(lbMain->SelectionData()); row >= 0)
+      selNode = lbMain->GetXMLInCell(row);
+  }
+  XMLIntegerArrayRef table = keep ? New<XMLIntegerArray>() : nullptr;
+  const Boolean parsed = ModeIsSource && efSourceChanged;
+  String sourceText;
+
+  if (ModeIsXML) {
+    efMain->OpenWithText(root ? RenderWithWhiteSetting(root, table) : String());
+    efSourceChanged = false;
+  } else if (parsed) {
+    sourceText = efMain->Text();
+    XMLParseExceptionRef err;
+    XML_ElementRef fresh = New<XML_Element>();
+    ParseWithWhiteSetting(fresh, sourceText, err, table);
+    if (err) {
+      fresh->Dispose();
+      FolderStuff::BeepBox(
+          "The the source code is invalid. You need to fix it before you can view the XML as a tree." +
+          MsgDTDParseError());
+      return false;
+    }
+    const XML_ElementRef old = root;
+    root = fresh;
+    lbMain->UseRoot(root);
+    if (old && old != root) old->Dispose();
+    if (Ref<WinErrors> errors = WinErrors::Existing()) errors->Close();
+  }
+
+  const Boolean wasSource = ModeIsSource;
+  ModeIsXML = wasSource;
+  ModeIsSource = !wasSource;
+
+  IgnoreLBMainFocusChange = true;
+  lblLines->SetVisible(ModeIsSource);
+  lblBytes->SetVisible(ModeIsSource);
+  if (efMain->Visible() != ModeIsSource) efMain->SetVisible(ModeIsSource);
+  if (lbMain->Visible() != ModeIsXML) lbMain->SetVisible(ModeIsXML);
+  if (ScrollBar1->Visible() != ModeIsXML) ScrollBar1->SetVisible(ModeIsXML);
+  if (Visible()) {
+    if (ModeIsSource)
+      efMain->SetFocus();
+    else
+      lbMain->SetFocus();
+  }
+
+  if (ModeIsSource) {
+    if (table) CarrySelectionToSource(selNode, table);
+  } else {
+    if (table && parsed) CarrySelectionToTree(caret, sourceText, table);
+    efMain->OpenWithText("");
+    if (parsed) {
+      // The snapshots were of the tree before the source edit: the store starts again from
+      // the tree just parsed.
+      mInitUndoCache();
+      if (!AlteredFromFile) NoteSavedState();
+    }
+  }
+  IgnoreLBMainFocusChange = false;
+  return true;
+}
+
+void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table) {
+  if (!selNode || !root) return;
+  const Integer idx = root->FindInProgeny(selNode) - 1;
+  const Integer n = table->Ubound();
+  if (idx < 0 || idx >= n) return;
+  const String text = efMain->Text();
+  Integer start = table->Data[idx];
+  if (start < 0 || start >= static_cast<Integer>(text.size())) return;
+  // An element's start tag through its ">"; other nodes up to the next markup.
+  const Boolean isElement = static_cast<bool>(TryCast<XML_Element>(selNode));
+  const std::size_t found = text.find(isElement ? '>' : '<', static_cast<std::size_t>(start));
+  Integer end = found == String::npos ? 0 : static_cast<Integer>(found) + (isElement ? 1 : 0);
+  if (end <= start) end = isElement ? start + 1 : static_cast<Integer>(text.size());
+  Integer length = end - start;
+  AppEditorModule::ByteToU8Pos(Tessel(text), start, length);
+  efMain->ChangeSelection(start, length);
+}
+
+void WinXHTMLEditor::CarrySelectionToTree(Integer caret, const String& text,
+                                          const XMLIntegerArrayRef& table) {
+  if (!root) return;
+  const TreeVarRef list = root->ListAllProgenyFlat();
+  if (!list || list->Child.Empty()) return;
+  list->Child.Remove(0);
+  const Integer n = table->Ubound();
+  if (n != list->UboundChild()) return;
+  // The caret counts characters; the table counts bytes of the UTF-8 text.
+  const Integer offset = CharsToBytes(text, caret);
+  Integer idx = table->InParsePosArray(offset - 1);
+  if (idx < 0) return;
+  if (idx >= n) idx = n - 1;
+  TreeVarRef node = list->Child[idx + 1];
+  const TreeVarRef parent = node->Parent;
+  lbMain->ShowXML(node, true);
+  Integer row = lbMain->GetRowOfXML(node);
+  while (row == -1 && node) {
+    node = node->PrevSibling();
+    row = node ? lbMain->GetRowOfXML(node) : lbMain->GetRowOfXML(parent);
+  }
+  if (row >= 0) lbMain->SetSelected(row, true);
+}
+
+void WinXHTMLEditor::mFlipToText() {
+  if (ModeIsXML) FlipMode();
+}
+
+void WinXHTMLEditor::mFlipToObj() {
+  if (ModeIsSource) FlipMode();
+}
+
+Boolean WinXHTMLEditor::_EditScrollToSelection_Action() {
+  if (ModeIsSource)
+    efMain->SetSelStart(efMain->SelStart());
+  else
+    lbMain->ScrollToSelection();
+  return true;
+}
+
+void WinXHTMLEditor::efMain_TextChange() {
+  if (Closed) return;
+  SetAlteredFromFile(true);
+  if (!efSourceChanged) {
+    if (ModeIsSource && root) {
+      root->Dispose();
+      lbMain->XMLInit();
+    }
+    // Nothing taken before the text changed may come back in the tree view.
+    mClearXMLUndos();
+  }
+  efSourceChanged = true;
+  if (!ValidateChange) return;
+  if (AppEditorModule::SourceValPeriod == 0) {
+    mMenuVerify();
+    return;
+  }
+  if (tmSourceValidate->Mode() != Timer::kModeOff) tmSourceValidate->SetMode(Timer::kModeOff);
+  tmSourceValidate->SetPeriod(AppEditorModule::SourceValPeriod);
+  tmSourceValidate->SetMode(Timer::kModeMultiple);
+}
+
+Boolean WinXHTMLEditor::efMain_EnterKey() {
+  if (ValidateChange) SourceValidateAfterChange();
+  return true;
+}
+
+Boolean WinXHTMLEditor::efMain_KeyDown(const String& key) {
+  if (!MapTyping || (key != "<" && key != ">" && key != "&")) return false;
+  efMain->SetSelText(XML_Commands::EscapeXMLString(Tessel(key)).ToString());
+  return true;
+}
