@@ -1,0 +1,263 @@
+// The document window while the person works: tree edits with their snapshots, Undo and
+// Redo in both views, the switch between the views with the selection carried, and the
+// verdicts of validation with their sounds, messages and selections.
+#include "DocumentTestSupport.h"
+#include "app/AppDataFolders.h"
+#include "app/AppEditorModuleMessages.h"
+#include "app/AppEditorModuleValues.h"
+#include "app/AppShellHost.h"
+#include "platform/runtime/RuntimeHost.h"
+
+namespace doctest {
+namespace {
+
+// Records the sounds played and the messages shown.
+class RecordingShell : public AppShellHost {
+ public:
+  RecordingShell() : previous_(InstallAppShellHost(this)) {}
+  ~RecordingShell() override { InstallAppShellHost(previous_); }
+  void PlaySound(const Ref<FolderItem>& file) override { sounds.push_back(file->Name()); }
+  void ShowInMessageWindow(const Ref<Window>& w, const String& title, const String& text) override {
+    AppShellHost::ShowInMessageWindow(w, title, text);
+    ++shown;
+  }
+  std::vector<std::string> sounds;
+  int shown = 0;
+
+ private:
+  AppShellHost* previous_;
+};
+
+const char* const kValid =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b EMPTY>]>\n<a><b/><b/></a>\n";
+
+class EditTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    AppEditorModule::MaxXMLUndos = 5;
+    AppEditorModule::TreeViewKeepSelection = true;
+    AppEditorModule::SourceValPeriod = 0;
+    if (Ref<FolderItem> sounds = AppDataFolders::Item("sounds")) {
+      std::filesystem::create_directories(sounds->NativePath());
+      for (const char* name : {"wellformed", "valid", "bad"})
+        std::ofstream(std::filesystem::path(sounds->NativePath()) / name) << "x";
+    }
+  }
+  static void Deselect(const Ref<WinXHTMLEditor>& w) {
+    for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row) w->lbMain->SetSelected(row, false);
+  }
+  // The document element "a".
+  static TreeVarRef ElementA(const Ref<WinXHTMLEditor>& w) {
+    for (const TreeVarRef& child : w->root->Child)
+      if (child->Text.ToString() == "a") return child;
+    return nullptr;
+  }
+  // Inserts a new empty element "c" at the first row: one tree change.
+  static void InsertC(const Ref<WinXHTMLEditor>& w) {
+    XML_ElementRef list = New<XML_Element>();
+    XMLParseExceptionRef err;
+    list->Parse(Tessel("<c/>"), true, nullptr, err, nullptr);
+    ASSERT_FALSE(err);
+    Deselect(w);
+    w->lbMain->SetSelected(0, true);
+    w->lbMain->InsertXMLAtSelection(list);
+  }
+};
+
+TEST_F(EditTest, ATreeInsertMarksModifiedAndUndoRedoWalkTheSnapshotsBackToTheSavedState) {
+  Write("a.xml", "<a><b/></a>");
+  Ref<WinXHTMLEditor> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  const std::string before = w->DocumentText();
+  InsertC(w);
+  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_NE(w->DocumentText(), before);
+  EXPECT_EQ(w->GetNextUndoNum(), 0);
+  const std::string after = w->DocumentText();
+
+  w->_EditUndo_Action();
+  EXPECT_EQ(w->DocumentText(), before);
+  EXPECT_FALSE(w->AlteredFromFile);  // back at the file's own state
+  for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row) EXPECT_FALSE(w->lbMain->RowSelected(row));
+  EXPECT_EQ(w->GetNextUndoNum(), -1);
+
+  w->_EditRedo_Action();
+  EXPECT_EQ(w->DocumentText(), after);
+  EXPECT_TRUE(w->AlteredFromFile);
+
+  // Saved at the newest snapshot: an Undo leaves the saved state.
+  ScriptedDialogs dialogs;
+  w->_FileSave_Action();
+  EXPECT_FALSE(w->AlteredFromFile);
+  w->_EditUndo_Action();
+  EXPECT_TRUE(w->AlteredFromFile);
+}
+
+TEST_F(EditTest, TheUndoDepthBoundsTheStoreAndANewEditDropsTheRedoBranch) {
+  AppEditorModule::MaxXMLUndos = 1;
+  Write("a.xml", "<a><b/></a>");
+  Ref<WinXHTMLEditor> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  InsertC(w);
+  InsertC(w);
+  EXPECT_EQ(w->UndoPrevStates.Count(), 2);
+  w->_EditUndo_Action();
+  EXPECT_EQ(w->GetNextUndoNum(), -1);
+  RecordingHost host;
+  w->_EditUndo_Action();
+  EXPECT_EQ(host.beeps, 1);
+
+  AppEditorModule::MaxXMLUndos = 5;
+  InsertC(w);
+  EXPECT_EQ(w->GetNextRedoNum(), -1);
+
+  AppEditorModule::MaxXMLUndos = 0;
+  InsertC(w);
+  EXPECT_EQ(w->UndoPos, -1);
+  EXPECT_EQ(w->GetNextUndoNum(), -1);
+}
+
+TEST_F(EditTest, InTheSourceViewUndoAndRedoActOnTheField) {
+  Write("a.xml", "<a><b/></a>");
+  Ref<WinXHTMLEditor> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  w->FlipMode();
+  ASSERT_TRUE(w->ModeIsSource);
+  const String text = w->efMain->Text();
+  w->efMain->SetSelStart(0);
+  w->efMain->SetSelText("<!-- x -->");
+  w->efMain->Flush();
+  EXPECT_TRUE(w->AlteredFromFile);
+  w->_EditUndo_Action();
+  EXPECT_EQ(w->efMain->Text(), text);
+  w->_EditRedo_Action();
+  EXPECT_EQ(w->efMain->Text(), "<!-- x -->" + text);
+}
+
+TEST_F(EditTest, SwitchingCarriesTheSelectionBothWays) {
+  Write("a.xml", "<a><b x=\"1\">t</b><c/></a>");
+  Ref<WinXHTMLEditor> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  w->lbMain->SetExpanded(0, true);
+  const Integer rowB = w->lbMain->GetRowOfXML(w->root->Child[0]->Child[0]);
+  ASSERT_GE(rowB, 0);
+  w->lbMain->SetSelected(rowB, true);
+  ASSERT_TRUE(w->FlipMode());
+  EXPECT_EQ(w->efMain->SelText(), "<b x=\"1\">");
+
+  // An edit, then back: the caret's node is selected in the new tree and the store
+  // starts from the parsed tree.
+  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("<c/>")) + 1);
+  w->efMain->SetSelLength(0);
+  w->efMain->SetSelText("d");
+  ASSERT_TRUE(w->FlipMode());
+  ASSERT_TRUE(w->ModeIsXML);
+  Array<TreeVarRef> selected;
+  w->lbMain->GetSelected(selected);
+  ASSERT_EQ(selected.Count(), 1);
+  EXPECT_EQ(selected[0]->Text.ToString(), "dc");
+  EXPECT_EQ(w->UndoPrevStates.Count(), 1);
+  EXPECT_EQ(w->GetNextUndoNum(), -1);
+}
+
+TEST_F(EditTest, AnUnparsableSourceKeepsTheSourceViewWithTheMessage) {
+  ScriptedDialogs dialogs;
+  Write("a.dtd", "<a></a>");
+  Ref<WinXHTMLEditor> w = Open("a.dtd");
+  ASSERT_TRUE(w);
+  w->FlipMode();
+  w->efMain->SetSelStart(0);
+  w->efMain->SetSelText("<!ELEMENT a EMPTY><");
+  dialogs.requests.clear();
+  EXPECT_FALSE(w->FlipMode());
+  EXPECT_TRUE(w->ModeIsSource);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].message,
+            "The the source code is invalid. You need to fix it before you can view the XML as a tree."
+            "\r\rYour source is most likely a DTD. DTD files may only be used to verify XML.");
+}
+
+TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
+  RecordingShell shell;
+  Write("v.xml", kValid);
+  Ref<WinXHTMLEditor> w = Open("v.xml");
+  ASSERT_TRUE(w);
+  w->mMenuVerify();
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowText(),
+            "Your XML is a well-formed document and conforms to the DTD perfectly!");
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowTitle(),
+            "Message (" + AppEditorModule::IntStr(AppEditorModule::ErrorWinMsgCount) + ")");
+
+  shell.sounds.clear();
+  w->mVerify(false, true, false);
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"valid"});
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "Your XML is a well-formed document.");
+
+  // After a change, with the message window closed: the sound only.
+  shell.sounds.clear();
+  const int shown = shell.shown;
+  w->SetValidateChange(true);
+  const TreeVarRef a = ElementA(w);
+  w->lbMain->SetExpanded(w->lbMain->GetRowOfXML(a), true);
+  Deselect(w);
+  w->lbMain->SetSelected(w->lbMain->GetRowOfXML(a->Child[0]), true);
+  w->lbMain->DeleteXMLSelected(true);
+  EXPECT_EQ(w->DocumentText().find("<b/><b/>"), String::npos);
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
+  EXPECT_EQ(shell.shown, shown);
+}
+
+TEST_F(EditTest, AnInvalidNodeIsSelectedInTheTreeAndASourceErrorToItsLineEnd) {
+  RecordingShell shell;
+  Write("bad.xml",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b EMPTY>]>\n<a><b/><z/></a>\n");
+  Ref<WinXHTMLEditor> w = Open("bad.xml");
+  ASSERT_TRUE(w);
+  w->mMenuVerify();
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+  Array<TreeVarRef> selected;
+  w->lbMain->GetSelected(selected);
+  ASSERT_EQ(selected.Count(), 1);
+  EXPECT_EQ(selected[0]->Text.ToString(), "z");
+
+  w->FlipMode();
+  w->SetValidateChange(true);
+  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("<z/>")));
+  w->efMain->SetSelText("<q");
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowTitle().rfind("Source Error Found (", 0), 0u);
+  const String text = w->efMain->Text();
+  const Integer lineEnd = static_cast<Integer>(text.find_first_of("\r\n", w->efMain->SelStart()));
+  EXPECT_GT(w->efMain->SelLength(), 0);
+  EXPECT_EQ(w->efMain->SelStart() + w->efMain->SelLength(), lineEnd < 0 ? Integer(text.size()) : lineEnd);
+}
+
+TEST_F(EditTest, ValidateSelectionSkipsTextRowsAndNeverCallsNothingValid) {
+  RecordingShell shell;
+  Write(
+      "v.xml",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (#PCDATA|b)*><!ELEMENT b EMPTY>]>\n<a>t<b/></a>\n");
+  Ref<WinXHTMLEditor> w = Open("v.xml");
+  ASSERT_TRUE(w);
+  const TreeVarRef a = ElementA(w);
+  ASSERT_TRUE(a);
+  const Integer rowA = w->lbMain->GetRowOfXML(a);
+  ASSERT_GE(rowA, 0);
+  w->lbMain->SetExpanded(rowA, true);
+  const Integer rowText = w->lbMain->GetRowOfXML(a->Child[0]);
+  if (rowText >= 0) {
+    Deselect(w);
+    w->lbMain->SetSelected(rowText, true);
+    w->mValidateSelection();
+    EXPECT_TRUE(shell.sounds.empty());
+  }
+  Deselect(w);
+  w->lbMain->SetSelected(w->lbMain->GetRowOfXML(a->Child[1]), true);
+  w->mValidateSelection();
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
+  EXPECT_NE(CurrentAppShellHost().MessageWindowText().find("' is valid."), String::npos);
+}
+
+}  // namespace
+}  // namespace doctest
