@@ -59,5 +59,21 @@ TEST_F(ScreenshotTest, DocumentWindowSourceView) {
   Save(w, "document_window_source.png");
 }
 
+TEST_F(ScreenshotTest, DocumentWindowVerdictWithTheBadNodeSelected) {
+  Write("invalid.xml",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE list [<!ELEMENT list (item)*><!ELEMENT item (#PCDATA)>]>\n"
+        "<list>\n<item>one</item>\n<item>two</item>\n<note>not allowed "
+        "here</note>\n<item>three</item>\n</list>\n");
+  Ref<WinXHTMLEditor> w = Open("invalid.xml");
+  ASSERT_TRUE(w);
+  w->SetBounds(40, 60, 620, 420);
+  w->mMenuVerify();
+  Array<TreeVarRef> selected;
+  w->lbMain->GetSelected(selected);
+  ASSERT_EQ(selected.Count(), 1);
+  EXPECT_EQ(selected[0]->Text.ToString(), "note");
+  Save(w, "document_window_verdict.png");
+}
+
 }  // namespace
 }  // namespace doctest
