@@ -7,7 +7,11 @@
 //   above what it held before, over the file size) and the heap the open window holds
 //   per input byte ("held_per_byte") and against libxml2's DOM of the same file
 //   ("x_libxml2_dom");
-// - Save/N: the open document saved to its file, with the ratio to the parse.
+// - Save/N: the open document saved to its file, with the ratio to the parse;
+// - Switch/N: the open document switched to the source view and back (the text edited, so
+//   that it is parsed again), with the ratio to the parse;
+// - TreeEdit/N: one tree edit with its undo snapshot and the validation after the change,
+//   with the ratio to the parse and the bytes the snapshot store holds ("undo_bytes").
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -239,9 +243,67 @@ void BM_Save(benchmark::State& state) {
   w->Close();
 }
 
+void BM_Switch(benchmark::State& state) {
+  EnsureApp();
+  const int mb = static_cast<int>(state.range(0));
+  Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(Document(mb).string()));
+  double total = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const double s = Timed([&] {
+      w->FlipMode();
+      w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().size()));
+      w->efMain->SetSelText(" ");
+      if (!w->FlipMode()) state.SkipWithError("the source did not parse");
+    });
+    state.SetIterationTime(s);
+    total += s;
+    ++runs;
+  }
+  if (parseSeconds.count(mb))
+    state.counters["x_parse"] = total / static_cast<double>(runs) / parseSeconds[mb];
+  w->AlteredFromFile = false;
+  w->Close();
+}
+
+void BM_TreeEdit(benchmark::State& state) {
+  EnsureApp();
+  const int mb = static_cast<int>(state.range(0));
+  AppEditorModule::MaxXMLUndos = 5;
+  Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(Document(mb).string()));
+  w->SetValidateChange(true);
+  // The parse baseline of the same document, in this run.
+  const std::string text = ReadAll(Document(mb));
+  XML_ElementRef parsed = New<XML_Element>();
+  XMLParseExceptionRef perr;
+  const double parse = Timed([&] { parsed->Parse(Tessel(text), true, perr); });
+  parsed->Dispose();
+  double total = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    XML_ElementRef list = New<XML_Element>();
+    XMLParseExceptionRef err;
+    list->Parse(Tessel("<!-- edit -->"), true, nullptr, err, nullptr);
+    const Integer last = w->lbMain->uBoundRows;
+    w->lbMain->SetSelected(last, true);
+    const double s = Timed([&] { w->lbMain->InsertXMLAtSelection(list); });
+    state.SetIterationTime(s);
+    total += s;
+    ++runs;
+  }
+  double held = 0;
+  for (const String& snapshot : w->UndoPrevStates) held += static_cast<double>(snapshot.size());
+  state.counters["undo_bytes"] = held;
+  state.counters["x_parse"] = total / static_cast<double>(runs) / parse;
+  w->AlteredFromFile = false;
+  w->Close();
+}
+
 BENCHMARK(BM_Parse)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Read)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Open)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Save)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Switch)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TreeEdit)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
