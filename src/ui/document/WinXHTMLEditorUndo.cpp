@@ -116,11 +116,12 @@ void WinXHTMLEditor::LoadUndoNum(Integer index) {
   UndoPos = index;
   const XML_ElementRef old = root;
   root = parsed;
-  lbMain->VisualLock();
+  // The lock goes on every way out, an exception from the rebuild included.
+  TreeListLock lock(*lbMain);
   lbMain->UseRoot(root);
   if (old && old != root) old->Dispose();
   lbMain->ExpansionDataSet(UndoPrevExpansions[index]);
-  lbMain->VisualUnlockAndCallChange();
+  lock.UnlockAndCallChange();
   // Back at the saved file's state the document is no longer modified.
   SetAlteredFromFile(undoIds_[index] != savedUndoId_);
 }
