@@ -63,6 +63,7 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   efMain->onGetMyFile = [this] { return MyFile; };
   pbUTF->onOpen = [this] { pbUTF_Open(); };
   AddMenuHandlers();
+  AddDocumentCommandHandlers();
   pbUTF->onMenuChosen = [this](const Ref<HCMenu>& menu) { pbUTF_MenuChosen(menu); };
 }
 
@@ -119,25 +120,6 @@ void WinXHTMLEditor::AddMenuHandlers() {
                    mOpenDocDTD();
                    return true;
                  }));
-}
-
-// The File commands of this part of the window; the others are enabled by their own parts.
-void WinXHTMLEditor::EnableMenuItems() {
-  if (Closed || AppEditorModule::WinClosingMenuDisabler) return;
-  const Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
-  const auto enable = [&](const char* name, bool on) {
-    if (Ref<MenuItem> item = on && bar ? bar->Lookup(name) : nullptr) item->Enable();
-  };
-  enable("FileSave", true);
-  enable("FileSaveAs", true);
-  enable("FileRevert", AlteredFromFile && MyFile);
-  enable("FileReload", FileChangedOnDisk());
-  enable("ToolsViewMode", true);
-  enable("FileGetInfo", static_cast<bool>(MyFile));
-  enable("MenuComplexity", !ModeIsSource);
-  enable("ToolsVerify", true);
-  enable("ToolsValidateWithoutDTD", true);
-  EnableUndoMenuItems();
 }
 
 Boolean WinXHTMLEditor::_FileGetInfo_Action() {

@@ -7,8 +7,12 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/AppWindowRoles.h"
+#include "find/FindTargetWindow.h"
+#include "find/XMLObjFindManager.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"
@@ -28,7 +32,10 @@
 #include "xml/XMLParseException.h"
 #include "xml/XML_Element.h"
 
-class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListOwner {
+class WinXHTMLEditor : public Window,
+                       public DocumentWindowRole,
+                       public XMLListOwner,
+                       public FindTargetWindow {
  public:
   // asNew: a new untitled document (InitAsNew runs once the window has opened, see New).
   WinXHTMLEditor();
@@ -74,7 +81,62 @@ class WinXHTMLEditor : public Window, public DocumentWindowRole, public XMLListO
   Boolean _FileGetInfo_Action();
   // Tools > Complexity...: the complexity window, which counts the front document.
   Boolean _MenuComplexity_Action();
+  void AddDocumentCommandHandlers();
   void EnableMenuItems() override;
+
+  // ---- Source text tools (source view) ----
+  void mClean();
+  void mMapToNumeric();
+  void mMapToEntity();
+  void mMapToNative();
+  void mGoToLine();
+  void mGotoByte();
+  void UpdateLblTextSize();
+  void SetTextEditLblVis(Boolean visible);
+
+  // ---- Document commands and their enabling ----
+  // What the enabling of the document's items depends on.
+  struct MenuState {
+    Boolean source = false;              // ModeIsSource
+    Boolean tree = false;                // ModeIsXML
+    Integer selCount = 0;                // selected rows of the tree
+    Integer rowCount = 0;                // rows of the tree
+    Boolean elementSelected = false;     // one selected element
+    Boolean elementHasChildren = false;  // ... which has children
+    Boolean rootHasChildren = false;
+    Boolean sourceHasText = false;
+    Boolean hasDocType = false;
+    Boolean hasFile = false;
+    Boolean fileExists = false;
+    Boolean fileNewer = false;  // the file on disk is newer than the window's copy
+    Boolean altered = false;    // AlteredFromFile
+    Boolean validateChange = false;
+    Boolean validateMouseOver = false;
+    Boolean findWindowOpen = false;                       // a text find window answers Find Again
+    Integer nextUndo = -1, nextRedo = -1, lastUndo = -1;  // undo indices and last snapshot
+  };
+  struct ItemState {
+    Boolean enabled = false;
+    Boolean checked = false;
+  };
+  // The enabling pass as one table: every item the window decides, with its state.
+  static std::vector<std::pair<String, ItemState>> MenuStates(const MenuState& state);
+  MenuState CurrentMenuState();
+  // Every item name the window binds a handler to.
+  static const std::vector<String>& CommandNames();
+  // Runs the handler bound to the item name; false when none is bound or it did nothing.
+  Boolean DoCommand(const String& itemName);
+  void mViewRender();
+  void mShowInBrowser();
+  void mTouch();
+  void mSort();
+  void TogglePropertyEditor();
+  void ToggleViewSetting(Boolean& setting);
+  void mFind();
+  Ref<Window> FindSource();
+  Boolean FindModeIsXML() const override { return ModeIsXML; }
+  void FindCommand() override { mFind(); }
+  Ref<XMLObjFindManager> FindXMLObject;
 
   // ---- Lifecycle ----
   void InitAsNew();

@@ -1,0 +1,75 @@
+// The source view's text tools on the window's source field: Clean XML, the entity
+// mappings, Go To Line and Go To Byte, and the size labels.
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleValues.h"
+#include "text/FolderStuff.h"
+#include "ui/common/AskDialog.h"
+#include "ui/document/SourceTextTools.h"
+#include "ui/document/WinXHTMLEditor.h"
+#include "ui/tree/myXMLStuff.h"
+
+void WinXHTMLEditor::mClean() {
+  if (!ModeIsSource || !efMain) return;
+  efMain->Flush();
+  const Boolean hasSel = efMain->SelLength() > 0;
+  const String input = hasSel ? efMain->SelText() : efMain->Text();
+  Integer depth = 0;
+  if (hasSel) {
+    // The selection start as a byte position of the text before it.
+    const Integer bytesBefore = Integer(efMain->Mid(0, efMain->SelStart()).size());
+    depth = myXMLStuff::GetInCount(Tessel(efMain->Text()), bytesBefore + 1);
+  }
+  String cleaned;
+  if (!SourceTextTools::CleanXML(input, depth, AppEditorModule::SourceViewIndent, AppEditorModule::XIndentC(),
+                                 cleaned)) {
+    FolderStuff::BeepBox(SourceTextTools::CleanErrorMessage(hasSel));
+    return;
+  }
+  if (!hasSel)
+    efMain->SetText(cleaned);
+  else if (cleaned != input)
+    efMain->SetSelText(cleaned);
+  efMain->Flush();
+}
+
+void WinXHTMLEditor::mMapToNumeric() {
+  if (efMain) efMain->SetSelText(SourceTextTools::MapToNumeric(efMain->SelText()));
+}
+
+void WinXHTMLEditor::mMapToEntity() {
+  if (efMain) efMain->SetSelText(SourceTextTools::MapToEntity(efMain->SelText()));
+}
+
+void WinXHTMLEditor::mMapToNative() {
+  if (efMain) efMain->SetSelText(SourceTextTools::MapToNative(efMain->SelText()));
+}
+
+void WinXHTMLEditor::mGoToLine() {
+  if (ModeIsXML || !efMain) return;
+  const String answer = AskDialog::AskString("Go to line number...", "0");
+  if (AskDialog::IsCancelAnswer(answer)) return;
+  const SourceTextTools::CharRange range =
+      SourceTextTools::LineRange(efMain->Text(), SourceTextTools::AnswerNumber(answer));
+  efMain->ChangeSelection(range.start, range.length);
+}
+
+void WinXHTMLEditor::mGotoByte() {
+  if (ModeIsXML || !efMain) return;
+  const String answer = AskDialog::AskString("Go to byte number...", "0");
+  if (AskDialog::IsCancelAnswer(answer)) return;
+  efMain->ChangeSelection(std::max<Integer>(SourceTextTools::AnswerNumber(answer) - 1, 0), 1);
+}
+
+void WinXHTMLEditor::UpdateLblTextSize() {
+  if (!efMain) return;
+  const String text = efMain->Text();
+  const String bytes = "Bytes: " + std::to_string(SourceTextTools::ByteCount(text));
+  const String lines = "Lines: " + std::to_string(SourceTextTools::LineCount(text));
+  if (lblBytes && lblBytes->Text() != bytes) lblBytes->SetText(bytes);
+  if (lblLines && lblLines->Text() != lines) lblLines->SetText(lines);
+}
+
+void WinXHTMLEditor::SetTextEditLblVis(Boolean visible) {
+  for (const Ref<StaticText>& label : {lblBytes, lblLines})
+    if (label && label->Visible() != visible) label->SetVisible(visible);
+}
