@@ -24,7 +24,9 @@
 #include "text/BetterEncoding.h"
 #include "ui/common/CProgrammerField.h"
 #include "ui/common/ConItem.h"
+#include "ui/common/EventPasser.h"
 #include "ui/common/HCButton.h"
+#include "ui/common/XMLDocumentCMM.h"
 #include "ui/tree/XMLListManipulator.h"
 #include "ui/tree/XMLListOwner.h"
 #include "ui/tree/iTunesScrollBar.h"
@@ -137,6 +139,50 @@ class WinXHTMLEditor : public Window,
   Boolean FindModeIsXML() const override { return ModeIsXML; }
   void FindCommand() override { mFind(); }
   Ref<XMLObjFindManager> FindXMLObject;
+
+  // ---- Tree selection and the property viewer ----
+  Boolean IsTextSelected = false;
+  Boolean IsXMLSelected = false;
+  Boolean IsMixedSelected = false;
+  Boolean IsSingleSelected = false;
+  Boolean IsMultiSelected = false;
+  Boolean IsAnySelected = false;
+  XML_ElementRef SelectedElement;
+  TreeVarRef SelectedText;
+  Integer pSelCount = 0;
+  // The relay through which the property viewer answers this window.
+  Ref<EventPasser> EventPasser1;
+  // What the property viewer is given for a selection and click type.
+  enum class ViewerLoad { kNone, kNode, kFirstText, kMulti };
+  enum class ViewerThen { kNothing, kSelectAttributes, kFocusViewer, kFocusTree };
+  struct ViewerChoice {
+    ViewerLoad load = ViewerLoad::kNone;
+    ViewerThen then = ViewerThen::kNothing;
+  };
+  // selCount rows; textSelected / elementSelected: kinds among them; singleIsElement: the
+  // one row is an element; alreadyShown: that element is what the viewer shows.
+  static ViewerChoice PropertyEditorChoice(Integer selCount, Boolean textSelected, Boolean elementSelected,
+                                           Boolean singleIsElement, Integer clickType, Boolean alreadyShown);
+  void SelectData(Integer selCount, Boolean textSelected, Boolean elementSelected, Integer clickType,
+                  Integer count) override;
+  void SetPropertyEditor(Integer clickType);
+  void EditPropertiesOf(const TreeVarRef& node);
+  Boolean HandleKey(const String& key);
+  // "SelCount: " n " / " rows, or empty with no rows and nothing selected.
+  static String SelCountText(Integer selected, Integer rows);
+  String SelCountText();
+  void RelayString(const String& text);
+  void RelayObject(const Ref<RefObject>& obj);
+  Ref<RefObject> RelayGetObj(const String& name);
+
+  // ---- The contextual menu and the path popup ----
+  Ref<XMLDocumentCMM> CMMLBMain;
+  Boolean CMMLBMain_DontShowMenu(const Ref<MenuItem>& item);
+  void CMMLBMain_MenuSelected(const Ref<MenuItem>& item);
+  void CMMTagDown() override;
+  // The path menu: the file first, then each enclosing folder outward.
+  void pbPath_BeforeMenuChoose();
+  void pbPath_MenuChosen(const Ref<HCMenu>& menu);
 
   // ---- Lifecycle ----
   void InitAsNew();

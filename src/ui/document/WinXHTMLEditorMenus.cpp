@@ -83,7 +83,19 @@ void WinXHTMLEditor::AddDocumentCommandHandlers() {
                      return true;
                    }));
   }
+  EventPasser1 = Add(New<EventPasser>(), "EventPasser1");
+  EventPasser1->onStringEvent = [this](const String& text) { RelayString(text); };
+  EventPasser1->onObjEvent = [this](const Ref<RefObject>& obj) { RelayObject(obj); };
+  EventPasser1->onAlteredEvent = [this] { SetAlteredFromFile(true); };
+  EventPasser1->onGetObjEvent = [this](const String& name) { return RelayGetObj(name); };
   FindXMLObject = Add(New<XMLObjFindManager>(), "FindXMLObject");
+  CMMLBMain = New<XMLDocumentCMM>();
+  CMMLBMain->onDontShowMenu = [this](const Ref<MenuItem>& item) {
+    return bool(CMMLBMain_DontShowMenu(item));
+  };
+  CMMLBMain->onMenuSelected = [this](const Ref<MenuItem>& item) { CMMLBMain_MenuSelected(item); };
+  pbPath->onBeforeMenuChoose = [this] { pbPath_BeforeMenuChoose(); };
+  pbPath->onMenuChosen = [this](const Ref<HCMenu>& menu) { pbPath_MenuChosen(menu); };
   FindXMLObject->EvCanFind = [this] { return Boolean(ModeIsXML); };
   FindXMLObject->EvGetWindow = [this] { return Ref<Window>(this); };
   FindXMLObject->EvGetListBox = [this] { return lbMain; };
@@ -260,6 +272,7 @@ void WinXHTMLEditor::mSort() {
 void WinXHTMLEditor::TogglePropertyEditor() {
   const Boolean wasOpen = MainPropertyViewer::PropertyViewerOpen();
   MainPropertyViewer::EditPropertySetIsOpen(!wasOpen);
+  if (!wasOpen && MainPropertyViewer::PropertyViewerOpen()) SetPropertyEditor(-1);
 }
 
 Ref<Window> WinXHTMLEditor::FindSource() { return MainWindowList::FindWinFindString(); }

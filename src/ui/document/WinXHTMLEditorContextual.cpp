@@ -1,0 +1,47 @@
+// The document contextual menu over the tree view and the path popup of the file.
+#include "text/FolderStuff.h"
+#include "ui/document/WinXHTMLEditor.h"
+
+Boolean WinXHTMLEditor::CMMLBMain_DontShowMenu(const Ref<MenuItem>& item) {
+  if (!item) return false;
+  // Edit Document's DTD shows only with the DOCTYPE row itself selected.
+  if (item->Name() == "MenuEditDocDTD") {
+    const XML_ElementRef docType = root ? root->DocType() : nullptr;
+    return !SelectedElement || SelectedElement.Get() != docType.Get();
+  }
+  // Open File From Selection acts on the source view's selection.
+  if (item->Name() == "MenuSelOpenFile") return ModeIsXML;
+  return false;
+}
+
+void WinXHTMLEditor::CMMLBMain_MenuSelected(const Ref<MenuItem>& item) {
+  if (!item || Closed) return;
+  if (item->Name() == "MenuSelOpenFile") {
+    if (efMain) efMain->mSelOpenFile();
+    return;
+  }
+  // The command bound to the item's name on this window; an unknown item is ignored.
+  HandleMenuAction(item->Name());
+}
+
+void WinXHTMLEditor::CMMTagDown() {
+  if (!ModeIsSource && CMMLBMain) CMMLBMain->Open();
+}
+
+void WinXHTMLEditor::pbPath_BeforeMenuChoose() {
+  if (!pbPath->HCRoot) pbPath->HCRoot = New<HCMenu>();
+  pbPath->HCRoot->RemoveItems();
+  for (Ref<FolderItem> f = MyFile; f && f->Exists(); f = f->Parent()) {
+    const String name = f->Name().empty() ? f->NativePath() : f->Name();
+    pbPath->HCRoot->NewItem(name)->UserData = f;
+    if (f->NativePath() == "/") break;
+  }
+}
+
+void WinXHTMLEditor::pbPath_MenuChosen(const Ref<HCMenu>& menu) {
+  if (!menu) return;
+  const Ref<ConItem> item = menu->SelectedConItem();
+  if (!item) return;
+  if (auto* file = dynamic_cast<FolderItem*>(item->UserData.Get()))
+    FolderStuff::ShowFolder(Ref<FolderItem>(file));
+}

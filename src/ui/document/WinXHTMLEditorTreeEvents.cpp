@@ -1,0 +1,133 @@
+// What the tree view tells the window: the selection, what the property viewer is given
+// for it, the tree keys, the selection count and the property viewer's relay.
+#include "app/MainPropertyViewer.h"
+#include "ui/document/WinXHTMLEditor.h"
+
+WinXHTMLEditor::ViewerChoice WinXHTMLEditor::PropertyEditorChoice(Integer selCount, Boolean textSelected,
+                                                                  Boolean elementSelected,
+                                                                  Boolean singleIsElement, Integer clickType,
+                                                                  Boolean alreadyShown) {
+  if (selCount <= 0) return {ViewerLoad::kNone, ViewerThen::kNothing};
+  if (selCount > 1) {
+    if (textSelected && elementSelected) return {ViewerLoad::kNone, ViewerThen::kNothing};
+    return {ViewerLoad::kMulti, ViewerThen::kNothing};
+  }
+  if (textSelected || !singleIsElement) return {ViewerLoad::kNode, ViewerThen::kNothing};
+  if (clickType == 2) return {ViewerLoad::kFirstText, ViewerThen::kNothing};
+  ViewerChoice choice{alreadyShown ? ViewerLoad::kNone : ViewerLoad::kNode, ViewerThen::kNothing};
+  // kNone here means "keep what is shown": the element is not reloaded.
+  if (clickType == 1)
+    choice.then = ViewerThen::kSelectAttributes;
+  else if (clickType == 0)
+    choice.then = ViewerThen::kFocusViewer;
+  else if (clickType < 0)
+    choice.then = ViewerThen::kFocusTree;
+  return choice;
+}
+
+void WinXHTMLEditor::SelectData(Integer selCount, Boolean textSelected, Boolean elementSelected,
+                                Integer clickType, Integer count) {
+  if (ModeIsSource) return;
+  IsTextSelected = textSelected;
+  IsXMLSelected = elementSelected;
+  IsMixedSelected = textSelected && elementSelected;
+  IsSingleSelected = selCount == 1;
+  IsMultiSelected = selCount > 1;
+  IsAnySelected = selCount > 0;
+  SelectedElement = nullptr;
+  SelectedText = nullptr;
+  SetPropertyEditor(clickType);
+  pSelCount = count;
+}
+
+void WinXHTMLEditor::EditPropertiesOf(const TreeVarRef& node) {
+  MainPropertyViewer::EditPropertyFor(node, EventPasser1);
+}
+
+void WinXHTMLEditor::SetPropertyEditor(Integer clickType) {
+  const TreeVarRef node = IsSingleSelected && lbMain ? lbMain->SelectedElement() : nullptr;
+  const XML_ElementRef element = node ? XML_ElementRef(dynamic_cast<XML_Element*>(node.Get())) : nullptr;
+  if (IsSingleSelected && !IsTextSelected) {
+    if (element)
+      SelectedElement = element;
+    else
+      SelectedText = node;
+  }
+  const Boolean shown = element && MainPropertyViewer::EditedPropertyOf().Get() == node.Get();
+  const Integer selCount = IsMultiSelected ? 2 : (IsSingleSelected ? 1 : 0);
+  const ViewerChoice choice =
+      PropertyEditorChoice(selCount, IsTextSelected, IsXMLSelected, element != nullptr, clickType, shown);
+  switch (choice.load) {
+    case ViewerLoad::kNone:
+      if (!IsAnySelected || IsMultiSelected) MainPropertyViewer::EditPropertyNone();
+      break;
+    case ViewerLoad::kNode:
+      EditPropertiesOf(node);
+      break;
+    case ViewerLoad::kFirstText:
+      EditPropertiesOf(element->FirstTextInProgeny());
+      break;
+    case ViewerLoad::kMulti: {
+      Array<TreeVarRef> nodes;
+      if (lbMain) lbMain->GetSelected(nodes);
+      MainPropertyViewer::EditPropertyMulti(nodes, EventPasser1);
+      break;
+    }
+  }
+  switch (choice.then) {
+    case ViewerThen::kSelectAttributes:
+      MainPropertyViewer::EditPropertySelAttributes();
+      break;
+    case ViewerThen::kFocusViewer:
+      MainPropertyViewer::EditPropertySetFocus();
+      break;
+    case ViewerThen::kFocusTree:
+      ClearFocus();
+      if (lbMain) lbMain->SetFocus();
+      break;
+    case ViewerThen::kNothing:
+      break;
+  }
+}
+
+Boolean WinXHTMLEditor::HandleKey(const String& key) {
+  if (ModeIsSource || key.empty() || !lbMain) return false;
+  const Integer c = static_cast<unsigned char>(key[0]);
+  if (c == 28)
+    lbMain->SetXMLExpansionOfSelected(false);
+  else if (c == 29)
+    lbMain->SetXMLExpansionOfSelected(true);
+  else if ((c == 13 || c == 10 || c == 3 || c == 9) && IsAnySelected)
+    MainPropertyViewer::EditPropertySetFocus();
+  else
+    lbMain->HandleKeyCode(c);
+  return true;
+}
+
+String WinXHTMLEditor::SelCountText(Integer selected, Integer rows) {
+  if (rows < 1 && selected < 1) return String();
+  return "SelCount: " + std::to_string(selected) + " / " + std::to_string(rows);
+}
+
+String WinXHTMLEditor::SelCountText() { return SelCountText(pSelCount, lbMain ? lbMain->uBoundRows + 1 : 0); }
+
+void WinXHTMLEditor::RelayString(const String& text) {
+  static const String kNewName = "New Name: ";
+  if (text == "updateall") {
+    if (lbMain) lbMain->UpdateAllXML();
+  } else if (text.compare(0, kNewName.size(), kNewName) == 0) {
+    LastChangedEleName = text.substr(kNewName.size());
+  }
+}
+
+void WinXHTMLEditor::RelayObject(const Ref<RefObject>& obj) {
+  const TreeVarRef node = obj ? TreeVarRef(dynamic_cast<TreeVar*>(obj.Get())) : nullptr;
+  if (node && lbMain) lbMain->UpdateElement(node);
+  SetAlteredFromFile(true);
+}
+
+Ref<RefObject> WinXHTMLEditor::RelayGetObj(const String& name) {
+  if (name == "myfile") return MyFile;
+  if (name == "window") return Ref<RefObject>(this);
+  return nullptr;
+}
