@@ -1,10 +1,18 @@
 // The document window as a person sees it: an XHTML page in the tree view with two rows
-// opened and one selected, and the same page in the source view with a selection.
+// opened and one selected, and the same page in the source view with a selection; the
+// contextual menu over the tree and the path popup open.
 #include <QDir>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
 #include "DocumentTestSupport.h"
+#include "app/MainDocumentMenu.h"
+#include "app/Menu.h"
+#include "platform/gui/MenuDispatch.h"
+#include "platform/toolbox/MenuManager.h"
+#include "ui/common/XCMMData.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -31,6 +39,35 @@ class ScreenshotTest : public DocumentTest {
     QDir().mkpath(folder);
     ASSERT_TRUE(shot.save(folder + "/" + name));
     EXPECT_GT(shot.width(), 0);
+  }
+  void SavePixmap(const QPixmap& shot, const char* name) {
+    const QString folder = QString(ARBOLET_BUILD_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(shot.save(folder + "/" + name));
+  }
+  // Shows the next menu over the window, captures both, and chooses nothing.
+  MenuManager::Presenter CaptureMenu(const Ref<WinXHTMLEditor>& w, QPixmap& shot, QStringList& captions) {
+    return MenuManager::SetPresenter([&, w](const MenuManager::MenuPresentation& p) {
+      return MenuManager::WithQtMenus(p, [&, w](QMenu* menu, QAction*) -> QAction* {
+        for (QAction* action : menu->actions())
+          if (action->isVisible() && !action->isSeparator()) captions << action->text();
+        menu->popup(QPoint(p.left, p.top));
+        guitest::Spin(100);
+        const QPixmap window = w->Widget()->grab();
+        const QPixmap open = menu->grab();
+        QPoint at = menu->pos() - w->Widget()->mapToGlobal(QPoint(0, 0));
+        at.setX(std::max(0, std::min(at.x(), window.width() - 40)));
+        at.setY(std::max(0, std::min(at.y(), window.height() - 40)));
+        shot = QPixmap(std::max(window.width(), at.x() + open.width()),
+                       std::max(window.height(), at.y() + open.height()));
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        painter.drawPixmap(0, 0, window);
+        painter.drawPixmap(at, open);
+        menu->hide();
+        return nullptr;
+      });
+    });
   }
 };
 
@@ -73,6 +110,55 @@ TEST_F(ScreenshotTest, DocumentWindowVerdictWithTheBadNodeSelected) {
   ASSERT_EQ(selected.Count(), 1);
   EXPECT_EQ(selected[0]->Text.ToString(), "note");
   Save(w, "document_window_verdict.png");
+}
+
+TEST_F(ScreenshotTest, DocumentContextualMenuOverTheTree) {
+  Write("page.xhtml", kPage);
+  Ref<WinXHTMLEditor> w = Open("page.xhtml");
+  ASSERT_TRUE(w);
+  w->SetBounds(40, 60, 620, 420);
+  w->Show();
+  MenuDispatch::SetMenuBar(Menu::Instance());
+  const auto previousChain =
+      MenuDispatch::SetTargetChain([w] { return std::vector<MenuHandlerTarget*>{w.Get()}; });
+  XCMMData::UseForDocumentMenu();
+  MainDocumentMenu::InitXMLCMM();
+  XMLListManipulator& tree = *w->lbMain;
+  tree.SetExpanded(tree.uBoundRows, true);
+  tree.SetSelected(tree.uBoundRows, true);
+  QPixmap shot;
+  QStringList captions;
+  const auto previous = CaptureMenu(w, shot, captions);
+  w->CMMTagDown();
+  MenuManager::SetPresenter(previous);
+  MenuDispatch::SetTargetChain(previousChain);
+  MenuDispatch::SetMenuBar(nullptr);
+  AppEditorModule::SetDocumentMenuFactory(nullptr);
+  if (AppEditorModule::XCMM) AppEditorModule::XCMM->Dispose();
+  AppEditorModule::XCMM = nullptr;
+  ASSERT_FALSE(shot.isNull());
+  // The tree view's items are there; Open File From Selection is not.
+  EXPECT_TRUE(captions.contains("Paste"));
+  EXPECT_FALSE(captions.contains("Open File From Selection"));
+  SavePixmap(shot, "document_contextual_menu.png");
+}
+
+TEST_F(ScreenshotTest, DocumentPathPopup) {
+  Write("page.xhtml", kPage);
+  Ref<WinXHTMLEditor> w = Open("page.xhtml");
+  ASSERT_TRUE(w);
+  w->SetBounds(40, 60, 620, 420);
+  w->Show();
+  QPixmap shot;
+  QStringList captions;
+  const auto previous = CaptureMenu(w, shot, captions);
+  w->pbPath->Event_MouseDown(1, 1);
+  MenuManager::SetPresenter(previous);
+  ASSERT_FALSE(shot.isNull());
+  ASSERT_FALSE(captions.isEmpty());
+  EXPECT_EQ(captions.front(), "page.xhtml");
+  EXPECT_EQ(captions.back(), "/");
+  SavePixmap(shot, "document_path_popup.png");
 }
 
 }  // namespace
