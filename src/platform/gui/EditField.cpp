@@ -1,5 +1,6 @@
 #include "platform/gui/EditField.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -18,7 +19,6 @@ class EditWidget : public QPlainTextEdit {
  public:
   explicit EditWidget(EditField* field) : field_(field) {
     setUndoRedoEnabled(false);
-    setContextMenuPolicy(Qt::NoContextMenu);
     setTabChangesFocus(true);
   }
   using QPlainTextEdit::firstVisibleBlock;
@@ -34,6 +34,15 @@ class EditWidget : public QPlainTextEdit {
       }
     }
     return QPlainTextEdit::event(e);
+  }
+  // No menu of the toolkit's own: a contextual click goes to the field's owner, if it asks.
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (field_ && field_->onContextualClick) {
+      e->accept();
+      field_->onContextualClick();
+    } else {
+      e->ignore();
+    }
   }
   void insertFromMimeData(const QMimeData* source) override {
     if (!field_ || !source || !source->hasText()) return;

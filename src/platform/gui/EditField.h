@@ -85,6 +85,9 @@ class EditField : public Control {
   virtual void Event_TextChange();
   virtual void Event_SelChange();
   std::function<void()> onTextChange, onSelChange;
+  // A contextual click (secondary button or the menu key) on the field; unset, the click
+  // does nothing.
+  std::function<void()> onContextualClick;
 
   // Edit menu commands the field serves itself (a subclass may bind its own
   // handler to the same name instead): cut, copy, paste, clear, select all.

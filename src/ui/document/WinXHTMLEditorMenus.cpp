@@ -94,6 +94,14 @@ void WinXHTMLEditor::AddDocumentCommandHandlers() {
     return bool(CMMLBMain_DontShowMenu(item));
   };
   CMMLBMain->onMenuSelected = [this](const Ref<MenuItem>& item) { CMMLBMain_MenuSelected(item); };
+  efMain->onContextualClick = [this] {
+    if (ModeIsSource && CMMLBMain) CMMLBMain->Open();
+  };
+  // The size labels follow every change of the source text.
+  efMain->onTextChange = [this, changed = efMain->onTextChange] {
+    if (changed) changed();
+    if (!Closed && ModeIsSource) UpdateLblTextSize();
+  };
   pbPath->onBeforeMenuChoose = [this] { pbPath_BeforeMenuChoose(); };
   pbPath->onMenuChosen = [this](const Ref<HCMenu>& menu) { pbPath_MenuChosen(menu); };
   FindXMLObject->EvCanFind = [this] { return Boolean(ModeIsXML); };
@@ -217,6 +225,7 @@ WinXHTMLEditor::MenuState WinXHTMLEditor::CurrentMenuState() {
 void WinXHTMLEditor::EnableMenuItems() {
   if (Closed || AppEditorModule::WinClosingMenuDisabler) return;
   if (const Ref<Window> front = MainWindowList::FrontNonFloater(); front && front.Get() != this) return;
+  if (pbPath) pbPath->SetEnabled(MyFile != nullptr);
   const Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
   if (!bar) return;
   for (const auto& [name, state] : MenuStates(CurrentMenuState())) {

@@ -130,7 +130,16 @@ TEST_F(ScreenshotTest, DocumentContextualMenuOverTheTree) {
   QStringList captions;
   const auto previous = CaptureMenu(w, shot, captions);
   w->CMMTagDown();
+  // The same menu over the source view, from a contextual click on the field.
+  QPixmap sourceShot;
+  QStringList sourceCaptions;
   MenuManager::SetPresenter(previous);
+  const auto before = CaptureMenu(w, sourceShot, sourceCaptions);
+  w->FlipMode();
+  ASSERT_TRUE(w->ModeIsSource);
+  w->efMain->onContextualClick();
+  EXPECT_TRUE(sourceCaptions.contains("Paste") || sourceCaptions.contains("Duplicate"));
+  MenuManager::SetPresenter(before);
   MenuDispatch::SetTargetChain(previousChain);
   MenuDispatch::SetMenuBar(nullptr);
   AppEditorModule::SetDocumentMenuFactory(nullptr);
