@@ -13,6 +13,7 @@
 #include "app/AppWindowRoles.h"
 #include "find/FindTargetWindow.h"
 #include "find/XMLObjFindManager.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"
@@ -183,6 +184,12 @@ class WinXHTMLEditor : public Window,
   // The path menu: the file first, then each enclosing folder outward.
   void pbPath_BeforeMenuChoose();
   void pbPath_MenuChosen(const Ref<HCMenu>& menu);
+  // The tree view's self-check, shown only in debug mode.
+  Ref<CheckBox> cbDebug;
+  Ref<PushButton> pbDebug;
+  void SetUpDebugControls();
+  // The tree view's consistency report, or the all-clear text.
+  String DebugReport();
 
   // ---- Lifecycle ----
   void InitAsNew();

@@ -1,4 +1,5 @@
-// The document contextual menu over the tree view and the path popup of the file.
+// The document contextual menu, the path popup of the file and the debug controls.
+#include "app/Main.h"
 #include "text/FolderStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
 
@@ -44,4 +45,24 @@ void WinXHTMLEditor::pbPath_MenuChosen(const Ref<HCMenu>& menu) {
   if (!item) return;
   if (auto* file = dynamic_cast<FolderItem*>(item->UserData.Get()))
     FolderStuff::ShowFolder(Ref<FolderItem>(file));
+}
+
+void WinXHTMLEditor::SetUpDebugControls() {
+  cbDebug = Add(New<CheckBox>("db"), "cbDebug", 210, 269, 40, 14, Control::kLockBottom);
+  pbDebug = Add(New<PushButton>("assert"), "pbDebug", 252, 269, 50, 14, Control::kLockBottom);
+  // Decided once, when the window opens.
+  const Boolean debug = Main::DebugModeOn();
+  cbDebug->SetVisible(debug);
+  pbDebug->SetVisible(debug);
+  cbDebug->onAction = [this] {
+    if (lbMain) lbMain->UseDebugTreeStructure = cbDebug->Value();
+  };
+  pbDebug->onAction = [this] { FolderStuff::BeepBox(DebugReport()); };
+  if (debug) cbDebug->SetValue(true);
+  if (lbMain) lbMain->UseDebugTreeStructure = debug;
+}
+
+String WinXHTMLEditor::DebugReport() {
+  const String report = lbMain ? lbMain->AssertTreeStructureSub() : String();
+  return report.empty() ? "All internal Arbolet data structures appear to be in perfect shape!" : report;
 }

@@ -94,6 +94,7 @@ void WinXHTMLEditor::AddDocumentCommandHandlers() {
     return bool(CMMLBMain_DontShowMenu(item));
   };
   CMMLBMain->onMenuSelected = [this](const Ref<MenuItem>& item) { CMMLBMain_MenuSelected(item); };
+  SetUpDebugControls();
   efMain->onContextualClick = [this] {
     if (ModeIsSource && CMMLBMain) CMMLBMain->Open();
   };

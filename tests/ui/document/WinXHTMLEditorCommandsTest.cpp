@@ -308,6 +308,16 @@ TEST_F(DocumentTest, RelaysReachTheOpenWindowAndAreDroppedOnceItCloses) {
   EXPECT_EQ(relay->GetObj("window"), nullptr);
 }
 
+TEST_F(DocumentTest, DebugControlsStayHiddenOutsideDebugModeAndReportAConsistentTree) {
+  Write("d.xml", "<a><b/>text</a>");
+  Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(File("d.xml"));
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->cbDebug->Visible());
+  EXPECT_FALSE(w->pbDebug->Visible());
+  EXPECT_EQ(w->DebugReport(), "All internal Arbolet data structures appear to be in perfect shape!");
+  EXPECT_TRUE(w->Close());
+}
+
 TEST_F(DocumentTest, TouchSetsTheFilesTimeAndCountsAsAChange) {
   Write("t.xml", "<a/>");
   Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(File("t.xml"));
