@@ -19,6 +19,7 @@ class EditWidget : public QPlainTextEdit {
  public:
   explicit EditWidget(EditField* field) : field_(field) {
     setUndoRedoEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
     setTabChangesFocus(true);
   }
   using QPlainTextEdit::firstVisibleBlock;
@@ -35,7 +36,7 @@ class EditWidget : public QPlainTextEdit {
     }
     return QPlainTextEdit::event(e);
   }
-  // No menu of the toolkit's own: a contextual click goes to the field's owner, if it asks.
+  // Only with an owner's handler (SetContextualClickHandler): the owner shows its menu.
   void contextMenuEvent(QContextMenuEvent* e) override {
     if (field_ && field_->onContextualClick) {
       e->accept();
@@ -402,4 +403,9 @@ Integer EditField::CharPosAtLineNum(Integer line) const {
 Integer EditField::CharPosAtXY(Integer x, Integer y) const {
   const QPoint p = edit_->viewport()->mapFrom(edit_, QPoint(x, y));
   return FromQt(edit_->cursorForPosition(p).position());
+}
+
+void EditField::SetContextualClickHandler(std::function<void()> handler) {
+  onContextualClick = std::move(handler);
+  edit_->setContextMenuPolicy(onContextualClick ? Qt::DefaultContextMenu : Qt::NoContextMenu);
 }

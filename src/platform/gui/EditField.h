@@ -85,8 +85,9 @@ class EditField : public Control {
   virtual void Event_TextChange();
   virtual void Event_SelChange();
   std::function<void()> onTextChange, onSelChange;
-  // A contextual click (secondary button or the menu key) on the field; unset, the click
-  // does nothing.
+  // A contextual click (secondary button or the menu key) on the field runs the handler;
+  // without one the click does nothing (the toolkit's own menu is never shown).
+  void SetContextualClickHandler(std::function<void()> handler);
   std::function<void()> onContextualClick;
 
   // Edit menu commands the field serves itself (a subclass may bind its own

@@ -95,9 +95,9 @@ void WinXHTMLEditor::AddDocumentCommandHandlers() {
   };
   CMMLBMain->onMenuSelected = [this](const Ref<MenuItem>& item) { CMMLBMain_MenuSelected(item); };
   SetUpDebugControls();
-  efMain->onContextualClick = [this] {
+  efMain->SetContextualClickHandler([this] {
     if (ModeIsSource && CMMLBMain) CMMLBMain->Open();
-  };
+  });
   // The size labels follow every change of the source text.
   efMain->onTextChange = [this, changed = efMain->onTextChange] {
     if (changed) changed();
