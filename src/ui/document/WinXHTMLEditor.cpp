@@ -182,6 +182,7 @@ void WinXHTMLEditor::Event_Activate() {
     efMain->SetFocus();
     efMain->CPMakeSelUpdateEvent();
   }
+  UpdateToolBar();
 }
 
 void WinXHTMLEditor::Event_Moved() {
@@ -233,6 +234,7 @@ bool WinXHTMLEditor::Event_CancelClose(bool quitting) {
   if (Closed) return false;
   if (!quitAnswered_ && !AskSaveBeforeClosing()) return true;
   Closed = true;
+  UpdateToolBar();
   const Ref<FolderItem> file = MyFile;
   MyFile = nullptr;
   PrefStoreMyPos();

@@ -28,6 +28,7 @@
 #include "ui/common/EventPasser.h"
 #include "ui/common/HCButton.h"
 #include "ui/common/XMLDocumentCMM.h"
+#include "ui/document/DocumentWindowFacets.h"
 #include "ui/tree/XMLListManipulator.h"
 #include "ui/tree/XMLListOwner.h"
 #include "ui/tree/iTunesScrollBar.h"
@@ -38,7 +39,8 @@
 class WinXHTMLEditor : public Window,
                        public DocumentWindowRole,
                        public XMLListOwner,
-                       public FindTargetWindow {
+                       public FindTargetWindow,
+                       public DocumentWindowFacets {
  public:
   // asNew: a new untitled document (InitAsNew runs once the window has opened, see New).
   WinXHTMLEditor();
@@ -306,6 +308,54 @@ class WinXHTMLEditor : public Window,
   Array<XML_ElementRef> SingleXMLToValidate;
   Ref<Timer> tmSourceValidate;
 
+  // ---- Editing commands in both views ----
+  // Tree view: inserts node at every selected row (at the top level when none is), as
+  // AppEditorModule::InsertWhere says; the whole insertion ends in one after-change step.
+  void InsertInXML(const TreeVarRef& node) override;
+  // Source view: replaces the selection with text and selects part, which starts as many
+  // characters after the old selection start as before has; part "***" selects all of text.
+  void SetSelText(const String& text, const String& before, const String& part) override;
+  String SelText() override;
+  void GetSelected(Array<TreeVarRef>& nodes);
+  void mNewElement();
+  void mNewEmpty();
+  void mNewPI();
+  void mNewDTD();
+  void mNewCData();
+  void mNewComment();
+  void mNewString();
+  void mNewDialogElement();
+  void mNewDialogPI();
+  Boolean EleAskedNameOK(const String& name) const;
+  void mDuplicateSelectedXML();
+  void mClear();
+  void mCut();
+  void mCopy();
+  void mPaste();
+  void mSelectAll();
+  void mDeselect();
+  void mExpand();
+  void mExpandFull();
+  // ---- The tool bar ----
+  // Sets the bar's buttons for this window (when it is the front document).
+  void UpdateToolBar();
+  Boolean SourceTextExists() const override;
+  Boolean RootHasChildren() const override;
+  void SetMapTyping(Boolean on) override;
+  void RunToolCommand(ToolCommand command) override;
+
+ private:
+  Boolean AnyRowSelected() const;
+  Boolean TopLevelHasPI() const;
+  void InsertAtRow(Integer row, Integer where, const TreeVarRef& item);
+  // DocumentWindowFacets: the window's answers to the bar and the holders.
+  Boolean FacetModeIsSource() const override { return ModeIsSource; }
+  Boolean FacetModeIsXML() const override { return ModeIsXML; }
+  Boolean FacetIsAnySelected() const override { return AnyRowSelected(); }
+  Ref<FolderItem> FacetMyFile() const override { return MyFile; }
+  Boolean FacetMapTyping() const override { return MapTyping; }
+
+ public:
  protected:
   void Event_Open() override;
   void Event_Activate() override;

@@ -167,6 +167,7 @@ Boolean WinXHTMLEditor::mSaveFile() {
   SetMyProxyIcon();
   if (Main* app = App()) app->AddRecentFile(MyFile);
   SetAlteredFromFile(false);
+  UpdateToolBar();
   return true;
 }
 

@@ -100,6 +100,7 @@ Boolean WinXHTMLEditor::FlipMode() {
     }
   }
   IgnoreLBMainFocusChange = false;
+  UpdateToolBar();
   return true;
 }
 

@@ -668,6 +668,8 @@ void Install() {
   InstallAppWindowsHost(&gWindowsHost);
 }
 
+Boolean Installed() { return gInstalled; }
+
 void Uninstall() {
   if (!gInstalled) return;
   gInstalled = false;

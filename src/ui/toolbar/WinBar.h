@@ -139,5 +139,7 @@ Ref<WinBar> Bar();
 void Install();
 // Drops the bar at the end of the run.
 void Uninstall();
+// Install has run (and Uninstall not since): the program has a tool bar.
+Boolean Installed();
 
 }  // namespace ToolBar

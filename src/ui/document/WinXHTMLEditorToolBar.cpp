@@ -1,0 +1,75 @@
+// The document window and the tool bar: the window's answers to the bar's questions, the
+// bar's commands run on the window, and the bar brought up to date as the window changes.
+#include "ui/document/WinXHTMLEditor.h"
+#include "ui/toolbar/WinBar.h"
+
+void WinXHTMLEditor::UpdateToolBar() {
+  if (!ToolBar::Installed()) return;
+  if (Closed)
+    ToolBar::Bar()->SetControlsEnabled(nullptr);
+  else
+    ToolBar::Bar()->SetControlsEnabled(Ref<Window>(this));
+}
+
+Boolean WinXHTMLEditor::SourceTextExists() const { return efMain && !efMain->Text().empty(); }
+
+Boolean WinXHTMLEditor::RootHasChildren() const { return root && root->UboundChild() >= 0; }
+
+void WinXHTMLEditor::SetMapTyping(Boolean on) { MapTyping = on; }
+
+void WinXHTMLEditor::RunToolCommand(ToolCommand command) {
+  switch (command) {
+    case ToolCommand::kNewElement:
+      mNewElement();
+      break;
+    case ToolCommand::kNewDialogElement:
+      mNewDialogElement();
+      break;
+    case ToolCommand::kNewEmpty:
+      mNewEmpty();
+      break;
+    case ToolCommand::kNewPI:
+      mNewPI();
+      break;
+    case ToolCommand::kNewDialogPI:
+      mNewDialogPI();
+      break;
+    case ToolCommand::kNewDTD:
+      mNewDTD();
+      break;
+    case ToolCommand::kNewText:
+      mNewString();
+      break;
+    case ToolCommand::kNewComment:
+      mNewComment();
+      break;
+    case ToolCommand::kNewCData:
+      mNewCData();
+      break;
+    case ToolCommand::kDuplicate:
+      mDuplicateSelectedXML();
+      break;
+    case ToolCommand::kDelete:
+      mClear();
+      break;
+    case ToolCommand::kViewText:
+      mFlipToText();
+      break;
+    case ToolCommand::kViewObj:
+      mFlipToObj();
+      break;
+    case ToolCommand::kValidate:
+      mMenuVerify();
+      break;
+    // The source text tools and View Render answer their own menu items.
+    case ToolCommand::kClean:
+    case ToolCommand::kRenderView:
+    case ToolCommand::kMapToNative:
+    case ToolCommand::kMapToEntity:
+    case ToolCommand::kMapToNumeric:
+    case ToolCommand::kGotoByte:
+    case ToolCommand::kGotoLine:
+      break;
+  }
+  UpdateToolBar();
+}
