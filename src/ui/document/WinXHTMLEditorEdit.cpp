@@ -123,7 +123,7 @@ void WinXHTMLEditor::SetSelText(const String& text, const String& before, const 
   efMain->Flush();
   const Integer start = efMain->SelStart();
   efMain->SetSelText(text);
-  const String& selected = StrComp(part, "***", 0) == 0 ? text : part;
+  const String& selected = StrComp(part, "***", 1) == 0 ? text : part;
   efMain->ChangeSelection(start + CharCount(before), CharCount(selected));
 }
 
@@ -231,7 +231,7 @@ void WinXHTMLEditor::mNewDialogPI() {
   if (name.empty() || !EleAskedNameOK(name)) return;
   if (ModeIsXML) {
     const XML_ElementRef pi = XML_Commands::NewXML_Element(Tessel("?" + name), true);
-    if (StrComp("?" + name, "?xml", 0) == 0) pi->AttribAdd("version", "1.0");
+    if (StrComp("?" + name, "?xml", 1) == 0) pi->AttribAdd("version", "1.0");
     InsertInXML(pi);
   } else if (efMain) {
     efMain->SetSelText("<?" + name + "?>");
