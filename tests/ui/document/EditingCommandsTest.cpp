@@ -226,6 +226,24 @@ TEST_F(EditingCommandsTest, TheToolBarsCommandsReachTheWindow) {
   EXPECT_TRUE(doc->ModeIsXML());
 }
 
+TEST_F(EditingCommandsTest, AHolderItemOfSeveralNodesGoesInThroughTheFrontWindow) {
+  Write("a.xml", "<a/>");
+  Ref<WinXHTMLEditor> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  Deselect(w);
+  HolderDocumentTarget* holder = HolderDocuments::FindWinXHTMLEditor();
+  ASSERT_EQ(holder, dynamic_cast<HolderDocumentTarget*>(w.Get()));
+  EXPECT_FALSE(holder->ModeIsSource());
+  XML_ElementRef item = New<XML_Element>();
+  XMLParseExceptionRef err;
+  item->Parse(Tessel("<p/><q/>"), true, nullptr, err, nullptr);
+  ASSERT_FALSE(err);
+  holder->InsertInXML(item);
+  EXPECT_EQ(SelectedPlaces(w), "#doc/1 #doc/2");
+  EXPECT_EQ(w->GetNextUndoNum(), 0);  // one after-change step for the whole item
+  EXPECT_TRUE(w->AlteredFromFile);
+}
+
 TEST_F(EditingCommandsTest, TheDialogsRejectBadNamesAndRememberGoodOnes) {
   Write("a.xml", "<a/>");
   Ref<WinXHTMLEditor> w = Open("a.xml");
