@@ -108,8 +108,8 @@ void WinXHTMLEditor::InsertInXML(const TreeVarRef& node) {
         if ((*it)->Parent) lbMain->SelectThisElement(*it);
     }
   } catch (const std::exception& e) {
+    // The nodes already inserted stay: they still end in the after-change step.
     AppEditorModule::MsgExType(e, "WinArbolet.InsertInXML");
-    return;
   }
   SetAlteredFromFile(true);
   lock.UnlockAndCallChange();
