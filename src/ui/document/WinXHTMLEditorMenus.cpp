@@ -59,6 +59,25 @@ const std::map<String, Command>& Handlers() {
       {"WindowsTogglePropertyEditor", [](WinXHTMLEditor& w) { w.TogglePropertyEditor(); }},
       {"FileTouch", [](WinXHTMLEditor& w) { w.mTouch(); }},
       {"ToolsSort", [](WinXHTMLEditor& w) { w.mSort(); }},
+      // Editing commands of both views.
+      {"EditCut", [](WinXHTMLEditor& w) { w.mCut(); }},
+      {"EditCopy", [](WinXHTMLEditor& w) { w.mCopy(); }},
+      {"EditPaste", [](WinXHTMLEditor& w) { w.mPaste(); }},
+      {"EditClear", [](WinXHTMLEditor& w) { w.mClear(); }},
+      {"EditSelectAll", [](WinXHTMLEditor& w) { w.mSelectAll(); }},
+      {"ToolsDuplicate", [](WinXHTMLEditor& w) { w.mDuplicateSelectedXML(); }},
+      {"ToolsNewElement", [](WinXHTMLEditor& w) { w.mNewElement(); }},
+      {"ToolsNewEmptyElement", [](WinXHTMLEditor& w) { w.mNewEmpty(); }},
+      {"ToolsNewProcessingInstruction", [](WinXHTMLEditor& w) { w.mNewPI(); }},
+      {"ToolsNewExclamEle", [](WinXHTMLEditor& w) { w.mNewDTD(); }},
+      {"ToolsNewString", [](WinXHTMLEditor& w) { w.mNewString(); }},
+      {"ToolsNewComment", [](WinXHTMLEditor& w) { w.mNewComment(); }},
+      {"ToolsNewCDataSection", [](WinXHTMLEditor& w) { w.mNewCData(); }},
+      {"NewDialogEntry", [](WinXHTMLEditor& w) { w.mNewDialogElement(); }},
+      {"MenuEnterElement", [](WinXHTMLEditor& w) { w.mNewDialogElement(); }},
+      {"MenuEnterPI", [](WinXHTMLEditor& w) { w.mNewDialogPI(); }},
+      {"ToolsExpandTag", [](WinXHTMLEditor& w) { w.mExpand(); }},
+      {"ToolsExpandAll", [](WinXHTMLEditor& w) { w.mExpandFull(); }},
   };
   return handlers;
 }

@@ -61,14 +61,26 @@ void WinXHTMLEditor::RunToolCommand(ToolCommand command) {
     case ToolCommand::kValidate:
       mMenuVerify();
       break;
-    // The source text tools and View Render answer their own menu items.
     case ToolCommand::kClean:
+      mClean();
+      break;
     case ToolCommand::kRenderView:
+      mViewRender();
+      break;
     case ToolCommand::kMapToNative:
+      mMapToNative();
+      break;
     case ToolCommand::kMapToEntity:
+      mMapToEntity();
+      break;
     case ToolCommand::kMapToNumeric:
+      mMapToNumeric();
+      break;
     case ToolCommand::kGotoByte:
+      mGotoByte();
+      break;
     case ToolCommand::kGotoLine:
+      mGoToLine();
       break;
   }
   UpdateToolBar();

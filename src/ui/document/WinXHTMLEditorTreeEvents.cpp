@@ -38,6 +38,8 @@ void WinXHTMLEditor::SelectData(Integer selCount, Boolean textSelected, Boolean 
   SelectedText = nullptr;
   SetPropertyEditor(clickType);
   pSelCount = count;
+  // The tool bar's buttons follow the selection.
+  UpdateToolBar();
 }
 
 void WinXHTMLEditor::EditPropertiesOf(const TreeVarRef& node) {
