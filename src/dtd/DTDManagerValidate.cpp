@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dtd/DTDEntitySplitter.h"
+#include "dtd/DTDKeyboardHost.h"
 #include "dtd/DTDMessageError.h"
 #include "dtd/DTDModuleEngine.h"
 #include "dtd/DTDNodeTests.h"
@@ -205,14 +206,19 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
     // 7, 8. Every element against the rules of its name.
     sink = DTDModule::ToolBarProgressSink();
     if (sink) sink->SendStartParse();
-    Integer deadline = Ticks() + kProgressPeriod;
+    // The cancel keys are first looked at before the first check, then once a period.
+    Integer deadline = Ticks();
     const Tessel progressMessage("Validating with DTD...");
     XML_ElementRef el;
     const BusyCursorOff busyOff;
     for (Integer i = 0; i <= last; ++i) {
-      if (sink && Ticks() >= deadline) {
+      if (Ticks() >= deadline) {
         deadline = Ticks() + kProgressPeriod;
-        sink->SendParseProgress(i, last, progressMessage);
+        if (sink) sink->SendParseProgress(i, last, progressMessage);
+        if (DTDModule::CancelKeysHeld()) {
+          if (sink) sink->SendEndParse();
+          return MessageError("User cancelled the validation.");
+        }
       }
       TreeVar* entry = DocProgenyList->Child[i].Get();
       XML_Element* element = DTDNodeTests::AsElement(entry);

@@ -305,6 +305,12 @@ class WinXHTMLEditor : public Window,
   void mOpenDocDTD();
   Boolean ValidateMouseOver = false;
   Boolean pValidatedBySourceTimer = false;
+  // Validation of the source text while typing: each text change counts one more; a run
+  // whose count is no longer the current one is stale and shows nothing.
+  Integer sourceGeneration_ = 0;
+  Boolean sourceValidating_ = false;
+  // A validation was asked for while one ran: it runs again on the new text.
+  Boolean sourceRerun_ = false;
   Array<XML_ElementRef> SingleXMLToValidate;
   Ref<Timer> tmSourceValidate;
 

@@ -164,6 +164,7 @@ Boolean WinXHTMLEditor::_EditScrollToSelection_Action() {
 
 void WinXHTMLEditor::efMain_TextChange() {
   if (Closed) return;
+  ++sourceGeneration_;
   SetAlteredFromFile(true);
   if (!efSourceChanged) {
     if (ModeIsSource && root) {

@@ -3,12 +3,14 @@
 // tree (snapshot, then validation when it is on for the window).
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
+#include "app/AppShellHost.h"
 #include "app/MainCore.h"
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/FolderStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "ui/toolbar/WinBar.h"
 
 namespace {
 // Snapshots are taken only while this much memory (KB) is free.
@@ -27,7 +29,12 @@ void WinXHTMLEditor::NowIsAfterChange() {
     SuspendChangeValidation = false;
     return;
   }
+  const Boolean bar = ToolBar::Installed() && ToolBar::Bar();
+  if (bar) ToolBar::Bar()->SetTipsString("Validating...");
+  CurrentAppShellHost().SetWaitCursor(true);
   mVerify(true, false, false);
+  CurrentAppShellHost().SetWaitCursor(false);
+  if (bar && ToolBar::Bar()) ToolBar::Bar()->ClearTipsString();
 }
 
 void WinXHTMLEditor::SetValidateChange(Boolean on) { ValidateChange = on; }

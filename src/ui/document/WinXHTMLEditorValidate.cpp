@@ -7,6 +7,7 @@
 #include "app/AppEditorModuleValues.h"
 #include "app/Main.h"
 #include "app/MainWindowList.h"
+#include "dtd/DTDKeyboardHost.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DTDModuleEngine.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -20,19 +21,59 @@
 namespace {
 // The longest stretch of source selected for an error.
 constexpr Integer kMaxErrorSelection = 200;
+
+// While the source text is validated, the validation's look at the cancel keys lets the
+// event loop run, so typing goes on, and stops the run once the text has changed.
+class StaleRunStopper : public DTDKeyboardHost {
+ public:
+  StaleRunStopper(const Integer& current, Integer mine)
+      : current_(current), mine_(mine), previous_(DTDModule::InstallKeyboardHost(this)) {}
+  ~StaleRunStopper() override { DTDModule::InstallKeyboardHost(previous_); }
+  StaleRunStopper(const StaleRunStopper&) = delete;
+  StaleRunStopper& operator=(const StaleRunStopper&) = delete;
+  Boolean CancelKeysHeld() override {
+    YieldToBackground();
+    return current_ != mine_ || (previous_ && previous_->CancelKeysHeld());
+  }
+
+ private:
+  const Integer& current_;
+  Integer mine_;
+  DTDKeyboardHost* previous_;
+};
 }  // namespace
 
 void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
   if (Closed) return;
   XMLParseExceptionRef err;
   if (ModeIsSource) {
-    XML_ElementRef temporary = New<XML_Element>();
-    XMLIntegerArrayRef positions = New<XMLIntegerArray>();
-    ParseWithWhiteSetting(temporary, efMain->Text(), err, positions);
-    if (!err)
-      err = AppEditorModule::ValidateRoot(temporary, useDTD, false, MyFile, positions, OriginalFormat_);
-    temporary->Dispose();
-    mDealWithError(err, alwaysReport, singleElements, temporary);
+    // Asked again from an event handled while a run yields: that run starts over instead.
+    if (sourceValidating_) {
+      sourceRerun_ = true;
+      return;
+    }
+    const Ref<Window> keep(this);
+    sourceValidating_ = true;
+    do {
+      sourceRerun_ = false;
+      const Integer generation = sourceGeneration_;
+      XML_ElementRef temporary = New<XML_Element>();
+      {
+        const StaleRunStopper stopper(sourceGeneration_, generation);
+        XMLIntegerArrayRef positions = New<XMLIntegerArray>();
+        ParseWithWhiteSetting(temporary, efMain->Text(), err, positions);
+        if (!err)
+          err = AppEditorModule::ValidateRoot(temporary, useDTD, false, MyFile, positions, OriginalFormat_);
+      }
+      temporary->Dispose();
+      if (Closed || !ModeIsSource) break;
+      if (generation == sourceGeneration_) {
+        sourceValidating_ = false;
+        mDealWithError(err, alwaysReport, singleElements, temporary);
+        return;
+      }
+    } while (sourceRerun_);
+    sourceValidating_ = false;
     return;
   }
   if (!root) return;
@@ -79,10 +120,14 @@ void WinXHTMLEditor::lbMain_MouseOverRow(Integer row, const TreeVarRef& node) {
 }
 
 void WinXHTMLEditor::SourceValidateAfterChange() {
+  // A run under way: the timer stays on and fires again after it.
+  if (sourceValidating_) return;
+  const Integer generation = sourceGeneration_;
   pValidatedBySourceTimer = true;
   mMenuVerify();
-  tmSourceValidate->SetMode(Timer::kModeOff);
   pValidatedBySourceTimer = false;
+  // Text typed during the run restarted the timer for a fresh run.
+  if (generation == sourceGeneration_) tmSourceValidate->SetMode(Timer::kModeOff);
 }
 
 void WinXHTMLEditor::mDealWithError(const XMLParseExceptionRef& err, Boolean alwaysReport,

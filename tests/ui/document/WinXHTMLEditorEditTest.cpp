@@ -1,6 +1,8 @@
 // The document window while the person works: tree edits with their snapshots, Undo and
 // Redo in both views, the switch between the views with the selection carried, and the
 // verdicts of validation with their sounds, messages and selections.
+#include <functional>
+
 #include "DocumentTestSupport.h"
 #include "app/AppDataFolders.h"
 #include "app/AppEditorModuleMessages.h"
@@ -257,6 +259,61 @@ TEST_F(EditTest, ValidateSelectionSkipsTextRowsAndNeverCallsNothingValid) {
   w->mValidateSelection();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
   EXPECT_NE(CurrentAppShellHost().MessageWindowText().find("' is valid."), String::npos);
+}
+
+// Types into the source view from inside a running validation, at its first yield.
+class TypingHost : public RuntimeHost {
+ public:
+  explicit TypingHost(std::function<void()> key)
+      : key_(std::move(key)), previous_(InstallRuntimeHost(this)) {}
+  ~TypingHost() override { InstallRuntimeHost(previous_); }
+  void Yield() override {
+    if (!key_) return;
+    auto key = std::move(key_);
+    key_ = nullptr;
+    key();
+  }
+
+ private:
+  std::function<void()> key_;
+  RuntimeHost* previous_;
+};
+
+TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVerdict) {
+  // Validation at every change, and by the typing timer: a key typed mid-run stops the run,
+  // which shows nothing; the fresh run judges the new text.
+  for (const Integer period : {0, 1000}) {
+    SCOPED_TRACE(period);
+    RecordingShell shell;
+    const std::string name = "t" + std::to_string(period) + ".xml";
+    Write(name, kValid);
+    Ref<WinXHTMLEditor> w = Open(name);
+    ASSERT_TRUE(w);
+    w->FlipMode();
+    ASSERT_TRUE(w->ModeIsSource);
+    w->SetValidateChange(true);
+    AppEditorModule::SourceValPeriod = period;
+    const Integer at = static_cast<Integer>(w->efMain->Text().find("</a>"));
+    {
+      TypingHost typing([&] {
+        w->efMain->SetSelStart(at);
+        w->efMain->SetSelText("<z/>");
+      });
+      w->SourceValidateAfterChange();
+    }
+    EXPECT_NE(w->efMain->Text().find("<z/></a>"), String::npos);
+    if (period == 0) {
+      // The run that was stopped started over on the new text at once.
+      EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+    } else {
+      // The stale run showed nothing and left the timer on for the fresh one.
+      EXPECT_TRUE(shell.sounds.empty());
+      EXPECT_NE(w->tmSourceValidate->Mode(), Timer::kModeOff);
+      w->SourceValidateAfterChange();
+      EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+      EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
+    }
+  }
 }
 
 }  // namespace
