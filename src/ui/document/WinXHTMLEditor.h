@@ -210,7 +210,8 @@ class WinXHTMLEditor : public Window,
   // Whether the file on disk is newer than the window's copy (Reload is enabled).
   Boolean FileChangedOnDisk() const;
   void ParseWithWhiteSetting(const XML_ElementRef& node, const String& text, XMLParseExceptionRef& err,
-                             const XMLIntegerArrayRef& positions = nullptr);
+                             const XMLIntegerArrayRef& positions = nullptr,
+                             const XMLCallBackRef& progress = nullptr);
   String MsgDTDParseError() const;
 
   // ---- Saving ----

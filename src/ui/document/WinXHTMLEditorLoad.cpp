@@ -159,8 +159,9 @@ String WinXHTMLEditor::AskConvertOrFix(const String& text) {
 }
 
 void WinXHTMLEditor::ParseWithWhiteSetting(const XML_ElementRef& node, const String& text,
-                                           XMLParseExceptionRef& err, const XMLIntegerArrayRef& positions) {
-  node->Parse(Tessel(text), !AppEditorModule::ViewIgnoreWhiteSpace, positions, err, nullptr);
+                                           XMLParseExceptionRef& err, const XMLIntegerArrayRef& positions,
+                                           const XMLCallBackRef& progress) {
+  node->Parse(Tessel(text), !AppEditorModule::ViewIgnoreWhiteSpace, positions, err, progress);
 }
 
 String WinXHTMLEditor::MsgDTDParseError() const {

@@ -41,6 +41,18 @@ class StaleRunStopper : public DTDKeyboardHost {
   Integer mine_;
   DTDKeyboardHost* previous_;
 };
+
+// The parse of the source text before its validation lets the event loop run too.
+class YieldingProgress : public XMLCallBack {
+ public:
+  YieldingProgress() { TicksPerUpdate = 10; }
+
+ protected:
+  void ParseProgress(Integer done, Integer total, const Tessel& message) override {
+    (void)done, (void)total, (void)message;
+    YieldToBackground();
+  }
+};
 }  // namespace
 
 void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
@@ -61,8 +73,8 @@ void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
       {
         const StaleRunStopper stopper(sourceGeneration_, generation);
         XMLIntegerArrayRef positions = New<XMLIntegerArray>();
-        ParseWithWhiteSetting(temporary, efMain->Text(), err, positions);
-        if (!err)
+        ParseWithWhiteSetting(temporary, efMain->Text(), err, positions, New<YieldingProgress>());
+        if (!err && generation == sourceGeneration_)
           err = AppEditorModule::ValidateRoot(temporary, useDTD, false, MyFile, positions, OriginalFormat_);
       }
       temporary->Dispose();
