@@ -8,7 +8,9 @@
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModuleValues.h"
 #include "app/AppShellHost.h"
+#include "dtd/DTDKeyboardHost.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "ui/toolbar/WinBar.h"
 
 namespace doctest {
 namespace {
@@ -314,6 +316,47 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
       EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
     }
   }
+}
+
+// What the tips line and the cursor show while the validation looks at the cancel keys.
+class StatusProbe : public DTDKeyboardHost, public AppShellHost {
+ public:
+  StatusProbe() : keys_(DTDModule::InstallKeyboardHost(this)), shell_(InstallAppShellHost(this)) {}
+  ~StatusProbe() override {
+    DTDModule::InstallKeyboardHost(keys_);
+    InstallAppShellHost(shell_);
+  }
+  Boolean CancelKeysHeld() override {
+    tips.push_back(ToolBar::Bar()->stToolTips->Text());
+    waiting.push_back(wait_);
+    return false;
+  }
+  void SetWaitCursor(Boolean wait) override { wait_ = wait; }
+  std::vector<std::string> tips;
+  std::vector<Boolean> waiting;
+  Boolean wait_ = false;
+
+ private:
+  DTDKeyboardHost* keys_;
+  AppShellHost* shell_;
+};
+
+TEST_F(EditTest, TheAfterChangeValidationShowsValidatingWithTheWaitCursor) {
+  ToolBar::Install();
+  Write("s.xml", kValid);
+  Ref<WinXHTMLEditor> w = Open("s.xml");
+  ASSERT_TRUE(w);
+  w->SetValidateChange(true);
+  {
+    StatusProbe probe;
+    w->NowIsAfterChange();
+    ASSERT_FALSE(probe.tips.empty());
+    EXPECT_EQ(probe.tips[0], "Validating...");
+    EXPECT_TRUE(probe.waiting[0]);
+    EXPECT_FALSE(probe.wait_);
+  }
+  EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), "");
+  ToolBar::Uninstall();
 }
 
 }  // namespace
