@@ -5,6 +5,7 @@
 #include "app/AppEditorModuleValues.h"
 #include "app/AppEditorModuleWinPos.h"
 #include "app/Main.h"
+#include "app/MainPropertyViewer.h"
 #include "app/MainWindowList.h"
 #include "app/NamedPictures.h"
 #include "platform/gui/Dialogs.h"
@@ -58,6 +59,12 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   efMain->onKeyDown = [this](const String& key) { return static_cast<bool>(efMain_KeyDown(key)); };
   efMain->onOpen = [this] { efMain->SetUndos(10); };
   lbMain->onExpansionChanged = [this] { lbMain_ExpansionChanged(); };
+  lbMain->onListDoubleClick = [this] { lbMain_DoubleClick(); };
+  lbMain->onKeyDown = [this](const String& key) { return static_cast<bool>(HandleKey(key)); };
+  efMain->onEvUpdateLabelSel = [this](Integer selStart, Integer selLength, Integer firstLine,
+                                      Integer lineSpan) {
+    UpdateLblSel(selStart, selLength, firstLine, lineSpan);
+  };
   tmSourceValidate = Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0);
   tmSourceValidate->onAction = [this] { SourceValidateAfterChange(); };
   efMain->onGetMyFile = [this] { return MyFile; };
@@ -144,6 +151,8 @@ void WinXHTMLEditor::Event_Open() {
   lbMain->SetFocus();
   LastChangedEleName = "unnamed";
   pbPath->SetPicToName("Path");
+  SetPropVis();
+  MainPropertyViewer::EditPropertyNone();
 
   const Boolean sizeOnly = static_cast<bool>(MainWindowList::FindWinXHTMLEditor(Ref<Window>(this)));
   AppEditorModule::SetPrefWinPos(kPosKey, Ref<Window>(this), sizeOnly);
@@ -176,9 +185,14 @@ void WinXHTMLEditor::UpdateFonts() {}
 
 void WinXHTMLEditor::Event_Activate() {
   if (Closed) return;
-  if (ModeIsXML)
+  if (MainPropertyViewer::PropertyViewerOpen()) {
+    SetPropVis();
+    SetPropertyEditor(-1);
+  }
+  if (ModeIsXML) {
     lbMain->SetFocus();
-  else {
+    UpdateSelCount();
+  } else {
     efMain->SetFocus();
     efMain->CPMakeSelUpdateEvent();
   }
@@ -216,6 +230,7 @@ void WinXHTMLEditor::SetMyProxyIcon() {
 void WinXHTMLEditor::Altered() {
   if (Closed || !ModeIsXML) return;
   SetAlteredFromFile(true);
+  UpdateSelCount();
   NowIsAfterChange();
 }
 

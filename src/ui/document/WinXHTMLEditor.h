@@ -171,6 +171,17 @@ class WinXHTMLEditor : public Window,
   void SetPropertyEditor(Integer clickType);
   void EditPropertiesOf(const TreeVarRef& node);
   Boolean HandleKey(const String& key);
+  // Shows the property viewer exactly while the tree view is shown (emptied otherwise).
+  void SetPropVis();
+  // Writes the selection count into the tool bar.
+  void UpdateSelCount();
+  // Opens the viewer for the selection when it is closed and moves the keyboard into it.
+  void lbMain_DoubleClick();
+  void RowsDataChanged(Integer row, const TreeVarRef& node) override;
+  void ClickedOnSameRow(Integer clickType) override;
+  void ElementExternallyChanged(const TreeVarRef& node) override;
+  // The source field's selection, passed on to the tool bar's selection labels.
+  void UpdateLblSel(Integer selStart, Integer selLength, Integer firstLine, Integer lineSpan);
   // "SelCount: " n " / " rows, or empty with no rows and nothing selected.
   static String SelCountText(Integer selected, Integer rows);
   String SelCountText();

@@ -74,6 +74,7 @@ Boolean WinXHTMLEditor::FlipMode() {
   ModeIsXML = wasSource;
   ModeIsSource = !wasSource;
 
+  SetPropVis();
   IgnoreLBMainFocusChange = true;
   lblLines->SetVisible(ModeIsSource);
   lblBytes->SetVisible(ModeIsSource);
@@ -92,6 +93,7 @@ Boolean WinXHTMLEditor::FlipMode() {
   } else {
     if (table && parsed) CarrySelectionToTree(caret, sourceText, table);
     efMain->OpenWithText("");
+    SetPropertyEditor(lbMain->GetClickType());
     if (parsed) {
       // The snapshots were of the tree before the source edit: the store starts again from
       // the tree just parsed.

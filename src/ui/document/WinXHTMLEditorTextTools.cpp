@@ -6,6 +6,7 @@
 #include "ui/common/AskDialog.h"
 #include "ui/document/SourceTextTools.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "ui/toolbar/WinBar.h"
 #include "ui/tree/myXMLStuff.h"
 
 void WinXHTMLEditor::mClean() {
@@ -19,6 +20,8 @@ void WinXHTMLEditor::mClean() {
     const Integer bytesBefore = Integer(efMain->Mid(0, efMain->SelStart()).size());
     depth = myXMLStuff::GetInCount(Tessel(efMain->Text()), bytesBefore + 1);
   }
+  // The tips line shows this in place of the next progress message.
+  if (ToolBar::Installed()) ToolBar::Bar()->XMLCallBack1->UpdateMsg = Tessel("Cleaning XML...");
   String cleaned;
   if (!SourceTextTools::CleanXML(input, depth, AppEditorModule::SourceViewIndent, AppEditorModule::XIndentC(),
                                  cleaned)) {

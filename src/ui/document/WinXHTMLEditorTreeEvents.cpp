@@ -1,7 +1,9 @@
 // What the tree view tells the window: the selection, what the property viewer is given
 // for it, the tree keys, the selection count and the property viewer's relay.
+#include "app/AppEditorModuleSetters.h"
 #include "app/MainPropertyViewer.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "ui/toolbar/WinBar.h"
 
 WinXHTMLEditor::ViewerChoice WinXHTMLEditor::PropertyEditorChoice(Integer selCount, Boolean textSelected,
                                                                   Boolean elementSelected,
@@ -38,8 +40,58 @@ void WinXHTMLEditor::SelectData(Integer selCount, Boolean textSelected, Boolean 
   SelectedText = nullptr;
   SetPropertyEditor(clickType);
   pSelCount = count;
+  UpdateSelCount();
   // The tool bar's buttons follow the selection.
   UpdateToolBar();
+}
+
+void WinXHTMLEditor::SetPropVis() {
+  const Ref<Window> viewer = MainPropertyViewer::PropertyViewer();
+  if (!viewer || viewer->IsClosed()) return;
+  if (viewer->Visible() != ModeIsXML) viewer->SetVisible(ModeIsXML);
+  if (!ModeIsXML)
+    if (PropertyViewerRole* role = AppWindowRoles::AsPropertyViewer(viewer)) role->ClearLoaded();
+}
+
+void WinXHTMLEditor::UpdateSelCount() {
+  if (!ToolBar::Installed()) return;
+  AppEditorModule::SetControlText(ToolBar::Bar()->stXMLSelCount, SelCountText());
+}
+
+void WinXHTMLEditor::UpdateLblSel(Integer selStart, Integer selLength, Integer firstLine, Integer lineSpan) {
+  if (ToolBar::Installed()) ToolBar::Bar()->UpdateLblSel(selStart, selLength, firstLine, lineSpan);
+}
+
+void WinXHTMLEditor::lbMain_DoubleClick() {
+  if (ModeIsSource) return;
+  if (SelectedElement || SelectedText) {
+    if (!MainPropertyViewer::PropertyViewerOpen()) {
+      MainPropertyViewer::EditPropertySetIsOpen(true);
+      SetPropertyEditor(-1);
+    }
+    if (!IsMixedSelected) MainPropertyViewer::EditPropertySetFocus();
+  } else {
+    MainPropertyViewer::EditPropertySetFocus();
+  }
+}
+
+void WinXHTMLEditor::RowsDataChanged(Integer row, const TreeVarRef& node) {
+  (void)row, (void)node;
+  if (ModeIsSource) return;
+  if (SelectedElement) EditPropertiesOf(SelectedElement);
+  UpdateSelCount();
+}
+
+void WinXHTMLEditor::ClickedOnSameRow(Integer clickType) {
+  if (ModeIsSource || !IsSingleSelected) return;
+  SetPropertyEditor(clickType);
+}
+
+void WinXHTMLEditor::ElementExternallyChanged(const TreeVarRef& node) {
+  (void)node;
+  if (ModeIsSource) return;
+  UpdateSelCount();
+  NowIsAfterChange();
 }
 
 void WinXHTMLEditor::EditPropertiesOf(const TreeVarRef& node) {

@@ -149,6 +149,7 @@ void WinXHTMLEditor::lbMain_ExpansionChanged() {
   if (ModeIsSource) return;
   const Integer p = ClipUndoPos();
   if (p >= 0 && p < UndoPrevExpansions.Count()) UndoPrevExpansions[p] = lbMain->ExpansionData();
+  UpdateSelCount();
 }
 
 void WinXHTMLEditor::NoteSavedState() {
