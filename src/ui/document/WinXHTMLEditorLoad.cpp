@@ -140,6 +140,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       efMain->CPMakeSelUpdateEvent();
     }
     RestoreRFData();
+    UpdateSelCount();
     UpdateToolBar();
     return true;
   } catch (const RuntimeException& e) {
