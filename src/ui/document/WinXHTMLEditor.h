@@ -193,6 +193,8 @@ class WinXHTMLEditor : public Window,
   Ref<XMLDocumentCMM> CMMLBMain;
   Boolean CMMLBMain_DontShowMenu(const Ref<MenuItem>& item);
   void CMMLBMain_MenuSelected(const Ref<MenuItem>& item);
+  // A tag chosen in a holder's submenu goes into the front document window.
+  void CMMLBMain_HCMenuSelected(const Ref<HCMenu>& menu);
   void CMMTagDown() override;
   // The path menu: the file first, then each enclosing folder outward.
   void pbPath_BeforeMenuChoose();

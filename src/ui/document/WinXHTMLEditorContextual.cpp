@@ -1,5 +1,6 @@
 // The document contextual menu, the path popup of the file and the debug controls.
 #include "app/Main.h"
+#include "holders/WinCustomTags.h"
 #include "text/FolderStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
 
@@ -23,6 +24,15 @@ void WinXHTMLEditor::CMMLBMain_MenuSelected(const Ref<MenuItem>& item) {
   }
   // The command bound to the item's name on this window; an unknown item is ignored.
   HandleMenuAction(item->Name());
+}
+
+void WinXHTMLEditor::CMMLBMain_HCMenuSelected(const Ref<HCMenu>& menu) {
+  if (!menu) return;
+  const Ref<ConItem> item = menu->SelectedConItem();
+  auto* holder = item ? dynamic_cast<WinCustomTags*>(item->UserData.Get()) : nullptr;
+  if (!holder || !holder->TagHolder) return;
+  // The submenu's title is the group, the item's caption the tag's name.
+  holder->TagHolder->AddGroupAndNameToWindow(item->Parent ? item->Parent->Title : String(), item->Text);
 }
 
 void WinXHTMLEditor::CMMTagDown() {

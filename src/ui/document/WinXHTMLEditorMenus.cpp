@@ -113,6 +113,7 @@ void WinXHTMLEditor::AddDocumentCommandHandlers() {
     return bool(CMMLBMain_DontShowMenu(item));
   };
   CMMLBMain->onMenuSelected = [this](const Ref<MenuItem>& item) { CMMLBMain_MenuSelected(item); };
+  CMMLBMain->onHCMenuSelected = [this](const Ref<HCMenu>& menu) { CMMLBMain_HCMenuSelected(menu); };
   SetUpDebugControls();
   efMain->SetContextualClickHandler([this] {
     if (ModeIsSource && CMMLBMain) CMMLBMain->Open();

@@ -3,6 +3,9 @@
 // and the selection count and source-selection labels in the tool bar.
 #include "DocumentTestSupport.h"
 #include "app/MainPropertyViewer.h"
+#include "holders/HolderWindows.h"
+#include "holders/WinCustomTags.h"
+#include "ui/common/HCMenu.h"
 #include "ui/properties/PropertyViewerInstall.h"
 #include "ui/toolbar/WinBar.h"
 
@@ -86,6 +89,39 @@ TEST_F(PropertyViewerChannelTest, TreeKeysAreTakenOnlyInTheTreeViewAndTheBarFoll
   w->efMain->ChangeSelection(0, 0);
   w->mClean();
   EXPECT_EQ(bar->XMLCallBack1->UpdateMsg.ToString(), "Cleaning XML...");
+  w->AlteredFromFile = false;
+  EXPECT_TRUE(w->Close());
+}
+
+TEST_F(PropertyViewerChannelTest, ATagChosenInAHolderSubmenuGoesIntoTheDocument) {
+  Write("tags.ctg",
+        "<arboletctagroot version=\"1.1\" groupable=\"true\" CurrGroup=\"Default\">"
+        "<CustTagRoot name=\"note\" group=\"Default\"><note/></CustTagRoot></arboletctagroot>");
+  Ref<WinCustomTags> holder = HolderWindows::MakeNewCustomTagWindow(File("tags.ctg"));
+  ASSERT_TRUE(holder);
+
+  Write("d.xml", "<a/>");
+  Ref<WinXHTMLEditor> w = Open("d.xml");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->FlipMode());
+  w->efMain->ChangeSelection(0, 0);
+
+  // The shared menu's holder submenu: titled with the group, the tag's item holding the window.
+  const Ref<HCMenu> root = New<HCMenu>();
+  const Ref<HCMenu> group = root->NewHierMenu("Insert tags");
+  group->Title = "Default";
+  group->NewItem("note")->UserData = holder;
+  root->NewItem("other")->UserData = New<FolderItem>("/tmp");
+  root->SelectedItem = 1;  // an item that is not a holder's: ignored
+  w->CMMLBMain->onHCMenuSelected(root);
+  EXPECT_EQ(w->efMain->Text(), "<a/>");
+  root->SelectedItem = 0;
+  group->SelectedItem = 0;
+  w->CMMLBMain->onHCMenuSelected(root);
+  EXPECT_NE(w->efMain->Text().find("<note/>"), String::npos) << w->efMain->Text();
+
+  holder->TagHolder->Changed = false;
+  holder->Close();
   w->AlteredFromFile = false;
   EXPECT_TRUE(w->Close());
 }
