@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "platform/gui/HTTPSocket.h"
 
 namespace guitest {
 
@@ -11,7 +12,12 @@ Application* gApp = nullptr;
 
 class GuiEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { App(); }
+  void SetUp() override {
+    App();
+    // No test reaches the network by itself: windows that check for updates when they open
+    // (the tool bar) see no network, so no request and no resolver thread outlives a test.
+    System::Network::SetIsConnectedHook([] { return false; });
+  }
 };
 
 const bool kRegistered = (::testing::AddGlobalTestEnvironment(new GuiEnvironment), true);
