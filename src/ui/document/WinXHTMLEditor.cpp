@@ -173,7 +173,7 @@ void WinXHTMLEditor::InitAsNew() {
     SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
   SetSaveLinesKind(AppEditorModule::PrefSaveLines());
   ScreenWindowModule::OSXSetWindowModified(*this, true);
-  ModificationSeconds = -1;
+  FileStampRead = FolderItem::Stamp();
   mInitUndoCache();
   Show();
   lbMain->VisualUnlock();

@@ -76,7 +76,7 @@ Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
     UndoPos = UndoPrevStates.Ubound();
     return false;
   }
-  UndoPrevStates.Append(RenderWithWhiteSetting(root, nullptr));
+  UndoPrevStates.Append(SnapshotText());
   UndoPrevExpansions.Append(lbMain->ExpansionData());
   undoIds_.Append(nextUndoId_++);
   UndoPos = UndoPrevExpansions.Ubound();
@@ -95,6 +95,15 @@ Integer WinXHTMLEditor::ClipUndoPos() {
 Integer WinXHTMLEditor::GetNextUndoNum() {
   const Integer p = ClipUndoPos();
   return p > 0 ? p - 1 : -1;
+}
+
+// The tree as stored, with no line ends or indentation added: parsed back with the same
+// white-space setting it gives the same tree, and its size follows the document's, not the
+// square of its depth.
+String WinXHTMLEditor::SnapshotText() {
+  FastString out;
+  if (root) root->Render(0, 0, 32, Tessel(), false, 0, nullptr, nullptr, out);
+  return out.GetResult().ToString();
 }
 
 Integer WinXHTMLEditor::GetNextRedoNum() {
