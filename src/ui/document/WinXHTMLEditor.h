@@ -317,6 +317,11 @@ class WinXHTMLEditor : public Window,
   // ---- Validation and the verdict ----
   void mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements);
   void mMenuVerify();
+  // The whole document's verdict, as the command line gives it for the file while nothing
+  // is edited, else for the text a save would write (judged: that text, in UTF-8); parsed
+  // gets the tree judged (to be disposed of), positions its nodes' byte offsets.
+  XMLParseExceptionRef DocumentVerdict(Boolean useDTD, String& judged, XML_ElementRef& parsed,
+                                       const XMLIntegerArrayRef& positions, const XMLCallBackRef& progress);
   void mValidateSelection();
   void lbMain_MouseOverRow(Integer row, const TreeVarRef& node);
   void SourceValidateAfterChange();
