@@ -36,6 +36,8 @@
 #include "xml/XMLParseException.h"
 #include "xml/XML_Element.h"
 
+class WinBar;
+
 class WinXHTMLEditor : public Window,
                        public DocumentWindowRole,
                        public XMLListOwner,
@@ -187,6 +189,7 @@ class WinXHTMLEditor : public Window,
   String SelCountText();
   void RelayString(const String& text);
   void RelayObject(const Ref<RefObject>& obj);
+  void RelayAltered();
   Ref<RefObject> RelayGetObj(const String& name);
 
   // ---- The contextual menu and the path popup ----
@@ -275,6 +278,9 @@ class WinXHTMLEditor : public Window,
   // Switches between the tree and the source view, carrying the selection across; false
   // when the edited source text does not parse (the window then stays in the source view).
   Boolean FlipMode();
+  // The bytes of text from start that the node there takes: an element's start tag, a
+  // comment or CDATA section whole, a text up to the next markup.
+  static Integer NodeSourceLength(const String& text, Integer start, Boolean isElement);
   void mFlipToText();
   void mFlipToObj();
   Boolean _EditScrollToSelection_Action();
@@ -364,6 +370,9 @@ class WinXHTMLEditor : public Window,
   // ---- The tool bar ----
   // Sets the bar's buttons for this window (when it is the front document).
   void UpdateToolBar();
+  // The tool bar when this window is the front document it serves; nil otherwise.
+  Ref<WinBar> FrontBar();
+  void BindFocusToToolBar();
   Boolean SourceTextExists() const override;
   Boolean RootHasChildren() const override;
   void SetMapTyping(Boolean on) override;
