@@ -14,6 +14,7 @@
 #include "app/MainPropertyViewer.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/XCMMData.h"
+#include "ui/document/TreeRowsSupport.h"
 #include "ui/document/WinXHTMLEditor.h"
 #include "ui/properties/WinPropertyViewer.h"
 #include "ui/toolbar/WinBar.h"
@@ -21,18 +22,12 @@
 namespace program {
 namespace {
 
+using treerows::RowOf;
+using treerows::SelectOnly;
+
 class DocumentWindowTest : public ProgramTest {
  protected:
   Ref<WinXHTMLEditor> Document() const { return TryCast<WinXHTMLEditor>(Front()); }
-  static Integer RowOf(const Ref<WinXHTMLEditor>& w, const std::string& name) {
-    for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row)
-      if (const TreeVarRef node = w->lbMain->XMLCell(row); node && node->Text.ToString() == name) return row;
-    return -1;
-  }
-  static void SelectOnly(const Ref<WinXHTMLEditor>& w, Integer row) {
-    for (Integer r = 0; r <= w->lbMain->uBoundRows; ++r) w->lbMain->SetSelected(r, false);
-    if (row >= 0) w->lbMain->SetSelected(row, true);
-  }
   // A press and release on the control, as a click does.
   void Click(const Ref<Control>& control, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget* widget = control->Widget();
