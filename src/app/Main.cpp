@@ -1,6 +1,8 @@
 #include "app/Main.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/AppDataFolders.h"
 #include "app/AppEditorModuleMedia.h"
@@ -13,6 +15,7 @@
 #include "app/AppWindowsHost.h"
 #include "app/MainDocumentMenu.h"
 #include "app/MenuItems.h"
+#include "app/NamedPictures.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Launch.h"
@@ -24,6 +27,7 @@
 #include "text/FolderStuff.h"
 #include "validation/AppEditorValidation.h"
 #include "validation/EventSocket.h"
+#include "validation/GuiCancelKeys.h"
 #include "validation/GuiValidationHost.h"
 #include "validation/MainDTD.h"
 #include "validation/MainDTDEditMenu.h"
@@ -68,6 +72,9 @@ struct Main::Service {
   GuiValidationHost host;
   ValidationHost* previousHost = nullptr;
   EventSocket::EventServer server;
+  // Escape or Control-period cancels a long DTD parse.
+  GuiCancelKeys cancelKeys;
+  DTDKeyboardHost* previousKeys = nullptr;
 };
 
 Main::Main(int& argc, char** argv) : Application(argc, argv) {
@@ -84,6 +91,7 @@ void Main::StopService() {
   if (!service_) return;
   service_->server.Stop();
   InstallValidationHost(service_->previousHost);
+  DTDModule::InstallKeyboardHost(service_->previousKeys);
   delete service_;
   service_ = nullptr;
 }
@@ -102,6 +110,11 @@ void Main::SetMenuBar(const Ref<Menu>& bar) {
 void Main::Event_Open() {
   try {
     if (!opened_) {
+      Step("MessageWindowLog");
+      // From now on what is logged for the message window shows there.
+      AppEditorModule::InstallMessageWindowLog();
+      Step("ShippedData");
+      (void)NamedPictures::ShippedPicturesLoad();
       Step("BuildDefaultEncodings");
       // Filled once per process, also when start-up runs again.
       if (BetterEncodingStuff::Count() < 0) BuildDefaultEncodings();
@@ -145,6 +158,7 @@ void Main::Event_Open() {
       };
       service_->host.showPreferences = [this] { _EditPreferences_Action(); };
       service_->previousHost = InstallValidationHost(&service_->host);
+      service_->previousKeys = DTDModule::InstallKeyboardHost(&service_->cancelKeys);
       service_->server.Start();
       Step("WinBar");
       if (Ref<Window> bar = AppWindowRoles::WinBar()) (void)bar;
@@ -200,7 +214,8 @@ void Main::Event_NewDocument() {
 }
 
 void Main::SetActivated(Boolean active) {
-  if (!active || !opened_) return;
+  // The bar is made at start-up; coming to the front only shows it.
+  if (!active || !opened_ || !HasWinBar()) return;
   if (ToolBarWindowRole* bar = AppWindowRoles::AsToolBar(AppWindowRoles::WinBar())) bar->BarShow();
 }
 
@@ -233,6 +248,8 @@ void Main::Event_EnableMenuItems() {
   if (NonFloaterCount() > 0) {
     FileClose()->Enable();
     FileCloseAll()->Enable();
+  } else if (WindowToClose()) {
+    FileClose()->Enable();
   }
   EditShowClipboard()->Enable();
   if (HasWinBar()) {
@@ -252,6 +269,8 @@ void Main::Event_EnableMenuItems() {
   TagsShowTagFolder()->Enable();
   CustomTagsNew()->Enable();
   FileOpenAny()->Enable();
+  // The weekly check runs by itself; the item asks for one now.
+  if (Ref<MenuItem> updates = FileCheckForUpdates()) updates->Enable();
   ToolsDTD()->Enable();
   FileDTDMatching()->Enable();
   HoldersDTDToHolder()->Enable();
@@ -331,8 +350,16 @@ void Main::_ApplicationAddMenuHandlers() {
 
 // ---- The handlers ------------------------------------------------------------------------
 
+// A floating window the person types in closes first (the message window, a holder);
+// otherwise the front window that is not floating.
+Ref<Window> Main::WindowToClose() {
+  const Ref<Window> key = Window::KeyWindow();
+  if (key && key->IsFloating()) return key;
+  return FrontNonFloater();
+}
+
 Boolean Main::_FileClose_Action() {
-  Ref<Window> w = FrontNonFloater();
+  Ref<Window> w = WindowToClose();
   if (!w) return true;
   if (DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(w)) document->SetClosingByMenu();
   w->Close();
@@ -727,46 +754,74 @@ void Main::OpenFileAsHolder(const Ref<FolderItem>& file, Boolean asDocument) {
   }
 }
 
+Boolean Main::CloseDocumentsAndHolders() {
+  // Back to front, so that the front-most document is asked last; an index past the
+  // count is passed over, since closing one window may take others with it.
+  AppWindowsHost& host = CurrentAppWindowsHost();
+  for (Integer i = WindowCount() - 1; i >= 0; --i) {
+    if (i >= WindowCount()) continue;
+    Ref<Window> w = WindowAt(i);
+    if (!w || !(AppWindowRoles::AsDocumentWindow(w) || host.IsWindowOf(w, "WinCustomTags"))) continue;
+    if (!CouldCloseWin(w)) return false;
+  }
+  return true;
+}
+
 Boolean Main::CloseAllWindows() {
   try {
-    // Front to back; a window that refuses ends it. Each pass closes one window, so the
-    // count bounds the loop even if a window stays listed after closing.
-    for (Integer pass = WindowCount(); pass > 0; --pass) {
+    if (!CloseDocumentsAndHolders()) return false;
+    // Then the other windows that show, front to back. The property viewer and the like
+    // hide instead of closing outside a quit: gone from sight, they count as closed. A
+    // window that stays in sight refused. Each window is asked once, which bounds the loop.
+    std::vector<Window*> asked;
+    for (;;) {
       Ref<Window> front;
-      for (Integer i = 0; i < WindowCount() && !front; ++i)
-        if (Ref<Window> w = WindowAt(i); w && !w->IsFloating()) front = w;
+      for (Integer i = 0; i < WindowCount() && !front; ++i) {
+        Ref<Window> w = WindowAt(i);
+        if (w && !w->IsFloating() && w->Visible() &&
+            std::find(asked.begin(), asked.end(), w.Get()) == asked.end())
+          front = w;
+      }
       if (!front) return true;
-      if (!CouldCloseWin(front)) return false;
+      asked.push_back(front.Get());
+      if (!CouldCloseWin(front) && front->Visible()) return false;
     }
   } catch (const RuntimeException& e) {
     XML_Commands::XMLMsgException(e, "App.CloseAllWindows");
     return false;
   }
-  return true;
 }
 
 void Main::TryQuit() {
+  if (tryQuitting_) return;
   tryQuitting_ = true;
   // Every document is asked first; one that the user keeps open cancels the quit before
-  // any window has closed.
+  // any window has closed, and the others forget the answers they gave.
+  auto cancel = [this] {
+    for (Integer i = 0; i < WindowCount(); ++i)
+      if (DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(WindowAt(i))) document->QuitCancelled();
+    tryQuitting_ = false;
+  };
   for (Integer i = 0; i < WindowCount(); ++i) {
     DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(WindowAt(i));
-    if (document && !document->ReadyToQuit()) {
-      tryQuitting_ = false;
-      return;
-    }
+    if (document && !document->ReadyToQuit()) return cancel();
   }
   WriteOpenTH();
-  // Then the windows close (each may still refuse), the others with the quitting flag;
-  // the preferences are written once all have closed (Event_Close).
-  if (CloseAllWindows() && Quit()) return;
-  tryQuitting_ = false;
+  // The documents and holders close (a holder may still refuse); then the quit closes
+  // every other window with the quitting flag (the tool bar, the property viewer and the
+  // palettes let themselves go only then), writes the preferences once (Event_Close) and
+  // leaves the event loop with status 0.
+  if (CloseDocumentsAndHolders() && Quit()) return;
+  cancel();
 }
 
 void Main::WriteOpenTH() { OpenTagHolders = CurrentAppWindowsHost().OpenHolderTitles(); }
 
 Ref<Window> Main::FrontHolder() { return CurrentAppWindowsHost().FrontHolder(); }
 
+// The front-most window a person works in: the tool bar, which carries the menus, comes to
+// the front when the menus are used and does not count.
 Boolean Main::DTDMatchInFront() {
-  return WindowCount() > 0 && ValidationMenuHandlers::IsDTDMatchWindow(WindowAt(0));
+  const Ref<Window> front = FrontNonFloater();
+  return front && ValidationMenuHandlers::IsDTDMatchWindow(front);
 }

@@ -172,10 +172,15 @@ class Main : public Application,
   // The name ends in ".ctg".
   static Boolean IsCustomTagFile(const Ref<FolderItem>& file);
   void OpenFileAsHolder(const Ref<FolderItem>& file, Boolean asDocument);
-  // Closes every window that is not floating, front to back; false when one refused.
+  // Closes the document and holder windows, back to front; false at the first refusal.
+  Boolean CloseDocumentsAndHolders();
+  // Close All: the document and holder windows, then every other window in sight that is
+  // not floating, front to back; false when one refused (stayed in sight).
   Boolean CloseAllWindows();
-  // Closes every window (each may refuse); when all closed, writes the preferences and
-  // quits. A refusal leaves the program running with the preferences unwritten.
+  // Asks every document whether it may close (a cancel ends the quit before anything
+  // closed), closes the documents and holders, then quits: every other window closes with
+  // the quitting flag, the preferences are written once and the event loop ends with 0.
+  // A refusal leaves the program running with the preferences unwritten.
   void TryQuit();
   // Keeps the titles of the open holder windows in OpenTagHolders.
   void WriteOpenTH();
@@ -187,7 +192,10 @@ class Main : public Application,
   void AddRecentFile(const Ref<FolderItem>& file);
   // The front holder window, nil when none.
   Ref<Window> FrontHolder();
-  // Whether the front-most window is the DTD match window.
+  // The window File > Close closes: a floating window that has the keyboard (the message
+  // window, a holder palette), else the front window in sight that is not floating.
+  static Ref<Window> WindowToClose();
+  // Whether the front-most window in sight that is not floating is the DTD match window.
   Boolean DTDMatchInFront();
 
   // The holder files and their names, in menu order.

@@ -533,6 +533,8 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
   const std::vector<String> expected = {"_InitFileTypes",
                                         "_NewAppInstance",
                                         "_ApplicationAddMenuHandlers",
+                                        "MessageWindowLog",
+                                        "ShippedData",
                                         "BuildDefaultEncodings",
                                         "CreateXMLGlobals",
                                         "SetIsOnOSX",

@@ -159,13 +159,28 @@ void WinXHTMLEditor::Event_Open() {
   SetPropVis();
   MainPropertyViewer::EditPropertyNone();
 
-  const Boolean sizeOnly = static_cast<bool>(MainWindowList::FindWinXHTMLEditor(Ref<Window>(this)));
+  const Ref<Window> other = MainWindowList::FindWinXHTMLEditor(Ref<Window>(this));
+  const Boolean sizeOnly = static_cast<bool>(other);
   AppEditorModule::SetPrefWinPos(kPosKey, Ref<Window>(this), sizeOnly);
+  // A further document opens down and to the right of the front one, so that both show;
+  // back at the top left when that would leave the screen.
+  if (other && !other->IsClosed()) {
+    Integer left = other->Left() + kCascadeStep, top = other->Top() + kCascadeStep;
+    if (Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen()) {
+      if (left + Width() > screen->AvailableLeft() + screen->AvailableWidth() ||
+          top + Height() > ScreenWindowModule::UsableScreenBottom())
+        left = Left(), top = Top();
+    }
+    SetBounds(left, top, Width(), Height());
+  }
   // Clear of the tool bar: on this desktop the bar is a window of its own, wherever it is.
   if (Ref<Window> bar = AppWindowRoles::WinBar(); bar && bar->Visible()) {
     const Integer below = bar->Top() + bar->Height() + 8;
     if (Top() < below) SetTop(below);
   }
+  // The property viewer stands beside the document, not behind it.
+  if (PropertyViewerRole* viewer = AppWindowRoles::AsPropertyViewer(MainPropertyViewer::PropertyViewer()))
+    viewer->PlaceBeside(Ref<Window>(this));
 
   if (!AppEditorModule::OpenFileInTree) FlipMode();
   UpdateFonts();
@@ -177,7 +192,8 @@ void WinXHTMLEditor::InitAsNew() {
   else
     SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
   SetSaveLinesKind(AppEditorModule::PrefSaveLines());
-  ScreenWindowModule::OSXSetWindowModified(*this, true);
+  // Nothing is changed yet: the modified mark comes with the first change.
+  ScreenWindowModule::OSXSetWindowModified(*this, false);
   ModificationSeconds = -1;
   mInitUndoCache();
   Show();

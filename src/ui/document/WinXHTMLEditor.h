@@ -271,6 +271,9 @@ class WinXHTMLEditor : public Window,
   // The save question before the program quits; false when the user cancels. After a
   // true answer the close asks nothing more.
   Boolean ReadyToQuit() override;
+  void QuitCancelled() override { quitAnswered_ = false; }
+  // How far a new document window stands from the front one.
+  static constexpr Integer kCascadeStep = 22;
   void SetClosingByMenu() override { ClosingByMenu = true; }
   void ReshowTree() override;
 

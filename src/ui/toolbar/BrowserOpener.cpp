@@ -2,6 +2,8 @@
 
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleShell.h"
+#include "platform/runtime/Shell.h"
+#include "text/FolderStuff.h"
 #include "ui/toolbar/DocumentCommands.h"
 #include "ui/toolbar/WinBar.h"
 
@@ -59,7 +61,21 @@ void BrowserOpener::BOEnabled(bool enabled) {
 bool BrowserOpener::ShowInBrowser(const String& path, Integer index) {
   if (index < 0 || index >= static_cast<Integer>(Paths.size())) return false;
   Ref<Shell> shell = AppEditorModule::ExecuteScript(DocumentCommands::Preview(Paths[index], path), String());
-  return shell && shell->ErrorCode() == 0;
+  if (shell && shell->ErrorCode() == 0) return true;
+  // Nothing shows: the person is told which program failed and why.
+  String why;
+  if (!shell || shell->ErrorCode() == Shell::kNotFound) {
+    why = "the program was not found.";
+  } else if (shell->ErrorCode() == Shell::kNotExecutable) {
+    why = "it is not a program that can be started.";
+  } else {
+    why = "it ended with status " + std::to_string(shell->ErrorCode());
+    const String& said = shell->Result();
+    const size_t end = said.find_first_of("\r\n");
+    why += said.empty() ? String(".") : " (" + said.substr(0, end) + ").";
+  }
+  FolderStuff::BeepBox("The document could not be shown in the browser '" + Paths[index] + "': " + why);
+  return false;
 }
 
 void BrowserOpener::Event_MenuChosen(const Ref<HCMenu>& menu) {

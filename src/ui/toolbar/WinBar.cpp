@@ -1,6 +1,7 @@
 #include "ui/toolbar/WinBar.h"
 
 #include <QMenuBar>
+#include <algorithm>
 #include <QWidget>
 
 #include "app/AppEditorModulePrefs.h"
@@ -98,13 +99,13 @@ Ref<T> WinBar::AddButtonOf(const Ref<T>& button, const String& name, Ref<Picture
   return button;
 }
 
-WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
+WinBar::WinBar() : Window(kFrameFloating, 750, kStripHeight) {
   // Layout: the application's menus live on this window.
   if (Main* app = App()) {
     if (app->MenuBar()) SetMenuBar(app->MenuBar()->NewQtMenuBar());
   }
-  SetMinSize(640, 44);
-  SetMaxSize(30000, 44);
+  SetMinSize(640, kStripHeight);
+  SetMaxSize(30000, kStripHeight);
   SetHasBackColor(true);
   SetBackColor(Color(0xB7, 0xB7, 0xB7));
   SetTitle("");
@@ -485,10 +486,29 @@ void WinBar::SetSize() {
     const Integer x = AppEditorModule::GetPrefInteger("toolbar.x");
     const Integer y = AppEditorModule::GetPrefInteger("toolbar.y");
     const Integer width = hcScriptRun->Left() + hcScriptRun->Width() + 4;
-    AppEditorModule::SetWinSize(this, x ? x : Left(), y ? y : Top(), width, Height());
+    Integer left = x ? x : Left(), top = y ? y : Top();
+    // On the screen's available area, title bar and menus included: a bar that was docked
+    // at the top gets a title bar above its menus.
+    if (Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen()) {
+      const Integer menus = MenuBarWidget() ? MenuBarWidget()->sizeHint().height() : 0;
+      const Integer minTop = screen->AvailableTop() + TitleBarHeight() + menus;
+      const Integer maxTop = screen->AvailableTop() + screen->AvailableHeight() - Height();
+      const Integer maxLeft = screen->AvailableLeft() + screen->AvailableWidth() - width;
+      top = std::clamp(top, minTop, std::max(minTop, maxTop));
+      left = std::clamp(left, screen->AvailableLeft(), std::max(screen->AvailableLeft(), maxLeft));
+    }
+    AppEditorModule::SetWinSize(this, left, top, width, Height());
     AppEditorModule::kWinderTop = -2000000;
   }
   IsSettingUp = false;
+}
+
+Integer WinBar::TitleBarHeight() const {
+  // What the window manager gives the window above its client area, once it is framed;
+  // before that, a common title bar's height.
+  const QWidget* w = Widget();
+  const Integer framed = w ? w->geometry().top() - w->frameGeometry().top() : 0;
+  return framed > 0 ? framed : kTitleBarAllowance;
 }
 
 void WinBar::PositionControls() {
@@ -519,17 +539,38 @@ void WinBar::SetDetached(Boolean detached) {
 
 void WinBar::ToggleVis() {
   UserHatesMe = !UserHatesMe;
+  if (MenuBarWidget()) {
+    // The menus live on this bar, so the command never hides it: it folds the tool strip
+    // away, leaving the menus, and unfolds it again.
+    const Integer height = UserHatesMe ? 0 : kStripHeight;
+    SetMinSize(MinWidth(), height);
+    SetMaxSize(MaxWidth(), height);
+    SetHeight(height);
+    Show();
+    ScreenWindowModule::PlaceAllWindows();
+    return;
+  }
   SetVisible(!UserHatesMe);
   if (!UserHatesMe) ScreenWindowModule::PlaceAllWindows();
 }
 
-// The bar carries the menus here, so it also shows while no document window is open.
+Boolean WinBar::Folded() const { return UserHatesMe && MenuBarWidget(); }
+
+// The bar carries the menus here, so it also shows while no document window is open, and
+// whenever the program comes to the front.
 void WinBar::BarShow() {
-  if (!UserHatesMe || !FrontDocWindow()) Show();
+  if (!UserHatesMe || !FrontDocWindow() || MenuBarWidget()) Show();
 }
 
 bool WinBar::Event_CancelClose(bool quitting) {
   if (!quitting) {
+    // The bar carries the program's menus: closing it closes the program, as closing the
+    // main window of an application does here. The documents are asked first; when one
+    // is kept open, the bar stays. The quit closes the bar itself with the quitting flag.
+    if (Main* app = App(); app && MenuBarWidget()) {
+      app->TryQuit();
+      return true;
+    }
     if (!UserHatesMe) ToggleVis();
     return true;
   }

@@ -54,8 +54,16 @@ class WinBar : public Window, public ToolBarWindowRole {
   // The front document window's tool-bar side; nil when there is none.
   static ToolBarDocument* CanGetFrontDocWin(Ref<Window>& w);
 
-  // ToolBarWindowRole.
+  // The height of the strip of tools under the menus.
+  static constexpr Integer kStripHeight = 44;
+  // Room left above a detached bar for a title bar the window manager has not drawn yet.
+  static constexpr Integer kTitleBarAllowance = 30;
+
+  // ToolBarWindowRole. Where the bar carries the menus, ToggleVis folds the tool strip
+  // away instead of hiding the bar (and unfolds it again).
   void ToggleVis() override;
+  // The tool strip is folded away, the menus left.
+  Boolean Folded() const;
   Boolean Detatched() const override { return rDetached; }
   void SetDetached(Boolean detached) override;
   void SetCommentTip() override;
@@ -122,6 +130,8 @@ class WinBar : public Window, public ToolBarWindowRole {
   void RegisterTips();
   void RunCommand(ToolCommand command);
   void KeyDownTimer_Action();
+  // The height of the title bar above the window's menus.
+  Integer TitleBarHeight() const;
 
   Boolean IsSettingUp = false;
   Boolean UserHatesMe = false;
