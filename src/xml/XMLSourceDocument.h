@@ -14,6 +14,9 @@ class XMLSourceDocument : public XML_Element {
   // position counted from 0.
   Tessel Violation;
   Integer ViolationPos = -1;
+  // Its line and column (see XMLParseException::LineAndColumnOf); 0 when there is none.
+  Integer ViolationLine = 0;
+  Integer ViolationColumn = 0;
 
   // The elements whose content was white space alone, which a parse that drops such
   // white space leaves without children (an EMPTY element must have none at all).
@@ -29,6 +32,8 @@ class XMLSourceDocument : public XML_Element {
   void ClearViolation() {
     Violation = Tessel();
     ViolationPos = -1;
+    ViolationLine = 0;
+    ViolationColumn = 0;
   }
 };
 
