@@ -80,8 +80,9 @@ class TestClipViewer : public PlainWindow, public ClipboardViewerRole {
 TEST_F(ShellServicesTest, ClipboardTextRoundTripsAsUTF8) {
   Ref<TestClipViewer> viewer = NewWindow<TestClipViewer>();
   MainClipboard::OpenClip = viewer;
-  const String text = "caf\xC3\xA9 \xE2\x82\xAC <a>\r";
-  MainClipboard::SetClipBoard(text);
+  // The desktop gets LF line ends.
+  MainClipboard::SetClipBoard("caf\xC3\xA9 \xE2\x82\xAC <a>\r<b>\r\n");
+  const String text = "caf\xC3\xA9 \xE2\x82\xAC <a>\n<b>\n";
   EXPECT_EQ(MainClipboard::GetClipBoard(), text);
   EXPECT_EQ(viewer->shown, std::vector<String>{text});
 

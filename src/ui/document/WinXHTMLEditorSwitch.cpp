@@ -87,15 +87,24 @@ Boolean WinXHTMLEditor::FlipMode() {
     ParseWithWhiteSetting(fresh, sourceText, err, table);
     if (err) {
       fresh->Dispose();
-      FolderStuff::BeepBox(
-          "The the source code is invalid. You need to fix it before you can view the XML as a tree." +
-          MsgDTDParseError());
+      // The caret goes where the parse stopped, and the message says why and where.
+      if (err->CharPos >= 0 && err->CharPos <= static_cast<Integer>(sourceText.size())) {
+        Integer start = err->CharPos;
+        Integer length = 0;
+        AppEditorModule::ByteToU8Pos(Tessel(sourceText), start, length);
+        efMain->ChangeSelection(start, 0);
+      }
+      const String where = err->LineAndColumn();
+      FolderStuff::BeepBox(err->Reason.ToString() + (where.empty() ? String() : " (" + where + ")") +
+                           "\r\rYou need to fix the source before you can view the XML as a tree." +
+                           MsgDTDParseError());
       return false;
     }
     const XML_ElementRef old = root;
     root = fresh;
     lbMain->UseRoot(root);
     if (old && old != root) old->Dispose();
+    KeepSource(Tessel(sourceText));
     if (Ref<WinErrors> errors = WinErrors::Existing()) errors->Close();
   }
 
@@ -202,6 +211,7 @@ void WinXHTMLEditor::efMain_TextChange() {
     if (ModeIsSource && root) {
       root->Dispose();
       lbMain->XMLInit();
+      KeepSource(Tessel());
     }
     // Nothing taken before the text changed may come back in the tree view.
     mClearXMLUndos();

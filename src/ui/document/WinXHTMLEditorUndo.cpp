@@ -134,6 +134,7 @@ void WinXHTMLEditor::LoadUndoNum(Integer index) {
   TreeListLock lock(*lbMain);
   lbMain->UseRoot(root);
   if (old && old != root) old->Dispose();
+  KeepSource(Tessel(UndoPrevStates[index]));
   lbMain->ExpansionDataSet(UndoPrevExpansions[index]);
   lock.UnlockAndCallChange();
   // Back at the saved file's state the document is no longer modified.
