@@ -7,6 +7,7 @@
 #include "AppTestSupport.h"
 #include "WindowTestSupport.h"
 #include "app/AppEditorModuleMessages.h"
+#include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleShell.h"
 #include "platform/gui/Launch.h"
 
@@ -67,7 +68,7 @@ TEST_F(ShellServicesTest, TheDownloadPageGoesToTheDesktopsBrowser) {
   SetShowURLHook([&](const String& url) { return opened.push_back(url), true; });
   AppEditorModule::OnlineDownload();
   SetShowURLHook(nullptr);
-  EXPECT_EQ(opened, std::vector<String>{AppEditorModule::kDownloadPage});
+  EXPECT_EQ(opened, std::vector<String>{AppEditorModule::DownloadPage});
 }
 
 class TestClipViewer : public PlainWindow, public ClipboardViewerRole {

@@ -124,7 +124,8 @@ void WinXHTMLEditor::LoadUndoNum(Integer index) {
     parsed->Dispose();
     FolderStuff::BeepBox(
         "An internal error (exception) occurred in 'LoadUndoNum'. Please report it to the Arbolet "
-        "developers at support@arbolet.org.");
+        "developers at " +
+        AppEditorModule::SupportAddress + ".");
     return;
   }
   UndoPos = index;
