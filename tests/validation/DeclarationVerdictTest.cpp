@@ -128,6 +128,11 @@ TEST_F(DeclarationVerdictTest, ReferencesInDefaultsAreAttributeValueReferences) 
       {"declared before", doc("<!ENTITY e \"v\">", "&e;"), "valid"},
       {"character and predefined references", doc("", "&#118;&amp;&lt;"), "valid"},
   };
+  // A default is normalised, its entities expanded, before it is compared.
+  EXPECT_EQ(Verdict(Doc("<!ELEMENT doc EMPTY><!ENTITY e \"v\"><!ATTLIST doc a CDATA #FIXED \"&e;\">",
+                        "<doc a=\"v\"/>")),
+            "");
+  EXPECT_EQ(Verdict(Doc("<!ELEMENT doc EMPTY><!ENTITY e \"v\"><!ATTLIST doc a (v|w) \"&e;\">", "<doc/>")), "");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const String v = Verdict(row.text);

@@ -57,7 +57,11 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   efMain->onTextChange = [this] { efMain_TextChange(); };
   efMain->onEnterKey = [this] { return static_cast<bool>(efMain_EnterKey()); };
   efMain->onKeyDown = [this](const String& key) { return static_cast<bool>(efMain_KeyDown(key)); };
-  efMain->onOpen = [this] { efMain->SetUndos(10); };
+  efMain->onOpen = [this] {
+    efMain->SetUndos(10);
+    UpdateLblTextSize();
+    UpdateToolBar();
+  };
   lbMain->onExpansionChanged = [this] { lbMain_ExpansionChanged(); };
   lbMain->onListDoubleClick = [this] { lbMain_DoubleClick(); };
   lbMain->onKeyDown = [this](const String& key) { return static_cast<bool>(HandleKey(key)); };
@@ -71,6 +75,7 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   pbUTF->onOpen = [this] { pbUTF_Open(); };
   AddMenuHandlers();
   AddDocumentCommandHandlers();
+  BindFocusToToolBar();
   pbUTF->onMenuChosen = [this](const Ref<HCMenu>& menu) { pbUTF_MenuChosen(menu); };
 }
 
@@ -154,13 +159,28 @@ void WinXHTMLEditor::Event_Open() {
   SetPropVis();
   MainPropertyViewer::EditPropertyNone();
 
-  const Boolean sizeOnly = static_cast<bool>(MainWindowList::FindWinXHTMLEditor(Ref<Window>(this)));
+  const Ref<Window> other = MainWindowList::FindWinXHTMLEditor(Ref<Window>(this));
+  const Boolean sizeOnly = static_cast<bool>(other);
   AppEditorModule::SetPrefWinPos(kPosKey, Ref<Window>(this), sizeOnly);
+  // A further document opens down and to the right of the front one, so that both show;
+  // back at the top left when that would leave the screen.
+  if (other && !other->IsClosed()) {
+    Integer left = other->Left() + kCascadeStep, top = other->Top() + kCascadeStep;
+    if (Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen()) {
+      if (left + Width() > screen->AvailableLeft() + screen->AvailableWidth() ||
+          top + Height() > ScreenWindowModule::UsableScreenBottom())
+        left = Left(), top = Top();
+    }
+    SetBounds(left, top, Width(), Height());
+  }
   // Clear of the tool bar: on this desktop the bar is a window of its own, wherever it is.
   if (Ref<Window> bar = AppWindowRoles::WinBar(); bar && bar->Visible()) {
     const Integer below = bar->Top() + bar->Height() + 8;
     if (Top() < below) SetTop(below);
   }
+  // The property viewer stands beside the document, not behind it.
+  if (PropertyViewerRole* viewer = AppWindowRoles::AsPropertyViewer(MainPropertyViewer::PropertyViewer()))
+    viewer->PlaceBeside(Ref<Window>(this));
 
   if (!AppEditorModule::OpenFileInTree) FlipMode();
   UpdateFonts();
@@ -172,8 +192,14 @@ void WinXHTMLEditor::InitAsNew() {
   else
     SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
   SetSaveLinesKind(AppEditorModule::PrefSaveLines());
+<<<<<<< HEAD
   ScreenWindowModule::OSXSetWindowModified(*this, true);
   FileStampRead = FolderItem::Stamp();
+=======
+  // Nothing is changed yet: the modified mark comes with the first change.
+  ScreenWindowModule::OSXSetWindowModified(*this, false);
+  ModificationSeconds = -1;
+>>>>>>> main
   mInitUndoCache();
   Show();
   lbMain->VisualUnlock();
@@ -197,6 +223,7 @@ void WinXHTMLEditor::Event_Activate() {
     efMain->CPMakeSelUpdateEvent();
   }
   UpdateToolBar();
+  SetTextEditLblVis(ModeIsSource);
 }
 
 void WinXHTMLEditor::Event_Moved() {
@@ -238,8 +265,23 @@ void WinXHTMLEditor::MouseOverRow(Integer row, const TreeVarRef& node) { lbMain_
 
 void WinXHTMLEditor::ParsingErrOccured(const String& text) { FolderStuff::BeepBox(text); }
 
+// The rows are rebuilt under the new view settings; the open and the selected nodes that
+// still have rows stay open and selected.
 void WinXHTMLEditor::ReshowTree() {
-  if (root && ModeIsXML) lbMain->UseRoot(root);
+  if (!root || !ModeIsXML) return;
+  std::vector<TreeVarRef> opened, selected;
+  for (Integer row = 0; row <= lbMain->uBoundRows; ++row) {
+    if (lbMain->RowExpanded(row)) opened.push_back(lbMain->XMLCell(row));
+    if (lbMain->RowSelected(row)) selected.push_back(lbMain->XMLCell(row));
+  }
+  TreeListLock lock(*lbMain);
+  lbMain->UseRoot(root);
+  // Top down: an element's row exists once its parent's row is open.
+  for (const TreeVarRef& node : opened)
+    if (const Integer row = lbMain->GetRowOfXML(node); row >= 0) lbMain->SetExpanded(row, true);
+  for (const TreeVarRef& node : selected)
+    if (const Integer row = lbMain->GetRowOfXML(node); row >= 0) lbMain->SetSelected(row, true);
+  lock.UnlockAndCallChange();
 }
 
 // ---- Close ----------------------------------------------------------------------------------
@@ -311,16 +353,7 @@ Integer WinXHTMLEditor::SaveLinesKind() const {
   return 1;
 }
 
-String WinXHTMLEditor::SaveLinesAs() const {
-  switch (SaveLinesKind()) {
-    case 0:
-      return "\r";
-    case 2:
-      return "\r\n";
-    default:
-      return "\n";
-  }
-}
+String WinXHTMLEditor::SaveLinesAs() const { return AppEditorModule::LineEndText(SaveLinesKind()); }
 
 void WinXHTMLEditor::SetSaveLinesKind(Integer kind) {
   if (!pbUTF->HCRoot) return;

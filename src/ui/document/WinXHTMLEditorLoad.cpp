@@ -127,6 +127,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       lbMain->UseRoot(root);  // tears the old tree down
       if (old && old != root) old->Dispose();
       efSourceChanged = false;
+      KeepSource(source);
     }
     read.text = Tessel();
     // The snapshots start from the tree just read; a document shown as text has none yet.
@@ -143,9 +144,9 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       Show();
     }
     if (ModeIsSource) {
-      lblLines->SetVisible(true);
-      lblBytes->SetVisible(true);
+      UpdateLblTextSize();
       efMain->CPMakeSelUpdateEvent();
+      SetTextEditLblVis(true);
     }
     RestoreRFData();
     UpdateSelCount();
@@ -200,7 +201,7 @@ Boolean WinXHTMLEditor::FileChangedOnDisk() const {
 void WinXHTMLEditor::mReloadFile() {
   try {
     ClearFocus();
-    LoadFile(MyFile);
+    if (LoadFile(MyFile) && ModeIsXML) NowIsAfterChange();
   } catch (const RuntimeException& e) {
     AppEditorModule::MsgExType(e, "WinArbolet.mReloadFile");
   }

@@ -54,6 +54,13 @@ void WinXHTMLEditor::mInitUndoCache() {
 Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
   const Integer limit = AppEditorModule::MaxXMLUndos;
   if (limit == 0 || !root) return false;
+  // A second after-change step of one change (the relay's after the tree's own) finds the
+  // document as the current snapshot holds it: no snapshot that Undo would step over.
+  String state = RenderWithWhiteSetting(root, nullptr);
+  if (UndoPos >= 0 && UndoPos < UndoPrevStates.Count() && UndoPrevStates[UndoPos] == state) {
+    UndoPrevExpansions[UndoPos] = lbMain->ExpansionData();
+    return true;
+  }
   // The redo branch goes.
   if (UndoPos >= 0) {
     if (UndoPrevStates.Ubound() > UndoPos) {
@@ -76,7 +83,7 @@ Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
     UndoPos = UndoPrevStates.Ubound();
     return false;
   }
-  UndoPrevStates.Append(SnapshotText());
+  UndoPrevStates.Append(std::move(state));
   UndoPrevExpansions.Append(lbMain->ExpansionData());
   undoIds_.Append(nextUndoId_++);
   UndoPos = UndoPrevExpansions.Ubound();
@@ -95,15 +102,6 @@ Integer WinXHTMLEditor::ClipUndoPos() {
 Integer WinXHTMLEditor::GetNextUndoNum() {
   const Integer p = ClipUndoPos();
   return p > 0 ? p - 1 : -1;
-}
-
-// The tree as stored, with no line ends or indentation added: parsed back with the same
-// white-space setting it gives the same tree, and its size follows the document's, not the
-// square of its depth.
-String WinXHTMLEditor::SnapshotText() {
-  FastString out;
-  if (root) root->Render(0, 0, 32, Tessel(), false, 0, nullptr, nullptr, out);
-  return out.GetResult().ToString();
 }
 
 Integer WinXHTMLEditor::GetNextRedoNum() {
@@ -126,7 +124,8 @@ void WinXHTMLEditor::LoadUndoNum(Integer index) {
     parsed->Dispose();
     FolderStuff::BeepBox(
         "An internal error (exception) occurred in 'LoadUndoNum'. Please report it to the Arbolet "
-        "developers at support@arbolet.org.");
+        "developers at " +
+        AppEditorModule::SupportAddress + ".");
     return;
   }
   UndoPos = index;
@@ -136,6 +135,7 @@ void WinXHTMLEditor::LoadUndoNum(Integer index) {
   TreeListLock lock(*lbMain);
   lbMain->UseRoot(root);
   if (old && old != root) old->Dispose();
+  KeepSource(Tessel(UndoPrevStates[index]));
   lbMain->ExpansionDataSet(UndoPrevExpansions[index]);
   lock.UnlockAndCallChange();
   // Back at the saved file's state the document is no longer modified.
