@@ -192,14 +192,9 @@ void WinXHTMLEditor::InitAsNew() {
   else
     SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
   SetSaveLinesKind(AppEditorModule::PrefSaveLines());
-<<<<<<< HEAD
-  ScreenWindowModule::OSXSetWindowModified(*this, true);
-  FileStampRead = FolderItem::Stamp();
-=======
   // Nothing is changed yet: the modified mark comes with the first change.
   ScreenWindowModule::OSXSetWindowModified(*this, false);
-  ModificationSeconds = -1;
->>>>>>> main
+  FileStampRead = FolderItem::Stamp();
   mInitUndoCache();
   Show();
   lbMain->VisualUnlock();
