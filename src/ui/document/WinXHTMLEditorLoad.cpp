@@ -137,6 +137,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
     if (ModeIsSource) {
       lblLines->SetVisible(true);
       lblBytes->SetVisible(true);
+      UpdateLblTextSize();
       efMain->CPMakeSelUpdateEvent();
     }
     RestoreRFData();

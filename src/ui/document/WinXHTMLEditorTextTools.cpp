@@ -65,9 +65,9 @@ void WinXHTMLEditor::mGotoByte() {
 
 void WinXHTMLEditor::UpdateLblTextSize() {
   if (!efMain) return;
-  const String text = efMain->Text();
-  const String bytes = "Bytes: " + std::to_string(SourceTextTools::ByteCount(text));
-  const String lines = "Lines: " + std::to_string(SourceTextTools::LineCount(text));
+  // The field keeps both counts as the text changes: no pass over the text per key.
+  const String bytes = "Bytes: " + std::to_string(efMain->ByteLength());
+  const String lines = "Lines: " + std::to_string(efMain->LineCount());
   if (lblBytes && lblBytes->Text() != bytes) lblBytes->SetText(bytes);
   if (lblLines && lblLines->Text() != lines) lblLines->SetText(lines);
 }

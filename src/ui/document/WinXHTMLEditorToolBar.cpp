@@ -11,7 +11,7 @@ void WinXHTMLEditor::UpdateToolBar() {
     ToolBar::Bar()->SetControlsEnabled(Ref<Window>(this));
 }
 
-Boolean WinXHTMLEditor::SourceTextExists() const { return efMain && !efMain->Text().empty(); }
+Boolean WinXHTMLEditor::SourceTextExists() const { return efMain && efMain->Length() > 0; }
 
 Boolean WinXHTMLEditor::RootHasChildren() const { return root && root->UboundChild() >= 0; }
 
