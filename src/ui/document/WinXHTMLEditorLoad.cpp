@@ -136,6 +136,8 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       Show();
     }
     if (ModeIsSource) {
+      lblLines->SetVisible(true);
+      lblBytes->SetVisible(true);
       UpdateLblTextSize();
       efMain->CPMakeSelUpdateEvent();
       SetTextEditLblVis(true);
