@@ -61,7 +61,7 @@ TEST_F(DeclarationVerdictTest, ContentSpecificationsFollowTheGrammar) {
   // The byte of the break is reported.
   const String text = Doc("<!ELEMENT doc ANY><!ELEMENT y (x|)>", "<doc/>");
   const String v = Verdict(text);
-  EXPECT_NE(v.find(" At byte " + std::to_string(text.find("|)") + 1) + "."), String::npos) << v;
+  EXPECT_NE(v.find(" At byte " + std::to_string(text.find("|)") + 1) + ","), String::npos) << v;
 }
 
 TEST_F(DeclarationVerdictTest, AttributeListsFollowTheGrammar) {
@@ -256,7 +256,7 @@ TEST_F(DeclarationVerdictTest, AZeroByteAfterAnASCIIDeclarationIsAnIllegalCharac
     const String v = Verdict(text, false);
     EXPECT_EQ(Class(v), "badly-formed") << v;
     EXPECT_NE(v.find("U+0000"), String::npos) << v;
-    EXPECT_NE(v.find(" At byte " + std::to_string(nul) + "."), String::npos) << v;
+    EXPECT_NE(v.find(" At byte " + std::to_string(nul) + ","), String::npos) << v;
   }
 }
 
