@@ -264,6 +264,11 @@ void SetPrefInteger(const String& key, Integer value) { SetPrefString(key, IntSt
 
 Boolean GetPrefBoolean(const String& key) { return Tessel(GetPrefString(key)).Operator_Compare("true") == 0; }
 
+Boolean GetPrefBoolean(const String& key, Boolean absent) {
+  const String value = GetPrefString(key);
+  return value.empty() ? absent : Tessel(value).Operator_Compare("true") == 0;
+}
+
 void SetPrefBoolean(const String& key, Boolean value) { SetPrefString(key, value ? "true" : "false"); }
 
 XML_ElementRef GetChildPrefXML(const String& key, const String& child) {

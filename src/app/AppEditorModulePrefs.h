@@ -80,6 +80,8 @@ Integer GetPrefInteger(const String& key);
 void SetPrefInteger(const String& key, Integer value);
 // The text equals "true" ignoring letter case.
 Boolean GetPrefBoolean(const String& key);
+// The same, answering absent when the preferences hold no value for key.
+Boolean GetPrefBoolean(const String& key, Boolean absent);
 void SetPrefBoolean(const String& key, Boolean value);
 
 // The child key of a key; both levels are created when missing.

@@ -6,6 +6,7 @@
 
 #include "app/AppDataFolders.h"
 #include "app/AppEditorModuleMedia.h"
+#include "app/AppEditorModuleMenus.h"
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
@@ -13,6 +14,7 @@
 #include "app/AppShellHost.h"
 #include "app/AppWindowRoles.h"
 #include "app/AppWindowsHost.h"
+#include "app/HolderFileNames.h"
 #include "app/MainDocumentMenu.h"
 #include "app/MenuItems.h"
 #include "app/NamedPictures.h"
@@ -23,6 +25,7 @@
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/runtime/StandardFolders.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
 #include "validation/AppEditorValidation.h"
@@ -44,7 +47,10 @@ Main* gMain = nullptr;
 const char* const kNotFoundPrefix = "The file '";
 const char* const kNotFoundSuffix = "' could not be found.";
 const char* const kHolderFolderName = "Holders";
-const char* const kHolderSuffix = ".ctg";
+const char* const kHolderPicturesName = "HolderPictures";
+const char* const kHolderFolderOccupied =
+    "Can't create the custom element folder as there is another file occupying it's place. Remove this "
+    "file please.";
 
 // The name holds something besides spaces.
 bool HasVisibleText(const String& text) { return text.find_first_not_of(' ') != String::npos; }
@@ -84,7 +90,10 @@ Main::Main(int& argc, char** argv) : Application(argc, argv) {
 
 Main::~Main() {
   StopService();
-  if (gMain == this) gMain = nullptr;
+  if (gMain == this) {
+    gMain = nullptr;
+    FolderStuff::SetAfterMessageHook(nullptr);
+  }
 }
 
 void Main::StopService() {
@@ -98,7 +107,11 @@ void Main::StopService() {
 
 Main* App() { return gMain; }
 
-void Main::Register() { gMain = this; }
+void Main::Register() {
+  gMain = this;
+  // After every message box the menus come up to date, the document windows' items held off.
+  FolderStuff::SetAfterMessageHook([] { AppEditorModule::DisableMenus(); });
+}
 
 void Main::SetMenuBar(const Ref<Menu>& bar) {
   menuBar_ = bar;
@@ -421,14 +434,14 @@ Boolean Main::_CustomTagArray_Action(Integer index) {
 }
 
 Boolean Main::_CustomTagsNew_Action() {
-  if (CurrentAppWindowsHost().NewHolder()) BuildCustomTagFiles();
+  // The holders' host asks for the name, makes the file, rescans and opens it.
+  CurrentAppWindowsHost().NewHolder();
   return true;
 }
 
 Boolean Main::_TagsShowTagFolder_Action() {
-  Ref<FolderItem> folder = AppDataFolders::Item(kHolderFolderName);
-  if (folder && !folder->Exists()) folder->CreateAsFolder();
-  FolderStuff::ShowFolder(folder);
+  if (!CustomTagFolder) BuildCustomTagFiles();
+  FolderStuff::ShowFolder(CustomTagFolder);
   return true;
 }
 
@@ -558,21 +571,31 @@ void Main::BuildDTDMatching() {
 void Main::BuildCustomTagFiles() {
   CustomTagFiles.Clear();
   CustomTagNames.Clear();
-  Ref<FolderItem> folder = AppDataFolders::Item(kHolderFolderName);
-  if (folder && folder->Directory()) {
-    const String suffix = kHolderSuffix;
-    for (Integer i = 1; i <= folder->Count(); ++i) {
-      Ref<FolderItem> f = folder->Item(i);
-      if (!f || !f->Visible() || f->Directory()) continue;
-      String name = f->Name();
-      if (name.size() > suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        name.resize(name.size() - suffix.size());
-      CustomTagFiles.Append(f);
-      CustomTagNames.Append(name);
+  try {
+    if (!CustomTagFolder) CustomTagFolder = AppDataFolders::Item(kHolderFolderName);
+    if (!CustomTagFolder) return;
+    if (!CustomTagFolder->Exists()) {
+      SpecialFolder::MakeFolders(CustomTagFolder);
+    } else if (!CustomTagFolder->Directory()) {
+      FolderStuff::BeepBox(kHolderFolderOccupied);
+      return;
     }
+    HolderPictures = CustomTagFolder->Child(kHolderPicturesName);
+    if (HolderPictures && !HolderPictures->Exists())
+      HolderPictures->CreateAsFolder();
+    else if (HolderPictures && !HolderPictures->Directory())
+      HolderPictures = nullptr;
+    const Integer count = CustomTagFolder->Count();
+    for (Integer i = 1; i <= count; ++i) {
+      Ref<FolderItem> f = CustomTagFolder->Item(i);
+      if (!f || !f->Exists() || f->Directory()) continue;
+      if (!HolderFileNames::IsCustomTagFile(f) || !FolderStuff::CanReadFile(f)) continue;
+      CustomTagFiles.Append(f);
+      CustomTagNames.Append(HolderFileNames::ctfFileName(f));
+    }
+  } catch (const RuntimeException& e) {
+    XML_Commands::XMLMsgException(e, "BuildCustomTagFiles");
   }
-  BuildISOEntities();
 }
 
 void Main::BuildRecentFiles() {
@@ -626,9 +649,18 @@ void Main::StartUp() {
 }
 
 void Main::ReOpenCTags() {
-  for (Integer i = 0; i <= OpenTagHolders.Ubound(); ++i)
-    for (Integer k = 0; k <= CustomTagNames.Ubound(); ++k)
-      if (CustomTagNames[k] == OpenTagHolders[i]) OpenFileAsHolder(CustomTagFiles[k], false);
+  if (!AppEditorModule::PrefExists("openctags")) return;
+  XML_ElementRef list = AppEditorModule::GetPrefXML("openctags");
+  for (Integer i = list->UboundChild(); i >= 0; --i) {
+    XML_ElementRef entry = list->XMLChild(i);
+    if (!entry || !entry->Name().Equals(Tessel("ctag"))) continue;
+    const Tessel title(AppEditorModule::GetPrefXMLVal(entry));
+    for (Integer k = CustomTagFiles.Ubound(); k >= 0; --k) {
+      if (Tessel(HolderFileNames::ctfFileName(CustomTagFiles[k])).Operator_Compare(title) != 0) continue;
+      AttemptOpen(CustomTagFiles[k], false);
+      break;
+    }
+  }
 }
 
 void Main::BuildRecentMenu() {
@@ -739,12 +771,10 @@ void Main::CloseFirstUntitledWindow() {
   }
 }
 
-Boolean Main::IsCustomTagFile(const Ref<FolderItem>& file) {
-  if (!file) return false;
-  const String name = file->Name();
-  const String suffix = kHolderSuffix;
-  return name.size() >= suffix.size() &&
-         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+Boolean Main::IsCustomTagFile(const Ref<FolderItem>& file) { return HolderFileNames::IsCustomTagFile(file); }
+
+void Main::MakeNewCustomTagWindow(const Ref<FolderItem>& file) {
+  if (file && file->Exists()) CurrentAppWindowsHost().AttemptOpenWorked(file, true);
 }
 
 void Main::OpenFileAsHolder(const Ref<FolderItem>& file, Boolean asDocument) {

@@ -13,6 +13,7 @@
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
 #include "validation/MainDTD.h"
+#include "validation/ValidatorThread.h"
 #include "xml/XML_Commands.h"
 
 Integer MainCore::MaxRMenuSize = 0;
@@ -135,12 +136,26 @@ void AppendEntry(const XML_ElementRef& parent, const char* name, const String& t
   parent->NewElementChild(name)->AddText(Tessel(PrefEscapeValue(text)));
 }
 
+// The address settings, each its default unless the preference file sets it; the batch
+// validator's report names the same ones.
+void LoadAddresses() {
+  auto load = [](const char* key, const char* fallback) {
+    const String value = PrefExists(key) ? GetPrefString(key) : String();
+    return value.empty() ? String(fallback) : value;
+  };
+  WebAddress = load("webaddress", kDefaultWebAddress);
+  SupportAddress = load("supportaddress", kDefaultSupportAddress);
+  DownloadPage = load("downloadpage", kDefaultDownloadPage);
+  ValidatorThread::WebAddress = WebAddress;
+  ValidatorThread::SupportAddress = SupportAddress;
+}
+
 void SetDefaults() {
   MainTextColor = kBlack;
   MainTextBackColor = kWhite;
   MainCore::DefaultColors();
   MainTextFont = "Monaco";
-  SupportAddress = kDefaultSupportAddress;
+  LoadAddresses();
   MainTextSize = 9;
   ShowHelpDescs = true;
   MainCore::MaxRMenuSize = 15;
@@ -185,8 +200,7 @@ void LoadStoredSettings() {
   SourceViewIndent = PrefExists("xmlindent") ? GetPrefInteger("xmlindent") : 3;
   SetPrefSaveLines(GetPrefInteger("Lines"));
   Load({"SkipUTF8Val"});
-  SupportAddress =
-      PrefExists("supportaddress") ? GetPrefString("supportaddress") : String(kDefaultSupportAddress);
+  LoadAddresses();
   const String encodingName = GetPrefString("defenc");
   Ref<BetterEncoding> encoding = encodingName.empty() ? nullptr : BetterEncodingStuff::Get(encodingName);
   EncodingStuff::AssumedUTFIn = encoding ? encoding : BetterEncodingStuff::Get(Encodings::MacRoman());

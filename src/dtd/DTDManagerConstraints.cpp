@@ -239,11 +239,15 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
     TreeVar* node = stack.back();
     stack.pop_back();
     if (auto* element = dynamic_cast<XML_Element*>(node)) {
+      // A processing instruction's data is not parsed: what looks like a reference is none.
       if (element->IsPI()) continue;
       for (const Tessel& value : element->AttribVals)
         if (!value.IsNil()) scan(value.View());
       if (element->IsExclam()) continue;  // the DOCTYPE's subset declares, it doesn't refer
     } else if (!node->Text.IsNil()) {
+      // Character data of CDATA sections and comments holds no references.
+      const auto* text = dynamic_cast<const XMLText*>(node);
+      if (text && (text->IsCData() || text->IsExComment())) continue;
       scan(node->Text.View());
     }
     for (const TreeVarRef& child : node->Child) stack.push_back(child.Get());

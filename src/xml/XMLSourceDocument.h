@@ -14,6 +14,9 @@ class XMLSourceDocument : public XML_Element {
   // position counted from 0.
   Tessel Violation;
   Integer ViolationPos = -1;
+  // Its line and column (see XMLParseException::LineAndColumnOf); 0 when there is none.
+  Integer ViolationLine = 0;
+  Integer ViolationColumn = 0;
 
   // The elements whose content the validated tree may not show: white space alone, which a
   // parse that drops such white space leaves out, or an entity reference, which may expand
@@ -36,6 +39,8 @@ class XMLSourceDocument : public XML_Element {
   void ClearViolation() {
     Violation = Tessel();
     ViolationPos = -1;
+    ViolationLine = 0;
+    ViolationColumn = 0;
   }
 };
 

@@ -90,7 +90,8 @@ void QtDesktopHost::Reveal(const Ref<FolderItem>& item) {
 
 void QtDesktopHost::OpenWith(const Ref<FolderItem>& item, const String& application) {
   if (!item || application.empty()) return;
-  QProcess::startDetached(gui::ToQString(application), {gui::ToQString(item->NativePath())});
+  if (!QProcess::startDetached(gui::ToQString(application), {gui::ToQString(item->NativePath())}))
+    Report(item->NativePath(), "the program '" + application + "' could not be started.");
 }
 
 void InstallQtDesktopHost() {

@@ -348,16 +348,7 @@ Integer WinXHTMLEditor::SaveLinesKind() const {
   return 1;
 }
 
-String WinXHTMLEditor::SaveLinesAs() const {
-  switch (SaveLinesKind()) {
-    case 0:
-      return "\r";
-    case 2:
-      return "\r\n";
-    default:
-      return "\n";
-  }
-}
+String WinXHTMLEditor::SaveLinesAs() const { return AppEditorModule::LineEndText(SaveLinesKind()); }
 
 void WinXHTMLEditor::SetSaveLinesKind(Integer kind) {
   if (!pbUTF->HCRoot) return;

@@ -251,6 +251,9 @@ class WinXHTMLEditor : public Window,
                               FastString& out);
   String RenderWithWhiteSetting(const XML_ElementRef& node, const XMLIntegerArrayRef& positions);
   void NiceRender(const XML_ElementRef& node, const XMLIntegerArrayRef& positions, FastString& out);
+  // Binds the tree (root) to the text it was just parsed from: the renders of the whole
+  // document then write unedited nodes as the bytes they were read from.
+  void KeepSource(const Tessel& text);
   // The encoding the document was read in and is saved in (nil: UTF-8).
   Ref<BetterEncoding> OriginalFormat() const { return OriginalFormat_; }
 
@@ -413,6 +416,9 @@ class WinXHTMLEditor : public Window,
   void ReplaceSub(const XML_ElementRef& decl, const String& name);
 
   Ref<BetterEncoding> OriginalFormat_;
+  // The text root was parsed from, and the number root is bound to it by (0: none).
+  Tessel keptSource_;
+  std::uint32_t keptSourceNumber_ = 0;
 
  private:
   // The questions about characters the chosen encoding cannot hold: answers false to
@@ -423,7 +429,8 @@ class WinXHTMLEditor : public Window,
   Boolean AskSaveBeforeClosing();
   Boolean quitAnswered_ = false;
   // Switching: the selection carried across the views.
-  void CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table);
+  // text: the source text just rendered, which the table's byte positions refer to.
+  void CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table, const String& text);
   void CarrySelectionToTree(Integer caret, const String& text, const XMLIntegerArrayRef& table);
   // Undo: an id per snapshot, and the id of the one the file holds (-1: none of them).
   Array<Integer> undoIds_;

@@ -15,7 +15,9 @@
 #include "platform/gui/MenuDispatch.h"
 #include "text/FolderStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/WinBrowserOpener.h"
 
 namespace {
 
@@ -290,7 +292,12 @@ void WinXHTMLEditor::mViewRender() {
 }
 
 void WinXHTMLEditor::mShowInBrowser() {
-  if (MyFile) FolderStuff::FinderOpenFile(MyFile);
+  if (!MyFile) return;
+  // The default browser of the tool bar's list; the file as last saved.
+  if (Ref<BrowserOpener> browsers = WinBrowserOpener::ToolBarBO())
+    browsers->ShowInBrowser(MyFile, 0);
+  else
+    FolderStuff::FinderOpenFile(MyFile);
 }
 
 void WinXHTMLEditor::mTouch() {

@@ -78,7 +78,9 @@ Boolean WinXHTMLEditor::FlipMode() {
   String sourceText;
 
   if (ModeIsXML) {
-    efMain->OpenWithText(root ? RenderWithWhiteSetting(root, table) : String());
+    // The rendered text also serves the selection below, rather than reading it back.
+    sourceText = root ? RenderWithWhiteSetting(root, table) : String();
+    efMain->OpenWithText(sourceText);
     efSourceChanged = false;
   } else if (parsed) {
     sourceText = efMain->Text();
@@ -87,15 +89,24 @@ Boolean WinXHTMLEditor::FlipMode() {
     ParseWithWhiteSetting(fresh, sourceText, err, table);
     if (err) {
       fresh->Dispose();
-      FolderStuff::BeepBox(
-          "The the source code is invalid. You need to fix it before you can view the XML as a tree." +
-          MsgDTDParseError());
+      // The caret goes where the parse stopped, and the message says why and where.
+      if (err->CharPos >= 0 && err->CharPos <= static_cast<Integer>(sourceText.size())) {
+        Integer start = err->CharPos;
+        Integer length = 0;
+        AppEditorModule::ByteToU8Pos(Tessel(sourceText), start, length);
+        efMain->ChangeSelection(start, 0);
+      }
+      const String where = err->LineAndColumn();
+      FolderStuff::BeepBox(err->Reason.ToString() + (where.empty() ? String() : " (" + where + ")") +
+                           "\r\rYou need to fix the source before you can view the XML as a tree." +
+                           MsgDTDParseError());
       return false;
     }
     const XML_ElementRef old = root;
     root = fresh;
     lbMain->UseRoot(root);
     if (old && old != root) old->Dispose();
+    KeepSource(Tessel(sourceText));
     if (Ref<WinErrors> errors = WinErrors::Existing()) errors->Close();
   }
 
@@ -123,7 +134,9 @@ Boolean WinXHTMLEditor::FlipMode() {
   if (ModeIsSource) UpdateLblTextSize();
 
   if (ModeIsSource) {
-    if (table) CarrySelectionToSource(selNode, table);
+    UpdateLblTextSize();
+    if (table) CarrySelectionToSource(selNode, table, sourceText);
+    String().swap(sourceText);  // the field and its first snapshot hold the text now
   } else {
     if (table && parsed) CarrySelectionToTree(caret, sourceText, table);
     efMain->OpenWithText("");
@@ -140,12 +153,12 @@ Boolean WinXHTMLEditor::FlipMode() {
   return true;
 }
 
-void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table) {
+void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table,
+                                            const String& text) {
   if (!selNode || !root) return;
   const Integer idx = root->FindInProgeny(selNode) - 1;
   const Integer n = table->Ubound();
   if (idx < 0 || idx >= n) return;
-  const String text = efMain->Text();
   Integer start = table->Data[idx];
   if (start < 0 || start >= static_cast<Integer>(text.size())) return;
   const Integer length = NodeSourceLength(text, start, static_cast<bool>(TryCast<XML_Element>(selNode)));
@@ -202,6 +215,7 @@ void WinXHTMLEditor::efMain_TextChange() {
     if (ModeIsSource && root) {
       root->Dispose();
       lbMain->XMLInit();
+      KeepSource(Tessel());
     }
     // Nothing taken before the text changed may come back in the tree view.
     mClearXMLUndos();

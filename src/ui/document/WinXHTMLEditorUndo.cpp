@@ -124,7 +124,8 @@ void WinXHTMLEditor::LoadUndoNum(Integer index) {
     parsed->Dispose();
     FolderStuff::BeepBox(
         "An internal error (exception) occurred in 'LoadUndoNum'. Please report it to the Arbolet "
-        "developers at support@arbolet.org.");
+        "developers at " +
+        AppEditorModule::SupportAddress + ".");
     return;
   }
   UndoPos = index;
@@ -134,6 +135,7 @@ void WinXHTMLEditor::LoadUndoNum(Integer index) {
   TreeListLock lock(*lbMain);
   lbMain->UseRoot(root);
   if (old && old != root) old->Dispose();
+  KeepSource(Tessel(UndoPrevStates[index]));
   lbMain->ExpansionDataSet(UndoPrevExpansions[index]);
   lock.UnlockAndCallChange();
   // Back at the saved file's state the document is no longer modified.

@@ -335,6 +335,10 @@ void WinXHTMLEditor::mDealWithError(const XMLParseExceptionRef& err, Boolean alw
   AppEditorModule::PlaySoundFile("bad");
   if (ModeIsSource) {
     if (pValidatedBySourceTimer) return;
+    // A parse error says where it is; a break the parse let pass says it in its message.
+    if (err->Line > 0 && err->Reason.View().find(" At byte ") == std::string_view::npos)
+      err->Reason = Tessel(err->Reason.ToString() + " At byte " + std::to_string(err->CharPos) + ", " +
+                           err->LineAndColumn() + ".");
     if (err->CharPos >= 0) {
       const String text = efMain->Text();
       const auto from = static_cast<std::size_t>(err->CharPos);

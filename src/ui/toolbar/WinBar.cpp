@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QWidget>
 
+#include "app/AppEditorModuleMedia.h"
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleSettings.h"
@@ -33,6 +34,8 @@ WinBar::FrontFinder& Finder() {
 }
 
 const char* const kProgressParse = "Parsing XML...";
+// How often the bar looks at the main screen's size, in milliseconds.
+constexpr Integer kScreenCheckPeriod = 2000;
 const char* const kProgressRender = "Rendering XML...";
 
 // A sink's texts may be nil.
@@ -203,6 +206,13 @@ WinBar::WinBar() : Window(kFrameFloating, 750, kStripHeight) {
     if (index >= 0 && index < 3) RunCommand(kMaps[index]);
   };
 
+  pbUTF = AddButtonOf(New<HCButton>(), "pbUTF", PicUTFFormat, 622, true);
+  pbUTF->SetVisible(false);
+  pbUTF->onOpen = [this] { pbUTF_Open(); };
+  pbUTF->onBeforeMenuChoose = [this] { pbUTF_BeforeMenuChoose(); };
+  pbUTF->onMenuChosen = [this](const Ref<HCMenu>& menu) { pbUTF_MenuChosen(menu); };
+  mv = New<SelfMovingControlList>();
+
   SetupTimer = Add(New<Timer>(), "SetupTimer");
   SetupTimer->SetPeriod(200);
   SetupTimer->SetMode(Timer::kModeSingle);
@@ -215,6 +225,11 @@ WinBar::WinBar() : Window(kFrameFloating, 750, kStripHeight) {
     CallBackEndTimer->SetMode(Timer::kModeOff);
     ProgressBar1->SetVisible(false);
   };
+  ScreenSizeHandler1 = Add(New<ScreenSizeHandler>(), "ScreenSizeHandler1");
+  ScreenSizeHandler1->Width = 32;
+  ScreenSizeHandler1->Height = 32;
+  ScreenSizeHandler1->SetPeriod(kScreenCheckPeriod);
+  ScreenSizeHandler1->SetMode(Timer::kModeMultiple);
   KeyDownTimer = Add(New<Timer>(), "KeyDownTimer");
   KeyDownTimer->SetPeriod(200);
   KeyDownTimer->onAction = [this] { KeyDownTimer_Action(); };
@@ -232,9 +247,11 @@ void WinBar::Event_Open() {
   rDetached = AppEditorModule::GetPrefBoolean("BarDetatched");
   AcceptFileDrop();
   XMLCallBack1->TicksPerUpdate = 60;
+  ScreenSizeHandler1->Check();
   AppEditorModule::SetWinBackColorToFillColor(this);
   ToolTipManager1->Init();
   ToolTipManager1->Activated = true;
+  MyPic = AppEditorModule::GetPicFromFile("toolbar.pict");
   PositionControls();
   MyOpened = true;
   Setup();
@@ -264,6 +281,7 @@ void WinBar::RegisterTips() {
       {pbQuickMap, "Lets you convert strings. Native to/from entities."},
       {pbRenderView, "Renders the selected XML in a new window."},
       {hcScriptRun, "Executes a shell script in the scripts folder."},
+      {pbUTF, "Default encoding for opened text files with unknown format."},
   };
   for (const auto& [control, text] : tips) ToolTipManager1->ChangeTip(control, text);
   SetBehaviourTip();
@@ -512,6 +530,10 @@ Integer WinBar::TitleBarHeight() const {
 }
 
 void WinBar::PositionControls() {
+  mv->Init();
+  mv->SepGap = 7;
+  mv->Gap = 4;
+  mv->TopLeft = 5;
   const std::vector<std::vector<Ref<Control>>> groups = {
       {pbViewText, pbViewObj},
       {pbViewInBrowser},
@@ -521,15 +543,11 @@ void WinBar::PositionControls() {
       {pbMapTyping, pbQuickMap},
       {pbBehavior, hcInsertWhere},
       {hcScriptRun}};
-  Integer x = 5;
   for (size_t g = 0; g < groups.size(); ++g) {
-    if (g > 0) x += 7;
-    for (size_t i = 0; i < groups[g].size(); ++i) {
-      if (i > 0) x += 4;
-      groups[g][i]->SetLeft(x);
-      x += groups[g][i]->Width();
-    }
+    if (g > 0) mv->AddGap();
+    for (const Ref<Control>& c : groups[g]) mv->Add(c);
   }
+  mv->Reposition();
 }
 
 void WinBar::SetDetached(Boolean detached) {
@@ -580,7 +598,15 @@ bool WinBar::Event_CancelClose(bool quitting) {
 }
 
 void WinBar::Event_MouseEnter() { KeyDownTimer->SetMode(Timer::kModeMultiple); }
-void WinBar::Event_MouseExit() { KeyDownTimer->SetMode(Timer::kModeOff); }
+void WinBar::Event_MouseExit() {
+  KeyDownTimer->SetMode(Timer::kModeOff);
+  AppEditorModule::SetControlText(stToolTips, String());
+}
+
+void WinBar::Event_Paint(const Ref<Graphics>& g) {
+  ScreenSizeHandler1->Check();
+  AppEditorModule::TileWindowWithPic(g, MyPic);
+}
 
 void WinBar::Event_Moved() {
   if (rDetached) {

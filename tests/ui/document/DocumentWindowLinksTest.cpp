@@ -3,6 +3,7 @@
 // buttons following the text and the focus; the find windows following the view; the
 // selection carried to the source view; the rows kept across a redisplay.
 #include "DocumentTestSupport.h"
+#include "TreeRowsSupport.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/MainPropertyViewer.h"
 #include "app/MainWindowList.h"
@@ -15,6 +16,9 @@
 
 namespace doctest {
 namespace {
+
+using treerows::RowOf;
+using treerows::SelectOnly;
 
 class DocumentWindowLinksTest : public DocumentTest {
  protected:
@@ -31,15 +35,6 @@ class DocumentWindowLinksTest : public DocumentTest {
     if (const Ref<Window> find = MainWindowList::FindWinFindString()) find->Close();
     DocumentTest::TearDown();
     ToolBar::Uninstall();
-  }
-  static Integer RowOf(const Ref<WinXHTMLEditor>& w, const std::string& name) {
-    for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row)
-      if (const TreeVarRef node = w->lbMain->XMLCell(row); node && node->Text.ToString() == name) return row;
-    return -1;
-  }
-  static void SelectOnly(const Ref<WinXHTMLEditor>& w, Integer row) {
-    for (Integer r = 0; r <= w->lbMain->uBoundRows; ++r) w->lbMain->SetSelected(r, false);
-    if (row >= 0) w->lbMain->SetSelected(row, true);
   }
   static TreeVarRef ElementA(const Ref<WinXHTMLEditor>& w) {
     for (const TreeVarRef& child : w->root->Child)

@@ -156,9 +156,13 @@ TEST_F(EditTest, AnUnparsableSourceKeepsTheSourceViewWithTheMessage) {
   EXPECT_FALSE(w->FlipMode());
   EXPECT_TRUE(w->ModeIsSource);
   ASSERT_EQ(dialogs.requests.size(), 1u);
+  // The parse's own message says where the source breaks, and the caret is put there.
   EXPECT_EQ(dialogs.requests[0].message,
-            "The the source code is invalid. You need to fix it before you can view the XML as a tree."
+            "Bad XML source; Element contained '<' inside it. (line 1, column 20)"
+            "\r\rYou need to fix the source before you can view the XML as a tree."
             "\r\rYour source is most likely a DTD. DTD files may only be used to verify XML.");
+  EXPECT_EQ(w->efMain->SelStart(), 19);
+  EXPECT_EQ(w->efMain->SelLength(), 0);
 }
 
 TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
