@@ -25,6 +25,19 @@ String FileFastString::GetErr() const {
   return "filesystem error: " + std::to_string(BSWriteError);
 }
 
+String FileFastString::FailureMessage(Integer code, const Ref<FolderItem>& target) {
+  if (!target) return String();
+  if (code == ENOSPC || code == EDQUOT)
+    return "The disk is full: '" + target->NativePath() +
+           "' could not be saved. The file on disk is as it was; make room, or use Save As to save "
+           "elsewhere.";
+  const Ref<FolderItem> folder = target->Parent();
+  if ((code == ENOENT || code == ENOTDIR) && folder && !folder->Directory())
+    return "The folder of this file no longer exists: '" + folder->NativePath() +
+           "'. Use Save As to save the document elsewhere.";
+  return String();
+}
+
 Boolean FileFastString::SetOutEncoding(const Ref<TextEncoding>& enc) {
   if (!enc || enc->Equals(Encodings::UTF8())) {
     conv = nullptr;
@@ -113,7 +126,8 @@ Boolean FileFastString::Close() {
   if (!HasError() && !bs->Commit()) Record(bs->ErrorCode());
   if (HasError()) {
     bs->Abandon();
-    FolderStuff::BeepBox("Unable to save! Error: '" + GetErr() + "' occurred during save!");
+    const String words = pErrText.empty() ? FailureMessage(BSWriteError, MoveToAfterSave) : String();
+    FolderStuff::BeepBox(!words.empty() ? words : "Unable to save! Error: '" + GetErr() + "' occurred during save!");
   }
   pSaved = !HasError();
   pClosed = true;

@@ -49,6 +49,10 @@ class FileFastString : public FastString {
   virtual String GetErr() const;
   // The errno value of a failed Open (0 when Open worked or was not called).
   Integer OpenErrorCode() const { return pOpenError; }
+  // What a person is told when a save to target failed with the errno value code, for the
+  // failures that have words of their own (the disk is full, the file's folder is gone);
+  // empty for the others.
+  static String FailureMessage(Integer code, const Ref<FolderItem>& target);
 
  protected:
   void ResizeOnAppend(Integer length) override;

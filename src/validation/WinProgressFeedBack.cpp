@@ -47,6 +47,10 @@ void WinProgressFeedBack::Event_Open() {
   if (WinProgressFeedBackPlacement::PlaceWindow) WinProgressFeedBackPlacement::PlaceWindow(*this);
 }
 
+void WinProgressFeedBack::Event_Close() {
+  if (Instance().Get() == this) Instance() = nullptr;
+}
+
 void WinProgressFeedBack::Event_Moved() {
   if (WinProgressFeedBackPlacement::PlaceWindowAsOld) WinProgressFeedBackPlacement::PlaceWindowAsOld(*this);
 }

@@ -25,6 +25,8 @@ class WinProgressFeedBack : public Window {
  protected:
   void Event_Open() override;
   void Event_Moved() override;
+  // The accessor lets go of a closed window, so that its native window goes with it.
+  void Event_Close() override;
 };
 
 // Where the program keeps windows clear of the tool bar; the application installs its

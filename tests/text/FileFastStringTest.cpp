@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <sys/xattr.h>
 
 #include "platform/runtime/FileTestSupport.h"
@@ -78,17 +79,19 @@ TEST(FileFastString, CloseWithoutOpenDoesNothing) {
 }
 
 // A failed save leaves the target as it was, leaves no temporary file, tells the user
-// once and answers false.
+// once, in words where there are some, and answers false.
 TEST(FileFastString, FailedSaveKeepsTheOriginal) {
   struct Case {
     const char* name;
     void (*arrange)(FaultyCalls&);
-    const char* error;
+    const char* message;  // after "<folder>/doc.xml' " or, with no words, the error code
   };
+  const String full = "' could not be saved. The file on disk is as it was; make room, or use Save As to "
+                      "save elsewhere.";
   const Case cases[] = {
-      {"disk full", [](FaultyCalls& f) { f.bytesBeforeFull = 70000; }, "28'"},
+      {"disk full", [](FaultyCalls& f) { f.bytesBeforeFull = 70000; }, nullptr},
+      {"sync finds the disk full", [](FaultyCalls& f) { f.fsyncError = ENOSPC; }, nullptr},
       {"rename fails", [](FaultyCalls& f) { f.renameError = EIO; }, "5'"},
-      {"sync fails", [](FaultyCalls& f) { f.fsyncError = ENOSPC; }, "28'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,10 +108,39 @@ TEST(FileFastString, FailedSaveKeepsTheOriginal) {
     EXPECT_EQ(ReadBytes(target), "original");
     EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"doc.xml"});
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0], kSaveFailed + c.error + " occurred during save!");
+    if (c.message)
+      EXPECT_EQ(host.messages[0], kSaveFailed + c.message + " occurred during save!");
+    else
+      EXPECT_EQ(host.messages[0], "The disk is full: '" + target + full);
     EXPECT_FALSE(fs->Close());
     EXPECT_EQ(host.messages.size(), 1u);
   }
+}
+
+// The file's folder renamed while the document was open: said so, with the folder's path.
+TEST(FileFastString, SaveIntoAFolderThatIsGoneSaysSo) {
+  TempFolder dir;
+  dir.File("old/doc.xml", "original");
+  const String folder = dir / "old";
+  const String gone = "The folder of this file no longer exists: '" + folder +
+                      "'. Use Save As to save the document elsewhere.";
+  // Renamed before the save starts: the open is refused with that error.
+  std::filesystem::rename(dir / "old", dir / "new");
+  FileFastString early;
+  EXPECT_FALSE(early.Open(dir.Item("old/doc.xml"), ""));
+  EXPECT_EQ(FileFastString::FailureMessage(early.OpenErrorCode(), dir.Item("old/doc.xml")), gone);
+  // Renamed while it writes: the file in its new place stays whole.
+  std::filesystem::rename(dir / "new", dir / "old");
+  RecordingHost host;
+  auto fs = New<FileFastString>();
+  ASSERT_TRUE(fs->Open(dir.Item("old/doc.xml"), ""));
+  fs->AppendData("new text");
+  std::filesystem::rename(dir / "old", dir / "new");
+  EXPECT_FALSE(fs->Close());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0], gone);
+  EXPECT_EQ(ReadBytes(dir / "new/doc.xml"), "original");
+  EXPECT_EQ(FileFastString::FailureMessage(EACCES, dir.Item("new/doc.xml")), "");
 }
 
 TEST(FileFastString, ReadOnlyFolderRefusesTheOpen) {

@@ -190,7 +190,7 @@ TEST_F(BatchReportTest, AReportFileThatFailsIsNeverLeftLookingComplete) {
     Ref<FolderItem> file = Write("report.txt", "");
     v->SetOutPutFile(file);
     Write("report.txt", "the last report");
-    refuse.prefix = Path("report.txt.tmp");
+    refuse.prefix = Path("report.txt.arbolet-save-");
     refuse.refuseAppends = false;
     refuse.refuseWholeWrites = true;
     ScopedFileSystemCalls scope(&refuse);

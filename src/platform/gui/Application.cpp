@@ -47,6 +47,10 @@ class Application::Host : public RuntimeHost {
 
 Application::Application(int& argc, char** argv) {
   if (!QApplication::instance()) ownedApp_ = std::make_unique<QApplication>(argc, argv);
+  // Read after Qt has taken its own options out; QCoreApplication::arguments() would
+  // decode the bytes and lose a name that is not UTF-8.
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && argv[i][0] != '-' && argv[i][0] != 0) documentArguments_.emplace_back(argv[i]);
   QApplication::setQuitOnLastWindowClosed(false);
   gApplication = this;
   gui::Core::Get();
@@ -76,9 +80,7 @@ bool Application::Start() {
   Ref<Application> keep(this);
   Event_Open();
   // Files handed over on the command line open as documents.
-  const QStringList args = QCoreApplication::arguments();
-  for (int i = 1; i < args.size(); ++i)
-    if (!args[i].startsWith('-')) Event_OpenDocument(gui::ToString(args[i]));
+  for (const String& path : std::vector<String>(documentArguments_)) Event_OpenDocument(path);
   return !quitting_ && !exitRequested_;
 }
 

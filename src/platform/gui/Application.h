@@ -32,6 +32,9 @@ class Application : public RefObject, public MenuHandlerTarget {
   // A quit has asked the event loop to end (a loop that is not running yet ends at
   // once when entered).
   bool ExitRequested() const { return exitRequested_; }
+  // The documents named on the command line (the arguments that are no option), byte for
+  // byte as given: a file name need not be UTF-8.
+  const std::vector<String>& DocumentArguments() const { return documentArguments_; }
   // Closes every window, front to back, with the quitting flag; when one
   // refuses, the quit stops there and false is answered. Otherwise raises
   // Event_Close and leaves the event loop.
@@ -75,6 +78,7 @@ class Application : public RefObject, public MenuHandlerTarget {
   bool quitting_ = false;
   bool exitRequested_ = false;
   bool busy_ = false;
+  std::vector<String> documentArguments_;
 };
 
 // The main screen and the pointer, in desktop pixels.

@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -96,11 +97,12 @@ class CanvasWidget : public QWidget {
   void dropEvent(QDropEvent* e) override {
     if (!canvas_) return;
     if (!drops.Accepts(e->mimeData())) return;
-    Ref<Canvas> keep(canvas_);
     Ref<DragItem> item = DragItem::FromMimeData(e->mimeData());
     item->SetDropPoint(static_cast<Integer>(e->position().x()), static_cast<Integer>(e->position().y()));
     e->acceptProposedAction();
-    Guard("DropObject", [&] { canvas_->Event_DropObject(item, 0); });
+    DragItem::AfterDrag([canvas = Ref<Canvas>(canvas_), widget = QPointer<CanvasWidget>(this), item] {
+      if (widget && widget->canvas_) canvas->Event_DropObject(item, 0);
+    });
   }
 
  public:
@@ -115,7 +117,14 @@ class CanvasWidget : public QWidget {
     if (!pressed_ || !canvas_) return;
     Ref<Canvas> keep(canvas_);
     last_ = p;
+    const UInt64 drags = DragItem::DragsEnded();
     Guard("MouseDrag", [&] { canvas_->Event_MouseDrag(p.x(), p.y()); });
+    // A drag started from this press took the button's release: the press is over, and
+    // no release will come to end it.
+    if (DragItem::DragsEnded() != drags) {
+      pressed_ = false;
+      repeat_.stop();
+    }
   }
   Canvas* canvas_;
   QTimer repeat_{this};

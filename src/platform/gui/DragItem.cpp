@@ -14,7 +14,40 @@ DragItem::Runner& TheRunner() {
   static DragItem::Runner runner;
   return runner;
 }
+
+struct DragState {
+  int running = 0;
+  UInt64 ended = 0;
+  std::vector<std::function<void()>> afterDrag;
+};
+DragState& State() {
+  static DragState state;
+  return state;
+}
+
+// Marks a drag as running for its lifetime; at its end the drops it made are delivered.
+class RunningDrag {
+ public:
+  RunningDrag() { ++State().running; }
+  ~RunningDrag() {
+    DragState& s = State();
+    ++s.ended;
+    if (--s.running > 0) return;
+    std::vector<std::function<void()>> queued;
+    queued.swap(s.afterDrag);
+    for (auto& f : queued) gui::Guard("DropObject", f);
+  }
+};
 }  // namespace
+
+UInt64 DragItem::DragsEnded() { return State().ended; }
+
+void DragItem::AfterDrag(std::function<void()> f) {
+  if (State().running > 0)
+    State().afterDrag.push_back(std::move(f));
+  else
+    gui::Guard("DropObject", f);
+}
 
 DragItem::DragItem(QWidget* source, Integer left, Integer top, Integer width, Integer height)
     : source_(source), left_(left), top_(top), width_(width), height_(height) {}
@@ -56,6 +89,7 @@ Ref<DragItem> DragItem::FromMimeData(const QMimeData* data) {
 
 void DragItem::Drag() {
   Ref<DragItem> keep(this);
+  RunningDrag running;
   if (TheRunner()) {
     TheRunner()(*this);
     return;

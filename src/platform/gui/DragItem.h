@@ -47,8 +47,16 @@ class DragItem : public RefObject {
     hasDropPoint_ = true;
   }
 
-  // Runs the drag; returns when the item is dropped or the drag abandoned.
+  // Runs the drag; returns when the item is dropped or the drag abandoned. A drop of
+  // this drag on one of the program's own controls raises its DropObject event after
+  // the drag has ended (the handler may ask a question), before Drag returns.
   void Drag();
+
+  // For the layer: how many drags have ended since the program started (a control whose
+  // press started a drag knows by it that the button went up inside the drag); and f run
+  // now, or once the drag that runs now has ended.
+  static UInt64 DragsEnded();
+  static void AfterDrag(std::function<void()> f);
 
   // For the layer: the item as mime data, and an item from dropped mime data.
   QMimeData* ToMimeData() const;

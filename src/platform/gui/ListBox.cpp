@@ -3,6 +3,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -72,7 +73,9 @@ class ListWidget : public QTreeWidget {
     if (!drops.Accepts(e->mimeData())) return;
     Ref<DragItem> item = DragItem::FromMimeData(e->mimeData());
     e->acceptProposedAction();
-    Guard("DropObject", [&] { box_->Event_DropObject(item, 0); });
+    DragItem::AfterDrag([box = Ref<ListBox>(box_), widget = QPointer<QWidget>(this), item] {
+      if (widget) box->Event_DropObject(item, 0);
+    });
   }
   void resizeEvent(QResizeEvent* e) override {
     QTreeWidget::resizeEvent(e);

@@ -46,11 +46,9 @@ class ShortcutFilter : public QObject {
     int mods = static_cast<int>(
         ke->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
     if (!(mods & (Qt::ControlModifier | Qt::MetaModifier))) return false;
-    // While a menu is open, or a dialog of the desktop's own is up, the menu
-    // bar takes no keys.
-    if (QApplication::activePopupWidget()) return false;
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && !gui::WindowOf(modal)) return false;
+    // While a menu is open, or a modal dialog or question is up, the menu bar
+    // takes no keys: the dialog's own fields handle theirs.
+    if (QApplication::activePopupWidget() || MenuDispatch::ModalUp()) return false;
     if (MenuDispatch::HandleShortcut(ke->key(), mods)) return true;
     // A punctuation key that this keyboard types with Shift ("=" on many
     // layouts) still matches the shortcut written without it.
@@ -102,8 +100,12 @@ void UpdateMenus() {
   for (MenuHandlerTarget* t : Targets()) gui::Guard("EnableMenuItems", [t] { t->EnableMenuItems(); });
 }
 
+bool ModalUp() { return qApp && QApplication::activeModalWidget() != nullptr; }
+
 bool Choose(const Ref<MenuItem>& item) {
-  if (!item) return false;
+  // A command run under a modal dialog could close the window the dialog belongs to,
+  // or start a second dialog inside the first one's event loop.
+  if (!item || ModalUp()) return false;
   // The targets are taken before the first handler runs: a handler may close
   // a window or move the focus.
   for (MenuHandlerTarget* t : Targets())
@@ -114,7 +116,7 @@ bool Choose(const Ref<MenuItem>& item) {
 
 bool HandleShortcut(int key, int modifiers) {
   Ref<MenuBar> bar = S().bar;
-  if (!bar) return false;
+  if (!bar || ModalUp()) return false;
   bool carried = false;
   for (const Ref<MenuItem>& item : bar->Descendants())
     if (SameKey(*item, key, modifiers)) carried = true;

@@ -32,6 +32,11 @@ Ref<MenuBar> CurrentMenuBar();
 // The enabling pass, now. A pass asked for while one runs is not nested.
 void UpdateMenus();
 
+// True while a modal dialog, message box or question is up (one of Qt's own or a
+// modal window of ours). No menu command runs meanwhile: Choose and
+// HandleShortcut answer false, and keys go to the dialog.
+bool ModalUp();
+
 // Offers the item to the targets; true when one handled it. A run-time error
 // in a handler is reported as the application reports unhandled errors, and
 // the item goes on to the next target. Disabled or hidden

@@ -95,10 +95,12 @@ class ContentWidget : public QWidget {
   void dragEnterEvent(QDragEnterEvent* e) override { drops.Offer(e); }
   void dragMoveEvent(QDragMoveEvent* e) override { drops.Offer(e); }
   void dropEvent(QDropEvent* e) override {
-    if (!drops.Accepts(e->mimeData())) return;
+    if (!window_ || !drops.Accepts(e->mimeData())) return;
     Ref<DragItem> item = DragItem::FromMimeData(e->mimeData());
     e->acceptProposedAction();
-    Guard("DropObject", [&] { window_->Event_DropObject(item, 0); });
+    DragItem::AfterDrag([window = Ref<Window>(window_), item] {
+      if (!window->IsClosed()) window->Event_DropObject(item, 0);
+    });
   }
 };
 

@@ -1,12 +1,15 @@
 #include "platform/runtime/SafeFileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <set>
 
 #include "platform/runtime/BinaryStream.h"
 #include "platform/runtime/FileSystemCalls.h"
@@ -29,6 +32,30 @@ unsigned RandomNumber() {
   static std::mt19937 generator{std::random_device{}()};
   return std::uniform_int_distribution<unsigned>(0, 999999)(generator);
 }
+
+// The siblings this process has open now; any other one named for this process is a
+// leftover.
+std::set<String>& LiveSiblings() {
+  static std::set<String> live;
+  return live;
+}
+
+// The process id in a sibling's name after prefix ("<pid>-<number>.tmp"); 0 when the name
+// does not have that form.
+pid_t SiblingProcess(const String& name, const String& prefix) {
+  if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - 4, 4, ".tmp") != 0)
+    return 0;
+  const String middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  const std::size_t dash = middle.find('-');
+  if (dash == 0 || dash == String::npos || dash + 1 == middle.size()) return 0;
+  if (middle.find_first_not_of("0123456789-") != String::npos || middle.find('-', dash + 1) != String::npos)
+    return 0;
+  if (dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+}
+
+bool ProcessRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 // Follows symbolic links from path to the file they end at (which may not exist yet).
 bool ResolveLinks(String& path, int& error) {
@@ -79,7 +106,27 @@ void SafeFileWriter::Abandon() {
   }
   if (temp_) {
     Sys().Unlink(temp_->NativePath().c_str());
+    LiveSiblings().erase(temp_->NativePath());
     temp_ = nullptr;
+  }
+}
+
+void SafeFileWriter::RemoveStaleSiblings(const Ref<FolderItem>& folder) const {
+  const String prefix = TempPrefix(target_->Name());
+  DIR* dir = ::opendir(folder->NativePath().c_str());
+  if (!dir) return;
+  std::vector<String> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const String name = entry->d_name;
+    const pid_t pid = SiblingProcess(name, prefix);
+    if (pid <= 0) continue;
+    const String path = folder->Child(name)->NativePath();
+    if (pid == ::getpid() ? LiveSiblings().count(path) == 0 : !ProcessRunning(pid)) stale.push_back(path);
+  }
+  ::closedir(dir);
+  for (const String& path : stale) {
+    struct stat st {};
+    if (Sys().Lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Sys().Unlink(path.c_str());
   }
 }
 
@@ -109,8 +156,10 @@ bool SafeFileWriter::Open(const Ref<FolderItem>& target, const String& fileType,
 
   Ref<FolderItem> folder = target_->Parent();
   if (!folder) return Fail(EISDIR, "checking the file");
+  RemoveStaleSiblings(folder);
+  const String prefix = TempPrefix(target_->Name()) + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
-    temp_ = folder->Child(target_->Name() + ".tmp" + std::to_string(RandomNumber()));
+    temp_ = folder->Child(prefix + std::to_string(RandomNumber()) + ".tmp");
     fd_ = Sys().Open(temp_->NativePath().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd_ < 0) {
       int openError = errno;
@@ -119,6 +168,7 @@ bool SafeFileWriter::Open(const Ref<FolderItem>& target, const String& fileType,
     }
   }
   if (fd_ < 0) return Fail(EEXIST, "creating the temporary file");
+  LiveSiblings().insert(temp_->NativePath());
   if (Sys().Fchmod(fd_, mode) != 0) return Fail(errno, "setting permissions");
   if (targetExisted_ && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
     Sys().Fchown(fd_, st.st_uid, st.st_gid);  // best effort: only the owner's group or root may
@@ -175,6 +225,7 @@ bool SafeFileWriter::Commit() {
   if (Sys().Close(fd) != 0) return Fail(errno, "closing");
   if (Sys().Rename(temp_->NativePath().c_str(), target_->NativePath().c_str()) != 0)
     return Fail(errno, "replacing the file");
+  LiveSiblings().erase(temp_->NativePath());
   temp_ = nullptr;
   SyncFolder(target_->Parent()->NativePath());
   return true;

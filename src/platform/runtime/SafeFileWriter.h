@@ -1,13 +1,16 @@
 // Replaces a file's content without ever putting the old content at risk.
-// The new bytes go into a sibling created exclusively (O_EXCL, "<name>.tmp<number>",
-// a new number on a clash) with the target's permission bits; every write is
+// The new bytes go into a sibling created exclusively (O_EXCL, named
+// "<name>.arbolet-save-<process id>-<number>.tmp" so that a person who finds one
+// after a crash sees what it is, a new number on a clash) with the target's
+// permission bits; every write is
 // checked; Commit syncs and closes the sibling, checking both, and only then
 // renames it over the target, which stays as it was until that atomic step.
 // A symbolic link is followed and its target written; a target that exists but
 // cannot be written, or is not a regular file, is refused. On any failure the
 // sibling is removed and the error is kept for the caller.
 // The target's extended attributes (Mac codes, resource fork, others) are carried
-// over to the new file.
+// over to the new file. Open first removes the siblings of the same target that a
+// writer of a process no longer running left behind (killed during a save).
 #pragma once
 
 #include "platform/runtime/FolderItem.h"
@@ -37,6 +40,9 @@ class SafeFileWriter {
   // Drops the sibling; the target stays as it was.
   void Abandon();
 
+  // The beginning of the name of every sibling made for a target named name.
+  static String TempPrefix(const String& name) { return name + ".arbolet-save-"; }
+
   bool IsOpen() const noexcept { return fd_ >= 0; }
   bool Failed() const noexcept { return error_ != 0; }
   // The errno value of the first failure, 0 when none.
@@ -50,6 +56,7 @@ class SafeFileWriter {
 
  private:
   bool Fail(int error, const char* step);
+  void RemoveStaleSiblings(const Ref<FolderItem>& folder) const;
   void CarryAttributes();
   int fd_ = -1;
   Ref<FolderItem> target_;

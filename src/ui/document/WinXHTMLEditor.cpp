@@ -194,7 +194,7 @@ void WinXHTMLEditor::InitAsNew() {
   SetSaveLinesKind(AppEditorModule::PrefSaveLines());
   // Nothing is changed yet: the modified mark comes with the first change.
   ScreenWindowModule::OSXSetWindowModified(*this, false);
-  ModificationSeconds = -1;
+  FileStampRead = FolderItem::Stamp();
   mInitUndoCache();
   Show();
   lbMain->VisualUnlock();

@@ -67,7 +67,9 @@ class WinXHTMLEditor : public Window,
   Ref<FolderItem> MyFile;
   Boolean AlteredFromFile = false;
   Boolean MapTyping = false;
-  Double ModificationSeconds = 0;
+  // The file as it was when it was read or last saved (device, inode, size, modification
+  // time to the nanosecond); all zero for a document that has no file yet.
+  FolderItem::Stamp FileStampRead;
   String LastChangedEleName;
   Boolean pLoadedOnceBefore = false;
   Boolean OpenedAsHolder = false;
@@ -223,7 +225,9 @@ class WinXHTMLEditor : public Window,
   void mReloadFile();
   Boolean _FileRevert_Action();
   Boolean _FileReload_Action();
-  // Whether the file on disk is newer than the window's copy (Reload is enabled).
+  // Whether the file on disk is not the one the window read or last saved: another file put
+  // in its place, or its size or modification time changed, whether later or earlier (Reload
+  // is enabled, Save asks first).
   Boolean FileChangedOnDisk() const;
   void ParseWithWhiteSetting(const XML_ElementRef& node, const String& text, XMLParseExceptionRef& err,
                              const XMLIntegerArrayRef& positions = nullptr,

@@ -69,12 +69,20 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
 
     ReadResult read;
     XMLParseExceptionRef err;
+    // Taken before the read: a change made while it reads is seen at the next save.
+    const FolderItem::Stamp stamp = file->FileStamp();
     read.text = FolderStuff::ReadFileText(file, read.encoding, err);
     read.bom = static_cast<bool>(FolderStuff::HasBOM(file));
     if (err && IsEmpty(read.text) && !read.encoding) {
       // The reader refused the file (not a regular file, too large, gone meanwhile).
       FolderStuff::BeepBox("Can't read the file ' " + file->Name() +
                            " '. Perhaps it is already in use by another Application.");
+      return endEarly();
+    }
+    if (err && read.text.IsNil()) {
+      // The bytes do not decode in the encoding their mark or declaration names (UTF-16
+      // with an odd number of bytes, a lone surrogate): nothing to repair.
+      FolderStuff::BeepBox(err->Reason.ToString());
       return endEarly();
     }
     if (err) {
@@ -104,7 +112,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
     }
     if (Main* app = App()) app->AddRecentFile(file);
     MyFile = file;
-    ModificationSeconds = FolderStuff::GetModificationDate(file);
+    FileStampRead = stamp;
     LoadFileName(file->Name());
     SetMyProxyIcon();
 
@@ -185,8 +193,9 @@ Boolean WinXHTMLEditor::XMLIsEmpty(const String& text) const {
 }
 
 Boolean WinXHTMLEditor::FileChangedOnDisk() const {
-  return MyFile && MyFile->Exists() && ModificationSeconds > 0 &&
-         FolderStuff::GetModificationDate(MyFile) > ModificationSeconds;
+  if (!MyFile || FileStampRead == FolderItem::Stamp()) return false;
+  const FolderItem::Stamp now = MyFile->FileStamp();
+  return now != FolderItem::Stamp() && now != FileStampRead;
 }
 
 // The reload reads into fresh buffers: LoadFile replaces the tree or the text only once

@@ -304,8 +304,7 @@ void WinXHTMLEditor::mTouch() {
   if (!MyFile) return;
   // The file's modification time becomes now; the window's copy is as new, so Reload stays
   // off, and the document counts as modified, so Save becomes available.
-  if (::utimes(MyFile->NativePath().c_str(), nullptr) == 0)
-    ModificationSeconds = FolderStuff::GetModificationDate(MyFile);
+  if (::utimes(MyFile->NativePath().c_str(), nullptr) == 0) FileStampRead = MyFile->FileStamp();
   SetAlteredFromFile(true);
 }
 

@@ -132,8 +132,7 @@ Boolean WinXHTMLEditor::mSaveFile() {
   }
   firstUntitled = false;
 
-  if (target->Exists() && ModificationSeconds > 0 &&
-      FolderStuff::GetModificationDate(target) > ModificationSeconds &&
+  if (target == MyFile && FileChangedOnDisk() &&
       !AskDialog::BeepYesNo("The file has been altered by another program. Do you want to save Arbolet's "
                             "version over the new version?"))
     return false;
@@ -146,9 +145,10 @@ Boolean WinXHTMLEditor::mSaveFile() {
 
   FileFastString writer;
   if (!writer.Open(target, kFileType)) {
-    FolderStuff::BeepBox(target->Locked()
-                             ? "Can't write to the file, because it is locked."
-                             : "Can't write to the file, perhaps it is in use by another Application.");
+    const String words = FileFastString::FailureMessage(writer.OpenErrorCode(), target);
+    FolderStuff::BeepBox(!words.empty()       ? words
+                         : target->Locked() ? "Can't write to the file, because it is locked."
+                                            : "Can't write to the file, perhaps it is in use by another Application.");
     return false;
   }
   if (out && !writer.SetOutEncoding(out)) {
@@ -164,7 +164,7 @@ Boolean WinXHTMLEditor::mSaveFile() {
   MyFile = target;
   OriginalFormat_ = enc;
   SaveRFData();
-  ModificationSeconds = FolderStuff::GetModificationDate(MyFile);
+  FileStampRead = MyFile->FileStamp();
   LoadFileName(MyFile->Name());
   SetMyProxyIcon();
   if (Main* app = App()) app->AddRecentFile(MyFile);

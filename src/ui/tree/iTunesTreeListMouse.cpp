@@ -200,6 +200,9 @@ void iTunesTreeList::Event_MouseDrag(Integer x, Integer y) {
           Controls::EndDragSound();
           CustomRefresh();
           item->Drag();
+          // Dropped elsewhere than on a tree (a holder, another program, nowhere): a later
+          // drop from outside must not pass for this one.
+          if (AppEditorModule::DragFrom.Get() == this) AppEditorModule::DragFrom = nullptr;
           return;
         }
       }

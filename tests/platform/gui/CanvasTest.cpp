@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMimeData>
+#include <memory>
 #include <QWheelEvent>
 
 #include "GuiTestSupport.h"
@@ -131,6 +132,54 @@ TEST_F(CanvasTest, TextDropsRaiseDropObjectOnceAccepted) {
   w->canvas->AcceptTextDrop();
   drop();
   EXPECT_EQ(texts, std::vector<String>{"<p>dropped</p>"});
+}
+
+// A drag started from a press, dropped on another canvas of the program: the drop's handler
+// runs once the drag has ended (it may ask a question, which must not run inside the drag),
+// and the press that started the drag is over, so the next press is a press again.
+TEST_F(CanvasTest, ADragsDropIsDeliveredAfterTheDragAndEndsThePress) {
+  Ref<CanvasWindow> other = NewWindow<CanvasWindow>();
+  other->Show();
+  other->canvas->AcceptTextDrop();
+  bool dragging = false;
+  std::vector<String> dropped;
+  other->canvas->onDropObject = [&](const Ref<DragItem>& item, Integer) {
+    EXPECT_FALSE(dragging);
+    dropped.push_back(item->Text());
+  };
+  QWidget* target = other->canvas->Widget();
+  DragItem::SetDragRunner([&](DragItem& item) {
+    dragging = true;
+    std::unique_ptr<QMimeData> data(item.ToMimeData());
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(dropped.empty());
+    dragging = false;
+  });
+  int drags = 0;
+  w->canvas->onMouseDrag = [&](Integer, Integer) {
+    ++drags;
+    auto item = New<DragItem>(widget, 0, 0, 10, 10);
+    item->SetText("<row/>");
+    item->Drag();
+    EXPECT_EQ(dropped, std::vector<String>{"<row/>"});
+  };
+  Mouse(widget, QEvent::MouseButtonPress, {5, 5});
+  Mouse(widget, QEvent::MouseMove, {150, 5});
+  DragItem::SetDragRunner(nullptr);
+  EXPECT_EQ(drags, 1);
+  EXPECT_EQ(dropped, std::vector<String>{"<row/>"});
+  // The release happened inside the drag: no more drags, and the next press counts.
+  Spin(60);
+  Mouse(widget, QEvent::MouseMove, {40, 40});
+  EXPECT_EQ(drags, 1);
+  w->log.clear();
+  Mouse(widget, QEvent::MouseButtonPress, {7, 7});
+  Mouse(widget, QEvent::MouseButtonRelease, {7, 7});
+  EXPECT_EQ(w->log, (std::vector<String>{"down 7,7", "up 7,7"}));
+  other->Close();
 }
 
 TEST_F(CanvasTest, PaintAndDrawingOutsidePaintReachThePixels) {

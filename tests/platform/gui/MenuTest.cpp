@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -438,6 +441,119 @@ TEST(MenuRouting, RealWindowsAndControlsAnswerInOrder) {
   w2->Close();
 
   app.RemoveMenuHandler("EditCopy");
+  MenuDispatch::SetMenuBar(previous);
+}
+
+// While a modal dialog is up no menu command runs: Ctrl+W typed in a file dialog that
+// belongs to a document window must not close that window under the dialog (which then
+// freed its widgets twice), and no key typed in the dialog reaches the window.
+TEST(MenuRouting, NoCommandRunsWhileAModalDialogIsUp) {
+  Application& app = guitest::App();
+  ConnectLayerServices(app);
+  MenuDispatch::InstallShortcutFilter();
+  std::vector<String> log;
+  Ref<MenuBar> bar = New<MenuBar>();
+  Ref<MenuItem> file = Item("FileMenu", "File");
+  bar->Append(file);
+  file->Append(Item("FileClose", "Close", "Cmd+W"));
+  file->Append(Item("FileSave", "Save", "Cmd+S"));
+  bar->Lookup("FileClose")->AutoEnable = true;
+  Ref<MenuBar> previous = MenuDispatch::CurrentMenuBar();
+  MenuDispatch::SetMenuBar(bar);
+
+  Ref<DocWindow> w = NewWindow<DocWindow>(&log);
+  w->AddMenuHandler("FileClose", [&log, &w] {
+    log.push_back("window close");
+    w->Close();
+    return true;
+  });
+  w->Show();
+  w->field->SetFocus();
+  int windowKeys = 0;
+  w->field->onKeyDown = [&windowKeys](const String&) {
+    ++windowKeys;
+    return false;
+  };
+
+  // Each kind of modal dialog, shown without blocking, its keys typed into it.
+  struct Case {
+    const char* label;
+    std::function<QWidget*()> open;
+  };
+  Ref<Window> question;
+  const Case cases[] = {
+      {"file dialog",
+       [&] {
+         auto* d = new QFileDialog(w->Widget());
+         d->setOption(QFileDialog::DontUseNativeDialog);
+         d->setWindowModality(Qt::ApplicationModal);
+         d->show();
+         return static_cast<QWidget*>(d);
+       }},
+      {"message box",
+       [&] {
+         auto* b = new QMessageBox(QMessageBox::Question, "t", "m", QMessageBox::Ok | QMessageBox::Cancel,
+                                   w->Widget());
+         b->setWindowModality(Qt::ApplicationModal);
+         b->show();
+         return static_cast<QWidget*>(b);
+       }},
+      {"modal window of ours",
+       [&] {
+         question = NewWindow<Window>(Window::kFrameMovableModal, 200, 100);
+         question->Show();
+         return question->Widget();
+       }},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    QWidget* dialog = c.open();
+    guitest::Spin(20);
+    ASSERT_EQ(QApplication::activeModalWidget(), dialog) << c.label;
+    QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    guitest::Key(target, Qt::Key_W, "w", Qt::ControlModifier);
+    guitest::Key(target, Qt::Key_S, "s", Qt::ControlModifier);
+    guitest::Key(target, Qt::Key_Delete);
+    EXPECT_FALSE(MenuDispatch::Choose(bar->Lookup("FileClose"))) << c.label;
+    EXPECT_TRUE(log.empty()) << c.label << ": " << (log.empty() ? "" : log[0]);
+    EXPECT_EQ(windowKeys, 0) << c.label;
+    EXPECT_FALSE(w->IsClosed()) << c.label;
+    if (question)
+      question->Close();
+    else
+      delete dialog;
+    question = nullptr;
+    guitest::Spin(5);
+  }
+
+  // The file dialog the program really shows, blocking, with Ctrl+W typed while it is up.
+  DialogHost* scripted = InstallDialogHost(nullptr);
+  bool typed = false;
+  QTimer::singleShot(50, [&] {
+    if (QWidget* d = QApplication::activeModalWidget()) {
+      typed = true;
+      guitest::Key(d->focusWidget() ? d->focusWidget() : d, Qt::Key_W, "w", Qt::ControlModifier);
+    }
+  });
+  QTimer::singleShot(200, [] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+  });
+  QTimer::singleShot(3000, [] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+  });
+  w->Show();
+  w->field->SetFocus();
+  guitest::Spin(20);
+  EXPECT_FALSE(GetOpenFolderItem("", nullptr));
+  InstallDialogHost(scripted);
+  EXPECT_TRUE(typed);
+  EXPECT_FALSE(w->IsClosed());
+  EXPECT_TRUE(log.empty());
+
+  // With the dialog gone, the same key closes the window.
+  guitest::Key(w->field->Widget(), Qt::Key_W, "w", Qt::ControlModifier);
+  EXPECT_EQ(log, (std::vector<String>{"window enable", "window close"}));
+  EXPECT_TRUE(w->IsClosed());
   MenuDispatch::SetMenuBar(previous);
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <sys/xattr.h>
 
 #include "platform/runtime/FileTestSupport.h"
@@ -34,7 +38,9 @@ TEST(SafeFileWriter, ReplacesContentKeepingModeAndAttributesAndLeavesNoSibling) 
   SafeFileWriter writer;
   ASSERT_TRUE(writer.Open(dir.Item("doc.xml")));
   EXPECT_EQ(writer.TempFile()->Parent()->NativePath(), dir.path());
-  EXPECT_EQ(writer.TempFile()->Name().rfind("doc.xml.tmp", 0), 0u);
+  const String tempName = writer.TempFile()->Name();
+  EXPECT_EQ(tempName.rfind("doc.xml.arbolet-save-" + std::to_string(::getpid()) + "-", 0), 0u) << tempName;
+  EXPECT_EQ(tempName.substr(tempName.size() - 4), ".tmp");
   ASSERT_TRUE(writer.Write("new "));
   ASSERT_TRUE(writer.Write("text"));
   EXPECT_EQ(ReadBytes(target), "old content that is longer than the new");  // untouched until commit
@@ -133,6 +139,39 @@ TEST(SafeFileWriter, TakesAnotherNameWhenTheTemporaryNameIsTaken) {
   ScopedFileSystemCalls scope(&faults);
   EXPECT_TRUE(WriteWholeFile(dir.Item("doc.xml"), "content"));
   EXPECT_EQ(ReadBytes(dir / "doc.xml"), "content");
+}
+
+// A sibling left by a save that was killed goes at the next save of the same file; what
+// a running writer has open, and every other file, stays.
+TEST(SafeFileWriter, NextSaveRemovesSiblingsLeftByProcessesNoLongerRunning) {
+  TempFolder dir;
+  dir.File("doc.xml", "original");
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);  // its id now names no process
+  const std::string dead = std::to_string(child), self = std::to_string(::getpid());
+  const std::vector<std::string> stale = {"doc.xml.arbolet-save-" + dead + "-12.tmp",
+                                          "doc.xml.arbolet-save-" + self + "-34.tmp"};
+  const std::vector<std::string> kept = {"doc.xml.arbolet-save-1-56.tmp",  // a process that runs
+                                         "other.xml.arbolet-save-" + dead + "-12.tmp",
+                                         "doc.xml.arbolet-save-" + dead + "-12.tmp.bak",
+                                         "doc.xml.arbolet-save-x-12.tmp", "doc.xml.tmp123456"};
+  for (const std::string& name : stale) dir.File(name, "partial");
+  for (const std::string& name : kept) dir.File(name, "someone's");
+
+  SafeFileWriter running;
+  ASSERT_TRUE(running.Open(dir.Item("doc.xml")));
+  ASSERT_TRUE(running.Write("first"));
+  // A second writer of this process leaves the first one's sibling alone.
+  EXPECT_TRUE(WriteWholeFile(dir.Item("doc.xml"), "second"));
+  EXPECT_TRUE(running.TempFile()->Exists());
+  ASSERT_TRUE(running.Commit());
+
+  EXPECT_EQ(ReadBytes(dir / "doc.xml"), "first");
+  std::vector<std::string> expected = kept;
+  expected.push_back("doc.xml");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(dir.path()), expected);
 }
 
 TEST(SafeFileWriter, AppendChecksItsWrite) {

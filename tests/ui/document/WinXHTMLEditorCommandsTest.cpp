@@ -326,7 +326,7 @@ TEST_F(DocumentTest, TouchSetsTheFilesTimeAndCountsAsAChange) {
     1000000, 1000000
   };
   ::utime(Path("t.xml").c_str(), &old);
-  w->ModificationSeconds = FolderStuff::GetModificationDate(w->MyFile);
+  w->FileStampRead = w->MyFile->FileStamp();
   EXPECT_TRUE(w->HandleMenuAction("FileTouch"));
   struct stat st {};
   ::stat(Path("t.xml").c_str(), &st);

@@ -1,7 +1,14 @@
 #include <fcntl.h>
+#include <sys/stat.h>
+
+#include <functional>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include "DocumentTestSupport.h"
+#include "validation/WinProgressFeedBack.h"
 #include "platform/runtime/FileSystemCalls.h"
 #include "platform/runtime/ResourceFork.h"
 
@@ -124,6 +131,61 @@ TEST_F(DocumentTest, AnUnreadableFileIsToldAndItsWindowNeverShown) {
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].message,
             "Can't read the file ' missing.xml '. Perhaps it is already in use by another Application.");
+}
+
+// Bytes that do not decode in the encoding their byte-order mark names are refused with a
+// message about that encoding; no window stays.
+TEST_F(DocumentTest, AFileThatIsNotTheUTF16ItsMarkSaysIsRefused) {
+  const std::string le = std::string("<\0a\0/\0>\0", 8), be = std::string("\0<\0a\0/\0>", 8);
+  const std::string cases[] = {
+      "\xFF\xFE" + le + "x",                          // an odd number of bytes
+      "\xFF\xFE" + std::string("\x00\xD8", 2) + le,   // a lone high surrogate
+      "\xFE\xFF" + be + std::string("\xDC\x00", 2),   // a lone low surrogate, big-endian
+  };
+  for (const std::string& bytes : cases) {
+    Write("u16.xml", bytes);
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(Open("u16.xml"));
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_NE(dialogs.requests[0].message.find("UTF-16"), String::npos) << dialogs.requests[0].message;
+    EXPECT_EQ(dialogs.requests[0].message.find("exception"), String::npos) << dialogs.requests[0].message;
+    EXPECT_EQ(Read("u16.xml"), bytes);
+  }
+}
+
+// A file name is bytes: one that is not UTF-8 opens, saves back to the same file, and the title
+// shows it with the bad bytes replaced.
+TEST_F(DocumentTest, AFileWhoseNameIsNotUTF8OpensAndSavesUnderItsOwnName) {
+  const std::string name = "bad\xFF\xFEname.xml";
+  Write(name, "<a/>");
+  Ref<WinXHTMLEditor> w = Open(name);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->MyFile->NativePath(), Path(name).string());
+  EXPECT_EQ(w->Widget()->windowTitle().remove("[*]"), QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBDname.xml"));
+  w->SetAlteredFromFile(true);
+  ScriptedDialogs dialogs;
+  EXPECT_TRUE(w->mSaveFile());
+  EXPECT_TRUE(dialogs.requests.empty());
+  EXPECT_EQ(Read(name), "<a/>");
+  EXPECT_TRUE(w->Close());
+}
+
+// The progress window of a long load goes with its native window once closed: nothing stays
+// behind, mapped or not.
+TEST_F(DocumentTest, TheProgressWindowLeavesNoWindowBehind) {
+  const auto progressWindows = [] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int n = 0;
+    for (QWidget* top : QApplication::topLevelWidgets()) n += top->windowTitle() == "Progress Feedback";
+    return n;
+  };
+  for (int load = 0; load < 2; ++load) {
+    WinProgressFeedBack::Get()->Msg("Loading... 'big.xml' 50%");
+    EXPECT_EQ(progressWindows(), 1);
+    WinProgressFeedBack::Existing()->Close();
+    EXPECT_FALSE(WinProgressFeedBack::Existing());
+    EXPECT_EQ(progressWindows(), 0);
+  }
 }
 
 // ---- Line ends and the byte-order mark -------------------------------------------------------
@@ -309,6 +371,76 @@ TEST_F(DocumentTest, AFileChangedOnDiskEnablesReloadAndSaveAsksFirst) {
   EXPECT_FALSE(w->FileChangedOnDisk());
 }
 
+// Any other file than the one read counts as a change, whatever its time says: a backup put
+// back with its older time, a change within the same second, a new file that kept the old
+// one's size and time. Save asks first, and the file stays as the other program left it.
+TEST_F(DocumentTest, SaveAsksWheneverTheFileOnDiskIsNotTheOneRead) {
+  const auto setTime = [this](const std::string& name, const struct timespec& modified) {
+    const struct timespec times[2] = {modified, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path(name).c_str(), times, 0), 0);
+  };
+  const auto timeOf = [this](const std::string& name) {
+    struct stat st {};
+    ::stat(Path(name).c_str(), &st);
+    return st.st_mtim;
+  };
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"an older copy put back in place (cp -p)",
+       [&] {
+         Write("doc.xml", "<b/>");
+         setTime("doc.xml", {1000000, 0});
+       }},
+      {"rewritten in place within the same second, same size",
+       [&] {
+         struct timespec t = timeOf("doc.xml");
+         Write("doc.xml", "<b/>");
+         t.tv_nsec = t.tv_nsec == 5 ? 6 : 5;
+         setTime("doc.xml", t);
+       }},
+      {"a new file moved in, with the same size and time",
+       [&] {
+         const struct timespec t = timeOf("doc.xml");
+         Write("new.xml", "<b/>");
+         setTime("new.xml", t);
+         std::filesystem::rename(Path("new.xml"), Path("doc.xml"));
+       }},
+  };
+  for (const Case& c : cases) {
+    Write("doc.xml", "<a/>");
+    Ref<WinXHTMLEditor> w = Open("doc.xml");
+    ASSERT_TRUE(w) << c.label;
+    w->SetAlteredFromFile(true);
+    c.change();
+    EXPECT_TRUE(w->FileChangedOnDisk()) << c.label;
+    ScriptedDialogs dialogs;
+    dialogs.Queue(Answer::Button(kNo));
+    EXPECT_FALSE(w->mSaveFile()) << c.label;
+    ASSERT_EQ(dialogs.requests.size(), 1u) << c.label;
+    EXPECT_EQ(dialogs.requests[0].message.rfind("The file has been altered by another program.", 0), 0u);
+    EXPECT_EQ(Read("doc.xml"), "<b/>") << c.label;
+    w->SetAlteredFromFile(false);
+    EXPECT_TRUE(w->Close());
+  }
+
+  // The window's own save, and a view state kept beside the text, are no change.
+  Write("doc.xml", "<a/>");
+  Ref<WinXHTMLEditor> w = Open("doc.xml");
+  ASSERT_TRUE(w);
+  w->SetAlteredFromFile(true);
+  ScriptedDialogs dialogs;
+  EXPECT_TRUE(w->mSaveFile());
+  w->SaveRFData();
+  EXPECT_FALSE(w->FileChangedOnDisk());
+  w->SetAlteredFromFile(true);
+  EXPECT_TRUE(w->mSaveFile());
+  EXPECT_TRUE(dialogs.requests.empty());
+  EXPECT_TRUE(w->Close());
+}
+
 TEST_F(DocumentTest, AReloadThatEndsEarlyKeepsTheDocument) {
   Write("doc.xml", "<a>keep</a>");
   Ref<WinXHTMLEditor> w = Open("doc.xml");
@@ -368,7 +500,11 @@ TEST_F(DocumentTest, AFailedWriteKeepsTheOriginalAndTheDocumentModified) {
   };
   FullDisk full;
   FailingRename rename;
-  for (FileSystemCalls* calls : std::initializer_list<FileSystemCalls*>{&full, &rename}) {
+  const std::pair<FileSystemCalls*, std::string> cases[] = {
+      {&full, "The disk is full: '" + Path("doc.xml").string() + "' could not be saved."},
+      {&rename, "Unable to save! Error: 'filesystem error: 5' occurred during save!"},
+  };
+  for (const auto& [calls, told] : cases) {
     const std::string original = "<a>old</a>";
     Write("doc.xml", original);
     AppEditorModule::OpenFileInTree = false;
@@ -380,6 +516,8 @@ TEST_F(DocumentTest, AFailedWriteKeepsTheOriginalAndTheDocumentModified) {
       ScopedFileSystemCalls scoped(calls);
       EXPECT_FALSE(w->mSaveFile());
     }
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].message.rfind(told, 0), 0u) << dialogs.requests[0].message;
     EXPECT_EQ(Read("doc.xml"), original);
     EXPECT_TRUE(w->AlteredFromFile);
     if (Ref<ResourceFork> fork = File("doc.xml")->OpenResourceFork())

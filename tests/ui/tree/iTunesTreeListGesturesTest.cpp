@@ -298,7 +298,7 @@ TEST_F(TreeListDragTest, LeavingTheListHandsTheDragToTheSystemWhenTheOwnerSetsIt
   list->Event_MouseDrag(list->Width() + 25, YOf(1));
   EXPECT_EQ(dragged, std::vector<String>{"<b/>"});
   EXPECT_FALSE(list->pDragStarted);
-  EXPECT_EQ(AppEditorModule::DragFrom.Get(), list.Get());
+  EXPECT_FALSE(AppEditorModule::DragFrom);  // dropped on no tree
   DragItem::SetDragRunner(nullptr);
   list->Event_MouseUp(list->Width() + 25, YOf(1));
   EXPECT_TRUE(drops.empty());

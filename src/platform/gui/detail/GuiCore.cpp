@@ -223,6 +223,9 @@ Window* WindowOf(const QObject* o) {
   for (; o; o = o->parent()) {
     const QVariant v = o->property("arbolet.window");
     if (v.isValid()) return reinterpret_cast<Window*>(v.value<quintptr>());
+    // A dialog of Qt's own (a file dialog, a message box) is a window of its own even
+    // when a window of ours is its parent: its keys and focus are not that window's.
+    if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow()) return nullptr;
   }
   return nullptr;
 }
