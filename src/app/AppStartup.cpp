@@ -52,22 +52,34 @@ Ref<Main> _Startup(const MainFactory& factory) {
   return app;
 }
 
-int _Main(const MainFactory& factory, const std::function<void()>& beforeRun,
-          const std::function<void()>& atEnd) {
+Ref<Main> _Assemble(const MainFactory& factory, const std::function<void()>& beforeRun) {
   Ref<Main> app;
   try {
     app = _Startup(factory);
     if (beforeRun) beforeRun();
   } catch (const std::exception& e) {
     XML_Commands::XMLMsgException(e, "Start-up");
-    return 1;
+    return nullptr;
   }
   ValidationEvents::OtherEvents = HandleHandOverEvent;
-  const int status = app->Run();
+  return app;
+}
+
+void _Disassemble(const Ref<Main>& app, const std::function<void()>& atEnd) {
   ValidationEvents::OtherEvents = nullptr;
   if (atEnd) atEnd();
-  app->SetMenuBar(nullptr);
+  // Windows go while the desktop application that draws them still exists.
+  MainWindowList::WindowMenuItems = {};
+  if (app) app->SetMenuBar(nullptr);
   Menu::ReleaseInstance();
+}
+
+int _Main(const MainFactory& factory, const std::function<void()>& beforeRun,
+          const std::function<void()>& atEnd) {
+  Ref<Main> app = _Assemble(factory, beforeRun);
+  if (!app) return 1;
+  const int status = app->Run();
+  _Disassemble(app, atEnd);
   return status;
 }
 

@@ -34,6 +34,11 @@ void _ApplicationAddMenuHandlers();
 // released, before the application object.
 int _Main(const MainFactory& factory, const std::function<void()>& beforeRun = nullptr,
           const std::function<void()>& atEnd = nullptr);
+// _Main in its two halves around the event loop: start-up with beforeRun and the
+// hand-over events installed (nil when start-up failed, reported already), then, once
+// the loop has ended, atEnd and the release of the menu bar.
+Ref<Main> _Assemble(const MainFactory& factory, const std::function<void()>& beforeRun = nullptr);
+void _Disassemble(const Ref<Main>& app, const std::function<void()>& atEnd = nullptr);
 
 // Hands the files (absolute paths) to the program already running, one "open document"
 // event each, or a "reopen" event when there are none. kNoProgram: nothing runs, this

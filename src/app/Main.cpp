@@ -268,6 +268,7 @@ void Main::Event_EnableMenuItems() {
     CurrentAppWindowsHost().EnableHolderMenus(holder);
   }
   WindowsToggleToolBar()->Enable();
+  if (Ref<MenuItem> counts = MenuBar()->Lookup("WindowsObjectCounts")) counts->Enable();
   AppleSupport()->Enable();
   MenuAbout()->Enable();
   BuildWindowsMenu();
@@ -322,6 +323,7 @@ void Main::_ApplicationAddMenuHandlers() {
   plain("viewSettingsHideNameSpaces", &Main::_viewSettingsHideNameSpaces_Action);
   AddMenuHandler("WindowsDetatchToolbar",
                  std::function<bool()>([] { return _WindowsDetatchToolbar_Action(); }));
+  AddMenuHandler("WindowsObjectCounts", std::function<bool()>([] { return _WindowsObjectCounts_Action(); }));
   // The DTD windows' commands come from their own module (the same work as the handlers
   // above that call them).
   ValidationMenuHandlers::AddMenuHandlers(*this);

@@ -177,6 +177,7 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
 
   Ref<OrvikDTDManager> manager = NewDTDManager<OrvikDTDManager>();
   manager->DontAskForResources = dontAsk;
+  manager->StrictSyntax = true;
   Boolean validated = false;
   Tessel publicId, systemId;
   XMLParseExceptionRef error = manager->ExtractXMLDTD(docRoot, publicId, systemId);

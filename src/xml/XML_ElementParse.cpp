@@ -553,7 +553,12 @@ class XMLMarkupScanner {
       if (semi == 0 || bytes_.InSet(amp + 1, semi, kReferenceBreakers.in, true) > 0)
         Fail(kMsgAmpLiteral, amp - 1);
       if (semi == amp + 1) Fail(kMsgEmptyEntity, amp - 1);
-      if (checking_) check_->Reference(amp, semi, false);
+      if (checking_) {
+        check_->Reference(amp, semi, false);
+        if (bytes_.At(amp + 1) != '#' && (referenceIn_.empty() || referenceIn_.back() != current_) &&
+            !XMLCharClass::IsPredefinedEntity(bytes_.View(amp + 1, semi - amp - 1)))
+          referenceIn_.push_back(current_);
+      }
       a = semi + 1;
     }
   }
@@ -998,8 +1003,9 @@ class XMLMarkupScanner {
       if (auto* document = dynamic_cast<XMLSourceDocument*>(&receiver_)) {
         document->Violation = check_->Message();
         document->ViolationPos = check_->Position();
-        document->WhiteSpaceOnly =
+        document->UnseenContent =
             std::unordered_set<const XML_Element*>(whiteOnly_.begin(), whiteOnly_.end());
+        document->UnseenContent.insert(referenceIn_.begin(), referenceIn_.end());
       }
     }
     receiver_.Text = Tessel::New();
@@ -1038,6 +1044,8 @@ class XMLMarkupScanner {
   // else.
   const XML_Element* whiteIn_ = nullptr;
   std::vector<const XML_Element*> whiteOnly_;
+  // The elements whose content refers to general entities (a verdict's parse only).
+  std::vector<const XML_Element*> referenceIn_;
   Integer attributesReserved_ = 0;
   struct NameSlot {
     std::uint32_t key = 0;  // 0: empty

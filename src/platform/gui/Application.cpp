@@ -72,14 +72,19 @@ Application::~Application() {
 
 Application* Application::Current() { return gApplication; }
 
-int Application::Run() {
+bool Application::Start() {
   Ref<Application> keep(this);
   Event_Open();
   // Files handed over on the command line open as documents.
   const QStringList args = QCoreApplication::arguments();
   for (int i = 1; i < args.size(); ++i)
     if (!args[i].startsWith('-')) Event_OpenDocument(gui::ToString(args[i]));
-  if (quitting_) return 0;
+  return !quitting_ && !exitRequested_;
+}
+
+int Application::Run() {
+  Ref<Application> keep(this);
+  if (!Start()) return 0;
   return QApplication::exec();
 }
 
@@ -94,6 +99,7 @@ bool Application::Quit() {
     }
   }
   Event_Close();
+  exitRequested_ = true;
   QCoreApplication::exit(0);
   return true;
 }

@@ -26,6 +26,12 @@ class Application : public RefObject, public MenuHandlerTarget {
 
   // Raises Event_Open, then runs the event loop until Quit; answers the exit code.
   int Run();
+  // What Run does before the event loop: Event_Open, then the files named on the
+  // command line open as documents. False when the program quit meanwhile.
+  bool Start();
+  // A quit has asked the event loop to end (a loop that is not running yet ends at
+  // once when entered).
+  bool ExitRequested() const { return exitRequested_; }
   // Closes every window, front to back, with the quitting flag; when one
   // refuses, the quit stops there and false is answered. Otherwise raises
   // Event_Close and leaves the event loop.
@@ -66,6 +72,7 @@ class Application : public RefObject, public MenuHandlerTarget {
   std::unique_ptr<Host> host_;
   RuntimeHost* previousHost_ = nullptr;
   bool quitting_ = false;
+  bool exitRequested_ = false;
   bool busy_ = false;
 };
 

@@ -36,6 +36,8 @@
 #include "xml/XMLParseException.h"
 #include "xml/XML_Element.h"
 
+class WinBar;
+
 class WinXHTMLEditor : public Window,
                        public DocumentWindowRole,
                        public XMLListOwner,
@@ -187,6 +189,7 @@ class WinXHTMLEditor : public Window,
   String SelCountText();
   void RelayString(const String& text);
   void RelayObject(const Ref<RefObject>& obj);
+  void RelayAltered();
   Ref<RefObject> RelayGetObj(const String& name);
 
   // ---- The contextual menu and the path popup ----
@@ -275,6 +278,9 @@ class WinXHTMLEditor : public Window,
   // Switches between the tree and the source view, carrying the selection across; false
   // when the edited source text does not parse (the window then stays in the source view).
   Boolean FlipMode();
+  // The bytes of text from start that the node there takes: an element's start tag, a
+  // comment or CDATA section whole, a text up to the next markup.
+  static Integer NodeSourceLength(const String& text, Integer start, Boolean isElement);
   void mFlipToText();
   void mFlipToObj();
   Boolean _EditScrollToSelection_Action();
@@ -311,6 +317,11 @@ class WinXHTMLEditor : public Window,
   // ---- Validation and the verdict ----
   void mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements);
   void mMenuVerify();
+  // The whole document's verdict, as the command line gives it for the file while nothing
+  // is edited, else for the text a save would write (judged: that text, in UTF-8); parsed
+  // gets the tree judged (to be disposed of), positions its nodes' byte offsets.
+  XMLParseExceptionRef DocumentVerdict(Boolean useDTD, String& judged, XML_ElementRef& parsed,
+                                       const XMLIntegerArrayRef& positions, const XMLCallBackRef& progress);
   void mValidateSelection();
   void lbMain_MouseOverRow(Integer row, const TreeVarRef& node);
   void SourceValidateAfterChange();
@@ -359,6 +370,9 @@ class WinXHTMLEditor : public Window,
   // ---- The tool bar ----
   // Sets the bar's buttons for this window (when it is the front document).
   void UpdateToolBar();
+  // The tool bar when this window is the front document it serves; nil otherwise.
+  Ref<WinBar> FrontBar();
+  void BindFocusToToolBar();
   Boolean SourceTextExists() const override;
   Boolean RootHasChildren() const override;
   void SetMapTyping(Boolean on) override;

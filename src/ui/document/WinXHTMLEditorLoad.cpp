@@ -135,10 +135,9 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       Show();
     }
     if (ModeIsSource) {
-      lblLines->SetVisible(true);
-      lblBytes->SetVisible(true);
       UpdateLblTextSize();
       efMain->CPMakeSelUpdateEvent();
+      SetTextEditLblVis(true);
     }
     RestoreRFData();
     UpdateSelCount();
@@ -192,7 +191,7 @@ Boolean WinXHTMLEditor::FileChangedOnDisk() const {
 void WinXHTMLEditor::mReloadFile() {
   try {
     ClearFocus();
-    LoadFile(MyFile);
+    if (LoadFile(MyFile) && ModeIsXML) NowIsAfterChange();
   } catch (const RuntimeException& e) {
     AppEditorModule::MsgExType(e, "WinArbolet.mReloadFile");
   }

@@ -15,6 +15,7 @@
 #include "platform/gui/MenuDispatch.h"
 #include "text/FolderStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "ui/toolbar/WinBar.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void WinXHTMLEditor::AddDocumentCommandHandlers() {
   EventPasser1 = Add(New<EventPasser>(), "EventPasser1");
   EventPasser1->onStringEvent = [this](const String& text) { RelayString(text); };
   EventPasser1->onObjEvent = [this](const Ref<RefObject>& obj) { RelayObject(obj); };
-  EventPasser1->onAlteredEvent = [this] { SetAlteredFromFile(true); };
+  EventPasser1->onAlteredEvent = [this] { RelayAltered(); };
   EventPasser1->onGetObjEvent = [this](const String& name) { return RelayGetObj(name); };
   FindXMLObject = Add(New<XMLObjFindManager>(), "FindXMLObject");
   CMMLBMain = New<XMLDocumentCMM>();
@@ -254,6 +255,14 @@ void WinXHTMLEditor::EnableMenuItems() {
       if (state.enabled) item->Enable();
       item->SetChecked(state.checked);
     }
+  }
+  // The New items, Duplicate, Check Well-Formedness and Clean XML follow the tool bar's
+  // buttons; Validate goes with Check Well-Formedness.
+  if (const Ref<WinBar> toolBar = FrontBar()) {
+    toolBar->EnableMenusForDocWin(Ref<Window>(this));
+    const Ref<MenuItem> wellFormed = bar->Lookup("ToolsValidateWithoutDTD");
+    if (Ref<MenuItem> verify = bar->Lookup("ToolsVerify"); verify && wellFormed)
+      verify->SetEnabled(wellFormed->Enabled());
   }
   // Undo and Redo of the source view follow the field's own snapshots.
   EnableUndoMenuItems();

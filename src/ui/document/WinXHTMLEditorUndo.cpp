@@ -54,6 +54,13 @@ void WinXHTMLEditor::mInitUndoCache() {
 Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
   const Integer limit = AppEditorModule::MaxXMLUndos;
   if (limit == 0 || !root) return false;
+  // A second after-change step of one change (the relay's after the tree's own) finds the
+  // document as the current snapshot holds it: no snapshot that Undo would step over.
+  String state = RenderWithWhiteSetting(root, nullptr);
+  if (UndoPos >= 0 && UndoPos < UndoPrevStates.Count() && UndoPrevStates[UndoPos] == state) {
+    UndoPrevExpansions[UndoPos] = lbMain->ExpansionData();
+    return true;
+  }
   // The redo branch goes.
   if (UndoPos >= 0) {
     if (UndoPrevStates.Ubound() > UndoPos) {
@@ -76,7 +83,7 @@ Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
     UndoPos = UndoPrevStates.Ubound();
     return false;
   }
-  UndoPrevStates.Append(RenderWithWhiteSetting(root, nullptr));
+  UndoPrevStates.Append(std::move(state));
   UndoPrevExpansions.Append(lbMain->ExpansionData());
   undoIds_.Append(nextUndoId_++);
   UndoPos = UndoPrevExpansions.Ubound();

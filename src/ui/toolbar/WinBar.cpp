@@ -90,6 +90,7 @@ Ref<T> WinBar::AddButtonOf(const Ref<T>& button, const String& name, Ref<Picture
       ToolCommand c = command;
       if (Keyboard::OptionKey() && c == ToolCommand::kNewElement) c = ToolCommand::kNewDialogElement;
       if (Keyboard::OptionKey() && c == ToolCommand::kNewPI) c = ToolCommand::kNewDialogPI;
+      if (Keyboard::OptionKey() && c == ToolCommand::kValidate) c = ToolCommand::kCheckWellFormed;
       RunCommand(c);
       return;
     }
@@ -122,12 +123,18 @@ WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
     return t;
   };
   const Integer rightBottom = Control::kLockRight | Control::kLockBottom;
-  btLblSelByte = Add(New<Canvas>(), "btLblSelByte", 599, 26, 148, 16, rightBottom);
   lblSelByte = label("lblSelByte", "Byte:", 599, 148, false, rightBottom);
   stXMLSelCount = label("stXMLSelCount", "", 599, 147, true, rightBottom);
-  btlblSel = Add(New<Canvas>(), "btlblSel", 444, 26, 148, 16, rightBottom);
   stToolTips = label("stToolTips", "", 8, 722, true, Control::kLockLeft | Control::kLockRight);
   lblSelLine = label("lblSelLine", "Line:", 444, 148, false, rightBottom);
+  // The click areas of the two selection labels lie over them (they draw nothing) and are
+  // shown with them; a press is taken so that its release runs Go To Byte or Go To Line.
+  btLblSelByte = Add(New<Canvas>(), "btLblSelByte", 599, 26, 148, 16, rightBottom);
+  btlblSel = Add(New<Canvas>(), "btlblSel", 444, 26, 148, 16, rightBottom);
+  for (const Ref<Canvas>& area : {btLblSelByte, btlblSel}) {
+    area->SetVisible(false);
+    area->onMouseDown = [](Integer, Integer) { return true; };
+  }
   ProgressBar1 = Add(New<ProgressBar>(), "ProgressBar1", 300, 29, 139, 12, rightBottom);
   ProgressBar1->SetMaximum(100);
   ProgressBar1->SetVisible(false);
@@ -161,8 +168,10 @@ WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
   };
   pbMapTyping->onAction = [this] {
     Ref<Window> w;
-    if (ToolBarDocument* doc = CanGetFrontDocWin(w); doc && doc->ModeIsSource()) {
-      doc->SetMapTyping(!doc->MapTyping());
+    // The front window's new value is also the one later documents start with.
+    if (ToolBarDocument* doc = CanGetFrontDocWin(w)) {
+      AppEditorModule::MainMapTyping = !doc->MapTyping();
+      doc->SetMapTyping(AppEditorModule::MainMapTyping);
     }
     SetMapTypingTip();
   };
@@ -247,6 +256,8 @@ void WinBar::RegisterTips() {
       {pbClean, "Cleans up the XML by reformatting it."},
       {lblSelByte, "Meaning: byte selection start, number of bytes selected."},
       {lblSelLine, "Meaning: line selection start, number of lines selected."},
+      {btLblSelByte, "Meaning: byte selection start, number of bytes selected."},
+      {btlblSel, "Meaning: line selection start, number of lines selected."},
       {stXMLSelCount, "Meaning: number of selected items, number of visible items."},
       {pbViewInBrowser, "Shows the document in your browser."},
       {pbQuickMap, "Lets you convert strings. Native to/from entities."},
@@ -316,20 +327,29 @@ void WinBar::SetEnableSourceTextExists(Boolean exists) {
 
 void WinBar::EnableMenusForDocWin(const Ref<Window>& w) {
   Main* app = App();
-  if (!app || !app->MenuBar()) return;
-  auto enable = [](Ref<MenuItem> (*item)(), bool on) {
-    if (Ref<MenuItem> i = item()) i->SetEnabled(on);
+  const Ref<Menu> menus = app ? app->MenuBar() : nullptr;
+  if (!menus) return;
+  auto enable = [&](const char* name, bool on) {
+    if (Ref<MenuItem> item = menus->Lookup(name)) item->SetEnabled(on);
   };
-  if (pbNewElement->Enabled()) enable(ToolsNewElement, true);
-  if (pbNewPI->Enabled()) enable(ToolsNewProcessingInstruction, true);
-  enable(ToolsNewEmptyElement, pbNewEmpty->Enabled());
-  enable(ToolsNewExclamEle, pbNewDTD->Enabled());
-  enable(ToolsNewString, pbNewText->Enabled());
-  enable(ToolsNewComment, pbNewComment->Enabled());
-  enable(ToolsNewCDataSection, pbNewCData->Enabled());
-  enable(ToolsDuplicate, pbDuplicate->Enabled());
+  if (pbNewElement->Enabled()) {
+    enable("ToolsNewElement", true);
+    enable("MenuEnterElement", true);
+  }
+  if (pbNewPI->Enabled()) {
+    enable("ToolsNewProcessingInstruction", true);
+    enable("MenuEnterPI", true);
+  }
+  if (pbNewElement->Enabled() || pbNewPI->Enabled()) enable("NewDialogEntry", true);
+  enable("ToolsNewEmptyElement", pbNewEmpty->Enabled());
+  enable("ToolsNewExclamEle", pbNewDTD->Enabled());
+  enable("ToolsNewString", pbNewText->Enabled());
+  enable("ToolsNewComment", pbNewComment->Enabled());
+  enable("ToolsNewCDataSection", pbNewCData->Enabled());
+  enable("ToolsDuplicate", pbDuplicate->Enabled());
   ToolBarDocument* doc = w ? dynamic_cast<ToolBarDocument*>(w.Get()) : nullptr;
-  enable(ToolsValidateWithoutDTD, (doc && doc->ModeIsXML() && doc->RootHasChildren()) || pbTick->Enabled());
+  enable("ToolsValidateWithoutDTD", (doc && doc->ModeIsXML() && doc->RootHasChildren()) || pbTick->Enabled());
+  enable("ToolsCleanXML", pbClean->Enabled() && pbClean->Visible());
 }
 
 void WinBar::RunCommand(ToolCommand command) {
@@ -342,6 +362,8 @@ void WinBar::RunCommand(ToolCommand command) {
 void WinBar::SetLblTextVis(Boolean visible) {
   AppEditorModule::SetControlVis(lblSelByte, visible);
   AppEditorModule::SetControlVis(lblSelLine, visible);
+  AppEditorModule::SetControlVis(btLblSelByte, visible);
+  AppEditorModule::SetControlVis(btlblSel, visible);
   if (visible) {
     AppEditorModule::SetControlWidth(stToolTips, lblSelLine->Left() - 8 - stToolTips->Left());
   } else {

@@ -15,23 +15,6 @@
 namespace doctest {
 namespace {
 
-// Records the sounds played and the messages shown.
-class RecordingShell : public AppShellHost {
- public:
-  RecordingShell() : previous_(InstallAppShellHost(this)) {}
-  ~RecordingShell() override { InstallAppShellHost(previous_); }
-  void PlaySound(const Ref<FolderItem>& file) override { sounds.push_back(file->Name()); }
-  void ShowInMessageWindow(const Ref<Window>& w, const String& title, const String& text) override {
-    AppShellHost::ShowInMessageWindow(w, title, text);
-    ++shown;
-  }
-  std::vector<std::string> sounds;
-  int shown = 0;
-
- private:
-  AppShellHost* previous_;
-};
-
 const char* const kValid =
     "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b EMPTY>]>\n<a><b/><b/></a>\n";
 
@@ -42,11 +25,7 @@ class EditTest : public DocumentTest {
     AppEditorModule::MaxXMLUndos = 5;
     AppEditorModule::TreeViewKeepSelection = true;
     AppEditorModule::SourceValPeriod = 0;
-    if (Ref<FolderItem> sounds = AppDataFolders::Item("sounds")) {
-      std::filesystem::create_directories(sounds->NativePath());
-      for (const char* name : {"wellformed", "valid", "bad"})
-        std::ofstream(std::filesystem::path(sounds->NativePath()) / name) << "x";
-    }
+    RecordingShell::MakeSounds();
   }
   static void Deselect(const Ref<WinXHTMLEditor>& w) {
     for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row) w->lbMain->SetSelected(row, false);

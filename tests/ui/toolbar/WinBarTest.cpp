@@ -135,6 +135,33 @@ TEST_F(WinBarTest, ButtonsRunTheirCommandOnTheFrontDocument) {
   EXPECT_EQ(d->ran.size(), 3u);
 }
 
+TEST_F(WinBarTest, OptionClickOnTheCheckButtonTestsWellFormednessOnly) {
+  Ref<FakeDoc> d = Doc();
+  bar_->SetControlsEnabled(d);
+  bar_->Show();
+  QWidget* tick = bar_->pbTick->Widget();
+  for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers()}) {
+    guitest::Mouse(tick, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, mods);
+    guitest::Mouse(tick, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, mods);
+  }
+  EXPECT_EQ(d->ran, (std::vector<ToolCommand>{ToolCommand::kCheckWellFormed, ToolCommand::kValidate}));
+}
+
+TEST_F(WinBarTest, MapTypingFlipsTheFrontDocumentAndTheDefaultForNewOnes) {
+  const Boolean saved = AppEditorModule::MainMapTyping;
+  AppEditorModule::MainMapTyping = false;
+  Ref<FakeDoc> d = Doc();
+  d->src = true;
+  bar_->SetControlsEnabled(d);
+  bar_->pbMapTyping->Event_Action();
+  EXPECT_TRUE(d->map);
+  EXPECT_TRUE(AppEditorModule::MainMapTyping);
+  bar_->pbMapTyping->Event_Action();
+  EXPECT_FALSE(d->map);
+  EXPECT_FALSE(AppEditorModule::MainMapTyping);
+  AppEditorModule::MainMapTyping = saved;
+}
+
 TEST_F(WinBarTest, TipsAndSelectionLabels) {
   bar_->SetTipsString("first");
   EXPECT_EQ(bar_->stToolTips->Text(), "first");

@@ -1,0 +1,38 @@
+// The program started as main() starts it: documents named on the command line, the
+// menus on the tool bar, File > New and Close chosen by name.
+#include "ProgramHarness.h"
+
+#include <algorithm>
+
+namespace program {
+namespace {
+
+bool Has(const std::vector<String>& titles, const String& title) {
+  return std::find(titles.begin(), titles.end(), title) != titles.end();
+}
+
+TEST_F(ProgramTest, DocumentsOnTheCommandLineOpenInWindowsOfTheirNames) {
+  const auto a = WriteDoc("first.xml", "<?xml version=\"1.0\"?>\n<doc><p>one</p></doc>\n");
+  const auto b = WriteDoc("second.xml", "<?xml version=\"1.0\"?>\n<doc/>\n");
+  ASSERT_TRUE(Start({a.string(), b.string()}));
+  const std::vector<String> titles = VisibleTitles();
+  EXPECT_TRUE(Has(titles, "first.xml"));
+  EXPECT_TRUE(Has(titles, "second.xml"));
+  ASSERT_TRUE(Front());
+  EXPECT_FALSE(ExitRequested());
+}
+
+TEST_F(ProgramTest, NewAndCloseChosenFromTheFileMenu) {
+  ASSERT_TRUE(Start());
+  const std::size_t before = VisibleTitles().size();
+  ASSERT_TRUE(Choose("FileNew"));
+  ASSERT_TRUE(Front());
+  const String title = Front()->Title();
+  EXPECT_EQ(title.rfind("untitled", 0), 0u) << title;
+  EXPECT_EQ(VisibleTitles().size(), before + 1);
+  ASSERT_TRUE(Choose("FileClose"));
+  EXPECT_FALSE(WindowTitled(title));
+}
+
+}  // namespace
+}  // namespace program
