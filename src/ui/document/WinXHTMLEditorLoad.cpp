@@ -144,8 +144,6 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       Show();
     }
     if (ModeIsSource) {
-      lblLines->SetVisible(true);
-      lblBytes->SetVisible(true);
       UpdateLblTextSize();
       efMain->CPMakeSelUpdateEvent();
       SetTextEditLblVis(true);

@@ -134,7 +134,6 @@ Boolean WinXHTMLEditor::FlipMode() {
   if (ModeIsSource) UpdateLblTextSize();
 
   if (ModeIsSource) {
-    UpdateLblTextSize();
     if (table) CarrySelectionToSource(selNode, table, sourceText);
     String().swap(sourceText);  // the field and its first snapshot hold the text now
   } else {
