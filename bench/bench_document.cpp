@@ -27,6 +27,8 @@
 #include <map>
 #include <string>
 
+#include "BenchMeasure.h"
+#include "BenchWindowApp.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/MainCore.h"
 #include "platform/gui/Application.h"
@@ -40,96 +42,18 @@
 
 namespace {
 
-std::filesystem::path& Folder() {
-  static std::filesystem::path folder = [] {
-    char pattern[] = "/tmp/arbolet-bench-doc-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::filesystem::path(made ? made : "/tmp");
-  }();
-  return folder;
-}
-
-void EnsureApp() {
-  static Application* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
-      std::filesystem::create_directories(Folder() / name);
-      setenv(name, (Folder() / name).c_str(), 1);
-    }
-    static int argc = 1;
-    static char name[] = "bench_document";
-    static char* argv[] = {name, nullptr};
-    auto* a = new Application(argc, argv);
-    a->AddRef();
-    XML_Constants::CreateXMLGlobals();
-    if (BetterEncodingStuff::Count() < 0) MainCore::BuildDefaultEncodings();
-    MainCore::DefaultColors();
-    AppEditorModule::OpenFileInTree = true;
-    AppEditorModule::ViewIgnoreWhiteSpace = false;
-    static ScriptedDialogs dialogs;  // no question ever waits on a real window
-    return a;
-  }();
-  (void)app;
-}
+using benchmeasure::Folder;
+using benchmeasure::EnsureApp;
 
 // A generated XHTML file of about megabytes MB.
-const std::filesystem::path& Document(int megabytes) {
-  static std::map<int, std::filesystem::path> made;
-  auto it = made.find(megabytes);
-  if (it != made.end()) return it->second;
-  const std::filesystem::path path = Folder() / ("doc" + std::to_string(megabytes) + ".xhtml");
-  std::ofstream out(path, std::ios::binary);
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Bench</title></head><body>\n";
-  const std::size_t target = static_cast<std::size_t>(megabytes) * 1000 * 1000;
-  std::size_t written = 0;
-  for (int i = 0; written < target; ++i) {
-    const std::string n = std::to_string(i);
-    std::string s = "<div class=\"section\" id=\"s" + n + "\">\n<h2>Section " + n + "</h2>\n";
-    for (int p = 0; p < 4; ++p)
-      s += "<p class=\"text\">A paragraph of section " + n + " with <b>bold</b> and <a href=\"#s" + n +
-           "\">a link</a>, &amp; some more words to fill the line as documents do.</p>\n";
-    s += "<ul><li>one</li><li>two</li><li>three</li></ul>\n</div>\n";
-    out << s;
-    written += s.size();
-  }
-  out << "</body></html>\n";
-  return made.emplace(megabytes, path).first->second;
-}
+const std::filesystem::path& Document(int megabytes) { return benchmeasure::XhtmlPage(Folder(), megabytes); }
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-template <class F>
-double Timed(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The C heap's blocks in use, its mapped blocks and the small-block chunks (mapped apart).
-double HeapBytes() {
-  const struct mallinfo2 m = mallinfo2();
-  return static_cast<double>(m.uordblks + m.hblkhd + SmallBlocks::ChunkBytes());
-}
-
-// Gives back what earlier runs left for reuse, so that what follows shows as new memory.
-void TrimHeap() {
-  SmallBlocks::ReleaseEmptyChunks();
-  malloc_trim(0);
-}
-
-// The resident peak, in bytes, after resetting it to the present size.
-long ReadStatus(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key))) * 1024;
-  return 0;
-}
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using namespace benchmeasure;
 
 std::map<int, double> parseSeconds;
 

@@ -359,10 +359,10 @@ class ScopedPath {
 };
 
 TEST_F(QuitAndMenusTest, WithNoProgramToOpenThingsAMessageSaysWhatCouldNotBeOpenedAndWhy) {
-  ASSERT_TRUE(Start());
+  StartWithDocument();
   {
     const ScopedPath path(Root() / "empty-bin");
-    for (const char* item : {"AppleSupport", "FileShowDTDFolder", "TagsShowTagFolder"}) {
+    for (const char* item : {"ToolsShowInBrowser", "AppleSupport", "FileShowDTDFolder", "TagsShowTagFolder"}) {
       SCOPED_TRACE(item);
       dialogs.requests.clear();
       ASSERT_TRUE(Choose(item));

@@ -23,6 +23,14 @@ class DeclarationVerdictTest : public ValidationTest {
   }
 };
 
+// The verdict names byte at as where the break is.
+bool ReportsByte(const String& verdict, std::size_t at) {
+  const String where = " At byte " + std::to_string(at);
+  const std::size_t k = verdict.find(where);
+  return k != String::npos && k + where.size() < verdict.size() &&
+         (verdict[k + where.size()] == '.' || verdict[k + where.size()] == ',');
+}
+
 // A document whose internal subset is subset and whose content is body.
 String Doc(const String& subset, const String& body) {
   return "<?xml version=\"1.0\"?>\n<!DOCTYPE doc [\n" + subset + "\n]>\n" + body;
@@ -61,7 +69,7 @@ TEST_F(DeclarationVerdictTest, ContentSpecificationsFollowTheGrammar) {
   // The byte of the break is reported.
   const String text = Doc("<!ELEMENT doc ANY><!ELEMENT y (x|)>", "<doc/>");
   const String v = Verdict(text);
-  EXPECT_NE(v.find(" At byte " + std::to_string(text.find("|)") + 1) + "."), String::npos) << v;
+  EXPECT_TRUE(ReportsByte(v, text.find("|)") + 1)) << v;
 }
 
 TEST_F(DeclarationVerdictTest, AttributeListsFollowTheGrammar) {
@@ -256,7 +264,7 @@ TEST_F(DeclarationVerdictTest, AZeroByteAfterAnASCIIDeclarationIsAnIllegalCharac
     const String v = Verdict(text, false);
     EXPECT_EQ(Class(v), "badly-formed") << v;
     EXPECT_NE(v.find("U+0000"), String::npos) << v;
-    EXPECT_NE(v.find(" At byte " + std::to_string(nul) + "."), String::npos) << v;
+    EXPECT_TRUE(ReportsByte(v, nul)) << v;
   }
 }
 

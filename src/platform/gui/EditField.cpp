@@ -7,11 +7,46 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/detail/QtBridge.h"
 #include "platform/runtime/RuntimeHost.h"
+
+namespace {
+
+// The mark of a display break: the format of the block separator that ends a piece of a
+// long line.
+constexpr int kDisplayBreakProperty = QTextFormat::UserProperty + 0x51;
+
+QTextCharFormat DisplayBreakFormat() {
+  QTextCharFormat f;
+  f.setProperty(kDisplayBreakProperty, true);
+  return f;
+}
+
+// UTF-8 bytes beyond one for the widget character c (a surrogate half counts one of the
+// pair's two; a paragraph separator stands for a one-byte line end).
+inline int ExtraOf(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x80 || u == QChar::ParagraphSeparator) return 0;
+  if (u < 0x800 || c.isSurrogate()) return 1;
+  return 2;
+}
+
+bool HasLongLine(const QString& text) {
+  int run = 0;
+  for (const QChar c : text) {
+    if (c == u'\n' || c == QChar::ParagraphSeparator)
+      run = 0;
+    else if (++run > EditField::kLongLine)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 namespace gui {
 
@@ -51,9 +86,55 @@ class EditWidget : public QPlainTextEdit {
     text.replace("\r\n", "\n");
     text.replace('\r', '\n');
     if (!field_->multiLine_) text.replace('\n', ' ');
-    textCursor().insertText(text);
+    QTextCursor c = textCursor();
+    field_->ExpectRemovals(c);
+    field_->InsertText(c, text);
+    setTextCursor(c);
   }
   bool canInsertFromMimeData(const QMimeData* source) const override { return source && source->hasText(); }
+  QMimeData* createMimeDataFromSelection() const override {
+    auto* data = new QMimeData;
+    const QTextCursor c = textCursor();
+    QString text = field_ ? field_->WithoutBreaks(c.selectedText(), c.selectionStart()) : c.selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    data->setText(text);
+    return data;
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!field_) return QPlainTextEdit::keyPressEvent(e);
+    QTextCursor c = textCursor();
+    const bool breaks = !field_->soft_.empty();
+    if (breaks && !c.hasSelection()) {
+      // A display break is no character: Backspace and Delete reach over it to a real one.
+      bool moved = false;
+      if (e->key() == Qt::Key_Backspace)
+        while (c.position() > 0 && field_->IsBreakAt(c.position() - 1)) c.setPosition(c.position() - 1), moved = true;
+      else if (e->key() == Qt::Key_Delete)
+        while (field_->IsBreakAt(c.position())) c.setPosition(c.position() + 1), moved = true;
+      // Typing at the start of an emptied piece takes the plain format, never the break's.
+      if (c.block().length() == 1 && field_->IsBreakAt(c.block().position() - 1)) {
+        c.setCharFormat(QTextCharFormat());
+        moved = true;
+      }
+      if (moved) setTextCursor(c);
+    }
+    field_->ExpectRemovals(c);
+    const int before = c.position();
+    QPlainTextEdit::keyPressEvent(e);
+    if (!breaks || !field_ || (e->key() != Qt::Key_Left && e->key() != Qt::Key_Right)) return;
+    // An arrow that only crossed a display break moves once more, so that no key press is lost.
+    QTextCursor after = textCursor();
+    const int now = after.position();
+    if (std::abs(now - before) == 1 && field_->IsBreakAt(std::min(now, before))) {
+      after.movePosition(now > before ? QTextCursor::NextCharacter : QTextCursor::PreviousCharacter,
+                         (e->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+      setTextCursor(after);
+    }
+  }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    if (field_) field_->ExpectRemovals(textCursor());
+    QPlainTextEdit::inputMethodEvent(e);
+  }
 
  private:
   EditField* field_;
@@ -67,6 +148,9 @@ EditField::EditField(bool multiLine) : edit_(new gui::EditWidget(this)), multiLi
   QObject::connect(doc, &QTextDocument::contentsChange, [this, doc](int at, int removed, int added) {
     plainValid_ = false;
     if (removed || added) textPending_ = true;
+    TrackBreaks(at, removed, added);
+    if (settingText_) return;  // SetText counts from the text it puts in
+    TrackBytes(at, removed, added);
     // Only the characters added are looked at, so that typing costs nothing in proportion to
     // the text; once a surrogate has been seen the field keeps counting them by the slow path.
     if (surrogates_ != 0 || added <= 0) return;
@@ -78,9 +162,11 @@ EditField::EditField(bool multiLine) : edit_(new gui::EditWidget(this)), multiLi
         }
       return;
     }
-    const QString& s = Plain();
-    for (int i = at, end = std::min<int>(at + added, static_cast<int>(s.size())); i < end; ++i)
-      if (s.at(i).isSurrogate()) {
+    QTextCursor c(doc);
+    c.setPosition(at);
+    c.setPosition(std::min(at + added, QtLength()), QTextCursor::KeepAnchor);
+    for (const QChar ch : c.selectedText())
+      if (ch.isSurrogate()) {
         surrogates_ = 1;
         return;
       }
@@ -158,10 +244,180 @@ void EditField::SetMultiLine(bool b) {
 
 const QString& EditField::Plain() const {
   if (!plainValid_) {
-    plain_ = edit_->toPlainText();
+    // The raw text: the plain-text conversion would also turn no-break spaces into spaces.
+    const QString raw = edit_->document()->toRawText();
+    if (soft_.empty()) {
+      plain_ = raw;
+    } else {
+      plain_.clear();
+      plain_.reserve(raw.size() - static_cast<qsizetype>(soft_.size()));
+      int from = 0;
+      for (const int at : soft_) {
+        if (at > raw.size()) break;
+        plain_.append(QStringView(raw).mid(from, at - from));
+        from = at + 1;
+      }
+      if (from < raw.size()) plain_.append(QStringView(raw).mid(from));
+    }
+    plain_.replace(QChar::ParagraphSeparator, u'\n');
     plainValid_ = true;
   }
   return plain_;
+}
+
+int EditField::BreaksBefore(int qt) const {
+  return static_cast<int>(std::lower_bound(soft_.begin(), soft_.end(), qt) - soft_.begin());
+}
+
+bool EditField::IsBreakAt(int qt) const { return std::binary_search(soft_.begin(), soft_.end(), qt); }
+
+QString EditField::WithoutBreaks(QString piece, int qtStart) const {
+  if (soft_.empty()) return piece;
+  const int end = qtStart + static_cast<int>(piece.size());
+  for (auto it = std::lower_bound(soft_.begin(), soft_.end(), end); it != soft_.begin();) {
+    --it;
+    if (*it < qtStart) break;
+    piece.remove(*it - qtStart, 1);
+  }
+  return piece;
+}
+
+void EditField::TrackBreaks(int at, int removed, int added) {
+  if (soft_.empty() && !breakInsert_) return;
+  const auto first = std::lower_bound(soft_.begin(), soft_.end(), at);
+  const auto last = std::lower_bound(first, soft_.end(), at + removed);
+  const std::vector<int> old(first, last);
+  const auto rest = soft_.erase(first, last);
+  for (auto it = rest; it != soft_.end(); ++it) *it += added - removed;
+  if (added <= 0 || (!breakInsert_ && old.empty())) return;
+  // The separators in the added text that carry the break's mark: those the field inserts
+  // now, or those that were breaks before a change that rewrote them in place (a change of
+  // format reports the text as removed and added again). A user's typing never makes one.
+  std::vector<int> found;
+  QTextDocument* doc = edit_->document();
+  for (QTextBlock b = doc->findBlock(at).next(); b.isValid() && b.position() - 1 < at + added; b = b.next()) {
+    const int separator = b.position() - 1;
+    if (separator < at || !b.charFormat().hasProperty(kDisplayBreakProperty)) continue;
+    if (breakInsert_ || std::binary_search(old.begin(), old.end(), separator)) found.push_back(separator);
+  }
+  const auto where = std::lower_bound(soft_.begin(), soft_.end(), at);
+  soft_.insert(where, found.begin(), found.end());
+}
+
+Integer EditField::ExtraBytes(int qtStart, int qtEnd) const {
+  Integer extra = 0;
+  QTextDocument* doc = edit_->document();
+  qtEnd = std::min(qtEnd, QtLength());  // a change may count the document's closing separator
+  if (qtEnd - qtStart <= 16) {
+    for (int i = qtStart; i < qtEnd; ++i) extra += ExtraOf(doc->characterAt(i));
+    return extra;
+  }
+  QTextCursor c(doc);
+  c.setPosition(qtStart);
+  c.setPosition(qtEnd, QTextCursor::KeepAnchor);
+  for (const QChar ch : c.selectedText()) extra += ExtraOf(ch);
+  return extra;
+}
+
+void EditField::ExpectRemovals(const QTextCursor& cursor) {
+  removals_.clear();
+  if (extra_ <= 0) return;  // unknown, or a text of ASCII alone: nothing to keep
+  const int a = cursor.selectionStart(), b = cursor.selectionEnd(), n = QtLength();
+  if (a != b) {
+    if (b - a <= 65536) removals_.push_back({a, b - a, ExtraBytes(a, b)});
+    return;
+  }
+  // A key may remove a character (or a surrogate pair) on either side.
+  for (const int from : {a - 2, a - 1, a})
+    for (const int length : {1, 2})
+      if (from >= 0 && from + length <= n) removals_.push_back({from, length, ExtraBytes(from, from + length)});
+}
+
+void EditField::TrackBytes(int at, int removed, int added) {
+  if (extra_ >= 0) {
+    Integer gone = 0;
+    if (removed > 0 && extra_ > 0) {
+      gone = -1;
+      for (const Removal& r : removals_)
+        if (r.at == at && r.length == removed) gone = r.extra;
+    }
+    extra_ = gone < 0 ? -1 : extra_ - gone + (added > 0 ? ExtraBytes(at, at + added) : 0);
+  }
+  removals_.clear();
+}
+
+void EditField::InsertText(QTextCursor& cursor, const QString& text) {
+  if (!HasLongLine(text)) {
+    cursor.insertText(text);
+    return;
+  }
+  const QTextCharFormat plain;
+  const QTextCharFormat mark = DisplayBreakFormat();
+  cursor.beginEditBlock();
+  breakInsert_ = true;
+  QString run;  // short lines gathered to go in at once
+  qsizetype start = 0;
+  const qsizetype size = text.size();
+  while (start <= size) {
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0) end = size;
+    const qsizetype length = end - start;
+    if (length <= kLongLine) {
+      run.append(QStringView(text).mid(start, length));
+    } else {
+      qsizetype at = start;
+      while (end - at > kPiece) {
+        qsizetype cut = at + kPiece;
+        // Prefer a break after the end of a tag or a space near the piece's end.
+        for (qsizetype i = cut; i > at + kPiece - 200; --i)
+          if (text.at(i - 1) == u'>' || text.at(i - 1) == u' ') {
+            cut = i;
+            break;
+          }
+        if (text.at(cut - 1).isHighSurrogate()) --cut;
+        run.append(QStringView(text).mid(at, cut - at));
+        cursor.insertText(run, plain);
+        run.clear();
+        cursor.insertBlock(cursor.blockFormat(), mark);
+        at = cut;
+      }
+      run.append(QStringView(text).mid(at, end - at));
+    }
+    if (end < size) run.append(u'\n');
+    start = end + 1;
+  }
+  if (!run.isEmpty()) cursor.insertText(run, plain);
+  cursor.endEditBlock();
+  breakInsert_ = false;
+}
+
+Integer EditField::LineCount() const {
+  if (QtLength() == 0) return 0;
+  return edit_->document()->blockCount() - static_cast<Integer>(soft_.size());
+}
+
+Integer EditField::ByteLength() const {
+  if (extra_ < 0) extra_ = ExtraBytes(0, QtLength());
+  return QtLength() - static_cast<Integer>(soft_.size()) + extra_;
+}
+
+QTextBlock EditField::LineBlock(Integer line) const {
+  QTextDocument* doc = edit_->document();
+  // The breaks inside the lines before this one: a break lies in line (its block's number
+  // less the breaks before it), which grows with the break's index.
+  std::size_t lo = 0, hi = soft_.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (doc->findBlock(soft_[mid]).blockNumber() - static_cast<Integer>(mid) < line)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return doc->findBlockByNumber(static_cast<int>(line + static_cast<Integer>(lo)));
+}
+
+Integer EditField::LineOfBlock(const QTextBlock& block) const {
+  return block.blockNumber() - BreaksBefore(block.position());
 }
 
 bool EditField::HasSurrogates() const { return surrogates_ == 1; }
@@ -170,15 +426,29 @@ int EditField::QtLength() const { return std::max(0, edit_->document()->characte
 
 int EditField::ToQt(Integer pos) const {
   if (pos <= 0) return 0;
-  if (!HasSurrogates()) return std::min<int>(pos, QtLength());
-  const QString& s = Plain();
   int i = 0;
-  for (Integer n = 0; n < pos && i < s.size(); ++n)
-    i += (s.at(i).isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
-  return i;
+  if (!HasSurrogates()) {
+    i = static_cast<int>(std::min<Integer>(pos, QtLength() - static_cast<Integer>(soft_.size())));
+  } else {
+    const QString& s = Plain();
+    for (Integer n = 0; n < pos && i < s.size(); ++n)
+      i += (s.at(i).isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
+  }
+  if (soft_.empty()) return i;
+  // The display breaks before text index i: the break j lies at text index soft_[j] - j.
+  std::size_t lo = 0, hi = soft_.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (soft_[mid] - static_cast<int>(mid) < i)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return i + static_cast<int>(lo);
 }
 
 Integer EditField::FromQt(int pos) const {
+  pos -= BreaksBefore(pos);
   if (!HasSurrogates()) return pos;
   const QString& s = Plain();
   Integer n = 0;
@@ -197,9 +467,10 @@ String EditField::Mid(Integer start, Integer length) const {
   length = std::clamp<Integer>(length, 0, n - start);
   if (length == 0) return String();
   QTextCursor c(edit_->document());
-  c.setPosition(ToQt(start));
+  const int from = ToQt(start);
+  c.setPosition(from);
   c.setPosition(ToQt(start + length), QTextCursor::KeepAnchor);
-  return gui::FromWidgetText(c.selectedText());
+  return gui::FromWidgetText(WithoutBreaks(c.selectedText(), from));
 }
 
 void EditField::SetText(const String& text) {
@@ -207,8 +478,26 @@ void EditField::SetText(const String& text) {
   QString t = gui::ToWidgetText(text);
   if (!multiLine_) t.replace('\n', ' ');
   ++suppress_;
-  surrogates_ = 0;  // the whole text is replaced; the new one is looked at as it goes in
-  edit_->setPlainText(t);
+  // The whole text is replaced: its size and its characters beyond 16 bits are counted here,
+  // in one pass, rather than read back from the widget.
+  soft_.clear();
+  Integer extra = 0;
+  bool surrogates = false;
+  for (const QChar c : t) {
+    extra += ExtraOf(c);
+    surrogates = surrogates || c.isSurrogate();
+  }
+  settingText_ = true;
+  if (!HasLongLine(t)) {
+    edit_->setPlainText(t);
+  } else {
+    edit_->setPlainText(QString());
+    QTextCursor c(edit_->document());
+    InsertText(c, t);
+  }
+  settingText_ = false;
+  extra_ = extra;
+  surrogates_ = surrogates ? 1 : 0;
   QTextCursor c = edit_->textCursor();
   c.movePosition(QTextCursor::End);
   edit_->setTextCursor(c);
@@ -232,6 +521,7 @@ void EditField::UserTextChanged() {
     const int end = c.position();
     c.setPosition(std::max(0, end - excess));
     c.setPosition(end, QTextCursor::KeepAnchor);
+    ExpectRemovals(c);
     c.removeSelectedText();
     --suppress_;
     plainValid_ = false;
@@ -251,7 +541,10 @@ Integer EditField::SelLength() const {
   return FromQt(c.selectionEnd()) - FromQt(c.selectionStart());
 }
 
-String EditField::SelText() const { return gui::FromWidgetText(edit_->textCursor().selectedText()); }
+String EditField::SelText() const {
+  const QTextCursor c = edit_->textCursor();
+  return gui::FromWidgetText(WithoutBreaks(c.selectedText(), c.selectionStart()));
+}
 
 void EditField::SetSelStart(Integer pos) {
   Ref<EditField> keep(this);
@@ -283,7 +576,8 @@ void EditField::SetSelText(const String& text) {
   if (!multiLine_) t.replace('\n', ' ');
   ++suppress_;
   QTextCursor c = edit_->textCursor();
-  c.insertText(t);
+  ExpectRemovals(c);
+  InsertText(c, t);
   edit_->setTextCursor(c);
   --suppress_;
   ContentChanged();
@@ -294,7 +588,7 @@ void EditField::AppendText(const String& text) {
   ++suppress_;
   QTextCursor c = edit_->textCursor();
   c.movePosition(QTextCursor::End);
-  c.insertText(gui::ToWidgetText(text));
+  InsertText(c, gui::ToWidgetText(text));
   edit_->setTextCursor(c);
   --suppress_;
   ContentChanged();
@@ -381,21 +675,21 @@ void EditField::ApplyFont() {
   --suppress_;
 }
 
-Integer EditField::ScrollPosition() const { return edit_->firstVisibleBlock().blockNumber(); }
+Integer EditField::ScrollPosition() const { return LineOfBlock(edit_->firstVisibleBlock()); }
 
 void EditField::SetScrollPosition(Integer line) {
-  QTextBlock block = edit_->document()->findBlockByNumber(std::max<Integer>(line, 0));
+  QTextBlock block = LineBlock(std::max<Integer>(line, 0));
   if (!block.isValid()) block = edit_->document()->lastBlock();
   edit_->verticalScrollBar()->setValue(block.firstLineNumber());
 }
 
 Integer EditField::LineNumAtCharPos(Integer pos) const {
   pos = std::clamp<Integer>(pos, 0, Length());
-  return edit_->document()->findBlock(ToQt(pos)).blockNumber();
+  return LineOfBlock(edit_->document()->findBlock(ToQt(pos)));
 }
 
 Integer EditField::CharPosAtLineNum(Integer line) const {
-  QTextBlock block = edit_->document()->findBlockByNumber(std::max<Integer>(line, 0));
+  QTextBlock block = LineBlock(std::max<Integer>(line, 0));
   if (!block.isValid()) return Length();
   return FromQt(block.position());
 }

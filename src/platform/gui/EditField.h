@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "platform/gui/Color.h"
 #include "platform/gui/Control.h"
@@ -21,8 +22,19 @@ namespace gui {
 class EditWidget;
 }
 
+class QTextCursor;
+class QTextBlock;
+
 class EditField : public Control {
  public:
+  // A line longer than kLongLine characters is shown in pieces of at most kPiece characters,
+  // each its own block of the widget, so that no layout ever covers a whole long line (the
+  // toolkit lays a block out whole, at a cost that grows with its length, on every change).
+  // The breaks between the pieces are the widget's alone: the text, the positions, the lines
+  // and the clipboard never see them.
+  static constexpr int kLongLine = 3000;
+  static constexpr int kPiece = 1000;
+
   explicit EditField(bool multiLine = false);
   ~EditField() override;
 
@@ -81,6 +93,14 @@ class EditField : public Control {
   Integer CharPosAtLineNum(Integer line) const;
   // The character position nearest the point (control coordinates).
   Integer CharPosAtXY(Integer x, Integer y) const;
+  // The number of lines (a text without line ends has one; an empty text none), and the
+  // text's size in UTF-8 bytes with CR line ends: both without reading the whole text.
+  Integer LineCount() const;
+  Integer ByteLength() const;
+  // Whether ByteLength answers without a pass over the whole text.
+  bool ByteLengthKnown() const { return extra_ >= 0; }
+  // The number of display breaks in long lines (see kLongLine).
+  Integer DisplayBreaks() const { return static_cast<Integer>(soft_.size()); }
 
   virtual void Event_TextChange();
   virtual void Event_SelChange();
@@ -115,6 +135,18 @@ class EditField : public Control {
   void UserTextChanged();
   void CheckSelection(bool force);
   void ApplyPalette();
+  // Inserts text at the cursor, breaking its long lines for display.
+  void InsertText(QTextCursor& cursor, const QString& text);
+  // Keeps the display breaks' positions in step with a change of the widget's document.
+  void TrackBreaks(int at, int removed, int added);
+  void TrackBytes(int at, int removed, int added);
+  // The number of display breaks before the widget position qt.
+  int BreaksBefore(int qt) const;
+  bool IsBreakAt(int qt) const;
+  // The piece of the widget's text from qtStart with its display breaks removed.
+  QString WithoutBreaks(QString piece, int qtStart) const;
+  QTextBlock LineBlock(Integer line) const;
+  Integer LineOfBlock(const QTextBlock& block) const;
 
   gui::EditWidget* edit_;
   bool multiLine_;
@@ -129,4 +161,21 @@ class EditField : public Control {
   // 1 once a character beyond the 16-bit range (two QChars) may be in the text: positions
   // are then converted by walking the text.
   int surrogates_ = 0;
+  // The widget positions of the display breaks, ascending; breakInsert_ while the field
+  // inserts them itself.
+  std::vector<int> soft_;
+  bool breakInsert_ = false;
+  bool settingText_ = false;
+  // The UTF-8 bytes of the text beyond one per character (line ends count one), kept by the
+  // changes as they come; -1 when it must be counted again.
+  mutable Integer extra_ = 0;
+  // The UTF-8 bytes beyond one per widget character of the pieces an edit about to happen
+  // may remove (start, length, extra), so that the change keeps the size without a recount.
+  struct Removal {
+    int at, length;
+    Integer extra;
+  };
+  std::vector<Removal> removals_;
+  void ExpectRemovals(const QTextCursor& cursor);
+  Integer ExtraBytes(int qtStart, int qtEnd) const;
 };

@@ -109,12 +109,46 @@ void editfield2::AppendText(const String& text) {
   SetSelText(text);
 }
 
+namespace {
+
+// Whether the field reads text back byte for byte: valid UTF-8 whose line ends are lone CRs
+// (or, for a one-line field, without line ends), no NUL and no Unicode line or paragraph
+// separator. Such a text is its own first snapshot, without reading the field's text back.
+bool ReadsBackAsIs(const String& text, bool multiLine) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      if (c == 0 || c == '\n' || (c == '\r' && !multiLine)) return false;
+      ++p;
+      continue;
+    }
+    int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
+    if (n < 0 || c > 0xF4 || end - p <= n) return false;
+    for (int i = 1; i <= n; ++i)
+      if ((p[i] & 0xC0) != 0x80) return false;
+    if (c == 0xE0 && p[1] < 0xA0) return false;                         // overlong
+    if (c == 0xED && p[1] >= 0xA0) return false;                        // surrogate
+    if (c == 0xF0 && p[1] < 0x90) return false;                         // overlong
+    if (c == 0xF4 && p[1] >= 0x90) return false;                        // beyond U+10FFFF
+    if (c == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9)) return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 void editfield2::OpenWithText(const String& text) {
   ClearCache();
   IgnoreTextChange = true;
   SetText(text);
   IgnoreTextChange = false;
-  AddToCache();
+  if (MaxUndos > 0 && ReadsBackAsIs(text, MultiLine()))
+    UndoCache.Append(text);
+  else
+    AddToCache();
 }
 
 void editfield2::ChangeSelection(Integer start, Integer length) {
@@ -162,6 +196,10 @@ void editfield2::SetUndos(Integer n) {
 }
 
 void editfield2::AddToCache() {
+  if (MaxUndos == 0 && !flushFollowUp_) {
+    RedoCache.Clear();
+    return;
+  }
   const String text = Text();
   if (flushFollowUp_) {
     flushFollowUp_ = false;

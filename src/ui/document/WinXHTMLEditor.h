@@ -433,7 +433,8 @@ class WinXHTMLEditor : public Window,
   Boolean AskSaveBeforeClosing();
   Boolean quitAnswered_ = false;
   // Switching: the selection carried across the views.
-  void CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table);
+  // text: the source text just rendered, which the table's byte positions refer to.
+  void CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table, const String& text);
   void CarrySelectionToTree(Integer caret, const String& text, const XMLIntegerArrayRef& table);
   // Undo: an id per snapshot, and the id of the one the file holds (-1: none of them).
   Array<Integer> undoIds_;

@@ -78,7 +78,9 @@ Boolean WinXHTMLEditor::FlipMode() {
   String sourceText;
 
   if (ModeIsXML) {
-    efMain->OpenWithText(root ? RenderWithWhiteSetting(root, table) : String());
+    // The rendered text also serves the selection below, rather than reading it back.
+    sourceText = root ? RenderWithWhiteSetting(root, table) : String();
+    efMain->OpenWithText(sourceText);
     efSourceChanged = false;
   } else if (parsed) {
     sourceText = efMain->Text();
@@ -132,7 +134,8 @@ Boolean WinXHTMLEditor::FlipMode() {
   if (ModeIsSource) UpdateLblTextSize();
 
   if (ModeIsSource) {
-    if (table) CarrySelectionToSource(selNode, table);
+    if (table) CarrySelectionToSource(selNode, table, sourceText);
+    String().swap(sourceText);  // the field and its first snapshot hold the text now
   } else {
     if (table && parsed) CarrySelectionToTree(caret, sourceText, table);
     efMain->OpenWithText("");
@@ -149,12 +152,12 @@ Boolean WinXHTMLEditor::FlipMode() {
   return true;
 }
 
-void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table) {
+void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table,
+                                            const String& text) {
   if (!selNode || !root) return;
   const Integer idx = root->FindInProgeny(selNode) - 1;
   const Integer n = table->Ubound();
   if (idx < 0 || idx >= n) return;
-  const String text = efMain->Text();
   Integer start = table->Data[idx];
   if (start < 0 || start >= static_cast<Integer>(text.size())) return;
   const Integer length = NodeSourceLength(text, start, static_cast<bool>(TryCast<XML_Element>(selNode)));

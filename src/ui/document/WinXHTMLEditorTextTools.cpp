@@ -71,10 +71,10 @@ void WinXHTMLEditor::mGotoByte() {
 
 void WinXHTMLEditor::UpdateLblTextSize() {
   if (!efMain) return;
-  const String text = efMain->Text();
-  const Integer byteCount = SourceTextTools::ByteCount(text);
+  // The field keeps both counts as the text changes: no pass over the text per key.
+  const Integer byteCount = efMain->ByteLength();
   const String bytes = "Bytes: " + std::to_string(byteCount);
-  const String lines = "Lines: " + std::to_string(SourceTextTools::LineCount(text));
+  const String lines = "Lines: " + std::to_string(efMain->LineCount());
   if (lblBytes && lblBytes->Text() != bytes) lblBytes->SetText(bytes);
   // Check, Clean, Delete and Duplicate follow the text between two enabling passes.
   if (ModeIsSource)

@@ -34,7 +34,7 @@ void WinXHTMLEditor::BindFocusToToolBar() {
   chain(efMain->onLostFocus, [this] { UpdateToolBar(); });
 }
 
-Boolean WinXHTMLEditor::SourceTextExists() const { return efMain && !efMain->Text().empty(); }
+Boolean WinXHTMLEditor::SourceTextExists() const { return efMain && efMain->Length() > 0; }
 
 Boolean WinXHTMLEditor::RootHasChildren() const { return root && root->UboundChild() >= 0; }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <vector>
 
 #include "GuiTestSupport.h"
@@ -209,6 +211,84 @@ TEST_F(EditFieldTest, EditMenuCommandsReachTheFocusedField) {
   EXPECT_EQ(f->Text(), "copy mecopy");
   EXPECT_EQ(Log(), (std::vector<String>{"TextChange", "SelChange"}));
   MenuDispatch::SetMenuBar(nullptr);
+}
+
+// The longest block the widget holds: no layout covers more characters than this.
+int LongestBlock(const Ref<EditField>& field) {
+  int longest = 0;
+  const auto* edit = static_cast<QPlainTextEdit*>(field->Widget());
+  for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next()) longest = std::max(longest, b.length());
+  return longest;
+}
+
+TEST_F(EditFieldTest, LongLinesAreShownInPiecesThatTheTextNeverSees) {
+  // A 15,000-character line between two short ones; "é" (two bytes) near its middle.
+  String line;
+  for (int i = 0; i < 5000; ++i) line += i == 2500 ? "\xC3\xA9" "a>" : "<a>";
+  const String text = "head\r" + line + "\rtail";
+  const Integer lineChars = 15000;
+  f->SetText(text);
+  guitest::Spin(5);
+  EXPECT_EQ(f->Text(), text);
+  EXPECT_GT(f->DisplayBreaks(), 0);
+  EXPECT_LE(LongestBlock(f), EditField::kPiece + 1);
+  EXPECT_EQ(f->Length(), 5 + lineChars + 5);
+  EXPECT_EQ(f->LineCount(), 3);
+  EXPECT_EQ(f->ByteLength(), static_cast<Integer>(text.size()));
+  EXPECT_EQ(f->LineNumAtCharPos(5 + 14000), 1);
+  EXPECT_EQ(f->CharPosAtLineNum(2), 5 + lineChars + 1);
+  EXPECT_EQ(f->LineNumAtCharPos(f->Length()), 2);
+  EXPECT_EQ(f->Mid(5 + lineChars - 3, 8), "<a>\rtail");
+  f->SetSelStart(5);
+  f->SetSelLength(lineChars);
+  EXPECT_TRUE(f->SelText() == line);
+
+  // Where the first break lies (after the first block's characters), keys act on the text.
+  const auto* edit = static_cast<QPlainTextEdit*>(f->Widget());
+  const Integer at = 5 + edit->document()->findBlockByNumber(1).length() - 1;
+  String expected = text;
+  f->SetSelStart(at - 1);
+  guitest::Key(f->Widget(), Qt::Key_Right, QString());
+  guitest::Key(f->Widget(), Qt::Key_Right, QString());
+  EXPECT_EQ(f->SelStart(), at + 1);  // no key is spent on the break
+  guitest::Key(f->Widget(), Qt::Key_Left, QString());
+  EXPECT_EQ(f->SelStart(), at);  // just after the break
+  guitest::Key(f->Widget(), Qt::Key_Backspace, QString());
+  expected.erase(static_cast<std::size_t>(at - 1), 1);
+  EXPECT_EQ(f->Text(), expected);
+  guitest::Key(f->Widget(), Qt::Key_Delete, QString());
+  expected.erase(static_cast<std::size_t>(at - 1), 1);
+  EXPECT_EQ(f->Text(), expected);
+  guitest::Key(f->Widget(), Qt::Key_Return, "\r");
+  guitest::Key(f->Widget(), 0, QString::fromUtf8("\xC3\xBC"));
+  expected.insert(static_cast<std::size_t>(at - 1), "\r\xC3\xBC");
+  EXPECT_EQ(f->Text(), expected);
+  EXPECT_EQ(f->LineCount(), 4);
+  EXPECT_EQ(f->ByteLength(), static_cast<Integer>(expected.size()));
+  // A selection over a break, replaced by typing.
+  f->SetSelStart(at - 3);
+  f->SetSelLength(6);
+  guitest::Key(f->Widget(), Qt::Key_Z, "z");
+  expected.replace(static_cast<std::size_t>(at - 3), 7, "z");  // ü is two bytes, one character
+  EXPECT_EQ(f->Text(), expected);
+  EXPECT_EQ(f->ByteLength(), static_cast<Integer>(expected.size()));
+
+  // A long line put in later is broken the same way; a short text has no breaks.
+  f->SetSelStart(0);
+  f->SetSelText(line);
+  EXPECT_TRUE(f->Text() == line + expected);
+  // (the edit over a break above joined two pieces)
+  EXPECT_LE(LongestBlock(f), 2 * EditField::kPiece + 2);
+  f->SetText("a\rb");
+  EXPECT_EQ(f->DisplayBreaks(), 0);
+  EXPECT_EQ(f->LineCount(), 2);
+}
+
+TEST_F(EditFieldTest, NoBreakSpacesAndLineSeparatorsKeepTheirCharacters) {
+  const String text = "a\xC2\xA0" "b\xE2\x80\xA8" "c";
+  f->SetText(text);
+  EXPECT_EQ(f->Text(), text);
+  EXPECT_EQ(f->ByteLength(), static_cast<Integer>(text.size()));
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// Shared by the window benchmarks: wall time of a call, and the process's heap and resident
+// figures.
+#pragma once
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <string>
+
+#include "platform/tessel/SmallBlocks.h"
+
+namespace benchmeasure {
+
+template <class F>
+double Timed(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The C heap's blocks in use, its mapped blocks and the small-block chunks (mapped apart).
+inline double HeapBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd + SmallBlocks::ChunkBytes());
+}
+
+// Gives back what earlier runs left for reuse, so that what follows shows as new memory.
+inline void TrimHeap() {
+  SmallBlocks::ReleaseEmptyChunks();
+  malloc_trim(0);
+}
+
+// A size line of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes.
+inline long ReadStatus(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key))) * 1024;
+  return 0;
+}
+// Resets the resident peak to the present size.
+inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A generated XHTML file of about megabytes MB in folder (made once per run), in lines of
+// under 200 bytes.
+inline const std::filesystem::path& XhtmlPage(const std::filesystem::path& folder, int megabytes) {
+  static std::map<int, std::filesystem::path> made;
+  auto it = made.find(megabytes);
+  if (it != made.end()) return it->second;
+  const std::filesystem::path path = folder / ("doc" + std::to_string(megabytes) + ".xhtml");
+  std::ofstream out(path, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Bench</title></head><body>\n";
+  const std::size_t target = static_cast<std::size_t>(megabytes) * 1000 * 1000;
+  std::size_t written = 0;
+  for (int i = 0; written < target; ++i) {
+    const std::string n = std::to_string(i);
+    std::string s = "<div class=\"section\" id=\"s" + n + "\">\n<h2>Section " + n + "</h2>\n";
+    for (int p = 0; p < 4; ++p)
+      s += "<p class=\"text\">A paragraph of section " + n + " with <b>bold</b> and <a href=\"#s" + n +
+           "\">a link</a>, &amp; some more words to fill the line as documents do.</p>\n";
+    s += "<ul><li>one</li><li>two</li><li>three</li></ul>\n</div>\n";
+    out << s;
+    written += s.size();
+  }
+  out << "</body></html>\n";
+  return made.emplace(megabytes, path).first->second;
+}
+
+}  // namespace benchmeasure

@@ -1,0 +1,51 @@
+// Shared by the window benchmarks: a scratch folder with the user folders pointed into it, and
+// the application object made once, offscreen, with the settings a new preference file gives
+// and scripted dialogs.
+#pragma once
+
+#include <QtGlobal>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/AppEditorModuleSettings.h"
+#include "app/MainCore.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "text/BetterEncodingStuff.h"
+#include "xml/XML_Constants.h"
+
+namespace benchmeasure {
+
+inline std::filesystem::path& Folder() {
+  static std::filesystem::path folder = [] {
+    char pattern[] = "/tmp/arbolet-bench-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return std::filesystem::path(made ? made : "/tmp");
+  }();
+  return folder;
+}
+
+inline void EnsureApp() {
+  static Application* app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+      std::filesystem::create_directories(Folder() / name);
+      setenv(name, (Folder() / name).c_str(), 1);
+    }
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    auto* a = new Application(argc, argv);
+    a->AddRef();
+    XML_Constants::CreateXMLGlobals();
+    if (BetterEncodingStuff::Count() < 0) MainCore::BuildDefaultEncodings();
+    MainCore::DefaultColors();
+    AppEditorModule::OpenFileInTree = true;
+    AppEditorModule::ViewIgnoreWhiteSpace = false;
+    static ScriptedDialogs dialogs;  // no question ever waits on a real window
+    return a;
+  }();
+  (void)app;
+}
+
+}  // namespace benchmeasure

@@ -1,0 +1,227 @@
+// Where a person waits on a large document: a real document window, offscreen, on generated
+// XHTML pages of 1, 10 and 50 MB (and a one-line page for the long-line case):
+// - Open/N: the file opened into a new window until its first paint; "rss_mb", the resident
+//   size the open window adds;
+// - ToSource/N: the tree switched to the source view, painted; "peak_mb", the rise of the
+//   peak resident size during the switch, and "held_mb", the heap the source view holds;
+// - ToTree/N: the source (edited, so that it is parsed) switched back to the tree, with its
+//   ratio to a parse of the same text in this run ("x_parse");
+// - Key/N: one typed character in the source view, its events handled and the window
+//   painted: the median ("median_ms") and the worst ("worst_ms") of KEYS keys (100 unless
+//   the environment says otherwise);
+// - KeyValidate/N: the same with validation after each change on (the program's default
+//   period of one second: the run itself comes after a pause, not in the key);
+// - LongLine/N: a page of N hundred KB on one line opened as source text and painted, then
+//   one key typed in the middle of the line.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchMeasure.h"
+#include "BenchWindowApp.h"
+#include "app/AppEditorModuleSettings.h"
+#include "app/MainCore.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/FolderItem.h"
+#include "platform/tessel/SmallBlocks.h"
+#include "text/BetterEncodingStuff.h"
+#include "ui/document/WinXHTMLEditor.h"
+#include "xml/XML_Constants.h"
+
+namespace {
+
+using benchmeasure::Folder;
+
+void EnsureApp() {
+  benchmeasure::EnsureApp();
+  AppEditorModule::TreeViewKeepSelection = true;
+  AppEditorModule::SourceValPeriod = 1000;  // the program's default period
+}
+
+const std::filesystem::path& Page(int megabytes) { return benchmeasure::XhtmlPage(Folder(), megabytes); }
+
+// About hundredKB hundred KB of unclosed <a> on one line: not well-formed, so it opens as text.
+const std::filesystem::path& LongLinePage(int hundredKB) {
+  static std::map<int, std::filesystem::path> made;
+  auto it = made.find(hundredKB);
+  if (it != made.end()) return it->second;
+  const std::filesystem::path path = Folder() / ("line" + std::to_string(hundredKB) + ".xml");
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 0; i < hundredKB * 100000 / 3; ++i) out << "<a>";
+  return made.emplace(hundredKB, path).first->second;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+using namespace benchmeasure;
+
+// Lets the window handle what is queued and paint, as the event loop would after an input.
+void Settle(const Ref<WinXHTMLEditor>& w) {
+  QApplication::processEvents();
+  w->Widget()->repaint();
+}
+
+Ref<WinXHTMLEditor> OpenPage(const std::filesystem::path& path) {
+  Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(path.string()));
+  Settle(w);
+  return w;
+}
+
+void Close(const Ref<WinXHTMLEditor>& w) {
+  w->AlteredFromFile = false;
+  w->Close();
+  QApplication::processEvents();
+}
+
+// One typed character sent to the source field as the keyboard would.
+void TypeKey(const Ref<WinXHTMLEditor>& w, char c) {
+  QWidget* target = w->efMain->Widget();
+  const QString text(QChar::fromLatin1(c));
+  const int key = Qt::Key_A + (c - 'a');
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+  Settle(w);
+}
+
+int Keys() {
+  const char* env = std::getenv("KEYS");
+  return env ? std::max(1, std::atoi(env)) : 100;
+}
+
+void BM_Open(benchmark::State& state) {
+  EnsureApp();
+  const std::filesystem::path& path = Page(static_cast<int>(state.range(0)));
+  TrimHeap();
+  const long before = ReadStatus("VmRSS:");
+  Ref<WinXHTMLEditor> measured = OpenPage(path);
+  state.counters["rss_mb"] = static_cast<double>(ReadStatus("VmRSS:") - before) / 1e6;
+  Close(measured);
+  measured = nullptr;
+  for (auto _ : state) {
+    Ref<WinXHTMLEditor> w;
+    state.SetIterationTime(Timed([&] { w = OpenPage(path); }));
+    Close(w);
+  }
+}
+
+void BM_ToSource(benchmark::State& state) {
+  EnsureApp();
+  Ref<WinXHTMLEditor> w = OpenPage(Page(static_cast<int>(state.range(0))));
+  double peak = 0, held = 0;
+  for (auto _ : state) {
+    TrimHeap();
+    const double heap = HeapBytes();
+    const long rss = ReadStatus("VmRSS:");
+    ResetPeak();
+    state.SetIterationTime(Timed([&] {
+      w->FlipMode();
+      Settle(w);
+    }));
+    peak = static_cast<double>(ReadStatus("VmHWM:") - rss) / 1e6;
+    held = (HeapBytes() - heap) / 1e6;
+    w->FlipMode();  // back, unedited: nothing to parse
+    Settle(w);
+  }
+  state.counters["peak_mb"] = peak;
+  state.counters["held_mb"] = held;
+  Close(w);
+}
+
+void BM_ToTree(benchmark::State& state) {
+  EnsureApp();
+  const std::filesystem::path& path = Page(static_cast<int>(state.range(0)));
+  Ref<WinXHTMLEditor> w = OpenPage(path);
+  const std::string text = ReadAll(path);
+  double parse = 0, total = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w->FlipMode();
+    w->efMain->SetSelStart(w->efMain->Length());
+    w->efMain->SetSelText(" ");
+    Settle(w);
+    XML_ElementRef parsed = New<XML_Element>();
+    XMLParseExceptionRef perr;
+    parse += Timed([&] { parsed->Parse(Tessel(text), true, perr); });
+    parsed->Dispose();
+    state.ResumeTiming();
+    const double s = Timed([&] {
+      if (!w->FlipMode()) state.SkipWithError("the source did not parse");
+      Settle(w);
+    });
+    state.SetIterationTime(s);
+    total += s;
+    ++runs;
+  }
+  state.counters["x_parse"] = total / parse;
+  Close(w);
+}
+
+void TypeKeys(benchmark::State& state, bool validate) {
+  EnsureApp();
+  Ref<WinXHTMLEditor> w = OpenPage(Page(static_cast<int>(state.range(0))));
+  w->SetValidateChange(validate);
+  w->FlipMode();
+  Settle(w);
+  // Into the middle of the text, as a person editing would.
+  w->efMain->SetSelStart(w->efMain->Length() / 2);
+  Settle(w);
+  std::vector<double> times;
+  for (auto _ : state) {
+    const int keys = Keys();
+    times.clear();
+    for (int i = 0; i < keys; ++i) times.push_back(Timed([&] { TypeKey(w, static_cast<char>('a' + i % 26)); }));
+    double sum = 0;
+    for (double t : times) sum += t;
+    state.SetIterationTime(sum / keys);
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["median_ms"] = times[times.size() / 2] * 1e3;
+  state.counters["worst_ms"] = times.back() * 1e3;
+  Close(w);
+}
+
+void BM_Key(benchmark::State& state) { TypeKeys(state, false); }
+void BM_KeyValidate(benchmark::State& state) { TypeKeys(state, true); }
+
+void BM_LongLine(benchmark::State& state) {
+  EnsureApp();
+  const std::filesystem::path& path = LongLinePage(static_cast<int>(state.range(0)));
+  double key = 0;
+  for (auto _ : state) {
+    Ref<WinXHTMLEditor> w;
+    state.SetIterationTime(Timed([&] { w = OpenPage(path); }));
+    w->efMain->SetSelStart(w->efMain->Length() / 2);
+    Settle(w);
+    key = Timed([&] { TypeKey(w, 'x'); });
+    Close(w);
+  }
+  state.counters["key_ms"] = key * 1e3;
+}
+
+BENCHMARK(BM_Open)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ToSource)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ToTree)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Key)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KeyValidate)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongLine)->Arg(9)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Holder palettes and the browser list as a person meets them in the running program: the
+// Holders menu, New Holder, Edit Front Holder As XML, the palettes and the browser list kept
+// across a quit and the next start (each start is a process of its own, so the kept file of
+// one run is the starting file of another), and Show In Browser through the list.
+#include <algorithm>
+#include <filesystem>
+
+#include "ProgramHarness.h"
+#include "platform/gui/MenuDispatch.h"
+#include "ui/toolbar/BrowserOpener.h"
+#include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/WinBrowserOpener.h"
+
+namespace program {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kHolder[] =
+    "<?xml version=\"1.0\"?>\n<arboletctagroot CurrGroup=\"A\">"
+    "<CustTagRoot name=\"bold\" group=\"A\"><b/></CustTagRoot></arboletctagroot>\n";
+
+class HoldersTest : public ProgramTest {
+ protected:
+  // Starts the program with the questions, messages and file dialogs answered from the
+  // queue of `dialogs` (start-up puts the program's own question windows behind the seam).
+  bool Start(const std::vector<std::string>& args = {}) {
+    if (!ProgramTest::Start(args)) return false;
+    InstallDialogHost(&dialogs);
+    return true;
+  }
+  fs::path Holders() const { return UserDataDir() / "Holders"; }
+  void Holder(const std::string& name) { WriteFile(Holders() / name, kHolder); }
+  // A preference file as a quit leaves it, with the given elements added.
+  void Prefs(const std::string& extra) {
+    WriteFile(PrefPath(), ReadFile(fs::path(ARBOLET_FIXTURES_DIR) / "app" / "defaults.prf") + extra);
+  }
+  // The captions of the Holders menu's holder entries, in menu order.
+  std::vector<String> HolderEntries() {
+    MenuDispatch::UpdateMenus();
+    std::vector<String> captions;
+    for (Integer i = 1; Ref<MenuItem> item = Item("CustomTagArray", i); ++i) captions.push_back(item->Text());
+    return captions;
+  }
+  bool ChooseHolder(const String& caption) {
+    const std::vector<String> entries = HolderEntries();
+    const auto at = std::find(entries.begin(), entries.end(), caption);
+    return at != entries.end() && Choose("CustomTagArray", (at - entries.begin()) + 1);
+  }
+  static long Position(const std::vector<String>& titles, const String& title) {
+    const auto at = std::find(titles.begin(), titles.end(), title);
+    return at == titles.end() ? -1 : at - titles.begin();
+  }
+  // A browser that writes the arguments it was started with to a file.
+  fs::path FakeBrowser(const fs::path& record) {
+    const fs::path script = Root() / "fake-browser";
+    WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() + ".part'\nmv '" +
+                          record.string() + ".part' '" + record.string() + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+  }
+  BrowserOpener& Browsers() { return *ToolBar::Bar()->pbViewInBrowser; }
+};
+
+TEST_F(HoldersTest, TheHoldersMenuListsOnlyHolderFiles) {
+  for (const char* name : {"Tags.ctg", "README.txt", "icon.png", "Notes.CTG", "Old.ctg.bak", "a.ctg.ctg"})
+    Holder(name);
+  ASSERT_TRUE(Start());
+  std::vector<String> entries = HolderEntries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<String>{"Tags", "a"}));
+  EXPECT_TRUE(fs::is_directory(Holders() / "HolderPictures"));
+
+  // A file added by hand shows after Rebuild Holders Menu; one removed goes.
+  Holder("Later.ctg");
+  fs::remove(Holders() / "Tags.ctg");
+  ASSERT_TRUE(Choose("HolderToolsRebuildMenu"));
+  entries = HolderEntries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<String>{"Later", "a"}));
+  ASSERT_TRUE(ChooseHolder("Later"));
+  EXPECT_TRUE(WindowTitled("Later"));
+}
+
+TEST_F(HoldersTest, NewHolderTakesTheNameWithoutPathCharacters) {
+  ASSERT_TRUE(Start());
+  dialogs.Queue(DialogAnswer::Text("a/b:c"));
+  ASSERT_TRUE(Choose("CustomTagsNew"));
+  ASSERT_FALSE(dialogs.requests.empty());
+  EXPECT_EQ(dialogs.requests.back().message, "What name for the new Element holder?");
+  EXPECT_EQ(dialogs.requests.back().text, "New Element holder");
+  EXPECT_TRUE(fs::is_regular_file(Holders() / "abc.ctg"));
+  EXPECT_TRUE(WindowTitled("abc"));
+  EXPECT_EQ(HolderEntries(), std::vector<String>{"abc"});
+
+  // The same name again: the message, and nothing made.
+  dialogs.Queue(DialogAnswer::Text("abc.ctg"));
+  ASSERT_TRUE(Choose("CustomTagsNew"));
+  const std::vector<String> messages = Messages(dialogs);
+  EXPECT_EQ(messages.back(),
+            "You can't choose that as a name because an Element holder file with that name already exists.");
+  EXPECT_EQ(HolderEntries(), std::vector<String>{"abc"});
+}
+
+TEST_F(HoldersTest, EditFrontHolderAsXMLAndBackToThePalette) {
+  Holder("Tags.ctg");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  ASSERT_TRUE(WindowTitled("Tags"));
+  ASSERT_TRUE(Choose("MenuEditFrontHolder"));
+  EXPECT_FALSE(WindowTitled("Tags"));
+  ASSERT_TRUE(WindowTitled("Tags.ctg"));  // the holder file as a document
+  Activate(WindowTitled("Tags.ctg"));
+  ASSERT_TRUE(Choose("FileClose"));
+  EXPECT_FALSE(WindowTitled("Tags.ctg"));
+  EXPECT_TRUE(WindowTitled("Tags"));  // the palette is back
+  EXPECT_EQ(ReadFile(Holders() / "Tags.ctg"), kHolder);
+}
+
+TEST_F(HoldersTest, PalettesOpenAtQuitAreKeptFrontMostFirst) {
+  Holder("Tags.ctg");
+  Holder("Lists.ctg");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(ChooseHolder("Lists"));
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  ASSERT_TRUE(Choose("MenuQuit"));
+  ASSERT_TRUE(ExitRequested()) << ::testing::PrintToString(Messages(dialogs))
+                               << ::testing::PrintToString(VisibleTitles());
+  const std::string prefs = ReadFile(PrefPath());
+  const auto tags = prefs.find("<ctag>Tags</ctag>");
+  const auto lists = prefs.find("<ctag>Lists</ctag>");
+  ASSERT_NE(tags, std::string::npos) << prefs;
+  ASSERT_NE(lists, std::string::npos) << prefs;
+  EXPECT_LT(tags, lists);
+}
+
+TEST_F(HoldersTest, PalettesKeptAtQuitOpenAgainAtTheNextStart) {
+  Holder("tags.ctg");  // a title matches whatever the letter case
+  Holder("Lists.ctg");
+  Prefs("<openctags><ctag>Tags</ctag><ctag>Gone</ctag><ctag>Lists</ctag></openctags>");
+  ASSERT_TRUE(Start());
+  const std::vector<String> titles = VisibleTitles();
+  ASSERT_GE(Position(titles, "tags"), 0);
+  ASSERT_GE(Position(titles, "Lists"), 0);
+  EXPECT_LT(Position(titles, "tags"), Position(titles, "Lists"));  // in front again
+  EXPECT_TRUE(Messages(dialogs).empty());
+}
+
+TEST_F(HoldersTest, TheBrowserListEditedInItsWindowIsKeptAtQuit) {
+  const fs::path browser = FakeBrowser(Root() / "args.txt");
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Browsers().Paths, std::vector<String>{"xdg-open"});
+  // "Edit Browser List..." is the popup's last item.
+  Browsers().HCRoot->SelectedItem = static_cast<Integer>(Browsers().HCRoot->Items.size()) - 1;
+  Browsers().Event_MenuChosen(Browsers().HCRoot);
+  Ref<Window> window = WindowTitled("Open In Browser Setting");
+  auto* list = dynamic_cast<WinBrowserOpener*>(window.Get());
+  ASSERT_TRUE(list);
+  dialogs.Queue(DialogAnswer::Path(browser.string()));
+  list->pbAddBrowser->Push();
+  list->ListBox1->SetListIndex(1);
+  list->pbDefault->Push();
+  EXPECT_EQ(Browsers().Paths, (std::vector<String>{browser.string(), "xdg-open"}));
+  EXPECT_EQ(Browsers().HCRoot->Items.front()->Text, "fake-browser");
+  ASSERT_TRUE(Choose("MenuQuit"));
+  const std::string prefs = ReadFile(PrefPath());
+  const auto stored = prefs.find("<browseropener2>");
+  ASSERT_NE(stored, std::string::npos) << prefs;
+  EXPECT_EQ(prefs.find(browser.string(), stored), stored + 16) << prefs;
+  EXPECT_NE(prefs.find("xdg-open</browseropener2>", stored), std::string::npos) << prefs;
+}
+
+TEST_F(HoldersTest, ShowInBrowserOpensTheFileInTheFirstBrowserOfTheKeptList) {
+  const fs::path record = Root() / "args.txt";
+  const fs::path browser = FakeBrowser(record);
+  Prefs("<browseropener2>" + browser.string() + "\rxdg-open</browseropener2>");
+  const fs::path doc = WriteDoc("page.xml", "<?xml version=\"1.0\"?>\n<page/>\n");
+  ASSERT_TRUE(Start({doc.string()}));
+  EXPECT_EQ(Browsers().Paths, (std::vector<String>{browser.string(), "xdg-open"}));
+  ASSERT_TRUE(WindowTitled("page.xml"));
+  Activate(WindowTitled("page.xml"));
+  ASSERT_TRUE(Choose("ToolsShowInBrowser"));
+  for (int i = 0; i < 100 && !fs::exists(record); ++i) Pump(50);
+  EXPECT_EQ(ReadFile(record), doc.string() + "\n");
+}
+
+}  // namespace
+}  // namespace program
