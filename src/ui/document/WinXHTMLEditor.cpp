@@ -58,6 +58,7 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   efMain->onEnterKey = [this] { return static_cast<bool>(efMain_EnterKey()); };
   efMain->onKeyDown = [this](const String& key) { return static_cast<bool>(efMain_KeyDown(key)); };
   efMain->onOpen = [this] { efMain->SetUndos(10); };
+  efMain->onHistoryStep = [this] { efMain_TextChange(); };
   lbMain->onExpansionChanged = [this] { lbMain_ExpansionChanged(); };
   lbMain->onListDoubleClick = [this] { lbMain_DoubleClick(); };
   lbMain->onKeyDown = [this](const String& key) { return static_cast<bool>(HandleKey(key)); };
@@ -154,13 +155,20 @@ void WinXHTMLEditor::Event_Open() {
   SetPropVis();
   MainPropertyViewer::EditPropertyNone();
 
-  const Boolean sizeOnly = static_cast<bool>(MainWindowList::FindWinXHTMLEditor(Ref<Window>(this)));
-  AppEditorModule::SetPrefWinPos(kPosKey, Ref<Window>(this), sizeOnly);
+  const Ref<Window> other = MainWindowList::FindWinXHTMLEditor(Ref<Window>(this));
+  // The stored frame is read, not overwritten, while the window finds its place.
+  placing_ = true;
+  // Sized for the screen until the person sizes a document window; then that size.
+  ScreenWindowModule::SizeForScreen(*this, 520, 283);
+  AppEditorModule::SetPrefWinPos(kPosKey, Ref<Window>(this), static_cast<bool>(other));
   // Clear of the tool bar: on this desktop the bar is a window of its own, wherever it is.
   if (Ref<Window> bar = AppWindowRoles::WinBar(); bar && bar->Visible()) {
     const Integer below = bar->Top() + bar->Height() + 8;
     if (Top() < below) SetTop(below);
   }
+  if (other) ScreenWindowModule::Cascade(*this, *other);
+  ScreenWindowModule::FitInsideScreen(*this);
+  placing_ = false;
 
   if (!AppEditorModule::OpenFileInTree) FlipMode();
   UpdateFonts();
@@ -172,7 +180,8 @@ void WinXHTMLEditor::InitAsNew() {
   else
     SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
   SetSaveLinesKind(AppEditorModule::PrefSaveLines());
-  ScreenWindowModule::OSXSetWindowModified(*this, true);
+  // Nothing typed yet: nothing to save, and closing asks nothing.
+  ScreenWindowModule::OSXSetWindowModified(*this, false);
   ModificationSeconds = -1;
   mInitUndoCache();
   Show();
@@ -207,13 +216,19 @@ void WinXHTMLEditor::Event_Moved() {
 void WinXHTMLEditor::Event_Resized() { PrefStoreMyPos(); }
 
 void WinXHTMLEditor::PrefStoreMyPos() {
-  if (Opened) AppEditorModule::StorePrefWinPos(kPosKey, Ref<Window>(this));
+  if (Opened && !placing_) AppEditorModule::StorePrefWinPos(kPosKey, Ref<Window>(this));
 }
 
 void WinXHTMLEditor::LoadFileName(const String& name) { SetTitle(name); }
 
 void WinXHTMLEditor::SetAlteredFromFile(Boolean altered) {
-  if (!altered) NoteSavedState();
+  if (!altered) {
+    NoteSavedState();
+    if (ModeIsSource) {
+      sourceSavedKnown_ = true;
+      sourceSavedText_ = efMain->Text();
+    }
+  }
   if (altered == AlteredFromFile) return;
   ScreenWindowModule::OSXSetWindowModified(*this, altered);
   AlteredFromFile = altered;
@@ -286,8 +301,8 @@ Boolean WinXHTMLEditor::ReadyToQuit() {
 void WinXHTMLEditor::pbUTF_Open() {
   if (!pbUTF->HCRoot) return;
   pbUTF->HCRoot->AddItem("Mac Lines (CR)");
-  pbUTF->HCRoot->AddItem("Unix Lines (LR)");
-  pbUTF->HCRoot->AddItem("Windows Lines (CRLR)");
+  pbUTF->HCRoot->AddItem("Unix Lines (LF)");
+  pbUTF->HCRoot->AddItem("Windows Lines (CRLF)");
   pbUTF->HCRoot->AddSep();
   pbUTF->HCRoot->AddItem("<Save with BOM>");
   pbUTF->ChangePic(PicUTFFormat());

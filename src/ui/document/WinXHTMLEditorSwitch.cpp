@@ -4,6 +4,7 @@
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
 #include "text/FolderStuff.h"
+#include "ui/common/ScreenWindowModule.h"
 #include "ui/common/WinErrors.h"
 #include "ui/document/WinXHTMLEditor.h"
 #include "xml/XML_Commands.h"
@@ -51,6 +52,7 @@ Boolean WinXHTMLEditor::FlipMode() {
   if (ModeIsXML) {
     efMain->OpenWithText(root ? RenderWithWhiteSetting(root, table) : String());
     efSourceChanged = false;
+    NoteSourceSavedText();
   } else if (parsed) {
     sourceText = efMain->Text();
     XMLParseExceptionRef err;
@@ -93,11 +95,11 @@ Boolean WinXHTMLEditor::FlipMode() {
   } else {
     if (table && parsed) CarrySelectionToTree(caret, sourceText, table);
     efMain->OpenWithText("");
-    SetPropertyEditor(lbMain->GetClickType());
+    // A click made before the switch does not move the keyboard into the viewer.
+    SetPropertyEditor(-1);
     if (parsed) {
-      // The snapshots were of the tree before the source edit: the store starts again from
-      // the tree just parsed.
-      mInitUndoCache();
+      // The whole source edit becomes one step: Undo brings back the tree of before it.
+      AppendSnapshotAfterSourceEdit();
       if (!AlteredFromFile) NoteSavedState();
     }
   }
@@ -167,14 +169,13 @@ Boolean WinXHTMLEditor::_EditScrollToSelection_Action() {
 void WinXHTMLEditor::efMain_TextChange() {
   if (Closed) return;
   ++sourceGeneration_;
-  SetAlteredFromFile(true);
+  // Typing or undoing back to the text of the saved file leaves the document unmodified.
+  SetSourceAltered(!sourceSavedKnown_ || efMain->Text() != sourceSavedText_);
   if (!efSourceChanged) {
     if (ModeIsSource && root) {
       root->Dispose();
       lbMain->XMLInit();
     }
-    // Nothing taken before the text changed may come back in the tree view.
-    mClearXMLUndos();
   }
   efSourceChanged = true;
   if (!ValidateChange) return;
@@ -196,4 +197,26 @@ Boolean WinXHTMLEditor::efMain_KeyDown(const String& key) {
   if (!MapTyping || (key != "<" && key != ">" && key != "&")) return false;
   efMain->SetSelText(XML_Commands::EscapeXMLString(Tessel(key)).ToString());
   return true;
+}
+
+void WinXHTMLEditor::NoteSourceSavedText() {
+  sourceSavedKnown_ = !AlteredFromFile;
+  sourceSavedText_ = sourceSavedKnown_ ? efMain->Text() : String();
+}
+
+void WinXHTMLEditor::SetSourceAltered(Boolean altered) {
+  if (altered == AlteredFromFile) return;
+  ScreenWindowModule::OSXSetWindowModified(*this, altered);
+  AlteredFromFile = altered;
+  firstUntitled = false;
+}
+
+void WinXHTMLEditor::AppendSnapshotAfterSourceEdit() {
+  // Source text that came back to the tree of the current snapshot adds no step.
+  const Integer p = ClipUndoPos();
+  if (p >= 0 && p < UndoPrevStates.Count() && UndoPrevStates[p] == RenderWithWhiteSetting(root, nullptr)) {
+    UndoPrevExpansions[p] = lbMain->ExpansionData();
+    return;
+  }
+  if (!mAppendXMLUndoCache()) mInitUndoCache();
 }

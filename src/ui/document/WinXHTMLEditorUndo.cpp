@@ -76,7 +76,15 @@ Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
     UndoPos = UndoPrevStates.Ubound();
     return false;
   }
-  UndoPrevStates.Append(RenderWithWhiteSetting(root, nullptr));
+  String snapshot = RenderWithWhiteSetting(root, nullptr);
+  // The snapshots together stay within the memory budget; the newest is always kept.
+  std::size_t held = snapshot.size();
+  for (const String& kept : UndoPrevStates) held += kept.size();
+  while (!UndoPrevStates.Empty() && held > AppEditorModule::kUndoBudgetBytes) {
+    held -= UndoPrevStates[0].size();
+    dropOldest();
+  }
+  UndoPrevStates.Append(std::move(snapshot));
   UndoPrevExpansions.Append(lbMain->ExpansionData());
   undoIds_.Append(nextUndoId_++);
   UndoPos = UndoPrevExpansions.Ubound();
