@@ -48,7 +48,9 @@ void TileWindowWithPic(const Ref<Graphics>& g, const Ref<Picture>& pic) {
 }
 
 void PlaySoundFile(const String& name) {
+  // The shipped sounds are WAV files named with their extension.
   Ref<FolderItem> file = FileInFolder("sounds", name);
+  if (!file) file = FileInFolder("sounds", name + ".wav");
   if (file) CurrentAppShellHost().PlaySound(file);
 }
 

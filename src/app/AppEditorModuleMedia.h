@@ -28,8 +28,8 @@ Ref<Picture> GetPicFromFile(const String& name);
 // Draws pic at full size along the top edge of g at x = 0, w, 2w, ... while x is not
 // beyond g's width (one row). A picture of width 0 or less is drawn once, at 0.
 void TileWindowWithPic(const Ref<Graphics>& g, const Ref<Picture>& pic);
-// Plays the sound file of that name in the "sounds" folder; silently nothing when the
-// folder or the file is missing.
+// Plays the sound file of that name (or that name with ".wav") in the "sounds" folder;
+// silently nothing when the folder or the file is missing.
 void PlaySoundFile(const String& name);
 // Draws text at (x, y) in g's current font, size and colour, unwrapped; empty text draws
 // nothing.

@@ -97,6 +97,15 @@ void NewDocument() {
 
 }  // namespace
 
+String CorruptPrefsQuestion() {
+  const Ref<FolderItem> desktop = SpecialFolder::Desktop();
+  const Ref<FolderItem> home = SpecialFolder::Home();
+  // Without a desktop folder the copy goes to the home folder: the question says so.
+  if (!desktop || !home || desktop->NativePath() != home->NativePath()) return kCorruptPrefsQuestion;
+  return "The preference file is corrupt. Would you like to have this file copied to your home folder (" +
+         home->NativePath() + "), so that you can email it to the author so he can fix this corruption problem?";
+}
+
 // ---- The file -------------------------------------------------------------------------
 
 void InitXMLPrefs(const String& name) {
@@ -118,7 +127,7 @@ void InitXMLPrefs(const String& name) {
   if (!error) return;
   // Whatever the parse took in before it failed is dropped: the settings start afresh.
   NewDocument();
-  if (CurrentAppShellHost().BeepYesNo(kCorruptPrefsQuestion)) RescueToDesktop(prefFile);
+  if (CurrentAppShellHost().BeepYesNo(CorruptPrefsQuestion())) RescueToDesktop(prefFile);
   PrefsIsNew = true;
 }
 
@@ -254,6 +263,11 @@ Integer GetPrefInteger(const String& key) { return ValInteger(GetPrefString(key)
 void SetPrefInteger(const String& key, Integer value) { SetPrefString(key, IntStr(value)); }
 
 Boolean GetPrefBoolean(const String& key) { return Tessel(GetPrefString(key)).Operator_Compare("true") == 0; }
+
+Boolean GetPrefBoolean(const String& key, Boolean absent) {
+  const String value = GetPrefString(key);
+  return value.empty() ? absent : Tessel(value).Operator_Compare("true") == 0;
+}
 
 void SetPrefBoolean(const String& key, Boolean value) { SetPrefString(key, value ? "true" : "false"); }
 

@@ -25,8 +25,11 @@ extern Boolean PrefsIsNew;
 // The lowest top edge a restored window may get.
 extern Integer kWinderTop;
 
-// The question asked when the file at start is damaged.
+// The question asked when the file at start is damaged, naming the Desktop.
 extern const char* const kCorruptPrefsQuestion;
+// The question as asked: kCorruptPrefsQuestion, or, where there is no desktop folder and
+// the copy goes to the home folder, the same question naming that folder.
+String CorruptPrefsQuestion();
 // The name of the copy of a damaged file left on the desktop (a number is added when the
 // name is taken).
 extern const char* const kCorruptPrefsCopyName;
@@ -77,6 +80,8 @@ Integer GetPrefInteger(const String& key);
 void SetPrefInteger(const String& key, Integer value);
 // The text equals "true" ignoring letter case.
 Boolean GetPrefBoolean(const String& key);
+// The same, answering absent when the preferences hold no value for key.
+Boolean GetPrefBoolean(const String& key, Boolean absent);
 void SetPrefBoolean(const String& key, Boolean value);
 
 // The child key of a key; both levels are created when missing.

@@ -4,8 +4,12 @@ namespace AppEditorModule {
 
 Color MainTextColor;
 Color MainTextBackColor;
-const char* const kDefaultSupportAddress = "arbolet-support@localhost";
+const char* const kDefaultWebAddress = "https://arbolet.example.org/";
+String WebAddress = kDefaultWebAddress;
+const char* const kDefaultSupportAddress = "support@arbolet.example.org";
 String SupportAddress = kDefaultSupportAddress;
+const char* const kDefaultDownloadPage = "https://arbolet.example.org/download/";
+String DownloadPage = kDefaultDownloadPage;
 String MainTextFont;
 Integer MainTextSize = 0;
 

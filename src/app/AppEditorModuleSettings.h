@@ -11,10 +11,16 @@
 
 namespace AppEditorModule {
 
-// The address that "Arbolet Support" starts a message to ("supportaddress"; kept in
-// the preference file only when the user put it there).
+// The program's addresses, one set, each a setting with one default (kept in the preference
+// file only when the user put it there): the web site ("webaddress", named in batch
+// reports), the support mail ("supportaddress": "Arbolet Support", batch reports, internal
+// error messages) and the download page ("downloadpage", offered by the update check).
+extern const char* const kDefaultWebAddress;
+extern String WebAddress;
 extern const char* const kDefaultSupportAddress;
 extern String SupportAddress;
+extern const char* const kDefaultDownloadPage;
+extern String DownloadPage;
 
 // Text fields.
 extern Color MainTextColor;

@@ -1,6 +1,7 @@
 #include "app/AppEditorModuleShell.h"
 
 #include "app/AppEditorModuleMessages.h"
+#include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
 #include "app/AppWindowRoles.h"
 #include "platform/gui/Clipboard.h"
@@ -8,8 +9,6 @@
 #include "platform/tessel/Tessel.h"
 
 namespace AppEditorModule {
-
-const char* const kDownloadPage = "https://arbolet.org/download/";
 
 String ShellCommand::Display() const {
   String text;
@@ -36,7 +35,7 @@ Ref<Shell> ExecuteScript(const ShellCommand& command, const String& kind) {
   return shell;
 }
 
-void OnlineDownload() { ShowURL(kDownloadPage); }
+void OnlineDownload() { ShowURL(DownloadPage); }
 
 }  // namespace AppEditorModule
 

@@ -32,9 +32,7 @@ struct ShellCommand {
 // the check.
 Ref<Shell> ExecuteScript(const ShellCommand& command, const String& kind);
 
-// The program's download page.
-extern const char* const kDownloadPage;
-// Opens the download page in the desktop's browser.
+// Opens the download page (AppEditorModule::DownloadPage) in the desktop's browser.
 void OnlineDownload();
 
 }  // namespace AppEditorModule

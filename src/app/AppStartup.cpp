@@ -112,6 +112,9 @@ Boolean HandleHandOverEvent(const Ref<AppleEvent>& event) {
   Main* app = App();
   if (!app || Lower(event->EventClass) != "aevt") return false;
   const String id = Lower(event->EventID);
+  // A second start never hands its request to a program that shows nothing: the tool bar,
+  // which carries the menus, shows again.
+  if (id == "odoc" || id == "rapp") app->SetActivated(true);
   if (id == "odoc") {
     if (!event->FileParam) return false;
     app->OpenDocumentLater(event->FileParam->NativePath());

@@ -36,6 +36,8 @@ class DocumentWindowRole {
   // save changes) and answers false when the user cancels. A true answer means the close
   // that follows asks nothing more. Asked of every document window before any closes.
   virtual Boolean ReadyToQuit() { return true; }
+  // The quit that asked ReadyToQuit did not happen: the next close asks again.
+  virtual void QuitCancelled() {}
   // The window is about to be closed by the File menu's Close.
   virtual void SetClosingByMenu() {}
   // The document node of the tree the window holds (nameless; its children are the
@@ -89,6 +91,9 @@ class PropertyViewerRole {
   virtual void SelAttributes() {}
   // The node it edits; nil while it shows several or none.
   virtual TreeVarRef EditedPropertyOf() const = 0;
+  // A document window has taken its place: until the viewer has a frame of its own (one
+  // stored from an earlier run), it stands beside that window rather than behind it.
+  virtual void PlaceBeside(const Ref<Window>& documentWindow) { (void)documentWindow; }
 };
 
 // The clipboard viewer.

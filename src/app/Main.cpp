@@ -1,9 +1,12 @@
 #include "app/Main.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/AppDataFolders.h"
 #include "app/AppEditorModuleMedia.h"
+#include "app/AppEditorModuleMenus.h"
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
@@ -11,8 +14,10 @@
 #include "app/AppShellHost.h"
 #include "app/AppWindowRoles.h"
 #include "app/AppWindowsHost.h"
+#include "app/HolderFileNames.h"
 #include "app/MainDocumentMenu.h"
 #include "app/MenuItems.h"
+#include "app/NamedPictures.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Launch.h"
@@ -20,10 +25,12 @@
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/runtime/StandardFolders.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
 #include "validation/AppEditorValidation.h"
 #include "validation/EventSocket.h"
+#include "validation/GuiCancelKeys.h"
 #include "validation/GuiValidationHost.h"
 #include "validation/MainDTD.h"
 #include "validation/MainDTDEditMenu.h"
@@ -40,7 +47,10 @@ Main* gMain = nullptr;
 const char* const kNotFoundPrefix = "The file '";
 const char* const kNotFoundSuffix = "' could not be found.";
 const char* const kHolderFolderName = "Holders";
-const char* const kHolderSuffix = ".ctg";
+const char* const kHolderPicturesName = "HolderPictures";
+const char* const kHolderFolderOccupied =
+    "Can't create the custom element folder as there is another file occupying it's place. Remove this "
+    "file please.";
 
 // The name holds something besides spaces.
 bool HasVisibleText(const String& text) { return text.find_first_not_of(' ') != String::npos; }
@@ -68,6 +78,9 @@ struct Main::Service {
   GuiValidationHost host;
   ValidationHost* previousHost = nullptr;
   EventSocket::EventServer server;
+  // Escape or Control-period cancels a long DTD parse.
+  GuiCancelKeys cancelKeys;
+  DTDKeyboardHost* previousKeys = nullptr;
 };
 
 Main::Main(int& argc, char** argv) : Application(argc, argv) {
@@ -77,20 +90,28 @@ Main::Main(int& argc, char** argv) : Application(argc, argv) {
 
 Main::~Main() {
   StopService();
-  if (gMain == this) gMain = nullptr;
+  if (gMain == this) {
+    gMain = nullptr;
+    FolderStuff::SetAfterMessageHook(nullptr);
+  }
 }
 
 void Main::StopService() {
   if (!service_) return;
   service_->server.Stop();
   InstallValidationHost(service_->previousHost);
+  DTDModule::InstallKeyboardHost(service_->previousKeys);
   delete service_;
   service_ = nullptr;
 }
 
 Main* App() { return gMain; }
 
-void Main::Register() { gMain = this; }
+void Main::Register() {
+  gMain = this;
+  // After every message box the menus come up to date, the document windows' items held off.
+  FolderStuff::SetAfterMessageHook([] { AppEditorModule::DisableMenus(); });
+}
 
 void Main::SetMenuBar(const Ref<Menu>& bar) {
   menuBar_ = bar;
@@ -102,6 +123,11 @@ void Main::SetMenuBar(const Ref<Menu>& bar) {
 void Main::Event_Open() {
   try {
     if (!opened_) {
+      Step("MessageWindowLog");
+      // From now on what is logged for the message window shows there.
+      AppEditorModule::InstallMessageWindowLog();
+      Step("ShippedData");
+      (void)NamedPictures::ShippedPicturesLoad();
       Step("BuildDefaultEncodings");
       // Filled once per process, also when start-up runs again.
       if (BetterEncodingStuff::Count() < 0) BuildDefaultEncodings();
@@ -145,6 +171,7 @@ void Main::Event_Open() {
       };
       service_->host.showPreferences = [this] { _EditPreferences_Action(); };
       service_->previousHost = InstallValidationHost(&service_->host);
+      service_->previousKeys = DTDModule::InstallKeyboardHost(&service_->cancelKeys);
       service_->server.Start();
       Step("WinBar");
       if (Ref<Window> bar = AppWindowRoles::WinBar()) (void)bar;
@@ -201,7 +228,8 @@ void Main::Event_NewDocument() {
 }
 
 void Main::SetActivated(Boolean active) {
-  if (!active || !opened_) return;
+  // The bar is made at start-up; coming to the front only shows it.
+  if (!active || !opened_ || !HasWinBar()) return;
   if (ToolBarWindowRole* bar = AppWindowRoles::AsToolBar(AppWindowRoles::WinBar())) bar->BarShow();
 }
 
@@ -234,6 +262,8 @@ void Main::Event_EnableMenuItems() {
   if (NonFloaterCount() > 0) {
     FileClose()->Enable();
     FileCloseAll()->Enable();
+  } else if (WindowToClose()) {
+    FileClose()->Enable();
   }
   EditShowClipboard()->Enable();
   if (HasWinBar()) {
@@ -253,6 +283,8 @@ void Main::Event_EnableMenuItems() {
   TagsShowTagFolder()->Enable();
   CustomTagsNew()->Enable();
   FileOpenAny()->Enable();
+  // The weekly check runs by itself; the item asks for one now.
+  if (Ref<MenuItem> updates = FileCheckForUpdates()) updates->Enable();
   ToolsDTD()->Enable();
   FileDTDMatching()->Enable();
   HoldersDTDToHolder()->Enable();
@@ -269,6 +301,7 @@ void Main::Event_EnableMenuItems() {
     CurrentAppWindowsHost().EnableHolderMenus(holder);
   }
   WindowsToggleToolBar()->Enable();
+  if (Ref<MenuItem> counts = MenuBar()->Lookup("WindowsObjectCounts")) counts->Enable();
   AppleSupport()->Enable();
   MenuAbout()->Enable();
   BuildWindowsMenu();
@@ -323,6 +356,7 @@ void Main::_ApplicationAddMenuHandlers() {
   plain("viewSettingsHideNameSpaces", &Main::_viewSettingsHideNameSpaces_Action);
   AddMenuHandler("WindowsDetatchToolbar",
                  std::function<bool()>([] { return _WindowsDetatchToolbar_Action(); }));
+  AddMenuHandler("WindowsObjectCounts", std::function<bool()>([] { return _WindowsObjectCounts_Action(); }));
   // The DTD windows' commands come from their own module (the same work as the handlers
   // above that call them).
   ValidationMenuHandlers::AddMenuHandlers(*this);
@@ -330,8 +364,16 @@ void Main::_ApplicationAddMenuHandlers() {
 
 // ---- The handlers ------------------------------------------------------------------------
 
+// A floating window the person types in closes first (the message window, a holder);
+// otherwise the front window that is not floating.
+Ref<Window> Main::WindowToClose() {
+  const Ref<Window> key = Window::KeyWindow();
+  if (key && key->IsFloating()) return key;
+  return FrontNonFloater();
+}
+
 Boolean Main::_FileClose_Action() {
-  Ref<Window> w = FrontNonFloater();
+  Ref<Window> w = WindowToClose();
   if (!w) return true;
   if (DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(w)) document->SetClosingByMenu();
   w->Close();
@@ -393,14 +435,14 @@ Boolean Main::_CustomTagArray_Action(Integer index) {
 }
 
 Boolean Main::_CustomTagsNew_Action() {
-  if (CurrentAppWindowsHost().NewHolder()) BuildCustomTagFiles();
+  // The holders' host asks for the name, makes the file, rescans and opens it.
+  CurrentAppWindowsHost().NewHolder();
   return true;
 }
 
 Boolean Main::_TagsShowTagFolder_Action() {
-  Ref<FolderItem> folder = AppDataFolders::Item(kHolderFolderName);
-  if (folder && !folder->Exists()) folder->CreateAsFolder();
-  FolderStuff::ShowFolder(folder);
+  if (!CustomTagFolder) BuildCustomTagFiles();
+  FolderStuff::ShowFolder(CustomTagFolder);
   return true;
 }
 
@@ -530,21 +572,31 @@ void Main::BuildDTDMatching() {
 void Main::BuildCustomTagFiles() {
   CustomTagFiles.Clear();
   CustomTagNames.Clear();
-  Ref<FolderItem> folder = AppDataFolders::Item(kHolderFolderName);
-  if (folder && folder->Directory()) {
-    const String suffix = kHolderSuffix;
-    for (Integer i = 1; i <= folder->Count(); ++i) {
-      Ref<FolderItem> f = folder->Item(i);
-      if (!f || !f->Visible() || f->Directory()) continue;
-      String name = f->Name();
-      if (name.size() > suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        name.resize(name.size() - suffix.size());
-      CustomTagFiles.Append(f);
-      CustomTagNames.Append(name);
+  try {
+    if (!CustomTagFolder) CustomTagFolder = AppDataFolders::Item(kHolderFolderName);
+    if (!CustomTagFolder) return;
+    if (!CustomTagFolder->Exists()) {
+      SpecialFolder::MakeFolders(CustomTagFolder);
+    } else if (!CustomTagFolder->Directory()) {
+      FolderStuff::BeepBox(kHolderFolderOccupied);
+      return;
     }
+    HolderPictures = CustomTagFolder->Child(kHolderPicturesName);
+    if (HolderPictures && !HolderPictures->Exists())
+      HolderPictures->CreateAsFolder();
+    else if (HolderPictures && !HolderPictures->Directory())
+      HolderPictures = nullptr;
+    const Integer count = CustomTagFolder->Count();
+    for (Integer i = 1; i <= count; ++i) {
+      Ref<FolderItem> f = CustomTagFolder->Item(i);
+      if (!f || !f->Exists() || f->Directory()) continue;
+      if (!HolderFileNames::IsCustomTagFile(f) || !FolderStuff::CanReadFile(f)) continue;
+      CustomTagFiles.Append(f);
+      CustomTagNames.Append(HolderFileNames::ctfFileName(f));
+    }
+  } catch (const RuntimeException& e) {
+    XML_Commands::XMLMsgException(e, "BuildCustomTagFiles");
   }
-  BuildISOEntities();
 }
 
 void Main::BuildRecentFiles() {
@@ -598,9 +650,18 @@ void Main::StartUp() {
 }
 
 void Main::ReOpenCTags() {
-  for (Integer i = 0; i <= OpenTagHolders.Ubound(); ++i)
-    for (Integer k = 0; k <= CustomTagNames.Ubound(); ++k)
-      if (CustomTagNames[k] == OpenTagHolders[i]) OpenFileAsHolder(CustomTagFiles[k], false);
+  if (!AppEditorModule::PrefExists("openctags")) return;
+  XML_ElementRef list = AppEditorModule::GetPrefXML("openctags");
+  for (Integer i = list->UboundChild(); i >= 0; --i) {
+    XML_ElementRef entry = list->XMLChild(i);
+    if (!entry || !entry->Name().Equals(Tessel("ctag"))) continue;
+    const Tessel title(AppEditorModule::GetPrefXMLVal(entry));
+    for (Integer k = CustomTagFiles.Ubound(); k >= 0; --k) {
+      if (Tessel(HolderFileNames::ctfFileName(CustomTagFiles[k])).Operator_Compare(title) != 0) continue;
+      AttemptOpen(CustomTagFiles[k], false);
+      break;
+    }
+  }
 }
 
 void Main::BuildRecentMenu() {
@@ -711,12 +772,10 @@ void Main::CloseFirstUntitledWindow() {
   }
 }
 
-Boolean Main::IsCustomTagFile(const Ref<FolderItem>& file) {
-  if (!file) return false;
-  const String name = file->Name();
-  const String suffix = kHolderSuffix;
-  return name.size() >= suffix.size() &&
-         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+Boolean Main::IsCustomTagFile(const Ref<FolderItem>& file) { return HolderFileNames::IsCustomTagFile(file); }
+
+void Main::MakeNewCustomTagWindow(const Ref<FolderItem>& file) {
+  if (file && file->Exists()) CurrentAppWindowsHost().AttemptOpenWorked(file, true);
 }
 
 void Main::OpenFileAsHolder(const Ref<FolderItem>& file, Boolean asDocument) {
@@ -726,46 +785,74 @@ void Main::OpenFileAsHolder(const Ref<FolderItem>& file, Boolean asDocument) {
   }
 }
 
+Boolean Main::CloseDocumentsAndHolders() {
+  // Back to front, so that the front-most document is asked last; an index past the
+  // count is passed over, since closing one window may take others with it.
+  AppWindowsHost& host = CurrentAppWindowsHost();
+  for (Integer i = WindowCount() - 1; i >= 0; --i) {
+    if (i >= WindowCount()) continue;
+    Ref<Window> w = WindowAt(i);
+    if (!w || !(AppWindowRoles::AsDocumentWindow(w) || host.IsWindowOf(w, "WinCustomTags"))) continue;
+    if (!CouldCloseWin(w)) return false;
+  }
+  return true;
+}
+
 Boolean Main::CloseAllWindows() {
   try {
-    // Front to back; a window that refuses ends it. Each pass closes one window, so the
-    // count bounds the loop even if a window stays listed after closing.
-    for (Integer pass = WindowCount(); pass > 0; --pass) {
+    if (!CloseDocumentsAndHolders()) return false;
+    // Then the other windows that show, front to back. The property viewer and the like
+    // hide instead of closing outside a quit: gone from sight, they count as closed. A
+    // window that stays in sight refused. Each window is asked once, which bounds the loop.
+    std::vector<Window*> asked;
+    for (;;) {
       Ref<Window> front;
-      for (Integer i = 0; i < WindowCount() && !front; ++i)
-        if (Ref<Window> w = WindowAt(i); w && !w->IsFloating()) front = w;
+      for (Integer i = 0; i < WindowCount() && !front; ++i) {
+        Ref<Window> w = WindowAt(i);
+        if (w && !w->IsFloating() && w->Visible() &&
+            std::find(asked.begin(), asked.end(), w.Get()) == asked.end())
+          front = w;
+      }
       if (!front) return true;
-      if (!CouldCloseWin(front)) return false;
+      asked.push_back(front.Get());
+      if (!CouldCloseWin(front) && front->Visible()) return false;
     }
   } catch (const RuntimeException& e) {
     XML_Commands::XMLMsgException(e, "App.CloseAllWindows");
     return false;
   }
-  return true;
 }
 
 void Main::TryQuit() {
+  if (tryQuitting_) return;
   tryQuitting_ = true;
   // Every document is asked first; one that the user keeps open cancels the quit before
-  // any window has closed.
+  // any window has closed, and the others forget the answers they gave.
+  auto cancel = [this] {
+    for (Integer i = 0; i < WindowCount(); ++i)
+      if (DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(WindowAt(i))) document->QuitCancelled();
+    tryQuitting_ = false;
+  };
   for (Integer i = 0; i < WindowCount(); ++i) {
     DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(WindowAt(i));
-    if (document && !document->ReadyToQuit()) {
-      tryQuitting_ = false;
-      return;
-    }
+    if (document && !document->ReadyToQuit()) return cancel();
   }
   WriteOpenTH();
-  // Then the windows close (each may still refuse), the others with the quitting flag;
-  // the preferences are written once all have closed (Event_Close).
-  if (CloseAllWindows() && Quit()) return;
-  tryQuitting_ = false;
+  // The documents and holders close (a holder may still refuse); then the quit closes
+  // every other window with the quitting flag (the tool bar, the property viewer and the
+  // palettes let themselves go only then), writes the preferences once (Event_Close) and
+  // leaves the event loop with status 0.
+  if (CloseDocumentsAndHolders() && Quit()) return;
+  cancel();
 }
 
 void Main::WriteOpenTH() { OpenTagHolders = CurrentAppWindowsHost().OpenHolderTitles(); }
 
 Ref<Window> Main::FrontHolder() { return CurrentAppWindowsHost().FrontHolder(); }
 
+// The front-most window a person works in: the tool bar, which carries the menus, comes to
+// the front when the menus are used and does not count.
 Boolean Main::DTDMatchInFront() {
-  return WindowCount() > 0 && ValidationMenuHandlers::IsDTDMatchWindow(WindowAt(0));
+  const Ref<Window> front = FrontNonFloater();
+  return front && ValidationMenuHandlers::IsDTDMatchWindow(front);
 }

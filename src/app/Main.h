@@ -112,8 +112,8 @@ class Main : public Application,
   void OpenMenuVises();
   // Sets up the DTDs folder and loads the match table from the preferences.
   static void BuildDTDMatching();
-  // Rescans the holder folder into CustomTagFiles and CustomTagNames and reloads the
-  // entity maps.
+  // Rescans the Holders folder (made, with its HolderPictures folder, when missing) into
+  // CustomTagFiles and CustomTagNames: the readable files whose names end in ".ctg".
   void BuildCustomTagFiles();
   // Loads the recent-files list from the preferences.
   void BuildRecentFiles();
@@ -123,7 +123,8 @@ class Main : public Application,
   static String RecentMenuTitle(const Ref<FolderItem>& file);
   // What the preference "onstartup" asks for when no document was handed over.
   void StartUp();
-  // Reopens the holder windows open at the last quit.
+  // Reopens the holder windows open at the last quit (preference "openctags"), the
+  // back-most first, so the one in front then is in front again.
   void ReOpenCTags();
 
   // The run-time lists of the menu bar.
@@ -171,11 +172,18 @@ class Main : public Application,
   void CloseFirstUntitledWindow();
   // The name ends in ".ctg".
   static Boolean IsCustomTagFile(const Ref<FolderItem>& file);
+  // Opens a holder window on the file; nothing for nil or a file that is gone.
+  void MakeNewCustomTagWindow(const Ref<FolderItem>& file);
   void OpenFileAsHolder(const Ref<FolderItem>& file, Boolean asDocument);
-  // Closes every window that is not floating, front to back; false when one refused.
+  // Closes the document and holder windows, back to front; false at the first refusal.
+  Boolean CloseDocumentsAndHolders();
+  // Close All: the document and holder windows, then every other window in sight that is
+  // not floating, front to back; false when one refused (stayed in sight).
   Boolean CloseAllWindows();
-  // Closes every window (each may refuse); when all closed, writes the preferences and
-  // quits. A refusal leaves the program running with the preferences unwritten.
+  // Asks every document whether it may close (a cancel ends the quit before anything
+  // closed), closes the documents and holders, then quits: every other window closes with
+  // the quitting flag, the preferences are written once and the event loop ends with 0.
+  // A refusal leaves the program running with the preferences unwritten.
   void TryQuit();
   // Keeps the titles of the open holder windows in OpenTagHolders.
   void WriteOpenTH();
@@ -187,9 +195,16 @@ class Main : public Application,
   void AddRecentFile(const Ref<FolderItem>& file);
   // The front holder window, nil when none.
   Ref<Window> FrontHolder();
-  // Whether the front-most window is the DTD match window.
+  // The window File > Close closes: a floating window that has the keyboard (the message
+  // window, a holder palette), else the front window in sight that is not floating.
+  static Ref<Window> WindowToClose();
+  // Whether the front-most window in sight that is not floating is the DTD match window.
   Boolean DTDMatchInFront();
 
+  // The "Holders" folder (named on the first scan and kept; nil when it cannot be named)
+  // and the "HolderPictures" folder inside it (nil when a file holds that name).
+  Ref<FolderItem> CustomTagFolder;
+  Ref<FolderItem> HolderPictures;
   // The holder files and their names, in menu order.
   Array<Ref<FolderItem>> CustomTagFiles;
   Array<String> CustomTagNames;

@@ -14,6 +14,7 @@
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
 #include "validation/MainDTD.h"
+#include "validation/ValidatorThread.h"
 #include "xml/XML_Commands.h"
 
 Integer MainCore::MaxRMenuSize = 0;
@@ -136,13 +137,27 @@ void AppendEntry(const XML_ElementRef& parent, const char* name, const String& t
   parent->NewElementChild(name)->AddText(Tessel(PrefEscapeValue(text)));
 }
 
+// The address settings, each its default unless the preference file sets it; the batch
+// validator's report names the same ones.
+void LoadAddresses() {
+  auto load = [](const char* key, const char* fallback) {
+    const String value = PrefExists(key) ? GetPrefString(key) : String();
+    return value.empty() ? String(fallback) : value;
+  };
+  WebAddress = load("webaddress", kDefaultWebAddress);
+  SupportAddress = load("supportaddress", kDefaultSupportAddress);
+  DownloadPage = load("downloadpage", kDefaultDownloadPage);
+  ValidatorThread::WebAddress = WebAddress;
+  ValidatorThread::SupportAddress = SupportAddress;
+}
+
 void SetDefaults() {
   MainTextColor = kBlack;
   MainTextBackColor = kWhite;
   MainCore::DefaultColors();
   // The desktop's own monospace font at its usual size.
   MainTextFont = SystemFixedFontName();
-  SupportAddress = kDefaultSupportAddress;
+  LoadAddresses();
   MainTextSize = SystemFixedFontSize();
   ShowHelpDescs = true;
   MainCore::MaxRMenuSize = 15;
@@ -196,8 +211,7 @@ void LoadStoredSettings() {
   SourceViewIndent = PrefExists("xmlindent") ? GetPrefInteger("xmlindent") : 3;
   SetPrefSaveLines(GetPrefInteger("Lines"));
   Load({"SkipUTF8Val"});
-  SupportAddress =
-      PrefExists("supportaddress") ? GetPrefString("supportaddress") : String(kDefaultSupportAddress);
+  LoadAddresses();
   const String encodingName = GetPrefString("defenc");
   Ref<BetterEncoding> encoding = encodingName.empty() ? nullptr : BetterEncodingStuff::Get(encodingName);
   EncodingStuff::AssumedUTFIn = encoding ? encoding : BetterEncodingStuff::UTF8();

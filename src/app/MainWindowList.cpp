@@ -4,6 +4,7 @@
 
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppWindowRoles.h"
+#include "app/AppWindowsHost.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -183,6 +184,11 @@ void MainWindowList::RefreshToolBar() {
 Boolean MainWindowList::_WindowsToggleToolBar_Action() {
   const Ref<Window> window = AppWindowRoles::WinBar();
   if (ToolBarWindowRole* bar = AppWindowRoles::AsToolBar(window)) bar->ToggleVis();
+  return true;
+}
+
+Boolean MainWindowList::_WindowsObjectCounts_Action() {
+  if (Ref<Window> counts = CurrentAppWindowsHost().MakeWindow("ObjectCountWindow")) ExpandAndShowWindow(counts);
   return true;
 }
 

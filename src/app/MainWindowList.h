@@ -83,4 +83,7 @@ struct MainWindowList {
 
   static Boolean _WindowsToggleToolBar_Action();
   static Boolean _WindowsDetatchToolbar_Action();
+  // Opens the object-count diagnostics window; document windows opened while one is open
+  // show the tree view's self-check.
+  static Boolean _WindowsObjectCounts_Action();
 };

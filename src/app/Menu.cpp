@@ -131,6 +131,7 @@ const Menu::Row kMenu7[] = {
     {"WindowsTogglePropertyEditor", "Toggle Property Editor", "", kItem, false},
     {"WindowsToggleToolBar", "Toggle ToolBar", "", kItem, false},
     {"WindowsDetatchToolbar", "Detatch Toolbar", "", kItem, false},
+    {"WindowsObjectCounts", "Object Counts", "", kItem, false},
     {"windowsep", "-", "", kItem, false},
     {"WindowsMenu", "Unnamed", "", kTemplate, false},
     {"MenuAbout", "About Tessel Arbolet...", "", kApple, false},

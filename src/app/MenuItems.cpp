@@ -22,6 +22,7 @@ Ref<T> Find(const char* name) {
 }  // namespace
 
 Ref<MenuItem> FileNew() { return Find<MenuItem>("FileNew"); }
+Ref<MenuItem> FileCheckForUpdates() { return Find<MenuItem>("FileCheckForUpdates"); }
 Ref<MenuItem> FileClose() { return Find<MenuItem>("FileClose"); }
 Ref<MenuItem> FileCloseAll() { return Find<MenuItem>("FileCloseAll"); }
 Ref<MenuItem> FileOpen() { return Find<MenuItem>("FileOpen"); }

@@ -16,6 +16,7 @@ Ref<MenuItem> FileClose();
 Ref<MenuItem> FileCloseAll();
 Ref<MenuItem> FileOpen();
 Ref<MenuItem> FileOpenAny();
+Ref<MenuItem> FileCheckForUpdates();
 Ref<MenuItem> MenuSelOpenFile();
 Ref<MenuItem> FileRecent();
 Ref<MenuItem> FileSave();

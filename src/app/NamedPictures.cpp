@@ -1,5 +1,7 @@
 #include "app/NamedPictures.h"
 
+#include <cstdio>
+
 #include "platform/runtime/StandardFolders.h"
 
 namespace NamedPictures {
@@ -21,6 +23,17 @@ Ref<Picture> Load(const char* stem) {
     }
   }
   return nullptr;
+}
+
+Boolean ShippedPicturesLoad() {
+  if (Load("element")) return true;
+  const Ref<FolderItem> data = SpecialFolder::ApplicationData();
+  std::fprintf(stderr,
+               "Arbolet: the program's pictures cannot be loaded: %s. Set ARBOLET_DATA_DIR to the "
+               "folder \"data\" that comes with the program.\n",
+               data ? ("nothing readable in " + data->NativePath() + "/pictures").c_str()
+                    : "no data folder beside the program, above it or where it is installed");
+  return false;
 }
 
 }  // namespace NamedPictures

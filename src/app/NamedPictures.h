@@ -65,4 +65,8 @@ Ref<FolderItem> Folder();
 // Made transparent-white. Used by the accessors; each call loads anew.
 Ref<Picture> Load(const char* stem);
 
+// Whether the shipped pictures load; when they do not, one line on the error output says
+// where they were looked for and how to point the program at them (start-up checks).
+Boolean ShippedPicturesLoad();
+
 }  // namespace NamedPictures

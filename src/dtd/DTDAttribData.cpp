@@ -237,10 +237,15 @@ XMLParseExceptionRef DTDAttribData::FollowsRuleAt(const Ref<XML_Element>& el, In
   // every type but CDATA.
   const Tessel raw = el->AttribVals[index];
   const Boolean tokenized = ValType != kAttCDATA;
-  const Tessel value(
-      XMLCharClass::NormalizedAttributeValue(raw.IsNil() ? std::string_view() : raw.View(), tokenized));
-  const Tessel fixed(XMLCharClass::NormalizedAttributeValue(
-      Default.IsNil() ? std::string_view() : Default.View(), tokenized));
+  const Ref<DTDManager> manager = DTDModule::ActiveManager();
+  const auto normalized = [&](const Tessel& text) {
+    const Tessel v = manager ? manager->NormalizedValue(text, tokenized)
+                             : Tessel(XMLCharClass::NormalizedAttributeValue(
+                                   text.IsNil() ? std::string_view() : text.View(), tokenized));
+    return v.IsNil() ? Tessel::New() : v;
+  };
+  const Tessel value = normalized(raw);
+  const Tessel fixed = Modifier == kDefaultFixed ? normalized(Default) : Tessel::New();
   if (Modifier == kDefaultFixed && !SameBytes(value, fixed))
     return Failure("'s attribute '" + el->AttribNames[index] + "' is only allowed to be '" + Default +
                    "', but instead it was '" + value + "'.");
@@ -250,7 +255,8 @@ XMLParseExceptionRef DTDAttribData::FollowsRuleAt(const Ref<XML_Element>& el, In
       if (IsEmpty(value)) return Failure("Attribute '" + AttribName + "' didn't contain an ID.");
       if (!XMLCharClass::IsName(value.View()))
         return Failure("The ID '" + value + "' of attribute '" + AttribName + "' isn't a legal XML name.");
-      const Integer n = DTDModule::DTDIDValidate(AttribName, raw);
+      // Unique among the values of every ID attribute of every element type.
+      const Integer n = DTDModule::DTDIDValidate(Tessel("****"), value);
       if (n != 1)
         return Failure("There existed " + Tessel(std::to_string(n)) + " elements with the attribute ID '" +
                        AttribName + "', that had the value '" + value + "'.");
@@ -272,7 +278,7 @@ XMLParseExceptionRef DTDAttribData::FollowsRuleAt(const Ref<XML_Element>& el, In
         return Failure("Attribute '" + AttribName + "' must hold " +
                        Tessel(ValType == kAttIDREF ? "an XML name" : "XML names parted by spaces") +
                        ", not '" + value + "'.");
-      if (!DTDModule::DTDIDRefValidate(raw))
+      if (!DTDModule::DTDIDRefValidate(value))
         return Failure("There weren't ID attributes with the values '" + value + "'.");
       return nullptr;
     case kAttNMTOKEN:
@@ -290,7 +296,6 @@ XMLParseExceptionRef DTDAttribData::FollowsRuleAt(const Ref<XML_Element>& el, In
         return Failure("Attribute '" + AttribName + "' must name " +
                        Tessel(ValType == kAttENTITY ? "an unparsed entity" : "unparsed entities") +
                        ", not '" + value + "'.");
-      const Ref<DTDManager> manager = DTDModule::ActiveManager();
       const std::string_view names = value.View();
       for (std::size_t start = 0; manager && start <= names.size();) {
         const std::size_t space = std::min(names.find(' ', start), names.size());

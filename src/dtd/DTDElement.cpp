@@ -114,7 +114,7 @@ XMLParseExceptionRef DTDElement::FollowsRule(const Ref<XML_Element>& el) {
   if (IsAny) return nullptr;
   XMLParseExceptionRef e;
   if (IsEmpty) {
-    if (!el->IsParent() && !XMLSourceDocument::HeldWhiteSpaceOnly(*el)) return nullptr;
+    if (!el->IsParent() && !XMLSourceDocument::HeldUnseenContent(*el)) return nullptr;
     e = New<XMLParseException>(String(" was not empty."));
   } else {
     e = SubGroupsRoot->FollowsRuleMain(el);

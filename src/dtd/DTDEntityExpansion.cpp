@@ -19,6 +19,7 @@
 #include "xml/DTDEntity.h"
 #include "xml/DTDModule.h"
 #include "xml/XMLEntities.h"
+#include "xml/XMLSourceDocument.h"
 #include "xml/XML_Commands.h"
 
 namespace {
@@ -329,6 +330,7 @@ void DTDEntitySplitter::Apply(const PlannedText& text, const Ref<XML_Element>& p
     copy = found->second;
   } else {
     copy = parent->CopyWithRefs();
+    XMLSourceDocument::CopyStandsFor(*copy, *parent);
     list_->Child[copyAt] = copy;
     copyOf_.emplace(parent.Get(), copy);
     copies_.push_back(copy);
@@ -403,6 +405,7 @@ XMLParseExceptionRef DTDEntitySplitter::Replace(
   const Integer p = list->FindChildPos(parent);
   if (p >= 0) {
     copy = parent->CopyWithRefs();
+    XMLSourceDocument::CopyStandsFor(*copy, *parent);
     list->Child[p] = copy;
   } else {
     for (Integer j = oldNodes.Ubound(); j >= 0 && !copy; --j)

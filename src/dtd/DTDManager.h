@@ -57,6 +57,9 @@ class DTDManager : public DTDManagerBase {
   // Parameter entities are substituted one entity at a time instead of re-mapping the
   // rest of the text through the whole map.
   Boolean FastMode = false;
+  // Element type and attribute-list declarations must follow the grammar of XML 1.0 to the
+  // letter (a verdict's parse); otherwise they are read leniently, as the editor needs.
+  Boolean StrictSyntax = false;
   // One DTDRuleCollection per element name, parallel to AllowedEleNames.
   Array<DTDRuleRef> ActiveRules;
   Integer UpdateFrequency = 0;
@@ -112,6 +115,10 @@ class DTDManager : public DTDManagerBase {
   virtual XMLParseExceptionRef CheckDeclarations();
   // An unparsed (NDATA) entity of that name is declared.
   Boolean IsUnparsedEntity(std::string_view name) const;
+  // An attribute value normalised as XML 1.0 says (tokenized: for a type other than CDATA),
+  // references to the internal general entities replaced by their text; raw itself when it
+  // needs nothing.
+  Tessel NormalizedValue(const Tessel& raw, Boolean tokenized) const;
   // The entity must be read for the document in validation: a parsed entity that is
   // internal, or external and referred to (all of them when the references aren't known).
   Boolean EntityNeeded(const Ref<DTDEntity>& entity) const;

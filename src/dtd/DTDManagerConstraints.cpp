@@ -91,9 +91,14 @@ XMLParseExceptionRef DTDManager::CheckDeclarations() {
   for (const Ref<DTDNotation>& notation : AllDTDNotas)
     if (notation) notations.insert(Str(notation->Name));
   std::unordered_set<std::string> emptyElements;
+  std::unordered_set<std::string> elementTypes;
   for (const DTDRuleRef& rule : Rules)
-    if (Ref<DTDElement> element = TryCast<DTDElement>(rule))
+    if (Ref<DTDElement> element = TryCast<DTDElement>(rule)) {
+      // VC: Unique Element Type Declaration.
+      if (!elementTypes.insert(Str(element->Name)).second)
+        return MessageError("Multiple 'ELEMENT' tags with name '" + element->Name + "'. Only 1 is allowed.");
       if (element->IsEmpty) emptyElements.insert(Str(element->Name));
+    }
 
   // Per element type: the attributes declared so far (the first declaration binds) and
   // its ID attribute.
@@ -149,9 +154,7 @@ XMLParseExceptionRef DTDManager::CheckDeclarations() {
                                 "'; an element type may have only one.");
         }
         if (definition->Modifier == kDefaultValue || definition->Modifier == kDefaultFixed) {
-          const std::string value = XMLCharClass::NormalizedAttributeValue(
-              definition->Default.IsNil() ? std::string_view() : definition->Default.View(),
-              definition->ValType != kAttCDATA);
+          const std::string value(NormalizedValue(definition->Default, definition->ValType != kAttCDATA).View());
           if (!DefaultIsLegal(*definition, value)) {
             Tessel message = "The default '" + Tessel(value) + "' of " + where + " isn't legal for its type";
             if (definition->ValType == kAttEnumeration || definition->ValType == kAttNOTATION)
@@ -176,17 +179,52 @@ Boolean DTDManager::IsUnparsedEntity(std::string_view name) const {
   return false;
 }
 
+Tessel DTDManager::NormalizedValue(const Tessel& raw, Boolean tokenized) const {
+  const std::string_view v = raw.IsNil() ? std::string_view() : raw.View();
+  if (XMLCharClass::IsNormalizedAttributeValue(v, tokenized)) return raw;
+  const XMLCharClass::EntityTextLookup lookup = [this](std::string_view name, std::string_view& text) {
+    for (Integer i = DocEntities.Ubound(); i >= 0; --i) {
+      const Ref<DTDEntity>& entity = DocEntities[i];
+      if (!entity || entity->IsExternal || entity->IsParameter || entity->Name.IsNil() ||
+          entity->Name.View() != name)
+        continue;
+      text = entity->Data.IsNil() ? std::string_view() : entity->Data.View();
+      return true;
+    }
+    return false;
+  };
+  return Tessel(XMLCharClass::NormalizedAttributeValue(v, tokenized, &lookup));
+}
+
 Boolean DTDManager::EntityNeeded(const Ref<DTDEntity>& entity) const {
   if (!entity || entity->IsUnparsed) return false;
-  if (!entity->IsExternal || entity->IsParameter || !pReferencesKnown) return true;
+  // An external parameter entity is read when the DTD refers to it.
+  if (entity->IsParameter) return !entity->IsExternal || entity->IsLoaded;
+  // A general entity, once the document's references are known, only when referred to.
+  if (!pReferencesKnown) return true;
   return !entity->Name.IsNil() && pReferencedEntities.count(std::string(entity->Name.View())) > 0;
 }
 
 void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
   pReferencedEntities.clear();
   std::vector<std::string> pending;
+  // The references of a text; inside CDATA sections, comments and processing
+  // instructions "&" is a character like any other.
   auto scan = [&](std::string_view text) {
-    for (std::size_t a = text.find('&'); a != std::string_view::npos; a = text.find('&', a + 1)) {
+    for (std::size_t a = text.find_first_of("&<"); a != std::string_view::npos;
+         a = text.find_first_of("&<", a + 1)) {
+      if (text[a] == '<') {
+        const std::string_view rest = text.substr(a);
+        const char* close = rest.substr(0, 9) == "<![CDATA[" ? "]]>"
+                            : rest.substr(0, 4) == "<!--"    ? "-->"
+                            : rest.substr(0, 2) == "<?"      ? "?>"
+                                                             : nullptr;
+        if (!close) continue;
+        const std::size_t end = text.find(close, a + 2);
+        if (end == std::string_view::npos) return;
+        a = end;
+        continue;
+      }
       const std::size_t semi = text.find(';', a);
       if (semi == std::string_view::npos) return;
       const std::string_view name = text.substr(a + 1, semi - a - 1);
@@ -201,10 +239,15 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
     TreeVar* node = stack.back();
     stack.pop_back();
     if (auto* element = dynamic_cast<XML_Element*>(node)) {
+      // A processing instruction's data is not parsed: what looks like a reference is none.
+      if (element->IsPI()) continue;
       for (const Tessel& value : element->AttribVals)
         if (!value.IsNil()) scan(value.View());
       if (element->IsExclam()) continue;  // the DOCTYPE's subset declares, it doesn't refer
     } else if (!node->Text.IsNil()) {
+      // Character data of CDATA sections and comments holds no references.
+      const auto* text = dynamic_cast<const XMLText*>(node);
+      if (text && (text->IsCData() || text->IsExComment())) continue;
       scan(node->Text.View());
     }
     for (const TreeVarRef& child : node->Child) stack.push_back(child.Get());

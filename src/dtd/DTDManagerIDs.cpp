@@ -159,7 +159,10 @@ void DTDManager::IDIndexCountElement(IDIndex& index, const XML_Element& el, Inte
       if (Bytes(idName) == Bytes(name)) isID = true;
     if (!isID) continue;
     hasID = true;
-    if (FirstTime(scratch.idValues, Bytes(value))) IDIndexCount(index, index.byIDValue, value);
+    // IDs are compared as normalised.
+    const Tessel id = NormalizedValue(value, true);
+    if (!id.SameObject(value)) index.held.push_back(id);
+    if (FirstTime(scratch.idValues, Bytes(id))) IDIndexCount(index, index.byIDValue, id);
   }
   if (hasID) ++index.withID;
 }

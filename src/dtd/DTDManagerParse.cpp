@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dtd/DTDAttribsAllowed.h"
@@ -31,6 +32,7 @@
 #include "platform/tessel/TesselCharSet.h"
 #include "xml/DTDEntity.h"
 #include "xml/DTDModule.h"
+#include "xml/XMLDeclarationSyntax.h"
 #include "xml/XML_Commands.h"
 
 namespace {
@@ -94,7 +96,8 @@ class DTDTextParser {
  private:
   struct ParameterEntity {
     Tessel text;
-    Boolean open = false;  // its text is being read: a reference to it now is a loop
+    Boolean open = false;       // its text is being read: a reference to it now is a loop
+    Ref<DTDEntity> unread;      // an external entity not read yet: read when referenced
   };
   // A text being read: the DTD text itself, or the text of a referenced parameter entity.
   struct Frame {
@@ -117,6 +120,8 @@ class DTDTextParser {
   // none (a lone "%", an unknown or unloaded name). after := the byte after its ";".
   ParameterEntity* ReferenceAt(const Tessel& text, Integer pos, Integer& after, std::string_view& name);
   XMLParseExceptionRef OpenEntity(ParameterEntity& entity, std::string_view name);
+  // Reads an external entity's text at its first reference.
+  XMLParseExceptionRef ReadUnread(ParameterEntity& entity);
   // text with every parameter-entity reference replaced, nested references included.
   XMLParseExceptionRef Expand(const Tessel& text, Tessel& result);
   Boolean Charge(Int64 bytes);
@@ -155,6 +160,8 @@ class DTDTextParser {
   std::vector<Frame> frames_;
   FastString pending_;  // text between constructs not yet made a text section
   std::unordered_map<std::string, ParameterEntity, NameHash, std::equal_to<>> entities_;
+  // The general entities this text declared.
+  std::unordered_set<std::string> generalNames_;
 
   // The allowed-attributes rules of the element names met, in order of creation; those
   // this parse made are filed at its end.
@@ -178,7 +185,7 @@ void DTDTextParser::Start() {
   m_.GetValueEntities(names, texts, true, true);
   for (Integer i = 0; i <= names.Ubound(); ++i) {
     if (IsEmpty(names[i])) continue;
-    entities_.try_emplace(names[i].ToString(), ParameterEntity{texts[i].IsNil() ? Tessel::New() : texts[i]});
+    entities_.try_emplace(names[i].ToString(), ParameterEntity{texts[i].IsNil() ? Tessel::New() : texts[i], false, nullptr});
   }
   entityCount_ = static_cast<Integer>(entities_.size());
 
@@ -222,6 +229,7 @@ XMLParseExceptionRef DTDTextParser::Run() {
       if (ParameterEntity* entity = ReferenceAt(text, at, after, name)) {
         AddPending(text, from, at);
         Top().pos = after;
+        if (XMLParseExceptionRef e = ReadUnread(*entity)) return e;
         if (XMLParseExceptionRef e = OpenEntity(*entity, name)) return e;
       } else {
         AddPending(text, from, at + 1);
@@ -294,6 +302,15 @@ Boolean DTDTextParser::Charge(Int64 bytes) {
   return m_.EntityExpandedBytes <= m_.EntityExpansionLimit;
 }
 
+XMLParseExceptionRef DTDTextParser::ReadUnread(ParameterEntity& entity) {
+  if (!entity.unread) return nullptr;
+  const Ref<DTDEntity> declared = entity.unread;
+  entity.unread = nullptr;
+  if (m_.LoadEntity(declared)) return MessageError("Unable to locate a necessary file.");
+  entity.text = declared->IsLoaded && !declared->Data.IsNil() ? declared->Data : Tessel::New();
+  return nullptr;
+}
+
 XMLParseExceptionRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view name) {
   if (entity.open) return LoopError(name);
   if (!Charge(entity.text.Length())) return MessageError(EntityExpansionMessage(m_.EntityExpansionLimit));
@@ -350,7 +367,8 @@ XMLParseExceptionRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
     }
     out.AppendSection(top.text, top.pos, at - top.pos);
     top.pos = after;
-    if (entity->open) {
+    if ((error = ReadUnread(*entity))) {
+    } else if (entity->open) {
       error = LoopError(name);
     } else if (!Charge(entity->text.Length())) {
       error = MessageError(EntityExpansionMessage(m_.EntityExpansionLimit));
@@ -524,6 +542,14 @@ XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
   Top().pos = gt + 1;
   if (IsEmpty(content)) return MessageError("Empty DTD tag");
 
+  if (m_.StrictSyntax && (keyword.Equals("ELEMENT") || keyword.Equals("ATTLIST"))) {
+    const XMLDeclarationSyntax::Break broken =
+        keyword.Equals("ELEMENT") ? XMLDeclarationSyntax::ElementDeclaration(content.View())
+                                  : XMLDeclarationSyntax::AttlistDeclaration(content.View(), nullptr);
+    if (broken.Found())
+      return MessageError(Tessel(String(broken.message) + "\r\rDTD Rule: <!" + keyword.ToString() + " " +
+                                 XML_Commands::XMLReplaceLines(content).ToString() + ">"));
+  }
   DTDRuleRef rule;
   if (keyword.Equals("ELEMENT")) {
     rule = New<DTDElement>();
@@ -549,11 +575,14 @@ XMLParseExceptionRef DTDTextParser::NewEntity(const Tessel& content, DTDRuleRef&
   if (entity->IsLoaded && !entity->IsExternal) entity->Data = DecodeCharacterReferences(entity->Data);
   rule = entity;
   externalPending_ = entity->IsExternal;
+  // Of two declarations of a general entity the first binds: the second is not filed.
+  if (!entity->IsParameter && !IsEmpty(entity->Name) && !generalNames_.insert(entity->Name.ToString()).second)
+    return nullptr;
   if (entity->IsExternal || !entity->IsParameter) {
     (entity->IsParameter ? m_.ExternalDTDEntities : m_.DocEntities).Append(entity);
-    // An external general entity is read when a document refers to it (an unparsed one
-    // never); a parameter entity now, as the DTD may refer to it.
-    if (entity->IsParameter || !entity->IsExternal)
+    // An external entity is read when it is referred to: a general one by a document (an
+    // unparsed one never), a parameter one by the DTD.
+    if (!entity->IsExternal)
       if (m_.LoadEntity(entity)) return MessageError("Unable to locate a necessary file.");
   }
   return nullptr;
@@ -595,9 +624,12 @@ void DTDTextParser::Report(const Tessel& keyword, const Tessel& content) {
 }
 
 void DTDTextParser::Bind(const Ref<DTDEntity>& entity) {
-  if (!entity->IsParameter || !entity->IsLoaded || entity->IsUnparsed || IsEmpty(entity->Name)) return;
-  entities_.try_emplace(entity->Name.ToString(),
-                        ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data});
+  if (!entity->IsParameter || entity->IsUnparsed || IsEmpty(entity->Name)) return;
+  if (entity->IsLoaded)
+    entities_.try_emplace(entity->Name.ToString(),
+                          ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr});
+  else if (entity->IsExternal)
+    entities_.try_emplace(entity->Name.ToString(), ParameterEntity{Tessel::New(), false, entity});
 }
 
 XMLParseExceptionRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword,
@@ -649,10 +681,13 @@ XMLParseExceptionRef DTDTextParser::FileSubsetAgain() {
   for (const DTDRuleRef& rule : m_.pSubsetRules) {
     if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
       if (!entity->IsExternal && entity->IsParameter) continue;
+      if (!entity->IsParameter && !IsEmpty(entity->Name) &&
+          !generalNames_.insert(entity->Name.ToString()).second)
+        continue;
       Array<Ref<DTDEntity>>& list = entity->IsParameter ? m_.ExternalDTDEntities : m_.DocEntities;
       if (m_.GetEntityNum(list, entity) >= 0) continue;
       list.Append(entity);
-      if (entity->IsParameter || !entity->IsExternal)
+      if (!entity->IsExternal)
         if (m_.LoadEntity(entity)) return MessageError("Unable to locate a necessary file.");
     } else if (Ref<DTDNotation> notation = TryCast<DTDNotation>(rule)) {
       Boolean known = false;

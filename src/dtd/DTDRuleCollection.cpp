@@ -11,11 +11,9 @@ void DTDRuleCollection::Initialise() {
 
 XMLParseExceptionRef DTDRuleCollection::AddRule(const DTDRuleRef& rule) {
   if (IsA<DTDElement>(rule)) {
-    if (HasEle) {
-      XMLParseExceptionRef e = New<XMLParseException>();
-      e->Reason = "Multiple 'ELEMENT' tags with name '" + Name + "'. Only 1 is allowed.";
-      return e;
-    }
+    // A second declaration of the type is a validity error, reported with the DTD's other
+    // declaration constraints; the first one binds.
+    if (HasEle) return nullptr;
     HasEle = true;
   }
   Rules.Append(rule);

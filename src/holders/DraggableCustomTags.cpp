@@ -9,11 +9,12 @@
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleValues.h"
+#include "app/HolderFileNames.h"
+#include "app/Main.h"
 #include "app/MainDocumentMenu.h"
 #include "holders/CMMCustomTag.h"
 #include "holders/HolderDocumentTarget.h"
 #include "holders/HolderFile.h"
-#include "holders/HolderFileNames.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Graphics.h"
@@ -442,9 +443,12 @@ void DraggableCustomTags::DrawInto(const Ref<::Graphics>& g) {
     Ref<::Window> w = OwnerWindow();
     PicFileEnder = "|" + S(CurrNames->Name) + "|" + (w ? w->Title() : String());
     pictures_ = nullptr;
-    if (Ref<FolderItem> holders = AppDataFolders::Item("Holders"))
+    if (Main* app = App()) {
+      pictures_ = app->HolderPictures;
+    } else if (Ref<FolderItem> holders = AppDataFolders::Item("Holders")) {
       if (Ref<FolderItem> pics = holders->Child("HolderPictures"); pics && pics->Directory())
         pictures_ = pics;
+    }
     Integer y = 1;
     for (Integer i = YScroll; i <= UboundRows && i <= CurrNames->Ubound(); ++i) {
       const String name = S(CurrNames->Data[i]);

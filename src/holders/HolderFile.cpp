@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/TextFilters.h"
+#include "text/AppEditorEncodingServices.h"
 #include "text/FolderStuff.h"
 #include "xml/XMLParseException.h"
 #include "xml/XML_Commands.h"
@@ -162,7 +164,9 @@ namespace AppEditorModule {
 Boolean WriteCTagHolderFile(const Ref<FolderItem>& file, const Array<XMLStringArrayRef>& sources,
                             const Array<XMLStringArrayRef>& names, const Tessel& currGroup) {
   const Tessel text = HolderFile::Render(sources, names, currGroup);
-  if (!file || !FolderStuff::WriteFile(file, text.ToString(), HolderFile::kFileType)) {
+  // The file has the line ends of the save-lines preference; the items keep CR inside.
+  const String written = ReplaceLineEndings(text.ToString(), PrefSaveLinesText());
+  if (!file || !FolderStuff::WriteFile(file, written, HolderFile::kFileType)) {
     FolderStuff::BeepBox(HolderFile::kWriteError);
     return false;
   }

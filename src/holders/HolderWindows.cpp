@@ -2,10 +2,12 @@
 
 #include "app/AppDataFolders.h"
 #include "app/AppWindowsHost.h"
+#include "app/HolderFileNames.h"
+#include "app/Main.h"
 #include "holders/HolderFile.h"
-#include "holders/HolderFileNames.h"
 #include "holders/WinDTDToHolder.h"
 #include "platform/gui/WindowList.h"
+#include "platform/runtime/SafeFileWriter.h"
 #include "platform/runtime/StandardFolders.h"
 #include "text/FolderStuff.h"
 #include "ui/common/AskDialog.h"
@@ -14,8 +16,10 @@ namespace HolderWindows {
 
 namespace {
 
-const char* const kAskNewHolder = "What name for the new Holder?";
-const char* const kNewHolderExists = "A Holder with that name exists already.";
+const char* const kAskNewHolder = "What name for the new Element holder?";
+const char* const kDefaultNewHolder = "New Element holder";
+const char* const kNewHolderExists =
+    "You can't choose that as a name because an Element holder file with that name already exists.";
 
 bool SameFile(const Ref<FolderItem>& a, const Ref<FolderItem>& b) {
   return a && b && (a->NativePath() == b->NativePath() || FolderStuff::FilesAreSame(a, b));
@@ -111,27 +115,46 @@ Array<String> OpenHolderTitles() {
 }
 
 Ref<FolderItem> HoldersFolder() {
+  if (Main* app = App()) {
+    if (!app->CustomTagFolder || !app->CustomTagFolder->Directory()) app->BuildCustomTagFiles();
+    return app->CustomTagFolder && app->CustomTagFolder->Directory() ? app->CustomTagFolder : nullptr;
+  }
   Ref<FolderItem> folder = AppDataFolders::Item("Holders");
   if (!folder) return nullptr;
   if (!folder->Exists()) SpecialFolder::MakeFolders(folder);
   return folder->Directory() ? folder : nullptr;
 }
 
+String NewHolderName(const String& answer) {
+  String name;
+  for (const char c : answer)
+    if (c != '\\' && c != '/' && c != ':') name += c;
+  return HolderFileNames::ctfName(name);
+}
+
 Boolean NewHolder() {
+  const String answer = AskDialog::AskString(kAskNewHolder, kDefaultNewHolder);
+  if (AskDialog::IsCancelAnswer(answer)) return false;
+  const String name = NewHolderName(answer);
+  if (name.empty()) return false;
   Ref<FolderItem> folder = HoldersFolder();
-  if (!folder) return false;
-  const String answer = AskDialog::AskString(kAskNewHolder, "Untitled");
-  if (answer.empty() || AskDialog::IsCancelAnswer(answer)) return false;
-  const String name = HolderFileNames::ctfName(answer);
-  Ref<FolderItem> file = name.empty() ? nullptr : folder->Child(name + HolderFileNames::kSuffix);
+  Ref<FolderItem> file = folder ? folder->Child(name + HolderFileNames::kSuffix) : nullptr;
   if (!file) return false;
   if (file->Exists()) {
     FolderStuff::BeepBox(kNewHolderExists);
     return false;
   }
-  Array<XMLStringArrayRef> none;
-  if (!AppEditorModule::WriteCTagHolderFile(file, none, none, Tessel(""))) return false;
-  OpenHolder(file);
+  // An empty file loads as an empty holder; it is written out in full on its first close.
+  if (!WriteWholeFile(file, String(), "Arbolet Holder")) {
+    FolderStuff::BeepBox("The holder file '" + file->Name() + "' could not be created.");
+    return false;
+  }
+  if (Main* app = App()) {
+    app->BuildCustomTagFiles();
+    app->MakeNewCustomTagWindow(file);
+  } else {
+    OpenHolder(file);
+  }
   return true;
 }
 

@@ -22,12 +22,15 @@ Ref<WinCustomTags> FrontHolder();
 // The titles of the open holder windows, back-most first (reopened in that order, the
 // front one comes last and stays in front).
 Array<String> OpenHolderTitles();
-// Makes a new, empty holder file in the Holders folder after asking its name, and opens
+// Makes a new, empty holder file in the Holders folder after asking its name ("\\", "/"
+// and ":" are taken out, and the name is cut before ".ctg"), rescans the folder and opens
 // it; false when none was made.
 Boolean NewHolder();
+// The file name (without ".ctg") that New Holder makes of the answer typed.
+String NewHolderName(const String& answer);
 
-// The Holders folder, made when it is missing; nil when there is none and none can be
-// made (a file of that name, or no user data folder).
+// The Holders folder (the application object's, when there is one), made when it is missing; nil when there
+// is none and none can be made (a file of that name, or no user data folder).
 Ref<FolderItem> HoldersFolder();
 
 // Puts the holder windows behind the application object's window seam; the host in

@@ -1,11 +1,12 @@
 #include "holders/WinDTDToHolder.h"
 
+#include "app/AppEditorModuleMenus.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleValues.h"
+#include "app/HolderFileNames.h"
 #include "app/Main.h"
 #include "holders/DTDToHolder.h"
 #include "holders/HolderFile.h"
-#include "holders/HolderFileNames.h"
 #include "holders/HolderWindows.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
@@ -71,6 +72,8 @@ WinDTDToHolder::WinDTDToHolder() : Window(Window::kFrameDocument, 420, 211) {
   pbConvert->onAction = [this] { pbConvert_Action(); };
   pbChooseDTDFile->onAction = [this] { pbChooseDTDFile_Action(); };
 }
+
+void WinDTDToHolder::Event_Close() { AppEditorModule::DisableMenus(); }
 
 void WinDTDToHolder::Event_Open() {
   ScreenWindowModule::PlaceWindow(Ref<Window>(this));

@@ -46,6 +46,8 @@ class WinDTDToHolder : public Window {
   void Event_Moved() override;
   void Event_DropObject(const Ref<DragItem>& item, Integer action) override;
   void Event_Open() override;
+  // The menus come up to date without the document windows' items.
+  void Event_Close() override;
   void UpdateText();
   // An existing file (not a folder) becomes the chosen DTD; anything else is ignored.
   void UseInputFile(const Ref<FolderItem>& file);

@@ -49,6 +49,19 @@ const String& CollectedErrWinText() { return Collected(); }
 
 void ClearCollectedErrWinText() { Collected().clear(); }
 
+String PrefSaveLinesText() { return LineEndText(PrefSaveLines()); }
+
+String LineEndText(Integer kind) {
+  switch (kind) {
+    case 0:
+      return "\r";
+    case 2:
+      return "\r\n";
+    default:
+      return "\n";
+  }
+}
+
 Integer PrefSaveLines() {
   lPrefSaveLines = std::clamp<Integer>(lPrefSaveLines, 0, 2);
   return lPrefSaveLines;

@@ -31,6 +31,11 @@ void ClearCollectedErrWinText();
 extern Integer lPrefSaveLines;
 // lPrefSaveLines clamped to 0..2 (and stored back clamped).
 Integer PrefSaveLines();
+// The line end of a save-lines code (0 CR, 1 LF, 2 CR LF; LF for any other).
+String LineEndText(Integer kind);
+// The line end of the save-lines preference. Files the program writes for the person
+// (reports, holder files) use it.
+String PrefSaveLinesText();
 
 // The encoding of a file's first bytes (XML text; isWhole false for a sample): a
 // registry entry, or nil when the registry lacks the entry.

@@ -76,7 +76,9 @@ String UTFGuesser::GuessSub() {
     if (!decl.empty() && EncodingFromName(decl)) return String();
     if (e.UTF() == 32) return String();
     if (e.UTF() == 16 && z != 3) return String();
-    if (e.UTF() == 8 && z == 0) return String();
+    // An XML declaration in ASCII bytes without a byte-order mark: zero bytes further on
+    // are characters (for the parser to judge), not halves of 16-bit units.
+    if (e.UTF() == 8 && (z == 0 || e.View().substr(0, 5) == "<?xml")) return String();
     e.SetUTF(0);
   }
   if (z == 0) {

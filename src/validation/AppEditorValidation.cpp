@@ -128,9 +128,14 @@ XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<
 XMLParseExceptionRef SourceViolation(const Ref<XML_Element>& docRoot) {
   Ref<XMLSourceDocument> document = TryCast<XMLSourceDocument>(docRoot);
   if (!document || !document->HasViolation()) return nullptr;
-  XMLParseExceptionRef v = New<XMLParseException>(
-      document->ViolationPos, String(kBadlyFormed) + document->Violation.ToString() + " At byte " +
-                                  std::to_string(document->ViolationPos) + ".");
+  String at = " At byte " + std::to_string(document->ViolationPos);
+  if (document->ViolationLine > 0)
+    at += ", line " + std::to_string(document->ViolationLine) + ", column " +
+          std::to_string(document->ViolationColumn);
+  XMLParseExceptionRef v =
+      New<XMLParseException>(document->ViolationPos, String(kBadlyFormed) + document->Violation.ToString() + at + ".");
+  v->Line = document->ViolationLine;
+  v->Column = document->ViolationColumn;
   return v;
 }
 
@@ -177,6 +182,7 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
 
   Ref<OrvikDTDManager> manager = NewDTDManager<OrvikDTDManager>();
   manager->DontAskForResources = dontAsk;
+  manager->StrictSyntax = true;
   Boolean validated = false;
   Tessel publicId, systemId;
   XMLParseExceptionRef error = manager->ExtractXMLDTD(docRoot, publicId, systemId);

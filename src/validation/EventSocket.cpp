@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
+#include "platform/gui/Dialogs.h"
 #include "validation/ValidationHost.h"
 
 namespace EventSocket {
@@ -24,6 +26,9 @@ namespace {
 
 const char kRequestMagic[] = "AEV1";
 const char kAnswerMagic[] = "AER1";
+// Sent ahead of the answer when the program asks the person a question while it handles
+// the event: the client tells its user where the answer is awaited.
+const char kWaitingMagic[] = "AEW1";
 const char kSocketName[] = "arbolet-events.sock";
 constexpr std::size_t kRequestHead = 4 + 4 + 4 + 1 + 4;
 constexpr std::size_t kAnswerHead = 4 + 1 + 1 + 4;
@@ -209,7 +214,8 @@ Boolean DecodeAnswer(const String& data, Boolean& handled, AppleEvent& event, Bo
   return true;
 }
 
-Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, String& why) {
+Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, String& why,
+             const std::function<void()>& waiting) {
   const Limits& limits = CurrentLimits();
   const auto deadline = Clock::now() + std::chrono::milliseconds(limits.clientTimeoutMs);
   Boolean busy = false;
@@ -239,9 +245,16 @@ Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, Stri
   char buffer[65536];
   AppleEvent answer;
   for (;;) {
+    while (received.size() >= 4 && received.compare(0, 4, kWaitingMagic) == 0) {
+      received.erase(0, 4);
+      if (waiting) waiting();
+    }
+    // Part of a notice so far: more is read before the answer is looked at.
+    const Boolean partialNotice = received.size() < 4 && received.compare(0, received.size(), kWaitingMagic,
+                                                                           received.size()) == 0;
     Boolean bad = false;
-    if (DecodeAnswer(received, handled, answer, bad)) break;
-    if (bad) {
+    if (!partialNotice && DecodeAnswer(received, handled, answer, bad)) break;
+    if (!partialNotice && bad) {
       why = received.size() >= kAnswerHead && received.compare(0, 4, kAnswerMagic) == 0 &&
                     GetU32(received, 6) > limits.maxReplyBytes
                 ? "the running program announced an answer larger than " + SizeText(limits.maxReplyBytes)
@@ -518,7 +531,37 @@ void EventServer::Serve(int fd) {
     Drop(fd, false);
     return;
   }
-  const Boolean handled = ValidationEvents::HandleAppleEvent(event, event->EventClass, event->EventID);
+  // A question asked while the event is handled is announced to the client first.
+  class Announcer : public DialogHost {
+   public:
+    Announcer(std::function<Boolean()> alive, int fd)
+        : alive_(std::move(alive)), fd_(fd), previous_(InstallDialogHost(this)) {}
+    ~Announcer() override { InstallDialogHost(previous_); }
+    DialogAnswer Present(const DialogRequest& request) override {
+      if (!told_ && alive_()) {
+        told_ = true;
+        (void)::send(fd_, kWaitingMagic, 4, MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
+      // The question goes to the host in force before; this one stands aside meanwhile.
+      DialogHost* self = InstallDialogHost(previous_);
+      struct Back {
+        DialogHost* self;
+        ~Back() { InstallDialogHost(self); }
+      } back{self};
+      return CurrentDialogHost().Present(request);
+    }
+
+   private:
+    std::function<Boolean()> alive_;
+    int fd_;
+    DialogHost* previous_;
+    Boolean told_ = false;
+  };
+  Boolean handled = false;
+  {
+    Announcer announcer([this, fd, id = c.id] { return Alive(fd, id); }, fd);
+    handled = ValidationEvents::HandleAppleEvent(event, event->EventClass, event->EventID);
+  }
   ++answered_;
   // The handler may run the event loop (a question): the connection may be gone.
   it = connections_.find(fd);

@@ -9,6 +9,7 @@
 // length (4 bytes, big endian) and its bytes.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -67,7 +68,10 @@ enum class Outcome {
 // Sends one event to the running program and waits for its answer, within the client
 // timeout and the reply cap. Only a complete, well-formed answer that says the event was
 // handled and replied to changes the event.
-Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, String& why);
+// waiting is called when the program announces that it asks its user a question before
+// it answers (once per question window shown).
+Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, String& why,
+             const std::function<void()>& waiting = nullptr);
 
 // Serves the socket on the thread that starts it (the main thread), from its event
 // loop. Each event is handled when no validation is running, through HandleAppleEvent.

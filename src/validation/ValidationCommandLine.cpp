@@ -210,12 +210,18 @@ int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, st
   Boolean serverAnswers = !socketPath.empty();
   Boolean serverFailed = false;
   Boolean setUp = false;
+  Boolean toldWaiting = false;
   for (const Ref<AppleEvent>& event : events) {
     event->EventClass = "vmko";
     Boolean handled = false;
     if (serverAnswers) {
       String why;
-      const EventSocket::Outcome outcome = EventSocket::Send(socketPath, *event, handled, why);
+      // The program may first ask its user (a DTD to locate): the terminal is told once.
+      const EventSocket::Outcome outcome = EventSocket::Send(socketPath, *event, handled, why, [&] {
+        if (toldWaiting) return;
+        toldWaiting = true;
+        err << kWaitingLine << '\n' << std::flush;
+      });
       if (outcome == EventSocket::Outcome::kAnswered && !(handled && event->ReplySet)) {
         why = "the running program's answer carries no verdict";
         event->ReplySet = false;

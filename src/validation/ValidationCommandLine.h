@@ -8,7 +8,8 @@
 // (then said on the error output, and the event answered here). The events go to the
 // running program when there is one; otherwise they are answered here, without a window,
 // and a DTD or entity file that cannot be found is taken as one the user declined to
-// look for. Standard input is read up to the size of a request to the program.
+// look for. Standard input is read up to the size of a request to the program. While the
+// running program asks its user a question, one line says so on the error output.
 #pragma once
 
 #include <functional>
@@ -30,6 +31,10 @@ Boolean Wanted(const String& firstArgument);
 
 // A reply as one line of output.
 String EscapeLine(const String& text);
+
+// Written once to the error output when the running program asks its user a question
+// (a DTD to locate) before it answers.
+inline constexpr const char* kWaitingLine = "Waiting for an answer in the Arbolet window...";
 
 // Runs the command: args are the arguments after the program's name.
 int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, std::ostream& err,

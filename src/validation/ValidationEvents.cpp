@@ -11,6 +11,8 @@
 #include "validation/AppEditorValidation.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
+#include "xml/XMLCallBack.h"
+#include "xml/XMLIntegerArray.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"
 
@@ -65,19 +67,33 @@ Ref<FolderItem> FileAtAbsolutePath(const String& path) {
 }
 
 String ValidateSource(const Tessel& text, const Ref<FolderItem>& file, const Ref<BetterEncoding>& encoding) {
-  if (IsEmpty(text)) return kNoXML;
   DisposeTreeLeft();
-  XML_ElementRef root;
-  XMLParseExceptionRef error;
-  if (!XML_Commands::ParseXMLSource(text, root, error)) return error ? TextOf(error->Reason) : String();
   const Boolean dontAsk = !AskingAllowed || !CurrentValidationHost().CanAsk();
-  XMLParseExceptionRef verdict =
-      AppEditorModule::ValidateRoot(root, true, false, file, nullptr, dontAsk, encoding);
-  DropTree(root);
+  XML_ElementRef root;
+  const XMLParseExceptionRef verdict = SourceVerdict(text, file, encoding, dontAsk, &root);
+  if (root) DropTree(root);
   return verdict ? TextOf(verdict->Reason) : String();
 }
 
 }  // namespace
+
+XMLParseExceptionRef SourceVerdict(const Tessel& text, const Ref<FolderItem>& file,
+                                   const Ref<BetterEncoding>& encoding, Boolean dontAsk, Ref<XML_Element>* tree,
+                                   const Ref<XMLIntegerArray>& positions, const Ref<XMLCallBack>& progress,
+                                   Boolean useDTD) {
+  if (tree) *tree = nullptr;
+  if (IsEmpty(text)) return New<XMLParseException>(String(kNoXML));
+  XML_ElementRef root;
+  XMLParseExceptionRef error;
+  if (!XML_Commands::ParseXMLSource(text, root, error, positions, progress))
+    return error ? error : New<XMLParseException>(String(kNoXML));
+  XMLParseExceptionRef verdict = AppEditorModule::ValidateRoot(root, useDTD, false, file, positions, dontAsk, encoding);
+  if (tree)
+    *tree = root;
+  else
+    root->Dispose();
+  return verdict;
+}
 
 String Reply(const String& eventID, const Ref<AppleEvent>& event) {
   const String id = Lower(eventID);

@@ -14,6 +14,12 @@
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
+#include "xml/XMLParseException.h"
+
+class BetterEncoding;
+class XMLCallBack;
+class XMLIntegerArray;
+class XML_Element;
 
 // One event as the handler sees it: its class and ID, its direct parameter ("----") as
 // text or as a file, and the reply string.
@@ -60,6 +66,18 @@ extern Boolean LeaveLastTreeToExit;
 // "aevt"/"pref"; any other event goes to OtherEvents (false without it). Class and ID
 // ignore letter case.
 Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass, const String& eventID);
+
+// The verdict on a document's text (UTF-8, as read from file in encoding): nil when the
+// document is valid, else the verdict with its reason, the one every way of validating a
+// whole document gives. With tree, the parsed document is handed over (nil when the parse
+// failed) for the caller to locate the verdict in and dispose of; positions (optional)
+// receives the parse's byte offsets of its nodes; progress hears the parse; useDTD false
+// stops at well-formedness ("well-formed" for a well-formed document).
+XMLParseExceptionRef SourceVerdict(const Tessel& text, const Ref<FolderItem>& file,
+                                   const Ref<BetterEncoding>& encoding, Boolean dontAsk,
+                                   Ref<XML_Element>* tree = nullptr,
+                                   const Ref<XMLIntegerArray>& positions = nullptr,
+                                   const Ref<XMLCallBack>& progress = nullptr, Boolean useDTD = true);
 
 // The reply that an event of class "vmko" gets, as HandleAppleEvent sets it.
 String Reply(const String& eventID, const Ref<AppleEvent>& event);

@@ -10,6 +10,8 @@
 #include "platform/runtime/Date.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/runtime/TextFilters.h"
+#include "text/AppEditorEncodingServices.h"
 #include "platform/tessel/Utf8.h"
 #include "text/FolderStuff.h"
 #include "validation/TextOf.h"
@@ -22,6 +24,9 @@ const char kReportFileType[] = "text";
 const char kDocumentFileType[] = "Arbolet Document";
 
 String Number(Integer n) { return std::to_string(n); }
+
+// Report text as the report file holds it: the line ends of the save-lines preference.
+String ForFile(const String& text) { return ReplaceLineEndings(text, AppEditorModule::PrefSaveLinesText()); }
 
 // Text as the XML form can hold it: bytes that are not UTF-8 and control characters that
 // XML does not allow (all below 32 but TAB, LF and CR) become U+FFFD, so that a file name
@@ -62,7 +67,7 @@ void ValidatorThread::AddReportLine(const String& text) {
   }
   result->AppendByte(MyLine);
   result->AppendData(text);
-  if (reportFile_ && !FolderStuff::WriteFileAppend(reportFile_, sMyLine + text, kReportFileType))
+  if (reportFile_ && !FolderStuff::WriteFileAppend(reportFile_, ForFile(sMyLine + text), kReportFileType))
     ReportFileFailed("during validation");
 }
 
@@ -143,7 +148,7 @@ void ValidatorThread::FinishReport() {
   xCurrFile = nullptr;
   xDoc = nullptr;
   xRoot = nullptr;
-  if (reportFile_ && !FolderStuff::WriteFile(reportFile_, String(result->View()), kReportFileType))
+  if (reportFile_ && !FolderStuff::WriteFile(reportFile_, ForFile(String(result->View())), kReportFileType))
     ReportFileFailed("after validation");
 }
 
@@ -238,10 +243,16 @@ void ValidatorThread::AddReportBadSourceForm(const XMLParseExceptionRef& error) 
     EntryAttribute("validity", "Invalid XML");
     EntryAttribute("reason", "Badly-formed XML source");
     EntryAttribute("bytepos", Number(position));
+    if (error && error->Line > 0) {
+      EntryAttribute("line", Number(error->Line));
+      EntryAttribute("column", Number(error->Column));
+    }
     if (xCurrFile) xCurrFile->AddSafeText(Tessel(XMLSafe(reason)));
   } else {
     AddReportLine("Validity-Status: Invalid XML");
-    AddReportLine("Reason: Badly-formed XML source: " + reason + "\rAt byte pos: " + Number(position));
+    const String where = error ? error->LineAndColumn() : String();
+    AddReportLine("Reason: Badly-formed XML source: " + reason + "\rAt byte pos: " + Number(position) +
+                  (where.empty() ? String() : ", " + where));
   }
 }
 

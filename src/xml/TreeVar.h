@@ -31,6 +31,21 @@ class TreeVar : public RefObject {
   // The node whose Child array holds this one; nil at the top or when detached.
   TreeVarRef Parent;
 
+  // Where a parsed node came from: byte offsets into the text it was read from (its first
+  // byte, the end of its start tag, the start of its end tag, its end; the last three
+  // equal for a node without content), and, once the tree is bound to that text
+  // (XML_Element::BindSource), the text's number and a digest of the node's own content,
+  // so that an unchanged node can be written back as the bytes it was read from.
+  struct SourceSpan {
+    Integer start = -1;
+    Integer tagEnd = -1;
+    Integer closeStart = -1;
+    Integer end = -1;
+    std::uint32_t source = 0;
+    std::uint32_t digest = 0;
+  };
+  SourceSpan Span;
+
   // Tears down every descendant and empties Child; Parent and Text stay.
   virtual void DeleteProgeny();
   virtual Integer UboundChild() const;

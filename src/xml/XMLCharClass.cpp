@@ -187,9 +187,11 @@ void AppendUTF8(std::string& out, std::uint32_t c) {
   }
 }
 
-std::string NormalizedAttributeValue(std::string_view raw, bool tokenized) {
-  std::string out;
-  out.reserve(raw.size());
+namespace {
+
+// Step 3 of the normalisation, appended to out; depth bounds nested entities (whose
+// recursion the well-formedness checks forbid).
+void AppendNormalized(std::string& out, std::string_view raw, const EntityTextLookup* entityText, int depth) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
     if (c == '\t' || c == '\r' || c == '\n') {
@@ -214,10 +216,31 @@ std::string NormalizedAttributeValue(std::string_view raw, bool tokenized) {
           i = semi;
           continue;
         }
+        if (entityText && *entityText && depth < 64 && !body.empty() && body[0] != '#') {
+          if (std::string_view text; (*entityText)(body, text)) {
+            AppendNormalized(out, text, entityText, depth + 1);
+            i = semi;
+            continue;
+          }
+        }
       }
     }
     out += c;
   }
+}
+
+}  // namespace
+
+bool IsNormalizedAttributeValue(std::string_view raw, bool tokenized) {
+  if (raw.find_first_of("&\t\r\n") != std::string_view::npos) return false;
+  if (!tokenized || raw.empty()) return true;
+  return raw.front() != ' ' && raw.back() != ' ' && raw.find("  ") == std::string_view::npos;
+}
+
+std::string NormalizedAttributeValue(std::string_view raw, bool tokenized, const EntityTextLookup* entityText) {
+  std::string out;
+  out.reserve(raw.size());
+  AppendNormalized(out, raw, entityText, 0);
   if (!tokenized) return out;
   std::string collapsed;
   collapsed.reserve(out.size());

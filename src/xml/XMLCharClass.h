@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -104,8 +105,14 @@ void AppendUTF8(std::string& out, std::uint32_t c);
 // An attribute value as XML 1.0 normalises it (3.3.3): character references and the
 // predefined entities replaced, TAB, CR and LF made spaces, then for every type but CDATA
 // (tokenized) the spaces at the ends dropped and the runs inside made one. References to
-// other entities stay as they are.
-std::string NormalizedAttributeValue(std::string_view raw, bool tokenized);
+// other entities stay as they are, unless entityText gives their replacement text (true
+// with text set, for the name of an internal entity), which is normalised in their place.
+using EntityTextLookup = std::function<bool(std::string_view name, std::string_view& text)>;
+std::string NormalizedAttributeValue(std::string_view raw, bool tokenized,
+                                     const EntityTextLookup* entityText = nullptr);
+// The value needs no normalising: no reference, TAB, CR nor LF, and when tokenized no
+// space at its ends nor two in a row.
+bool IsNormalizedAttributeValue(std::string_view raw, bool tokenized);
 
 // One of the five predefined entities (amp, lt, gt, apos, quot).
 inline bool IsPredefinedEntity(std::string_view name) {

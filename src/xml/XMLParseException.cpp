@@ -1,5 +1,8 @@
 #include "xml/XMLParseException.h"
 
+#include <algorithm>
+#include <string>
+
 XMLParseException::XMLParseException() { ClearData(); }
 
 XMLParseException::XMLParseException(Integer pos, const String& text) { Constructor(pos, text); }
@@ -35,6 +38,8 @@ void XMLParseException::ClearData() {
   ErrCode = 0;
   ProgenyPos = -1;
   IsFromEntity = false;
+  Line = 0;
+  Column = 0;
 }
 
 void XMLParseException::GetProgenyPosRoot(const Ref<TreeVar>& root) {
@@ -57,3 +62,28 @@ void XMLParseException::ReplaceObj(const RefObject* old, const Ref<RefObject>& r
 }
 
 void XMLParseException::Dispose() { ClearData(); }
+
+void XMLParseException::LineAndColumnOf(std::string_view text, Integer pos, Integer& line, Integer& column) {
+  line = 1;
+  column = 1;
+  const std::size_t end = std::min<std::size_t>(pos < 0 ? 0 : static_cast<std::size_t>(pos), text.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    const char c = text[i];
+    if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      ++line;
+      column = 1;
+    } else if (c != '\r' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+}
+
+void XMLParseException::SetLineAndColumn(std::string_view text) {
+  if (CharPos < 0) return;
+  LineAndColumnOf(text, CharPos, Line, Column);
+}
+
+String XMLParseException::LineAndColumn() const {
+  if (Line <= 0) return String();
+  return "line " + std::to_string(Line) + ", column " + std::to_string(Column);
+}

@@ -3,6 +3,8 @@
 // and is never thrown. Every field is public: producers fill what they know.
 #pragma once
 
+#include <string_view>
+
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/Types.h"
@@ -60,6 +62,18 @@ class XMLParseException : public RefObject, public RuntimeException, public Disp
   virtual void ReplaceObj(const RefObject* old, const Ref<RefObject>& replacement);
   // Disposeable: ClearData.
   void Dispose() override;
+
+  // The line and column (1-based, the column in characters) of CharPos in the text the
+  // error was found in; 0 when not known.
+  Integer Line = 0;
+  Integer Column = 0;
+  // Line and Column from the text CharPos counts in.
+  void SetLineAndColumn(std::string_view text);
+  // "line L, column C"; empty when not known.
+  String LineAndColumn() const;
+  // The line and column (1-based; the column in characters, a line ending at CR LF, CR or
+  // LF) of byte position pos (from 0) of UTF-8 text.
+  static void LineAndColumnOf(std::string_view text, Integer pos, Integer& line, Integer& column);
 
   Integer BytePos() const { return CharPos; }
   void SetBytePos(Integer pos) { CharPos = pos; }

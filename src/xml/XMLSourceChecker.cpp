@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "xml/XMLCharClass.h"
+#include "xml/XMLDeclarationSyntax.h"
 
 // Scans the replacement text of an entity as content, in a tree of its own that is dropped
 // at once, with checker noting what breaks (defined beside the markup scanner).
@@ -536,9 +537,18 @@ Integer XMLSourceChecker::MarkupDeclaration(Integer lt, Integer end) {
   } else if (keyword == "NOTATION") {
     NotationDeclaration(k, gt);
   } else if (keyword == "ELEMENT" || keyword == "ATTLIST") {
-    // The name; the rest is read by the DTD engine.
     const Integer s = SkipWhite(k, gt - 1);
     if (s < gt) NameAt(s, gt - 1);
+    // The grammar of the whole declaration; an attribute's default value is an attribute
+    // value, its references read with the entities declared before it.
+    const std::string_view text = View(k, gt - 1);
+    std::vector<std::pair<std::size_t, std::size_t>> defaults;
+    const XMLDeclarationSyntax::Break broken = keyword == "ELEMENT"
+                                                   ? XMLDeclarationSyntax::ElementDeclaration(text)
+                                                   : XMLDeclarationSyntax::AttlistDeclaration(text, &defaults);
+    if (broken.Found()) Note(broken.message, k - 1 + static_cast<Integer>(broken.offset));
+    for (const auto& [open, close] : defaults)
+      AttributeDefault(k + static_cast<Integer>(open), k + static_cast<Integer>(close));
   } else {
     for (const char* known : {"ENTITY", "NOTATION", "ELEMENT", "ATTLIST"})
       if (EqualsNoCase(keyword, known)) {
@@ -618,6 +628,13 @@ void XMLSourceChecker::EntityValue(Integer open, Integer close) {
       return ReferenceBody(body, q, false);
     q = semi;
   }
+}
+
+// A default value between the quotes at open and close: an AttValue (10).
+void XMLSourceChecker::AttributeDefault(Integer open, Integer close) {
+  if (close <= open + 1) return;
+  const Integer lt = TagBytes(open + 1, close - 1);
+  if (lt > 0) Note("'<' isn't allowed in attribute values, a default value included.", lt - 1);
 }
 
 // NotationDecl (82): '<!NOTATION' S Name S (ExternalID | PublicID) S? '>'.

@@ -113,6 +113,7 @@ class XMLSourceChecker {
   Integer NameAt(Integer p, Integer end, bool nameToken = false);
   void PubidLiteral(Integer open, Integer close);
   void EntityValue(Integer open, Integer close);
+  void AttributeDefault(Integer open, Integer close);
 
   const char* d_;
   Integer n_;

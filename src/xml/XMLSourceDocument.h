@@ -14,21 +14,33 @@ class XMLSourceDocument : public XML_Element {
   // position counted from 0.
   Tessel Violation;
   Integer ViolationPos = -1;
+  // Its line and column (see XMLParseException::LineAndColumnOf); 0 when there is none.
+  Integer ViolationLine = 0;
+  Integer ViolationColumn = 0;
 
-  // The elements whose content was white space alone, which a parse that drops such
-  // white space leaves without children (an EMPTY element must have none at all).
-  std::unordered_set<const XML_Element*> WhiteSpaceOnly;
+  // The elements whose content the validated tree may not show: white space alone, which a
+  // parse that drops such white space leaves out, or an entity reference, which may expand
+  // to nothing (an EMPTY element must have no content at all).
+  std::unordered_set<const XML_Element*> UnseenContent;
 
   Boolean HasViolation() const { return !Violation.IsNil(); }
-  // The element held white space alone in the source.
-  static Boolean HeldWhiteSpaceOnly(const XML_Element& element) {
+  // The element held such content in the source.
+  static Boolean HeldUnseenContent(const XML_Element& element) {
     const TreeVarRef root = const_cast<XML_Element&>(element).Root();
     const auto* document = dynamic_cast<const XMLSourceDocument*>(root.Get());
-    return document && document->WhiteSpaceOnly.count(&element) > 0;
+    return document && document->UnseenContent.count(&element) > 0;
+  }
+  // copy stands for original in a tree being validated: it held what original held.
+  static void CopyStandsFor(const XML_Element& copy, const XML_Element& original) {
+    const TreeVarRef root = const_cast<XML_Element&>(original).Root();
+    auto* document = dynamic_cast<XMLSourceDocument*>(root.Get());
+    if (document && document->UnseenContent.count(&original) > 0) document->UnseenContent.insert(&copy);
   }
   void ClearViolation() {
     Violation = Tessel();
     ViolationPos = -1;
+    ViolationLine = 0;
+    ViolationColumn = 0;
   }
 };
 

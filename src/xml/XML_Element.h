@@ -204,6 +204,7 @@ class XML_Element : public TreeVar {
   // The scanner and the tree writer build and read nodes through the protected operations.
   friend class XMLMarkupScanner;
   friend class XMLTreeWriter;
+  friend class XMLKeptSourceWriter;
   virtual void Parse(const Tessel& source, Boolean keepWhite, const XMLIntegerArrayRef& positions,
                      XMLParseExceptionRef& err, const XMLCallBackRef& callBack);
   virtual void Parse(const Tessel& source, Boolean keepWhite, XMLParseExceptionRef& err);
@@ -232,6 +233,20 @@ class XML_Element : public TreeVar {
   virtual Tessel RenderAsStored();
   virtual Tessel RenderPreview();
   virtual Tessel RenderTextOnly();
+  // Binds the tree just parsed from a text to that text: every node read from it notes
+  // the text's number (a fresh one from NewSourceNumber) and a digest of its own content.
+  void BindSource(std::uint32_t sourceNumber);
+  static std::uint32_t NewSourceNumber();
+  // Writes the tree as RenderKeepingSource would find it unchanged: every node bound to
+  // source (by BindSource with sourceNumber) whose own content is as read is written as
+  // the bytes it was read from, with the white space that lay around it; edited nodes are
+  // written anew and new nodes as Render writes them (indentPerLevel, indentByte and
+  // lineEnd as there, the indentation set to the neighbours'). The positions table is
+  // filled as Render fills it. Answers false, out as before the call, when a run-time
+  // error stopped the walk.
+  Boolean RenderKeepingSource(const Tessel& source, std::uint32_t sourceNumber, Integer indentPerLevel,
+                              Integer indentByte, const Tessel& lineEnd, const XMLIntegerArrayRef& positions,
+                              FastString& out);
   virtual Tessel RenderStart();
   virtual Tessel RenderEnd();
   virtual Tessel RenderAttrib(Integer index);

@@ -412,7 +412,9 @@ class XMLMarkupScanner {
       return Finish();
     } catch (const ScanFailure& failure) {
       DropDetached();
-      return receiver_.ParseErrorHandler(failure.message, failure.position);
+      XMLParseExceptionRef e = receiver_.ParseErrorHandler(failure.message, failure.position);
+      if (e) e->SetLineAndColumn(source_.View());
+      return e;
     } catch (const RuntimeException& e) {
       XML_Commands::XMLMsgException(e, kScanFailureContext);
       return Stopped(String("an unexpected ") + e.KindName() + " exception");
@@ -439,6 +441,7 @@ class XMLMarkupScanner {
   void SetUp() {
     receiver_.DeleteProgeny();
     receiver_.Initialise(Tessel::New(), false);
+    receiver_.Span = TreeVar::SourceSpan{};
     recording_ = !(positions_.Count() == 1 && positions_[0] == 0);
     if (recording_) positions_.Clear();
     current_ = &receiver_;
@@ -487,15 +490,24 @@ class XMLMarkupScanner {
   // one is never an empty-element tag, so their hooks for a new child would do nothing: nodes
   // are linked to them directly. The receiver, which may be of a subclass, is filled through
   // its own operations.
-  [[gnu::always_inline]] void AddText(Tessel text) {
+  // from, to: the bytes the node was read from (0-based, to excluded).
+  [[gnu::always_inline]] void AddText(Tessel text, Integer from, Integer to) {
     if (current_ == &receiver_) {
-      receiver_.NewTextChild(text);
+      if (XMLTextRef node = receiver_.NewTextChild(text)) SetSpan(*node, from, to, to);
       return;
     }
     if (::IsEmpty(text)) return;
     XMLTextRef node = New<XMLText>();
     node->Text = std::move(text);
+    SetSpan(*node, from, to, to);
     Link(node);
+  }
+
+  static void SetSpan(TreeVar& node, Integer from, Integer tagEnd, Integer to) {
+    node.Span.start = from;
+    node.Span.tagEnd = tagEnd;
+    node.Span.closeStart = to;
+    node.Span.end = to;
   }
 
   void Link(const TreeVarRef& node) {
@@ -518,6 +530,8 @@ class XMLMarkupScanner {
 
   // The bytes p..e before a "<" (or the end).
   void TextRun(Integer p, Integer e) {
+    const Integer rawFrom = p - 1;
+    const Integer rawTo = e;
     Integer f = bytes_.OutWhite(p, e);
     if (f == 0 && current_ == &receiver_ && !receiver_.IsParent()) leadingWhite_ = true;
     if (f == 0 && !keepMode_) {
@@ -543,7 +557,7 @@ class XMLMarkupScanner {
     if (cdataEnd > 0) Fail(kMsgCDataEndInText, cdataEnd - 2);
     if (checking_) check_->Text(s, e);
     Record(s);
-    AddText(f == 0 ? values_.Get(bytes_.View(s, e - s + 1)) : source_.Mid(s, e - s + 1));
+    AddText(f == 0 ? values_.Get(bytes_.View(s, e - s + 1)) : source_.Mid(s, e - s + 1), rawFrom, rawTo);
     // Every "&" must open a reference: "&", bytes without white space or "&", ";".
     Integer a = s;
     for (;;) {
@@ -553,7 +567,12 @@ class XMLMarkupScanner {
       if (semi == 0 || bytes_.InSet(amp + 1, semi, kReferenceBreakers.in, true) > 0)
         Fail(kMsgAmpLiteral, amp - 1);
       if (semi == amp + 1) Fail(kMsgEmptyEntity, amp - 1);
-      if (checking_) check_->Reference(amp, semi, false);
+      if (checking_) {
+        check_->Reference(amp, semi, false);
+        if (bytes_.At(amp + 1) != '#' && (referenceIn_.empty() || referenceIn_.back() != current_) &&
+            !XMLCharClass::IsPredefinedEntity(bytes_.View(amp + 1, semi - amp - 1)))
+          referenceIn_.push_back(current_);
+      }
       a = semi + 1;
     }
   }
@@ -565,7 +584,7 @@ class XMLMarkupScanner {
     p_ = d + 3;
     if (checking_) check_->Comment(L, d);
     Record(L);
-    AddText(source_.Mid(L, d + 3 - L));
+    AddText(source_.Mid(L, d + 3 - L), L - 1, d + 2);
   }
 
   void CData() {
@@ -575,7 +594,7 @@ class XMLMarkupScanner {
     p_ = d + 3;
     if (checking_) check_->CData(L, d);
     Record(L);
-    AddText(source_.Mid(L, d + 3 - L));
+    AddText(source_.Mid(L, d + 3 - L), L - 1, d + 2);
   }
 
   void MarkedSection() {
@@ -930,6 +949,9 @@ class XMLMarkupScanner {
   }
 
   void Attach(const XML_ElementRef& node, bool opens, Boolean pushMode, Boolean contentKeep) {
+    // The construct runs from its "<" up to where the scan goes on; an open element's end
+    // is set when its end tag is read.
+    SetSpan(*node, L_ - 1, p_ - 1, p_ - 1);
     if (leadingWhite_ && current_ == &receiver_ && node->IsPI() && node->Text.Equals("?xml") &&
         !receiver_.IsNonWhiteSpaceParent())
       Fail(kMsgWhiteBeforeXmlDecl, L_ - 1);
@@ -979,6 +1001,8 @@ class XMLMarkupScanner {
 
   void CloseTop() {
     XML_ElementRef closed = std::move(open_.back());
+    closed->Span.closeStart = L_ - 1;
+    closed->Span.end = G_;
     if (whiteIn_ == closed.Get() && !closed->IsParent() && !dummy_) whiteOnly_.push_back(closed.Get());
     open_.pop_back();
     tagStarts_.pop_back();
@@ -998,11 +1022,16 @@ class XMLMarkupScanner {
       if (auto* document = dynamic_cast<XMLSourceDocument*>(&receiver_)) {
         document->Violation = check_->Message();
         document->ViolationPos = check_->Position();
-        document->WhiteSpaceOnly =
+        if (document->ViolationPos >= 0)
+          XMLParseException::LineAndColumnOf(source_.View(), document->ViolationPos,
+                                             document->ViolationLine, document->ViolationColumn);
+        document->UnseenContent =
             std::unordered_set<const XML_Element*>(whiteOnly_.begin(), whiteOnly_.end());
+        document->UnseenContent.insert(referenceIn_.begin(), referenceIn_.end());
       }
     }
     receiver_.Text = Tessel::New();
+    SetSpan(receiver_, 0, 0, bytes_.Length());
     receiver_.XMLStructureAnalyse(true);
     return XMLParseExceptionRef();
   }
@@ -1038,6 +1067,8 @@ class XMLMarkupScanner {
   // else.
   const XML_Element* whiteIn_ = nullptr;
   std::vector<const XML_Element*> whiteOnly_;
+  // The elements whose content refers to general entities (a verdict's parse only).
+  std::vector<const XML_Element*> referenceIn_;
   Integer attributesReserved_ = 0;
   struct NameSlot {
     std::uint32_t key = 0;  // 0: empty

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPixmap>
+#include <algorithm>
 #include <filesystem>
 
 #include "WindowTestSupport.h"
@@ -109,6 +110,9 @@ class ApplicationObjectTest : public WindowsTest {
     app().NewDocCount = 0;
     Main::RecentFiles.Clear();
     app().CustomTagFiles.Clear();
+    // Each test has a data folder of its own: the Holders folder is named afresh.
+    app().CustomTagFolder = nullptr;
+    app().HolderPictures = nullptr;
     Main::MaxRMenuSize = 10;
   }
   void TearDown() override {
@@ -202,6 +206,60 @@ TEST_F(ApplicationObjectTest, HolderFilesOpenAsHoldersOrAsDocuments) {
   EXPECT_TRUE(app().AttemptOpenWorked(holder, true));
   EXPECT_EQ(Titles(), (std::vector<String>{"tags.ctg", "stray.ctg"}));
   EXPECT_TRUE(AppWindowRoles::AsDocumentWindow(WindowAt(0)));
+}
+
+TEST_F(ApplicationObjectTest, TheHoldersFolderListsOnlyReadableHolderFiles) {
+  // No folder yet: it is made, with HolderPictures inside, and lists nothing.
+  app().BuildCustomTagFiles();
+  const fs::path holders = UserDataDir() / "Holders";
+  EXPECT_TRUE(fs::is_directory(holders / "HolderPictures"));
+  EXPECT_EQ(app().CustomTagFiles.Count(), 0);
+
+  for (const char* name : {"Tags.ctg", "Notes.CTG", "Old.ctg.bak", "README.txt", "icon.png", "a.ctg.ctg"})
+    WriteBytes(holders / name, "<x/>");
+  fs::create_directories(holders / "More.ctg");
+  app().BuildCustomTagFiles();
+  std::vector<String> names;
+  for (const String& n : app().CustomTagNames) names.push_back(n);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<String>{"Tags", "a"}));
+  ASSERT_TRUE(app().HolderPictures);
+  EXPECT_EQ(app().HolderPictures->Name(), "HolderPictures");
+  EXPECT_TRUE(runtime.messages.empty());
+
+  // A file in place of HolderPictures: no pictures, no message.
+  fs::remove_all(holders / "HolderPictures");
+  WriteBytes(holders / "HolderPictures", "");
+  app().BuildCustomTagFiles();
+  EXPECT_FALSE(app().HolderPictures);
+  EXPECT_TRUE(runtime.messages.empty());
+
+  // A file in place of the folder: the message at every scan, and an empty list.
+  fs::remove_all(holders);
+  WriteBytes(holders, "not a folder");
+  app().BuildCustomTagFiles();
+  app().BuildCustomTagFiles();
+  const String occupied =
+      "Can't create the custom element folder as there is another file occupying it's place. Remove this "
+      "file please.";
+  EXPECT_EQ(runtime.messages, (std::vector<String>{occupied, occupied}));
+  EXPECT_EQ(app().CustomTagFiles.Count(), 0);
+}
+
+TEST_F(ApplicationObjectTest, HolderPalettesOpenAtQuitComeBackInTheirOrder) {
+  const fs::path holders = UserDataDir() / "Holders";
+  for (const char* name : {"Tags.ctg", "lists.ctg", "Renamed.ctg"}) WriteBytes(holders / name, "<x/>");
+  app().BuildCustomTagFiles();
+  // Stored front-most first: Tags was in front of Lists; Gone matches no file; a child
+  // of another name is not a title.
+  XML_ElementRef stored = AppEditorModule::GetPrefXML("openctags");
+  for (const char* title : {"Tags", "Gone", "Lists"}) stored->NewElementChild("ctag")->AddText(Tessel(title));
+  stored->NewElementChild("other")->AddText(Tessel("Renamed"));
+  app().ReOpenCTags();
+  EXPECT_EQ(fake.opened, (std::vector<String>{"holder " + (holders / "lists.ctg").string(),
+                                              "holder " + (holders / "Tags.ctg").string()}));
+  EXPECT_EQ(WindowAt(0)->Title(), "Tags.ctg");  // in front again
+  EXPECT_TRUE(runtime.messages.empty());
 }
 
 TEST_F(ApplicationObjectTest, TheFirstUntitledDocumentGivesWayToTheFirstFileOpened) {
@@ -381,7 +439,7 @@ TEST_F(ApplicationObjectTest, SupportMessageGoesToTheConfiguredAddress) {
   EXPECT_TRUE(app()._AppleSupport_Action());
   AppEditorModule::SupportAddress = AppEditorModule::kDefaultSupportAddress;
   SetShowURLHook(nullptr);
-  EXPECT_EQ(opened, (std::vector<String>{"mailto:arbolet-support@localhost", "mailto:help@example.org"}));
+  EXPECT_EQ(opened, (std::vector<String>{"mailto:support@arbolet.example.org", "mailto:help@example.org"}));
   EXPECT_DOUBLE_EQ(Main::Version(), 2.41);
 }
 

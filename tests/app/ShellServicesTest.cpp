@@ -7,6 +7,7 @@
 #include "AppTestSupport.h"
 #include "WindowTestSupport.h"
 #include "app/AppEditorModuleMessages.h"
+#include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleShell.h"
 #include "platform/gui/Launch.h"
 
@@ -67,7 +68,7 @@ TEST_F(ShellServicesTest, TheDownloadPageGoesToTheDesktopsBrowser) {
   SetShowURLHook([&](const String& url) { return opened.push_back(url), true; });
   AppEditorModule::OnlineDownload();
   SetShowURLHook(nullptr);
-  EXPECT_EQ(opened, std::vector<String>{AppEditorModule::kDownloadPage});
+  EXPECT_EQ(opened, std::vector<String>{AppEditorModule::DownloadPage});
 }
 
 class TestClipViewer : public PlainWindow, public ClipboardViewerRole {
@@ -80,8 +81,9 @@ class TestClipViewer : public PlainWindow, public ClipboardViewerRole {
 TEST_F(ShellServicesTest, ClipboardTextRoundTripsAsUTF8) {
   Ref<TestClipViewer> viewer = NewWindow<TestClipViewer>();
   MainClipboard::OpenClip = viewer;
-  const String text = "caf\xC3\xA9 \xE2\x82\xAC <a>\r";
-  MainClipboard::SetClipBoard(text);
+  // The desktop gets LF line ends.
+  MainClipboard::SetClipBoard("caf\xC3\xA9 \xE2\x82\xAC <a>\r<b>\r\n");
+  const String text = "caf\xC3\xA9 \xE2\x82\xAC <a>\n<b>\n";
   EXPECT_EQ(MainClipboard::GetClipBoard(), text);
   EXPECT_EQ(viewer->shown, std::vector<String>{text});
 

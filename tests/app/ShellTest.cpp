@@ -148,6 +148,7 @@ const Row kMenuTable[] = {
     {1, "WindowsTogglePropertyEditor", "Toggle Property Editor", ""},
     {1, "WindowsToggleToolBar", "Toggle ToolBar", ""},
     {1, "WindowsDetatchToolbar", "Detatch Toolbar", ""},
+    {1, "WindowsObjectCounts", "Object Counts", ""},
     {1, "windowsep", "-", ""},
     {1, "WindowsMenu", "Unnamed", ""},
     {1, "MenuAbout", "About Tessel Arbolet...", ""},
@@ -187,7 +188,7 @@ TEST(MenuBarTest, TitlesItemsSeparatorsAndShortcutsAsTheTable) {
       EXPECT_TRUE(ParseMenuShortcut(row.shortcut, key, modifiers));
     }
   }
-  EXPECT_EQ(names.size(), 118u);
+  EXPECT_EQ(names.size(), 119u);
   EXPECT_EQ(separators, 22);
   EXPECT_EQ(submenus, 6);
   EXPECT_EQ(bar->Count(), 7);
@@ -420,7 +421,8 @@ TEST_F(ShellTest, EveryHandlerIsReachedByItsItemNameInAnyCase) {
                                     "WindowsToggleToolBar",
                                     "fileCheckForUpdates",
                                     "viewSettingsHideNameSpaces",
-                                    "WindowsDetatchToolbar"};
+                                    "WindowsDetatchToolbar",
+                                    "WindowsObjectCounts"};
   Ref<Menu> bar = app().MenuBar();
   for (const char* name : registered) {
     SCOPED_TRACE(name);
@@ -531,6 +533,8 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
   const std::vector<String> expected = {"_InitFileTypes",
                                         "_NewAppInstance",
                                         "_ApplicationAddMenuHandlers",
+                                        "MessageWindowLog",
+                                        "ShippedData",
                                         "BuildDefaultEncodings",
                                         "CreateXMLGlobals",
                                         "SetIsOnOSX",

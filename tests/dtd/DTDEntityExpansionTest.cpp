@@ -98,6 +98,7 @@ TEST(DTDEntityExpansionTest, EntityMarkupIsCheckedInPlaceOfTheReference) {
        false},
       // Comments and CDATA sections hold no references.
       {"<r><t><!-- &x; --><b/></t><a><![CDATA[&x;]]></a></r>", "", "", false},
+      {"<r><a><![CDATA[x & y; &undeclared;]]></a><?pi &undeclared;?></r>", "", "", false},
   };
   for (const Case& c : cases) {
     const Outcome o = Validate(c.body);

@@ -66,6 +66,10 @@ TEST(DTDTextParserTest, RulesAndTextSectionsInTextOrder) {
       // Character references in a literal are decoded once the literal is delimited.
       {"<!ENTITY quot \"&#34;\"><!ENTITY lt \"&#38;#60;\"><!ENTITY q '&quot;'>",
        "<!ENTITY quot '\"'>|<!ENTITY lt \"&#60;\">|<!ENTITY q \"&quot;\">|"},
+      // An external parameter entity is read only when referenced; a second declaration of
+      // an element type is left to the checks of the complete DTD.
+      {"<!ENTITY % ext SYSTEM 'missing.ent'>", "<!ENTITY % ext SYSTEM \"missing.ent\">|"},
+      {"<!ELEMENT a (b)><!ELEMENT a (c)>", "<!ELEMENT a (b)>|<!ELEMENT a (c)>|"},
   };
   for (const Case& c : cases) EXPECT_EQ(Parsed(c.text), c.rendered) << c.text;
 }
@@ -110,10 +114,9 @@ TEST(DTDTextParserTest, SyntaxErrorsHaveExactMessages) {
        "<!ELEMENT data must be contained in a bracket, like '<!ELEMENT x (y)>'\r\rDTD Rule: <!ELEMENT a b>"},
       {"<!ELEMENT a\r\n  (b)(c)>",
        "Unexpected characters after the main bracket.\r\rDTD Rule: <!ELEMENT a (b)(c)>"},
-      {"<!ELEMENT a (b)><!ELEMENT a (c)>", "Multiple 'ELEMENT' tags with name 'a'. Only 1 is allowed."},
       {"<!NOTATION n SYSTEM 'x'><!NOTATION n SYSTEM 'y'>",
        "Multiple 'NOTATION' tags with name 'n'. Only 1 is allowed."},
-      {"<!ENTITY % ext SYSTEM 'missing.ent'>", "Unable to locate a necessary file."},
+      {"<!ENTITY % ext SYSTEM 'missing.ent'>%ext;", "Unable to locate a necessary file."},
   };
   for (const Case& c : cases) EXPECT_EQ(Parsed(c.text), std::string("ERROR: ") + c.message) << c.text;
 }

@@ -141,7 +141,7 @@ TEST(DTDValidateTest, RunTimeFailureAnswersAnError) {
    protected:
     Boolean EntityNeedsUpdate(const Ref<DTDEntity>&, Boolean&) override { throw IllegalCastException(); }
   };
-  ParsedDocument parsed("<!DOCTYPE a [<!ELEMENT a EMPTY><!ENTITY e 'x'>]><a/>");
+  ParsedDocument parsed("<!DOCTYPE a [<!ELEMENT a (#PCDATA)><!ENTITY e 'x'>]><a>&e;</a>");
   Ref<FailingHost> manager = NewDTDManager<FailingHost>();
   ASSERT_EQ(PrepareForValidation(manager, parsed.doc), "");
   RecordingHost host;

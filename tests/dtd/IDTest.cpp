@@ -58,7 +58,7 @@ TEST_F(IDTest, ChecksIDsAndReferencesWithExactMessages) {
   const XML_ElementRef doc = Element("r", {
                                               "<c ref='x1'>",                // 0: refers forward
                                               "<a id='x1'>",                 // 1
-                                              "<b key='x1' title='hello'>",  // 2: same value, other ID name
+                                              "<b key='x1' title='hello'>",  // 2: same value, other ID name: not unique
                                               "<a id='dup'>",                // 3
                                               "<d id='dup'>",                // 4: same ID name as a
                                               "<c refs='x1  dup'>",          // 5
@@ -74,8 +74,8 @@ TEST_F(IDTest, ChecksIDsAndReferencesWithExactMessages) {
   };
   const std::vector<Case> cases = {
       {0, ""},
-      {1, ""},
-      {2, ""},
+      {1, "{el}There existed 2 elements with the attribute ID 'id', that had the value 'x1'."},
+      {2, "{el}There existed 2 elements with the attribute ID 'key', that had the value 'x1'."},
       {3, "{el}There existed 2 elements with the attribute ID 'id', that had the value 'dup'."},
       {4, "{el}There existed 2 elements with the attribute ID 'id', that had the value 'dup'."},
       {5, ""},

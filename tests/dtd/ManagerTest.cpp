@@ -119,9 +119,9 @@ TEST_F(ManagerTest, FilesDeclarationsByNameInByteOrder) {
   EXPECT_TRUE(IsA<DTDAttribute>(a->Rules[0]));
   EXPECT_TRUE(a->IsTextHolder());
 
-  XMLParseExceptionRef twice = File(MakeRule<DTDElement>("a (b)"));
-  ASSERT_TRUE(twice);
-  EXPECT_EQ(twice->Reason.ToString(), "Multiple 'ELEMENT' tags with name 'a'. Only 1 is allowed.");
+  // A second declaration of a type is filed by nobody: the first binds (the validity check
+  // of the complete DTD reports it).
+  EXPECT_FALSE(File(MakeRule<DTDElement>("a (b)")));
   EXPECT_EQ(a->Rules.Count(), 2);
 
   Array<Ref<DTDElement>> elements;

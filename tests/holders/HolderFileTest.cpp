@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "HoldersTestSupport.h"
-#include "holders/HolderFileNames.h"
+#include "app/HolderFileNames.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/runtime/TextFilters.h"
 
 using namespace holderstest;
 
@@ -82,7 +83,7 @@ TEST(HolderFileTest, WritesTheExactLayout) {
   if (doc) doc->Dispose();
 }
 
-TEST(HolderFileTest, ReadAndWriteRoundTripByteForByte) {
+TEST(HolderFileTest, ReadAndWriteRoundTripWithTheSavingLineEnds) {
   TempFolder tmp;
   const String original = ReadBytes(Fixture("two-groups.ctg"));
   auto file = tmp.Item("two-groups.ctg");
@@ -96,7 +97,16 @@ TEST(HolderFileTest, ReadAndWriteRoundTripByteForByte) {
   EXPECT_EQ(p.NGroupInFile, 3);
   EXPECT_FALSE(p.Changed);
   p.Save();
-  EXPECT_EQ(ReadBytes(file->NativePath()), original);
+  // Written with the line ends of the saving preference (LF), and read back the same.
+  const String written = ReadBytes(file->NativePath());
+  EXPECT_EQ(written, ReplaceLineEndings(original, "\n"));
+  auto again = NewWindow<PaletteWindow>();
+  ASSERT_EQ(Load(again->palette, file), "");
+  EXPECT_EQ(again->palette->GetItem("Default", "A&B"), "plain &amp; text");
+  EXPECT_EQ(again->palette->CurrentGroupName(), "Tables");
+  again->palette->Save();
+  EXPECT_EQ(ReadBytes(file->NativePath()), written);
+  again->Close();
   win->Close();
 }
 
@@ -173,7 +183,8 @@ TEST(HolderFileTest, EmptyFileIsAnEmptyHolderSavedOnClose) {
   EXPECT_FALSE(p.Changed);
   // The current group "Default" differs from the empty stored one: closing saves silently.
   EXPECT_FALSE(p.CancelClose());
-  EXPECT_EQ(ReadBytes(file->NativePath()), kRootDefault + kMarkerDefault + "</arboletctagroot>");
+  EXPECT_EQ(ReadBytes(file->NativePath()),
+            ReplaceLineEndings(kRootDefault + kMarkerDefault + "</arboletctagroot>", "\n"));
   win->Close();
 }
 

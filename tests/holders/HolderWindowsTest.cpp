@@ -98,6 +98,14 @@ TEST(WinCustomTagsTest, LoadsShowsOrClosesUnseen) {
   EXPECT_EQ(ReadBytes(file->NativePath()), ReadBytes(Fixture("two-groups.ctg")));
 }
 
+TEST(NewHolderTest, TheNameTypedLosesPathCharactersAndTheSuffix) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a/b:c", "abc"}, {"a/b:c.ctg", "abc"}, {"Tags.ctg.old", "Tags"},
+      {"\\\\:/", ""},   {".ctg", ""},         {"Plain name", "Plain name"},
+  };
+  for (const auto& [typed, want] : cases) EXPECT_EQ(HolderWindows::NewHolderName(typed), want) << typed;
+}
+
 TEST(WinDTDToHolderTest, ConvertsIntoANewHolderAndOpensIt) {
   ScriptedDialogs dialogs;
   Converter c;

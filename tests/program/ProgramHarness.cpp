@@ -101,6 +101,8 @@ bool ProgramTest::Start(const std::vector<std::string>& args) {
   Program::InstallWindows();
   app_ = Program::Assemble(argc_, argv_.data());
   if (!app_) return false;
+  // The start-up installs the program's own dialog host; the test's seam goes back on top.
+  InstallDialogHost(&dialogs);
   Pump(50);
   return true;
 }

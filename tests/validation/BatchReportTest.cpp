@@ -2,6 +2,7 @@
 // with every outcome, the wording of names and numbers, and what happens to the report
 // file when it cannot be written.
 #include "BatchTestSupport.h"
+#include "platform/runtime/TextFilters.h"
 
 using namespace batch_test;
 
@@ -21,8 +22,9 @@ TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
     RunToEnd(*v);
     const String report = Report(*v);
     ExpectGolden(xml ? "batch-report.xml" : "batch-report.txt", Lines(report));
-    // The file holds the report; in the text form after the space it was emptied to.
-    EXPECT_EQ(ReadAll(file->NativePath()), xml ? report : " " + report);
+    // The file holds the report with LF line ends; in the text form after the space it
+    // was emptied to.
+    EXPECT_EQ(ReadAll(file->NativePath()), ReplaceLineEndings(xml ? report : " " + report, "\n"));
     EXPECT_TRUE(v->ReportFileFailure().empty());
     if (xml) ExpectWellFormed(file);
   }
@@ -176,7 +178,7 @@ TEST_F(BatchReportTest, AReportFileThatFailsIsNeverLeftLookingComplete) {
     EXPECT_EQ(report.find(during, failed + 1), String::npos);
     EXPECT_NE(report.find("Summary:", failed), String::npos);
     EXPECT_EQ(ReadAll(file->NativePath()), writtenBefore);
-    EXPECT_EQ(writtenBefore, " " + report.substr(0, writtenBefore.size() - 1));
+    EXPECT_EQ(writtenBefore, ReplaceLineEndings(" " + report.substr(0, writtenBefore.size() - 1), "\n"));
     EXPECT_FALSE(v->OutputFile);
     EXPECT_EQ(v->ReportFileFailure(), during.substr(2));
   }
@@ -238,7 +240,7 @@ TEST_F(BatchReportTest, ChangesDuringARunApplyToTheNextRun) {
   EXPECT_EQ(report.rfind("\r\rAn Arbolet Batch Validation report file.", 0), 0u);
   EXPECT_NE(report.find("Reading-file: 7  'missing-dtd.xml'"), String::npos);
   EXPECT_EQ(report.find("<filevalidation"), String::npos);
-  EXPECT_EQ(ReadAll(first->NativePath()), " " + report);
+  EXPECT_EQ(ReadAll(first->NativePath()), ReplaceLineEndings(" " + report, "\n"));
   EXPECT_EQ(ReadAll(second->NativePath()), "Arbolet Batch Validation");
   EXPECT_EQ(v->OutputFile.Get(), second.Get());
 

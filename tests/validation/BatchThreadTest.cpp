@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "BatchTestSupport.h"
+#include "platform/runtime/TextFilters.h"
 #include "platform/runtime/RuntimeException.h"
 #include "validation/GuiValidationHost.h"
 
@@ -138,7 +139,7 @@ TEST_F(BatchThreadTest, AFailureOfTheRunItselfEndsTheReportWithoutASummary) {
                            : "\r" + failure + "\r\r";
     ASSERT_GE(report.size(), end.size());
     EXPECT_EQ(report.substr(report.size() - end.size()), end);
-    EXPECT_EQ(ReadAll(file->NativePath()), xml ? report : " " + report);
+    EXPECT_EQ(ReadAll(file->NativePath()), ReplaceLineEndings(xml ? report : " " + report, "\n"));
     if (xml) ExpectWellFormed(file);
   }
 }

@@ -324,6 +324,19 @@ TEST_F(PackagedDTDTest, XHTML10AgreesWithXmllint) {
   Agree("transitional-bad.xhtml", transitional + title + "<body><p><div>x</div></p></body></html>", false);
 }
 
+TEST_F(PackagedDTDTest, XHTML11AgreesWithXmllint) {
+  // A modular DTD: its content models and attribute lists come through parameter entities.
+  if (!std::filesystem::exists("/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml11-20101123/xhtml11.dtd"))
+    GTEST_SKIP() << "w3c-sgml-lib missing";
+  const String head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+      "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+      "<head><title>T</title></head>";
+  Agree("page11.xhtml", head + "<body><p>a&nbsp;<em>b</em> <a href=\"#x\" id=\"x\">c</a></p></body></html>",
+        true);
+  Agree("page11-bad.xhtml", head + "<body><p><p>x</p></p></body></html>", false);
+}
+
 TEST_F(PackagedDTDTest, DocBook45AgreesWithXmllint) {
   if (!std::filesystem::exists("/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd"))
     GTEST_SKIP() << "docbook-xml missing";

@@ -1,5 +1,6 @@
 // The verdict on the well-formedness constraints of XML 1.0 that the parser lets pass while
 // it builds the tree: one row per production or constraint, a minimal document each.
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -96,6 +97,8 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
       // WFC: Entity Declared
       {"no DTD", kDecl + "<doc>&undeclared;</doc>",
        "Entity 'undeclared' is referenced, but the document has no DTD", 26},
+      {"no DTD, on a later line", kDecl + "\n<doc>\n  <a>&undeclared;</a></doc>",
+       "Entity 'undeclared' is referenced, but the document has no DTD", 33},
       {"internal subset only", kDecl + "<!DOCTYPE doc [<!ELEMENT doc ANY>]><doc>&e;</doc>",
        "the internal subset doesn't declare it", -1},
       {"standalone with an external subset",
@@ -164,7 +167,14 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
     ASSERT_TRUE(last_);
     if (row.position >= 0) {
       EXPECT_EQ(last_->CharPos, row.position);
-      EXPECT_NE(verdict.find(" At byte " + std::to_string(row.position) + "."), String::npos) << verdict;
+      // The byte, and the line and column a person finds it at.
+      const std::size_t lineStart = row.text.rfind('\n', static_cast<std::size_t>(row.position));
+      const auto line = 1 + std::count(row.text.begin(), row.text.begin() + row.position, '\n');
+      const auto column = row.position - (lineStart == String::npos ? -1 : static_cast<Integer>(lineStart));
+      EXPECT_NE(verdict.find(" At byte " + std::to_string(row.position) + ", line " + std::to_string(line) +
+                             ", column " + std::to_string(column) + "."),
+                String::npos)
+          << verdict;
     }
   }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +69,14 @@ inline std::string Dump(const TreeVarRef& root) {
     for (Integer i = node->UboundChild(); i >= 0; --i) stack.emplace_back(node->Child[i].Get(), depth + 1);
   }
   return out;
+}
+
+// The bytes of a file, as they are.
+inline std::string ReadFixture(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 inline std::string Str(const Tessel& t) { return t.IsNil() ? std::string("<nil>") : t.ToString(); }

@@ -12,13 +12,6 @@ using namespace parsetest;
 
 namespace {
 
-std::string ReadFixture(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::vector<std::filesystem::path> FixturesIn(const char* folder) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry :

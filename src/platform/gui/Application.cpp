@@ -106,6 +106,13 @@ bool Application::Quit() {
 
 std::vector<MenuHandlerTarget*> Application::MenuTargets() {
   std::vector<MenuHandlerTarget*> chain;
+  // A floating window the person types in (the message window, a palette) is asked before
+  // the front window: its own field copies, its own Close closes it.
+  const Ref<Window> key = Window::KeyWindow();
+  if (key && key->IsFloating()) {
+    if (Control* focus = key->Focus()) chain.push_back(focus);
+    chain.push_back(key.Get());
+  }
   if (Ref<Window> front = FrontWindow()) {
     if (Control* focus = front->Focus()) chain.push_back(focus);
     chain.push_back(front.Get());

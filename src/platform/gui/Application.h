@@ -38,7 +38,8 @@ class Application : public RefObject, public MenuHandlerTarget {
   bool Quit();
   bool IsQuitting() const { return quitting_; }
 
-  // Where a menu command goes, first asked first: the front window's focused
+  // Where a menu command goes, first asked first: a floating window that has the
+  // keyboard (Window::KeyWindow) with its focused control, the front window's focused
   // control, the front window, the application (installed as the menus' chain).
   static std::vector<MenuHandlerTarget*> MenuTargets();
 

@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include "platform/gui/detail/QtBridge.h"
+#include "platform/runtime/TextFilters.h"
 
 bool Clipboard::TextAvailable() const {
   if (!QGuiApplication::instance()) return false;
@@ -19,5 +20,6 @@ String Clipboard::Text() const {
 
 void Clipboard::SetText(const String& text) {
   if (!QGuiApplication::instance()) return;
-  QGuiApplication::clipboard()->setText(gui::ToQString(text));
+  // The desktop's text has LF line ends; the program's own may hold CR.
+  QGuiApplication::clipboard()->setText(gui::ToQString(ReplaceLineEndings(text, "\n")));
 }

@@ -9,8 +9,9 @@
 
 #include "platform/runtime/DesktopHost.h"
 
-// The desktop's own host: the default application through the desktop's URL
-// handler; reveal through the file manager's D-Bus interface where one runs
+// The desktop's own host: the default application through the desktop's opener
+// (xdg-open; when it is missing, cannot start or finds no application, a message
+// says what could not be opened and why); reveal through the file manager's D-Bus interface where one runs
 // (else the enclosing folder is opened); another program is started detached
 // with the file as its one argument.
 class QtDesktopHost : public DesktopHost {
@@ -24,7 +25,7 @@ class QtDesktopHost : public DesktopHost {
 void InstallQtDesktopHost();
 
 // Opens a web ("http:", "https:") or "mailto:" address with the desktop's
-// handler; false when it could not be handed over.
+// opener; false when it could not be handed over. A failure is told to the person.
 bool ShowURL(const String& url);
 // Replaces what ShowURL does (nullptr restores the desktop's), for tests.
 void SetShowURLHook(std::function<bool(const String& url)> hook);

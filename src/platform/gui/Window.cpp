@@ -175,7 +175,13 @@ using gui::SameNameIgnoringCase;
 
 namespace {
 Window* gActiveWindow = nullptr;  // the window that last heard Activate
+Window* gKeyWindow = nullptr;     // the same, passing over the window with the menu bar
 }  // namespace
+
+Ref<Window> Window::KeyWindow() {
+  if (!gKeyWindow || gKeyWindow->IsClosed() || !gKeyWindow->Visible()) return nullptr;
+  return Ref<Window>(gKeyWindow);
+}
 
 Window::Window(Integer frame, Integer width, Integer height) : width_(width), height_(height), frame_(frame) {
   if (!QApplication::instance()) throw RuntimeException("no desktop application");
@@ -187,6 +193,7 @@ Window::Window(Integer frame, Integer width, Integer height) : width_(width), he
 
 Window::~Window() {
   if (gActiveWindow == this) gActiveWindow = nullptr;
+  if (gKeyWindow == this) gKeyWindow = nullptr;
   for (const Ref<Control>& c : controls_) c->Detach();
   focus_ = nullptr;
   controls_.clear();
@@ -511,6 +518,7 @@ void Window::Activated(bool active) {
     if (gActiveWindow && gActiveWindow != this) gActiveWindow->Activated(false);
     active_ = true;
     gActiveWindow = this;
+    if (!MenuBarWidget()) gKeyWindow = this;
     gui::WindowListToFront(this);
     Event_Activate();
   } else {

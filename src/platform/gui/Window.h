@@ -104,6 +104,10 @@ class Window : public RefObject, public MenuHandlerTarget {
   Integer MacProcID() const { return macProcID_; }
   void SetMacProcID(Integer id);
   bool IsFloating() const { return frame_ == kFrameFloating; }
+  // The window the person types in: the one that came to the front of the desktop last,
+  // passing over the window that carries the menu bar (its menus in use make it active);
+  // nil when that window has closed or hides.
+  static Ref<Window> KeyWindow();
   Integer Placement() const { return placement_; }
   void SetPlacement(Integer p) { placement_ = p; }
 

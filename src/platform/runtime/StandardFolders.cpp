@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 String Env(const char* name) {
@@ -34,6 +35,16 @@ Ref<FolderItem> UserDir(const char* variable, const char* fallback) {
   return folder->Directory() ? folder : SpecialFolder::Home();
 }
 
+#ifndef ARBOLET_DATA_FROM_BINDIR
+#define ARBOLET_DATA_FROM_BINDIR "../share/arbolet/data"
+#endif
+#ifndef ARBOLET_INSTALLED_DATA_DIR
+#define ARBOLET_INSTALLED_DATA_DIR "/usr/local/share/arbolet/data"
+#endif
+// Where the installation rules put the data: from the executable's folder, and in full.
+const char* const kDataFromBinDir = ARBOLET_DATA_FROM_BINDIR;
+const char* const kInstalledDataDir = ARBOLET_INSTALLED_DATA_DIR;
+
 Ref<FolderItem> ExecutableFolder() {
   char buffer[4096];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -60,16 +71,20 @@ Ref<FolderItem> ApplicationData() {
   if (!configured.empty()) return New<FolderItem>(configured);
   Ref<FolderItem> dir = ExecutableFolder();
   if (!dir) return nullptr;
-  // An installation keeps data in <prefix>/share/arbolet/data.
-  if (Ref<FolderItem> up = dir->Parent()) {
-    Ref<FolderItem> installed = New<FolderItem>(up->NativePath() + "/share/arbolet/data");
-    if (installed->Directory()) return installed;
-  }
-  // Beside the executable, or in the source tree that holds a build folder.
+  // An installation keeps data in <prefix>/share/arbolet/data, found from <prefix>/bin
+  // wherever the prefix was moved.
+  const std::filesystem::path relative = std::filesystem::path(dir->NativePath()) / kDataFromBinDir;
+  Ref<FolderItem> installed = New<FolderItem>(relative.lexically_normal().string());
+  if (installed->Directory()) return installed;
+  // Beside the executable (a build folder links the source tree's), or in the source tree
+  // that holds a build folder.
   for (int level = 0; dir && level < 6; ++level, dir = dir->Parent()) {
     Ref<FolderItem> data = dir->Child("data");
     if (data && data->Directory()) return data;
   }
+  // The executable alone, copied out of its installation.
+  Ref<FolderItem> prefix = New<FolderItem>(String(kInstalledDataDir));
+  if (prefix->Directory()) return prefix;
   return nullptr;
 }
 

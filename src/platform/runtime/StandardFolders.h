@@ -10,8 +10,9 @@
 //   Documents     $XDG_DOCUMENTS_DIR (default ~/Documents; home when that is missing)
 //   Temporary     $TMPDIR (default /tmp)
 //   ApplicationData  the shipped data/ folder: $ARBOLET_DATA_DIR when set, else found
-//                 from the executable (beside it, in a parent folder of a build tree,
-//                 or in ../share/arbolet/data of an installation)
+//                 from the executable: ../share/arbolet/data of an installation (moved
+//                 or not), beside it (a build folder links the source tree's), in a
+//                 parent folder of a build tree, else where the installation rules put it
 #pragma once
 
 #include <vector>

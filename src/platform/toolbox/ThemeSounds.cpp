@@ -25,6 +25,7 @@ void Play(const String& code) {
 
 void PlaySoundFile(const Ref<FolderItem>& file) {
   if (!file || !file->Exists()) return;
+  if (Hook()) return Hook()("play file", file->NativePath());
   static const QString player = [] {
     for (const char* name : {"pw-play", "paplay", "aplay"}) {
       QString p = QStandardPaths::findExecutable(name);
@@ -36,7 +37,13 @@ void PlaySoundFile(const Ref<FolderItem>& file) {
   QStringList args;
   if (player.endsWith("aplay")) args << "-q";
   args << gui::ToQString(file->NativePath());
-  QProcess::startDetached(player, args);
+  // Without a sound device the player fails: quietly, with nothing on the program's output.
+  QProcess process;
+  process.setProgram(player);
+  process.setArguments(args);
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.startDetached();
 }
 
 String CodeText(UInt32 kind) {

@@ -30,7 +30,7 @@ void BeginThemeDragSound(UInt32 kind);
 void EndThemeDragSound();
 
 // Replaces the playing (nullptr restores it), for tests: receives "play",
-// "begin drag" or "end drag" and the code's text.
+// "begin drag" or "end drag" and the code's text, or "play file" and the file's path.
 void SetSoundHook(std::function<void(const String& request, const String& code)> hook);
 
 }  // namespace ThemeSounds

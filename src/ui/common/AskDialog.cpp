@@ -3,9 +3,9 @@
 #include <exception>
 #include <vector>
 
+#include "app/AppEditorModuleMenus.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Graphics.h"
-#include "platform/gui/MenuDispatch.h"
 #include "platform/gui/Picture.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
@@ -26,8 +26,9 @@ LargeTextEditor& InstalledEditor() {
 
 bool EqualsIgnoringCase(const String& a, const char* b) { return StrComp(a, b, 1) == 0; }
 
-// After every question the menu bar is brought up to date at once.
-void AfterQuestion() { MenuDispatch::UpdateMenus(); }
+// After every question the menu bar is brought up to date at once, with the document
+// windows' items held off and no drag source left.
+void AfterQuestion() { AppEditorModule::DisableMenus(); }
 
 String Buttons(const String& message, const String& captions, Integer defaultButton, Integer cancelButton,
                Integer icon) {

@@ -79,7 +79,9 @@ void InstallCommonWindows() {
   static CommonShellHost shell;
   static CommonDialogHost dialogs;
   InstallAppShellHost(&shell);
-  InstallDialogHost(&dialogs);
+  // A host put behind the seam before start-up (the scripted answers of the program's
+  // tests) keeps answering.
+  if (DialogHost* earlier = InstallDialogHost(&dialogs)) InstallDialogHost(earlier);
   // The document contextual menu is made of the shared menu classes; a text field's
   // "Open File From Selection" opens through the application object, whose enabling pass
   // puts the item's caption back once no field has changed it.

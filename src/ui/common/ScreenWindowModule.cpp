@@ -53,7 +53,7 @@ namespace {
 // Room kept for the frame the window manager draws round the content.
 constexpr Integer kFrameRoom = 8;
 constexpr Integer kTitleRoom = 28;
-constexpr Integer kCascadeStep = 24;
+constexpr Integer kCascadeStep = 22;
 }  // namespace
 
 void SizeForScreen(Window& window, Integer minWidth, Integer minHeight) {

@@ -1,5 +1,6 @@
 #include "ui/document/DocumentWindows.h"
 
+#include "app/MainWindowList.h"
 #include "ui/document/WinXHTMLEditor.h"
 
 void DocumentWindowsHost::NewDoc() { WinXHTMLEditor::NewDocument(); }
@@ -7,6 +8,11 @@ void DocumentWindowsHost::NewDoc() { WinXHTMLEditor::NewDocument(); }
 Boolean DocumentWindowsHost::AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) {
   if (asHolder) return AppWindowsHost::AttemptOpenWorked(file, asHolder);
   return static_cast<bool>(WinXHTMLEditor::OpenDocument(file));
+}
+
+void DocumentWindowsHost::SetOpenedAsHolder(const Ref<FolderItem>& file) {
+  if (auto* w = dynamic_cast<WinXHTMLEditor*>(MainWindowList::FindWinXHTMLEditorFile(file).Get()))
+    w->OpenedAsHolder = true;
 }
 
 namespace DocumentWindows {

@@ -11,6 +11,8 @@ class DocumentWindowsHost : public AppWindowsHost {
   // A new document window that loads the file (the application object has checked it and
   // brought forward a window that shows it already); holders go to the holder windows.
   Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) override;
+  // The document window showing the file opens it as a holder again when it closes.
+  void SetOpenedAsHolder(const Ref<FolderItem>& file) override;
 };
 
 namespace DocumentWindows {

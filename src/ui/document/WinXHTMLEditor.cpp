@@ -57,7 +57,11 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   efMain->onTextChange = [this] { efMain_TextChange(); };
   efMain->onEnterKey = [this] { return static_cast<bool>(efMain_EnterKey()); };
   efMain->onKeyDown = [this](const String& key) { return static_cast<bool>(efMain_KeyDown(key)); };
-  efMain->onOpen = [this] { efMain->SetUndos(10); };
+  efMain->onOpen = [this] {
+    efMain->SetUndos(10);
+    UpdateLblTextSize();
+    UpdateToolBar();
+  };
   efMain->onHistoryStep = [this] { efMain_TextChange(); };
   lbMain->onExpansionChanged = [this] { lbMain_ExpansionChanged(); };
   lbMain->onListDoubleClick = [this] { lbMain_DoubleClick(); };
@@ -72,6 +76,7 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   pbUTF->onOpen = [this] { pbUTF_Open(); };
   AddMenuHandlers();
   AddDocumentCommandHandlers();
+  BindFocusToToolBar();
   pbUTF->onMenuChosen = [this](const Ref<HCMenu>& menu) { pbUTF_MenuChosen(menu); };
 }
 
@@ -169,6 +174,9 @@ void WinXHTMLEditor::Event_Open() {
   if (other) ScreenWindowModule::Cascade(*this, *other);
   ScreenWindowModule::FitInsideScreen(*this);
   placing_ = false;
+  // The property viewer stands beside the document, not behind it.
+  if (PropertyViewerRole* viewer = AppWindowRoles::AsPropertyViewer(MainPropertyViewer::PropertyViewer()))
+    viewer->PlaceBeside(Ref<Window>(this));
 
   if (!AppEditorModule::OpenFileInTree) FlipMode();
   UpdateFonts();
@@ -206,6 +214,7 @@ void WinXHTMLEditor::Event_Activate() {
     efMain->CPMakeSelUpdateEvent();
   }
   UpdateToolBar();
+  SetTextEditLblVis(ModeIsSource);
 }
 
 void WinXHTMLEditor::Event_Moved() {
@@ -253,8 +262,23 @@ void WinXHTMLEditor::MouseOverRow(Integer row, const TreeVarRef& node) { lbMain_
 
 void WinXHTMLEditor::ParsingErrOccured(const String& text) { FolderStuff::BeepBox(text); }
 
+// The rows are rebuilt under the new view settings; the open and the selected nodes that
+// still have rows stay open and selected.
 void WinXHTMLEditor::ReshowTree() {
-  if (root && ModeIsXML) lbMain->UseRoot(root);
+  if (!root || !ModeIsXML) return;
+  std::vector<TreeVarRef> opened, selected;
+  for (Integer row = 0; row <= lbMain->uBoundRows; ++row) {
+    if (lbMain->RowExpanded(row)) opened.push_back(lbMain->XMLCell(row));
+    if (lbMain->RowSelected(row)) selected.push_back(lbMain->XMLCell(row));
+  }
+  TreeListLock lock(*lbMain);
+  lbMain->UseRoot(root);
+  // Top down: an element's row exists once its parent's row is open.
+  for (const TreeVarRef& node : opened)
+    if (const Integer row = lbMain->GetRowOfXML(node); row >= 0) lbMain->SetExpanded(row, true);
+  for (const TreeVarRef& node : selected)
+    if (const Integer row = lbMain->GetRowOfXML(node); row >= 0) lbMain->SetSelected(row, true);
+  lock.UnlockAndCallChange();
 }
 
 // ---- Close ----------------------------------------------------------------------------------
@@ -326,16 +350,7 @@ Integer WinXHTMLEditor::SaveLinesKind() const {
   return 1;
 }
 
-String WinXHTMLEditor::SaveLinesAs() const {
-  switch (SaveLinesKind()) {
-    case 0:
-      return "\r";
-    case 2:
-      return "\r\n";
-    default:
-      return "\n";
-  }
-}
+String WinXHTMLEditor::SaveLinesAs() const { return AppEditorModule::LineEndText(SaveLinesKind()); }
 
 void WinXHTMLEditor::SetSaveLinesKind(Integer kind) {
   if (!pbUTF->HCRoot) return;

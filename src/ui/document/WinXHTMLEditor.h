@@ -36,6 +36,8 @@
 #include "xml/XMLParseException.h"
 #include "xml/XML_Element.h"
 
+class WinBar;
+
 class WinXHTMLEditor : public Window,
                        public DocumentWindowRole,
                        public XMLListOwner,
@@ -189,6 +191,7 @@ class WinXHTMLEditor : public Window,
   String SelCountText();
   void RelayString(const String& text);
   void RelayObject(const Ref<RefObject>& obj);
+  void RelayAltered();
   Ref<RefObject> RelayGetObj(const String& name);
 
   // ---- The contextual menu and the path popup ----
@@ -250,6 +253,9 @@ class WinXHTMLEditor : public Window,
                               FastString& out);
   String RenderWithWhiteSetting(const XML_ElementRef& node, const XMLIntegerArrayRef& positions);
   void NiceRender(const XML_ElementRef& node, const XMLIntegerArrayRef& positions, FastString& out);
+  // Binds the tree (root) to the text it was just parsed from: the renders of the whole
+  // document then write unedited nodes as the bytes they were read from.
+  void KeepSource(const Tessel& text);
   // The encoding the document was read in and is saved in (nil: UTF-8).
   Ref<BetterEncoding> OriginalFormat() const { return OriginalFormat_; }
 
@@ -273,6 +279,9 @@ class WinXHTMLEditor : public Window,
   // The save question before the program quits; false when the user cancels. After a
   // true answer the close asks nothing more.
   Boolean ReadyToQuit() override;
+  void QuitCancelled() override { quitAnswered_ = false; }
+  // How far a new document window stands from the front one.
+  static constexpr Integer kCascadeStep = 22;
   void SetClosingByMenu() override { ClosingByMenu = true; }
   void ReshowTree() override;
 
@@ -280,6 +289,9 @@ class WinXHTMLEditor : public Window,
   // Switches between the tree and the source view, carrying the selection across; false
   // when the edited source text does not parse (the window then stays in the source view).
   Boolean FlipMode();
+  // The bytes of text from start that the node there takes: an element's start tag, a
+  // comment or CDATA section whole, a text up to the next markup.
+  static Integer NodeSourceLength(const String& text, Integer start, Boolean isElement);
   void mFlipToText();
   void mFlipToObj();
   Boolean _EditScrollToSelection_Action();
@@ -316,6 +328,11 @@ class WinXHTMLEditor : public Window,
   // ---- Validation and the verdict ----
   void mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements);
   void mMenuVerify();
+  // The whole document's verdict, as the command line gives it for the file while nothing
+  // is edited, else for the text a save would write (judged: that text, in UTF-8); parsed
+  // gets the tree judged (to be disposed of), positions its nodes' byte offsets.
+  XMLParseExceptionRef DocumentVerdict(Boolean useDTD, String& judged, XML_ElementRef& parsed,
+                                       const XMLIntegerArrayRef& positions, const XMLCallBackRef& progress);
   void mValidateSelection();
   void lbMain_MouseOverRow(Integer row, const TreeVarRef& node);
   void SourceValidateAfterChange();
@@ -371,6 +388,9 @@ class WinXHTMLEditor : public Window,
   // ---- The tool bar ----
   // Sets the bar's buttons for this window (when it is the front document).
   void UpdateToolBar();
+  // The tool bar when this window is the front document it serves; nil otherwise.
+  Ref<WinBar> FrontBar();
+  void BindFocusToToolBar();
   Boolean SourceTextExists() const override;
   Boolean RootHasChildren() const override;
   void SetMapTyping(Boolean on) override;
@@ -412,6 +432,9 @@ class WinXHTMLEditor : public Window,
   Ref<FolderItem> saveAsOf_;
   // While the window opens and takes its place: its moves are not stored.
   Boolean placing_ = false;
+  // The text root was parsed from, and the number root is bound to it by (0: none).
+  Tessel keptSource_;
+  std::uint32_t keptSourceNumber_ = 0;
 
  private:
   // The questions about characters the chosen encoding cannot hold: answers false to

@@ -1,5 +1,7 @@
 // The document contextual menu, the path popup of the file and the debug controls.
 #include "app/Main.h"
+#include "app/MainDocumentMenu.h"
+#include "ui/common/XCMMData.h"
 #include "holders/WinCustomTags.h"
 #include "text/FolderStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
@@ -11,8 +13,12 @@ Boolean WinXHTMLEditor::CMMLBMain_DontShowMenu(const Ref<MenuItem>& item) {
     const XML_ElementRef docType = root ? root->DocType() : nullptr;
     return !SelectedElement || SelectedElement.Get() != docType.Get();
   }
-  // Open File From Selection acts on the source view's selection.
-  if (item->Name() == "MenuSelOpenFile") return ModeIsXML;
+  // Open File From Selection acts on the source view's selection; its entry takes the
+  // caption the enabling gave the bar's item (the name of the file found there).
+  if (item->Name() == "MenuSelOpenFile") {
+    if (const Ref<XCMMData> shared = TryCast<XCMMData>(AppEditorModule::XCMM)) shared->UpdateMenu(item);
+    return ModeIsXML;
+  }
   return false;
 }
 

@@ -313,6 +313,7 @@ void WinXHTMLEditor::mExpand() {
   if (AnyRowSelected()) lbMain->ExpandSwitchRow(lbMain->ListIndex());
 }
 
+// With nothing selected every top-level row opens fully.
 void WinXHTMLEditor::mExpandFull() {
-  if (AnyRowSelected()) lbMain->ExpandSelRowFully();
+  if (lbMain) lbMain->ExpandSelRowFully();
 }

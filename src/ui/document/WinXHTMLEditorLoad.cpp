@@ -119,6 +119,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       lbMain->UseRoot(root);  // tears the old tree down
       if (old && old != root) old->Dispose();
       efSourceChanged = false;
+      KeepSource(source);
     }
     read.text = Tessel();
     // The snapshots start from the tree just read; a document shown as text has none yet.
@@ -135,9 +136,9 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       Show();
     }
     if (ModeIsSource) {
-      lblLines->SetVisible(true);
-      lblBytes->SetVisible(true);
+      UpdateLblTextSize();
       efMain->CPMakeSelUpdateEvent();
+      SetTextEditLblVis(true);
     }
     RestoreRFData();
     UpdateSelCount();
@@ -191,7 +192,7 @@ Boolean WinXHTMLEditor::FileChangedOnDisk() const {
 void WinXHTMLEditor::mReloadFile() {
   try {
     ClearFocus();
-    LoadFile(MyFile);
+    if (LoadFile(MyFile) && ModeIsXML) NowIsAfterChange();
   } catch (const RuntimeException& e) {
     AppEditorModule::MsgExType(e, "WinArbolet.mReloadFile");
   }

@@ -17,6 +17,9 @@
 #include "text/FolderStuff.h"
 #include "ui/common/ScreenWindowModule.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "ui/toolbar/BrowserOpener.h"
+#include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/WinBrowserOpener.h"
 
 namespace {
 
@@ -107,7 +110,7 @@ void WinXHTMLEditor::AddDocumentCommandHandlers() {
   EventPasser1 = Add(New<EventPasser>(), "EventPasser1");
   EventPasser1->onStringEvent = [this](const String& text) { RelayString(text); };
   EventPasser1->onObjEvent = [this](const Ref<RefObject>& obj) { RelayObject(obj); };
-  EventPasser1->onAlteredEvent = [this] { SetAlteredFromFile(true); };
+  EventPasser1->onAlteredEvent = [this] { RelayAltered(); };
   EventPasser1->onGetObjEvent = [this](const String& name) { return RelayGetObj(name); };
   FindXMLObject = Add(New<XMLObjFindManager>(), "FindXMLObject");
   CMMLBMain = New<XMLDocumentCMM>();
@@ -257,6 +260,14 @@ void WinXHTMLEditor::EnableMenuItems() {
       item->SetChecked(state.checked);
     }
   }
+  // The New items, Duplicate, Check Well-Formedness and Clean XML follow the tool bar's
+  // buttons; Validate goes with Check Well-Formedness.
+  if (const Ref<WinBar> toolBar = FrontBar()) {
+    toolBar->EnableMenusForDocWin(Ref<Window>(this));
+    const Ref<MenuItem> wellFormed = bar->Lookup("ToolsValidateWithoutDTD");
+    if (Ref<MenuItem> verify = bar->Lookup("ToolsVerify"); verify && wellFormed)
+      verify->SetEnabled(wellFormed->Enabled());
+  }
   // Undo and Redo of the source view follow the field's own snapshots.
   EnableUndoMenuItems();
 }
@@ -283,7 +294,12 @@ void WinXHTMLEditor::mViewRender() {
 }
 
 void WinXHTMLEditor::mShowInBrowser() {
-  if (MyFile) FolderStuff::FinderOpenFile(MyFile);
+  if (!MyFile) return;
+  // The default browser of the tool bar's list; the file as last saved.
+  if (Ref<BrowserOpener> browsers = WinBrowserOpener::ToolBarBO())
+    browsers->ShowInBrowser(MyFile, 0);
+  else
+    FolderStuff::FinderOpenFile(MyFile);
 }
 
 void WinXHTMLEditor::mTouch() {

@@ -96,7 +96,9 @@ Boolean WinXHTMLEditor::mSaveFile() {
                               "' is not supported by Arbolet. Export as UTF-8 instead?"))
       return false;
     ReplaceEnc("UTF-8");
-  } else if (enc && !AppEditorModule::GetPrefBoolean("CanSaveNonUTF8")) {
+  } else if (enc && !AppEditorModule::GetPrefBoolean("CanSaveNonUTF8", true)) {
+    // Saving only as UTF-8 is a choice made in the preferences; by default a document is
+    // saved in the encoding it was read in.
     if (!AskDialog::BeepYesNo(
             "Arbolet is set up to only save as UTF-8. Make this file a UTF-8 file instead? You "
             "can turn on saving with other encodings via the 'Saving' panel of the "
@@ -236,8 +238,27 @@ Boolean WinXHTMLEditor::SettleUnencodable(Ref<BetterEncoding>& enc, String& text
   return true;
 }
 
+void WinXHTMLEditor::KeepSource(const Tessel& text) {
+  keptSource_ = Tessel();
+  keptSourceNumber_ = 0;
+  if (!root || text.IsNil()) return;
+  keptSourceNumber_ = XML_Element::NewSourceNumber();
+  root->BindSource(keptSourceNumber_);
+  keptSource_ = text;
+}
+
 void WinXHTMLEditor::RenderWithWhiteSetting(const XML_ElementRef& node, const XMLIntegerArrayRef& positions,
                                             FastString& out) {
+  if (node && node == root && keptSourceNumber_ != 0) {
+    // The whole document: what was not edited is written as it was read.
+    if (AppEditorModule::ViewIgnoreWhiteSpace)
+      node->RenderKeepingSource(keptSource_, keptSourceNumber_,
+                                AppEditorModule::InNumericLimits(0, AppEditorModule::SourceViewIndent, 6),
+                                AppEditorModule::XIndentC(), Tessel(SaveLinesAs()), positions, out);
+    else
+      node->RenderKeepingSource(keptSource_, keptSourceNumber_, 0, 32, Tessel(), positions, out);
+    return;
+  }
   if (AppEditorModule::ViewIgnoreWhiteSpace) return NiceRender(node, positions, out);
   node->Render(0, 0, 32, Tessel(), false, 0, positions, nullptr, out);
 }
@@ -262,7 +283,8 @@ Ref<BetterEncoding> WinXHTMLEditor::DeclEnc(String& unknownName) {
   const XML_ElementRef decl = ModeIsSource ? SourcePIDecl() : (root ? root->PI() : nullptr);
   String name;
   DeclEncXMLSub(decl, name);
-  if (name.empty()) return nullptr;
+  // Without a declaration the document keeps the encoding it was read in.
+  if (name.empty()) return OriginalFormat_ && OriginalFormat_->UTF != 8 ? OriginalFormat_ : nullptr;
   Ref<BetterEncoding> enc = BetterEncodingStuff::GetNetName(name);
   if (!enc) {
     unknownName = name;

@@ -1,8 +1,12 @@
 // Switching the document window between its tree and source views, with the selection
 // carried across through the position tables of the render and the parse; the source
 // field's events.
+#include <cstring>
+
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
+#include "app/MainWindowList.h"
+#include "find/WinFindReplace.h"
 #include "text/FolderStuff.h"
 #include "ui/common/ScreenWindowModule.h"
 #include "ui/common/WinErrors.h"
@@ -32,7 +36,32 @@ Integer CharsToBytes(const String& text, Integer chars) {
   return static_cast<Integer>(text.size());
 }
 
+// The number of characters of UTF-8 text in the length bytes from byte offset from.
+Integer BytesToChars(const String& text, Integer from, Integer length) {
+  Integer chars = 0;
+  const auto end = std::min<std::size_t>(text.size(), static_cast<std::size_t>(from + length));
+  for (std::size_t i = static_cast<std::size_t>(from); i < end; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++chars;
+  return chars;
+}
+
 }  // namespace
+
+Integer WinXHTMLEditor::NodeSourceLength(const String& text, Integer start, Boolean isElement) {
+  const auto from = static_cast<std::size_t>(start);
+  const auto through = [&](const char* close) -> Integer {
+    const std::size_t at = text.find(close, from);
+    return at == String::npos ? static_cast<Integer>(text.size()) - start
+                              : static_cast<Integer>(at + std::strlen(close)) - start;
+  };
+  // An element's start tag through its ">".
+  if (isElement) return text.find('>', from) == String::npos ? 1 : through(">");
+  // A comment or a CDATA section through its own end; a text up to the next markup.
+  if (text.compare(from, 4, "<!--") == 0) return through("-->");
+  if (text.compare(from, 9, "<![CDATA[") == 0) return through("]]>");
+  const std::size_t next = text.find('<', from);
+  return (next == String::npos ? static_cast<Integer>(text.size()) : static_cast<Integer>(next)) - start;
+}
 
 Boolean WinXHTMLEditor::FlipMode() {
   if (Closed) return false;
@@ -60,15 +89,24 @@ Boolean WinXHTMLEditor::FlipMode() {
     ParseWithWhiteSetting(fresh, sourceText, err, table);
     if (err) {
       fresh->Dispose();
-      FolderStuff::BeepBox(
-          "The the source code is invalid. You need to fix it before you can view the XML as a tree." +
-          MsgDTDParseError());
+      // The caret goes where the parse stopped, and the message says why and where.
+      if (err->CharPos >= 0 && err->CharPos <= static_cast<Integer>(sourceText.size())) {
+        Integer start = err->CharPos;
+        Integer length = 0;
+        AppEditorModule::ByteToU8Pos(Tessel(sourceText), start, length);
+        efMain->ChangeSelection(start, 0);
+      }
+      const String where = err->LineAndColumn();
+      FolderStuff::BeepBox(err->Reason.ToString() + (where.empty() ? String() : " (" + where + ")") +
+                           "\r\rYou need to fix the source before you can view the XML as a tree." +
+                           MsgDTDParseError());
       return false;
     }
     const XML_ElementRef old = root;
     root = fresh;
     lbMain->UseRoot(root);
     if (old && old != root) old->Dispose();
+    KeepSource(Tessel(sourceText));
     if (Ref<WinErrors> errors = WinErrors::Existing()) errors->Close();
   }
 
@@ -77,9 +115,13 @@ Boolean WinXHTMLEditor::FlipMode() {
   ModeIsSource = !wasSource;
 
   SetPropVis();
+  // Each find window shows with the view it searches.
+  if (FindXMLObject) FindXMLObject->SetFindVis(ModeIsXML);
+  if (WinFindReplace::FindWinOpen)
+    if (const Ref<Window> find = MainWindowList::FindWinFindString(); find && !find->IsClosed())
+      find->SetVisible(ModeIsSource);
   IgnoreLBMainFocusChange = true;
-  lblLines->SetVisible(ModeIsSource);
-  lblBytes->SetVisible(ModeIsSource);
+  SetTextEditLblVis(ModeIsSource);
   if (efMain->Visible() != ModeIsSource) efMain->SetVisible(ModeIsSource);
   if (lbMain->Visible() != ModeIsXML) lbMain->SetVisible(ModeIsXML);
   if (ScrollBar1->Visible() != ModeIsXML) ScrollBar1->SetVisible(ModeIsXML);
@@ -89,6 +131,7 @@ Boolean WinXHTMLEditor::FlipMode() {
     else
       lbMain->SetFocus();
   }
+  if (ModeIsSource) UpdateLblTextSize();
 
   if (ModeIsSource) {
     if (table) CarrySelectionToSource(selNode, table);
@@ -116,14 +159,10 @@ void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, const XML
   const String text = efMain->Text();
   Integer start = table->Data[idx];
   if (start < 0 || start >= static_cast<Integer>(text.size())) return;
-  // An element's start tag through its ">"; other nodes up to the next markup.
-  const Boolean isElement = static_cast<bool>(TryCast<XML_Element>(selNode));
-  const std::size_t found = text.find(isElement ? '>' : '<', static_cast<std::size_t>(start));
-  Integer end = found == String::npos ? 0 : static_cast<Integer>(found) + (isElement ? 1 : 0);
-  if (end <= start) end = isElement ? start + 1 : static_cast<Integer>(text.size());
-  Integer length = end - start;
-  AppEditorModule::ByteToU8Pos(Tessel(text), start, length);
-  efMain->ChangeSelection(start, length);
+  const Integer length = NodeSourceLength(text, start, static_cast<bool>(TryCast<XML_Element>(selNode)));
+  // The field counts characters from 0; the table counts bytes from 0.
+  const Integer startChars = BytesToChars(text, 0, start);
+  efMain->ChangeSelection(startChars, BytesToChars(text, start, length));
 }
 
 void WinXHTMLEditor::CarrySelectionToTree(Integer caret, const String& text,
@@ -175,6 +214,7 @@ void WinXHTMLEditor::efMain_TextChange() {
     if (ModeIsSource && root) {
       root->Dispose();
       lbMain->XMLInit();
+      KeepSource(Tessel());
     }
   }
   efSourceChanged = true;
@@ -212,11 +252,6 @@ void WinXHTMLEditor::SetSourceAltered(Boolean altered) {
 }
 
 void WinXHTMLEditor::AppendSnapshotAfterSourceEdit() {
-  // Source text that came back to the tree of the current snapshot adds no step.
-  const Integer p = ClipUndoPos();
-  if (p >= 0 && p < UndoPrevStates.Count() && UndoPrevStates[p] == RenderWithWhiteSetting(root, nullptr)) {
-    UndoPrevExpansions[p] = lbMain->ExpansionData();
-    return;
-  }
+  // A source text that came back to the tree of the current snapshot adds no step.
   if (!mAppendXMLUndoCache()) mInitUndoCache();
 }

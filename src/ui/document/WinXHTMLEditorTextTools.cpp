@@ -20,11 +20,17 @@ void WinXHTMLEditor::mClean() {
     const Integer bytesBefore = Integer(efMain->Mid(0, efMain->SelStart()).size());
     depth = myXMLStuff::GetInCount(Tessel(efMain->Text()), bytesBefore + 1);
   }
-  // The tips line shows this in place of the next progress message.
-  if (ToolBar::Installed()) ToolBar::Bar()->XMLCallBack1->UpdateMsg = Tessel("Cleaning XML...");
+  // The tips line shows this in place of a progress message of the clean; one that no
+  // progress consumed goes with the clean, so no later run shows it.
+  const Ref<WinBarCallBack> sink = ToolBar::Installed() ? ToolBar::Bar()->XMLCallBack1 : nullptr;
+  const Tessel kCleaning("Cleaning XML...");
+  if (sink) sink->UpdateMsg = kCleaning;
   String cleaned;
-  if (!SourceTextTools::CleanXML(input, depth, AppEditorModule::SourceViewIndent, AppEditorModule::XIndentC(),
-                                 cleaned)) {
+  const Boolean cleanedOK = SourceTextTools::CleanXML(input, depth, AppEditorModule::SourceViewIndent,
+                                                      AppEditorModule::XIndentC(), cleaned);
+  if (sink && Exists(sink->UpdateMsg) && sink->UpdateMsg.ToString() == kCleaning.ToString())
+    sink->UpdateMsg = Tessel();
+  if (!cleanedOK) {
     FolderStuff::BeepBox(SourceTextTools::CleanErrorMessage(hasSel));
     return;
   }
@@ -66,13 +72,18 @@ void WinXHTMLEditor::mGotoByte() {
 void WinXHTMLEditor::UpdateLblTextSize() {
   if (!efMain) return;
   const String text = efMain->Text();
-  const String bytes = "Bytes: " + std::to_string(SourceTextTools::ByteCount(text));
+  const Integer byteCount = SourceTextTools::ByteCount(text);
+  const String bytes = "Bytes: " + std::to_string(byteCount);
   const String lines = "Lines: " + std::to_string(SourceTextTools::LineCount(text));
   if (lblBytes && lblBytes->Text() != bytes) lblBytes->SetText(bytes);
+  // Check, Clean, Delete and Duplicate follow the text between two enabling passes.
+  if (ModeIsSource)
+    if (const Ref<WinBar> bar = FrontBar()) bar->SetEnableSourceTextExists(byteCount > 0);
   if (lblLines && lblLines->Text() != lines) lblLines->SetText(lines);
 }
 
 void WinXHTMLEditor::SetTextEditLblVis(Boolean visible) {
   for (const Ref<StaticText>& label : {lblBytes, lblLines})
     if (label && label->Visible() != visible) label->SetVisible(visible);
+  if (const Ref<WinBar> bar = FrontBar()) bar->SetLblTextVis(visible);
 }

@@ -11,6 +11,29 @@ void WinXHTMLEditor::UpdateToolBar() {
     ToolBar::Bar()->SetControlsEnabled(Ref<Window>(this));
 }
 
+Ref<WinBar> WinXHTMLEditor::FrontBar() {
+  if (Closed || !ToolBar::Installed()) return nullptr;
+  const Ref<Window> front = WinBar::FrontDocWindow();
+  return front && front.Get() == this ? ToolBar::Bar() : nullptr;
+}
+
+// The bar and the selection count follow the keyboard into either view.
+void WinXHTMLEditor::BindFocusToToolBar() {
+  const auto chain = [](std::function<void()>& slot, std::function<void()> then) {
+    slot = [before = slot, then = std::move(then)] {
+      if (before) before();
+      then();
+    };
+  };
+  chain(lbMain->onGotFocus, [this] {
+    UpdateToolBar();
+    if (!Closed) UpdateSelCount();
+  });
+  chain(lbMain->onLostFocus, [this] { UpdateToolBar(); });
+  chain(efMain->onGotFocus, [this] { UpdateToolBar(); });
+  chain(efMain->onLostFocus, [this] { UpdateToolBar(); });
+}
+
 Boolean WinXHTMLEditor::SourceTextExists() const { return efMain && !efMain->Text().empty(); }
 
 Boolean WinXHTMLEditor::RootHasChildren() const { return root && root->UboundChild() >= 0; }
@@ -60,6 +83,9 @@ void WinXHTMLEditor::RunToolCommand(ToolCommand command) {
       break;
     case ToolCommand::kValidate:
       mMenuVerify();
+      break;
+    case ToolCommand::kCheckWellFormed:
+      mVerify(false, true, false);
       break;
     case ToolCommand::kClean:
       mClean();

@@ -1,7 +1,9 @@
 // What the tree view tells the window: the selection, what the property viewer is given
 // for it, the tree keys, the selection count and the property viewer's relay.
 #include "app/AppEditorModuleSetters.h"
+#include "app/AppEditorModuleSettings.h"
 #include "app/MainPropertyViewer.h"
+#include "platform/runtime/StrComp.h"
 #include "ui/document/WinXHTMLEditor.h"
 #include "ui/toolbar/WinBar.h"
 
@@ -175,21 +177,43 @@ String WinXHTMLEditor::SelCountText() { return SelCountText(pSelCount, lbMain ? 
 
 void WinXHTMLEditor::RelayString(const String& text) {
   static const String kNewName = "New Name: ";
-  if (text == "updateall") {
+  if (StrComp(text, "updateall", 1) == 0) {
+    // The rows' refresh raises the tree's Altered, which takes the after-change step; the
+    // relay's own step then finds nothing new to keep.
     if (lbMain) lbMain->UpdateAllXML();
-  } else if (text.compare(0, kNewName.size(), kNewName) == 0) {
+    SetAlteredFromFile(true);
+    NowIsAfterChange();
+  } else if (text.size() > kNewName.size() && text.compare(0, kNewName.size(), kNewName) == 0) {
     LastChangedEleName = text.substr(kNewName.size());
   }
 }
 
+// One node edited in the property viewer: its row (and the row that draws it inline) is
+// redrawn, and the edit becomes an undoable, validated change of the document.
 void WinXHTMLEditor::RelayObject(const Ref<RefObject>& obj) {
   const TreeVarRef node = obj ? TreeVarRef(dynamic_cast<TreeVar*>(obj.Get())) : nullptr;
-  if (node && lbMain) lbMain->UpdateElement(node);
+  if (!node) return;
   SetAlteredFromFile(true);
+  if (lbMain) {
+    lbMain->UpdateElement(node);
+    const XML_ElementRef element = TryCast<XML_Element>(node);
+    if (!element) {
+      if (AppEditorModule::TreeViewText && node->Parent) lbMain->UpdateElement(node->Parent);
+    } else if (element->IsDTD()) {
+      EditPropertiesOf(node);
+      lbMain->ForceUpdateXMLStructure();
+    }
+  }
+  NowIsAfterChange();
+}
+
+void WinXHTMLEditor::RelayAltered() {
+  SetAlteredFromFile(true);
+  NowIsAfterChange();
 }
 
 Ref<RefObject> WinXHTMLEditor::RelayGetObj(const String& name) {
-  if (name == "myfile") return MyFile;
-  if (name == "window") return Ref<RefObject>(this);
+  if (StrComp(name, "myfile", 1) == 0) return MyFile;
+  if (StrComp(name, "window", 1) == 0) return Ref<RefObject>(this);
   return nullptr;
 }

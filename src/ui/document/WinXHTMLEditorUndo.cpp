@@ -54,6 +54,13 @@ void WinXHTMLEditor::mInitUndoCache() {
 Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
   const Integer limit = AppEditorModule::MaxXMLUndos;
   if (limit == 0 || !root) return false;
+  // A second after-change step of one change (the relay's after the tree's own) finds the
+  // document as the current snapshot holds it: no snapshot that Undo would step over.
+  String state = RenderWithWhiteSetting(root, nullptr);
+  if (UndoPos >= 0 && UndoPos < UndoPrevStates.Count() && UndoPrevStates[UndoPos] == state) {
+    UndoPrevExpansions[UndoPos] = lbMain->ExpansionData();
+    return true;
+  }
   // The redo branch goes.
   if (UndoPos >= 0) {
     if (UndoPrevStates.Ubound() > UndoPos) {
@@ -76,15 +83,14 @@ Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
     UndoPos = UndoPrevStates.Ubound();
     return false;
   }
-  String snapshot = RenderWithWhiteSetting(root, nullptr);
   // The snapshots together stay within the memory budget; the newest is always kept.
-  std::size_t held = snapshot.size();
+  std::size_t held = state.size();
   for (const String& kept : UndoPrevStates) held += kept.size();
   while (!UndoPrevStates.Empty() && held > AppEditorModule::kUndoBudgetBytes) {
     held -= UndoPrevStates[0].size();
     dropOldest();
   }
-  UndoPrevStates.Append(std::move(snapshot));
+  UndoPrevStates.Append(std::move(state));
   UndoPrevExpansions.Append(lbMain->ExpansionData());
   undoIds_.Append(nextUndoId_++);
   UndoPos = UndoPrevExpansions.Ubound();
@@ -125,7 +131,8 @@ void WinXHTMLEditor::LoadUndoNum(Integer index) {
     parsed->Dispose();
     FolderStuff::BeepBox(
         "An internal error (exception) occurred in 'LoadUndoNum'. Please report it to the Arbolet "
-        "developers at support@arbolet.org.");
+        "developers at " +
+        AppEditorModule::SupportAddress + ".");
     return;
   }
   UndoPos = index;
@@ -135,6 +142,7 @@ void WinXHTMLEditor::LoadUndoNum(Integer index) {
   TreeListLock lock(*lbMain);
   lbMain->UseRoot(root);
   if (old && old != root) old->Dispose();
+  KeepSource(Tessel(UndoPrevStates[index]));
   lbMain->ExpansionDataSet(UndoPrevExpansions[index]);
   lock.UnlockAndCallChange();
   // Back at the saved file's state the document is no longer modified.

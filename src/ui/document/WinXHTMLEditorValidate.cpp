@@ -18,6 +18,9 @@
 #include "ui/toolbar/WinBar.h"
 #include "validation/AppEditorValidation.h"
 #include "validation/MainDTD.h"
+#include "validation/ValidationEvents.h"
+#include "xml/XMLIntegerArray.h"
+#include "xml/XMLText.h"
 
 namespace {
 // The longest stretch of source selected for an error.
@@ -54,7 +57,111 @@ class YieldingProgress : public XMLCallBack {
     YieldToBackground();
   }
 };
+// Text with every line end (CR LF, CR or LF) written as lineEnd, as a save writes it.
+String WithLineEnds(const String& text, const String& lineEnd) {
+  String out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      out.push_back(c);
+      continue;
+    }
+    out += lineEnd;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// The position in shown of byte pos of judged, the same text with other line ends: the
+// same column of the same line.
+Integer ShownPosition(const String& judged, const String& shown, Integer pos) {
+  if (judged.size() == shown.size()) return pos;
+  Integer line = 0;
+  std::size_t lineStart = 0;
+  const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(pos), judged.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (judged[i] != '\r' && judged[i] != '\n') continue;
+    if (judged[i] == '\r' && i + 1 < judged.size() && judged[i + 1] == '\n') ++i;
+    ++line;
+    lineStart = i + 1;
+  }
+  const std::size_t column = end - std::min(end, lineStart);
+  std::size_t at = 0;
+  for (Integer l = 0; l < line && at < shown.size(); ++at) {
+    if (shown[at] != '\r' && shown[at] != '\n') continue;
+    if (shown[at] == '\r' && at + 1 < shown.size() && shown[at + 1] == '\n') ++at;
+    ++l;
+  }
+  return static_cast<Integer>(std::min(shown.size(), at + column));
+}
+
+// Children that a tree parsed without white space may lack: texts of white space alone.
+bool Skipped(const TreeVarRef& node) {
+  const Ref<XMLText> text = TryCast<XMLText>(node);
+  return text && !text->IsExComment() && text->IsWhiteSpace();
+}
+
+// The node of to that stands where node stands in from (counting no white-space texts);
+// the nearest ancestor's counterpart when the trees part, nil when there is none.
+TreeVarRef Counterpart(const TreeVarRef& node, const TreeVarRef& from, const TreeVarRef& to) {
+  std::vector<Integer> path;
+  for (TreeVarRef n = node; n && n.Get() != from.Get(); n = n->Parent) {
+    const TreeVarRef parent = n->Parent;
+    if (!parent) return nullptr;
+    Integer index = 0;
+    for (Integer i = 0; i <= parent->UboundChild() && parent->Child[i].Get() != n.Get(); ++i)
+      if (!Skipped(parent->Child[i])) ++index;
+    path.push_back(index);
+  }
+  TreeVarRef at = to;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    TreeVarRef next;
+    Integer index = *it;
+    for (Integer i = 0; i <= at->UboundChild() && !next; ++i)
+      if (!Skipped(at->Child[i]) && index-- == 0) next = at->Child[i];
+    if (!next) break;
+    at = next;
+  }
+  return at.Get() == to.Get() ? nullptr : at;
+}
+
+// The node of the parsed tree the verdict names, or the one whose source holds its byte.
+TreeVarRef VerdictNode(const XMLParseExceptionRef& err, const XML_ElementRef& parsed,
+                       const XMLIntegerArrayRef& positions) {
+  if (err->XML && err->XML->Root().Get() == parsed.Get()) return err->XML;
+  if (err->CharPos < 0 || !positions || positions->Data.Count() == 0) return nullptr;
+  const Array<Integer>& starts = positions->Data;
+  Integer k = -1;
+  for (Integer i = 0; i < starts.Count() && starts[i] - 1 <= err->CharPos; ++i) k = i;
+  if (k < 0) return nullptr;
+  const TreeVarRef list = parsed->ListAllProgenyFlat();
+  const TreeVarRef node = k + 1 <= list->UboundChild() ? list->Child[k + 1] : nullptr;
+  list->UnReference();
+  return node;
+}
+
 }  // namespace
+
+XMLParseExceptionRef WinXHTMLEditor::DocumentVerdict(Boolean useDTD, String& judged, XML_ElementRef& parsed,
+                                                     const XMLIntegerArrayRef& positions,
+                                                     const XMLCallBackRef& progress) {
+  // While nothing is edited, the bytes read; else the text a save would write.
+  Ref<BetterEncoding> encoding;
+  judged.clear();
+  if (!AlteredFromFile && MyFile && MyFile->Exists() && !FileChangedOnDisk()) {
+    XMLParseExceptionRef error;
+    const Tessel text = FolderStuff::ReadDocumentText(MyFile, encoding, error);
+    if (error) return error;
+    judged = Exists(text) ? text.ToString() : String();
+  } else {
+    String unknownName;
+    encoding = DeclEnc(unknownName);
+    judged = WithLineEnds(DocumentText(), SaveLinesAs());
+  }
+  return ValidationEvents::SourceVerdict(Tessel(judged), MyFile, encoding, false, &parsed, positions,
+                                         progress, useDTD);
+}
 
 void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
   if (Closed) return;
@@ -70,19 +177,20 @@ void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
     do {
       sourceRerun_ = false;
       const Integer generation = sourceGeneration_;
-      XML_ElementRef temporary = New<XML_Element>();
+      XML_ElementRef parsed;
+      String judged;
       {
         const StaleRunStopper stopper(sourceGeneration_, generation);
         XMLIntegerArrayRef positions = New<XMLIntegerArray>();
-        ParseWithWhiteSetting(temporary, efMain->Text(), err, positions, New<YieldingProgress>());
-        if (!err && generation == sourceGeneration_)
-          err = AppEditorModule::ValidateRoot(temporary, useDTD, false, MyFile, positions, OriginalFormat_);
+        err = DocumentVerdict(useDTD, judged, parsed, positions, New<YieldingProgress>());
       }
-      temporary->Dispose();
+      if (parsed) parsed->Dispose();
       if (Closed || !ModeIsSource) break;
       if (generation == sourceGeneration_) {
         sourceValidating_ = false;
-        mDealWithError(err, alwaysReport, singleElements, temporary);
+        if (err && err->CharPos >= 0) err->CharPos = ShownPosition(judged, efMain->Text(), err->CharPos);
+        if (err) err->XML = nullptr;
+        mDealWithError(err, alwaysReport, singleElements, nullptr);
         return;
       }
     } while (sourceRerun_);
@@ -91,7 +199,17 @@ void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
   }
   if (!root) return;
   if (!singleElements) {
-    err = AppEditorModule::ValidateRoot(root, useDTD, false, MyFile, nullptr, OriginalFormat_);
+    XML_ElementRef parsed;
+    String judged;
+    const XMLIntegerArrayRef positions = New<XMLIntegerArray>();
+    err = DocumentVerdict(useDTD, judged, parsed, positions, nullptr);
+    if (err && parsed) {
+      // The bad node of the window's own tree, found where it stands in the tree judged.
+      const TreeVarRef bad = VerdictNode(err, parsed, positions);
+      err->XML = bad ? Counterpart(bad, parsed, root) : nullptr;
+      err->ProgenyPos = -1;
+    }
+    if (parsed) parsed->Dispose();
     mDealWithError(err, alwaysReport, false, root);
     return;
   }
@@ -223,6 +341,10 @@ void WinXHTMLEditor::mDealWithError(const XMLParseExceptionRef& err, Boolean alw
   Show();
   AppEditorModule::PlaySoundFile("bad");
   if (ModeIsSource) {
+    // A parse error says where it is; a break the parse let pass says it in its message.
+    if (err->Line > 0 && err->Reason.View().find(" At byte ") == std::string_view::npos)
+      err->Reason = Tessel(err->Reason.ToString() + " At byte " + std::to_string(err->CharPos) + ", " +
+                           err->LineAndColumn() + ".");
     if (err->CharPos >= 0) {
       SelectSourceError(err);
     } else if (err->XML) {

@@ -70,7 +70,7 @@ void WinPrefs::Event_Open() {
   ckFlipKeepSel->SetValue(TreeViewKeepSelection);
   ckRepos->SetValue(AutoRePosWindows);
   ckSkipUTF8Val->SetValue(Main::SkipUTF8Validation);
-  ckAllowNonUTF_8->SetValue(GetPrefBoolean(kCanSaveNonUTF8));
+  ckAllowNonUTF_8->SetValue(GetPrefBoolean(kCanSaveNonUTF8, true));
   ckSaveLinesAs[PrefSaveLines()]->SetValue(true);
   rbOnstartup[Clamped(Main::OnStartUp, 0, 2)]->SetValue(true);
   ckFastDTD->SetValue(FastDTDParse);

@@ -1,8 +1,10 @@
 #include "ui/properties/WinPropertyViewer.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "app/AppEditorModuleDispose.h"
+#include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleWinPos.h"
 #include "app/MainWindowList.h"
@@ -234,9 +236,26 @@ void WinPropertyViewer::Event_Open() {
   pbAttValMore->SetPicToName("...");
   pbattNameMore->SetPicToName("...");
   pbNameEdit->SetPicToName("...");
+  framed_ = AppEditorModule::GetChildPrefXML("windowpositions", kPrefKey)->UboundChild() >= 0;
   AppEditorModule::SetPrefWinPos(kPrefKey, self, false);
   ClearLoaded();
   Hide();
+}
+
+void WinPropertyViewer::PlaceBeside(const Ref<Window>& documentWindow) {
+  if (framed_ || !documentWindow) return;
+  framed_ = true;
+  // To the right of the document; where the screen ends first, to its left; where neither
+  // fits, at the screen's right edge.
+  Integer left = documentWindow->Left() + documentWindow->Width() + kBesideGap;
+  if (Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen()) {
+    const Integer right = screen->AvailableLeft() + screen->AvailableWidth();
+    if (left + Width() > right) {
+      const Integer before = documentWindow->Left() - kBesideGap - Width();
+      left = before >= screen->AvailableLeft() ? before : std::max(screen->AvailableLeft(), right - Width());
+    }
+  }
+  SetBounds(left, documentWindow->Top(), Width(), Height());
 }
 
 void WinPropertyViewer::Event_Activate() {

@@ -125,6 +125,10 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   void EditPropLarge(const String& title, const Ref<editfield2>& field);
   static Boolean validateXMLText(const String& text);
 
+  void PlaceBeside(const Ref<Window>& documentWindow) override;
+  // Gap between the document window and the viewer placed beside it.
+  static constexpr Integer kBesideGap = 12;
+
   void Event_Open() override;
   void Event_Activate() override;
   void Event_Deactivate() override;
@@ -135,6 +139,8 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   void SetFocusToOwner();
 
  private:
+  // The frame came from the preferences, or the viewer was placed beside a document.
+  Boolean framed_ = false;
   void BuildControls();
   void WireHandlers();
   // A field the viewer fills from data: text without a change event, a fresh undo history.

@@ -1,11 +1,14 @@
 #include "ui/toolbar/BrowserOpener.h"
 
 #include "app/AppEditorModulePrefs.h"
-#include "app/AppEditorModuleShell.h"
-#include "ui/toolbar/DocumentCommands.h"
+#include "platform/gui/ListBox.h"
+#include "platform/runtime/DesktopHost.h"
+#include "platform/runtime/StrComp.h"
 #include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/WinBrowserOpener.h"
 
 const char* const BrowserOpener::kDefaultBrowser = "xdg-open";
+const char* const BrowserOpener::kEditListItem = "Edit Browser List...";
 
 void BrowserOpener::OpenSub() {
   HCButton::OpenSub();
@@ -21,7 +24,7 @@ void BrowserOpener::LoadFromPrefs() {
   while (start <= text.size()) {
     size_t end = text.find('\r', start);
     if (end == String::npos) end = text.size();
-    String piece = text.substr(start, end - start);
+    const String piece = text.substr(start, end - start);
     const size_t b = piece.find_first_not_of(" \t\n");
     const size_t e = piece.find_last_not_of(" \t\n");
     if (b != String::npos) Paths.push_back(piece.substr(b, e - b + 1));
@@ -35,11 +38,15 @@ void BrowserOpener::SaveToPrefs() {
   AppEditorModule::SetPrefString("browseropener2", text);
 }
 
+Integer BrowserOpener::IndexOf(const String& path, Integer skip) const {
+  for (Integer i = static_cast<Integer>(Paths.size()) - 1; i >= 0; --i)
+    if (i != skip && Paths[static_cast<size_t>(i)] == path) return i;
+  return -1;
+}
+
 String BrowserOpener::NameFromPath(Integer index) const {
   const String& path = Paths.at(static_cast<size_t>(index));
-  for (size_t i = 0; i < Paths.size(); ++i) {
-    if (static_cast<Integer>(i) != index && Paths[i] == path) return path;
-  }
+  if (IndexOf(path, index) >= 0) return path;
   const size_t slash = path.rfind('/');
   return slash == String::npos ? path : path.substr(slash + 1);
 }
@@ -48,26 +55,74 @@ void BrowserOpener::RebuildMenu() {
   if (!HCRoot) return;
   HCRoot->RemoveItems();
   for (size_t i = 0; i < Paths.size(); ++i) HCRoot->AddItem(NameFromPath(static_cast<Integer>(i)));
+  HCRoot->AddItem("-");
+  Ref<ConItem> edit = HCRoot->NewItem(kEditListItem);
+  edit->UserData = Ref<RefObject>(this);
   BOEnabled(enabled_);
 }
 
 void BrowserOpener::BOEnabled(bool enabled) {
   enabled_ = enabled;
-  if (HCRoot) HCRoot->SetAllEnabled(enabled);
+  if (!HCRoot) return;
+  const size_t browsers = HCRoot->Items.size() >= 2 ? HCRoot->Items.size() - 2 : 0;
+  for (size_t i = 0; i < HCRoot->Items.size(); ++i) HCRoot->Items[i]->Enabled = i < browsers ? enabled : true;
 }
 
-bool BrowserOpener::ShowInBrowser(const String& path, Integer index) {
-  if (index < 0 || index >= static_cast<Integer>(Paths.size())) return false;
-  Ref<Shell> shell = AppEditorModule::ExecuteScript(DocumentCommands::Preview(Paths[index], path), String());
-  return shell && shell->ErrorCode() == 0;
+void BrowserOpener::RemoveItem(Integer index) {
+  if (index >= 0 && index < static_cast<Integer>(Paths.size())) Paths.erase(Paths.begin() + index);
+}
+
+void BrowserOpener::MakeDefault(Integer index) {
+  if (index <= 0 || index >= static_cast<Integer>(Paths.size())) return;
+  const String path = Paths[static_cast<size_t>(index)];
+  Paths.erase(Paths.begin() + index);
+  Paths.insert(Paths.begin(), path);
+}
+
+void BrowserOpener::ReDisplay(const Ref<ListBox>& list) {
+  if (!list) return;
+  Integer row = list->ListIndex();
+  const String caption = row >= 0 ? list->List(row) : String();
+  list->DeleteAllRows();
+  for (size_t i = 0; i < Paths.size(); ++i) list->AddRow(NameFromPath(static_cast<Integer>(i)));
+  if (row >= 0) {
+    for (Integer i = list->ListCount() - 1; i >= 0; --i) {
+      if (StrComp(list->List(i), caption, 1) == 0) {
+        row = i;
+        break;
+      }
+    }
+    // After the last row was removed, the new last row takes its place.
+    if (row >= list->ListCount()) row = list->ListCount() - 1;
+  }
+  list->SetListIndex(row);
+}
+
+bool BrowserOpener::ShowInBrowser(const Ref<FolderItem>& file, Integer index) {
+  if (!file || !file->Exists() || index < 0 || index >= static_cast<Integer>(Paths.size())) return false;
+  // Started on its own, with the file as its one argument: nothing waits for the browser
+  // and no shell reads the path.
+  const String& browser = Paths[static_cast<size_t>(index)];
+  if (browser == kDefaultBrowser)
+    CurrentDesktopHost().Open(file);
+  else
+    CurrentDesktopHost().OpenWith(file, browser);
+  return true;
 }
 
 void BrowserOpener::Event_MenuChosen(const Ref<HCMenu>& menu) {
-  if (!menu || !menu->SelectedConItem()) return;
-  const Integer index = menu->GetItemPos(menu->SelectedConItem());
+  if (!menu || menu->SelectedItem < 0) return;
+  Ref<ConItem> chosen = menu->SelectedConItem();
+  if (!chosen) return;
+  if (chosen->UserData.Get() == this) {
+    WinBrowserOpener::Get(Ref<BrowserOpener>(this))->Show();
+    return;
+  }
+  const Integer index = menu->GetItemPos(chosen);
   Ref<Window> w;
   ToolBarDocument* doc = WinBar::CanGetFrontDocWin(w);
   if (!doc || !doc->MyFile()) return;
-  doc->NiceSave();
-  ShowInBrowser(doc->MyFile()->NativePath(), index);
+  // A save that fails or is cancelled leaves the browser closed.
+  if (!doc->NiceSave()) return;
+  ShowInBrowser(doc->MyFile(), index);
 }

@@ -6,12 +6,6 @@
 
 namespace DocumentCommands {
 
-AppEditorModule::ShellCommand Preview(const String& browser, const String& documentPath) {
-  AppEditorModule::ShellCommand c;
-  c.argv = {browser, documentPath};
-  return c;
-}
-
 AppEditorModule::ShellCommand Script(const String& scriptPath, const String& documentPath) {
   const std::filesystem::path doc(documentPath);
   const String name = doc.filename().string();

@@ -8,8 +8,6 @@
 
 namespace DocumentCommands {
 
-// The browser program with the document's path as its one argument.
-AppEditorModule::ShellCommand Preview(const String& browser, const String& documentPath);
 // The script run by its path, with DOCPATH, DOCPATHPREFIX, DOCNAME and DOCBASENAME set.
 AppEditorModule::ShellCommand Script(const String& scriptPath, const String& documentPath);
 // Lets the owner run the file as a program (the user's execute bit).

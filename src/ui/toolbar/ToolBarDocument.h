@@ -24,7 +24,8 @@ enum class ToolCommand {
   kClean,
   kViewText,  // to the source view
   kViewObj,   // to the tree view
-  kValidate,
+  kValidate,         // with the DTD when the document names one
+  kCheckWellFormed,  // well-formedness only
   kRenderView,
   kMapToNative,
   kMapToEntity,

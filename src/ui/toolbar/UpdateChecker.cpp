@@ -6,7 +6,7 @@
 #include "platform/gui/Keyboard.h"
 
 const char* const UpdateChecker::kUrlKey = "updateurl";
-const char* const UpdateChecker::kDefaultUrl = "http://arbolet.org/arbolet/version.txt";
+const char* const UpdateChecker::kDefaultUrl = "https://arbolet.example.org/version.txt";
 
 Integer UpdateChecker::Week() { return QDate::currentDate().weekNumber(); }
 

@@ -1,8 +1,10 @@
 #include "ui/toolbar/WinBar.h"
 
 #include <QMenuBar>
+#include <algorithm>
 #include <QWidget>
 
+#include "app/AppEditorModuleMedia.h"
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleSettings.h"
@@ -32,6 +34,8 @@ WinBar::FrontFinder& Finder() {
 }
 
 const char* const kProgressParse = "Parsing XML...";
+// How often the bar looks at the main screen's size, in milliseconds.
+constexpr Integer kScreenCheckPeriod = 2000;
 const char* const kProgressRender = "Rendering XML...";
 
 // A sink's texts may be nil.
@@ -90,6 +94,7 @@ Ref<T> WinBar::AddButtonOf(const Ref<T>& button, const String& name, Ref<Picture
       ToolCommand c = command;
       if (Keyboard::OptionKey() && c == ToolCommand::kNewElement) c = ToolCommand::kNewDialogElement;
       if (Keyboard::OptionKey() && c == ToolCommand::kNewPI) c = ToolCommand::kNewDialogPI;
+      if (Keyboard::OptionKey() && c == ToolCommand::kValidate) c = ToolCommand::kCheckWellFormed;
       RunCommand(c);
       return;
     }
@@ -97,13 +102,13 @@ Ref<T> WinBar::AddButtonOf(const Ref<T>& button, const String& name, Ref<Picture
   return button;
 }
 
-WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
+WinBar::WinBar() : Window(kFrameFloating, 750, kStripHeight) {
   // Layout: the application's menus live on this window.
   if (Main* app = App()) {
     if (app->MenuBar()) SetMenuBar(app->MenuBar()->NewQtMenuBar());
   }
-  SetMinSize(640, 44);
-  SetMaxSize(30000, 44);
+  SetMinSize(640, kStripHeight);
+  SetMaxSize(30000, kStripHeight);
   SetHasBackColor(true);
   SetBackColor(Color(0xB7, 0xB7, 0xB7));
   SetTitle("");
@@ -122,12 +127,18 @@ WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
     return t;
   };
   const Integer rightBottom = Control::kLockRight | Control::kLockBottom;
-  btLblSelByte = Add(New<Canvas>(), "btLblSelByte", 599, 26, 148, 16, rightBottom);
   lblSelByte = label("lblSelByte", "Byte:", 599, 148, false, rightBottom);
   stXMLSelCount = label("stXMLSelCount", "", 599, 147, true, rightBottom);
-  btlblSel = Add(New<Canvas>(), "btlblSel", 444, 26, 148, 16, rightBottom);
   stToolTips = label("stToolTips", "", 8, 722, true, Control::kLockLeft | Control::kLockRight);
   lblSelLine = label("lblSelLine", "Line:", 444, 148, false, rightBottom);
+  // The click areas of the two selection labels lie over them (they draw nothing) and are
+  // shown with them; a press is taken so that its release runs Go To Byte or Go To Line.
+  btLblSelByte = Add(New<Canvas>(), "btLblSelByte", 599, 26, 148, 16, rightBottom);
+  btlblSel = Add(New<Canvas>(), "btlblSel", 444, 26, 148, 16, rightBottom);
+  for (const Ref<Canvas>& area : {btLblSelByte, btlblSel}) {
+    area->SetVisible(false);
+    area->onMouseDown = [](Integer, Integer) { return true; };
+  }
   ProgressBar1 = Add(New<ProgressBar>(), "ProgressBar1", 300, 29, 139, 12, rightBottom);
   ProgressBar1->SetMaximum(100);
   ProgressBar1->SetVisible(false);
@@ -161,8 +172,10 @@ WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
   };
   pbMapTyping->onAction = [this] {
     Ref<Window> w;
-    if (ToolBarDocument* doc = CanGetFrontDocWin(w); doc && doc->ModeIsSource()) {
-      doc->SetMapTyping(!doc->MapTyping());
+    // The front window's new value is also the one later documents start with.
+    if (ToolBarDocument* doc = CanGetFrontDocWin(w)) {
+      AppEditorModule::MainMapTyping = !doc->MapTyping();
+      doc->SetMapTyping(AppEditorModule::MainMapTyping);
     }
     SetMapTypingTip();
   };
@@ -193,6 +206,13 @@ WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
     if (index >= 0 && index < 3) RunCommand(kMaps[index]);
   };
 
+  pbUTF = AddButtonOf(New<HCButton>(), "pbUTF", PicUTFFormat, 622, true);
+  pbUTF->SetVisible(false);
+  pbUTF->onOpen = [this] { pbUTF_Open(); };
+  pbUTF->onBeforeMenuChoose = [this] { pbUTF_BeforeMenuChoose(); };
+  pbUTF->onMenuChosen = [this](const Ref<HCMenu>& menu) { pbUTF_MenuChosen(menu); };
+  mv = New<SelfMovingControlList>();
+
   SetupTimer = Add(New<Timer>(), "SetupTimer");
   SetupTimer->SetPeriod(200);
   SetupTimer->SetMode(Timer::kModeSingle);
@@ -205,6 +225,11 @@ WinBar::WinBar() : Window(kFrameFloating, 750, 44) {
     CallBackEndTimer->SetMode(Timer::kModeOff);
     ProgressBar1->SetVisible(false);
   };
+  ScreenSizeHandler1 = Add(New<ScreenSizeHandler>(), "ScreenSizeHandler1");
+  ScreenSizeHandler1->Width = 32;
+  ScreenSizeHandler1->Height = 32;
+  ScreenSizeHandler1->SetPeriod(kScreenCheckPeriod);
+  ScreenSizeHandler1->SetMode(Timer::kModeMultiple);
   KeyDownTimer = Add(New<Timer>(), "KeyDownTimer");
   KeyDownTimer->SetPeriod(200);
   KeyDownTimer->onAction = [this] { KeyDownTimer_Action(); };
@@ -222,9 +247,11 @@ void WinBar::Event_Open() {
   rDetached = AppEditorModule::GetPrefBoolean("BarDetatched");
   AcceptFileDrop();
   XMLCallBack1->TicksPerUpdate = 60;
+  ScreenSizeHandler1->Check();
   AppEditorModule::SetWinBackColorToFillColor(this);
   ToolTipManager1->Init();
   ToolTipManager1->Activated = true;
+  MyPic = AppEditorModule::GetPicFromFile("toolbar.pict");
   PositionControls();
   MyOpened = true;
   Setup();
@@ -247,11 +274,14 @@ void WinBar::RegisterTips() {
       {pbClean, "Cleans up the XML by reformatting it."},
       {lblSelByte, "Meaning: byte selection start, number of bytes selected."},
       {lblSelLine, "Meaning: line selection start, number of lines selected."},
+      {btLblSelByte, "Meaning: byte selection start, number of bytes selected."},
+      {btlblSel, "Meaning: line selection start, number of lines selected."},
       {stXMLSelCount, "Meaning: number of selected items, number of visible items."},
       {pbViewInBrowser, "Shows the document in your browser."},
       {pbQuickMap, "Lets you convert strings. Native to/from entities."},
       {pbRenderView, "Renders the selected XML in a new window."},
       {hcScriptRun, "Executes a shell script in the scripts folder."},
+      {pbUTF, "Default encoding for opened text files with unknown format."},
   };
   for (const auto& [control, text] : tips) ToolTipManager1->ChangeTip(control, text);
   SetBehaviourTip();
@@ -316,20 +346,29 @@ void WinBar::SetEnableSourceTextExists(Boolean exists) {
 
 void WinBar::EnableMenusForDocWin(const Ref<Window>& w) {
   Main* app = App();
-  if (!app || !app->MenuBar()) return;
-  auto enable = [](Ref<MenuItem> (*item)(), bool on) {
-    if (Ref<MenuItem> i = item()) i->SetEnabled(on);
+  const Ref<Menu> menus = app ? app->MenuBar() : nullptr;
+  if (!menus) return;
+  auto enable = [&](const char* name, bool on) {
+    if (Ref<MenuItem> item = menus->Lookup(name)) item->SetEnabled(on);
   };
-  if (pbNewElement->Enabled()) enable(ToolsNewElement, true);
-  if (pbNewPI->Enabled()) enable(ToolsNewProcessingInstruction, true);
-  enable(ToolsNewEmptyElement, pbNewEmpty->Enabled());
-  enable(ToolsNewExclamEle, pbNewDTD->Enabled());
-  enable(ToolsNewString, pbNewText->Enabled());
-  enable(ToolsNewComment, pbNewComment->Enabled());
-  enable(ToolsNewCDataSection, pbNewCData->Enabled());
-  enable(ToolsDuplicate, pbDuplicate->Enabled());
+  if (pbNewElement->Enabled()) {
+    enable("ToolsNewElement", true);
+    enable("MenuEnterElement", true);
+  }
+  if (pbNewPI->Enabled()) {
+    enable("ToolsNewProcessingInstruction", true);
+    enable("MenuEnterPI", true);
+  }
+  if (pbNewElement->Enabled() || pbNewPI->Enabled()) enable("NewDialogEntry", true);
+  enable("ToolsNewEmptyElement", pbNewEmpty->Enabled());
+  enable("ToolsNewExclamEle", pbNewDTD->Enabled());
+  enable("ToolsNewString", pbNewText->Enabled());
+  enable("ToolsNewComment", pbNewComment->Enabled());
+  enable("ToolsNewCDataSection", pbNewCData->Enabled());
+  enable("ToolsDuplicate", pbDuplicate->Enabled());
   ToolBarDocument* doc = w ? dynamic_cast<ToolBarDocument*>(w.Get()) : nullptr;
-  enable(ToolsValidateWithoutDTD, (doc && doc->ModeIsXML() && doc->RootHasChildren()) || pbTick->Enabled());
+  enable("ToolsValidateWithoutDTD", (doc && doc->ModeIsXML() && doc->RootHasChildren()) || pbTick->Enabled());
+  enable("ToolsCleanXML", pbClean->Enabled() && pbClean->Visible());
 }
 
 void WinBar::RunCommand(ToolCommand command) {
@@ -342,6 +381,8 @@ void WinBar::RunCommand(ToolCommand command) {
 void WinBar::SetLblTextVis(Boolean visible) {
   AppEditorModule::SetControlVis(lblSelByte, visible);
   AppEditorModule::SetControlVis(lblSelLine, visible);
+  AppEditorModule::SetControlVis(btLblSelByte, visible);
+  AppEditorModule::SetControlVis(btlblSel, visible);
   if (visible) {
     AppEditorModule::SetControlWidth(stToolTips, lblSelLine->Left() - 8 - stToolTips->Left());
   } else {
@@ -464,13 +505,36 @@ void WinBar::SetSize() {
     const Integer x = AppEditorModule::GetPrefInteger("toolbar.x");
     const Integer y = AppEditorModule::GetPrefInteger("toolbar.y");
     const Integer width = hcScriptRun->Left() + hcScriptRun->Width() + 4;
-    AppEditorModule::SetWinSize(this, x ? x : Left(), y ? y : Top(), width, Height());
+    Integer left = x ? x : Left(), top = y ? y : Top();
+    // On the screen's available area, title bar and menus included: a bar that was docked
+    // at the top gets a title bar above its menus.
+    if (Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen()) {
+      const Integer menus = MenuBarWidget() ? MenuBarWidget()->sizeHint().height() : 0;
+      const Integer minTop = screen->AvailableTop() + TitleBarHeight() + menus;
+      const Integer maxTop = screen->AvailableTop() + screen->AvailableHeight() - Height();
+      const Integer maxLeft = screen->AvailableLeft() + screen->AvailableWidth() - width;
+      top = std::clamp(top, minTop, std::max(minTop, maxTop));
+      left = std::clamp(left, screen->AvailableLeft(), std::max(screen->AvailableLeft(), maxLeft));
+    }
+    AppEditorModule::SetWinSize(this, left, top, width, Height());
     AppEditorModule::kWinderTop = -2000000;
   }
   IsSettingUp = false;
 }
 
+Integer WinBar::TitleBarHeight() const {
+  // What the window manager gives the window above its client area, once it is framed;
+  // before that, a common title bar's height.
+  const QWidget* w = Widget();
+  const Integer framed = w ? w->geometry().top() - w->frameGeometry().top() : 0;
+  return framed > 0 ? framed : kTitleBarAllowance;
+}
+
 void WinBar::PositionControls() {
+  mv->Init();
+  mv->SepGap = 7;
+  mv->Gap = 4;
+  mv->TopLeft = 5;
   const std::vector<std::vector<Ref<Control>>> groups = {
       {pbViewText, pbViewObj},
       {pbViewInBrowser},
@@ -480,15 +544,11 @@ void WinBar::PositionControls() {
       {pbMapTyping, pbQuickMap},
       {pbBehavior, hcInsertWhere},
       {hcScriptRun}};
-  Integer x = 5;
   for (size_t g = 0; g < groups.size(); ++g) {
-    if (g > 0) x += 7;
-    for (size_t i = 0; i < groups[g].size(); ++i) {
-      if (i > 0) x += 4;
-      groups[g][i]->SetLeft(x);
-      x += groups[g][i]->Width();
-    }
+    if (g > 0) mv->AddGap();
+    for (const Ref<Control>& c : groups[g]) mv->Add(c);
   }
+  mv->Reposition();
 }
 
 void WinBar::SetDetached(Boolean detached) {
@@ -498,17 +558,38 @@ void WinBar::SetDetached(Boolean detached) {
 
 void WinBar::ToggleVis() {
   UserHatesMe = !UserHatesMe;
+  if (MenuBarWidget()) {
+    // The menus live on this bar, so the command never hides it: it folds the tool strip
+    // away, leaving the menus, and unfolds it again.
+    const Integer height = UserHatesMe ? 0 : kStripHeight;
+    SetMinSize(MinWidth(), height);
+    SetMaxSize(MaxWidth(), height);
+    SetHeight(height);
+    Show();
+    ScreenWindowModule::PlaceAllWindows();
+    return;
+  }
   SetVisible(!UserHatesMe);
   if (!UserHatesMe) ScreenWindowModule::PlaceAllWindows();
 }
 
-// The bar carries the menus here, so it also shows while no document window is open.
+Boolean WinBar::Folded() const { return UserHatesMe && MenuBarWidget(); }
+
+// The bar carries the menus here, so it also shows while no document window is open, and
+// whenever the program comes to the front.
 void WinBar::BarShow() {
-  if (!UserHatesMe || !FrontDocWindow()) Show();
+  if (!UserHatesMe || !FrontDocWindow() || MenuBarWidget()) Show();
 }
 
 bool WinBar::Event_CancelClose(bool quitting) {
   if (!quitting) {
+    // The bar carries the program's menus: closing it closes the program, as closing the
+    // main window of an application does here. The documents are asked first; when one
+    // is kept open, the bar stays. The quit closes the bar itself with the quitting flag.
+    if (Main* app = App(); app && MenuBarWidget()) {
+      app->TryQuit();
+      return true;
+    }
     if (!UserHatesMe) ToggleVis();
     return true;
   }
@@ -518,7 +599,15 @@ bool WinBar::Event_CancelClose(bool quitting) {
 }
 
 void WinBar::Event_MouseEnter() { KeyDownTimer->SetMode(Timer::kModeMultiple); }
-void WinBar::Event_MouseExit() { KeyDownTimer->SetMode(Timer::kModeOff); }
+void WinBar::Event_MouseExit() {
+  KeyDownTimer->SetMode(Timer::kModeOff);
+  AppEditorModule::SetControlText(stToolTips, String());
+}
+
+void WinBar::Event_Paint(const Ref<Graphics>& g) {
+  ScreenSizeHandler1->Check();
+  AppEditorModule::TileWindowWithPic(g, MyPic);
+}
 
 void WinBar::Event_Moved() {
   if (rDetached) {

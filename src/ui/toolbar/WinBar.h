@@ -14,6 +14,8 @@
 #include "platform/gui/Window.h"
 #include "ui/common/HCButton.h"
 #include "ui/common/PictureButton.h"
+#include "ui/common/ScreenSizeHandler.h"
+#include "ui/common/SelfMovingControlList.h"
 #include "ui/common/StaticText2.h"
 #include "ui/common/ToolTipManager.h"
 #include "ui/toolbar/ToolBarDocument.h"
@@ -54,8 +56,16 @@ class WinBar : public Window, public ToolBarWindowRole {
   // The front document window's tool-bar side; nil when there is none.
   static ToolBarDocument* CanGetFrontDocWin(Ref<Window>& w);
 
-  // ToolBarWindowRole.
+  // The height of the strip of tools under the menus.
+  static constexpr Integer kStripHeight = 44;
+  // Room left above a detached bar for a title bar the window manager has not drawn yet.
+  static constexpr Integer kTitleBarAllowance = 30;
+
+  // ToolBarWindowRole. Where the bar carries the menus, ToggleVis folds the tool strip
+  // away instead of hiding the bar (and unfolds it again).
   void ToggleVis() override;
+  // The tool strip is folded away, the menus left.
+  Boolean Folded() const;
   Boolean Detatched() const override { return rDetached; }
   void SetDetached(Boolean detached) override;
   void SetCommentTip() override;
@@ -97,6 +107,16 @@ class WinBar : public Window, public ToolBarWindowRole {
       pbNewEmpty, pbDelete, pbClean, pbViewText, pbViewObj, pbTick, pbBehavior, pbMapTyping, pbRenderView;
   Ref<BrowserOpener> pbViewInBrowser;
   Ref<HCButton> hcInsertWhere, pbQuickMap;
+  // A popup for the default encoding of text files of unknown format; made hidden and
+  // never laid out, its menu stays empty.
+  Ref<HCButton> pbUTF;
+  // Re-places every window when the main screen's size changed: checked when the bar
+  // opens and paints, and every few seconds (a monitor unplugged leaves nothing to paint).
+  Ref<ScreenSizeHandler> ScreenSizeHandler1;
+  // Lays the buttons out in one row: 4 pixels apart, groups 11 apart.
+  Ref<SelfMovingControlList> mv;
+  // The background tile "toolbar.pict" of the pictures folder; nil when there is none.
+  Ref<Picture> MyPic;
   Ref<ScriptsHandler> hcScriptRun;
   Ref<Timer> SetupTimer, CallBackEndTimer, KeyDownTimer;
   Ref<UpdateChecker> UpdateChecker1;
@@ -110,6 +130,7 @@ class WinBar : public Window, public ToolBarWindowRole {
   bool Event_CancelClose(bool quitting) override;
   void Event_MouseEnter() override;
   void Event_MouseExit() override;
+  void Event_Paint(const Ref<Graphics>& g) override;
   void Event_Moved() override;
   void Event_Resized() override;
   void Event_DropObject(const Ref<DragItem>& item, Integer action) override;
@@ -122,6 +143,11 @@ class WinBar : public Window, public ToolBarWindowRole {
   void RegisterTips();
   void RunCommand(ToolCommand command);
   void KeyDownTimer_Action();
+  // The height of the title bar above the window's menus.
+  Integer TitleBarHeight() const;
+  void pbUTF_Open() {}
+  void pbUTF_BeforeMenuChoose() {}
+  void pbUTF_MenuChosen(const Ref<HCMenu>&) {}
 
   Boolean IsSettingUp = false;
   Boolean UserHatesMe = false;

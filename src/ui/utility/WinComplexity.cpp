@@ -99,7 +99,7 @@ void WinComplexity::Count() {
     return;
   }
   if (!document->DocumentModeIsXML()) {
-    if (!doc->IsClosed())
+    if (ScreenWindowModule::WindowExists(doc))
       FolderStuff::BeepBox(kNeedTreeView);
     else
       Close();

@@ -12,8 +12,10 @@
 #include <sstream>
 
 #include "GuiTestSupport.h"
+#include "app/AppDataFolders.h"
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
+#include "app/AppShellHost.h"
 #include "app/MainCore.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
@@ -103,6 +105,31 @@ class DocumentTest : public ::testing::Test {
   std::filesystem::path dir;
   // Nothing a test leaves unscripted ever waits on a real window.
   ScriptedDialogs guard_;
+};
+
+// Records the sounds played and the messages shown.
+class RecordingShell : public AppShellHost {
+ public:
+  RecordingShell() : previous_(InstallAppShellHost(this)) {}
+  ~RecordingShell() override { InstallAppShellHost(previous_); }
+  void PlaySound(const Ref<FolderItem>& file) override { sounds.push_back(file->Name()); }
+  void ShowInMessageWindow(const Ref<Window>& w, const String& title, const String& text) override {
+    AppShellHost::ShowInMessageWindow(w, title, text);
+    ++shown;
+  }
+  // The verdict sounds, as files the shell can name.
+  static void MakeSounds() {
+    if (Ref<FolderItem> folder = AppDataFolders::Item("sounds")) {
+      std::filesystem::create_directories(folder->NativePath());
+      for (const char* name : {"wellformed", "valid", "bad"})
+        std::ofstream(std::filesystem::path(folder->NativePath()) / name) << "x";
+    }
+  }
+  std::vector<std::string> sounds;
+  int shown = 0;
+
+ private:
+  AppShellHost* previous_;
 };
 
 inline std::string Hex(const std::string& bytes) {

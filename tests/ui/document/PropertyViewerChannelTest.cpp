@@ -88,7 +88,8 @@ TEST_F(PropertyViewerChannelTest, TreeKeysAreTakenOnlyInTheTreeViewAndTheBarFoll
   EXPECT_EQ(bar->lblSelLine->Text(), "Line: 1, for 0");
   w->efMain->ChangeSelection(0, 0);
   w->mClean();
-  EXPECT_EQ(bar->XMLCallBack1->UpdateMsg.ToString(), "Cleaning XML...");
+  // The clean's message is not left for a later run to show.
+  EXPECT_FALSE(Exists(bar->XMLCallBack1->UpdateMsg));
   w->AlteredFromFile = false;
   EXPECT_TRUE(w->Close());
 }

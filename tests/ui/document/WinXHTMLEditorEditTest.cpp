@@ -15,23 +15,6 @@
 namespace doctest {
 namespace {
 
-// Records the sounds played and the messages shown.
-class RecordingShell : public AppShellHost {
- public:
-  RecordingShell() : previous_(InstallAppShellHost(this)) {}
-  ~RecordingShell() override { InstallAppShellHost(previous_); }
-  void PlaySound(const Ref<FolderItem>& file) override { sounds.push_back(file->Name()); }
-  void ShowInMessageWindow(const Ref<Window>& w, const String& title, const String& text) override {
-    AppShellHost::ShowInMessageWindow(w, title, text);
-    ++shown;
-  }
-  std::vector<std::string> sounds;
-  int shown = 0;
-
- private:
-  AppShellHost* previous_;
-};
-
 const char* const kValid =
     "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b EMPTY>]>\n<a><b/><b/></a>\n";
 
@@ -42,11 +25,7 @@ class EditTest : public DocumentTest {
     AppEditorModule::MaxXMLUndos = 5;
     AppEditorModule::TreeViewKeepSelection = true;
     AppEditorModule::SourceValPeriod = 0;
-    if (Ref<FolderItem> sounds = AppDataFolders::Item("sounds")) {
-      std::filesystem::create_directories(sounds->NativePath());
-      for (const char* name : {"wellformed", "valid", "bad"})
-        std::ofstream(std::filesystem::path(sounds->NativePath()) / name) << "x";
-    }
+    RecordingShell::MakeSounds();
   }
   static void Deselect(const Ref<WinXHTMLEditor>& w) {
     for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row) w->lbMain->SetSelected(row, false);
@@ -177,9 +156,13 @@ TEST_F(EditTest, AnUnparsableSourceKeepsTheSourceViewWithTheMessage) {
   EXPECT_FALSE(w->FlipMode());
   EXPECT_TRUE(w->ModeIsSource);
   ASSERT_EQ(dialogs.requests.size(), 1u);
+  // The parse's own message says where the source breaks, and the caret is put there.
   EXPECT_EQ(dialogs.requests[0].message,
-            "The the source code is invalid. You need to fix it before you can view the XML as a tree."
+            "Bad XML source; Element contained '<' inside it. (line 1, column 20)"
+            "\r\rYou need to fix the source before you can view the XML as a tree."
             "\r\rYour source is most likely a DTD. DTD files may only be used to verify XML.");
+  EXPECT_EQ(w->efMain->SelStart(), 19);
+  EXPECT_EQ(w->efMain->SelLength(), 0);
 }
 
 TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {

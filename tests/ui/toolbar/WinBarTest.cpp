@@ -16,13 +16,17 @@
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Keyboard.h"
+#include "platform/runtime/DesktopHost.h"
 #include "platform/runtime/Shell.h"
 #include "ui/common/ConItem.h"
+#include "ui/common/ScreenWindowModule.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/DocumentCommands.h"
 #include "ui/toolbar/ScriptsHandler.h"
 #include "ui/toolbar/UpdateReply.h"
 #include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/WinBrowserOpener.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -44,7 +48,10 @@ class FakeDoc : public Window, public ToolBarDocument {
   Boolean RootHasChildren() const override { return children; }
   Boolean MapTyping() const override { return map; }
   void SetMapTyping(Boolean on) override { map = on; }
-  Boolean NiceSave() override { return true; }
+  // What the save before a preview answers; each call is counted.
+  bool saves = true;
+  int saveCalls = 0;
+  Boolean NiceSave() override { return ++saveCalls, saves; }
   void RunToolCommand(ToolCommand c) override { ran.push_back(c); }
 };
 
@@ -133,6 +140,33 @@ TEST_F(WinBarTest, ButtonsRunTheirCommandOnTheFrontDocument) {
   front_ = nullptr;
   bar_->pbNewElement->Event_Action();  // nothing in front: nothing runs
   EXPECT_EQ(d->ran.size(), 3u);
+}
+
+TEST_F(WinBarTest, OptionClickOnTheCheckButtonTestsWellFormednessOnly) {
+  Ref<FakeDoc> d = Doc();
+  bar_->SetControlsEnabled(d);
+  bar_->Show();
+  QWidget* tick = bar_->pbTick->Widget();
+  for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers()}) {
+    guitest::Mouse(tick, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, mods);
+    guitest::Mouse(tick, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, mods);
+  }
+  EXPECT_EQ(d->ran, (std::vector<ToolCommand>{ToolCommand::kCheckWellFormed, ToolCommand::kValidate}));
+}
+
+TEST_F(WinBarTest, MapTypingFlipsTheFrontDocumentAndTheDefaultForNewOnes) {
+  const Boolean saved = AppEditorModule::MainMapTyping;
+  AppEditorModule::MainMapTyping = false;
+  Ref<FakeDoc> d = Doc();
+  d->src = true;
+  bar_->SetControlsEnabled(d);
+  bar_->pbMapTyping->Event_Action();
+  EXPECT_TRUE(d->map);
+  EXPECT_TRUE(AppEditorModule::MainMapTyping);
+  bar_->pbMapTyping->Event_Action();
+  EXPECT_FALSE(d->map);
+  EXPECT_FALSE(AppEditorModule::MainMapTyping);
+  AppEditorModule::MainMapTyping = saved;
 }
 
 TEST_F(WinBarTest, TipsAndSelectionLabels) {
@@ -225,6 +259,187 @@ TEST_F(WinBarTest, InsertPositionPopupSetsTheSetting) {
   bar_->BuildInsertWhereChecks();
   EXPECT_EQ(AppEditorModule::InsertWhere, 0);
   AppEditorModule::InsertWhere = saved;
+}
+
+TEST_F(WinBarTest, ButtonsLineUpInGroupsElevenPixelsApart) {
+  const std::pair<Ref<Control>, Integer> want[] = {
+      {bar_->pbViewText, 5},     {bar_->pbViewObj, 33},     {bar_->pbViewInBrowser, 68},
+      {bar_->pbRenderView, 103}, {bar_->pbNewElement, 131}, {bar_->pbDelete, 355},
+      {bar_->pbTick, 390},       {bar_->pbClean, 418},      {bar_->pbMapTyping, 453},
+      {bar_->pbQuickMap, 481},   {bar_->pbBehavior, 516},   {bar_->hcInsertWhere, 544},
+      {bar_->hcScriptRun, 579}};
+  for (const auto& [control, left] : want) EXPECT_EQ(control->Left(), left) << control->Name();
+  // The encoding popup is made hidden, never laid out, and its menu stays empty.
+  EXPECT_FALSE(bar_->pbUTF->Visible());
+  EXPECT_EQ(bar_->pbUTF->Left(), 622);
+  ASSERT_TRUE(bar_->pbUTF->HCRoot);
+  EXPECT_FALSE(bar_->pbUTF->HCRoot->HasItems());
+}
+
+TEST_F(WinBarTest, LeavingTheBarClearsTheTipsLine) {
+  bar_->SetTipsString("Creates a new element.");
+  Window& window = *bar_;  // as the desktop raises them
+  window.Event_MouseEnter();
+  EXPECT_EQ(bar_->KeyDownTimer->Mode(), Timer::kModeMultiple);
+  window.Event_MouseExit();
+  EXPECT_EQ(bar_->KeyDownTimer->Mode(), Timer::kModeOff);
+  EXPECT_EQ(bar_->stToolTips->Text(), "");
+}
+
+TEST_F(WinBarTest, AChangedScreenSizeReplacesTheWindows) {
+  Integer width = 1000;
+  ScreenWindowModule::ScreenSource previous = ScreenWindowModule::SetScreenSource(
+      [&] { return New<DisplayScreen>(0, 0, width, 700, 0, 0, width, 700); });
+  const Boolean autoPlace = AppEditorModule::AutoRePosWindows;
+  AppEditorModule::AutoRePosWindows = true;
+  ScreenSizeHandler& handler = *bar_->ScreenSizeHandler1;
+  EXPECT_EQ(handler.Mode(), Timer::kModeMultiple);  // it looks by itself, too
+  handler.Check();
+  EXPECT_EQ(handler.Width, 1000);
+  EXPECT_EQ(bar_->Width(), 1000);  // the docked strip spans the screen
+  width = 640;                     // the big monitor is gone
+  handler.Event_Action();
+  EXPECT_EQ(handler.Width, 640);
+  EXPECT_EQ(bar_->Width(), 640);
+  AppEditorModule::AutoRePosWindows = autoPlace;
+  ScreenWindowModule::SetScreenSource(previous);
+}
+
+class BrowserListTest : public WinBarTest {
+ protected:
+  BrowserOpener& Bo() { return *bar_->pbViewInBrowser; }
+  std::vector<String> Menu() {
+    std::vector<String> texts;
+    for (const Ref<ConItem>& item : Bo().HCRoot->Items) texts.push_back(item->Text);
+    return texts;
+  }
+  // Chooses the menu item of that index, as the popup reports it.
+  void Choose(Integer index) {
+    Bo().HCRoot->SelectedItem = index;
+    Bo().Event_MenuChosen(Bo().HCRoot);
+  }
+  Ref<FolderItem> DocFile() {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "arbolet-preview.xml";
+    std::ofstream(path) << "<a/>";
+    return New<FolderItem>(path.string());
+  }
+  RecordingDesktopHost desktop;
+};
+
+TEST_F(BrowserListTest, TheStoredListReadsBackTrimmedAndTheMenuEndsWithTheEditItem) {
+  // No setting: the desktop's default application alone.
+  EXPECT_EQ(Bo().Paths, std::vector<String>{"xdg-open"});
+  EXPECT_EQ(Menu(), (std::vector<String>{"xdg-open", "-", "Edit Browser List..."}));
+  struct Case {
+    const char* stored;
+    std::vector<String> paths;
+    std::vector<String> captions;
+  } const cases[] = {
+      {"\r /usr/bin/firefox \r\r\t/opt/b/firefox\r/usr/bin/chromium ",
+       {"/usr/bin/firefox", "/opt/b/firefox", "/usr/bin/chromium"},
+       {"firefox", "firefox", "chromium"}},
+      {"/usr/bin/a\r/usr/bin/a", {"/usr/bin/a", "/usr/bin/a"}, {"/usr/bin/a", "/usr/bin/a"}},
+      {" \r \r", {}, {}},  // not empty, so no default entry
+  };
+  for (const Case& c : cases) {
+    AppEditorModule::SetPrefString("browseropener2", c.stored);
+    Bo().LoadFromPrefs();
+    Bo().RebuildMenu();
+    EXPECT_EQ(Bo().Paths, c.paths) << c.stored;
+    std::vector<String> menu = c.captions;
+    menu.insert(menu.end(), {"-", "Edit Browser List..."});
+    EXPECT_EQ(Menu(), menu) << c.stored;
+  }
+  // Stored with CR between entries; the empty list as the empty text.
+  Bo().Paths = {"/a", "/b"};
+  Bo().SaveToPrefs();
+  EXPECT_EQ(AppEditorModule::GetPrefString("browseropener2"), "/a\r/b");
+  Bo().Paths.clear();
+  Bo().SaveToPrefs();
+  EXPECT_EQ(AppEditorModule::GetPrefString("browseropener2"), "");
+}
+
+TEST_F(BrowserListTest, ListOperations) {
+  Bo().Paths = {"/1", "/2", "/3", "/4", "/5"};
+  EXPECT_EQ(Bo().IndexOf("/3", -1), 2);
+  EXPECT_EQ(Bo().IndexOf("/3", 2), -1);
+  EXPECT_EQ(Bo().IndexOf("/9", -1), -1);
+  Bo().MakeDefault(2);
+  EXPECT_EQ(Bo().Paths, (std::vector<String>{"/3", "/1", "/2", "/4", "/5"}));
+  Bo().RemoveItem(0);
+  EXPECT_EQ(Bo().Paths.front(), "/1");  // the former second entry is the default now
+  Bo().RemoveItem(9);                   // outside the list: nothing
+  EXPECT_EQ(Bo().Paths.size(), 4u);
+  // Without a titled document the browsers are greyed; the edit item never is.
+  Bo().RebuildMenu();
+  Bo().BOEnabled(false);
+  for (const Ref<ConItem>& item : Bo().HCRoot->Items)
+    EXPECT_EQ(item->Enabled, item->Text == "Edit Browser List..." || item->Text == "-") << item->Text;
+}
+
+TEST_F(BrowserListTest, ChoosingABrowserSavesFirstAndOpensTheFileInIt) {
+  Bo().Paths = {"xdg-open", "/usr/bin/fake-browser"};
+  Bo().RebuildMenu();
+  Ref<FakeDoc> doc = Doc();
+  Choose(1);  // untitled: nothing, not even a save
+  EXPECT_EQ(doc->saveCalls, 0);
+  doc->file = DocFile();
+  doc->saves = false;  // the save failed or was cancelled: no preview
+  Choose(1);
+  EXPECT_EQ(doc->saveCalls, 1);
+  EXPECT_TRUE(desktop.requests.empty());
+  doc->saves = true;
+  Choose(1);
+  Choose(0);  // the desktop's default application
+  EXPECT_EQ(desktop.requests,
+            (std::vector<String>{"openwith /usr/bin/fake-browser " + doc->file->NativePath(),
+                                 "open " + doc->file->NativePath()}));
+  Choose(-1);  // dismissed
+  EXPECT_EQ(desktop.requests.size(), 2u);
+}
+
+TEST_F(BrowserListTest, TheListWindowEditsTheButtonsList) {
+  ScriptedDialogs dialogs;
+  Bo().Paths = {"/usr/bin/one", "/usr/bin/two", "/usr/bin/three"};
+  Bo().RebuildMenu();
+  Choose(static_cast<Integer>(Bo().HCRoot->Items.size()) - 1);  // "Edit Browser List..."
+  Ref<WinBrowserOpener> w = WinBrowserOpener::Get();
+  ASSERT_TRUE(w->Visible());
+  EXPECT_EQ(w->Title(), "Open In Browser Setting");
+  ASSERT_EQ(w->ListBox1->ListCount(), 3);
+  EXPECT_FALSE(w->pbRemove->Enabled());
+  EXPECT_FALSE(w->pbDefault->Enabled());
+
+  // Make Default keeps the moved row selected and rebuilds the bar's menu at once.
+  w->ListBox1->SetListIndex(2);
+  EXPECT_TRUE(w->pbDefault->Enabled());
+  w->pbDefault->Push();
+  EXPECT_EQ(Bo().Paths, (std::vector<String>{"/usr/bin/three", "/usr/bin/one", "/usr/bin/two"}));
+  EXPECT_EQ(w->ListBox1->ListIndex(), 0);
+  EXPECT_EQ(Menu().front(), "three");
+
+  // Remove asks first; No keeps the row, Yes removes it; Delete asks the same.
+  dialogs.Queue(DialogAnswer::Button(2));
+  w->pbRemove->Push();
+  EXPECT_EQ(Bo().Paths.size(), 3u);
+  EXPECT_EQ(dialogs.requests.back().message, WinBrowserOpener::kAskRemove);
+  dialogs.Queue(DialogAnswer::Button(1));
+  EXPECT_FALSE(w->ListBox1_KeyDown(String(1, Keyboard::kDelete)));
+  EXPECT_EQ(Bo().Paths, (std::vector<String>{"/usr/bin/one", "/usr/bin/two"}));
+  EXPECT_EQ(Menu().size(), 4u);
+
+  // Add: a program listed already beeps; a new one goes last, not selected.
+  const Ref<FolderItem> doc = DocFile();
+  dialogs.Queue(DialogAnswer::Path(doc->NativePath()));
+  w->pbAddBrowser->Push();
+  EXPECT_EQ(Bo().Paths.back(), doc->NativePath());
+  dialogs.Queue(DialogAnswer::Path(doc->NativePath()));
+  w->pbAddBrowser->Push();
+  EXPECT_EQ(Bo().Paths.size(), 3u);
+  dialogs.Queue(DialogAnswer::Cancel());
+  w->pbAddBrowser->Push();
+  EXPECT_EQ(Bo().Paths.size(), 3u);
+  w->CloseWindow(true);
 }
 
 TEST(UpdateReplyTest, OnlyANumberIsCompared) {
@@ -332,12 +547,7 @@ TEST(DocumentCommandsTest, HostileNamesRunNothingExtra) {
   EXPECT_EQ(shell->ErrorCode(), 0);
   EXPECT_EQ(shell->Result(),
             doc.string() + "|" + dir.string() + "|" + hostile + "|" + hostile.substr(0, hostile.size() - 4));
-  // A preview with a browser that only prints its arguments.
-  Ref<Shell> preview =
-      AppEditorModule::ExecuteScript(DocumentCommands::Preview("/bin/echo", doc.string()), String());
   fs::current_path(cwd);
-  ASSERT_TRUE(preview);
-  EXPECT_EQ(preview->Result(), doc.string() + "\n");
   for (const char* f : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
   bool failed = false;
   EXPECT_EQ(DocumentCommands::ScriptReport(0, "", command, failed), "Script sucessful.");

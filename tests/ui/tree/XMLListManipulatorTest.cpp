@@ -187,13 +187,14 @@ TEST_F(XMLListTest, DeleteSelectsANeighbour) {
   EXPECT_EQ(host.beeps, 1);
 }
 
-TEST_F(XMLListTest, CopyJoinsTheSelectedMarkupsByTwoCRs) {
+TEST_F(XMLListTest, CopyJoinsTheSelectedMarkupsByTwoLineEnds) {
   Load("<r><a><x/></a><b/><c>t</c></r>");
   list->SetExpanded(0, true);
   Select({1, 2, 3});
   EXPECT_EQ(list->InternalCopyXML(), "<a>\r   <x/>\r</a>\r\r<b/>\r\r<c>t</c>");
   list->CopyXMLSelected();
-  EXPECT_EQ(MainClipboard::GetClipBoard(), "<a>\r   <x/>\r</a>\r\r<b/>\r\r<c>t</c>");
+  // On the desktop's clipboard the line ends are LF.
+  EXPECT_EQ(MainClipboard::GetClipBoard(), "<a>\n   <x/>\n</a>\n\n<b/>\n\n<c>t</c>");
 }
 
 TEST_F(XMLListTest, DuplicatePutsTheCopiesAfterTheLastSelected) {

@@ -134,20 +134,37 @@ bool Core::RouteKey(QObject* receiver, QKeyEvent* e) {
   const bool ctrlPeriod = e->key() == Qt::Key_Period && (e->modifiers() & Qt::ControlModifier);
   Control* target = w->Focus();
   if (Control* c = ControlOf(receiver)) target = c;
-  return Guard("KeyDown", [&] { return w->RouteKey(target, key, ctrlPeriod); });
+  Ref<Window> keep(w);
+  const bool wasShown = w->Visible() && !w->IsClosed();
+  const bool handled = Guard("KeyDown", [&] { return w->RouteKey(target, key, ctrlPeriod); });
+  if (handled && wasShown && (w->IsClosed() || !w->Visible())) closingKey = e->key();
+  return handled;
 }
 
 bool Core::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* e = static_cast<QKeyEvent*>(event);
+      // The key that closed an alert (its Return) never reaches the window behind it: the
+      // repeats of the key held down are dropped until it is let go.
+      if (closingKey != 0) {
+        if (e->key() == closingKey && e->isAutoRepeat()) return true;
+        closingKey = 0;
+      }
       TrackKey(e, true);
       return RouteKey(watched, e);
     }
-    case QEvent::KeyRelease:
-      TrackKey(static_cast<QKeyEvent*>(event), false);
+    case QEvent::KeyRelease: {
+      auto* e = static_cast<QKeyEvent*>(event);
+      TrackKey(e, false);
       routedKey = nullptr;  // the next press is a new event, wherever it lives
+      if (closingKey != 0 && e->key() == closingKey) {
+        if (e->isAutoRepeat()) return true;
+        closingKey = 0;
+        return true;
+      }
       return false;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       auto* e = static_cast<QMouseEvent*>(event);

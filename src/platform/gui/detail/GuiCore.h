@@ -30,6 +30,7 @@ class Core : public QObject {
   bool pointerKnown = false;
   const QEvent* routedKey = nullptr;  // the key event routed last
   QPointer<QObject> routedReceiver;   // (the widget may have gone since)
+  int closingKey = 0;                 // a key whose press closed its window, until let go
 
  private:
   Core();

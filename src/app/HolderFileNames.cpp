@@ -1,4 +1,4 @@
-#include "holders/HolderFileNames.h"
+#include "app/HolderFileNames.h"
 
 namespace HolderFileNames {
 

@@ -1,0 +1,224 @@
+// The document window with the property viewer, the tool bar and the diagnostics window,
+// in the assembled program: viewer edits undone by Edit > Undo, the source view's labels
+// and their click areas, the tool bar's check button and map-typing switch, Full Expand,
+// the View Settings redisplay, the contextual menu's Open File From Selection, and the
+// tree view's self-check reached through Windows > Object Counts.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "ProgramHarness.h"
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppShellHost.h"
+#include "app/MainDocumentMenu.h"
+#include "app/MainPropertyViewer.h"
+#include "platform/gui/WindowList.h"
+#include "ui/common/XCMMData.h"
+#include "ui/document/TreeRowsSupport.h"
+#include "ui/document/WinXHTMLEditor.h"
+#include "ui/properties/WinPropertyViewer.h"
+#include "ui/toolbar/WinBar.h"
+
+namespace program {
+namespace {
+
+using treerows::RowOf;
+using treerows::SelectOnly;
+
+class DocumentWindowTest : public ProgramTest {
+ protected:
+  Ref<WinXHTMLEditor> Document() const { return TryCast<WinXHTMLEditor>(Front()); }
+  // A press and release on the control, as a click does.
+  void Click(const Ref<Control>& control, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* widget = control->Widget();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent e(type, QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)), Qt::LeftButton, buttons, mods);
+      QApplication::sendEvent(widget, &e);
+    }
+    Pump();
+  }
+};
+
+TEST_F(DocumentWindowTest, ARenameInThePropertyViewerIsUndoneByEditUndo) {
+  const std::string original = "<?xml version=\"1.0\"?>\n<doc><p>one</p><p>two</p></doc>\n";
+  const auto path = WriteDoc("r.xml", original);
+  ASSERT_TRUE(Start({path.string()}));
+  Ref<WinXHTMLEditor> w = Document();
+  ASSERT_TRUE(w);
+  if (!MainPropertyViewer::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+  w->lbMain->SetExpanded(RowOf(w, "doc"), true);
+  SelectOnly(w, RowOf(w, "p"));
+  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
+  ASSERT_TRUE(viewer);
+  ASSERT_FALSE(IsEnabled("EditUndo"));
+  // What Save As writes of the document as read, before any edit.
+  const auto before = DocsDir() / "before.xml";
+  dialogs.Queue(DialogAnswer::Path(before.string()));
+  ASSERT_TRUE(Choose("FileSaveAs"));
+  ASSERT_FALSE(ReadFile(before).empty());
+
+  viewer->efEleName->SetFocus();
+  viewer->efEleName->SetText("q");
+  viewer->ClearFocus();
+  Pump();
+  ASSERT_GE(RowOf(w, "q"), 0);
+  EXPECT_TRUE(IsEnabled("FileSave"));
+  ASSERT_TRUE(IsEnabled("EditUndo"));
+
+  // Duplicate after the rename: each Undo takes back one of them.
+  Activate(w);
+  SelectOnly(w, RowOf(w, "q"));
+  ASSERT_TRUE(Choose("ToolsDuplicate"));
+  ASSERT_TRUE(Choose("EditUndo"));
+  EXPECT_GE(RowOf(w, "q"), 0);
+  ASSERT_TRUE(Choose("EditUndo"));
+  EXPECT_LT(RowOf(w, "q"), 0);
+  EXPECT_FALSE(IsEnabled("FileSave"));
+
+  // What Save As writes now is what it wrote before the edits.
+  const auto copy = DocsDir() / "copy.xml";
+  dialogs.Queue(DialogAnswer::Path(copy.string()));
+  ASSERT_TRUE(Choose("FileSaveAs"));
+  EXPECT_EQ(ReadFile(copy), ReadFile(before));
+}
+
+TEST_F(DocumentWindowTest, TheSourceViewsLabelsHoldTheTextsNumbersAndTheBarsLabelsAreClickable) {
+  // Text that does not parse opens in the source view.
+  const auto path = WriteDoc("s.xml", "<a>\n<b>\n");
+  ASSERT_TRUE(Start({path.string()}));
+  Ref<WinXHTMLEditor> w = Document();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->ModeIsSource);
+  EXPECT_EQ(w->lblBytes->Text(), "Bytes: 8");
+  EXPECT_EQ(w->lblLines->Text(), "Lines: 3");
+  const Ref<WinBar> bar = ToolBar::Bar();
+  EXPECT_TRUE(bar->lblSelByte->Visible());
+  EXPECT_TRUE(bar->lblSelLine->Visible());
+
+  dialogs.Queue(DialogAnswer::Text("2"));
+  Click(bar->btlblSel);
+  EXPECT_EQ(Messages(dialogs).back(), "Go to line number...");
+  dialogs.Queue(DialogAnswer::Text("4"));
+  Click(bar->btLblSelByte);
+  EXPECT_EQ(Messages(dialogs).back(), "Go to byte number...");
+  EXPECT_EQ(w->efMain->SelStart(), 3);
+  EXPECT_EQ(bar->lblSelByte->Text(), "Byte: 4, for 1");
+
+  // Emptied text: Check and Clean go off with it.
+  ASSERT_TRUE(Choose("EditSelectAll"));
+  w->efMain->SetSelText("");
+  Pump();
+  EXPECT_EQ(w->lblBytes->Text(), "Bytes: 0");
+  EXPECT_FALSE(IsEnabled("ToolsValidateWithoutDTD"));
+  EXPECT_FALSE(IsEnabled("ToolsCleanXML"));
+  EXPECT_FALSE(bar->pbTick->Enabled());
+}
+
+TEST_F(DocumentWindowTest, FullExpandWithNothingSelectedOpensEveryRow) {
+  const auto path = WriteDoc("e.xml", "<doc><a><b><c/></b></a><d><e/></d></doc>\n");
+  ASSERT_TRUE(Start({path.string()}));
+  Ref<WinXHTMLEditor> w = Document();
+  ASSERT_TRUE(w);
+  SelectOnly(w, -1);
+  ASSERT_TRUE(Choose("ToolsExpandAll"));
+  for (const char* name : {"doc", "a", "b", "c", "d", "e"}) EXPECT_GE(RowOf(w, name), 0) << name;
+}
+
+TEST_F(DocumentWindowTest, OptionClickOnTheCheckButtonTestsWellFormednessOnly) {
+  const auto path = WriteDoc("v.xml",
+                             "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a EMPTY>]>\n<a><undeclared/></a>\n");
+  ASSERT_TRUE(Start({path.string()}));
+  ASSERT_TRUE(Document());
+  const Ref<WinBar> bar = ToolBar::Bar();
+  ASSERT_TRUE(bar->pbTick->Enabled());
+  Click(bar->pbTick, Qt::AltModifier);
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "Your XML is a well-formed document.");
+  Click(bar->pbTick);
+  EXPECT_NE(CurrentAppShellHost().MessageWindowText(), "Your XML is a well-formed document.");
+}
+
+TEST_F(DocumentWindowTest, TheMapTypingButtonSetsTheDefaultOfTheNextDocument) {
+  const auto path = WriteDoc("m.xml", "<a/>\n");
+  ASSERT_TRUE(Start({path.string()}));
+  Ref<WinXHTMLEditor> w = Document();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  const Boolean before = w->MapTyping;
+  const Ref<WinBar> bar = ToolBar::Bar();
+  ASSERT_TRUE(bar->pbMapTyping->Enabled());
+  Click(bar->pbMapTyping);
+  EXPECT_NE(w->MapTyping, before);
+  ASSERT_TRUE(Choose("FileNew"));
+  Ref<WinXHTMLEditor> fresh = Document();
+  ASSERT_TRUE(fresh);
+  ASSERT_NE(fresh.Get(), w.Get());
+  EXPECT_EQ(fresh->MapTyping, w->MapTyping);
+}
+
+TEST_F(DocumentWindowTest, HideCommentsKeepsTheOpenAndSelectedRows) {
+  const auto path = WriteDoc("h.xml", "<doc><!--note--><a><b/></a><c/></doc>\n");
+  ASSERT_TRUE(Start({path.string()}));
+  Ref<WinXHTMLEditor> w = Document();
+  ASSERT_TRUE(w);
+  w->lbMain->SetExpanded(RowOf(w, "doc"), true);
+  w->lbMain->SetExpanded(RowOf(w, "a"), true);
+  SelectOnly(w, RowOf(w, "c"));
+  ASSERT_TRUE(Choose("ViewSettingsHideComments"));
+  EXPECT_GE(RowOf(w, "b"), 0);
+  Array<TreeVarRef> selected;
+  w->lbMain->GetSelected(selected);
+  ASSERT_EQ(selected.Count(), 1);
+  EXPECT_EQ(selected[0]->Text.ToString(), "c");
+  ASSERT_TRUE(Choose("ViewSettingsHideComments"));
+  EXPECT_GE(RowOf(w, "b"), 0);
+}
+
+TEST_F(DocumentWindowTest, TheContextualMenuOffersTheFileNamedByTheSourceSelection) {
+  WriteDoc("other.xml", "<o/>\n");
+  const auto path = WriteDoc("c.xml", "<a href=\"other.xml\"/>\n");
+  ASSERT_TRUE(Start({path.string()}));
+  Ref<WinXHTMLEditor> w = Document();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  const Integer at = static_cast<Integer>(w->efMain->Text().find("other.xml"));
+  ASSERT_GE(at, 0);
+  w->efMain->SetFocus();
+  w->efMain->ChangeSelection(at, 9);
+  Pump();
+  const Ref<XCMMData> shared = TryCast<XCMMData>(AppEditorModule::XCMM);
+  ASSERT_TRUE(shared);
+  shared->Build(*w->CMMLBMain);
+  const Ref<MenuItem> open = Item("MenuSelOpenFile");
+  ASSERT_TRUE(open);
+  Ref<ConItem> entry;
+  for (const Ref<ConItem>& item : shared->ConItemsFlat)
+    if (item->UserData.Get() == open.Get()) entry = item;
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->Text, "Open file 'other.xml'");
+  EXPECT_TRUE(entry->Visible);
+}
+
+TEST_F(DocumentWindowTest, ObjectCountsMakeTheTreeViewsSelfCheckReachable) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Choose("FileNew"));
+  Ref<WinXHTMLEditor> before = Document();
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(before->cbDebug->Visible());
+  ASSERT_TRUE(Choose("WindowsObjectCounts"));
+  EXPECT_TRUE(WindowTitled("Runtime Object Info"));
+  ASSERT_TRUE(Choose("FileNew"));
+  Ref<WinXHTMLEditor> w;
+  for (Integer i = 0; i < WindowCount() && !w; ++i)
+    if (Ref<WinXHTMLEditor> doc = TryCast<WinXHTMLEditor>(WindowAt(i)); doc && doc != before) w = doc;
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->cbDebug->Visible());
+  EXPECT_TRUE(w->cbDebug->Value());
+  EXPECT_TRUE(w->lbMain->UseDebugTreeStructure);
+  ASSERT_TRUE(w->pbDebug->Visible());
+  Click(w->pbDebug);
+  EXPECT_EQ(Messages(dialogs).back(), "All internal Arbolet data structures appear to be in perfect shape!");
+}
+
+}  // namespace
+}  // namespace program

@@ -1,0 +1,219 @@
+// Writing a tree back over the text it was read from: an unedited document is written as
+// the bytes it was read from, in either white-space mode; an edit changes only the edited
+// node's bytes; new, moved and deleted nodes take their neighbours' layout and never
+// bring back bytes of a node that is gone.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ParseTestSupport.h"
+#include "xml/SaveFidelityFixtures.h"
+
+using namespace parsetest;
+using savefidelity::FindElement;
+
+namespace {
+
+std::vector<std::filesystem::path> Fixtures() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(ARBOLET_FIXTURES_DIR) + "/save-fidelity"))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A parse bound to its text, as the document window holds it.
+struct Bound {
+  Parsed parsed;
+  Tessel source;
+  std::uint32_t number = 0;
+};
+
+Bound ParseBound(const std::string& text, bool keepWhite) {
+  Bound b;
+  b.source = Tessel(text);
+  b.parsed.doc = New<XML_Element>();
+  b.parsed.doc->Parse(b.source, keepWhite, nullptr, b.parsed.err, nullptr);
+  b.number = XML_Element::NewSourceNumber();
+  if (b.parsed) b.parsed.doc->BindSource(b.number);
+  return b;
+}
+
+std::string Write(Bound& b, bool keepWhite, const XMLIntegerArrayRef& positions = nullptr) {
+  FastString out;
+  EXPECT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number, keepWhite ? 0 : 2, ' ',
+                                                keepWhite ? Tessel() : Tessel("\n"), positions, out));
+  return out.GetResult().ToString();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines of after that differ from before's, which must have as many lines.
+std::vector<std::string> ChangedLines(const std::string& before, const std::string& after) {
+  const auto a = Lines(before);
+  const auto b = Lines(after);
+  EXPECT_EQ(a.size(), b.size()) << after;
+  std::vector<std::string> changed;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) changed.push_back(b[i]);
+  return changed;
+}
+
+}  // namespace
+
+TEST_F(ParseTest, UneditedDocumentIsWrittenAsItWasRead) {
+  const auto files = Fixtures();
+  ASSERT_GE(files.size(), 4u);
+  for (const bool keepWhite : {false, true}) {
+    for (const auto& file : files) {
+      SCOPED_TRACE(file.filename().string() + (keepWhite ? " keep" : " ignore"));
+      const std::string source = ReadFixture(file);
+      Bound b = ParseBound(source, keepWhite);
+      ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+      EXPECT_EQ(Write(b, keepWhite), source);
+    }
+  }
+}
+
+TEST_F(ParseTest, ChangedAttributeChangesOnlyItsLine) {
+  struct Case {
+    const char* file;
+    const char* element;
+    const char* attribute;
+    const char* expectedLine;
+  };
+  const Case cases[] = {
+      {"page.xhtml", "meta", "content", R"(    <meta http-equiv="Content-Type" content="changed" />)"},
+      {"page.xhtml", "h1", "id", R"(    <h1 id="changed">Prices</h1>)"},
+      {"page.xhtml", "img", "alt", R"(    <p>Prices start at &#8364;5 <img src="euro.png" alt="changed" /></p>)"},
+      {"book.xml", "book", "lang", R"(<book id="b1" lang="changed">)"},
+      {"crlf.xml", "item", "n", "  <item n=\"changed\">first</item>\r"},
+  };
+  for (const bool keepWhite : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + " " + c.element + (keepWhite ? " keep" : " ignore"));
+      const std::string source =
+          savefidelity::Fixture(c.file);
+      Bound b = ParseBound(source, keepWhite);
+      ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+      XML_Element* e = FindElement(b.parsed.doc, c.element);
+      ASSERT_NE(e, nullptr);
+      e->AttribAlter(Tessel(c.attribute), Tessel("changed"));
+      EXPECT_EQ(ChangedLines(source, Write(b, keepWhite)), std::vector<std::string>{c.expectedLine});
+    }
+  }
+}
+
+TEST_F(ParseTest, EditedTextAndStructureKeepTheRestOfTheLayout) {
+  const std::string source = "<ul>\n  <li>one</li>\n  <li>two</li>\n  <li>three</li>\n</ul>\n";
+  {
+    SCOPED_TRACE("edited text");
+    Bound b = ParseBound(source, false);
+    FindElement(b.parsed.doc, "li")->Child[0]->Text = Tessel("uno");
+    EXPECT_EQ(Write(b, false), "<ul>\n  <li>uno</li>\n  <li>two</li>\n  <li>three</li>\n</ul>\n");
+  }
+  {
+    SCOPED_TRACE("deleted first, middle and last");
+    for (const Integer gone : {0, 1, 2}) {
+      Bound b = ParseBound(source, false);
+      XML_Element* ul = FindElement(b.parsed.doc, "ul");
+      ul->ElementDelete(gone);
+      std::string expected = source;
+      const char* texts[] = {"  <li>one</li>\n", "  <li>two</li>\n", "  <li>three</li>\n"};
+      expected.erase(expected.find(texts[gone]), std::string(texts[gone]).size());
+      EXPECT_EQ(Write(b, false), expected) << gone;
+    }
+  }
+  {
+    SCOPED_TRACE("new elements first, between and last");
+    Bound b = ParseBound(source, false);
+    XML_Element* ul = FindElement(b.parsed.doc, "ul");
+    for (const Integer at : {3, 1, 0}) {
+      auto li = New<XML_Element>();
+      li->Initialise(Tessel("li"), false);
+      li->AddText(Tessel("new"));
+      ul->InsertAsMyChild(at, li);
+    }
+    EXPECT_EQ(Write(b, false),
+              "<ul>\n  <li>new</li>\n  <li>one</li>\n  <li>new</li>\n  <li>two</li>\n  <li>three</li>\n"
+              "  <li>new</li>\n</ul>\n");
+  }
+  {
+    SCOPED_TRACE("moved");
+    Bound b = ParseBound(source, false);
+    XML_Element* ul = FindElement(b.parsed.doc, "ul");
+    ul->MoveChild(2, 0, false);
+    EXPECT_EQ(Write(b, false), "<ul>\n  <li>three</li>\n  <li>one</li>\n  <li>two</li>\n</ul>\n");
+  }
+  {
+    SCOPED_TRACE("new element with children is indented as its line");
+    Bound b = ParseBound(source, false);
+    XML_Element* ul = FindElement(b.parsed.doc, "ul");
+    auto li = New<XML_Element>();
+    li->Initialise(Tessel("li"), false);
+    li->NewElementChild("b")->AddText(Tessel("x"));
+    li->NewElementChild("i")->AddText(Tessel("y"));
+    ul->AppendAsMyChild(li);
+    EXPECT_EQ(Write(b, false),
+              "<ul>\n  <li>one</li>\n  <li>two</li>\n  <li>three</li>\n  <li>\n    <b>x</b>\n    <i>y</i>\n"
+              "  </li>\n</ul>\n");
+  }
+}
+
+TEST_F(ParseTest, MixedContentGainsNoWhiteSpace) {
+  const std::string source = "<p>Prices from 5 <img src=\"e.png\" /></p>";
+  Bound b = ParseBound(source, false);
+  XML_Element* p = FindElement(b.parsed.doc, "p");
+  p->NewElementChild("br");
+  EXPECT_EQ(Write(b, false), "<p>Prices from 5 <img src=\"e.png\" /><br/></p>");
+}
+
+TEST_F(ParseTest, ATreeFromAnotherTextIsWrittenAnew) {
+  const std::string source = "<a>\n  <b x=\"1\"/>\n</a>\n";
+  Bound b = ParseBound(source, false);
+  Bound other = ParseBound("<c>\n      <d/>\n</c>", false);
+  // A node of the other text, copied in with its offsets, is not taken for one of this text.
+  XML_Element* d = FindElement(other.parsed.doc, "d");
+  auto copy = New<XML_Element>();
+  copy->Copy(XML_ElementRef(d));
+  copy->Span = d->Span;
+  FindElement(b.parsed.doc, "a")->AppendAsMyChild(copy);
+  EXPECT_EQ(Write(b, false), "<a>\n  <b x=\"1\"/>\n  <d/>\n</a>\n");
+  // Bound to another number, the tree is written as Render writes it.
+  FastString out;
+  ASSERT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number + 1000, 2, ' ', Tessel("\n"), nullptr, out));
+  FastString anew;
+  ASSERT_TRUE(b.parsed.doc->Render(2, 0, ' ', Tessel("\n"), false, 0, nullptr, nullptr, anew));
+  EXPECT_EQ(out.GetResult().ToString(), anew.GetResult().ToString());
+}
+
+TEST_F(ParseTest, KeptSourcePositionsMatchTheNodes) {
+  const std::string source = ReadFixture(std::string(ARBOLET_FIXTURES_DIR) + "/save-fidelity/page.xhtml");
+  Bound b = ParseBound(source, false);
+  auto li = New<XML_Element>();
+  li->Initialise(Tessel("li"), false);
+  li->NewElementChild("b");
+  FindElement(b.parsed.doc, "ul")->AppendAsMyChild(li);
+  auto table = New<XMLIntegerArray>();
+  const std::string written = Write(b, false, table);
+  TreeVarRef list = b.parsed.doc->ListAllProgenyFlat();
+  // One entry per node below the document node, then the end.
+  ASSERT_EQ(table->Data.Count(), list->UboundChild() + 1);
+  for (Integer i = 1; i <= list->UboundChild(); ++i) {
+    const Integer at = table->Data[i - 1];
+    ASSERT_LT(at, static_cast<Integer>(written.size()));
+    const TreeVar* n = list->Child[i].Get();
+    if (dynamic_cast<const XML_Element*>(n)) {
+      EXPECT_EQ(written[static_cast<std::size_t>(at)], '<') << i;
+    }
+  }
+  EXPECT_EQ(table->Data[table->Data.Count() - 1], static_cast<Integer>(written.size()));
+}

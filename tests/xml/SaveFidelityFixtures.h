@@ -1,0 +1,57 @@
+// The files of the save-fidelity fixture folder and the helpers their tests share: the bytes
+// of a fixture, ASCII text in the fixture's encoding, and a tree's first element of a name.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "xml/XML_Element.h"
+
+namespace savefidelity {
+
+inline std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(ARBOLET_FIXTURES_DIR) + "/save-fidelity/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The file name of a fixture without its folder.
+inline std::string LocalName(const std::string& fixture) { return fixture.substr(fixture.find_last_of('/') + 1); }
+
+// ASCII text in the bytes of the fixture's encoding (UTF-16LE for the UTF-16 one).
+inline std::string InEncoding(const std::string& fixture, const std::string& ascii) {
+  if (fixture.find("utf16") == std::string::npos) return ascii;
+  std::string out;
+  for (const char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+// bytes with the first occurrence of before (ASCII, in the fixture's encoding) replaced by
+// after; empty when before is not there.
+inline std::string Replaced(const std::string& fixture, std::string bytes, const std::string& before,
+                            const std::string& after) {
+  const std::string from = InEncoding(fixture, before);
+  const std::size_t at = bytes.find(from);
+  if (at == std::string::npos) return std::string();
+  return bytes.replace(at, from.size(), InEncoding(fixture, after));
+}
+
+// The first element named name below doc, in document order; nil when none.
+inline XML_Element* FindElement(const XML_ElementRef& doc, const std::string& name) {
+  std::vector<TreeVar*> stack{doc.Get()};
+  while (!stack.empty()) {
+    TreeVar* n = stack.back();
+    stack.pop_back();
+    if (auto* e = dynamic_cast<XML_Element*>(n); e && e->Text.ToString() == name) return e;
+    for (Integer i = n->UboundChild(); i >= 0; --i) stack.push_back(n->Child[i].Get());
+  }
+  return nullptr;
+}
+
+}  // namespace savefidelity

@@ -1,0 +1,20 @@
+# Run by cmake --install: writes the desktop entry with the installed program's path in
+# its Exec line. The path is quoted the desktop-entry way: inside the quotes \ " ` $ take a
+# backslash, and every backslash is doubled once more because the value is a string.
+set(_program "${CMAKE_INSTALL_PREFIX}/${ARBOLET_BINDIR}/arbolet")
+if(IS_ABSOLUTE "${ARBOLET_BINDIR}")
+  set(_program "${ARBOLET_BINDIR}/arbolet")
+endif()
+string(REPLACE "\\" "\\\\" _quoted "${_program}")
+string(REPLACE "\"" "\\\"" _quoted "${_quoted}")
+string(REPLACE "`" "\\`" _quoted "${_quoted}")
+string(REPLACE "$" "\\$" _quoted "${_quoted}")
+string(REPLACE "\\" "\\\\" _quoted "${_quoted}")
+file(READ "${ARBOLET_DESKTOP_IN}" _entry)
+string(REPLACE "@EXEC@" "\"${_quoted}\"" _entry "${_entry}")
+set(_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${ARBOLET_APPLICATIONS_DIR}")
+if(IS_ABSOLUTE "${ARBOLET_APPLICATIONS_DIR}")
+  set(_dir "$ENV{DESTDIR}${ARBOLET_APPLICATIONS_DIR}")
+endif()
+message(STATUS "Installing: ${_dir}/arbolet.desktop")
+file(WRITE "${_dir}/arbolet.desktop" "${_entry}")
