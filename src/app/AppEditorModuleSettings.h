@@ -4,6 +4,8 @@
 // setting has before the preferences are read.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/gui/Color.h"
 #include "platform/runtime/Types.h"
 
@@ -67,8 +69,11 @@ extern Boolean SourceIndentIsTab;
 extern Boolean SourceIndentTabTrick;
 extern Boolean TreeViewKeepSelection;
 extern Boolean AutoRePosWindows;
-// Undo levels of the tree view; -1: no limit but free memory.
+// Undo levels of the tree view; -1: no limit but free memory. Snapshots also stay within
+// a memory budget (kUndoBudgetBytes), the oldest going first.
 extern Integer MaxXMLUndos;
+inline constexpr Integer kDefaultUndoLevels = 50;
+inline constexpr std::size_t kUndoBudgetBytes = 256u << 20;
 // The source view's indent unit, in characters.
 extern Integer SourceViewIndent;
 // Where tree-view insertions go: 0 inside at the start, 1 inside at the end, 2 before,

@@ -179,10 +179,11 @@ void Main::Event_Open() {
       if (Ref<Window> viewer = PropertyViewer()) viewer->Hide();
       opened_ = true;
     }
-    // Documents named on the command line open next; no empty one is made for them.
+    // Documents named on the command line open next; no empty one is made for them, nor
+    // when the preferences say to do nothing at start-up.
     if (!FindWinXHTMLEditor() && !documentsHandedOver_) {
       Step("NewDoc");
-      NewDoc();
+      if (OnStartUp != 0) NewDoc();
       if (AppWindowsHost::MakeQuitTimer) lol = AppWindowsHost::MakeQuitTimer();
     }
     MenuDispatch::UpdateMenus();

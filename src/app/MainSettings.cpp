@@ -8,6 +8,7 @@
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/MainCore.h"
+#include "platform/gui/Fonts.h"
 #include "platform/runtime/TextEncoding.h"
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncodingStuff.h"
@@ -154,25 +155,30 @@ void SetDefaults() {
   MainTextColor = kBlack;
   MainTextBackColor = kWhite;
   MainCore::DefaultColors();
-  MainTextFont = "Monaco";
+  // The desktop's own monospace font at its usual size.
+  MainTextFont = SystemFixedFontName();
   LoadAddresses();
-  MainTextSize = 9;
+  MainTextSize = SystemFixedFontSize();
   ShowHelpDescs = true;
   MainCore::MaxRMenuSize = 15;
   SetPrefSaveLines(1);
   ViewIgnoreWhiteSpace = TreeViewText = TreeViewAttributes = true;
   SourceViewIndent = 3;
-  OpenFileInTree = MainMapTyping = FastDTDParse = true;
+  OpenFileInTree = FastDTDParse = true;
+  // Typing in the source view types the characters; mapping them to entities is a switch.
+  MainMapTyping = false;
   ViewHideComments = false;
   InsertWhere = 0;
   SelectInsertedElement = ToolTipsEnabled = true;
   SourceValPeriod = 1000;
-  MaxXMLUndos = 5;
+  MaxXMLUndos = kDefaultUndoLevels;
   TreeViewKeepSelection = true;
   AutoRePosWindows = true;
   TreeViewInlineElements = false;
   StyleSourceEditor = ColourSourceByDefault;
-  EncodingStuff::AssumedUTFIn = BetterEncodingStuff::Item(6);
+  // Text without a declaration that is not UTF-8 is read as UTF-8 repaired, as this desktop
+  // writes it.
+  EncodingStuff::AssumedUTFIn = BetterEncodingStuff::UTF8();
   MainCore::WritePrefs();
 }
 
@@ -191,6 +197,11 @@ void LoadStoredSettings() {
   // The other keys in this order, which is where missing ones are appended.
   Load({"textsize", "ViewHideNameSpaces", "sourceValPeriod", "rmenusize", "maxundos", "onstartup",
         "textfont"});
+  // A font this desktop lacks (the older files name "Monaco") becomes its monospace font.
+  if (!FontAvailable(MainTextFont)) {
+    MainTextFont = SystemFixedFontName();
+    if (MainTextSize < SystemFixedFontSize()) MainTextSize = SystemFixedFontSize();
+  }
   ShowHelpDescs = true;
   Load({"ToolTipsEnabled", "sourceindentistab", "viewattrib", "viewtext", "hidecomments", "selinserted",
         "TreeViewKeepSelection", "treeviewinlineelements", "insertwhere", "colorsyntax", "ignorewhite",
@@ -203,7 +214,7 @@ void LoadStoredSettings() {
   LoadAddresses();
   const String encodingName = GetPrefString("defenc");
   Ref<BetterEncoding> encoding = encodingName.empty() ? nullptr : BetterEncodingStuff::Get(encodingName);
-  EncodingStuff::AssumedUTFIn = encoding ? encoding : BetterEncodingStuff::Get(Encodings::MacRoman());
+  EncodingStuff::AssumedUTFIn = encoding ? encoding : BetterEncodingStuff::UTF8();
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ const Menu::Row kMenu1[] = {
     {"FileTouch", "Touch", "", kItem, false},
     {"UntitledMenu19", "-", "", kItem, false},
     {"FileGetInfo", "Get Info", "Cmd+I", kItem, false},
-    {"FileShowFileInFinder", "Show File In Finder...", "Cmd+Option+F", kItem, false},
+    {"FileShowFileInFinder", "Show File In File Manager...", "Cmd+Option+F", kItem, false},
     {"ToolsShowInBrowser", "Show In Browser", "Cmd+Option+B", kItem, false},
     {"UntitledMenu18", "-", "", kItem, false},
     {"ToolsSetFileType", "Set Creator To Arbolet", "", kItem, false},
@@ -148,6 +148,8 @@ Menu::Menu() {
   Untitled5();
   Untitled6();
   Untitled7();
+  // Redo also answers the key this desktop's programs use for it.
+  if (Ref<MenuItem> redo = Lookup("EditRedo")) redo->SetAlternateShortcut("Cmd+Y");
 }
 
 namespace {

@@ -130,10 +130,10 @@ void DefaultInProcessSetUp() {
     }
   }
   // Files are read with the default encoding the running program would take: the one the
-  // preferences name, else Mac Roman.
+  // preferences name, else UTF-8.
   Ref<BetterEncoding> encoding =
       defaultEncoding.empty() ? nullptr : BetterEncodingStuff::Get(defaultEncoding);
-  EncodingStuff::AssumedUTFIn = encoding ? encoding : BetterEncodingStuff::Get(Encodings::MacRoman());
+  EncodingStuff::AssumedUTFIn = encoding ? encoding : BetterEncodingStuff::UTF8();
   MainDTD::BuildDTDMatching(matches);
   InstallValidationHost(&host);
 }

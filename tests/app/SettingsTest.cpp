@@ -2,7 +2,9 @@
 #include "AppTestSupport.h"
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleValues.h"
 #include "app/MainCore.h"
+#include "platform/gui/Fonts.h"
 #include "platform/runtime/TextEncoding.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
@@ -50,14 +52,52 @@ TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
   Start();
   EXPECT_TRUE(MainCore::PrefsRead);
   EXPECT_FALSE(std::filesystem::exists(PrefPath()));  // not before quit
-  EXPECT_EQ(MainTextFont, "Monaco");
+  // This desktop's defaults: its monospace font at its usual size, typing that types,
+  // UTF-8, LF, a deeper undo, nothing made at start-up.
+  EXPECT_EQ(MainTextFont, SystemFixedFontName());
+  EXPECT_FALSE(MainTextFont.empty());
+  EXPECT_EQ(MainTextSize, SystemFixedFontSize());
+  EXPECT_GE(MainTextSize, 10);
+  EXPECT_FALSE(MainMapTyping);
+  EXPECT_EQ(MaxXMLUndos, 50);
+  EXPECT_EQ(MainCore::OnStartUp, 0);
   EXPECT_EQ(cListDarkBlue, RGB(61, 128, 223));
   EXPECT_EQ(MainCore::MaxRMenuSize, 15);
   EXPECT_EQ(lPrefSaveLines, 1);
   EXPECT_TRUE(StyleSourceEditor);
-  EXPECT_EQ(EncodingStuff::AssumedUTFIn, BetterEncodingStuff::Item(6));
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn, BetterEncodingStuff::UTF8());
   MainCore::WritePrefs();
-  EXPECT_EQ(ReadBytes(PrefPath()), Fixture("defaults.prf"));
+  // The fixture holds the file's layout; the values above are this desktop's.
+  String expected = Fixture("defaults.prf");
+  const auto replace = [&](const String& from, const String& to) {
+    const std::size_t at = expected.find(from);
+    ASSERT_NE(at, String::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("<textfont>Monaco</textfont>", "<textfont>" + SystemFixedFontName() + "</textfont>");
+  replace("<textsize>9</textsize>", "<textsize>" + IntStr(SystemFixedFontSize()) + "</textsize>");
+  replace("<maptyping>true</maptyping>", "<maptyping>false</maptyping>");
+  replace("<maxundos>5</maxundos>", "<maxundos>50</maxundos>");
+  replace("<defenc>Mac Roman (MACINTOSH)</defenc>",
+          "<defenc>" + BetterEncodingStuff::UTF8()->Name() + "</defenc>");
+  EXPECT_EQ(ReadBytes(PrefPath()), expected);
+}
+
+TEST_F(SettingsTest, AFontThisDesktopLacksBecomesItsMonospaceFontAndOldValuesStillRead) {
+  // An older file: the Mac's font, size and encoding, map typing on.
+  Start(
+      "<textfont>Monaco</textfont>\r<textsize>9</textsize>\r<maptyping>true</maptyping>\r"
+      "<defenc>" +
+      MacRomanName() + "</defenc>\r<maxundos>5</maxundos>");
+  EXPECT_EQ(MainTextFont, SystemFixedFontName());
+  EXPECT_EQ(MainTextSize, std::max<Integer>(9, SystemFixedFontSize()));
+  EXPECT_TRUE(MainMapTyping);
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), MacRomanName());
+  EXPECT_EQ(MaxXMLUndos, 5);
+  // An installed font stays, at its size.
+  Start("<textfont>" + SystemFixedFontName() + "</textfont>\r<textsize>9</textsize>");
+  EXPECT_EQ(MainTextFont, SystemFixedFontName());
+  EXPECT_EQ(MainTextSize, 9);
 }
 
 TEST_F(SettingsTest, AFileSurvivesStartAndQuitByteForByte) {
@@ -86,9 +126,9 @@ TEST_F(SettingsTest, MissingKeysReadTheirDefaultsAndAreAppendedInReadingOrder) {
   EXPECT_EQ(cListBlack, RGB(94, 58, 0));  // no colours at all: the defaults
   EXPECT_EQ(MainTextBackColor, RGB(255, 255, 255));
   EXPECT_EQ(MainTextColor, RGB(0, 0, 0));
-  EXPECT_EQ(MainTextFont, "");
+  EXPECT_EQ(MainTextFont, SystemFixedFontName());
   EXPECT_EQ(lPrefSaveLines, 0);
-  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), MacRomanName());
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), BetterEncodingStuff::UTF8()->Name());
   const std::vector<String> expected = {"other",
                                         "textsize",
                                         "ViewHideNameSpaces",
@@ -134,13 +174,13 @@ TEST_F(SettingsTest, ListColoursTakeTheDefaultsOnlyWhenAllEightAreBlack) {
 
 TEST_F(SettingsTest, ValuesThatAreIgnoredOrClampedAreStoredCorrected) {
   Start("<defenc>No Such Encoding</defenc>\r<Lines>5</Lines>\r<desc>false</desc>");
-  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), MacRomanName());
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), BetterEncodingStuff::UTF8()->Name());
   EXPECT_EQ(lPrefSaveLines, 5);
   EXPECT_EQ(PrefSaveLines(), 2);
   EXPECT_TRUE(ShowHelpDescs);
   MainCore::WritePrefs();
   InitXMLPrefs(MainCore::kPrefFileName);
-  EXPECT_EQ(GetPrefString("defenc"), MacRomanName());
+  EXPECT_EQ(GetPrefString("defenc"), BetterEncodingStuff::UTF8()->Name());
   EXPECT_EQ(GetPrefInteger("Lines"), 2);
   EXPECT_EQ(GetPrefString("desc"), "true");
 }

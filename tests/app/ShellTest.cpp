@@ -52,7 +52,7 @@ const Row kMenuTable[] = {
     {1, "FileTouch", "Touch", ""},
     {1, "UntitledMenu19", "-", ""},
     {1, "FileGetInfo", "Get Info", "Cmd+I"},
-    {1, "FileShowFileInFinder", "Show File In Finder...", "Cmd+Option+F"},
+    {1, "FileShowFileInFinder", "Show File In File Manager...", "Cmd+Option+F"},
     {1, "ToolsShowInBrowser", "Show In Browser", "Cmd+Option+B"},
     {1, "UntitledMenu18", "-", ""},
     {1, "ToolsSetFileType", "Set Creator To Arbolet", ""},
@@ -553,7 +553,8 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
                                         "WinPropertyViewer",
                                         "NewDoc"};
   EXPECT_EQ(steps, expected);
-  EXPECT_TRUE(Called("NewDoc"));
+  // A new user's start-up preference is to do nothing: no empty document is made.
+  EXPECT_FALSE(Called("NewDoc"));
   EXPECT_TRUE(Main::PrefsRead);
   EXPECT_NE(Main::EntitiesFolder, nullptr);
   EXPECT_NE(MainDTD::DTDFolder, nullptr);
@@ -576,10 +577,21 @@ TEST_F(ShellTest, StartUpThatEndsWithoutADocumentKeepsTheQuitTimer) {
   app().ForgetOpened();
   app().Event_Open();
   AppWindowsHost::MakeQuitTimer = nullptr;
-  EXPECT_TRUE(Called("NewDoc"));
+  EXPECT_FALSE(Called("NewDoc"));
   ASSERT_TRUE(made);
   EXPECT_EQ(app().lol, made);
   app().lol = nullptr;
+}
+
+TEST_F(ShellTest, StartUpMakesAnEmptyDocumentOnlyWhenThePreferenceSaysNewFile) {
+  for (const Integer onStartUp : {0, 2}) {
+    std::filesystem::create_directories(ConfigDir());
+    apptest::WriteBytes(PrefPath(), "<onstartup>" + std::to_string(onStartUp) + "</onstartup>");
+    windows.calls.clear();
+    app().ForgetOpened();
+    app().Event_Open();
+    EXPECT_EQ(Called("NewDoc"), onStartUp == 2) << onStartUp;
+  }
 }
 
 TEST_F(ShellTest, DamagedPreferenceFileStillLetsTheProgramStart) {
@@ -590,7 +602,7 @@ TEST_F(ShellTest, DamagedPreferenceFileStillLetsTheProgramStart) {
   app().Event_Open();
   EXPECT_TRUE(AppEditorModule::PrefsIsNew);
   EXPECT_TRUE(Main::PrefsRead);
-  EXPECT_TRUE(Called("NewDoc"));
+  EXPECT_FALSE(Called("NewDoc"));
   MenuDispatch::UpdateMenus();
   EXPECT_TRUE(FileNew()->Enabled());
 }

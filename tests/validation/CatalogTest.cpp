@@ -275,7 +275,8 @@ TEST_F(CatalogTest, TheQuestionOffersWhatTheCatalogNamedAndRemembersThePick) {
   EXPECT_EQ(dialogs.requests[0].text, "missing.dtd");
   EXPECT_EQ(dialogs.requests[1].folder, Path("cat/dtds"));
   EXPECT_EQ(dialogs.requests[1].text, "");
-  EXPECT_EQ(dialogs.requests[2].folder, "");
+  // Without a file: the folder of the file the last dialog answered.
+  EXPECT_EQ(dialogs.requests[2].folder, picked->Parent()->NativePath());
 }
 
 // The distribution's packages, compared with xmllint on the same files.

@@ -179,8 +179,8 @@ TEST_F(EventsTest, CommandLineAnsweredInProcess) {
 }
 
 // Answered in-process, a file is read with the default encoding the preferences name
-// (Mac Roman without one), as the running program reads it: a document that names UTF-8
-// but is not falls back to that default.
+// (UTF-8 without one), as the running program reads it: a document that names UTF-8 but
+// is not falls back to that default.
 TEST_F(EventsTest, CommandLineInProcessTakesTheDefaultEncodingOfThePreferences) {
   ValidationCommandLine::InProcessSetUp() = ValidationCommandLine::DefaultInProcessSetUp;
   ValidationHost* previous = InstallValidationHost(nullptr);
@@ -195,7 +195,9 @@ TEST_F(EventsTest, CommandLineInProcessTakesTheDefaultEncodingOfThePreferences) 
   const String invalid = "Invalid UTF-8 at the bytepos: " + badPos;
   const String mismatch =
       String(AEM::kEncodingMismatch) + BetterEncodingStuff::Get(Encodings::MacRoman())->UTFStartName();
-  for (const Case& c : {Case{nullptr, mismatch.c_str()}, Case{"<defenc>UTF-8</defenc>", invalid.c_str()}}) {
+  const String roman = "<defenc>" + BetterEncodingStuff::Get(Encodings::MacRoman())->Name() + "</defenc>";
+  for (const Case& c : {Case{nullptr, invalid.c_str()}, Case{"<defenc>UTF-8</defenc>", invalid.c_str()},
+                        Case{roman.c_str(), mismatch.c_str()}}) {
     std::filesystem::remove_all(Path("config"));
     if (c.prefs) Write("config/arbolet/Arbolet", c.prefs);
     const CommandResult r = RunCommand({"--validate", Path("docs/roman.xml")}, "", Path("run/none.sock"));

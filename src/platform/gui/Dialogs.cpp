@@ -195,11 +195,29 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
   return CancelButton && CancelButton->Visible ? CancelButton : nullptr;
 }
 
+Ref<FolderItem>& LastDialogFolder() {
+  static Ref<FolderItem> folder;
+  return folder;
+}
+
+namespace {
+// The answered file, whose folder the next dialog starts in.
+Ref<FolderItem> Answered(const DialogAnswer& a) {
+  if (a.cancelled || a.path.empty()) return nullptr;
+  Ref<FolderItem> file = FolderItem::At(a.path);
+  if (file)
+    if (Ref<FolderItem> parent = file->Parent(); parent && parent->Directory()) LastDialogFolder() = parent;
+  return file;
+}
+}  // namespace
+
 Ref<FolderItem> GetOpenFolderItem(const String& fileTypes, const Ref<FolderItem>& startAt) {
   DialogRequest r;
   r.kind = DialogRequest::Kind::OpenFile;
   r.fileTypes = fileTypes;
-  if (startAt && startAt->Directory()) {
+  if (!startAt && LastDialogFolder() && LastDialogFolder()->Directory()) {
+    r.folder = LastDialogFolder()->NativePath();
+  } else if (startAt && startAt->Directory()) {
     r.folder = startAt->NativePath();
   } else if (startAt) {
     Ref<FolderItem> parent = startAt->Parent();
@@ -208,17 +226,18 @@ Ref<FolderItem> GetOpenFolderItem(const String& fileTypes, const Ref<FolderItem>
       r.text = startAt->Name();
     }
   }
-  DialogAnswer a = CurrentDialogHost().Present(r);
-  return a.cancelled || a.path.empty() ? nullptr : FolderItem::At(a.path);
+  return Answered(CurrentDialogHost().Present(r));
 }
 
-Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& defaultName) {
+Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& defaultName,
+                                  const Ref<FolderItem>& folder) {
   DialogRequest r;
   r.kind = DialogRequest::Kind::SaveFile;
   r.fileTypes = fileTypes;
   r.text = defaultName;
-  DialogAnswer a = CurrentDialogHost().Present(r);
-  return a.cancelled || a.path.empty() ? nullptr : FolderItem::At(a.path);
+  const Ref<FolderItem> in = folder ? folder : LastDialogFolder();
+  if (in && in->Directory()) r.folder = in->NativePath();
+  return Answered(CurrentDialogHost().Present(r));
 }
 
 Ref<FolderItem> SelectFolder(const String& prompt) {

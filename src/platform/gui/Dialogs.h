@@ -134,10 +134,15 @@ class MessageDialog : public RefObject {
 
 // The open dialog for files of the named types (";"-separated; "any" or an
 // empty text shows every file); nil when cancelled. With startAt, the dialog
-// opens on that folder, or on a file's folder with the file's name proposed.
+// opens on that folder, or on a file's folder with the file's name proposed;
+// without, on the folder of the last file an open or save dialog answered.
 Ref<FolderItem> GetOpenFolderItem(const String& fileTypes, const Ref<FolderItem>& startAt = nullptr);
-// The save dialog proposing defaultName; nil when cancelled.
-Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& defaultName);
+// The save dialog proposing defaultName in folder (nil: the folder of the last
+// file an open or save dialog answered); nil when cancelled.
+Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& defaultName,
+                                  const Ref<FolderItem>& folder = nullptr);
+// That last folder (nil before any dialog answered a file); tests may set it.
+Ref<FolderItem>& LastDialogFolder();
 // The choose-folder dialog; nil when cancelled.
 Ref<FolderItem> SelectFolder(const String& prompt = String());
 // The colour picker, starting from color; true and color changed when the

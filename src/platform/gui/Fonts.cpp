@@ -1,6 +1,9 @@
 #include "platform/gui/Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "platform/gui/detail/QtBridge.h"
 
@@ -16,6 +19,30 @@ Integer FontCount() { return static_cast<Integer>(Families().size()); }
 String Font(Integer i) {
   if (i < 0 || i >= FontCount()) return String();
   return gui::ToString(Families().at(i));
+}
+
+String SystemFixedFontName() {
+  // The installed family the desktop's choice resolves to ("Monospace" is only an alias),
+  // so that the font choosers list it.
+  const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QString resolved = QFontInfo(font).family();
+  return gui::ToString(QFontDatabase::hasFamily(resolved) ? resolved : font.family());
+}
+
+Integer SystemFixedFontSize() {
+  const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (font.pixelSize() > 0) return font.pixelSize();
+  const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+  // A point is 1/72 inch; the desktop's logical resolution turns it into pixels.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+  return static_cast<Integer>(points * dpi / 72.0 + 0.5);
+}
+
+bool FontAvailable(const String& name) {
+  const QString family = gui::ToQString(name);
+  if (family.isEmpty()) return false;
+  return family.compare("System", Qt::CaseInsensitive) == 0 || QFontDatabase::hasFamily(family);
 }
 
 namespace gui {

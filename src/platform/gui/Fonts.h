@@ -6,3 +6,9 @@
 Integer FontCount();
 // The name of font i (0-based); empty outside 0..FontCount() - 1.
 String Font(Integer i);
+// The desktop's monospace font (its family name) and its usual size, in the pixels the
+// program's text sizes count.
+String SystemFixedFontName();
+Integer SystemFixedFontSize();
+// Whether the font choosers can show the font: an installed family, or "System".
+bool FontAvailable(const String& name);

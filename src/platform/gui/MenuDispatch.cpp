@@ -1,7 +1,10 @@
 #include "platform/gui/MenuDispatch.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QObject>
 #include <QWidget>
 
@@ -22,7 +25,8 @@ State& S() {
 
 bool SameKey(const MenuItem& item, int key, int modifiers) {
   int k = 0, m = 0;
-  return ParseMenuShortcut(item.KeyboardShortcut(), k, m) && k == key && m == modifiers;
+  if (ParseMenuShortcut(item.KeyboardShortcut(), k, m) && k == key && m == modifiers) return true;
+  return ParseMenuShortcut(item.AlternateShortcut(), k, m) && k == key && m == modifiers;
 }
 
 class ShortcutFilter : public QObject {
@@ -45,6 +49,10 @@ class ShortcutFilter : public QObject {
     auto* ke = static_cast<QKeyEvent*>(event);
     int mods = static_cast<int>(
         ke->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier));
+    const int key0 = ke->key();
+    if (mods == Qt::AltModifier && key0 >= Qt::Key_A && key0 <= Qt::Key_Z &&
+        !QApplication::activePopupWidget() && !QApplication::activeModalWidget())
+      return MenuDispatch::HandleMnemonic(static_cast<char>('a' + (key0 - Qt::Key_A)));
     if (!(mods & (Qt::ControlModifier | Qt::MetaModifier))) return false;
     // While a menu is open, or a modal dialog or question is up, the menu bar
     // takes no keys: the dialog's own fields handle theirs.
@@ -132,6 +140,25 @@ bool HandleShortcut(int key, int modifiers) {
       Choose(item);
       return true;
     }
+  }
+  return false;
+}
+
+bool HandleMnemonic(char letter) {
+  Ref<MenuBar> bar = S().bar;
+  if (!bar) return false;
+  for (Integer i = 0; i < bar->Count(); ++i) {
+    Ref<MenuItem> menu = bar->Item(i);
+    if (MenuMnemonic(*menu) != letter || !menu->Visible() || menu->Count() == 0) continue;
+    UpdateMenus();
+    QMenu* qmenu = menu->QtMenu();
+    QWidget* window = QApplication::activeWindow();
+    QMenuBar* shown = window ? window->findChild<QMenuBar*>() : nullptr;
+    if (shown && shown->isVisible() && shown->actions().contains(qmenu->menuAction()))
+      shown->setActiveAction(qmenu->menuAction());
+    else
+      qmenu->popup(window ? window->mapToGlobal(QPoint(0, 0)) : QCursor::pos());
+    return true;
   }
   return false;
 }

@@ -48,6 +48,10 @@ bool Choose(const Ref<MenuItem>& item);
 // shortcut is this key (Qt key code and modifiers); true when an item took it.
 // Keys that no item of the bar carries run no pass.
 bool HandleShortcut(int key, int modifiers);
+// Alt with a letter: opens the bar's menu whose mnemonic is that letter (MenuMnemonic),
+// in the active window's menu bar when it shows one, else under the window's top-left
+// corner; false when no menu has it.
+bool HandleMnemonic(char letter);
 
 // Installs (once) the application-wide key filter that sends shortcut keys to
 // HandleShortcut before any widget sees them. Needs a QApplication.

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <cctype>
 
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/MenuDispatch.h"
@@ -78,6 +79,30 @@ QString MenuText(const String& text) {
 }
 
 }  // namespace
+
+Integer MenuMnemonicPos(const MenuItem& menu) {
+  const MenuItem* bar = menu.Parent();
+  if (!bar || bar->Parent() || !dynamic_cast<const MenuBar*>(bar)) return -1;
+  String taken;
+  for (Integer i = 0; i < bar->Count(); ++i) {
+    const Ref<MenuItem> title = bar->Item(i);
+    const String& text = title->Text();
+    Integer pos = -1;
+    for (std::size_t c = 0; c < text.size() && pos < 0; ++c) {
+      const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(text[c])));
+      if (std::isalpha(static_cast<unsigned char>(lower)) && taken.find(lower) == String::npos)
+        pos = static_cast<Integer>(c);
+    }
+    if (pos >= 0) taken.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(text[pos]))));
+    if (title.Get() == &menu) return pos;
+  }
+  return -1;
+}
+
+char MenuMnemonic(const MenuItem& menu) {
+  const Integer pos = MenuMnemonicPos(menu);
+  return pos < 0 ? 0 : static_cast<char>(std::tolower(static_cast<unsigned char>(menu.Text()[pos])));
+}
 
 bool MenuItem::SameName(const String& a, const String& b) {
   return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -235,6 +260,7 @@ void MenuItem::CopyPropertiesTo(MenuItem& other) const {
   other.name_ = name_;
   other.text_ = text_;
   other.shortcut_ = shortcut_;
+  other.alternate_ = alternate_;
   other.AutoEnable = AutoEnable;
   other.index_ = index_;
   other.enabled_ = enabled_;
@@ -309,7 +335,17 @@ void MenuItem::SyncAction() {
       text += '\t' + QKeySequence(QKeyCombination(Qt::KeyboardModifiers(mods), Qt::Key(key)))
                          .toString(QKeySequence::NativeText);
     a->setText(text);
-    if (qt_->menu) qt_->menu->setTitle(MenuText(text_));
+    if (qt_->menu) {
+      QString title = MenuText(text_);
+      // "&" before the mnemonic letter; the text's own "&"s were doubled before it.
+      if (const Integer pos = MenuMnemonicPos(*this); pos >= 0) {
+        const String before = text_.substr(0, static_cast<std::size_t>(pos));
+        const qsizetype at = MenuText(before + "x").size() - 1;
+        title.insert(at, '&');
+      }
+      qt_->menu->setTitle(title);
+      if (MenuMnemonicPos(*this) >= 0) a->setText(title);
+    }
     a->setCheckable(checked_);
     a->setChecked(checked_);
   }

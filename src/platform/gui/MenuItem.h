@@ -29,6 +29,10 @@ class MenuItem : public RefObject {
   // Control key is Meta. Empty for none.
   const String& KeyboardShortcut() const { return shortcut_; }
   void SetKeyboardShortcut(const String& shortcut);
+  // A second key that chooses the item as well (not shown in the menu): "Cmd+Y" beside
+  // "Cmd+Shift+Z". Empty for none.
+  const String& AlternateShortcut() const { return alternate_; }
+  void SetAlternateShortcut(const String& shortcut) { alternate_ = shortcut; }
 
   // Items with AutoEnable off start every enabling pass disabled and are
   // enabled only by an EnableMenuItems handler; with it on they start enabled.
@@ -95,7 +99,7 @@ class MenuItem : public RefObject {
   void SyncAction();
   void SyncChildren();
 
-  String name_, text_, shortcut_;
+  String name_, text_, shortcut_, alternate_;
   Integer index_ = 0;
   bool enabled_ = false, checked_ = false, visible_ = true;
   std::vector<Ref<MenuItem>> children_;
@@ -124,3 +128,10 @@ class AppleMenuItem : public MenuItem {
 // modifiers (as ints, to keep Qt out of this header); false when it is empty
 // or not understood.
 bool ParseMenuShortcut(const String& text, int& key, int& modifiers);
+
+// The mnemonic of a menu in the bar (Alt with the letter opens it): the first letter of
+// its title that no menu before it in the bar took; 0 for an item that is not a menu of
+// the bar, or a title with no free letter. Lower case.
+char MenuMnemonic(const MenuItem& menu);
+// The position in the title of that letter; -1 for none.
+Integer MenuMnemonicPos(const MenuItem& menu);

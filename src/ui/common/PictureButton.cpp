@@ -73,6 +73,8 @@ void PictureButton::DrawInto(const Ref<::Graphics>& g) {
   if (!g) return;
   const Integer w = Width(), h = Height(), r = w - 1, b = h - 1;
   SetFillColor(g);
+  if (Checked)
+    g->SetForeColor(RGB(g->ForeColor().Red() - 45, g->ForeColor().Green() - 45, g->ForeColor().Blue() - 45));
   g->FillRect(0, 0, w, h);
   if (p) {
     const Integer y = static_cast<Integer>((h - p->Height()) / 2.0);
@@ -85,7 +87,7 @@ void PictureButton::DrawInto(const Ref<::Graphics>& g) {
       x = w - (p->Width() + 4);
     g->DrawPicture(p, x, y);
   }
-  if (UsesBorder || !Enabled()) {
+  if (UsesBorder || Checked || !Enabled()) {
     g->SetPenWidth(1);
     g->SetPenHeight(1);
     SetHighLightColor(g, true);
@@ -105,8 +107,14 @@ void PictureButton::SetFillColor(const Ref<::Graphics>& g) {
   g->SetForeColor(RGB(c.Red() + 20, c.Green() + 20, c.Blue() + 20));
 }
 
+void PictureButton::SetChecked(bool checked) {
+  if (Checked == checked) return;
+  Checked = checked;
+  CustomRefresh();
+}
+
 void PictureButton::SetHighLightColor(const Ref<::Graphics>& g, bool topLeft) {
-  const bool dark = Enabled() ? topLeft == HighLighted : topLeft;
+  const bool dark = Enabled() ? topLeft == (HighLighted || Checked) : topLeft;
   g->SetForeColor(dark ? DarkTingeColor() : RGB(255, 255, 255));
 }
 

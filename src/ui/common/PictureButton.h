@@ -28,6 +28,9 @@ class PictureButton : public Canvas, public UpdatableFont, public DisposableObje
   Integer PicAlign = 0;
   // Whether the bevel's top and bottom edges are drawn; set when the button opens.
   bool DrawVertLines = false;
+  // A switch that is on: drawn pressed in, on a darker ground, until switched off.
+  bool Checked = false;
+  void SetChecked(bool checked);
 
   void Event_DropObject(const Ref<DragItem>& item, Integer action) override;
   void Event_Close() override;

@@ -31,6 +31,26 @@ void PlaceAllWindows();
 bool WindowExists(const Ref<Window>& window);
 void OSXSetWindowModified(Window& window, bool modified);
 
+// The main screen's usable area (without panels and docks); nil without a screen.
+struct Area {
+  Integer left = 0, top = 0, width = 0, height = 0;
+};
+Area UsableArea();
+// A document window's size for the screen: about half its width and three quarters of
+// its height, never less than minWidth x minHeight nor more than the usable area.
+void SizeForScreen(Window& window, Integer minWidth, Integer minHeight);
+// Moves the window into the usable area, shortening or narrowing it when it is larger.
+void FitInsideScreen(Window& window);
+// Puts the window one step down and right of from (back at the area's top left when that
+// would leave the area), so that two new windows never lie exactly on each other.
+void Cascade(Window& window, const Window& from);
+// Puts the window beside the document: to its right when the area has room, else to its
+// left, else below it, else at the area's right edge; always inside the area.
+// With belowFirst, below the document is tried before its sides.
+void PlaceBeside(Window& window, const Window& document, bool belowFirst = false);
+// Whether the two windows' frames share any point.
+bool Overlaps(const Window& a, const Window& b);
+
 // The main screen (screen 0) as the placement and the screen check see it; tests
 // install a fake one (nullptr restores the desktop's). Answers the source it replaces.
 using ScreenSource = std::function<Ref<DisplayScreen>()>;

@@ -63,7 +63,7 @@ void WinErrors::ShowGeneralError(const Ref<Window>& window, const String& text) 
   ShowMainSub(window, AppEditorModule::kTitleGeneralError, text);
 }
 
-void WinErrors::ShowMainSub(const Ref<Window>&, const String& kind, const String& text) {
+void WinErrors::ShowMainSub(const Ref<Window>& window, const String& kind, const String& text) {
   Ref<WinErrors> keep(this);
   if (!Shown) AppEditorModule::SetPrefWinPos(kPrefKey, keep, false);
   AppEditorModule::SetControlText(MainMsg, text);
@@ -74,6 +74,9 @@ void WinErrors::ShowMainSub(const Ref<Window>&, const String& kind, const String
   Ref<DisplayScreen> screen = Screen(0);
   const Integer screenHeight = screen ? screen->Height() : 768;
   SetHeight(std::min<Integer>(h + 29, screenHeight - 29));
+  // Never over the document whose verdict it shows (and whose culprit is selected).
+  if (window && window.Get() != this && window->Visible() && ScreenWindowModule::Overlaps(*this, *window))
+    ScreenWindowModule::PlaceBeside(*this, *window, true);
   MainWindowList::ExpandAndShowWindow(keep);
   Shown = true;
 }

@@ -277,6 +277,7 @@ void editfield2::UndoMe(bool undo) {
       SetSilentText(text);
     UndoCache.Append(std::move(text));
   }
+  if (onHistoryStep) onHistoryStep();
 }
 
 // ---- Events of the base field ------------------------------------------------------------------

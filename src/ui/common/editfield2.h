@@ -107,6 +107,8 @@ class editfield2 : public EditField, public UpdatableFont, public DisposableObje
   std::function<bool()> onReturnKey, onAnyReturnKey, onEnterKey, onTabKey, onResizeHeightForFont,
       onDontUpdateFonts, onUpdateColors;
   std::function<Ref<FolderItem>()> onGetMyFile;
+  // An undo or redo step replaced the text (such steps raise no TextChange).
+  std::function<void()> onHistoryStep;
 
   // ---- Handlers of the base field's events ---------------------------------------------------
   bool Event_KeyDown(const String& key) override;

@@ -62,6 +62,7 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
     UpdateLblTextSize();
     UpdateToolBar();
   };
+  efMain->onHistoryStep = [this] { efMain_TextChange(); };
   lbMain->onExpansionChanged = [this] { lbMain_ExpansionChanged(); };
   lbMain->onListDoubleClick = [this] { lbMain_DoubleClick(); };
   lbMain->onKeyDown = [this](const String& key) { return static_cast<bool>(HandleKey(key)); };
@@ -160,24 +161,19 @@ void WinXHTMLEditor::Event_Open() {
   MainPropertyViewer::EditPropertyNone();
 
   const Ref<Window> other = MainWindowList::FindWinXHTMLEditor(Ref<Window>(this));
-  const Boolean sizeOnly = static_cast<bool>(other);
-  AppEditorModule::SetPrefWinPos(kPosKey, Ref<Window>(this), sizeOnly);
-  // A further document opens down and to the right of the front one, so that both show;
-  // back at the top left when that would leave the screen.
-  if (other && !other->IsClosed()) {
-    Integer left = other->Left() + kCascadeStep, top = other->Top() + kCascadeStep;
-    if (Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen()) {
-      if (left + Width() > screen->AvailableLeft() + screen->AvailableWidth() ||
-          top + Height() > ScreenWindowModule::UsableScreenBottom())
-        left = Left(), top = Top();
-    }
-    SetBounds(left, top, Width(), Height());
-  }
+  // The stored frame is read, not overwritten, while the window finds its place.
+  placing_ = true;
+  // Sized for the screen until the person sizes a document window; then that size.
+  ScreenWindowModule::SizeForScreen(*this, 520, 283);
+  AppEditorModule::SetPrefWinPos(kPosKey, Ref<Window>(this), static_cast<bool>(other));
   // Clear of the tool bar: on this desktop the bar is a window of its own, wherever it is.
   if (Ref<Window> bar = AppWindowRoles::WinBar(); bar && bar->Visible()) {
     const Integer below = bar->Top() + bar->Height() + 8;
     if (Top() < below) SetTop(below);
   }
+  if (other) ScreenWindowModule::Cascade(*this, *other);
+  ScreenWindowModule::FitInsideScreen(*this);
+  placing_ = false;
   // The property viewer stands beside the document, not behind it.
   if (PropertyViewerRole* viewer = AppWindowRoles::AsPropertyViewer(MainPropertyViewer::PropertyViewer()))
     viewer->PlaceBeside(Ref<Window>(this));
@@ -192,7 +188,7 @@ void WinXHTMLEditor::InitAsNew() {
   else
     SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
   SetSaveLinesKind(AppEditorModule::PrefSaveLines());
-  // Nothing is changed yet: the modified mark comes with the first change.
+  // Nothing typed yet: nothing to save, and closing asks nothing.
   ScreenWindowModule::OSXSetWindowModified(*this, false);
   FileStampRead = FolderItem::Stamp();
   mInitUndoCache();
@@ -229,13 +225,19 @@ void WinXHTMLEditor::Event_Moved() {
 void WinXHTMLEditor::Event_Resized() { PrefStoreMyPos(); }
 
 void WinXHTMLEditor::PrefStoreMyPos() {
-  if (Opened) AppEditorModule::StorePrefWinPos(kPosKey, Ref<Window>(this));
+  if (Opened && !placing_) AppEditorModule::StorePrefWinPos(kPosKey, Ref<Window>(this));
 }
 
 void WinXHTMLEditor::LoadFileName(const String& name) { SetTitle(name); }
 
 void WinXHTMLEditor::SetAlteredFromFile(Boolean altered) {
-  if (!altered) NoteSavedState();
+  if (!altered) {
+    NoteSavedState();
+    if (ModeIsSource) {
+      sourceSavedKnown_ = true;
+      sourceSavedText_ = efMain->Text();
+    }
+  }
   if (altered == AlteredFromFile) return;
   ScreenWindowModule::OSXSetWindowModified(*this, altered);
   AlteredFromFile = altered;
@@ -323,8 +325,8 @@ Boolean WinXHTMLEditor::ReadyToQuit() {
 void WinXHTMLEditor::pbUTF_Open() {
   if (!pbUTF->HCRoot) return;
   pbUTF->HCRoot->AddItem("Mac Lines (CR)");
-  pbUTF->HCRoot->AddItem("Unix Lines (LR)");
-  pbUTF->HCRoot->AddItem("Windows Lines (CRLR)");
+  pbUTF->HCRoot->AddItem("Unix Lines (LF)");
+  pbUTF->HCRoot->AddItem("Windows Lines (CRLF)");
   pbUTF->HCRoot->AddSep();
   pbUTF->HCRoot->AddItem("<Save with BOM>");
   pbUTF->ChangePic(PicUTFFormat());

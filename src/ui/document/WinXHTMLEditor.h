@@ -140,6 +140,8 @@ class WinXHTMLEditor : public Window,
   void mTouch();
   void mSort();
   void TogglePropertyEditor();
+  // Moves a window this one opened (viewer, find, verdict) beside it when it lies over it.
+  void KeepBeside(const Ref<Window>& w);
   void ToggleViewSetting(Boolean& setting);
   void mFind();
   Ref<Window> FindSource();
@@ -264,6 +266,9 @@ class WinXHTMLEditor : public Window,
   // ---- View state ----
   void SaveRFData();
   void RestoreRFData();
+  // The window frame kept with the view state (left, top, width, height: four 32-bit
+  // big-endian numbers); nothing for a shorter or implausible record.
+  void RestoreFrame(const String& frame);
 
   // ---- What the tree view tells the window ----
   void Altered() override;
@@ -338,6 +343,13 @@ class WinXHTMLEditor : public Window,
   void mDealWithError(const XMLParseExceptionRef& err, Boolean alwaysReport, Boolean singleElements,
                       const TreeVarRef& node);
   void mOpenDocDTD();
+  // Selects the stretch of source text the verdict points at; false when it points nowhere.
+  Boolean SelectSourceError(const XMLParseExceptionRef& err);
+  // The verdict of a validation while typing pauses: in the tool bar's tips line, with the
+  // bad text selected.
+  void ShowSourceVerdict(const XMLParseExceptionRef& err);
+  // The last such verdict, as the tips line showed it.
+  String LastSourceVerdict;
   Boolean ValidateMouseOver = false;
   Boolean pValidatedBySourceTimer = false;
   // Validation of the source text while typing: each text change counts one more; a run
@@ -420,6 +432,10 @@ class WinXHTMLEditor : public Window,
   void ReplaceSub(const XML_ElementRef& decl, const String& name);
 
   Ref<BetterEncoding> OriginalFormat_;
+  // During Save As: the file the document had, whose name and folder the dialog proposes.
+  Ref<FolderItem> saveAsOf_;
+  // While the window opens and takes its place: its moves are not stored.
+  Boolean placing_ = false;
   // The text root was parsed from, and the number root is bound to it by (0: none).
   Tessel keptSource_;
   std::uint32_t keptSourceNumber_ = 0;
@@ -436,6 +452,15 @@ class WinXHTMLEditor : public Window,
   // text: the source text just rendered, which the table's byte positions refer to.
   void CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table, const String& text);
   void CarrySelectionToTree(Integer caret, const String& text, const XMLIntegerArrayRef& table);
+  // The source text of the saved file, known when the source view opened on an unmodified
+  // document or was saved since.
+  void NoteSourceSavedText();
+  String sourceSavedText_;
+  Boolean sourceSavedKnown_ = false;
+  // The modified mark for a source edit; the saved snapshot of the tree stays as it was.
+  void SetSourceAltered(Boolean altered);
+  // After the parse of an edited source: the new tree as the next snapshot.
+  void AppendSnapshotAfterSourceEdit();
   // Undo: an id per snapshot, and the id of the one the file holds (-1: none of them).
   Array<Integer> undoIds_;
   Integer nextUndoId_ = 0;

@@ -11,9 +11,11 @@
 #include "app/MainWindowList.h"
 #include "find/WinFindReplace.h"
 #include "find/WinSortXML.h"
+#include "find/WinXMLObjFind.h"
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/MenuDispatch.h"
 #include "text/FolderStuff.h"
+#include "ui/common/ScreenWindowModule.h"
 #include "ui/document/WinXHTMLEditor.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/WinBar.h"
@@ -317,14 +319,25 @@ void WinXHTMLEditor::mSort() {
 void WinXHTMLEditor::TogglePropertyEditor() {
   const Boolean wasOpen = MainPropertyViewer::PropertyViewerOpen();
   MainPropertyViewer::EditPropertySetIsOpen(!wasOpen);
-  if (!wasOpen && MainPropertyViewer::PropertyViewerOpen()) SetPropertyEditor(-1);
+  if (!wasOpen && MainPropertyViewer::PropertyViewerOpen()) {
+    SetPropertyEditor(-1);
+    KeepBeside(MainPropertyViewer::PropertyViewer());
+  }
+}
+
+void WinXHTMLEditor::KeepBeside(const Ref<Window>& w) {
+  if (!w || w.Get() == this || !Visible() || w->IsClosed()) return;
+  if (ScreenWindowModule::Overlaps(*w, *this)) ScreenWindowModule::PlaceBeside(*w, *this);
 }
 
 Ref<Window> WinXHTMLEditor::FindSource() { return MainWindowList::FindWinFindString(); }
 
 void WinXHTMLEditor::mFind() {
   if (ModeIsXML) {
-    if (FindXMLObject) FindXMLObject->OpenFind();
+    if (FindXMLObject) {
+      FindXMLObject->OpenFind();
+      KeepBeside(FindXMLObject->WinFind);
+    }
     return;
   }
   Ref<Window> w = FindSource();
@@ -332,6 +345,7 @@ void WinXHTMLEditor::mFind() {
     w = WinFindReplace::Instance();
   else
     MainWindowList::ExpandAndShowWindow(w);
+  KeepBeside(w);
   if (auto* text = dynamic_cast<WinFindReplace*>(w.Get()))
     if (text->efFind) text->efFind->SetFocus();
 }

@@ -82,7 +82,9 @@ Boolean WinXHTMLEditor::NiceSave() { return !AlteredFromFile || mSaveFile(); }
 void WinXHTMLEditor::mSaveAs() {
   const Ref<FolderItem> kept = MyFile;
   MyFile = nullptr;
+  saveAsOf_ = kept;
   const Boolean saved = mSaveFile();
+  saveAsOf_ = nullptr;
   if (!saved) MyFile = kept;
 }
 
@@ -127,7 +129,10 @@ Boolean WinXHTMLEditor::mSaveFile() {
 
   Ref<FolderItem> target = MyFile;
   if (!target) {
-    target = GetSaveFolderItem(kFileType, "Untitled.xml");
+    // The document's own name and folder; a new document's title with the extension.
+    const Ref<FolderItem> own = saveAsOf_;
+    target =
+        GetSaveFolderItem(kFileType, own ? own->Name() : Title() + ".xml", own ? own->Parent() : nullptr);
     if (!target) return false;
   }
   firstUntitled = false;

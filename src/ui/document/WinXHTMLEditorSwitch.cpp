@@ -8,6 +8,7 @@
 #include "app/MainWindowList.h"
 #include "find/WinFindReplace.h"
 #include "text/FolderStuff.h"
+#include "ui/common/ScreenWindowModule.h"
 #include "ui/common/WinErrors.h"
 #include "ui/document/WinXHTMLEditor.h"
 #include "xml/XML_Commands.h"
@@ -82,6 +83,7 @@ Boolean WinXHTMLEditor::FlipMode() {
     sourceText = root ? RenderWithWhiteSetting(root, table) : String();
     efMain->OpenWithText(sourceText);
     efSourceChanged = false;
+    NoteSourceSavedText();
   } else if (parsed) {
     sourceText = efMain->Text();
     XMLParseExceptionRef err;
@@ -139,11 +141,11 @@ Boolean WinXHTMLEditor::FlipMode() {
   } else {
     if (table && parsed) CarrySelectionToTree(caret, sourceText, table);
     efMain->OpenWithText("");
-    SetPropertyEditor(lbMain->GetClickType());
+    // A click made before the switch does not move the keyboard into the viewer.
+    SetPropertyEditor(-1);
     if (parsed) {
-      // The snapshots were of the tree before the source edit: the store starts again from
-      // the tree just parsed.
-      mInitUndoCache();
+      // The whole source edit becomes one step: Undo brings back the tree of before it.
+      AppendSnapshotAfterSourceEdit();
       if (!AlteredFromFile) NoteSavedState();
     }
   }
@@ -209,15 +211,14 @@ Boolean WinXHTMLEditor::_EditScrollToSelection_Action() {
 void WinXHTMLEditor::efMain_TextChange() {
   if (Closed) return;
   ++sourceGeneration_;
-  SetAlteredFromFile(true);
+  // Typing or undoing back to the text of the saved file leaves the document unmodified.
+  SetSourceAltered(!sourceSavedKnown_ || efMain->Text() != sourceSavedText_);
   if (!efSourceChanged) {
     if (ModeIsSource && root) {
       root->Dispose();
       lbMain->XMLInit();
       KeepSource(Tessel());
     }
-    // Nothing taken before the text changed may come back in the tree view.
-    mClearXMLUndos();
   }
   efSourceChanged = true;
   if (!ValidateChange) return;
@@ -239,4 +240,21 @@ Boolean WinXHTMLEditor::efMain_KeyDown(const String& key) {
   if (!MapTyping || (key != "<" && key != ">" && key != "&")) return false;
   efMain->SetSelText(XML_Commands::EscapeXMLString(Tessel(key)).ToString());
   return true;
+}
+
+void WinXHTMLEditor::NoteSourceSavedText() {
+  sourceSavedKnown_ = !AlteredFromFile;
+  sourceSavedText_ = sourceSavedKnown_ ? efMain->Text() : String();
+}
+
+void WinXHTMLEditor::SetSourceAltered(Boolean altered) {
+  if (altered == AlteredFromFile) return;
+  ScreenWindowModule::OSXSetWindowModified(*this, altered);
+  AlteredFromFile = altered;
+  firstUntitled = false;
+}
+
+void WinXHTMLEditor::AppendSnapshotAfterSourceEdit() {
+  // A source text that came back to the tree of the current snapshot adds no step.
+  if (!mAppendXMLUndoCache()) mInitUndoCache();
 }

@@ -50,7 +50,15 @@ void WinXHTMLEditor::SelectData(Integer selCount, Boolean textSelected, Boolean 
 void WinXHTMLEditor::SetPropVis() {
   const Ref<Window> viewer = MainPropertyViewer::PropertyViewer();
   if (!viewer || viewer->IsClosed()) return;
-  if (viewer->Visible() != ModeIsXML) viewer->SetVisible(ModeIsXML);
+  if (viewer->Visible() != ModeIsXML) {
+    if (ModeIsXML) KeepBeside(viewer);
+    viewer->SetVisible(ModeIsXML);
+    // Showing the viewer does not take the keyboard from the document.
+    if (ModeIsXML && Visible() && !Closed) {
+      Show();
+      if (ModeIsXML) lbMain->SetFocus();
+    }
+  }
   if (!ModeIsXML)
     if (PropertyViewerRole* role = AppWindowRoles::AsPropertyViewer(viewer)) role->ClearLoaded();
 }

@@ -83,6 +83,13 @@ Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
     UndoPos = UndoPrevStates.Ubound();
     return false;
   }
+  // The snapshots together stay within the memory budget; the newest is always kept.
+  std::size_t held = state.size();
+  for (const String& kept : UndoPrevStates) held += kept.size();
+  while (!UndoPrevStates.Empty() && held > AppEditorModule::kUndoBudgetBytes) {
+    held -= UndoPrevStates[0].size();
+    dropOldest();
+  }
   UndoPrevStates.Append(std::move(state));
   UndoPrevExpansions.Append(lbMain->ExpansionData());
   undoIds_.Append(nextUndoId_++);

@@ -15,6 +15,7 @@
 #include "text/FolderStuff.h"
 #include "ui/common/WinErrors.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "ui/toolbar/WinBar.h"
 #include "validation/AppEditorValidation.h"
 #include "validation/MainDTD.h"
 #include "validation/ValidationEvents.h"
@@ -158,8 +159,8 @@ XMLParseExceptionRef WinXHTMLEditor::DocumentVerdict(Boolean useDTD, String& jud
     encoding = DeclEnc(unknownName);
     judged = WithLineEnds(DocumentText(), SaveLinesAs());
   }
-  return ValidationEvents::SourceVerdict(Tessel(judged), MyFile, encoding, false, &parsed, positions, progress,
-                                         useDTD);
+  return ValidationEvents::SourceVerdict(Tessel(judged), MyFile, encoding, false, &parsed, positions,
+                                         progress, useDTD);
 }
 
 void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
@@ -264,6 +265,12 @@ void WinXHTMLEditor::mDealWithError(const XMLParseExceptionRef& err, Boolean alw
                                     Boolean singleElements, const TreeVarRef& node) {
   const Ref<Window> self(this);
   const Boolean report = alwaysReport || WinErrors::ErrorWinOpen;
+  // A verdict reached while typing pauses goes to the tips line: a window would take the
+  // keyboard from the text.
+  if (ModeIsSource && pValidatedBySourceTimer && !(err && err->IsFromEntity)) {
+    ShowSourceVerdict(err);
+    return;
+  }
   if (!err) {
     Show();
     AppEditorModule::PlaySoundFile("wellformed");
@@ -334,22 +341,12 @@ void WinXHTMLEditor::mDealWithError(const XMLParseExceptionRef& err, Boolean alw
   Show();
   AppEditorModule::PlaySoundFile("bad");
   if (ModeIsSource) {
-    if (pValidatedBySourceTimer) return;
     // A parse error says where it is; a break the parse let pass says it in its message.
     if (err->Line > 0 && err->Reason.View().find(" At byte ") == std::string_view::npos)
       err->Reason = Tessel(err->Reason.ToString() + " At byte " + std::to_string(err->CharPos) + ", " +
                            err->LineAndColumn() + ".");
     if (err->CharPos >= 0) {
-      const String text = efMain->Text();
-      const auto from = static_cast<std::size_t>(err->CharPos);
-      if (from <= text.size()) {
-        std::size_t end = text.find_first_of("\r\n", from);
-        if (end == String::npos) end = text.size();
-        Integer start = err->CharPos;
-        Integer length = std::min<Integer>(static_cast<Integer>(end - from), kMaxErrorSelection);
-        AppEditorModule::ByteToU8Pos(Tessel(text), start, length);
-        efMain->CPFlashSelChange(start, length, 2);
-      }
+      SelectSourceError(err);
     } else if (err->XML) {
       err->AddExtraReason(
           Tessel("You need to view the XML in Tree View to get the bad element auto selected."));
@@ -383,4 +380,37 @@ void WinXHTMLEditor::mOpenDocDTD() {
   FolderStuff::DefaultFindFolders() = before;
   if (f && f->Exists())
     if (Main* app = App()) app->AttemptOpen(f, true);
+}
+
+Boolean WinXHTMLEditor::SelectSourceError(const XMLParseExceptionRef& err) {
+  if (!err || err->CharPos < 0) return false;
+  const String text = efMain->Text();
+  const auto from = static_cast<std::size_t>(err->CharPos);
+  if (from > text.size()) return false;
+  std::size_t end = text.find_first_of("\r\n", from);
+  if (end == String::npos) end = text.size();
+  Integer start = err->CharPos;
+  Integer length = std::min<Integer>(static_cast<Integer>(end - from), kMaxErrorSelection);
+  AppEditorModule::ByteToU8Pos(Tessel(text), start, length);
+  efMain->CPFlashSelChange(start, length, 2);
+  return true;
+}
+
+void WinXHTMLEditor::ShowSourceVerdict(const XMLParseExceptionRef& err) {
+  String verdict;
+  if (!err)
+    verdict = "Your XML is a well-formed document and conforms to the DTD perfectly!";
+  else if (err->Reason.ToString() == "well-formed")
+    verdict = "Your XML is a well-formed document.";
+  else
+    verdict = err->Reason.ToString();
+  // One line: the verdict's paragraphs joined by spaces.
+  for (char& c : verdict)
+    if (c == '\r' || c == '\n') c = ' ';
+  if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->SetTipsString(verdict);
+  LastSourceVerdict = verdict;
+  const Boolean bad = err && err->Reason.ToString() != "well-formed";
+  AppEditorModule::PlaySoundFile(bad ? "bad" : (err ? "valid" : "wellformed"));
+  if (!bad) return;
+  SelectSourceError(err);
 }

@@ -2,6 +2,7 @@
 // and the tree's opened and selected rows or the text selection.
 #include "platform/runtime/ResourceFork.h"
 #include "text/FolderStuff.h"
+#include "ui/common/ScreenWindowModule.h"
 #include "ui/document/WinXHTMLEditor.h"
 
 namespace {
@@ -38,6 +39,10 @@ void WinXHTMLEditor::SaveRFData() {
     fork->AddResource(IntegerToString(efMain->SelStart()), "sldt", 0, "selstart");
     fork->AddResource(IntegerToString(efMain->SelLength()), "sldt", 1, "sellength");
   }
+  // The window's frame, so the document opens again where and as large as it was.
+  fork->AddResource(
+      IntegerToString(Left()) + IntegerToString(Top()) + IntegerToString(Width()) + IntegerToString(Height()),
+      "wpos", 0, "windowframe");
   fork->AddResource(kInfo, "Vmko", 0, "Info");
   fork->Close();
 }
@@ -52,6 +57,7 @@ void WinXHTMLEditor::RestoreRFData() {
     return;
   }
   if (!fork) return;
+  RestoreFrame(fork->GetResource("wpos", 0));
   const String mode = fork->GetResource("vmod", 0);
   if (mode.empty() || (mode == "source") != static_cast<bool>(ModeIsSource)) return;
   if (!ModeIsSource) {
@@ -65,4 +71,17 @@ void WinXHTMLEditor::RestoreRFData() {
     length = std::clamp<Integer>(length, 0, textLength - start);
     efMain->ChangeSelection(start, length);
   }
+}
+
+void WinXHTMLEditor::RestoreFrame(const String& frame) {
+  if (frame.size() < 16) return;
+  const auto at = [&](std::size_t i) { return StringToInteger(frame.substr(i * 4, 4)); };
+  const Integer width = at(2), height = at(3);
+  if (width < 128 || height < 128) return;
+  SetLeft(at(0));
+  SetTop(at(1));
+  SetWidth(width);
+  SetHeight(height);
+  // A frame kept on a larger screen is brought inside this one.
+  ScreenWindowModule::FitInsideScreen(*this);
 }

@@ -1,10 +1,14 @@
 #include "ui/preferences/WinPrefs.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "app/AppEditorModuleDispose.h"
 #include "app/AppEditorModuleMenus.h"
 #include "app/AppEditorModuleValues.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Picture.h"
 #include "platform/gui/WindowList.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
@@ -81,8 +85,9 @@ WinPrefs::WinPrefs() : Window(kFrameMovableModal, 497, 210) {
   StaticText1 = on(Add(Label("Font:"), "StaticText1", 21, 45, 70, 16, kLT), kSourceMode);
   pmFont = on(Add(Geneva(New<FontChooser>()), "pmFont", 92, 41, 121, 19, kLT), kSourceMode);
   StaticText2 = on(Add(Label("Text Size:"), "StaticText2", 21, 68, 70, 16, kLT), kSourceMode);
-  pmTextSize =
-      on(Add(FixedRows({"9", "10", "12", "14", "16"}), "pmTextSize", 92, 64, 121, 19, kLT), kSourceMode);
+  pmTextSize = on(Add(FixedRows({"9", "10", "11", "12", "13", "14", "16", "18", "20"}), "pmTextSize", 92, 64,
+                      121, 19, kLT),
+                  kSourceMode);
   StaticText5 = on(Add(Label("XML Indent:"), "StaticText5", 21, 91, 70, 16, kLT), kSourceMode);
   pmXMLIndent = on(Add(FixedRows({"0", "1", "2", "3", "4", "5", "6"}), "pmXMLIndent", 92, 87, 121, 18, kLT),
                    kSourceMode);
@@ -113,7 +118,8 @@ WinPrefs::WinPrefs() : Window(kFrameMovableModal, 497, 210) {
 
   // "TreeMode"
   StaticText4 = on(Add(Label("Undo Tree View:", 2), "StaticText4", 18, 46, 105, 16, kLT), kTreeMode);
-  pmUndos = on(Add(FixedRows({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Limited by free RAM"}),
+  pmUndos = on(Add(FixedRows({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "20", "50", "100",
+                              "Limited by free RAM"}),
                    "pmUndos", 133, 46, 80, 19, kLT),
                kTreeMode);
   StaticText13 =
@@ -196,6 +202,53 @@ WinPrefs::WinPrefs() : Window(kFrameMovableModal, 497, 210) {
   pbCancel = Styled(Add(New<PushButton>("Cancel"), "pbCancel", 92, 179, 69, 20, kLT), "System", 12);
   pbCancel->SetCancel(true);
   pbCancel->onAction = [this] { pbCancel_Action(); };
+  FitCaptions();
+}
+
+Integer WinPrefs::CaptionWidth(const Control& control, const String& text) {
+  Ref<Picture> p = New<Picture>(1, 1);
+  Ref<::Graphics> g = p ? p->Graphics() : nullptr;
+  if (!g) return 0;
+  g->SetTextFont(control.TextFont());
+  g->SetTextSize(control.TextSize());
+  return static_cast<Integer>(std::ceil(g->StringWidth(text)));
+}
+
+Integer WinPrefs::CaptionRoom(const Ref<Control>& c, String& text, bool& rightAligned) {
+  rightAligned = false;
+  if (const Ref<StaticText> t = TryCast<StaticText>(c)) {
+    text = t->Text();
+    rightAligned = t->TextAlign() == 2;
+    return 4;
+  }
+  if (const Ref<CheckBox> b = TryCast<CheckBox>(c))
+    text = b->Caption();
+  else if (const Ref<RadioButton> r = TryCast<RadioButton>(c))
+    text = r->Caption();
+  else
+    return -1;
+  return 26;  // the box or circle and the gap before the text
+}
+
+void WinPrefs::FitCaptions() {
+  // The captions were measured for another desktop's fonts: a one-line caption that does
+  // not fit is widened, a right-aligned label toward the left so it stays by its control.
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    const Ref<Control> c = ControlAt(i);
+    String text;
+    bool right = false;
+    const Integer room = CaptionRoom(c, text, right);
+    if (room < 0 || text.empty() || c->Height() > 24) continue;
+    const Integer need = CaptionWidth(*c, text) + room;
+    if (need <= c->Width()) continue;
+    if (right) {
+      const Integer grow = std::min<Integer>(need - c->Width(), c->Left() - 2);
+      c->SetLeft(c->Left() - grow);
+      c->SetWidth(c->Width() + grow);
+    } else {
+      c->SetWidth(need);
+    }
+  }
 }
 
 Ref<WinPrefs> WinPrefs::Get() {

@@ -132,4 +132,12 @@ class WinPrefs : public Window {
   // Puts the window clear of the tool bar, keeping the two groups of the "Opening" page in
   // their canvases.
   void PlaceKeepingGroups();
+  // Widens the labels, check boxes and radio buttons whose one-line caption does not fit.
+  void FitCaptions();
+
+ public:
+  // The width of text in the control's font; CaptionRoom answers what the control needs
+  // beside its caption (-1: a control without one) and gives the caption.
+  static Integer CaptionWidth(const Control& control, const String& text);
+  static Integer CaptionRoom(const Ref<Control>& c, String& text, bool& rightAligned);
 };

@@ -7,6 +7,7 @@
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
 #include "app/Main.h"
+#include "platform/gui/Fonts.h"
 #include "platform/tessel/Tessel.h"
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncoding.h"
@@ -26,13 +27,32 @@ Integer Clamped(Integer value, Integer lowest, Integer highest) {
 // The number a row's text denotes (its leading digits); 0 for none.
 Integer NumberOf(const String& text) { return static_cast<Integer>(std::strtol(text.c_str(), nullptr, 10)); }
 
+// Selects the row of value among a pop-up's rows of numbers (in rising order, perhaps
+// followed by rows of words), adding a row for a value none shows.
+void SelectNumberRow(BetterPopUp& popup, Integer value) {
+  Integer at = popup.ListCount();
+  for (Integer i = 0; i < popup.ListCount(); ++i) {
+    const String row = popup.List(i);
+    if (row.empty() || row[0] < '0' || row[0] > '9' || NumberOf(row) > value) {
+      at = i;
+      break;
+    }
+    if (NumberOf(row) == value) {
+      popup.SetListIndex(i);
+      return;
+    }
+  }
+  popup.InsertRow(at, IntStr(value));
+  popup.SetListIndex(at);
+}
+
 }  // namespace
 
 void WinPrefs::Event_Open() {
   Opening = true;
   pSVScale = 8;
   pmFont->SelItem(MainTextFont);
-  pmTextSize->SelItem(IntStr(MainTextSize));
+  SelectNumberRow(*pmTextSize, MainTextSize);
   Slider1->SetValue(Main::MaxRMenuSize);
   // The label follows the slider only when its value changes; 0 shows as well.
   Slider1_ValueChanged();
@@ -55,8 +75,10 @@ void WinPrefs::Event_Open() {
   rbOnstartup[Clamped(Main::OnStartUp, 0, 2)]->SetValue(true);
   ckFastDTD->SetValue(FastDTDParse);
   rbOpenFile[BoolToInt(OpenFileInTree)]->SetValue(true);
-  const Integer lastUndoRow = pmUndos->ListCount() - 1;
-  pmUndos->SetListIndex(MaxXMLUndos < 0 ? lastUndoRow : Clamped(MaxXMLUndos, 0, lastUndoRow));
+  if (MaxXMLUndos < 0)
+    pmUndos->SetListIndex(pmUndos->ListCount() - 1);
+  else
+    SelectNumberRow(*pmUndos, MaxXMLUndos);
   Opening = false;
 }
 
@@ -74,7 +96,7 @@ void WinPrefs::SetPrefSettings() {
   SourceIndentTabTrick = !SourceIndentIsTab && ckTabTrick->Value();
   AutoRePosWindows = ckRepos->Value();
   SetPrefBoolean(kCanSaveNonUTF8, ckAllowNonUTF_8->Value());
-  if (IsEmpty(Tessel(MainTextFont))) MainTextFont = "Monaco";
+  if (IsEmpty(Tessel(MainTextFont))) MainTextFont = SystemFixedFontName();
   if (MainTextSize < 9) MainTextSize = 9;
   Main::UpdateAllWindows();
   for (Integer i = 0; i < static_cast<Integer>(ckSaveLinesAs.size()); ++i)
@@ -84,7 +106,7 @@ void WinPrefs::SetPrefSettings() {
     }
   Main::OnStartUp = rbOnstartup[0]->Value() ? 0 : (rbOnstartup[1]->Value() ? 1 : 2);
   const Integer undoRow = pmUndos->ListIndex();
-  MaxXMLUndos = (undoRow < 0 || undoRow >= pmUndos->ListCount() - 1) ? -1 : undoRow;
+  MaxXMLUndos = (undoRow < 0 || undoRow >= pmUndos->ListCount() - 1) ? -1 : NumberOf(pmUndos->Text());
   FastDTDParse = ckFastDTD->Value();
   Main::SkipUTF8Validation = ckSkipUTF8Val->Value();
   OpenFileInTree = rbOpenFile[1]->Value();

@@ -415,6 +415,7 @@ void WinBar::SetMapTypingTip() {
   AppEditorModule::SetControlEnabled(pbMapTyping, source);
   const bool on = source ? doc->MapTyping() : AppEditorModule::MainMapTyping;
   pbMapTyping->ChangePic(on ? picKeyentity() : PicKeynative());
+  pbMapTyping->SetChecked(on);
   ToolTipManager1->ChangeTip(pbMapTyping, on ? "Mapping of typed characters to entities is on."
                                              : "Mapping of typed characters to entities is off.");
 }

@@ -234,11 +234,45 @@ TEST_F(MenuTest, SharedShortcutGoesToTheItemThatIsEnabled) {
   EXPECT_FALSE(MenuDispatch::HandleShortcut(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier));
 }
 
+TEST_F(MenuTest, ASecondKeyChoosesTheItemToo) {
+  String got;
+  window.AddMenuHandler("EditCopy", [&] { return got = "copy", true; });
+  window.enable = [&] { bar->Lookup("EditCopy")->Enable(); };
+  bar->Lookup("EditCopy")->SetAlternateShortcut("Cmd+Y");
+  EXPECT_TRUE(MenuDispatch::HandleShortcut(Qt::Key_Y, Qt::ControlModifier));
+  EXPECT_EQ(got, "copy");
+  got.clear();
+  EXPECT_TRUE(MenuDispatch::HandleShortcut(Qt::Key_C, Qt::ControlModifier));
+  EXPECT_EQ(got, "copy");
+  EXPECT_FALSE(MenuDispatch::HandleShortcut(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+TEST_F(MenuTest, EachMenuOfTheBarHasTheFirstLetterOfItsTitleThatNoMenuBeforeTookAsMnemonic) {
+  Ref<MenuItem> fonts = Item("FontsMenu", "F&onts");
+  bar->Append(fonts);
+  fonts->Append(Item("FontsBig", "Big"));
+  EXPECT_EQ(MenuMnemonic(*bar->Lookup("FileMenu")), 'f');
+  EXPECT_EQ(MenuMnemonic(*bar->Lookup("EditMenu")), 'e');
+  EXPECT_EQ(MenuMnemonic(*bar->Lookup("ToolsMenu")), 't');
+  EXPECT_EQ(MenuMnemonic(*fonts), 'o');
+  EXPECT_EQ(MenuMnemonic(*bar->Lookup("FileSave")), 0);  // items inside menus have none
+  QMenuBar qbar;
+  bar->AttachTo(&qbar);
+  // The title's own "&" shows as itself.
+  EXPECT_EQ(fonts->QtMenu()->title(), "F&&&onts");
+  MenuDispatch::SetMenuBar(bar);
+  EXPECT_TRUE(MenuDispatch::HandleMnemonic('o'));
+  EXPECT_EQ(QApplication::activePopupWidget(), fonts->QtMenu());
+  fonts->QtMenu()->close();
+  EXPECT_FALSE(MenuDispatch::HandleMnemonic('z'));
+  bar->DetachFrom(&qbar);
+}
+
 TEST_F(MenuTest, QtMenusMirrorTheItemsAndTriggerDispatch) {
   QMenuBar qbar;
   bar->AttachTo(&qbar);
   ASSERT_EQ(qbar.actions().size(), 3);
-  EXPECT_EQ(qbar.actions()[0]->text(), "File");
+  EXPECT_EQ(qbar.actions()[0]->text(), "&File");  // Alt+F opens it
   QMenu* fileMenu = qbar.actions()[0]->menu();
   ASSERT_TRUE(fileMenu);
   QList<QAction*> items = fileMenu->actions();

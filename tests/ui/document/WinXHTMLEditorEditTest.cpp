@@ -129,8 +129,8 @@ TEST_F(EditTest, SwitchingCarriesTheSelectionBothWays) {
   ASSERT_TRUE(w->FlipMode());
   EXPECT_EQ(w->efMain->SelText(), "<b x=\"1\">");
 
-  // An edit, then back: the caret's node is selected in the new tree and the store
-  // starts from the parsed tree.
+  // An edit, then back: the caret's node is selected in the new tree, and the source edit
+  // is one more step in the store.
   w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("<c/>")) + 1);
   w->efMain->SetSelLength(0);
   w->efMain->SetSelText("d");
@@ -140,8 +140,8 @@ TEST_F(EditTest, SwitchingCarriesTheSelectionBothWays) {
   w->lbMain->GetSelected(selected);
   ASSERT_EQ(selected.Count(), 1);
   EXPECT_EQ(selected[0]->Text.ToString(), "dc");
-  EXPECT_EQ(w->UndoPrevStates.Count(), 1);
-  EXPECT_EQ(w->GetNextUndoNum(), -1);
+  EXPECT_EQ(w->UndoPrevStates.Count(), 2);
+  EXPECT_EQ(w->GetNextUndoNum(), 0);
 }
 
 TEST_F(EditTest, AnUnparsableSourceKeepsTheSourceViewWithTheMessage) {
@@ -339,6 +339,80 @@ TEST_F(EditTest, TheAfterChangeValidationShowsValidatingWithTheWaitCursor) {
     EXPECT_FALSE(probe.wait_);
   }
   EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), "");
+  ToolBar::Uninstall();
+}
+
+TEST_F(EditTest, SourceEditsAreOneTreeStepAndUndoingThemAllLeavesTheDocumentUnmodified) {
+  Write("a.xml", "<a><b/></a>");
+  Ref<WinXHTMLEditor> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  const std::string before = w->DocumentText();
+  w->FlipMode();
+  ASSERT_TRUE(w->ModeIsSource);
+  const String text = w->efMain->Text();
+  for (const char* typed : {"<!-- x -->", "<?p?>"}) {
+    w->efMain->SetSelStart(0);
+    w->efMain->SetSelText(typed);
+    w->efMain->Flush();
+  }
+  EXPECT_TRUE(w->AlteredFromFile);
+  // Every keystroke undone: the text of the file, and nothing to save.
+  w->_EditUndo_Action();
+  w->_EditUndo_Action();
+  EXPECT_EQ(w->efMain->Text(), text);
+  EXPECT_FALSE(w->AlteredFromFile);
+  w->_EditRedo_Action();
+  w->_EditRedo_Action();
+  EXPECT_TRUE(w->AlteredFromFile);
+
+  // In the tree the whole source edit is one step.
+  ASSERT_TRUE(w->FlipMode());
+  ASSERT_TRUE(w->ModeIsXML);
+  const std::string edited = w->DocumentText();
+  EXPECT_NE(edited.find("<!-- x -->"), std::string::npos);
+  w->_EditUndo_Action();
+  EXPECT_EQ(w->DocumentText(), before);
+  EXPECT_FALSE(w->AlteredFromFile);
+  w->_EditRedo_Action();
+  EXPECT_EQ(w->DocumentText(), edited);
+  EXPECT_TRUE(w->AlteredFromFile);
+
+  // A source text that comes back to the tree as it was adds no step.
+  const Integer steps = w->UndoPrevStates.Count();
+  w->FlipMode();
+  w->efMain->SetText(w->efMain->Text() + " ");
+  w->efMain->SetText(w->efMain->Text().substr(0, w->efMain->Text().size() - 1));
+  w->FlipMode();
+  EXPECT_EQ(w->UndoPrevStates.Count(), steps);
+}
+
+TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineWithTheBadTextSelected) {
+  ToolBar::Install();
+  RecordingShell shell;
+  Write("t.xml", kValid);
+  Ref<WinXHTMLEditor> w = Open("t.xml");
+  ASSERT_TRUE(w);
+  w->FlipMode();
+  AppEditorModule::SourceValPeriod = 1000;
+  w->SetValidateChange(true);
+  const int shown = shell.shown;
+  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("</a>")));
+  w->efMain->SetSelText("<q");
+  w->SourceValidateAfterChange();
+  EXPECT_EQ(shell.shown, shown);  // no window takes the keyboard from the text
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+  ASSERT_FALSE(w->LastSourceVerdict.empty());
+  EXPECT_EQ(w->LastSourceVerdict.find_first_of("\r\n"), String::npos);
+  EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), w->LastSourceVerdict);
+  EXPECT_GT(w->efMain->SelLength(), 0);
+
+  // Mended: the verdict says so in the same place.
+  w->efMain->SelectAll();
+  w->efMain->SetSelText(kValid);
+  w->SourceValidateAfterChange();
+  EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(),
+            "Your XML is a well-formed document and conforms to the DTD perfectly!");
+  EXPECT_EQ(shell.shown, shown);
   ToolBar::Uninstall();
 }
 

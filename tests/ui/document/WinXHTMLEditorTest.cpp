@@ -194,7 +194,7 @@ TEST_F(DocumentTest, LineEndsFollowTheFileAndTheChosenEndReachesEveryLine) {
   Write("mixed.xml", "<a>\r\n<b/>\n<c/>\r<d/></a>");
   Ref<WinXHTMLEditor> w = Open("mixed.xml");
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->SaveLinesKind(), 1);  // CR LF then LF: "Unix Lines (LR)"
+  EXPECT_EQ(w->SaveLinesKind(), 1);  // CR LF then LF: "Unix Lines (LF)"
 
   // From the tree, white space kept: the text's own line ends take the chosen end too.
   w->SetSaveLinesKind(2);
@@ -592,10 +592,11 @@ namespace {
 TEST_F(DocumentTest, DocumentWindowsShareOneStoredFrame) {
   AppEditorModule::kWinderTop = 0;
   AppEditorModule::PrefWindowFrame stored;
-  stored.Left = 200, stored.Top = 150, stored.Width = 600, stored.Height = 400;
+  // Within the test screen's usable area (800 x 600), which frames are kept inside.
+  stored.Left = 100, stored.Top = 150, stored.Width = 600, stored.Height = 400;
   AppEditorModule::StorePrefWinPos("winarbolet", stored);
   Ref<WinXHTMLEditor> first = WinXHTMLEditor::NewDocument();
-  EXPECT_EQ(first->Left(), 200);
+  EXPECT_EQ(first->Left(), 100);
   EXPECT_EQ(first->Top(), 150);
   EXPECT_EQ(first->Width(), 600);
   EXPECT_EQ(first->Height(), 400);

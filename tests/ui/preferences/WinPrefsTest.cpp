@@ -4,6 +4,7 @@
 // groups, the encoding list and the window reached through the application's seam.
 #include "PrefsTestSupport.h"
 #include "app/AppWindowsHost.h"
+#include "platform/gui/Fonts.h"
 #include "platform/runtime/TextEncoding.h"
 #include "ui/preferences/PreferencesWindows.h"
 #include "ui/preferences/WinPrefs.h"
@@ -179,13 +180,16 @@ TEST_F(WinPrefsTest, TheSliderLabelsFollowTheSlidersAndThePeriodIsStoredInStepsO
 TEST_F(WinPrefsTest, UndoLevelsShowAndStoreAsRowsAndTheLastRowMeansNoLimit) {
   struct Case {
     Integer stored, row, storedBack;
-  } cases[] = {{-1, 10, -1}, {0, 0, 0}, {5, 5, 5}, {9, 9, 9}, {-7, 10, -1}, {25, 10, -1}};
+  } cases[] = {{-1, 14, -1}, {0, 0, 0}, {5, 5, 5}, {9, 9, 9}, {50, 12, 50}, {-7, 14, -1}, {25, 12, 25}};
   for (const Case& c : cases) {
     MaxXMLUndos = c.stored;
     Ref<WinPrefs> w = Open();
     EXPECT_EQ(w->pmUndos->ListIndex(), c.row) << c.stored;
-    if (c.row == 10) {
+    if (c.stored < 0) {
       EXPECT_EQ(w->pmUndos->Text(), "Limited by free RAM");
+    } else {
+      // A depth no row names (a file edited by hand) gets a row of its own.
+      EXPECT_EQ(w->pmUndos->Text(), std::to_string(c.stored));
     }
     w->pbOK->Push();
     EXPECT_EQ(MaxXMLUndos, c.storedBack) << c.stored;
@@ -277,15 +281,15 @@ TEST_F(WinPrefsTest, TheEncodingListFollowsTheRegistryAndFallsBackToItsFirstRow)
   }
 }
 
-TEST_F(WinPrefsTest, AnUnknownFontOrSizeShowsNoRowAndOKStoresMonacoAndNine) {
+TEST_F(WinPrefsTest, AnUnknownFontShowsNoRowAndOKStoresTheMonospaceFontWhileAnOddSizeGetsARow) {
   MainTextFont = "No Such Font Anywhere";
-  MainTextSize = 11;
+  MainTextSize = 15;
   Ref<WinPrefs> w = Open();
   EXPECT_EQ(w->pmFont->ListIndex(), -1);
-  EXPECT_EQ(w->pmTextSize->ListIndex(), -1);
+  EXPECT_EQ(w->pmTextSize->Text(), "15");
   w->pbOK->Push();
-  EXPECT_EQ(MainTextFont, "Monaco");
-  EXPECT_EQ(MainTextSize, 9);
+  EXPECT_EQ(MainTextFont, SystemFixedFontName());
+  EXPECT_EQ(MainTextSize, 15);
 }
 
 TEST_F(WinPrefsTest, TheApplicationReachesOneWindowThatKeepsItsChanges) {
@@ -301,6 +305,19 @@ TEST_F(WinPrefsTest, TheApplicationReachesOneWindowThatKeepsItsChanges) {
   EXPECT_TRUE(CurrentAppWindowsHost().IsWindowOf(first, "WinPreferences"));
   EXPECT_FALSE(CurrentAppWindowsHost().IsWindowOf(NewWindow<FakeDocument>(), "WinPreferences"));
   AppWindowsHost::RemoveWindowKind("WinPreferences");
+}
+
+TEST_F(WinPrefsTest, EveryOneLineCaptionFitsItsControl) {
+  Ref<WinPrefs> w = Open();
+  for (Integer i = 0; i < w->ControlCount(); ++i) {
+    const Ref<Control> c = w->ControlAt(i);
+    String text;
+    bool right = false;
+    const Integer room = WinPrefs::CaptionRoom(c, text, right);
+    if (room < 0 || text.empty() || c->Height() > 24) continue;
+    EXPECT_LE(WinPrefs::CaptionWidth(*c, text) + room, c->Width()) << text;
+    EXPECT_GE(c->Left(), 0) << text;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+// Editing a document in the assembled program with a new user's preferences: what is typed
+// in the source view, the keyboard after a switch of views, Undo of a source edit in the
+// tree, new windows and the start-up preference, the Redo key and the menus' mnemonics.
+#include <QApplication>
+#include <QMenu>
+#include <algorithm>
+
+#include "ProgramHarness.h"
+#include "platform/gui/WindowList.h"
+#include "platform/toolbox/WindowProxy.h"
+#include "ui/document/WinXHTMLEditor.h"
+
+namespace program {
+namespace {
+
+class EditingTest : public ProgramTest {
+ protected:
+  // Starts the program on one document and answers its window.
+  Ref<WinXHTMLEditor> StartOn(const std::string& name, const std::string& bytes) {
+    path = WriteDoc(name, bytes);
+    if (!Start({path.string()})) return nullptr;
+    Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(WindowTitled(name));
+    if (w) Activate(Ref<Window>(w));
+    return w;
+  }
+  // The window that holds the keyboard, or nil.
+  static Window* KeyboardWindow() {
+    QWidget* focus = QApplication::focusWidget();
+    for (Integer i = 0; focus && i < WindowCount(); ++i)
+      if (WindowAt(i)->Widget() == focus->window()) return WindowAt(i).Get();
+    return nullptr;
+  }
+  std::filesystem::path path;
+};
+
+const char* const kDoc = "<?xml version=\"1.0\"?>\n<doc><p>one</p></doc>\n";
+
+TEST_F(EditingTest, MarkupTypedInTheSourceViewIsTypedAndCtrlSAfterTheSwitchSavesIt) {
+  Ref<WinXHTMLEditor> w = StartOn("typed.xml", kDoc);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  ASSERT_TRUE(w->ModeIsSource);
+  EXPECT_EQ(KeyboardWindow(), w.Get());
+  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("</p>")));
+  Type(" <b>x</b> & y");
+  ASSERT_NE(w->efMain->Text().find("one <b>x</b> & y</p>"), String::npos) << w->efMain->Text();
+  // A bare "&" is not XML: the person writes the reference out, as typed.
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Backspace);
+  Type("&amp; y");
+  ASSERT_NE(w->efMain->Text().find("one <b>x</b> &amp; y</p>"), String::npos) << w->efMain->Text();
+
+  // Back in the tree the keyboard stays with the document: Ctrl+S saves it.
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  ASSERT_TRUE(w->ModeIsXML) << w->efMain->Text();
+  EXPECT_EQ(KeyboardWindow(), w.Get());
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_NE(ReadFile(path).find("<b>x</b> &amp; y"), std::string::npos) << ReadFile(path);
+}
+
+TEST_F(EditingTest, UndoInTheTreeTakesBackTheWholeSourceEditAndCtrlYRedoesIt) {
+  Ref<WinXHTMLEditor> w = StartOn("undo.xml", kDoc);
+  ASSERT_TRUE(w);
+  const std::string before = w->DocumentText();
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("</doc>")));
+  Type("<q/>");
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  ASSERT_TRUE(w->ModeIsXML);
+  const std::string edited = w->DocumentText();
+  ASSERT_NE(edited.find("<q/>"), std::string::npos);
+
+  ASSERT_TRUE(IsEnabled("EditUndo"));
+  ASSERT_TRUE(Choose("EditUndo"));
+  EXPECT_EQ(w->DocumentText(), before);
+  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(w->DocumentText(), edited);
+  EXPECT_TRUE(w->AlteredFromFile);
+}
+
+TEST_F(EditingTest, NothingOpensAtStartUpAndANewWindowIsNotModified) {
+  ASSERT_TRUE(Start());
+  // "On Startup: Do nothing" is what a new user has.
+  for (Integer i = 0; i < WindowCount(); ++i)
+    EXPECT_FALSE(WindowAt(i)->Visible() && TryCast<WinXHTMLEditor>(WindowAt(i))) << WindowAt(i)->Title();
+  ASSERT_TRUE(Choose("FileNew"));
+  ASSERT_TRUE(Choose("FileNew"));
+  Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(Front());
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
+  // Closing it asks nothing.
+  dialogs.requests.clear();
+  ASSERT_TRUE(Choose("FileClose"));
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(EditingTest, AltWithAMenusLetterOpensThatMenu) {
+  Ref<WinXHTMLEditor> w = StartOn("alt.xml", kDoc);
+  ASSERT_TRUE(w);
+  Key(Qt::Key_F, Qt::AltModifier);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu);
+  const QList<QAction*> actions = menu->actions();
+  EXPECT_TRUE(std::any_of(actions.begin(), actions.end(),
+                          [](QAction* a) { return a->text().startsWith("Save As"); }));
+  menu->close();
+  Pump();
+}
+
+}  // namespace
+}  // namespace program
