@@ -185,6 +185,9 @@ TEST_F(QuitAndMenusTest, CheckForUpdatesCanBeChosen) {
 
 TEST_F(QuitAndMenusTest, EscapeOrControlPeriodCancelsALongDTDParse) {
   ASSERT_TRUE(Start());
+  // A new user's start-up opens nothing: the keys go to a document window.
+  ASSERT_TRUE(Choose("FileNew"));
+  ASSERT_TRUE(Front());
   Pump(150);
   EXPECT_FALSE(DTDModule::CancelKeysHeld());
   struct Case {
