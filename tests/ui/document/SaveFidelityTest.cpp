@@ -43,7 +43,9 @@ TEST_F(SaveFidelityTest, SaveWithoutAnEditWritesTheBytesRead) {
         Ref<WinXHTMLEditor> w = Open(name);
         ASSERT_TRUE(w);
         ASSERT_TRUE(w->ModeIsXML);
-        if (fromSource) ASSERT_TRUE(w->FlipMode());
+        if (fromSource) {
+          ASSERT_TRUE(w->FlipMode());
+        }
         EXPECT_TRUE(w->mSaveFile());
         EXPECT_EQ(Hex(Read(name)), Hex(bytes));
         EXPECT_TRUE(dialogs.requests.empty()) << dialogs.requests.front().message;
