@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ProgramHarness.h"
+#include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppWindowRoles.h"
 #include "app/MainWindowList.h"
@@ -177,6 +178,8 @@ TEST_F(QuitAndMenusTest, WithTheDTDMatchWindowInFrontTheMenusOfTheToolBarOfferNo
 
 TEST_F(QuitAndMenusTest, CheckForUpdatesCanBeChosen) {
   ASSERT_TRUE(Start());
+  // The check asks a closed port of this machine: no name look-up, no network.
+  AppEditorModule::SetPrefString("updateurl", "http://127.0.0.1:9/arbolet-version.txt");
   EXPECT_TRUE(IsEnabled("FileCheckForUpdates"));
   EXPECT_TRUE(Choose("FileCheckForUpdates"));
 }
