@@ -50,19 +50,19 @@ TEST_F(DeclarationVerdictTest, ContentSpecificationsFollowTheGrammar) {
       "(x!x)",    "(x, x? x)", "(x* x)",    "(x+ x)",    "(x",           "(x x)",       "(x,x|x)",
       "(?x)",     "()",        "(x)+*",     "EMPTY*",    "(#PCDATA)+",   "x",           "(x|x,)",
   };
-  for (const char* spec : broken) {
-    SCOPED_TRACE(spec);
-    String v = Verdict(Doc("<!ELEMENT doc ANY><!ELEMENT x EMPTY><!ELEMENT y " + String(spec) + ">", "<doc/>"));
+  for (const char* model : broken) {
+    SCOPED_TRACE(model);
+    String v = Verdict(Doc("<!ELEMENT doc ANY><!ELEMENT x EMPTY><!ELEMENT y " + String(model) + ">", "<doc/>"));
     EXPECT_EQ(Class(v), "badly-formed") << v;
-    v = Verdict(Doc("<!ELEMENT doc " + String(spec) + "><!ELEMENT x EMPTY>", "<doc><x/></doc>"));
+    v = Verdict(Doc("<!ELEMENT doc " + String(model) + "><!ELEMENT x EMPTY>", "<doc><x/></doc>"));
     EXPECT_EQ(Class(v), "badly-formed") << v;
   }
   const char* const legal[] = {"(#PCDATA)",  "(#PCDATA)*",   "( #PCDATA | x )*", "(x)",  "(x?)",
                                "((x|y)*,x+)", "( x , (x|y)? )", "(x|y)+",          "ANY", "(x)*"};
-  for (const char* spec : legal) {
-    SCOPED_TRACE(spec);
+  for (const char* model : legal) {
+    SCOPED_TRACE(model);
     const String v =
-        Verdict(Doc("<!ELEMENT doc ANY><!ELEMENT x EMPTY><!ELEMENT y EMPTY><!ELEMENT z " + String(spec) + ">",
+        Verdict(Doc("<!ELEMENT doc ANY><!ELEMENT x EMPTY><!ELEMENT y EMPTY><!ELEMENT z " + String(model) + ">",
                     "<doc/>"));
     EXPECT_EQ(Class(v), "valid") << v;
   }
