@@ -197,7 +197,8 @@ class DTDManager : public DTDManagerBase {
   virtual Ref<XMLStringArray> GOMXArray(Array<Ref<XMLStringArray>>& lists, const Tessel& name);
   virtual Ref<XMLStringArray> GetAttribIDRefArray(const Tessel& eleName);
   // DocIDProgenyList := a new list of the elements of DocProgenyList (in its order)
-  // whose name has an ID attribute; left empty when no ID attribute is declared. The
+  // whose name has an ID attribute and that carry attributes; left empty when no ID
+  // attribute is declared. The
   // validation walk builds it once, before the first element is checked, so that an
   // IDREF may point to an element further on. The lookup index of the ID checks is made
   // afresh in the same pass.
