@@ -2,6 +2,7 @@
 // complete DTD), and the general entities a document refers to, which decide the external
 // entities that a validation reads.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "dtd/DTDElement.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DTDMessageError.h"
+#include "dtd/DTDNodeTests.h"
 #include "dtd/DTDNotation.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLCharClass.h"
@@ -211,6 +213,8 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
   // The references of a text; inside CDATA sections, comments and processing
   // instructions "&" is a character like any other.
   auto scan = [&](std::string_view text) {
+    // Most texts hold no reference at all: one fast search says so.
+    if (text.empty() || !std::memchr(text.data(), '&', text.size())) return;
     for (std::size_t a = text.find_first_of("&<"); a != std::string_view::npos;
          a = text.find_first_of("&<", a + 1)) {
       if (text[a] == '<') {
@@ -238,7 +242,7 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
   while (!stack.empty()) {
     TreeVar* node = stack.back();
     stack.pop_back();
-    if (auto* element = dynamic_cast<XML_Element*>(node)) {
+    if (XML_Element* element = DTDNodeTests::AsElement(node)) {
       // A processing instruction's data is not parsed: what looks like a reference is none.
       if (element->IsPI()) continue;
       for (const Tessel& value : element->AttribVals)
@@ -246,7 +250,7 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
       if (element->IsExclam()) continue;  // the DOCTYPE's subset declares, it doesn't refer
     } else if (!node->Text.IsNil()) {
       // Character data of CDATA sections and comments holds no references.
-      const auto* text = dynamic_cast<const XMLText*>(node);
+      const auto* text = DTDNodeTests::IsText(node) ? static_cast<const XMLText*>(node) : nullptr;
       if (text && (text->IsCData() || text->IsExComment())) continue;
       scan(node->Text.View());
     }
@@ -311,7 +315,7 @@ XMLParseExceptionRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<XML_
   while (!stack.empty()) {
     TreeVar* node = stack.back();
     stack.pop_back();
-    if (auto* element = dynamic_cast<XML_Element*>(node)) {
+    if (XML_Element* element = DTDNodeTests::AsElement(node)) {
       if (element->IsNormal() && !element->Text.IsNil()) {
         const auto it = defaulted.find(std::string(element->Text.View()));
         if (it != defaulted.end())
