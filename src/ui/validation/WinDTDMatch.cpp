@@ -48,6 +48,11 @@ void DTDMatchList::mClear() {
     ListBox2::mClear();
 }
 
+void DTDMatchField::UpdateFonts() {
+  editfield2::UpdateFonts();
+  if (onFontsUpdated) onFontsUpdated();
+}
+
 WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
   SetTitle("DTD Identifier File Match");
   SetMinSize(507, 200);
@@ -68,10 +73,10 @@ WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
   display->SetSelectionType(0);
   display->SetEnableDragReorder(true);
   StaticText3 = Add(New<StaticText>("Identifier:"), "StaticText3", 10, 187, 105, 16, kBottom);
-  efDTD = Add(New<editfield2>(false), "efDTD", 120, 184, 377, 22, kBottomWide);
+  efDTD = Add(New<DTDMatchField>(), "efDTD", 120, 184, 377, 22, kBottomWide);
   efDTD->SetEnabled(false);
   StaticText4 = Add(New<StaticText>("File name/path:"), "StaticText4", 10, 214, 105, 16, kBottom);
-  efFile = Add(New<editfield2>(false), "efFile", 120, 211, 377, 22, kBottomWide);
+  efFile = Add(New<DTDMatchField>(), "efFile", 120, 211, 377, 22, kBottomWide);
   efFile->SetEnabled(false);
   pbDone = Add(New<PushButton>("OK"), "pbDone", 417, 243, 80, 20, kBottomRight);
   pbDone->SetDefault(true);
@@ -101,7 +106,13 @@ WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
   efFile->onTextChange = [this] { efFile_TextChange(); };
   efFile->onLostFocus = [this] { efFile_LostFocus(); };
   efFile->onAnyReturnKey = [this] { return efFile_AnyReturnKey(); };
-  for (const Ref<editfield2>& field : {efDTD, efFile}) field->onResizeHeightForFont = [] { return true; };
+  for (const Ref<DTDMatchField>& field : {efDTD, efFile}) {
+    field->onResizeHeightForFont = [] { return true; };
+    // The preference font changed while the window is open.
+    field->onFontsUpdated = [this] {
+      if (IsOpen()) LayOutFields();
+    };
+  }
   pbDone->onAction = [this] { pbDone_Action(); };
   pbCancel->onAction = [this] { pbCancel_Action(); };
   pbAdd->onAction = [this] { pbAdd_Action(); };

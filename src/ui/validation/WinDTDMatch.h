@@ -36,6 +36,15 @@ class DTDMatchList : public ListBox2 {
   void mClear() override;
 };
 
+// A field of the window: after taking the preference font (and the height it needs) it
+// tells the window, which lays the fields out again (onFontsUpdated).
+class DTDMatchField : public editfield2 {
+ public:
+  DTDMatchField() : editfield2(false) {}
+  std::function<void()> onFontsUpdated;
+  void UpdateFonts() override;
+};
+
 class WinDTDMatch : public Window {
  public:
   WinDTDMatch();
@@ -53,9 +62,9 @@ class WinDTDMatch : public Window {
   Ref<StaticText2> StaticTexts2;
   Ref<DTDMatchList> display;
   Ref<StaticText> StaticText3;
-  Ref<editfield2> efDTD;
+  Ref<DTDMatchField> efDTD;
   Ref<StaticText> StaticText4;
-  Ref<editfield2> efFile;
+  Ref<DTDMatchField> efFile;
   Ref<PushButton> pbDone;
   Ref<PushButton> pbCancel;
   Ref<PushButton> pbAdd;

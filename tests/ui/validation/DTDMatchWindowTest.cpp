@@ -10,6 +10,7 @@
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleShell.h"
 #include "app/AppWindowsHost.h"
+#include "app/MainWindowList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
@@ -246,15 +247,14 @@ TEST_F(DTDMatchWindowTest, TheEditMenuOnTheListAndTheFields) {
 
 // The list, the fields and the column titles take the preference text font; labels and
 // buttons keep the system font; the fields fit their height to the font and stay one under
-// the other, between the list and the buttons.
+// the other, between the list and the buttons, also when the font changes while the window
+// is open.
 TEST_F(DTDMatchWindowTest, ThePreferenceFontAndTheLayoutItMakes) {
   const String savedFont = AppEditorModule::MainTextFont;
   const Integer savedSize = AppEditorModule::MainTextSize;
-  for (Integer size : {9, 12, 28}) {
+  AppEditorModule::MainTextFont = "DejaVu Sans Mono";
+  auto check = [this](Integer size) {
     SCOPED_TRACE(size);
-    AppEditorModule::MainTextFont = "DejaVu Sans Mono";
-    AppEditorModule::MainTextSize = size;
-    Open();
     for (const Ref<Control>& c : std::initializer_list<Ref<Control>>{
              w_->display, w_->efDTD, w_->efFile, w_->StaticText1, w_->StaticTexts2}) {
       EXPECT_EQ(c->TextFont(), "DejaVu Sans Mono");
@@ -266,8 +266,18 @@ TEST_F(DTDMatchWindowTest, ThePreferenceFontAndTheLayoutItMakes) {
     EXPECT_LT(w_->efDTD->Top() + w_->efDTD->Height(), w_->efFile->Top());
     EXPECT_LT(w_->efFile->Top() + w_->efFile->Height(), w_->pbDone->Top());
     if (size == 28) EXPECT_GT(w_->efDTD->Height(), 30);
+  };
+  for (Integer size : {9, 12, 28}) {
+    AppEditorModule::MainTextSize = size;
+    Open();
+    check(size);
     w_->pbCancel->Push();
   }
+  AppEditorModule::MainTextSize = 9;
+  Open();
+  AppEditorModule::MainTextSize = 28;
+  MainWindowList::UpdateAllWindows();  // what OK in the preferences does
+  check(28);
   AppEditorModule::MainTextFont = savedFont;
   AppEditorModule::MainTextSize = savedSize;
 }
