@@ -4,8 +4,11 @@
 
 #include "app/AppEditorModuleDispose.h"
 #include "app/AppEditorModuleSetters.h"
+#include "app/AppEditorModuleSettings.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Picture.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/tessel/Utf8.h"
 #include "text/FolderStuff.h"
@@ -310,8 +313,17 @@ void WinDTDMatch::Event_Open() {
 }
 
 void WinDTDMatch::LayOutFields() {
+  // The column titles are as high as a line of the preference font, and the list starts
+  // below them.
+  Ref<Picture> p = New<Picture>(1, 1);
+  Ref<Graphics> g = p->Graphics();
+  g->SetTextFont(AppEditorModule::MainTextFont);
+  g->SetTextSize(AppEditorModule::MainTextSize);
+  const Integer titleHeight = std::max<Integer>(16, g->TextHeight());
+  for (const Ref<StaticText2>& title : {StaticText1, StaticTexts2}) title->SetHeight(titleHeight);
+  const Integer listTop = StaticText1->Top() + titleHeight + 2;
   // The fields are as high as the preference font needs (they fitted themselves when they
-  // opened); stacked from the buttons up, with the list above them.
+  // took the font); stacked from the buttons up, with the list above them.
   constexpr Integer kGap = 5;
   Integer bottom = pbDone->Top() - 10;
   for (const auto& [field, label] : {std::pair{efFile, StaticText4}, std::pair{efDTD, StaticText3}}) {
@@ -319,7 +331,7 @@ void WinDTDMatch::LayOutFields() {
     label->SetTop(field->Top() + (field->Height() - label->Height()) / 2);
     bottom = field->Top() - kGap;
   }
-  display->SetHeight(std::max<Integer>(bottom - 3 - display->Top(), 40));
+  display->SetBounds(display->Left(), listTop, display->Width(), std::max<Integer>(bottom - 3 - listTop, 40));
 }
 
 void WinDTDMatch::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }

@@ -127,8 +127,8 @@ class WinDTDMatch : public Window {
   // The fields take row's texts (none for -1), each as the start of its undo history;
   // PrevSel becomes row.
   void ShowRow(Integer row);
-  // Places the fields and their labels one under the other, each field as high as its font
-  // needs, above the buttons.
+  // Fits the column titles and the fields to the preference font: the titles on top, the
+  // list below them, the fields and their labels one under the other above the buttons.
   void LayOutFields();
 
   // The byte lengths of the texts the fields took from their row.
