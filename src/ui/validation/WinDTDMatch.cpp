@@ -57,6 +57,8 @@ void DTDMatchField::UpdateFonts() {
 }
 
 WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
+  SetCloseButton(false);
+  SetMaximizeButton(false);
   SetTitle("DTD Identifier File Match");
   SetMinSize(507, 200);
   SetMaxSize(507, 32000);
