@@ -14,6 +14,7 @@
 #include "ui/properties/PropertyViewerInstall.h"
 #include "ui/toolbar/WinBar.h"
 #include "ui/utility/UtilityWindows.h"
+#include "ui/validation/ValidationWindows.h"
 #include "validation/ValidationCommandLine.h"
 
 namespace Program {
@@ -53,6 +54,7 @@ void InstallWindows() {
   FindWindows::InstallFindWindows();
   DocumentWindows::Install();
   UtilityWindows::Install();
+  ValidationWindows::Install();
   // After the documents host: the holders' host passes everything else on to it.
   HolderWindows::InstallHolderWindows();
   InstallPropertyViewer();
