@@ -89,6 +89,42 @@ bool MixedNames(const DTDEleDataGroup& group, std::vector<std::string>& names) {
 }  // namespace
 
 XMLParseExceptionRef DTDManager::CheckDeclarations() {
+  // A manager reused document after document (the DTD cache) holds the same declarations
+  // each time: once they passed, they pass again until one is added, removed or replaced.
+  // The objects are held meanwhile, so that no other one can take an address of theirs.
+  std::vector<Ref<RefObject>> declarations;
+  std::vector<Tessel> values;
+  declarations.reserve(static_cast<std::size_t>(Rules.Count() + AllDTDNotas.Count() + DocEntities.Count()) + 2);
+  for (const DTDRuleRef& rule : Rules) {
+    declarations.emplace_back(rule.Get());
+    if (const auto* attributes = dynamic_cast<const DTDAttribute*>(rule.Get()))
+      for (const DTDAttribDataRef& definition : attributes->AttribItems) declarations.emplace_back(definition.Get());
+  }
+  declarations.emplace_back(nullptr);
+  for (const Ref<DTDNotation>& notation : AllDTDNotas) declarations.emplace_back(notation.Get());
+  declarations.emplace_back(nullptr);
+  // Attribute defaults are normalised with the values of the internal entities.
+  for (const Ref<DTDEntity>& entity : DocEntities) {
+    declarations.emplace_back(entity.Get());
+    values.push_back(entity ? entity->Data : Tessel());
+  }
+  const auto same = [&] {
+    if (declarations.size() != pPassedDeclarations.size() || values.size() != pPassedValues.size()) return false;
+    for (std::size_t k = 0; k < declarations.size(); ++k)
+      if (declarations[k].Get() != pPassedDeclarations[k].Get()) return false;
+    for (std::size_t k = 0; k < values.size(); ++k)
+      if (values[k].Rep() != pPassedValues[k].Rep()) return false;
+    return true;
+  };
+  if (pDeclarationsPassed && same()) return nullptr;
+  XMLParseExceptionRef e = CheckDeclarationsAgain();
+  pDeclarationsPassed = !e;
+  pPassedDeclarations = e ? std::vector<Ref<RefObject>>() : std::move(declarations);
+  pPassedValues = e ? std::vector<Tessel>() : std::move(values);
+  return e;
+}
+
+XMLParseExceptionRef DTDManager::CheckDeclarationsAgain() {
   std::unordered_set<std::string> notations;
   for (const Ref<DTDNotation>& notation : AllDTDNotas)
     if (notation) notations.insert(Str(notation->Name));
