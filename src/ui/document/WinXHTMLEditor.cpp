@@ -235,7 +235,7 @@ void WinXHTMLEditor::SetAlteredFromFile(Boolean altered) {
     NoteSavedState();
     if (ModeIsSource) {
       sourceSavedKnown_ = true;
-      sourceSavedText_ = efMain->Text();
+      sourceSavedText_ = efMain->CurrentText();
     }
   }
   if (altered == AlteredFromFile) return;

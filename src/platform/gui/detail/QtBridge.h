@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QString>
+#include <string_view>
 
 #include "platform/runtime/Types.h"
 
@@ -13,7 +14,7 @@ class QWidget;
 
 namespace gui {
 
-inline QString ToQString(const String& s) {
+inline QString ToQString(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 inline String ToString(const QString& s) {
@@ -25,7 +26,7 @@ inline QString ToCaption(const String& s) { return ToQString(s).replace('&', "&&
 inline String FromCaption(QString s) { return ToString(s.replace("&&", "&")); }
 
 // Program text (CR, LF or CR LF line ends) to a widget's (LF), and back (CR).
-inline QString ToWidgetText(const String& text) {
+inline QString ToWidgetText(std::string_view text) {
   QString s = ToQString(text);
   s.replace("\r\n", "\n");
   s.replace('\r', '\n');
