@@ -145,6 +145,11 @@ bool ReadsBackAs(std::string_view text, bool multiLine, String& normalized) {
     p += n + 1;
   }
   if (!lineEnds) return true;
+  if (text.find('\r') == std::string_view::npos) {
+    normalized.assign(text);
+    std::replace(normalized.begin(), normalized.end(), '\n', '\r');
+    return true;
+  }
   normalized.clear();
   normalized.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {

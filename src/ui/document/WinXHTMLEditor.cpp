@@ -231,6 +231,7 @@ void WinXHTMLEditor::PrefStoreMyPos() {
 void WinXHTMLEditor::LoadFileName(const String& name) { SetTitle(name); }
 
 void WinXHTMLEditor::SetAlteredFromFile(Boolean altered) {
+  if (altered) treeEditedSinceKept_ = true;
   if (!altered) {
     NoteSavedState();
     if (ModeIsSource) {

@@ -443,6 +443,8 @@ class WinXHTMLEditor : public Window,
   // The text root was parsed from, and the number root is bound to it by (0: none).
   Tessel keptSource_;
   std::uint32_t keptSourceNumber_ = 0;
+  // Set by every after-change step and modified mark since KeepSource bound the tree.
+  Boolean treeEditedSinceKept_ = true;
 
  private:
   // The questions about characters the chosen encoding cannot hold: answers false to
@@ -452,9 +454,14 @@ class WinXHTMLEditor : public Window,
   // The close question: true when the window may close (saved or not to be saved).
   Boolean AskSaveBeforeClosing();
   Boolean quitAnswered_ = false;
-  // Switching: the selection carried across the views.
-  // text: the source text just rendered, which the table's byte positions refer to.
-  void CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table, std::string_view text);
+  // Switching: the selection carried across the views. text: the source text the tree was
+  // written as; start: the selected node's first byte in it (-1: unknown).
+  void CarrySelectionToSource(const TreeVarRef& selNode, Integer start, std::string_view text);
+  // The byte where node starts in the text whose render filled table; -1 when not found.
+  static Integer TablePosition(const XML_ElementRef& top, const TreeVarRef& node, const XMLIntegerArrayRef& table);
+  // Whether the tree is, unedited, the text it is bound to (keptSource_): every change of it
+  // takes the after-change step or marks the document modified, and its nodes are checked.
+  Boolean TreeIsKeptSource() const;
   void CarrySelectionToTree(Integer caret, std::string_view text, const XMLIntegerArrayRef& table);
   // The source text of the saved file, known when the source view opened on an unmodified
   // document or was saved since.

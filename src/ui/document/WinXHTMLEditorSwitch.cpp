@@ -79,13 +79,19 @@ Boolean WinXHTMLEditor::FlipMode() {
   // One copy of the text serves the field, its first snapshot, the saved text, the tree's
   // kept source and its undo snapshot, wherever they are the same bytes.
   Tessel sourceText("");
+  Integer selStart = -1;
 
   if (ModeIsXML) {
     // The rendered text also serves the selection below, rather than reading it back.
-    if (root) {
+    if (root && TreeIsKeptSource()) {
+      // Unedited since it was read: written as the text it was read from, without a render.
+      sourceText = keptSource_;
+      if (table && selNode) selStart = selNode->Span.start;
+    } else if (root) {
       FastString out;
       RenderWithWhiteSetting(root, table, out);
       sourceText = out.GetResult();
+      if (table && selNode) selStart = TablePosition(root, selNode, table);
       const Integer p = ClipUndoPos();
       for (const Tessel& same : {keptSource_, p >= 0 ? UndoPrevStates[p] : Tessel()})
         if (!same.IsNil() && same.Length() == sourceText.Length() && same.View() == sourceText.View()) {
@@ -149,7 +155,7 @@ Boolean WinXHTMLEditor::FlipMode() {
   if (ModeIsSource) UpdateLblTextSize();
 
   if (ModeIsSource) {
-    if (table) CarrySelectionToSource(selNode, table, sourceText.View());
+    if (table) CarrySelectionToSource(selNode, selStart, sourceText.View());
   } else {
     if (table && parsed) CarrySelectionToTree(caret, sourceText.View(), table);
     efMain->OpenWithText("");
@@ -166,13 +172,19 @@ Boolean WinXHTMLEditor::FlipMode() {
   return true;
 }
 
-void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table,
-                                            std::string_view text) {
+Integer WinXHTMLEditor::TablePosition(const XML_ElementRef& top, const TreeVarRef& node,
+                                      const XMLIntegerArrayRef& table) {
+  const Integer idx = top->FindInProgeny(node) - 1;
+  return idx >= 0 && idx < table->Ubound() ? table->Data[idx] : -1;
+}
+
+Boolean WinXHTMLEditor::TreeIsKeptSource() const {
+  return root && keptSourceNumber_ != 0 && !treeEditedSinceKept_ &&
+         root->BoundNodesUnchanged(keptSourceNumber_, keptSource_.Length());
+}
+
+void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, Integer start, std::string_view text) {
   if (!selNode || !root) return;
-  const Integer idx = root->FindInProgeny(selNode) - 1;
-  const Integer n = table->Ubound();
-  if (idx < 0 || idx >= n) return;
-  Integer start = table->Data[idx];
   if (start < 0 || start >= static_cast<Integer>(text.size())) return;
   const Integer length = NodeSourceLength(text, start, static_cast<bool>(TryCast<XML_Element>(selNode)));
   // The field counts characters from 0; the table counts bytes from 0.

@@ -21,6 +21,7 @@ constexpr Integer kUndoFreeKB = 700;
 
 void WinXHTMLEditor::NowIsAfterChange() {
   if (Closed) return;
+  treeEditedSinceKept_ = true;
   if (!mAppendXMLUndoCache()) mInitUndoCache();
   if (!root || !root->DocType()) {
     SetValidateChange(false);

@@ -28,6 +28,8 @@ inline String FromCaption(QString s) { return ToString(s.replace("&&", "&")); }
 // Program text (CR, LF or CR LF line ends) to a widget's (LF), and back (CR).
 inline QString ToWidgetText(std::string_view text) {
   QString s = ToQString(text);
+  // A text with LF line ends only (most files) needs no pass over its characters.
+  if (text.find('\r') == std::string_view::npos) return s;
   s.replace("\r\n", "\n");
   s.replace('\r', '\n');
   return s;
