@@ -12,11 +12,8 @@ namespace {
 class ViewSwitchTest : public ProgramTest {
  protected:
   Ref<WinXHTMLEditor> StartOn(const std::string& name, const std::string& bytes) {
-    path = WriteDoc(name, bytes);
-    if (!Start({path.string()})) return nullptr;
-    Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(WindowTitled(name));
-    if (w) Activate(Ref<Window>(w));
-    return w;
+    path = DocsDir() / name;
+    return TryCast<WinXHTMLEditor>(StartOnDocument(name, bytes));
   }
   // Text with its lines ended by LF, as the file holds them (the field ends lines with CR).
   static std::string Lf(std::string text) {
