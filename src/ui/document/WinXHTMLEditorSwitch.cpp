@@ -2,6 +2,8 @@
 // carried across through the position tables of the render and the parse; the source
 // field's events.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
@@ -43,6 +45,26 @@ Integer BytesToChars(std::string_view text, Integer from, Integer length) {
   for (std::size_t i = static_cast<std::size_t>(from); i < end; ++i)
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++chars;
   return chars;
+}
+
+// The node at index k (from 0) of top's progeny in document order, top itself not counted;
+// count receives the size of the progeny. One walk, without a list of all the nodes.
+TreeVarRef ProgenyAt(const TreeVarRef& top, Integer k, Integer& count) {
+  TreeVarRef found;
+  count = 0;
+  std::vector<std::pair<TreeVar*, Integer>> pending{{top.Get(), 0}};
+  while (!pending.empty()) {
+    TreeVar* node = pending.back().first;
+    const Integer next = pending.back().second++;
+    if (next > node->UboundChild()) {
+      pending.pop_back();
+      continue;
+    }
+    TreeVar* child = node->Child[next].Get();
+    if (count++ == k) found = TreeVarRef(child);
+    if (child->UboundChild() >= 0) pending.emplace_back(child, 0);
+  }
+  return found;
 }
 
 }  // namespace
@@ -195,17 +217,16 @@ void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, Integer s
 void WinXHTMLEditor::CarrySelectionToTree(Integer caret, std::string_view text,
                                           const XMLIntegerArrayRef& table) {
   if (!root) return;
-  const TreeVarRef list = root->ListAllProgenyFlat();
-  if (!list || list->Child.Empty()) return;
-  list->Child.Remove(0);
   const Integer n = table->Ubound();
-  if (n != list->UboundChild()) return;
   // The caret counts characters; the table counts bytes of the UTF-8 text.
   const Integer offset = CharsToBytes(text, caret);
   Integer idx = table->InParsePosArray(offset - 1);
   if (idx < 0) return;
   if (idx >= n) idx = n - 1;
-  TreeVarRef node = list->Child[idx + 1];
+  // The table holds a position per node below the top and one more.
+  Integer count = 0;
+  TreeVarRef node = ProgenyAt(root, idx + 1, count);
+  if (count - 1 != n || !node) return;
   const TreeVarRef parent = node->Parent;
   lbMain->ShowXML(node, true);
   Integer row = lbMain->GetRowOfXML(node);
