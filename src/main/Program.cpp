@@ -15,6 +15,7 @@
 #include "ui/properties/PropertyViewerInstall.h"
 #include "ui/toolbar/WinBar.h"
 #include "ui/utility/UtilityWindows.h"
+#include "ui/validation/ValidationWindows.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
 
@@ -55,6 +56,7 @@ void InstallWindows() {
   FindWindows::InstallFindWindows();
   DocumentWindows::Install();
   UtilityWindows::Install();
+  ValidationWindows::Install();
   // After the documents host: the holders' host passes everything else on to it.
   HolderWindows::InstallHolderWindows();
   InstallPropertyViewer();
