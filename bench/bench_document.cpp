@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include "BenchMeasure.h"
@@ -216,7 +217,10 @@ void BM_TreeEdit(benchmark::State& state) {
     ++runs;
   }
   double held = 0;
-  for (const String& snapshot : w->UndoPrevStates) held += static_cast<double>(snapshot.size());
+  // Snapshots that share their bytes hold them once.
+  std::set<const TesselRep*> seen;
+  for (const Tessel& snapshot : w->UndoPrevStates)
+    if (seen.insert(snapshot.Rep()).second) held += static_cast<double>(snapshot.Length());
   state.counters["undo_bytes"] = held;
   state.counters["x_parse"] = total / static_cast<double>(runs) / parse;
   w->AlteredFromFile = false;

@@ -49,6 +49,8 @@ void EnsureApp() {
   benchmeasure::EnsureApp();
   AppEditorModule::TreeViewKeepSelection = true;
   AppEditorModule::SourceValPeriod = 1000;  // the program's default period
+  // The tree's undo as the program has it by default: its snapshots are part of the wait.
+  AppEditorModule::MaxXMLUndos = AppEditorModule::kDefaultUndoLevels;
 }
 
 const std::filesystem::path& Page(int megabytes) { return benchmeasure::XhtmlPage(Folder(), megabytes); }

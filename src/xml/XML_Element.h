@@ -247,6 +247,10 @@ class XML_Element : public TreeVar {
   Boolean RenderKeepingSource(const Tessel& source, std::uint32_t sourceNumber, Integer indentPerLevel,
                               Integer indentByte, const Tessel& lineEnd, const XMLIntegerArrayRef& positions,
                               FastString& out);
+  // Whether every node of the tree is still bound to the text of sourceNumber with its own
+  // content as read, each node's bytes lying after its previous sibling's and inside its
+  // parent's: a tree that fails this is certainly not written as that text.
+  Boolean BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sourceLength) const;
   virtual Tessel RenderStart();
   virtual Tessel RenderEnd();
   virtual Tessel RenderAttrib(Integer index);

@@ -334,3 +334,26 @@ Boolean XML_Element::RenderKeepingSource(const Tessel& source, std::uint32_t sou
     return false;
   }
 }
+
+Boolean XML_Element::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sourceLength) const {
+  const auto bound = [&](const TreeVar& n) {
+    const TreeVar::SourceSpan& s = n.Span;
+    return sourceNumber != 0 && s.source == sourceNumber && s.start >= 0 && s.start <= s.tagEnd &&
+           s.tagEnd <= s.closeStart && s.closeStart <= s.end && s.end <= sourceLength &&
+           ContentDigest(n) == s.digest;
+  };
+  if (!bound(*this)) return false;
+  std::vector<const TreeVar*> pending{this};
+  while (!pending.empty()) {
+    const TreeVar* node = pending.back();
+    pending.pop_back();
+    Integer cursor = node->Span.tagEnd;
+    for (Integer i = 0; i <= node->UboundChild(); ++i) {
+      const TreeVar* c = node->Child[i].Get();
+      if (!bound(*c) || c->Span.start < cursor || c->Span.end > node->Span.closeStart) return false;
+      cursor = c->Span.end;
+      if (c->UboundChild() >= 0) pending.push_back(c);
+    }
+  }
+  return true;
+}

@@ -17,11 +17,8 @@ class EditingTest : public ProgramTest {
  protected:
   // Starts the program on one document and answers its window.
   Ref<WinXHTMLEditor> StartOn(const std::string& name, const std::string& bytes) {
-    path = WriteDoc(name, bytes);
-    if (!Start({path.string()})) return nullptr;
-    Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(WindowTitled(name));
-    if (w) Activate(Ref<Window>(w));
-    return w;
+    path = DocsDir() / name;
+    return TryCast<WinXHTMLEditor>(StartOnDocument(name, bytes));
   }
   // The window that holds the keyboard, or nil.
   static Window* KeyboardWindow() {

@@ -182,6 +182,14 @@ Ref<Window> ProgramTest::WindowTitled(const String& title) const {
   return nullptr;
 }
 
+Ref<Window> ProgramTest::StartOnDocument(const std::string& name, const std::string& bytes) {
+  const std::filesystem::path path = WriteDoc(name, bytes);
+  if (!Start({path.string()})) return nullptr;
+  Ref<Window> w = WindowTitled(name);
+  if (w) Activate(w);
+  return w;
+}
+
 void ProgramTest::Activate(const Ref<Window>& window) {
   if (!window) return;
   window->Show();

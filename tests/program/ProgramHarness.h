@@ -92,6 +92,9 @@ class ProgramTest : public ::testing::Test {
   Ref<Window> WindowTitled(const String& title) const;
   // Brings the window to the front and gives it the keyboard, as a click on it does.
   void Activate(const Ref<Window>& window);
+  // Writes the document to DocsDir()/name, starts the program on it and activates its window;
+  // nil when the program did not start or shows no window of that title.
+  Ref<Window> StartOnDocument(const std::string& name, const std::string& bytes);
 
   // The dialog seam: questions, messages and file dialogs are answered from its queue and
   // recorded in its requests; an unanswered one takes its default (OK, Cancel).

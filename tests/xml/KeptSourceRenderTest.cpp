@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -79,7 +80,29 @@ TEST_F(ParseTest, UneditedDocumentIsWrittenAsItWasRead) {
       Bound b = ParseBound(source, keepWhite);
       ASSERT_TRUE(b.parsed) << b.parsed.Reason();
       EXPECT_EQ(Write(b, keepWhite), source);
+      EXPECT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, static_cast<Integer>(source.size())));
     }
+  }
+}
+
+TEST_F(ParseTest, AnEditedTreeIsNotTakenForItsSource) {
+  const std::string source = "<ul>\n  <li a=\"1\">one</li>\n  <li>two</li>\n  <li>three</li>\n</ul>\n";
+  const std::pair<const char*, std::function<void(XML_Element*)>> edits[] = {
+      {"text", [](XML_Element* ul) { ul->Child[0]->Child[0]->Text = Tessel("uno"); }},
+      {"attribute", [](XML_Element* ul) { TryCast<XML_Element>(ul->Child[0])->AttribAlter(Tessel("a"), Tessel("2")); }},
+      {"name", [](XML_Element* ul) { ul->Child[1]->Text = Tessel("lo"); }},
+      {"new element", [](XML_Element* ul) { ul->NewElementChild("li"); }},
+      {"moved", [](XML_Element* ul) { ul->MoveChild(2, 0, false); }},
+  };
+  for (const auto& [what, edit] : edits) {
+    SCOPED_TRACE(what);
+    Bound b = ParseBound(source, false);
+    ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+    const auto length = static_cast<Integer>(source.size());
+    ASSERT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, length));
+    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number + 1, length));
+    edit(FindElement(b.parsed.doc, "ul"));
+    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number, length));
   }
 }
 

@@ -147,6 +147,7 @@ EditField::EditField(bool multiLine) : edit_(new gui::EditWidget(this)), multiLi
   QTextDocument* doc = edit_->document();
   QObject::connect(doc, &QTextDocument::contentsChange, [this, doc](int at, int removed, int added) {
     plainValid_ = false;
+    ++generation_;
     if (removed || added) textPending_ = true;
     TrackBreaks(at, removed, added);
     if (settingText_) return;  // SetText counts from the text it puts in
@@ -173,6 +174,7 @@ EditField::EditField(bool multiLine) : edit_(new gui::EditWidget(this)), multiLi
   });
   QObject::connect(edit_, &QPlainTextEdit::textChanged, [this] {
     plainValid_ = false;
+    ++generation_;
     textPending_ = false;
     if (suppress_ == 0) gui::Guard("TextChange", [&] { UserTextChanged(); });
   });
@@ -473,7 +475,7 @@ String EditField::Mid(Integer start, Integer length) const {
   return gui::FromWidgetText(WithoutBreaks(c.selectedText(), from));
 }
 
-void EditField::SetText(const String& text) {
+void EditField::SetText(std::string_view text) {
   Ref<EditField> keep(this);
   QString t = gui::ToWidgetText(text);
   if (!multiLine_) t.replace('\n', ' ');
@@ -488,6 +490,7 @@ void EditField::SetText(const String& text) {
     surrogates = surrogates || c.isSurrogate();
   }
   settingText_ = true;
+  ++generation_;
   if (!HasLongLine(t)) {
     edit_->setPlainText(t);
   } else {

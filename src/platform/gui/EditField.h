@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "platform/gui/Color.h"
@@ -42,7 +43,7 @@ class EditField : public Control {
   void SetMultiLine(bool b);
 
   String Text() const;
-  void SetText(const String& text);
+  void SetText(std::string_view text);
   // The number of characters.
   Integer Length() const;
   // length characters from start (cut to the text); costs the length of the piece, not of
@@ -101,6 +102,10 @@ class EditField : public Control {
   bool ByteLengthKnown() const { return extra_ >= 0; }
   // The number of display breaks in long lines (see kLongLine).
   Integer DisplayBreaks() const { return static_cast<Integer>(soft_.size()); }
+  // A number that changes with every change of the widget's content, whoever makes it (typing,
+  // the setters, silent changes): a copy of the text taken at one value is still the text
+  // while the number stays.
+  std::uint64_t ContentGeneration() const { return generation_; }
 
   virtual void Event_TextChange();
   virtual void Event_SelChange();
@@ -166,6 +171,7 @@ class EditField : public Control {
   std::vector<int> soft_;
   bool breakInsert_ = false;
   bool settingText_ = false;
+  std::uint64_t generation_ = 0;
   // The UTF-8 bytes of the text beyond one per character (line ends count one), kept by the
   // changes as they come; -1 when it must be counted again.
   mutable Integer extra_ = 0;

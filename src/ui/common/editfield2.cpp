@@ -66,7 +66,7 @@ namespace {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-Integer CountCharacters(const String& s, std::size_t from, std::size_t to) {
+Integer CountCharacters(std::string_view s, std::size_t from, std::size_t to) {
   Integer n = 0;
   for (std::size_t i = from; i < to; ++i)
     if (!IsContinuation(s[i])) ++n;
@@ -75,11 +75,12 @@ Integer CountCharacters(const String& s, std::size_t from, std::size_t to) {
 
 }  // namespace
 
-void editfield2::ReplaceSilently(const String& current, const String& text) {
+void editfield2::ReplaceSilently(const Tessel& currentText, const Tessel& target, bool known) {
   // Only the part between the common start and the common end is replaced, so an undo step in
   // a long text costs a comparison of its bytes rather than a new layout of all of it.
-  if (Text() != current) {
-    SetSilentText(text);  // the field does not hold what the history says: set it whole
+  const std::string_view current = currentText.View(), text = target.View();
+  if (!known && Text() != current) {
+    SetSilentText(String(text));  // the field does not hold what the history says: set it whole
     return;
   }
   const std::size_t a = current.size(), b = text.size(), shorter = std::min(a, b);
@@ -97,7 +98,7 @@ void editfield2::ReplaceSilently(const String& current, const String& text) {
   IgnoreTextChange = true;
   SetSelStart(start);
   SetSelLength(length);
-  SetSelText(text.substr(prefix, b - suffix - prefix));
+  SetSelText(String(text.substr(prefix, b - suffix - prefix)));
   IgnoreTextChange = false;
   ScrollToChar(SelStart());
 }
@@ -111,16 +112,24 @@ void editfield2::AppendText(const String& text) {
 
 namespace {
 
-// Whether the field reads text back byte for byte: valid UTF-8 whose line ends are lone CRs
-// (or, for a one-line field, without line ends), no NUL and no Unicode line or paragraph
-// separator. Such a text is its own first snapshot, without reading the field's text back.
-bool ReadsBackAsIs(const String& text, bool multiLine) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+// What the field reads back of text, when that follows from the text alone: valid UTF-8
+// without NUL or Unicode line and paragraph separators, whose line ends (LF, CR LF, CR) come
+// back as lone CRs in a field of several lines (a one-line field takes no line ends here).
+// Answers false when the field must be asked; normalized stays empty when the text reads
+// back as it is.
+bool ReadsBackAs(std::string_view text, bool multiLine, String& normalized) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* p = begin;
   const auto* end = p + text.size();
+  bool lineEnds = false;
   while (p < end) {
     const unsigned char c = *p;
     if (c < 0x80) {
-      if (c == 0 || c == '\n' || (c == '\r' && !multiLine)) return false;
+      if (c == 0) return false;
+      if (c == '\n' || c == '\r') {
+        if (!multiLine) return false;
+        lineEnds = lineEnds || c == '\n';
+      }
       ++p;
       continue;
     }
@@ -135,20 +144,49 @@ bool ReadsBackAsIs(const String& text, bool multiLine) {
     if (c == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9)) return false;
     p += n + 1;
   }
+  if (!lineEnds) return true;
+  if (text.find('\r') == std::string_view::npos) {
+    normalized.assign(text);
+    std::replace(normalized.begin(), normalized.end(), '\n', '\r');
+    return true;
+  }
+  normalized.clear();
+  normalized.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      normalized.push_back('\r');
+    } else {
+      normalized.push_back(c);
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
   return true;
 }
 
 }  // namespace
 
-void editfield2::OpenWithText(const String& text) {
+void editfield2::OpenWithText(const Tessel& text) {
   ClearCache();
+  const std::string_view bytes = text.IsNil() ? std::string_view() : text.View();
   IgnoreTextChange = true;
-  SetText(text);
+  SetText(bytes);
   IgnoreTextChange = false;
-  if (MaxUndos > 0 && ReadsBackAsIs(text, MultiLine()))
-    UndoCache.Append(text);
+  String normalized;
+  if (MaxUndos > 0 && ReadsBackAs(bytes, MultiLine(), normalized))
+    AppendCurrent(normalized.empty() ? (text.IsNil() ? Tessel("") : text) : Tessel(normalized));
   else
     AddToCache();
+}
+
+Tessel editfield2::CurrentText() {
+  if (!UndoCache.Empty() && currentAt_ == ContentGeneration()) return UndoCache[UndoCache.Ubound()];
+  return Tessel(Text());
+}
+
+void editfield2::AppendCurrent(const Tessel& text) {
+  UndoCache.Append(text);
+  currentAt_ = ContentGeneration();
 }
 
 void editfield2::ChangeSelection(Integer start, Integer length) {
@@ -200,15 +238,18 @@ void editfield2::AddToCache() {
     RedoCache.Clear();
     return;
   }
-  const String text = Text();
+  const Tessel text = CurrentText();
   if (flushFollowUp_) {
     flushFollowUp_ = false;
     // Nothing was typed since the flush: a second, equal snapshot would make Undo do nothing.
-    if (UndoCache.Count() > 0 && UndoCache[UndoCache.Ubound()] == text) return;
+    if (UndoCache.Count() > 0 && UndoCache[UndoCache.Ubound()].View() == text.View()) {
+      currentAt_ = ContentGeneration();
+      return;
+    }
   }
   RedoCache.Clear();
   if (MaxUndos == 0) return;
-  UndoCache.Append(text);
+  AppendCurrent(text);
   RemoveExtraCache();
 }
 
@@ -217,11 +258,13 @@ void editfield2::RemoveExtraCache() {
     UndoCache.Remove(0);
     YieldToBackground();
   }
+  if (UndoCache.Empty()) currentAt_ = ~std::uint64_t{0};
 }
 
 void editfield2::ClearCache() {
   UndoCache.Clear();
   RedoCache.Clear();
+  currentAt_ = ~std::uint64_t{0};
 }
 
 bool editfield2::SnapshotPending() const { return timer && timer->Mode() == Timer::kModeSingle; }
@@ -257,26 +300,29 @@ void editfield2::UndoMe(bool undo) {
   // Typing that still waits for its snapshot becomes its own step first, so that it can be
   // undone, and so that a redo never overwrites it.
   FlushTimer();
+  // Whether the field holds the newest snapshot: then it need not be read back to compare.
+  const bool atNewest = !UndoCache.Empty() && currentAt_ == ContentGeneration();
   if (undo) {
     if (UndoCache.Count() < 2) {
       Beep();
       return;
     }
-    String current = UndoCache.Pop();
-    ReplaceSilently(current, UndoCache[UndoCache.Ubound()]);
+    Tessel current = UndoCache.Pop();
+    ReplaceSilently(current, UndoCache[UndoCache.Ubound()], atNewest);
     RedoCache.Append(std::move(current));
   } else {
     if (RedoCache.Count() == 0) {
       Beep();
       return;
     }
-    String text = RedoCache.Pop();
+    Tessel text = RedoCache.Pop();
     if (UndoCache.Count() > 0)
-      ReplaceSilently(UndoCache[UndoCache.Ubound()], text);
+      ReplaceSilently(UndoCache[UndoCache.Ubound()], text, atNewest);
     else
-      SetSilentText(text);
+      SetSilentText(text.ToString());
     UndoCache.Append(std::move(text));
   }
+  currentAt_ = ContentGeneration();
   if (onHistoryStep) onHistoryStep();
 }
 

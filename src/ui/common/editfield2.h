@@ -42,7 +42,12 @@ class editfield2 : public EditField, public UpdatableFont, public DisposableObje
   void SelectAll();
   void AppendText(const String& text);
   // Starts the field on a new text: both histories emptied, the text set silently, one snapshot.
-  void OpenWithText(const String& text);
+  // A text that reads back as given (or differs only in its line ends) is its own snapshot,
+  // shared rather than copied.
+  void OpenWithText(const Tessel& text);
+  // The field's text as Text() reads it; the newest snapshot itself (shared, not read back)
+  // while the text has not changed since it was taken.
+  Tessel CurrentText();
   // Selects length characters from start and scrolls start into view; the owner hears one
   // SelChange, unless IgnoreTextChange was already set.
   void ChangeSelection(Integer start, Integer length);
@@ -78,8 +83,8 @@ class editfield2 : public EditField, public UpdatableFont, public DisposableObje
 
   // The snapshots (oldest first) and the undone texts (last undone last), for the owner's
   // checks and for tests.
-  const Array<String>& UndoSnapshots() const { return UndoCache; }
-  const Array<String>& RedoSnapshots() const { return RedoCache; }
+  const Array<Tessel>& UndoSnapshots() const { return UndoCache; }
+  const Array<Tessel>& RedoSnapshots() const { return RedoCache; }
   bool SnapshotPending() const;
 
   // The window's tip manager, or nil.
@@ -135,18 +140,25 @@ class editfield2 : public EditField, public UpdatableFont, public DisposableObje
   void FlushTimer();
   // Sets the text without recording or reporting it.
   void SetSilentText(const String& text);
-  // The same, given what the field holds now: only the changed middle is replaced, and the
-  // insertion point ends after it.
-  void ReplaceSilently(const String& current, const String& text);
+  // The same, given what the field holds now (known: it is current, without reading the field
+  // back): only the changed middle is replaced, and the insertion point ends after it.
+  void ReplaceSilently(const Tessel& current, const Tessel& text, bool known);
+  // Appends a snapshot that is the field's text now.
+  void AppendCurrent(const Tessel& text);
 
   bool IgnoreTextChange = false;
   bool ChangeCameFromKeyDown = false;
   Ref<ef2Timer> timer;
 
  private:
-  Array<String> UndoCache;
+  // Snapshots share their bytes (Tessel): the field's text, its newest snapshot and what an
+  // owner keeps of it are one copy.
+  Array<Tessel> UndoCache;
   Integer MaxUndos = 0;
-  Array<String> RedoCache;
+  Array<Tessel> RedoCache;
+  // The field's content generation when the newest snapshot was its text; none (~0) once the
+  // text has changed since or the snapshot has gone.
+  std::uint64_t currentAt_ = ~std::uint64_t{0};
   // The snapshot after a Flush is skipped when the text has not changed since.
   bool flushFollowUp_ = false;
 };

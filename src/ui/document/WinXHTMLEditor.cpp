@@ -231,11 +231,12 @@ void WinXHTMLEditor::PrefStoreMyPos() {
 void WinXHTMLEditor::LoadFileName(const String& name) { SetTitle(name); }
 
 void WinXHTMLEditor::SetAlteredFromFile(Boolean altered) {
+  if (altered) treeEditedSinceKept_ = true;
   if (!altered) {
     NoteSavedState();
     if (ModeIsSource) {
       sourceSavedKnown_ = true;
-      sourceSavedText_ = efMain->Text();
+      sourceSavedText_ = efMain->CurrentText();
     }
   }
   if (altered == AlteredFromFile) return;

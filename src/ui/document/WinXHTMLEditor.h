@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -231,7 +232,7 @@ class WinXHTMLEditor : public Window,
   // in its place, or its size or modification time changed, whether later or earlier (Reload
   // is enabled, Save asks first).
   Boolean FileChangedOnDisk() const;
-  void ParseWithWhiteSetting(const XML_ElementRef& node, const String& text, XMLParseExceptionRef& err,
+  void ParseWithWhiteSetting(const XML_ElementRef& node, const Tessel& text, XMLParseExceptionRef& err,
                              const XMLIntegerArrayRef& positions = nullptr,
                              const XMLCallBackRef& progress = nullptr);
   String MsgDTDParseError() const;
@@ -295,7 +296,7 @@ class WinXHTMLEditor : public Window,
   Boolean FlipMode();
   // The bytes of text from start that the node there takes: an element's start tag, a
   // comment or CDATA section whole, a text up to the next markup.
-  static Integer NodeSourceLength(const String& text, Integer start, Boolean isElement);
+  static Integer NodeSourceLength(std::string_view text, Integer start, Boolean isElement);
   void mFlipToText();
   void mFlipToObj();
   Boolean _EditScrollToSelection_Action();
@@ -309,8 +310,10 @@ class WinXHTMLEditor : public Window,
   void NowIsAfterChange();
   void SetValidateChange(Boolean on);
   void mClearXMLUndos();
-  void mInitUndoCache();
-  Boolean mAppendXMLUndoCache();
+  // known: the document's text as the render would write it, when the caller holds it (the
+  // text the tree was just parsed from and is bound to); nil: the tree is rendered.
+  void mInitUndoCache(const Tessel& known = Tessel());
+  Boolean mAppendXMLUndoCache(const Tessel& known = Tessel());
   void LoadUndoNum(Integer index);
   Integer ClipUndoPos();
   Integer GetNextUndoNum();
@@ -324,8 +327,9 @@ class WinXHTMLEditor : public Window,
   void EnableUndoMenuItems();
   Boolean ValidateChange = false;
   Boolean SuspendChangeValidation = false;
-  // The rendered tree of each snapshot and the tree view's expansion with it.
-  Array<String> UndoPrevStates;
+  // The rendered tree of each snapshot and the tree view's expansion with it. A snapshot
+  // shares its bytes with the text it equals (the kept source, the source view's text).
+  Array<Tessel> UndoPrevStates;
   Array<Tessel> UndoPrevExpansions;
   Integer UndoPos = -1;
 
@@ -439,23 +443,32 @@ class WinXHTMLEditor : public Window,
   // The text root was parsed from, and the number root is bound to it by (0: none).
   Tessel keptSource_;
   std::uint32_t keptSourceNumber_ = 0;
+  // Set by every after-change step and modified mark since KeepSource bound the tree.
+  Boolean treeEditedSinceKept_ = true;
 
  private:
   // The questions about characters the chosen encoding cannot hold: answers false to
   // stop; may switch to UTF-8 (enc := nil) or turn text's characters into references.
   Boolean SettleUnencodable(Ref<BetterEncoding>& enc, String& text);
-  void ShowSourceText(const String& text);
+  void ShowSourceText(const Tessel& text);
   // The close question: true when the window may close (saved or not to be saved).
   Boolean AskSaveBeforeClosing();
   Boolean quitAnswered_ = false;
-  // Switching: the selection carried across the views.
-  // text: the source text just rendered, which the table's byte positions refer to.
-  void CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table, const String& text);
-  void CarrySelectionToTree(Integer caret, const String& text, const XMLIntegerArrayRef& table);
+  // Switching: the selection carried across the views. text: the source text the tree was
+  // written as; start: the selected node's first byte in it (-1: unknown).
+  void CarrySelectionToSource(const TreeVarRef& selNode, Integer start, std::string_view text);
+  // The byte where node starts in the text whose render filled table; -1 when not found.
+  static Integer TablePosition(const XML_ElementRef& top, const TreeVarRef& node, const XMLIntegerArrayRef& table);
+  // Whether the tree is, unedited, the text it is bound to (keptSource_): every change of it
+  // takes the after-change step or marks the document modified, and its nodes are checked.
+  Boolean TreeIsKeptSource() const;
+  void CarrySelectionToTree(Integer caret, std::string_view text, const XMLIntegerArrayRef& table);
   // The source text of the saved file, known when the source view opened on an unmodified
   // document or was saved since.
   void NoteSourceSavedText();
-  String sourceSavedText_;
+  Tessel sourceSavedText_;
+  // Whether the source view's text is the saved file's (sourceSavedKnown_ set).
+  Boolean SourceIsSavedText();
   Boolean sourceSavedKnown_ = false;
   // The modified mark for a source edit; the saved snapshot of the tree stays as it was.
   void SetSourceAltered(Boolean altered);

@@ -119,7 +119,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
     if (err || ModeIsSource || (parsed && parsed->IsTextOnly())) {
       if (parsed) parsed->Dispose();
       if (ModeIsXML) FlipMode();
-      ShowSourceText(source.ToString());
+      ShowSourceText(source);
       efSourceChanged = true;
     } else {
       XML_ElementRef old = root;
@@ -130,9 +130,10 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
       KeepSource(source);
     }
     read.text = Tessel();
-    // The snapshots start from the tree just read; a document shown as text has none yet.
+    // The snapshots start from the tree just read, as the text it was read from (an unedited
+    // tree is written as that text); a document shown as text has none yet.
     if (ModeIsXML)
-      mInitUndoCache();
+      mInitUndoCache(keptSource_);
     else
       mClearXMLUndos();
     // Text repaired from broken UTF-8 is not what the file holds: it counts as an edit.
@@ -158,7 +159,7 @@ Boolean WinXHTMLEditor::LoadFile(const Ref<FolderItem>& file) {
   }
 }
 
-void WinXHTMLEditor::ShowSourceText(const String& text) { efMain->OpenWithText(text); }
+void WinXHTMLEditor::ShowSourceText(const Tessel& text) { efMain->OpenWithText(text); }
 
 String WinXHTMLEditor::AskConvertOrFix(const String& text) {
   if (!AskDialog::BeepYesNo(
@@ -168,10 +169,10 @@ String WinXHTMLEditor::AskConvertOrFix(const String& text) {
   return Tessel(text).Cleanse(128).ToString();
 }
 
-void WinXHTMLEditor::ParseWithWhiteSetting(const XML_ElementRef& node, const String& text,
+void WinXHTMLEditor::ParseWithWhiteSetting(const XML_ElementRef& node, const Tessel& text,
                                            XMLParseExceptionRef& err, const XMLIntegerArrayRef& positions,
                                            const XMLCallBackRef& progress) {
-  node->Parse(Tessel(text), !AppEditorModule::ViewIgnoreWhiteSpace, positions, err, progress);
+  node->Parse(text, !AppEditorModule::ViewIgnoreWhiteSpace, positions, err, progress);
 }
 
 String WinXHTMLEditor::MsgDTDParseError() const {

@@ -245,6 +245,7 @@ void WinXHTMLEditor::KeepSource(const Tessel& text) {
   keptSourceNumber_ = XML_Element::NewSourceNumber();
   root->BindSource(keptSourceNumber_);
   keptSource_ = text;
+  treeEditedSinceKept_ = false;
 }
 
 void WinXHTMLEditor::RenderWithWhiteSetting(const XML_ElementRef& node, const XMLIntegerArrayRef& positions,

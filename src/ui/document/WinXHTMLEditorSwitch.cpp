@@ -2,6 +2,8 @@
 // carried across through the position tables of the render and the parse; the source
 // field's events.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
@@ -27,7 +29,7 @@ Integer FirstSelectedRow(const Tessel& block) {
 }
 
 // The number of bytes of the first chars characters of UTF-8 text.
-Integer CharsToBytes(const String& text, Integer chars) {
+Integer CharsToBytes(std::string_view text, Integer chars) {
   Integer seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
@@ -37,7 +39,7 @@ Integer CharsToBytes(const String& text, Integer chars) {
 }
 
 // The number of characters of UTF-8 text in the length bytes from byte offset from.
-Integer BytesToChars(const String& text, Integer from, Integer length) {
+Integer BytesToChars(std::string_view text, Integer from, Integer length) {
   Integer chars = 0;
   const auto end = std::min<std::size_t>(text.size(), static_cast<std::size_t>(from + length));
   for (std::size_t i = static_cast<std::size_t>(from); i < end; ++i)
@@ -45,22 +47,42 @@ Integer BytesToChars(const String& text, Integer from, Integer length) {
   return chars;
 }
 
+// The node at index k (from 0) of top's progeny in document order, top itself not counted;
+// count receives the size of the progeny. One walk, without a list of all the nodes.
+TreeVarRef ProgenyAt(const TreeVarRef& top, Integer k, Integer& count) {
+  TreeVarRef found;
+  count = 0;
+  std::vector<std::pair<TreeVar*, Integer>> pending{{top.Get(), 0}};
+  while (!pending.empty()) {
+    TreeVar* node = pending.back().first;
+    const Integer next = pending.back().second++;
+    if (next > node->UboundChild()) {
+      pending.pop_back();
+      continue;
+    }
+    TreeVar* child = node->Child[next].Get();
+    if (count++ == k) found = TreeVarRef(child);
+    if (child->UboundChild() >= 0) pending.emplace_back(child, 0);
+  }
+  return found;
+}
+
 }  // namespace
 
-Integer WinXHTMLEditor::NodeSourceLength(const String& text, Integer start, Boolean isElement) {
+Integer WinXHTMLEditor::NodeSourceLength(std::string_view text, Integer start, Boolean isElement) {
   const auto from = static_cast<std::size_t>(start);
   const auto through = [&](const char* close) -> Integer {
     const std::size_t at = text.find(close, from);
-    return at == String::npos ? static_cast<Integer>(text.size()) - start
+    return at == std::string_view::npos ? static_cast<Integer>(text.size()) - start
                               : static_cast<Integer>(at + std::strlen(close)) - start;
   };
   // An element's start tag through its ">".
-  if (isElement) return text.find('>', from) == String::npos ? 1 : through(">");
+  if (isElement) return text.find('>', from) == std::string_view::npos ? 1 : through(">");
   // A comment or a CDATA section through its own end; a text up to the next markup.
   if (text.compare(from, 4, "<!--") == 0) return through("-->");
   if (text.compare(from, 9, "<![CDATA[") == 0) return through("]]>");
   const std::size_t next = text.find('<', from);
-  return (next == String::npos ? static_cast<Integer>(text.size()) : static_cast<Integer>(next)) - start;
+  return (next == std::string_view::npos ? static_cast<Integer>(text.size()) : static_cast<Integer>(next)) - start;
 }
 
 Boolean WinXHTMLEditor::FlipMode() {
@@ -76,26 +98,45 @@ Boolean WinXHTMLEditor::FlipMode() {
   }
   XMLIntegerArrayRef table = keep ? New<XMLIntegerArray>() : nullptr;
   const Boolean parsed = ModeIsSource && efSourceChanged;
-  String sourceText;
+  // One copy of the text serves the field, its first snapshot, the saved text, the tree's
+  // kept source and its undo snapshot, wherever they are the same bytes.
+  Tessel sourceText("");
+  Integer selStart = -1;
 
   if (ModeIsXML) {
     // The rendered text also serves the selection below, rather than reading it back.
-    sourceText = root ? RenderWithWhiteSetting(root, table) : String();
+    if (root && TreeIsKeptSource()) {
+      // Unedited since it was read: written as the text it was read from, without a render.
+      sourceText = keptSource_;
+      if (table && selNode) selStart = selNode->Span.start;
+    } else if (root) {
+      FastString out;
+      RenderWithWhiteSetting(root, table, out);
+      sourceText = out.GetResult();
+      if (table && selNode) selStart = TablePosition(root, selNode, table);
+      const Integer p = ClipUndoPos();
+      for (const Tessel& same : {keptSource_, p >= 0 ? UndoPrevStates[p] : Tessel()})
+        if (!same.IsNil() && same.Length() == sourceText.Length() && same.View() == sourceText.View()) {
+          sourceText = same;
+          break;
+        }
+    }
     efMain->OpenWithText(sourceText);
     efSourceChanged = false;
     NoteSourceSavedText();
   } else if (parsed) {
-    sourceText = efMain->Text();
+    // The field's newest snapshot when nothing was typed since it: not read back.
+    sourceText = efMain->CurrentText();
     XMLParseExceptionRef err;
     XML_ElementRef fresh = New<XML_Element>();
     ParseWithWhiteSetting(fresh, sourceText, err, table);
     if (err) {
       fresh->Dispose();
       // The caret goes where the parse stopped, and the message says why and where.
-      if (err->CharPos >= 0 && err->CharPos <= static_cast<Integer>(sourceText.size())) {
+      if (err->CharPos >= 0 && err->CharPos <= sourceText.Length()) {
         Integer start = err->CharPos;
         Integer length = 0;
-        AppEditorModule::ByteToU8Pos(Tessel(sourceText), start, length);
+        AppEditorModule::ByteToU8Pos(sourceText, start, length);
         efMain->ChangeSelection(start, 0);
       }
       const String where = err->LineAndColumn();
@@ -108,7 +149,7 @@ Boolean WinXHTMLEditor::FlipMode() {
     root = fresh;
     lbMain->UseRoot(root);
     if (old && old != root) old->Dispose();
-    KeepSource(Tessel(sourceText));
+    KeepSource(sourceText);
     if (Ref<WinErrors> errors = WinErrors::Existing()) errors->Close();
   }
 
@@ -136,10 +177,9 @@ Boolean WinXHTMLEditor::FlipMode() {
   if (ModeIsSource) UpdateLblTextSize();
 
   if (ModeIsSource) {
-    if (table) CarrySelectionToSource(selNode, table, sourceText);
-    String().swap(sourceText);  // the field and its first snapshot hold the text now
+    if (table) CarrySelectionToSource(selNode, selStart, sourceText.View());
   } else {
-    if (table && parsed) CarrySelectionToTree(caret, sourceText, table);
+    if (table && parsed) CarrySelectionToTree(caret, sourceText.View(), table);
     efMain->OpenWithText("");
     // A click made before the switch does not move the keyboard into the viewer.
     SetPropertyEditor(-1);
@@ -154,13 +194,19 @@ Boolean WinXHTMLEditor::FlipMode() {
   return true;
 }
 
-void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, const XMLIntegerArrayRef& table,
-                                            const String& text) {
+Integer WinXHTMLEditor::TablePosition(const XML_ElementRef& top, const TreeVarRef& node,
+                                      const XMLIntegerArrayRef& table) {
+  const Integer idx = top->FindInProgeny(node) - 1;
+  return idx >= 0 && idx < table->Ubound() ? table->Data[idx] : -1;
+}
+
+Boolean WinXHTMLEditor::TreeIsKeptSource() const {
+  return root && keptSourceNumber_ != 0 && !treeEditedSinceKept_ &&
+         root->BoundNodesUnchanged(keptSourceNumber_, keptSource_.Length());
+}
+
+void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, Integer start, std::string_view text) {
   if (!selNode || !root) return;
-  const Integer idx = root->FindInProgeny(selNode) - 1;
-  const Integer n = table->Ubound();
-  if (idx < 0 || idx >= n) return;
-  Integer start = table->Data[idx];
   if (start < 0 || start >= static_cast<Integer>(text.size())) return;
   const Integer length = NodeSourceLength(text, start, static_cast<bool>(TryCast<XML_Element>(selNode)));
   // The field counts characters from 0; the table counts bytes from 0.
@@ -168,20 +214,19 @@ void WinXHTMLEditor::CarrySelectionToSource(const TreeVarRef& selNode, const XML
   efMain->ChangeSelection(startChars, BytesToChars(text, start, length));
 }
 
-void WinXHTMLEditor::CarrySelectionToTree(Integer caret, const String& text,
+void WinXHTMLEditor::CarrySelectionToTree(Integer caret, std::string_view text,
                                           const XMLIntegerArrayRef& table) {
   if (!root) return;
-  const TreeVarRef list = root->ListAllProgenyFlat();
-  if (!list || list->Child.Empty()) return;
-  list->Child.Remove(0);
   const Integer n = table->Ubound();
-  if (n != list->UboundChild()) return;
   // The caret counts characters; the table counts bytes of the UTF-8 text.
   const Integer offset = CharsToBytes(text, caret);
   Integer idx = table->InParsePosArray(offset - 1);
   if (idx < 0) return;
   if (idx >= n) idx = n - 1;
-  TreeVarRef node = list->Child[idx + 1];
+  // The table holds a position per node below the top and one more.
+  Integer count = 0;
+  TreeVarRef node = ProgenyAt(root, idx + 1, count);
+  if (count - 1 != n || !node) return;
   const TreeVarRef parent = node->Parent;
   lbMain->ShowXML(node, true);
   Integer row = lbMain->GetRowOfXML(node);
@@ -212,7 +257,7 @@ void WinXHTMLEditor::efMain_TextChange() {
   if (Closed) return;
   ++sourceGeneration_;
   // Typing or undoing back to the text of the saved file leaves the document unmodified.
-  SetSourceAltered(!sourceSavedKnown_ || efMain->Text() != sourceSavedText_);
+  SetSourceAltered(!SourceIsSavedText());
   if (!efSourceChanged) {
     if (ModeIsSource && root) {
       root->Dispose();
@@ -244,7 +289,14 @@ Boolean WinXHTMLEditor::efMain_KeyDown(const String& key) {
 
 void WinXHTMLEditor::NoteSourceSavedText() {
   sourceSavedKnown_ = !AlteredFromFile;
-  sourceSavedText_ = sourceSavedKnown_ ? efMain->Text() : String();
+  sourceSavedText_ = sourceSavedKnown_ ? efMain->CurrentText() : Tessel();
+}
+
+Boolean WinXHTMLEditor::SourceIsSavedText() {
+  if (!sourceSavedKnown_) return false;
+  // A text of another size is another text, whatever its bytes: nothing to read back.
+  if (efMain->ByteLength() != sourceSavedText_.Length()) return false;
+  return efMain->CurrentText().View() == sourceSavedText_.View();
 }
 
 void WinXHTMLEditor::SetSourceAltered(Boolean altered) {
@@ -255,6 +307,7 @@ void WinXHTMLEditor::SetSourceAltered(Boolean altered) {
 }
 
 void WinXHTMLEditor::AppendSnapshotAfterSourceEdit() {
-  // A source text that came back to the tree of the current snapshot adds no step.
-  if (!mAppendXMLUndoCache()) mInitUndoCache();
+  // A source text that came back to the tree of the current snapshot adds no step. The tree
+  // was just parsed from the kept source, which is what a render of it writes.
+  if (!mAppendXMLUndoCache(keptSource_)) mInitUndoCache(keptSource_);
 }

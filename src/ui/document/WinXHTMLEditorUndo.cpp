@@ -1,6 +1,8 @@
 // The tree view's undo: a store of rendered snapshots of the document, one appended after
 // every change, walked by Undo and Redo; and the step that follows every change of the
 // tree (snapshot, then validation when it is on for the window).
+#include <unordered_set>
+
 #include "app/AppEditorModuleSettings.h"
 #include "app/AppEditorModuleValues.h"
 #include "app/AppShellHost.h"
@@ -19,6 +21,7 @@ constexpr Integer kUndoFreeKB = 700;
 
 void WinXHTMLEditor::NowIsAfterChange() {
   if (Closed) return;
+  treeEditedSinceKept_ = true;
   if (!mAppendXMLUndoCache()) mInitUndoCache();
   if (!root || !root->DocType()) {
     SetValidateChange(false);
@@ -46,18 +49,25 @@ void WinXHTMLEditor::mClearXMLUndos() {
   UndoPos = -1;
 }
 
-void WinXHTMLEditor::mInitUndoCache() {
+void WinXHTMLEditor::mInitUndoCache(const Tessel& known) {
   mClearXMLUndos();
-  mAppendXMLUndoCache();
+  mAppendXMLUndoCache(known);
 }
 
-Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
+Boolean WinXHTMLEditor::mAppendXMLUndoCache(const Tessel& known) {
   const Integer limit = AppEditorModule::MaxXMLUndos;
   if (limit == 0 || !root) return false;
+  // A tree just parsed from a text and bound to it is written as that text: the text itself
+  // is the snapshot, without a render.
+  Tessel state = known;
+  if (state.IsNil()) {
+    FastString out;
+    RenderWithWhiteSetting(root, nullptr, out);
+    state = out.GetResult();
+  }
   // A second after-change step of one change (the relay's after the tree's own) finds the
   // document as the current snapshot holds it: no snapshot that Undo would step over.
-  String state = RenderWithWhiteSetting(root, nullptr);
-  if (UndoPos >= 0 && UndoPos < UndoPrevStates.Count() && UndoPrevStates[UndoPos] == state) {
+  if (UndoPos >= 0 && UndoPos < UndoPrevStates.Count() && UndoPrevStates[UndoPos].View() == state.View()) {
     UndoPrevExpansions[UndoPos] = lbMain->ExpansionData();
     return true;
   }
@@ -83,13 +93,16 @@ Boolean WinXHTMLEditor::mAppendXMLUndoCache() {
     UndoPos = UndoPrevStates.Ubound();
     return false;
   }
-  // The snapshots together stay within the memory budget; the newest is always kept.
-  std::size_t held = state.size();
-  for (const String& kept : UndoPrevStates) held += kept.size();
-  while (!UndoPrevStates.Empty() && held > AppEditorModule::kUndoBudgetBytes) {
-    held -= UndoPrevStates[0].size();
-    dropOldest();
-  }
+  // The snapshots together stay within the memory budget; the newest is always kept. Bytes
+  // shared by several snapshots count once.
+  const auto held = [&] {
+    std::unordered_set<const TesselRep*> seen{state.Rep()};
+    std::size_t bytes = static_cast<std::size_t>(state.Length());
+    for (const Tessel& kept : UndoPrevStates)
+      if (seen.insert(kept.Rep()).second) bytes += static_cast<std::size_t>(kept.Length());
+    return bytes;
+  };
+  while (!UndoPrevStates.Empty() && held() > AppEditorModule::kUndoBudgetBytes) dropOldest();
   UndoPrevStates.Append(std::move(state));
   UndoPrevExpansions.Append(lbMain->ExpansionData());
   undoIds_.Append(nextUndoId_++);
@@ -142,7 +155,7 @@ void WinXHTMLEditor::LoadUndoNum(Integer index) {
   TreeListLock lock(*lbMain);
   lbMain->UseRoot(root);
   if (old && old != root) old->Dispose();
-  KeepSource(Tessel(UndoPrevStates[index]));
+  KeepSource(UndoPrevStates[index]);
   lbMain->ExpansionDataSet(UndoPrevExpansions[index]);
   lock.UnlockAndCallChange();
   // Back at the saved file's state the document is no longer modified.

@@ -86,7 +86,7 @@ TEST_F(EditField2Test, UndoAndRedoAtDepthTenKeepElevenSnapshots) {
   f->OpenWithText("0");
   for (int i = 1; i <= 12; ++i) f->SetText(std::to_string(i));  // each an immediate snapshot
   ASSERT_EQ(Snapshots(), 11);
-  EXPECT_EQ(f->UndoSnapshots()[0], "2");
+  EXPECT_EQ(f->UndoSnapshots()[0].ToString(), "2");
   for (int i = 11; i >= 2; --i) {
     f->UndoMe(true);
     EXPECT_EQ(f->Text(), std::to_string(i));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QString>
+#include <string_view>
 
 #include "platform/runtime/Types.h"
 
@@ -13,7 +14,7 @@ class QWidget;
 
 namespace gui {
 
-inline QString ToQString(const String& s) {
+inline QString ToQString(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 inline String ToString(const QString& s) {
@@ -25,8 +26,10 @@ inline QString ToCaption(const String& s) { return ToQString(s).replace('&', "&&
 inline String FromCaption(QString s) { return ToString(s.replace("&&", "&")); }
 
 // Program text (CR, LF or CR LF line ends) to a widget's (LF), and back (CR).
-inline QString ToWidgetText(const String& text) {
+inline QString ToWidgetText(std::string_view text) {
   QString s = ToQString(text);
+  // A text with LF line ends only (most files) needs no pass over its characters.
+  if (text.find('\r') == std::string_view::npos) return s;
   s.replace("\r\n", "\n");
   s.replace('\r', '\n');
   return s;

@@ -1,0 +1,114 @@
+// Switching a document between its views and undoing across the switches, as a person does:
+// the source view shows the file's own bytes while the tree is unedited, and every edit
+// (a deletion included, which leaves no trace in the nodes that stay) once it is made; Undo
+// comes back to the file's own text, which leaves the document unmodified.
+#include "ProgramHarness.h"
+#include "platform/toolbox/WindowProxy.h"
+#include "ui/document/WinXHTMLEditor.h"
+
+namespace program {
+namespace {
+
+class ViewSwitchTest : public ProgramTest {
+ protected:
+  Ref<WinXHTMLEditor> StartOn(const std::string& name, const std::string& bytes) {
+    path = DocsDir() / name;
+    return TryCast<WinXHTMLEditor>(StartOnDocument(name, bytes));
+  }
+  // Text with its lines ended by LF, as the file holds them (the field ends lines with CR).
+  static std::string Lf(std::string text) {
+    for (char& c : text)
+      if (c == '\r') c = '\n';
+    return text;
+  }
+  static std::string SourceShown(const Ref<WinXHTMLEditor>& w) { return Lf(w->efMain->Text()); }
+  static void SelectOnly(const Ref<WinXHTMLEditor>& w, const TreeVarRef& node) {
+    for (Integer r = 0; r <= w->lbMain->uBoundRows; ++r) w->lbMain->SetSelected(r, false);
+    w->lbMain->ShowXML(node, true);
+    w->lbMain->SetSelected(w->lbMain->GetRowOfXML(node), true);
+  }
+  std::filesystem::path path;
+};
+
+// A layout no render would make: single quotes, spaces inside tags, an odd indentation.
+const char* const kFile =
+    "<?xml version='1.0'?>\n<doc  a = 'x' >\n   <p>one</p>\n      <q/>\n <p id='2' >two</p>\n</doc>\n";
+
+TEST_F(ViewSwitchTest, TheSourceViewShowsTheFileUntilAnEditAndUndoComesBackToIt) {
+  Ref<WinXHTMLEditor> w = StartOn("layout.xml", kFile);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->ModeIsXML);
+  XML_ElementRef doc;
+  for (const TreeVarRef& child : w->root->Child)
+    if (!child->Text.IsNil() && child->Text.ToString() == "doc") doc = TryCast<XML_Element>(child);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->UboundChild(), 2);
+
+  // Unedited, with the second paragraph selected: the file's bytes, that paragraph's tag
+  // selected.
+  SelectOnly(w, doc->Child[2]);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  ASSERT_TRUE(w->ModeIsSource);
+  EXPECT_EQ(SourceShown(w), kFile);
+  EXPECT_EQ(w->efMain->SelText(), "<p id='2' >");
+  EXPECT_FALSE(w->AlteredFromFile);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  ASSERT_TRUE(w->ModeIsXML);
+
+  // A deletion: the rest of the nodes are as they were read, yet the source view shows it.
+  SelectOnly(w, doc->Child[1]);
+  ASSERT_TRUE(Choose("EditClear"));
+  ASSERT_EQ(doc->UboundChild(), 1);
+  EXPECT_TRUE(w->AlteredFromFile);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  const std::string deleted = SourceShown(w);
+  EXPECT_EQ(deleted.find("<q/>"), std::string::npos) << deleted;
+  EXPECT_NE(deleted.find("<p>one</p>"), std::string::npos) << deleted;
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+
+  // Undo parses the first snapshot, the file's own text: unmodified, shown as the file again.
+  ASSERT_TRUE(IsEnabled("EditUndo"));
+  ASSERT_TRUE(Choose("EditUndo"));
+  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
+  EXPECT_FALSE(IsEnabled("EditUndo"));
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  EXPECT_EQ(SourceShown(w), kFile);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  ASSERT_TRUE(Choose("EditRedo"));
+  EXPECT_EQ(w->DocumentText().find("<q/>"), std::string::npos);
+  EXPECT_TRUE(w->AlteredFromFile);
+}
+
+TEST_F(ViewSwitchTest, ASourceEditIsWhatTheTreeAndTheNextSwitchHold) {
+  Ref<WinXHTMLEditor> w = StartOn("edit.xml", kFile);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  // A character typed and taken back: the text is the file's again, so not modified.
+  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("one")));
+  Type("x");
+  EXPECT_TRUE(w->AlteredFromFile);
+  Key(Qt::Key_Backspace);
+  EXPECT_FALSE(w->AlteredFromFile);
+  Type("n");
+  const std::string typed = SourceShown(w);
+  ASSERT_NE(typed.find("<p>none</p>"), std::string::npos) << typed;
+
+  // To the tree and back: the typed text, byte for byte, its layout kept.
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  ASSERT_TRUE(w->ModeIsXML);
+  EXPECT_EQ(Lf(w->DocumentText()), typed);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  EXPECT_EQ(SourceShown(w), typed);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+
+  // One Undo takes the whole source edit back to the file's text.
+  ASSERT_TRUE(Choose("EditUndo"));
+  EXPECT_EQ(w->DocumentText(), kFile);
+  EXPECT_FALSE(w->AlteredFromFile);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  EXPECT_EQ(SourceShown(w), kFile);
+}
+
+}  // namespace
+}  // namespace program
