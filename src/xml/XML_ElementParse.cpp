@@ -448,7 +448,7 @@ class XMLMarkupScanner {
   void SetUp() {
     receiver_.DeleteProgeny();
     receiver_.Initialise(Tessel::New(), false);
-    receiver_.Span = TreeVar::SourceSpan{};
+    receiver_.Span.Clear();
     recording_ = !(positions_.Count() == 1 && positions_[0] == 0);
     if (recording_) positions_.Clear();
     current_ = &receiver_;
@@ -511,10 +511,7 @@ class XMLMarkupScanner {
   }
 
   static void SetSpan(TreeVar& node, Integer from, Integer tagEnd, Integer to) {
-    node.Span.start = from;
-    node.Span.tagEnd = tagEnd;
-    node.Span.closeStart = to;
-    node.Span.end = to;
+    node.Span.Set(from, tagEnd, to, to);
   }
 
   // A node below the receiver waits in pending_ until its parent's end tag, which gives the
@@ -1032,8 +1029,7 @@ class XMLMarkupScanner {
   void CloseTop() {
     TakePending(*open_.back(), pendingFrom_.back());
     XML_ElementRef closed = std::move(open_.back());
-    closed->Span.closeStart = L_ - 1;
-    closed->Span.end = G_;
+    closed->Span.Set(closed->Span.Start(), closed->Span.TagEnd(), L_ - 1, G_);
     if (whiteIn_ == closed.Get() && !closed->IsParent() && !dummy_) whiteOnly_.push_back(closed.Get());
     open_.pop_back();
     pendingFrom_.pop_back();
