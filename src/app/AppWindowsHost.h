@@ -36,7 +36,8 @@ class AppWindowsHost {
 
   // Makes the window of that kind ("WinPreferences", "WinClipBoard", "WinDTDMatch",
   // "WinDTDToHolder", "WinAbout", "WinPropertyViewer", "WinBatchValidate"); nil when this
-  // program has no such window yet.
+  // program has no such window yet. "WinDTDMatch" answers the one DTD match window, filled
+  // from the match table when it was made and already in front.
   virtual Ref<Window> MakeWindow(const String& kind);
   // Whether the window is of that kind (the DTD match window, the clipboard viewer, ...).
   virtual Boolean IsWindowOf(const Ref<Window>& window, const String& kind);

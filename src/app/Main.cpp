@@ -36,7 +36,6 @@
 #include "validation/MainDTDEditMenu.h"
 #include "validation/ValidationMenuHandlers.h"
 #include "validation/WinBatchValidate.h"
-#include "validation/WinDTDMatch.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Constants.h"
 
@@ -451,7 +450,11 @@ Boolean Main::_FileOpenAny_Action() {
   return true;
 }
 
-Boolean Main::_FileDTDMatching_Action() { return WinDTDMatch::FileDTDMatching_Action(); }
+Boolean Main::_FileDTDMatching_Action() {
+  // The window fills itself from the match table once and comes to the front.
+  if (Ref<Window> w = CurrentAppWindowsHost().MakeWindow("WinDTDMatch")) ExpandAndShowWindow(w);
+  return true;
+}
 
 Boolean Main::_HoldersDTDToHolder_Action() {
   if (Ref<Window> w = CurrentAppWindowsHost().MakeWindow("WinDTDToHolder")) ExpandAndShowWindow(w);
@@ -854,5 +857,5 @@ Ref<Window> Main::FrontHolder() { return CurrentAppWindowsHost().FrontHolder(); 
 // the front when the menus are used and does not count.
 Boolean Main::DTDMatchInFront() {
   const Ref<Window> front = FrontNonFloater();
-  return front && ValidationMenuHandlers::IsDTDMatchWindow(front);
+  return front && CurrentAppWindowsHost().IsWindowOf(front, "WinDTDMatch");
 }

@@ -111,7 +111,8 @@ class DTDManager : public DTDManagerBase {
   virtual XMLParseExceptionRef ValidateXML(const Ref<XML_Element>& root);
   // The validity constraints of XML 1.0 on the declarations themselves (attribute defaults
   // and types, IDs, notations, mixed content), checked on the complete DTD so that a
-  // notation may be declared after its first use. Nil when they all hold.
+  // notation may be declared after its first use. Nil when they all hold. Declarations
+  // that passed are not checked again while the same objects stand in the lists.
   virtual XMLParseExceptionRef CheckDeclarations();
   // An unparsed (NDATA) entity of that name is declared.
   Boolean IsUnparsedEntity(std::string_view name) const;
@@ -197,7 +198,8 @@ class DTDManager : public DTDManagerBase {
   virtual Ref<XMLStringArray> GOMXArray(Array<Ref<XMLStringArray>>& lists, const Tessel& name);
   virtual Ref<XMLStringArray> GetAttribIDRefArray(const Tessel& eleName);
   // DocIDProgenyList := a new list of the elements of DocProgenyList (in its order)
-  // whose name has an ID attribute; left empty when no ID attribute is declared. The
+  // whose name has an ID attribute and that carry attributes; left empty when no ID
+  // attribute is declared. The
   // validation walk builds it once, before the first element is checked, so that an
   // IDREF may point to an element further on. The lookup index of the ID checks is made
   // afresh in the same pass.
@@ -318,6 +320,12 @@ class DTDManager : public DTDManagerBase {
   std::unordered_set<std::string> pReferencedEntities;
   Boolean pReferencesKnown = false;
   Integer pSubsetFirstRule = -1;
+  // The declarations (rules with their attribute definitions, notations, entities) and
+  // the entities' values that last passed CheckDeclarations.
+  std::vector<Ref<RefObject>> pPassedDeclarations;
+  std::vector<Tessel> pPassedValues;
+  Boolean pDeclarationsPassed = false;
+  XMLParseExceptionRef CheckDeclarationsAgain();
   Array<DTDRuleRef> pSubsetRules;
   // ---- end of parsing, rendering and validation ----
 };

@@ -2,6 +2,7 @@
 // complete DTD), and the general entities a document refers to, which decide the external
 // entities that a validation reads.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "dtd/DTDElement.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DTDMessageError.h"
+#include "dtd/DTDNodeTests.h"
 #include "dtd/DTDNotation.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLCharClass.h"
@@ -87,6 +89,42 @@ bool MixedNames(const DTDEleDataGroup& group, std::vector<std::string>& names) {
 }  // namespace
 
 XMLParseExceptionRef DTDManager::CheckDeclarations() {
+  // A manager reused document after document (the DTD cache) holds the same declarations
+  // each time: once they passed, they pass again until one is added, removed or replaced.
+  // The objects are held meanwhile, so that no other one can take an address of theirs.
+  std::vector<Ref<RefObject>> declarations;
+  std::vector<Tessel> values;
+  declarations.reserve(static_cast<std::size_t>(Rules.Count() + AllDTDNotas.Count() + DocEntities.Count()) + 2);
+  for (const DTDRuleRef& rule : Rules) {
+    declarations.emplace_back(rule.Get());
+    if (const auto* attributes = dynamic_cast<const DTDAttribute*>(rule.Get()))
+      for (const DTDAttribDataRef& definition : attributes->AttribItems) declarations.emplace_back(definition.Get());
+  }
+  declarations.emplace_back(nullptr);
+  for (const Ref<DTDNotation>& notation : AllDTDNotas) declarations.emplace_back(notation.Get());
+  declarations.emplace_back(nullptr);
+  // Attribute defaults are normalised with the values of the internal entities.
+  for (const Ref<DTDEntity>& entity : DocEntities) {
+    declarations.emplace_back(entity.Get());
+    values.push_back(entity ? entity->Data : Tessel());
+  }
+  const auto same = [&] {
+    if (declarations.size() != pPassedDeclarations.size() || values.size() != pPassedValues.size()) return false;
+    for (std::size_t k = 0; k < declarations.size(); ++k)
+      if (declarations[k].Get() != pPassedDeclarations[k].Get()) return false;
+    for (std::size_t k = 0; k < values.size(); ++k)
+      if (values[k].Rep() != pPassedValues[k].Rep()) return false;
+    return true;
+  };
+  if (pDeclarationsPassed && same()) return nullptr;
+  XMLParseExceptionRef e = CheckDeclarationsAgain();
+  pDeclarationsPassed = !e;
+  pPassedDeclarations = e ? std::vector<Ref<RefObject>>() : std::move(declarations);
+  pPassedValues = e ? std::vector<Tessel>() : std::move(values);
+  return e;
+}
+
+XMLParseExceptionRef DTDManager::CheckDeclarationsAgain() {
   std::unordered_set<std::string> notations;
   for (const Ref<DTDNotation>& notation : AllDTDNotas)
     if (notation) notations.insert(Str(notation->Name));
@@ -211,6 +249,8 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
   // The references of a text; inside CDATA sections, comments and processing
   // instructions "&" is a character like any other.
   auto scan = [&](std::string_view text) {
+    // Most texts hold no reference at all: one fast search says so.
+    if (text.empty() || !std::memchr(text.data(), '&', text.size())) return;
     for (std::size_t a = text.find_first_of("&<"); a != std::string_view::npos;
          a = text.find_first_of("&<", a + 1)) {
       if (text[a] == '<') {
@@ -238,7 +278,7 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
   while (!stack.empty()) {
     TreeVar* node = stack.back();
     stack.pop_back();
-    if (auto* element = dynamic_cast<XML_Element*>(node)) {
+    if (XML_Element* element = DTDNodeTests::AsElement(node)) {
       // A processing instruction's data is not parsed: what looks like a reference is none.
       if (element->IsPI()) continue;
       for (const Tessel& value : element->AttribVals)
@@ -246,7 +286,7 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
       if (element->IsExclam()) continue;  // the DOCTYPE's subset declares, it doesn't refer
     } else if (!node->Text.IsNil()) {
       // Character data of CDATA sections and comments holds no references.
-      const auto* text = dynamic_cast<const XMLText*>(node);
+      const auto* text = DTDNodeTests::IsText(node) ? static_cast<const XMLText*>(node) : nullptr;
       if (text && (text->IsCData() || text->IsExComment())) continue;
       scan(node->Text.View());
     }
@@ -311,7 +351,7 @@ XMLParseExceptionRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<XML_
   while (!stack.empty()) {
     TreeVar* node = stack.back();
     stack.pop_back();
-    if (auto* element = dynamic_cast<XML_Element*>(node)) {
+    if (XML_Element* element = DTDNodeTests::AsElement(node)) {
       if (element->IsNormal() && !element->Text.IsNil()) {
         const auto it = defaulted.find(std::string(element->Text.View()));
         if (it != defaulted.end())

@@ -71,7 +71,8 @@ void DTDManager::BuildDocIDList() {
   DocIDProgenyList->Child.Reserve(DocProgenyList->UboundChild() + 1);
   for (const TreeVarRef& node : DocProgenyList->Child) {
     const XML_Element* el = DTDNodeTests::AsElement(node.Get());
-    if (!el || !el->IsNormal()) continue;
+    // An element without attributes adds nothing to the counts of the ID checks.
+    if (!el || !el->IsNormal() || el->AttribNames.Count() == 0) continue;
     const Integer known = elementIDs.FindName(el->Text);
     if (known < 0 || (known & 1) == 0) continue;
     DocIDProgenyList->AppendToChildren(node);

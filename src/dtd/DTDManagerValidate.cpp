@@ -23,6 +23,8 @@ namespace {
 
 // Ticks between two progress reports of a validation.
 constexpr Integer kProgressPeriod = 10;
+// Nodes checked between two readings of the clock.
+constexpr Integer kClockStride = 64;
 
 XMLParseExceptionRef NotListed(const Ref<XML_Element>& el) {
   XMLParseExceptionRef e =
@@ -206,13 +208,14 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
     // 7, 8. Every element against the rules of its name.
     sink = DTDModule::ToolBarProgressSink();
     if (sink) sink->SendStartParse();
-    // The cancel keys are first looked at before the first check, then once a period.
+    // The cancel keys are first looked at before the first check, then once a period; the
+    // clock is read once every kClockStride nodes, not for each one.
     Integer deadline = Ticks();
     const Tessel progressMessage("Validating with DTD...");
     XML_ElementRef el;
     const BusyCursorOff busyOff;
     for (Integer i = 0; i <= last; ++i) {
-      if (Ticks() >= deadline) {
+      if (i % kClockStride == 0 && Ticks() >= deadline) {
         deadline = Ticks() + kProgressPeriod;
         if (sink) sink->SendParseProgress(i, last, progressMessage);
         if (DTDModule::CancelKeysHeld()) {

@@ -37,8 +37,8 @@ class DTDNameTable {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
-      if (!slot.full) return kAbsent;
-      if (slot.hash == hash && slot.key == name) return slot.value;
+      if (!slot.Full()) return kAbsent;
+      if (slot.Holds(name, hash)) return slot.value;
     }
   }
   bool Contains(std::string_view name) const { return Find(name) != kAbsent; }
@@ -64,12 +64,12 @@ class DTDNameTable {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
-      if (!slot.full) {
-        slot = Slot{name, hash, fresh, true};
+      if (!slot.Full()) {
+        slot = Slot::Of(name, hash, fresh);
         ++used_;
         return slot.value;
       }
-      if (slot.hash == hash && slot.key == name) return slot.value;
+      if (slot.Holds(name, hash)) return slot.value;
     }
   }
   // Adds name -> value unless the name is held already (the first value stays).
@@ -101,12 +101,24 @@ class DTDNameTable {
     Tessel name;
     Integer value = kAbsent;
   };
+  // 24 bytes: the key's bytes (nil while the slot is empty; an empty key points at
+  // kEmptyKey), the value, the key's length and its hash. The tables of a large document's
+  // ID values hold a slot for each value.
   struct Slot {
-    std::string_view key;
-    std::uint32_t hash = 0;
+    const char* bytes = nullptr;
     Integer value = 0;
-    bool full = false;
+    std::uint32_t size = 0;
+    std::uint32_t hash = 0;
+
+    static Slot Of(std::string_view key, std::uint32_t hash, Integer value) {
+      return Slot{key.empty() ? kEmptyKey : key.data(), value, static_cast<std::uint32_t>(key.size()), hash};
+    }
+    bool Full() const { return bytes != nullptr; }
+    bool Holds(std::string_view key, std::uint32_t keyHash) const {
+      return hash == keyHash && size == key.size() && (size == 0 || std::memcmp(bytes, key.data(), size) == 0);
+    }
   };
+  static constexpr char kEmptyKey[1] = "";
 
   static std::size_t MemoSlot(const TesselRep* rep) {
     return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(rep) * 0x9E3779B97F4A7C15ULL) >>
@@ -134,9 +146,9 @@ class DTDNameTable {
     slots_.assign(capacity, Slot{});
     const std::size_t mask = capacity - 1;
     for (const Slot& slot : old) {
-      if (!slot.full) continue;
+      if (!slot.Full()) continue;
       std::size_t i = slot.hash & mask;
-      while (slots_[i].full) i = (i + 1) & mask;
+      while (slots_[i].Full()) i = (i + 1) & mask;
       slots_[i] = slot;
     }
   }

@@ -37,6 +37,7 @@ Ref<WinFindReplace> WinFindReplace::Instance() {
 }
 
 WinFindReplace::WinFindReplace() : Window(kFrameDocument, 438, 172) {
+  SetMaximizeButton(false);
   SetTitle(kTitle);
   SetMinSize(438, 172);
   SetMaxSize(438, 172);

@@ -23,6 +23,9 @@ Ref<WinSortXML> WinSortXML::Instance() {
 }
 
 WinSortXML::WinSortXML() : Window(kFrameMovableModal, 322, 266) {
+  SetCloseButton(false);
+  SetMaximizeButton(false);
+  SetMinimizeButton(false);
   SetTitle(kTitle);
   SetResizable(false);
   SetVisible(false);

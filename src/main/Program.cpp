@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 
 #include "app/AppStartup.h"
 #include "app/AppWindowRoles.h"
@@ -15,8 +14,8 @@
 #include "ui/properties/PropertyViewerInstall.h"
 #include "ui/toolbar/WinBar.h"
 #include "ui/utility/UtilityWindows.h"
+#include "ui/validation/ValidationWindows.h"
 #include "validation/ValidationCommandLine.h"
-#include "validation/ValidationEvents.h"
 
 namespace Program {
 
@@ -55,6 +54,7 @@ void InstallWindows() {
   FindWindows::InstallFindWindows();
   DocumentWindows::Install();
   UtilityWindows::Install();
+  ValidationWindows::Install();
   // After the documents host: the holders' host passes everything else on to it.
   HolderWindows::InstallHolderWindows();
   InstallPropertyViewer();
@@ -71,12 +71,7 @@ void Disassemble(const Ref<Main>& app) { AppStartup::_Disassemble(app, ToolBar::
 
 int Run(int argc, char** argv) {
   // "--validate PATH..." and "--validate-text" ask for verdicts without a window.
-  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    // The process ends with the answers: its last tree is left to the exit.
-    ValidationEvents::LeaveLastTreeToExit = true;
-    return ValidationCommandLine::Run(args, std::cin, std::cout, std::cerr);
-  }
+  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) return ValidationCommandLine::Main(argc, argv);
   // A program already running takes the files; this start then ends.
   String why;
   switch (AppStartup::HandOver(HandOverPaths(argc, argv), why)) {

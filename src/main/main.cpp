@@ -1,4 +1,38 @@
-// The arbolet executable.
-#include "main/Program.h"
+// The arbolet executable. A command-line run ("--validate", "--validate-text", "--help",
+// an unknown option) is answered here by a program that loads no GUI library, so a run
+// that opens no window does not pay for loading them. Anything else becomes the window
+// program that stands beside this executable, in this same process (its id stays the one
+// the caller knows).
+#include <unistd.h>
 
-int main(int argc, char** argv) { return Program::Run(argc, argv); }
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "validation/ValidationCommandLine.h"
+
+namespace {
+
+const char kWindowProgram[] = "arbolet-window";
+
+// The folder of this executable, with its trailing slash; empty when it cannot be told.
+std::string OwnFolder() {
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::string();
+  const std::string path(buffer, static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) return ValidationCommandLine::Main(argc, argv);
+  const std::string window = OwnFolder() + kWindowProgram;
+  ::execv(window.c_str(), argv);
+  std::fprintf(stderr, "arbolet: the window program %s cannot be started: %s\n", window.c_str(),
+               std::strerror(errno));
+  return 127;
+}

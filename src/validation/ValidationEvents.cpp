@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <utility>
 
 #include "platform/runtime/RuntimeException.h"
 #include "text/AppEditorEncodingServices.h"
@@ -66,18 +67,18 @@ Ref<FolderItem> FileAtAbsolutePath(const String& path) {
   return New<FolderItem>(path);
 }
 
-String ValidateSource(const Tessel& text, const Ref<FolderItem>& file, const Ref<BetterEncoding>& encoding) {
+String ValidateSource(Tessel text, const Ref<FolderItem>& file, const Ref<BetterEncoding>& encoding) {
   DisposeTreeLeft();
   const Boolean dontAsk = !AskingAllowed || !CurrentValidationHost().CanAsk();
   XML_ElementRef root;
-  const XMLParseExceptionRef verdict = SourceVerdict(text, file, encoding, dontAsk, &root);
+  const XMLParseExceptionRef verdict = SourceVerdict(std::move(text), file, encoding, dontAsk, &root);
   if (root) DropTree(root);
   return verdict ? TextOf(verdict->Reason) : String();
 }
 
 }  // namespace
 
-XMLParseExceptionRef SourceVerdict(const Tessel& text, const Ref<FolderItem>& file,
+XMLParseExceptionRef SourceVerdict(Tessel text, const Ref<FolderItem>& file,
                                    const Ref<BetterEncoding>& encoding, Boolean dontAsk, Ref<XML_Element>* tree,
                                    const Ref<XMLIntegerArray>& positions, const Ref<XMLCallBack>& progress,
                                    Boolean useDTD) {
@@ -87,6 +88,8 @@ XMLParseExceptionRef SourceVerdict(const Tessel& text, const Ref<FolderItem>& fi
   XMLParseExceptionRef error;
   if (!XML_Commands::ParseXMLSource(text, root, error, positions, progress))
     return error ? error : New<XMLParseException>(String(kNoXML));
+  // The tree holds copies of what it needs: a text handed over is freed before the checks.
+  text = Tessel();
   XMLParseExceptionRef verdict = AppEditorModule::ValidateRoot(root, useDTD, false, file, positions, dontAsk, encoding);
   if (tree)
     *tree = root;
@@ -101,9 +104,9 @@ String Reply(const String& eventID, const Ref<AppleEvent>& event) {
     // The text's bytes go through the guess, check and conversion a file's bytes go through.
     Ref<BetterEncoding> encoding;
     XMLParseExceptionRef error;
-    const String text = FolderStuff::DocumentBytesToUTF8(event->StringParam("----"), "text", encoding, error);
+    Tessel text(FolderStuff::DocumentBytesToUTF8(event->StringParam("----"), "text", encoding, error));
     if (error) return TextOf(error->Reason);
-    return ValidateSource(Tessel(text), nullptr, encoding);
+    return ValidateSource(std::move(text), nullptr, encoding);
   }
 
   Ref<FolderItem> file;
@@ -120,9 +123,9 @@ String Reply(const String& eventID, const Ref<AppleEvent>& event) {
   if (!FolderStuff::CanReadFile(file)) return kNoXML;
   Ref<BetterEncoding> encoding;
   XMLParseExceptionRef error;
-  const Tessel text = FolderStuff::ReadDocumentText(file, encoding, error);
+  Tessel text = FolderStuff::ReadDocumentText(file, encoding, error);
   if (error) return TextOf(error->Reason);
-  return ValidateSource(text, file, encoding);
+  return ValidateSource(std::move(text), file, encoding);
 }
 
 std::function<Boolean(const Ref<AppleEvent>& event)> OtherEvents;

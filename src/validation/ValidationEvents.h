@@ -72,8 +72,9 @@ Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass,
 // whole document gives. With tree, the parsed document is handed over (nil when the parse
 // failed) for the caller to locate the verdict in and dispose of; positions (optional)
 // receives the parse's byte offsets of its nodes; progress hears the parse; useDTD false
-// stops at well-formedness ("well-formed" for a well-formed document).
-XMLParseExceptionRef SourceVerdict(const Tessel& text, const Ref<FolderItem>& file,
+// stops at well-formedness ("well-formed" for a well-formed document). The text is let go
+// once parsed: a text moved in is freed before the checks.
+XMLParseExceptionRef SourceVerdict(Tessel text, const Ref<FolderItem>& file,
                                    const Ref<BetterEncoding>& encoding, Boolean dontAsk,
                                    Ref<XML_Element>* tree = nullptr,
                                    const Ref<XMLIntegerArray>& positions = nullptr,

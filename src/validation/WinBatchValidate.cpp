@@ -61,6 +61,7 @@ std::function<void(const String&, const String&, const Ref<Window>&)> ShowText =
 }  // namespace WinBatchValidateHooks
 
 WinBatchValidate::WinBatchValidate() : Window(Window::kFrameDocument, 420, 247) {
+  SetMaximizeButton(false);
   SetTitle("Batch Validator");
   SetResizable(false);
   SetMinSize(420, 247);

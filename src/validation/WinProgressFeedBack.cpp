@@ -13,6 +13,7 @@ Ref<WinProgressFeedBack>& Instance() {
 }  // namespace
 
 WinProgressFeedBack::WinProgressFeedBack() : Window(Window::kFrameDocument, 320, 70) {
+  SetMaximizeButton(false);
   SetTitle("Progress Feedback");
   SetResizable(false);
   StaticText1 = Add(New<StaticText>(), "StaticText1", 6, 3, 310, 40);

@@ -23,8 +23,6 @@
 #include "platform/gui/Launch.h"
 #include "platform/gui/MenuDispatch.h"
 #include "validation/MainDTD.h"
-#include "validation/ValidationMenuHandlers.h"
-#include "validation/WinDTDMatch.h"
 #include "xml/XMLText.h"
 #include "xml/XML_Element.h"
 
@@ -39,6 +37,12 @@ class TestHolder : public PlainWindow {
   explicit TestHolder(Ref<FolderItem> file)
       : PlainWindow(file->Name(), kFrameFloating), file(std::move(file)) {}
   Ref<FolderItem> file;
+};
+
+// The DTD match window, as the validation windows make it: a document-like window in front.
+class TestDTDMatch : public PlainWindow {
+ public:
+  TestDTDMatch() : PlainWindow("DTD Identifier File Match") {}
 };
 
 class TestViewer : public PlainWindow, public PropertyViewerRole {
@@ -76,11 +80,17 @@ class FakeWindows : public AppWindowsHost {
     return true;
   }
   Ref<Window> MakeWindow(const String& kind) override {
+    if (kind == "WinDTDMatch") {
+      Ref<Window> w = NewWindow<TestDTDMatch>();
+      w->Show();
+      return w;
+    }
     if (kind != "WinPropertyViewer") return nullptr;
     if (!viewer || viewer->IsClosed()) viewer = NewWindow<TestViewer>();
     return viewer;
   }
   Boolean IsWindowOf(const Ref<Window>& w, const String& kind) override {
+    if (kind == "WinDTDMatch") return dynamic_cast<TestDTDMatch*>(w.Get()) != nullptr;
     return kind == "WinCustomTags" && dynamic_cast<TestHolder*>(w.Get());
   }
   Ref<Window> FrontHolder() override {
@@ -367,7 +377,7 @@ TEST_F(ApplicationObjectTest, EnablingFollowsTheFrontWindow) {
     CloseAll();
     if (row.front == kDocument) NewWindow<TestDocument>("doc")->Show();
     if (row.front == kHolder) NewWindow<TestHolder>(File("h.ctg"))->Show();
-    if (row.front == kDTDMatch) WinDTDMatch::FileDTDMatching_Action();
+    if (row.front == kDTDMatch) EXPECT_TRUE(app()._FileDTDMatching_Action());
     MenuSelOpenFile()->SetText("Open file 'a.xml'");
     fieldFlag = row.fieldNamedAFile;
     MenuDispatch::UpdateMenus();

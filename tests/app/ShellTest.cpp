@@ -22,7 +22,6 @@
 #include "platform/runtime/FileType.h"
 #include "validation/MainDTD.h"
 #include "validation/ValidationEvents.h"
-#include "validation/ValidationMenuHandlers.h"
 
 namespace {
 
@@ -441,11 +440,8 @@ TEST_F(ShellTest, EveryHandlerIsReachedByItsItemNameInAnyCase) {
   EXPECT_TRUE(Called("NewDoc"));
   EXPECT_TRUE(MenuDispatch::Choose(EditPreferences()));
   EXPECT_TRUE(Called("make WinPreferences"));
-  // The DTD match window is the validation module's own.
   EXPECT_TRUE(MenuDispatch::Choose(FileDTDMatching()));
-  ASSERT_GT(WindowCount(), 0);
-  EXPECT_TRUE(ValidationMenuHandlers::IsDTDMatchWindow(WindowAt(0)));
-  WindowAt(0)->CloseWindow(true);
+  EXPECT_TRUE(Called("make WinDTDMatch"));
   EXPECT_TRUE(MenuDispatch::Choose(MenuAbout()));
   EXPECT_TRUE(Called("make WinAbout"));
   // Registered as "fileCheckForUpdates" and "viewSettingsHideNameSpaces".

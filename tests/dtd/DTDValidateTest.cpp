@@ -2,6 +2,7 @@
 // error is located, the state a validation leaves, progress, and run-time failures.
 #include <gtest/gtest.h>
 
+#include "dtd/DTDAttribute.h"
 #include "dtd/DTDHostDouble.h"
 #include "dtd/DTDModuleEngine.h"
 #include "dtd/DTDTestSupport.h"
@@ -75,6 +76,36 @@ TEST(DTDValidateTest, MessagesOfTheWalk) {
     EXPECT_EQ(v.reason, c.reason) << c.source;
     EXPECT_EQ(v.node, c.node) << c.source;
   }
+}
+
+// A manager validates document after document (the DTD cache): its declarations, once
+// they passed, are checked again when one is added, or grows in place.
+TEST(DTDValidateTest, DeclarationsChangedAfterAPassAreCheckedAgain) {
+  ParsedDocument parsed(std::string("<!DOCTYPE a [") + kSubset + "]><a><b/></a>");
+  ASSERT_FALSE(parsed.err);
+  Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+  ASSERT_EQ(PrepareForValidation(manager, parsed.doc), "");
+  EXPECT_EQ(ReasonOf(manager->ValidateXML(parsed.doc, parsed.positions)), "");
+  EXPECT_EQ(ReasonOf(manager->ValidateXML(parsed.doc, parsed.positions)), "");
+
+  // A rule added: its ID attribute takes a default, which no ID may.
+  const Ref<DTDAttribute> added = MakeRule<DTDAttribute>("a i ID #IMPLIED");
+  manager->AddRule(added);
+  EXPECT_EQ(ReasonOf(manager->ValidateXML(parsed.doc, parsed.positions)), "");
+  const Ref<DTDAttribute> second = MakeRule<DTDAttribute>("a j ID #FIXED \"x\"");
+  manager->AddRule(second);
+  EXPECT_NE(ReasonOf(manager->ValidateXML(parsed.doc, parsed.positions))
+                .find("The ID attribute 'j' of element 'a' must be #IMPLIED or #REQUIRED"),
+            std::string::npos);
+
+  // Without it the declarations pass again; then a second ID grows the first rule in place.
+  manager->Rules.Remove(manager->Rules.Ubound());
+  EXPECT_EQ(ReasonOf(manager->ValidateXML(parsed.doc, parsed.positions)), "");
+  const Ref<DTDAttribute> other = MakeRule<DTDAttribute>("a k ID #IMPLIED");
+  added->AttribItems.Append(other->AttribItems[0]);
+  EXPECT_NE(ReasonOf(manager->ValidateXML(parsed.doc, parsed.positions))
+                .find("Element 'a' has two ID attributes, 'i' and 'k'"),
+            std::string::npos);
 }
 
 TEST(DTDValidateTest, RootChecksWithoutARootOrARootName) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the built program into a temporary prefix and starts the installed executable
 # offscreen, then a moved copy of the whole prefix: each finds its data (its pictures load),
-# and the desktop entry names the installed program. A lone copy of the executable, with no
-# data anywhere near it, says on its error output that it cannot load its pictures.
+# and the desktop entry names the installed program. A lone copy of the executables, with no
+# data anywhere near them, says on its error output that it cannot load its pictures; a copy
+# of arbolet without the window program beside it says so and fails, while its command line
+# still answers.
 # Usage: installed_program_test.sh BUILD-DIR CMAKE
 set -euo pipefail
 build=$1
@@ -16,7 +18,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log"
-for f in bin/arbolet share/arbolet/data/pictures/element.svg share/arbolet/data/Entities \
+for f in bin/arbolet bin/arbolet-window share/arbolet/data/pictures/element.svg share/arbolet/data/Entities \
   share/applications/arbolet.desktop share/icons/hicolor/scalable/apps/arbolet.svg \
   share/mime/packages/arbolet.xml; do
   [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
@@ -61,8 +63,18 @@ if grep -q "pictures cannot be loaded" "$work/moved.err"; then
 fi
 
 mkdir "$work/alone"
-cp "$work/moved/bin/arbolet" "$work/alone/arbolet"
+cp "$work/moved/bin/arbolet" "$work/moved/bin/arbolet-window" "$work/alone/"
 run "$work/alone/arbolet" "$work/alone.err"
 grep -q "pictures cannot be loaded" "$work/alone.err" ||
   { echo "a program without its data said nothing:"; cat "$work/alone.err"; exit 1; }
+
+mkdir "$work/lone"
+cp "$work/moved/bin/arbolet" "$work/lone/arbolet"
+printf '<?xml version="1.0"?>\n<a/>\n' >"$work/lone/doc.xml"
+status=0
+env QT_QPA_PLATFORM=offscreen "$work/lone/arbolet" "$work/lone/doc.xml" >/dev/null 2>"$work/lone.err" || status=$?
+[ "$status" = 127 ] && grep -q "^arbolet: the window program $work/lone/arbolet-window cannot be started: " "$work/lone.err" ||
+  { echo "arbolet without its window program did not say so ($status):"; cat "$work/lone.err"; exit 1; }
+[ "$(XDG_RUNTIME_DIR="$work/lone" "$work/lone/arbolet" --validate "$work/lone/doc.xml")" = well-formed ] ||
+  { echo "the command line of a lone arbolet did not answer"; exit 1; }
 echo "installed program finds its data"

@@ -127,8 +127,7 @@ TEST_F(EditDTDMenuTest, TheApplicationsHandlers) {
   ValidationMenuHandlers::AddMenuHandlers(application);
   EXPECT_TRUE(application.HandleMenuAction("menueditdtd", 1));
   EXPECT_EQ(opened_, std::vector<String>{"doc.dtd"});
-  for (const char* item : {"FileDTDMatching", "ToolsBatchValidate"})
-    EXPECT_TRUE(application.HasMenuHandler(item));
+  EXPECT_TRUE(application.HasMenuHandler("ToolsBatchValidate"));
 }
 
 }  // namespace

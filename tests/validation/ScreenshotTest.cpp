@@ -1,5 +1,5 @@
-// The batch validation window in the middle of a run and the DTD match window with a few
-// rows, rendered to PNG files under the build folder for a person to look at.
+// The batch validation window in the middle of a run, rendered to a PNG file under the build
+// folder for a person to look at.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,7 +8,6 @@
 
 #include "BatchTestSupport.h"
 #include "platform/gui/Application.h"
-#include "validation/WinDTDMatch.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -56,18 +55,6 @@ TEST_F(ScreenshotTest, BatchValidateWindowMidRun) {
   w->Val->Resume();
   while (w->Val->Busy) Thread::YieldNow();
   w->Close();
-}
-
-TEST_F(ScreenshotTest, DTDMatchWindow) {
-  AddRow("-//W3C//DTD XHTML 1.0 Strict//EN", "xhtml1-strict.dtd");
-  AddRow("-//OASIS//DTD DocBook XML V4.5//EN", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd");
-  AddRow("http://example.org/dtds/catalogue.dtd", "shop/catalogue.dtd");
-  WinDTDMatch::FileDTDMatching_Action();
-  Ref<WinDTDMatch> w = WinDTDMatch::Get();
-  w->display->SetListIndex(1);
-  Spin(100);
-  Save(*w, "dtd-match.png");
-  w->pbCancel->Push();
 }
 
 }  // namespace

@@ -371,7 +371,15 @@ void Window::ApplyFlags() {
       flags = Qt::Window;
       break;
   }
-  if (frame_ == kFramePlainBox || frame_ == kFrameModal || macProcID_ == 2) flags |= Qt::FramelessWindowHint;
+  if (frame_ == kFramePlainBox || frame_ == kFrameModal || macProcID_ == 2) {
+    flags |= Qt::FramelessWindowHint;
+  } else if (!closeButton_ || !maximizeButton_ || !minimizeButton_) {
+    // Naming the buttons one by one leaves out the ones this window has not.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    if (closeButton_) flags |= Qt::WindowCloseButtonHint;
+    if (maximizeButton_) flags |= Qt::WindowMaximizeButtonHint;
+    if (minimizeButton_) flags |= Qt::WindowMinimizeButtonHint;
+  }
   const bool wasVisible = widget_->isVisible();
   widget_->setWindowFlags(flags);
   const bool modal = frame_ == kFrameMovableModal || frame_ == kFrameModal;
@@ -385,6 +393,16 @@ void Window::SetFrame(Integer frame) {
   frame_ = frame;
   ApplyFlags();
 }
+
+void Window::SetTitleBarButton(bool& button, bool b) {
+  if (b == button) return;
+  button = b;
+  ApplyFlags();
+}
+
+void Window::SetCloseButton(bool b) { SetTitleBarButton(closeButton_, b); }
+void Window::SetMaximizeButton(bool b) { SetTitleBarButton(maximizeButton_, b); }
+void Window::SetMinimizeButton(bool b) { SetTitleBarButton(minimizeButton_, b); }
 
 void Window::SetMacProcID(Integer id) {
   if (id == macProcID_) return;

@@ -104,6 +104,14 @@ class Window : public RefObject, public MenuHandlerTarget {
   Integer MacProcID() const { return macProcID_; }
   void SetMacProcID(Integer id);
   bool IsFloating() const { return frame_ == kFrameFloating; }
+  // The title bar's buttons (all present by default). The desktop's window manager is
+  // asked for them; one that ignores the request keeps its own.
+  bool CloseButton() const { return closeButton_; }
+  void SetCloseButton(bool b);
+  bool MaximizeButton() const { return maximizeButton_; }
+  void SetMaximizeButton(bool b);
+  bool MinimizeButton() const { return minimizeButton_; }
+  void SetMinimizeButton(bool b);
   // The window the person types in: the one that came to the front of the desktop last,
   // passing over the window that carries the menu bar (its menus in use make it active);
   // nil when that window has closed or hides.
@@ -199,6 +207,7 @@ class Window : public RefObject, public MenuHandlerTarget {
   void AddControl(Control* control, const String& name, Integer left, Integer top, Integer width,
                   Integer height, Integer locks, Integer index);
   void ApplyFlags();
+  void SetTitleBarButton(bool& button, bool b);
   void ApplyPlacement();
   void ApplyGeometry();
   void SizeChanged(Integer oldWidth, Integer oldHeight);
@@ -216,6 +225,7 @@ class Window : public RefObject, public MenuHandlerTarget {
   Integer minWidth_ = 64, minHeight_ = 64, maxWidth_ = 32000, maxHeight_ = 32000;
   Integer frame_, macProcID_ = 0, placement_ = kPlacementDefault;
   bool resizable_ = true;
+  bool closeButton_ = true, maximizeButton_ = true, minimizeButton_ = true;
   bool hasBackColor_ = false;
   Color backColor_ = RGB(255, 255, 255);
   bool visible_ = false, opened_ = false, opening_ = false, closed_ = false, placed_ = false;

@@ -31,6 +31,9 @@ Integer MeasureWidth(const String& text) {
 }  // namespace
 
 InputWinSuper::InputWinSuper() : Window(kFrameMovableModal, 334, 392) {
+  SetCloseButton(false);
+  SetMaximizeButton(false);
+  SetMinimizeButton(false);
   SetResizable(false);
   SetVisible(false);
   SetMinSize(100, 40);

@@ -51,6 +51,8 @@ const std::array<WinColors::Row, WinColors::kRows>& WinColors::Rows() {
 }
 
 WinColors::WinColors() : Window(kFrameMovableModal, 517, 226) {
+  SetCloseButton(false);
+  SetMaximizeButton(false);
   SetTitle("Colors");
   SetResizable(false);
   SetMinSize(64, 64);

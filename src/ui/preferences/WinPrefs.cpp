@@ -68,6 +68,9 @@ String ShortestDecimal(double value) {
 }  // namespace
 
 WinPrefs::WinPrefs() : Window(kFrameMovableModal, 497, 210) {
+  SetCloseButton(false);
+  SetMaximizeButton(false);
+  SetMinimizeButton(false);
   SetTitle("Preferences");
   SetPlacement(kPlacementMainScreen);
   SetResizable(false);

@@ -103,6 +103,7 @@ Ref<T> WinBar::AddButtonOf(const Ref<T>& button, const String& name, Ref<Picture
 }
 
 WinBar::WinBar() : Window(kFrameFloating, 750, kStripHeight) {
+  SetMaximizeButton(false);
   // Layout: the application's menus live on this window.
   if (Main* app = App()) {
     if (app->MenuBar()) SetMenuBar(app->MenuBar()->NewQtMenuBar());

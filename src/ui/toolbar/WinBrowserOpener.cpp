@@ -19,6 +19,7 @@ Ref<WinBrowserOpener>& Instance() {
 }  // namespace
 
 WinBrowserOpener::WinBrowserOpener() : Window(kFrameDocument, 312, 150) {
+  SetMaximizeButton(false);
   SetTitle("Open In Browser Setting");
   SetResizable(false);
   ListBox1 = Add(New<ListBox>(), "ListBox1", 5, 5, 302, 111,

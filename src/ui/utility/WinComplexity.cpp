@@ -25,6 +25,7 @@ constexpr Integer kCountFontSize = 10;
 Integer (*WinComplexity::TickSource)() = Ticks;
 
 WinComplexity::WinComplexity() : Window(kFrameMovableModal, 253, 178) {
+  SetMaximizeButton(false);
   SetTitle("Complexity Count");
   SetResizable(false);
   SetMinSize(253, 178);

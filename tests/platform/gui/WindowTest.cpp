@@ -316,3 +316,33 @@ TEST(WindowTest, ProgramMovesAndResizesRaiseTheirEvents) {
 }
 
 }  // namespace
+
+// The title bar asks for exactly the buttons the window has; a visible window keeps showing
+// when they change.
+TEST(WindowTest, TitleBarAsksForTheButtonsTheWindowHas) {
+  struct Case {
+    Integer frame;
+    bool close, maximize, minimize;
+  };
+  for (const Case& c : {Case{Window::kFrameDocument, true, true, true}, Case{Window::kFrameDocument, false, false, true},
+                        Case{Window::kFrameDocument, true, false, true},
+                        Case{Window::kFrameMovableModal, false, false, false},
+                        Case{Window::kFrameFloating, true, false, true}}) {
+    auto w = New<Window>(c.frame, 120, 80);
+    w->Show();
+    w->SetCloseButton(c.close);
+    w->SetMaximizeButton(c.maximize);
+    w->SetMinimizeButton(c.minimize);
+    const Qt::WindowFlags flags = w->Widget()->windowFlags();
+    SCOPED_TRACE(testing::Message() << "frame " << c.frame << " close " << c.close << " max " << c.maximize);
+    const bool all = c.close && c.maximize && c.minimize;
+    EXPECT_EQ(flags.testFlag(Qt::CustomizeWindowHint), !all);
+    if (!all) {
+      EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.close);
+      EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximize);
+      EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimize);
+    }
+    EXPECT_TRUE(w->Widget()->isVisible());
+    w->Close();
+  }
+}

@@ -1,19 +1,19 @@
-#include "validation/WinDTDMatch.h"
+#include "ui/validation/WinDTDMatch.h"
 
 #include <algorithm>
 
+#include "app/AppEditorModuleDispose.h"
+#include "app/AppEditorModuleSetters.h"
+#include "app/AppEditorModuleSettings.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
-#include "platform/gui/Keyboard.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Picture.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/tessel/Utf8.h"
 #include "text/FolderStuff.h"
+#include "ui/common/ScreenWindowModule.h"
 #include "validation/MainDTD.h"
-#include "validation/WinProgressFeedBack.h"
-#include "validation/WindowControlSetters.h"
-
-using WindowControlSetters::SetControlEnabled;
-using WindowControlSetters::SetControlText;
 
 namespace {
 
@@ -42,13 +42,23 @@ String CutAtCharacter(const String& text, Integer limit) {
   return text.substr(0, n);
 }
 
-bool IsReturnKey(const String& key) {
-  return key.size() == 1 && (key[0] == Keyboard::kReturn || key[0] == Keyboard::kEnter);
-}
-
 }  // namespace
 
+void DTDMatchList::mClear() {
+  if (onClearSelected)
+    onClearSelected();
+  else
+    ListBox2::mClear();
+}
+
+void DTDMatchField::UpdateFonts() {
+  editfield2::UpdateFonts();
+  if (onFontsUpdated) onFontsUpdated();
+}
+
 WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
+  SetCloseButton(false);
+  SetMaximizeButton(false);
   SetTitle("DTD Identifier File Match");
   SetMinSize(507, 200);
   SetMaxSize(507, 32000);
@@ -57,21 +67,21 @@ WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
   constexpr Integer kBottomRight = Control::kLockRight | Control::kLockBottom;
   constexpr Integer kBottomWide = Control::kLockLeft | Control::kLockRight | Control::kLockBottom;
 
-  StaticText1 = Add(New<StaticText>("DTD Identifier:"), "StaticText1", 10, 8, 243, 16);
+  StaticText1 = Add(New<StaticText2>("DTD Identifier:"), "StaticText1", 10, 8, 243, 16);
   StaticText1->SetTextAlign(1);
-  StaticTexts2 = Add(New<StaticText>("File:"), "StaticTexts2", 254, 8, 243, 16);
+  StaticTexts2 = Add(New<StaticText2>("File:"), "StaticTexts2", 254, 8, 243, 16);
   StaticTexts2->SetTextAlign(1);
-  display = Add(New<ListBox>(), "display", 10, 26, 487, 150, Control::kLockAll);
+  display = Add(New<DTDMatchList>(), "display", 10, 26, 487, 150, Control::kLockAll);
   display->SetColumnCount(2);
   display->SetColumnWidths("50%, 50%");
   display->SetHasHeading(false);
   display->SetSelectionType(0);
   display->SetEnableDragReorder(true);
   StaticText3 = Add(New<StaticText>("Identifier:"), "StaticText3", 10, 187, 105, 16, kBottom);
-  efDTD = Add(New<EditField>(false), "efDTD", 120, 184, 377, 22, kBottomWide);
+  efDTD = Add(New<DTDMatchField>(), "efDTD", 120, 184, 377, 22, kBottomWide);
   efDTD->SetEnabled(false);
   StaticText4 = Add(New<StaticText>("File name/path:"), "StaticText4", 10, 214, 105, 16, kBottom);
-  efFile = Add(New<EditField>(false), "efFile", 120, 211, 377, 22, kBottomWide);
+  efFile = Add(New<DTDMatchField>(), "efFile", 120, 211, 377, 22, kBottomWide);
   efFile->SetEnabled(false);
   pbDone = Add(New<PushButton>("OK"), "pbDone", 417, 243, 80, 20, kBottomRight);
   pbDone->SetDefault(true);
@@ -94,18 +104,20 @@ WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
     MoveRow(display->ListIndex(), newPosition);
     return true;  // moved here, with the fields kept on their row
   };
-  display->onKeyDown = [this](const String& key) {
-    const bool erase = key.size() == 1 && (key[0] == Keyboard::kBackspace || key[0] == Keyboard::kDelete);
-    if (!erase || display->ListIndex() < 0) return false;
-    pbDelete_Action();
-    return true;
-  };
+  display->onClearSelected = [this] { pbDelete_Action(); };
   efDTD->onTextChange = [this] { efDTD_TextChange(); };
   efDTD->onLostFocus = [this] { efDTD_LostFocus(); };
-  efDTD->onKeyDown = [this](const String& key) { return IsReturnKey(key) && efDTD_AnyReturnKey(); };
+  efDTD->onAnyReturnKey = [this] { return efDTD_AnyReturnKey(); };
   efFile->onTextChange = [this] { efFile_TextChange(); };
   efFile->onLostFocus = [this] { efFile_LostFocus(); };
-  efFile->onKeyDown = [this](const String& key) { return IsReturnKey(key) && efFile_AnyReturnKey(); };
+  efFile->onAnyReturnKey = [this] { return efFile_AnyReturnKey(); };
+  for (const Ref<DTDMatchField>& field : {efDTD, efFile}) {
+    field->onResizeHeightForFont = [] { return true; };
+    // The preference font changed while the window is open.
+    field->onFontsUpdated = [this] {
+      if (IsOpen()) LayOutFields();
+    };
+  }
   pbDone->onAction = [this] { pbDone_Action(); };
   pbCancel->onAction = [this] { pbCancel_Action(); };
   pbAdd->onAction = [this] { pbAdd_Action(); };
@@ -119,10 +131,13 @@ Ref<WinDTDMatch> WinDTDMatch::Get() {
   return w;
 }
 
-bool WinDTDMatch::FileDTDMatching_Action() {
-  Get()->Init();
-  return true;
+Ref<WinDTDMatch> WinDTDMatch::FileDTDMatching_Action() {
+  Ref<WinDTDMatch> w = Get();
+  w->Init();
+  return w;
 }
+
+bool WinDTDMatch::IsWinDTDMatch(const Ref<Window>& window) { return TryCast<WinDTDMatch>(window) != nullptr; }
 
 void WinDTDMatch::AddMenuHandlers() {
   AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
@@ -232,11 +247,13 @@ void WinDTDMatch::ShowRow(Integer row) {
   const String file = selected ? display->Cell(row, 1) : String();
   dtdLoaded_ = static_cast<Integer>(identifier.size());
   fileLoaded_ = static_cast<Integer>(file.size());
-  SetControlText(*efDTD, identifier);
-  SetControlText(*efFile, file);
-  SetControlEnabled(*efDTD, selected);
-  SetControlEnabled(*efFile, selected);
-  SetControlEnabled(*pbDelete, selected);
+  // A row's texts start the fields' undo histories: Undo never brings another row's text
+  // into this one.
+  efDTD->OpenWithText(identifier);
+  efFile->OpenWithText(file);
+  AppEditorModule::SetControlEnabled(efDTD, selected);
+  AppEditorModule::SetControlEnabled(efFile, selected);
+  AppEditorModule::SetControlEnabled(pbDelete, selected);
   PrevSel = selected ? row : -1;
 }
 
@@ -292,13 +309,34 @@ bool WinDTDMatch::efFile_AnyReturnKey() {
 // ---- Window events ---------------------------------------------------------------------
 
 void WinDTDMatch::Event_Open() {
-  if (WinProgressFeedBackPlacement::PlaceWindow) WinProgressFeedBackPlacement::PlaceWindow(*this);
-  AcceptFileDrop();
+  LayOutFields();
+  ScreenWindowModule::PlaceWindow(Ref<Window>(this));
+  AppEditorModule::WinAcceptAllFiles(Ref<Window>(this));
 }
 
-void WinDTDMatch::Event_Moved() {
-  if (WinProgressFeedBackPlacement::PlaceWindowAsOld) WinProgressFeedBackPlacement::PlaceWindowAsOld(*this);
+void WinDTDMatch::LayOutFields() {
+  // The column titles are as high as a line of the preference font, and the list starts
+  // below them.
+  Ref<Picture> p = New<Picture>(1, 1);
+  Ref<Graphics> g = p->Graphics();
+  g->SetTextFont(AppEditorModule::MainTextFont);
+  g->SetTextSize(AppEditorModule::MainTextSize);
+  const Integer titleHeight = std::max<Integer>(16, g->TextHeight());
+  for (const Ref<StaticText2>& title : {StaticText1, StaticTexts2}) title->SetHeight(titleHeight);
+  const Integer listTop = StaticText1->Top() + titleHeight + 2;
+  // The fields are as high as the preference font needs (they fitted themselves when they
+  // took the font); stacked from the buttons up, with the list above them.
+  constexpr Integer kGap = 5;
+  Integer bottom = pbDone->Top() - 10;
+  for (const auto& [field, label] : {std::pair{efFile, StaticText4}, std::pair{efDTD, StaticText3}}) {
+    field->SetTop(bottom - field->Height());
+    label->SetTop(field->Top() + (field->Height() - label->Height()) / 2);
+    bottom = field->Top() - kGap;
+  }
+  display->SetBounds(display->Left(), listTop, display->Width(), std::max<Integer>(bottom - 3 - listTop, 40));
 }
+
+void WinDTDMatch::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
 
 void WinDTDMatch::Event_DropObject(const Ref<DragItem>& item, Integer action) {
   (void)action;
@@ -320,5 +358,6 @@ void WinDTDMatch::Event_MouseUp(Integer x, Integer y) {
 
 bool WinDTDMatch::Event_CancelClose(bool quitting) {
   (void)quitting;
+  AppEditorModule::DisposeWindow(this);
   return false;  // closing never saves
 }

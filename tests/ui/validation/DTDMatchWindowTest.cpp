@@ -1,13 +1,27 @@
 // The DTD match window: the table copied into the list and back, the fields that edit
 // the selected row, rows added from the open dialog and by drops, reordered and deleted,
-// OK and Cancel, and the field limit.
-#include "ValidationTestSupport.h"
+// OK and Cancel, the field limit, the Edit menu on the list and the fields, the fonts.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QWidget>
+
+#include "app/AppEditorModuleSettings.h"
+#include "app/AppEditorModuleShell.h"
+#include "app/AppWindowsHost.h"
+#include "app/MainWindowList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Keyboard.h"
-#include "validation/ValidationMenuHandlers.h"
-#include "validation/WinDTDMatch.h"
+#include "ui/validation/ValidationWindows.h"
+#include "ui/validation/WinDTDMatch.h"
+#include "validation/ValidationTestSupport.h"
+
+#ifndef ARBOLET_BUILD_DIR
+#define ARBOLET_BUILD_DIR "."
+#endif
 
 using namespace validation_test;
 
@@ -24,8 +38,7 @@ class DTDMatchWindowTest : public ValidationTest {
     ValidationTest::TearDown();
   }
   Ref<WinDTDMatch> Open() {
-    WinDTDMatch::FileDTDMatching_Action();
-    w_ = WinDTDMatch::Get();
+    w_ = WinDTDMatch::FileDTDMatching_Action();
     return w_;
   }
   std::vector<std::pair<String, String>> Rows() const {
@@ -58,7 +71,7 @@ TEST_F(DTDMatchWindowTest, EditingRowsAndSavingWithOK) {
   AddRow("-//Long//EN", longPath);
   Open();
   EXPECT_EQ(w_->Title(), "DTD Identifier File Match");
-  EXPECT_TRUE(ValidationMenuHandlers::IsDTDMatchWindow(Application::FrontWindow()));
+  EXPECT_TRUE(WinDTDMatch::IsWinDTDMatch(Application::FrontWindow()));
   EXPECT_TRUE(w_->Visible());
   EXPECT_EQ(Rows(), (Rows_t{{"-//A//DTD a//EN", "a.dtd"}, {"-//Long//EN", longPath}}));
   EXPECT_FALSE(w_->efDTD->Enabled() || w_->efFile->Enabled() || w_->pbDelete->Enabled());
@@ -199,6 +212,109 @@ TEST_F(DTDMatchWindowTest, CancelKeepsTheTableAndTheCommandKeepsUnsavedEdits) {
   w_->pbDelete->Push();
   w_->pbDone->Push();
   EXPECT_TRUE(Table().empty());
+}
+
+// The Edit menu reaches the list and the field being edited: Copy puts the selected row's
+// identifier on the clipboard, Deselect clears the selection after committing the fields,
+// and Undo steps back the field's own typing only, never to another row's text.
+TEST_F(DTDMatchWindowTest, TheEditMenuOnTheListAndTheFields) {
+  AddRow("-//A//EN", "a.dtd");
+  AddRow("-//B//EN", "b.dtd");
+  Open();
+  w_->display->SetListIndex(0);
+  w_->display->SetListIndex(1);
+  EXPECT_TRUE(w_->display->HandleMenuAction("EditCopy"));
+  EXPECT_EQ(MainClipboard::GetClipBoard(), "-//B//EN");
+
+  // Nothing typed yet: Undo has nothing to take back (row 0's text stays out of row 1).
+  EXPECT_TRUE(w_->efDTD->HandleMenuAction("EditUndo"));
+  EXPECT_EQ(w_->efDTD->Text(), "-//B//EN");
+  EXPECT_EQ(recording_.beeps, 1);
+  w_->efDTD->SetText("-//B2//EN");
+  EXPECT_TRUE(w_->efDTD->HandleMenuAction("EditUndo"));
+  EXPECT_EQ(w_->efDTD->Text(), "-//B//EN");
+  EXPECT_TRUE(w_->efDTD->HandleMenuAction("EditUndo"));  // at depth 1 Undo takes back the undo
+  EXPECT_EQ(w_->efDTD->Text(), "-//B2//EN");
+  w_->efFile->SetText("b2.dtd");
+  EXPECT_TRUE(w_->efFile->HandleMenuAction("EditUndo"));
+
+  EXPECT_TRUE(w_->display->HandleMenuAction("EditDeselect"));
+  EXPECT_EQ(w_->display->ListIndex(), -1);
+  EXPECT_EQ(w_->PrevSel, -1);
+  EXPECT_FALSE(w_->efDTD->Enabled() || w_->pbDelete->Enabled());
+  EXPECT_EQ(Rows(), (Rows_t{{"-//A//EN", "a.dtd"}, {"-//B2//EN", "b.dtd"}}));
+}
+
+// The list, the fields and the column titles take the preference text font; labels and
+// buttons keep the system font; the fields fit their height to the font and stay one under
+// the other, between the list and the buttons, also when the font changes while the window
+// is open.
+TEST_F(DTDMatchWindowTest, ThePreferenceFontAndTheLayoutItMakes) {
+  const String savedFont = AppEditorModule::MainTextFont;
+  const Integer savedSize = AppEditorModule::MainTextSize;
+  AppEditorModule::MainTextFont = "DejaVu Sans Mono";
+  auto check = [this](Integer size) {
+    SCOPED_TRACE(size);
+    for (const Ref<Control>& c : std::initializer_list<Ref<Control>>{
+             w_->display, w_->efDTD, w_->efFile, w_->StaticText1, w_->StaticTexts2}) {
+      EXPECT_EQ(c->TextFont(), "DejaVu Sans Mono");
+      EXPECT_EQ(c->TextSize(), size);
+    }
+    EXPECT_EQ(w_->StaticText3->TextSize(), 12);
+    EXPECT_EQ(w_->pbDone->TextFont(), "System");
+    EXPECT_LE(w_->StaticText1->Top() + w_->StaticText1->Height(), w_->display->Top());
+    EXPECT_LT(w_->display->Top() + w_->display->Height(), w_->efDTD->Top());
+    EXPECT_LT(w_->efDTD->Top() + w_->efDTD->Height(), w_->efFile->Top());
+    EXPECT_LT(w_->efFile->Top() + w_->efFile->Height(), w_->pbDone->Top());
+    if (size == 28) EXPECT_GT(w_->efDTD->Height(), 30);
+    if (size == 28) EXPECT_GT(w_->StaticText1->Height(), 30);
+  };
+  for (Integer size : {9, 12, 28}) {
+    AppEditorModule::MainTextSize = size;
+    Open();
+    check(size);
+    w_->pbCancel->Push();
+  }
+  AppEditorModule::MainTextSize = 9;
+  Open();
+  AppEditorModule::MainTextSize = 28;
+  MainWindowList::UpdateAllWindows();  // what OK in the preferences does
+  check(28);
+  AppEditorModule::MainTextFont = savedFont;
+  AppEditorModule::MainTextSize = savedSize;
+}
+
+// The window as the application's windows host makes it: the menu command's window, found
+// again while it is open.
+TEST_F(DTDMatchWindowTest, TheWindowsHostMakesAndKnowsTheWindow) {
+  ValidationWindows::Install();
+  AddRow("-//A//EN", "a.dtd");
+  Ref<Window> made = CurrentAppWindowsHost().MakeWindow("WinDTDMatch");
+  w_ = TryCast<WinDTDMatch>(made);
+  ASSERT_TRUE(w_);
+  EXPECT_TRUE(w_->Visible());
+  EXPECT_EQ(Rows(), (Rows_t{{"-//A//EN", "a.dtd"}}));
+  EXPECT_EQ(CurrentAppWindowsHost().MakeWindow("WinDTDMatch"), made);
+  EXPECT_TRUE(CurrentAppWindowsHost().IsWindowOf(made, "WinDTDMatch"));
+  EXPECT_FALSE(CurrentAppWindowsHost().IsWindowOf(made, "WinClipBoard"));
+}
+
+// A few rows with the second selected, rendered to a PNG file under the build folder for a
+// person to look at.
+TEST_F(DTDMatchWindowTest, Screenshot) {
+  AddRow("-//W3C//DTD XHTML 1.0 Strict//EN", "xhtml1-strict.dtd");
+  AddRow("-//OASIS//DTD DocBook XML V4.5//EN", "/usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd");
+  AddRow("http://example.org/dtds/catalogue.dtd", "shop/catalogue.dtd");
+  Open();
+  w_->display->SetListIndex(1);
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 100) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  const QPixmap shot = w_->Widget()->grab();
+  const QString dir = QString(ARBOLET_BUILD_DIR) + "/screenshots";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(shot.save(dir + "/dtd-match.png"));
+  EXPECT_EQ(shot.width(), w_->Width());
 }
 
 }  // namespace

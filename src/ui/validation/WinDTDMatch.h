@@ -6,18 +6,44 @@
 // row; their text goes into the row when a field loses the focus, on Return or Enter,
 // when another row is selected, on a click on the background and on OK. One window at
 // most; Close and Quit only beep while it is in front.
+//
+// The list and the fields are the program's own controls, so the Edit menu works on them
+// as everywhere else: Copy puts the selected row's identifier on the clipboard, Deselect
+// clears the selection (or a field's text selection), Undo and Redo step the text of the
+// field being edited; the list, the fields and the column titles take the preference
+// text font.
 #pragma once
 
+#include <functional>
+
 #include "platform/gui/Buttons.h"
-#include "platform/gui/EditField.h"
-#include "platform/gui/ListBox.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
+#include "ui/common/ListBox2.h"
+#include "ui/common/StaticText2.h"
+#include "ui/common/editfield2.h"
 
 class DragItem;
+
+// The match list: its own Backspace and Delete keys remove the selected row through the
+// window (onClearSelected), which keeps the fields off the rows that move up.
+class DTDMatchList : public ListBox2 {
+ public:
+  std::function<void()> onClearSelected;
+  void mClear() override;
+};
+
+// A field of the window: after taking the preference font (and the height it needs) it
+// tells the window, which lays the fields out again (onFontsUpdated).
+class DTDMatchField : public editfield2 {
+ public:
+  DTDMatchField() : editfield2(false) {}
+  std::function<void()> onFontsUpdated;
+  void UpdateFonts() override;
+};
 
 class WinDTDMatch : public Window {
  public:
@@ -32,13 +58,13 @@ class WinDTDMatch : public Window {
   // The list was filled from the table (by the first Init).
   Boolean Inited = false;
 
-  Ref<StaticText> StaticText1;
-  Ref<StaticText> StaticTexts2;
-  Ref<ListBox> display;
+  Ref<StaticText2> StaticText1;
+  Ref<StaticText2> StaticTexts2;
+  Ref<DTDMatchList> display;
   Ref<StaticText> StaticText3;
-  Ref<EditField> efDTD;
+  Ref<DTDMatchField> efDTD;
   Ref<StaticText> StaticText4;
-  Ref<EditField> efFile;
+  Ref<DTDMatchField> efFile;
   Ref<PushButton> pbDone;
   Ref<PushButton> pbCancel;
   Ref<PushButton> pbAdd;
@@ -47,7 +73,8 @@ class WinDTDMatch : public Window {
   // The single window, made hidden when there is none.
   static Ref<WinDTDMatch> Get();
   // The "DTD Matching..." command: the window, filled once, in front.
-  static bool FileDTDMatching_Action();
+  static Ref<WinDTDMatch> FileDTDMatching_Action();
+  static bool IsWinDTDMatch(const Ref<Window>& window);
 
   // Fills the list from the table on the first call; shows the window in front.
   void Init();
@@ -97,8 +124,12 @@ class WinDTDMatch : public Window {
 
  private:
   void AddMenuHandlers();
-  // The fields take row's texts (none for -1); PrevSel becomes row.
+  // The fields take row's texts (none for -1), each as the start of its undo history;
+  // PrevSel becomes row.
   void ShowRow(Integer row);
+  // Fits the column titles and the fields to the preference font: the titles on top, the
+  // list below them, the fields and their labels one under the other above the buttons.
+  void LayOutFields();
 
   // The byte lengths of the texts the fields took from their row.
   Integer dtdLoaded_ = 0, fileLoaded_ = 0;

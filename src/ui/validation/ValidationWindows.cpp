@@ -1,0 +1,14 @@
+#include "ui/validation/ValidationWindows.h"
+
+#include "app/AppWindowsHost.h"
+#include "ui/validation/WinDTDMatch.h"
+
+namespace ValidationWindows {
+
+void Install() {
+  AppWindowsHost::AddWindowKind(
+      "WinDTDMatch", [] { return Ref<Window>(WinDTDMatch::FileDTDMatching_Action()); },
+      WinDTDMatch::IsWinDTDMatch);
+}
+
+}  // namespace ValidationWindows
