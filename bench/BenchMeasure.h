@@ -45,29 +45,32 @@ inline long ReadStatus(const char* key) {
 // Resets the resident peak to the present size.
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// A generated XHTML file of about megabytes MB in folder (made once per run), in lines of
-// under 200 bytes.
+// A generated XHTML page of about targetBytes bytes, in lines of under 200 bytes: sections
+// of a heading, paragraphs with inline markup and a list.
+inline std::string XhtmlText(std::size_t targetBytes) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Bench</title></head><body>\n";
+  out.reserve(targetBytes + 1024);
+  for (int i = 0; out.size() < targetBytes; ++i) {
+    const std::string n = std::to_string(i);
+    out += "<div class=\"section\" id=\"s" + n + "\">\n<h2>Section " + n + "</h2>\n";
+    for (int p = 0; p < 4; ++p)
+      out += "<p class=\"text\">A paragraph of section " + n + " with <b>bold</b> and <a href=\"#s" + n +
+             "\">a link</a>, &amp; some more words to fill the line as documents do.</p>\n";
+    out += "<ul><li>one</li><li>two</li><li>three</li></ul>\n</div>\n";
+  }
+  out += "</body></html>\n";
+  return out;
+}
+
+// The page of XhtmlText as a file of about megabytes MB in folder (made once per run).
 inline const std::filesystem::path& XhtmlPage(const std::filesystem::path& folder, int megabytes) {
   static std::map<int, std::filesystem::path> made;
   auto it = made.find(megabytes);
   if (it != made.end()) return it->second;
   const std::filesystem::path path = folder / ("doc" + std::to_string(megabytes) + ".xhtml");
-  std::ofstream out(path, std::ios::binary);
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Bench</title></head><body>\n";
-  const std::size_t target = static_cast<std::size_t>(megabytes) * 1000 * 1000;
-  std::size_t written = 0;
-  for (int i = 0; written < target; ++i) {
-    const std::string n = std::to_string(i);
-    std::string s = "<div class=\"section\" id=\"s" + n + "\">\n<h2>Section " + n + "</h2>\n";
-    for (int p = 0; p < 4; ++p)
-      s += "<p class=\"text\">A paragraph of section " + n + " with <b>bold</b> and <a href=\"#s" + n +
-           "\">a link</a>, &amp; some more words to fill the line as documents do.</p>\n";
-    s += "<ul><li>one</li><li>two</li><li>three</li></ul>\n</div>\n";
-    out << s;
-    written += s.size();
-  }
-  out << "</body></html>\n";
+  std::ofstream(path, std::ios::binary) << XhtmlText(static_cast<std::size_t>(megabytes) * 1000 * 1000);
   return made.emplace(megabytes, path).first->second;
 }
 

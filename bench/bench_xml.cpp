@@ -1,7 +1,8 @@
 // Parse, dispose and render of generated documents (1 MB and 50 MB: many small elements with
-// attributes, long text runs, deep nesting) beside libxml2 and pugixml in the same run.
-// After the runs a summary prints MB/s (the median when runs are repeated), the ratio of
-// Arbolet to each peer, and the heap bytes each library holds per node of the parsed tree.
+// attributes, long text runs, deep nesting; a 10 MB XHTML page) beside libxml2 and pugixml in
+// the same run. After the runs a summary prints MB/s (the median when runs are repeated), the
+// ratio of Arbolet to each peer, and the heap bytes each library holds for the parsed tree,
+// per node and per element.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -15,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchMeasure.h"
 #include "platform/tessel/SmallBlocks.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
@@ -24,9 +26,9 @@
 
 namespace {
 
-enum class Shape { Elements, Text, Deep };
+enum class Shape { Elements, Text, Deep, Xhtml };
 const char* ShapeName(Shape s) {
-  return s == Shape::Elements ? "elements" : s == Shape::Text ? "text" : "deep";
+  return s == Shape::Elements ? "elements" : s == Shape::Text ? "text" : s == Shape::Deep ? "deep" : "xhtml";
 }
 
 constexpr std::size_t kMB = 1024 * 1024;
@@ -67,6 +69,7 @@ void AppendDeep(std::string& s, std::size_t size) {
 const std::string& Document(Shape shape, std::size_t size) {
   static std::map<std::pair<int, std::size_t>, std::string> cache;
   std::string& s = cache[{static_cast<int>(shape), size}];
+  if (s.empty() && shape == Shape::Xhtml) s = benchmeasure::XhtmlText(size);
   if (s.empty()) {
     s = "<?xml version=\"1.0\"?>\n<root>\n";
     if (shape == Shape::Elements) AppendElements(s, size);
@@ -282,14 +285,21 @@ std::size_t HeapInUse() {
   return info.uordblks + info.hblkhd + SmallBlocks::ChunkBytes();
 }
 
-Integer CountNodes(const XML_ElementRef& doc) {
-  return doc->ListAllProgenyFlat()->UboundChild();  // the document node itself not counted
-}
-
 struct Memory {
-  double arbolet = 0, libxml2 = 0, pugixml = 0;
-  Integer nodes = 0;
+  double arbolet = 0, libxml2 = 0, pugixml = 0;  // heap bytes of the whole tree
+  Integer nodes = 0;                              // the document node itself not counted
+  Integer elements = 0;
 };
+
+void CountNodes(const XML_ElementRef& doc, Memory& m) {
+  const TreeVarRef all = doc->ListAllProgenyFlat();
+  m.nodes = all->UboundChild();
+  for (Integer i = 1; i <= m.nodes; ++i) {
+    auto* e = dynamic_cast<XML_Element*>(all->Child[i].Get());
+    if (e && e->IsNormal()) ++m.elements;
+  }
+  all->UnReference();
+}
 
 Memory MeasureMemory(Shape shape, std::size_t size) {
   Memory m;
@@ -298,8 +308,8 @@ Memory MeasureMemory(Shape shape, std::size_t size) {
   SmallBlocks::ReleaseEmptyChunks();
   std::size_t before = HeapInUse();
   XML_ElementRef doc = ParseArbolet(source);
-  const double arbolet = static_cast<double>(HeapInUse() - before);
-  m.nodes = CountNodes(doc);
+  m.arbolet = static_cast<double>(HeapInUse() - before);
+  CountNodes(doc, m);
   doc->Dispose();
   doc = nullptr;
 
@@ -307,18 +317,14 @@ Memory MeasureMemory(Shape shape, std::size_t size) {
   before = HeapInUse();
   xmlDocPtr xdoc =
       xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_HUGE);
-  const double libxml2 = static_cast<double>(HeapInUse() - before);
+  m.libxml2 = static_cast<double>(HeapInUse() - before);
   xmlFreeDoc(xdoc);
 
   before = HeapInUse();
   auto* pdoc = new pugi::xml_document;
   pdoc->load_buffer(text.data(), text.size());
-  const double pugixml = static_cast<double>(HeapInUse() - before);
+  m.pugixml = static_cast<double>(HeapInUse() - before);
   delete pdoc;
-
-  m.arbolet = arbolet / m.nodes;
-  m.libxml2 = libxml2 / m.nodes;
-  m.pugixml = pugixml / m.nodes;
   return m;
 }
 
@@ -353,13 +359,19 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                     p, x > 0 ? a / x : 0, p > 0 ? a / p : 0);
       }
     }
-    std::printf("\n%-22s %12s %12s %12s %10s\n", "heap bytes per node", "arbolet", "libxml2", "pugixml",
-                "nodes");
+    std::vector<std::pair<std::string, Memory>> measured;
     for (const auto& [shape, size] : documents) {
       if (Get(std::string("parse/") + ShapeName(shape) + "/" + SizeName(size) + "/arbolet") == 0) continue;
-      const Memory m = MeasureMemory(shape, size);
-      const std::string key = std::string(ShapeName(shape)) + "/" + SizeName(size);
-      std::printf("%-22s %12.1f %12.1f %12.1f %10d\n", key.c_str(), m.arbolet, m.libxml2, m.pugixml, m.nodes);
+      measured.emplace_back(std::string(ShapeName(shape)) + "/" + SizeName(size), MeasureMemory(shape, size));
+    }
+    for (const bool perElement : {false, true}) {
+      std::printf("\n%-22s %12s %12s %12s %10s\n", perElement ? "heap bytes per element" : "heap bytes per node",
+                  "arbolet", "libxml2", "pugixml", perElement ? "elements" : "nodes");
+      for (const auto& [key, m] : measured) {
+        const Integer count = perElement ? m.elements : m.nodes;
+        std::printf("%-22s %12.1f %12.1f %12.1f %10d\n", key.c_str(), m.arbolet / count, m.libxml2 / count,
+                    m.pugixml / count, count);
+      }
     }
   }
 
@@ -382,6 +394,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<Shape, std::size_t>> documents;
   for (std::size_t size : {1 * kMB, 50 * kMB})
     for (Shape shape : {Shape::Elements, Shape::Text, Shape::Deep}) documents.emplace_back(shape, size);
+  documents.emplace_back(Shape::Xhtml, 10 * kMB);
 
   using Bench = void (*)(benchmark::State&, Shape, std::size_t);
   const std::tuple<const char*, Bench, Bench, Bench> threeWay[] = {

@@ -24,27 +24,61 @@ class TreeVar : public RefObject {
   static void* operator new(std::size_t size) { return SmallBlocks::Allocate(size); }
   static void operator delete(void* node, std::size_t size) noexcept { SmallBlocks::Free(node, size); }
 
+  // Where a parsed node came from: byte offsets into the text it was read from (its first
+  // byte, the end of its start tag, the start of its end tag, its end; the last three
+  // equal for a node without content), and, once the tree is bound to that text
+  // (XML_Element::BindSource), the text's number and a digest of the node's own content,
+  // so that an unchanged node can be written back as the bytes it was read from.
+  // Kept in 20 bytes: the start and the end, and the lengths of the start tag (below 2^24)
+  // and of the end tag (below 255). A node whose tags are longer has no span (Start -1),
+  // and is written anew.
+  class SourceSpan {
+   public:
+    Integer Start() const noexcept { return start_; }
+    Integer End() const noexcept { return end_; }
+    Integer TagEnd() const noexcept { return Whole() ? end_ : start_ + static_cast<Integer>(lengths_ >> 8); }
+    Integer CloseStart() const noexcept { return Whole() ? end_ : end_ - static_cast<Integer>(lengths_ & 0xFF); }
+    // The four offsets, in order; any other set leaves no span.
+    void Set(Integer start, Integer tagEnd, Integer closeStart, Integer end) noexcept {
+      if (tagEnd == end && closeStart == end && start >= 0 && start <= end) {
+        start_ = start;
+        end_ = end;
+        lengths_ = kWhole;
+        return;
+      }
+      const Int64 tagLength = static_cast<Int64>(tagEnd) - start;
+      const Int64 closeLength = static_cast<Int64>(end) - closeStart;
+      if (start < 0 || tagLength < 0 || tagLength >= (Int64{1} << 24) || closeStart < tagEnd ||
+          closeLength < 0 || closeLength >= static_cast<Int64>(kWhole)) {
+        Clear();
+        return;
+      }
+      start_ = start;
+      end_ = end;
+      lengths_ = static_cast<std::uint32_t>(tagLength << 8) | static_cast<std::uint32_t>(closeLength);
+    }
+    void Clear() noexcept { *this = SourceSpan(); }
+
+    std::uint32_t source = 0;
+    std::uint32_t digest = 0;
+
+   private:
+    // The end-tag length that marks a node read as one piece: tagEnd = closeStart = end.
+    static constexpr std::uint32_t kWhole = 0xFF;
+    bool Whole() const noexcept { return (lengths_ & 0xFF) == kWhole; }
+    Integer start_ = -1;
+    Integer end_ = -1;
+    std::uint32_t lengths_ = kWhole;
+  };
+  // First, so that it fills the room the reference count leaves before the pointers.
+  SourceSpan Span;
+
   // The children in document order. Never holds nil.
   Array<TreeVarRef> Child;
   // The stored name of an element or the stored text of a text node; nil in a list.
   Tessel Text;
   // The node whose Child array holds this one; nil at the top or when detached.
   TreeVarRef Parent;
-
-  // Where a parsed node came from: byte offsets into the text it was read from (its first
-  // byte, the end of its start tag, the start of its end tag, its end; the last three
-  // equal for a node without content), and, once the tree is bound to that text
-  // (XML_Element::BindSource), the text's number and a digest of the node's own content,
-  // so that an unchanged node can be written back as the bytes it was read from.
-  struct SourceSpan {
-    Integer start = -1;
-    Integer tagEnd = -1;
-    Integer closeStart = -1;
-    Integer end = -1;
-    std::uint32_t source = 0;
-    std::uint32_t digest = 0;
-  };
-  SourceSpan Span;
 
   // Tears down every descendant and empties Child; Parent and Text stay.
   virtual void DeleteProgeny();

@@ -6,8 +6,8 @@
 #include "xml/XML_Commands.h"
 
 // A parsed document holds a node per construct, millions for a large file: keep them small.
-static_assert(sizeof(TreeVar) <= 64, "TreeVar grew");
-static_assert(sizeof(XML_Element) <= 120, "XML_Element grew");
+static_assert(sizeof(TreeVar) <= 56, "TreeVar grew");
+static_assert(sizeof(XML_Element) <= 80, "XML_Element grew");
 
 namespace {
 Integer IndexFromLast(const Array<Tessel>& values, const TesselArg& wanted) {

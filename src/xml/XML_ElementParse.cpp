@@ -69,6 +69,10 @@ constexpr const char* kMsgXmlSpaceValue = "xml:space value must be 'default' or 
 constexpr const char* kMsgDuplicateAttrib = "You can't have two attributes with the same name.";
 constexpr const char* kMsgNoWhiteBetween = "Unexpected character, or lack of white space between attributes.";
 
+// Text runs up to this long are shared by the nodes that hold the same bytes; a longer one is
+// copied (or, when it is a large part of the source, shares the source's bytes).
+constexpr Integer kSharedTextBytes = 64;
+
 // Constructs between two looks at the tick counter.
 constexpr Integer kParseProgressStride = 45;
 
@@ -250,7 +254,7 @@ class NextOccurrence {
   Integer found_ = 0;  // the first occurrence at or after from_; 0 when none
 };
 
-// Names, short attribute values and indentation repeat throughout a document: each
+// Names, short attribute values, short texts and indentation repeat throughout a document: each
 // distinct short value is made once per parse and shared by the nodes that carry it
 // (stored values never change), which saves an allocation and its memory per use. A slot
 // keeps the first value that lands in it, so values that never repeat cost one hash.
@@ -396,6 +400,7 @@ class XMLMarkupScanner {
         dummy_(dummy),
         names_(source_.UTF(), 48, source_.Data() + source_.Length()),
         values_(source_.UTF(), 16, source_.Data() + source_.Length()),
+        texts_(source_.UTF(), kSharedTextBytes, source_.Data() + source_.Length()),
         nested_(checker != nullptr),
         checking_(checker != nullptr || dynamic_cast<XMLSourceDocument*>(&receiver) != nullptr) {
     if (!checker && checking_) {
@@ -411,6 +416,7 @@ class XMLMarkupScanner {
       MainLoop();
       return Finish();
     } catch (const ScanFailure& failure) {
+      LinkPending();
       DropDetached();
       XMLParseExceptionRef e = receiver_.ParseErrorHandler(failure.message, failure.position);
       if (e) e->SetLineAndColumn(source_.View());
@@ -429,6 +435,7 @@ class XMLMarkupScanner {
   // gets an error instead of a half-built tree.
   XMLParseExceptionRef Stopped(const String& cause) {
     try {
+      LinkPending();
       DropDetached();
       return receiver_.ParseErrorHandlerStr("the reading stopped on " + cause + ".", L_ > 0 ? L_ - 1 : 0);
     } catch (...) {
@@ -441,7 +448,7 @@ class XMLMarkupScanner {
   void SetUp() {
     receiver_.DeleteProgeny();
     receiver_.Initialise(Tessel::New(), false);
-    receiver_.Span = TreeVar::SourceSpan{};
+    receiver_.Span.Clear();
     recording_ = !(positions_.Count() == 1 && positions_[0] == 0);
     if (recording_) positions_.Clear();
     current_ = &receiver_;
@@ -504,15 +511,30 @@ class XMLMarkupScanner {
   }
 
   static void SetSpan(TreeVar& node, Integer from, Integer tagEnd, Integer to) {
-    node.Span.start = from;
-    node.Span.tagEnd = tagEnd;
-    node.Span.closeStart = to;
-    node.Span.end = to;
+    node.Span.Set(from, tagEnd, to, to);
   }
 
+  // A node below the receiver waits in pending_ until its parent's end tag, which gives the
+  // parent's Child array its final size in one allocation.
   void Link(const TreeVarRef& node) {
     node->Parent = TreeVarRef(current_);
-    current_->Child.Append(node);
+    pending_.push_back(node);
+  }
+
+  // Moves the children waiting from index from on into element's Child.
+  void TakePending(XML_Element& element, std::size_t from) {
+    const std::size_t count = pending_.size() - from;
+    if (count == 0) return;
+    element.Child.Reserve(element.Child.Count() + static_cast<Integer>(count));
+    for (std::size_t i = from; i < pending_.size(); ++i) element.Child.Append(std::move(pending_[i]));
+    pending_.resize(from);
+  }
+
+  // The scan stopped: every open element takes the children read so far, so that the tree
+  // is what it would be had they been linked one by one.
+  void LinkPending() {
+    for (std::size_t i = open_.size(); i-- > 0;)
+      if (open_[i]) TakePending(*open_[i], pendingFrom_[i]);
   }
 
   void Record(Integer position) {
@@ -557,7 +579,11 @@ class XMLMarkupScanner {
     if (cdataEnd > 0) Fail(kMsgCDataEndInText, cdataEnd - 2);
     if (checking_) check_->Text(s, e);
     Record(s);
-    AddText(f == 0 ? values_.Get(bytes_.View(s, e - s + 1)) : source_.Mid(s, e - s + 1), rawFrom, rawTo);
+    const std::string_view run = bytes_.View(s, e - s + 1);
+    AddText(f == 0                                                     ? values_.Get(run)
+            : run.size() <= static_cast<std::size_t>(kSharedTextBytes) ? texts_.Get(run)
+                                                                       : source_.Mid(s, e - s + 1),
+            rawFrom, rawTo);
     // Every "&" must open a reference: "&", bytes without white space or "&", ";".
     Integer a = s;
     for (;;) {
@@ -963,6 +989,7 @@ class XMLMarkupScanner {
     }
     if (!opens) return;
     current_ = node.Get();
+    pendingFrom_.push_back(pending_.size());  // first: open_ is never longer
     open_.push_back(node);
     tagStarts_.push_back(L_ + 1);
     if (!keepWhite_) modes_.push_back(pushMode);
@@ -1000,11 +1027,12 @@ class XMLMarkupScanner {
   }
 
   void CloseTop() {
+    TakePending(*open_.back(), pendingFrom_.back());
     XML_ElementRef closed = std::move(open_.back());
-    closed->Span.closeStart = L_ - 1;
-    closed->Span.end = G_;
+    closed->Span.Set(closed->Span.Start(), closed->Span.TagEnd(), L_ - 1, G_);
     if (whiteIn_ == closed.Get() && !closed->IsParent() && !dummy_) whiteOnly_.push_back(closed.Get());
     open_.pop_back();
+    pendingFrom_.pop_back();
     tagStarts_.pop_back();
     if (!keepWhite_) {
       keepMode_ = modes_.back();
@@ -1052,6 +1080,9 @@ class XMLMarkupScanner {
   const Boolean dummy_;
   NameCache names_;
   NameCache values_;
+  // Text runs (not white space only) of up to kSharedTextBytes: the words of inline markup,
+  // table cells, list items.
+  NameCache texts_;
   const bool nested_;
   // The constraints the scan lets pass are checked: the tree is parsed for a verdict (its
   // document node keeps the first break), or is an entity's replacement text. The editor's
@@ -1085,6 +1116,9 @@ class XMLMarkupScanner {
   // The open elements, innermost last, with the position after each one's "<" and, in
   // loose mode, the white-space mode to return to at its end tag.
   std::vector<XML_ElementRef> open_;
+  // The children of the open elements not yet linked, and where each open element's start.
+  std::vector<TreeVarRef> pending_;
+  std::vector<std::size_t> pendingFrom_;
   std::vector<Integer> tagStarts_;
   std::vector<Boolean> modes_;
   Integer counter_ = 0;

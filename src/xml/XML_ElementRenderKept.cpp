@@ -65,7 +65,7 @@ void XML_Element::BindSource(std::uint32_t sourceNumber) {
   while (!pending.empty()) {
     TreeVar* node = pending.back();
     pending.pop_back();
-    if (node->Span.start >= 0) {
+    if (node->Span.Start() >= 0) {
       node->Span.source = sourceNumber;
       node->Span.digest = ContentDigest(*node);
     }
@@ -124,8 +124,9 @@ class XMLKeptSourceWriter {
   // The node belongs to the source and its offsets fit in it.
   bool Bound(const TreeVar& n) const {
     const TreeVar::SourceSpan& s = n.Span;
-    return number_ != 0 && s.source == number_ && s.start >= 0 && s.start <= s.tagEnd &&
-           s.tagEnd <= s.closeStart && s.closeStart <= s.end && s.end <= static_cast<Integer>(source_.size());
+    return number_ != 0 && s.source == number_ && s.Start() >= 0 && s.Start() <= s.TagEnd() &&
+           s.TagEnd() <= s.CloseStart() && s.CloseStart() <= s.End() &&
+           s.End() <= static_cast<Integer>(source_.size());
   }
   bool Unchanged(const TreeVar& n) const { return Bound(n) && ContentDigest(n) == n.Span.digest; }
 
@@ -160,14 +161,14 @@ class XMLKeptSourceWriter {
 
   void StartTag(XML_Element& e, bool same) {
     if (same) {
-      Copy(e.Span.start, e.Span.tagEnd);
+      Copy(e.Span.Start(), e.Span.TagEnd());
       return;
     }
     const Integer before = out_.Length();
     e.FSRenderStart(out_);
     // An empty-element tag keeps the space it was read with before its "/>".
-    if (Bound(e) && e.IsEmpty && e.Span.tagEnd >= e.Span.start + 3 &&
-        source_.substr(static_cast<std::size_t>(e.Span.tagEnd - 3), 3) == " />" &&
+    if (Bound(e) && e.IsEmpty && e.Span.TagEnd() >= e.Span.Start() + 3 &&
+        source_.substr(static_cast<std::size_t>(e.Span.TagEnd() - 3), 3) == " />" &&
         out_.Length() >= before + 2 && out_.View().substr(static_cast<std::size_t>(out_.Length() - 2)) == "/>") {
       out_.SetLength(out_.Length() - 2);
       out_.AppendData(" />");
@@ -180,19 +181,19 @@ class XMLKeptSourceWriter {
     StartTag(e, same);
     // An element read with an end tag has content in the source; the document node's is
     // the whole text.
-    const bool hasContent = bound && (e.Span.closeStart < e.Span.end || ::IsEmpty(e.Text));
+    const bool hasContent = bound && (e.Span.CloseStart() < e.Span.End() || ::IsEmpty(e.Text));
     if (e.UboundChild() < 0) {
       if (same) {
         if (hasContent) {
-          Gap(e.Span.tagEnd, e.Span.closeStart);
-          Copy(e.Span.closeStart, e.Span.end);
+          Gap(e.Span.TagEnd(), e.Span.CloseStart());
+          Copy(e.Span.CloseStart(), e.Span.End());
         }
       } else if (!e.IsEmpty) {
         e.FSRenderEnd(out_);
       }
       return;
     }
-    Frame f{&e, 0, hasContent ? e.Span.tagEnd : -1, hasContent ? e.Span.closeStart : -1, same, depth, -1, -1,
+    Frame f{&e, 0, hasContent ? e.Span.TagEnd() : -1, hasContent ? e.Span.CloseStart() : -1, same, depth, -1, -1,
             false};
     for (Integer i = 0; i <= e.UboundChild() && !f.mixed; ++i) {
       const TreeVar* c = e.Child[i].Get();
@@ -202,9 +203,9 @@ class XMLKeptSourceWriter {
     }
     if (hasContent) {
       // The white space that opens the content separates a new first child.
-      Integer w = e.Span.tagEnd;
-      while (w < e.Span.closeStart && IsWhiteByte(source_[static_cast<std::size_t>(w)])) ++w;
-      f.sepFrom = e.Span.tagEnd;
+      Integer w = e.Span.TagEnd();
+      while (w < e.Span.CloseStart() && IsWhiteByte(source_[static_cast<std::size_t>(w)])) ++w;
+      f.sepFrom = e.Span.TagEnd();
       f.sepTo = w;
     }
     frames_.push_back(f);
@@ -213,8 +214,8 @@ class XMLKeptSourceWriter {
   void Leave(const Frame& f) {
     XML_Element& e = *f.element;
     if (f.cursor >= 0) Gap(f.cursor, f.contentEnd);
-    if (f.same && e.Span.closeStart < e.Span.end)
-      Copy(e.Span.closeStart, e.Span.end);
+    if (f.same && e.Span.CloseStart() < e.Span.End())
+      Copy(e.Span.CloseStart(), e.Span.End());
     else
       e.FSRenderEnd(out_);
   }
@@ -224,11 +225,11 @@ class XMLKeptSourceWriter {
     TreeVar* c = parent.Child[index].Get();
     const bool bound = Bound(*c);
     const Integer depth = f.depth + (::IsEmpty(parent.Text) ? 0 : 1);
-    if (bound && f.cursor >= 0 && c->Span.start >= f.cursor && c->Span.end <= f.contentEnd) {
+    if (bound && f.cursor >= 0 && c->Span.Start() >= f.cursor && c->Span.End() <= f.contentEnd) {
       // In its place in the source: what lay between it and the node before is kept.
-      Gap(f.cursor, c->Span.start);
-      WhiteBefore(c->Span.start, f.cursor, f.sepFrom, f.sepTo);
-      f.cursor = c->Span.end;
+      Gap(f.cursor, c->Span.Start());
+      WhiteBefore(c->Span.Start(), f.cursor, f.sepFrom, f.sepTo);
+      f.cursor = c->Span.End();
     } else if (!IsPlainText(c)) {
       // A new or moved node between markup: the separation its neighbours have.
       Separate(f, depth);
@@ -242,7 +243,7 @@ class XMLKeptSourceWriter {
     } else {
       NotePosition();
       if (Unchanged(*c))
-        Copy(c->Span.start, c->Span.end);
+        Copy(c->Span.Start(), c->Span.End());
       else
         out_.AppendData(c->Text);
     }

@@ -218,6 +218,19 @@ TEST_F(ParseTest, ATreeFromAnotherTextIsWrittenAnew) {
   EXPECT_EQ(out.GetResult().ToString(), anew.GetResult().ToString());
 }
 
+// An end tag padded past what a node notes of its source: that element is written anew,
+// the nodes around and inside it as they were read.
+TEST_F(ParseTest, AnElementWithAnOverlongEndTagIsWrittenAnew) {
+  for (const std::size_t pad : {std::size_t{200}, std::size_t{300}}) {
+    SCOPED_TRACE(pad);
+    const std::string source =
+        "<r>\n  <a x = '1'>t</a" + std::string(pad, ' ') + ">\n  <b y = '2'/>\n</r>\n";
+    Bound b = ParseBound(source, true);
+    ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+    EXPECT_EQ(Write(b, true), pad < 250 ? source : "<r>\n  <a x=\"1\">t</a>\n  <b y = '2'/>\n</r>\n");
+  }
+}
+
 TEST_F(ParseTest, KeptSourcePositionsMatchTheNodes) {
   const std::string source = ReadFixture(std::string(ARBOLET_FIXTURES_DIR) + "/save-fidelity/page.xhtml");
   Bound b = ParseBound(source, false);

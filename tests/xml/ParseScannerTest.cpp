@@ -114,6 +114,32 @@ TEST_F(ParseTest, DummyModeKeepsOnlyTopLevelText) {
   doc->Dispose();
 }
 
+// Short text runs are made once per parse and shared by the nodes holding the same bytes:
+// runs that differ only late, or only in length, must each keep their own bytes.
+TEST_F(ParseTest, RepeatedTextRunsShareOneValueAndKeepTheirBytes) {
+  std::vector<std::string> runs;
+  for (const std::size_t length : {1, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 200}) {
+    runs.push_back(std::string(length, 'x'));
+    runs.push_back(std::string(length - 1, 'x') + "y");
+  }
+  std::string source = "<r>";
+  for (int pass = 0; pass < 2; ++pass)
+    for (const std::string& run : runs) source += "<t>" + run + "</t>";
+  Parsed p = ParseText(source + "</r>", true);
+  ASSERT_TRUE(p) << p.Reason();
+  const XML_ElementRef r = p.doc->XMLChild(0);
+  const Integer count = static_cast<Integer>(runs.size());
+  ASSERT_EQ(r->UboundChild(), 2 * count - 1);
+  for (Integer i = 0; i < count; ++i) {
+    SCOPED_TRACE(runs[i]);
+    const Tessel first = r->Child[i]->Child[0]->Text;
+    const Tessel again = r->Child[count + i]->Child[0]->Text;
+    EXPECT_EQ(Str(first), runs[i]);
+    EXPECT_EQ(Str(again), runs[i]);
+    EXPECT_EQ(first.SameObject(again), runs[i].size() <= 64);
+  }
+}
+
 namespace {
 class RecordingCallBack : public XMLCallBack {
  public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -23,7 +24,8 @@ class RefObject {
   long RefCount() const noexcept { return refCount_; }
 
  private:
-  mutable long refCount_ = 0;
+  // 32 bits, so that a derived class's first small members fill the rest of the word.
+  mutable std::uint32_t refCount_ = 0;
 };
 
 template <class T>

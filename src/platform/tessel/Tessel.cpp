@@ -120,15 +120,20 @@ Integer ToPosition(Integer index) { return index == kNpos ? 0 : index + 1; }
 // ---- TesselRep ------------------------------------------------------------------------
 
 TesselRep* TesselRep::Make(std::size_t extra, const char* data, Integer length, Kind kind, char** tail) {
-  const std::size_t size = sizeof(TesselRep) + extra;
-  void* mem = SmallBlocks::Allocate(size);
-  *tail = static_cast<char*>(mem) + sizeof(TesselRep);
+  const std::size_t head = kind == Kind::Inline ? kInlineOffset : sizeof(TesselRep);
+  void* mem = SmallBlocks::Allocate(std::max(head + extra, sizeof(TesselRep)));
+  *tail = static_cast<char*>(mem) + head;
   return new (mem) TesselRep(kind == Kind::Inline ? *tail : data, length, kind);
 }
 
 std::size_t TesselRep::BlockSize() const noexcept {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  static_assert(offsetof(TesselRep, ownerLink_) + sizeof(ownerLink_) == kInlineOffset,
+                "inline bytes must start where the fields end");
+#pragma GCC diagnostic pop
+  if (kind_ == Kind::Inline) return std::max(kInlineOffset + static_cast<std::size_t>(length_), sizeof(TesselRep));
   std::size_t size = sizeof(TesselRep);
-  if (kind_ == Kind::Inline) size += static_cast<std::size_t>(length_);
   if (ownerLink_) size += sizeof(TesselRep*);
   return size;
 }

@@ -70,8 +70,11 @@ class TesselRep final : public RefObject {
  private:
   enum class Kind : std::uint8_t { Inline, Heap, Slice };
   TesselRep(const char* data, Integer length, Kind kind) noexcept
-      : data_(data), length_(length), kind_(kind) {}
-  // A new object in a block of sizeof(TesselRep) + extra bytes; *tail receives the extra bytes.
+      : length_(length), data_(data), kind_(kind) {}
+  // Where inline bytes start: the end of the fields, not of the (padded) object.
+  static constexpr std::size_t kInlineOffset = 28;
+  // A new object in a block of kInlineOffset + extra bytes (inline kind; never less than the
+  // object) or sizeof(TesselRep) + extra bytes; *tail receives the extra bytes.
   static TesselRep* Make(std::size_t extra, const char* data, Integer length, Kind kind, char** tail);
   std::size_t BlockSize() const noexcept;
   // A slice's owner (the object whose bytes it shows) is kept after the object, so that
@@ -80,8 +83,10 @@ class TesselRep final : public RefObject {
     return *reinterpret_cast<const TesselRep**>(const_cast<TesselRep*>(this) + 1);
   }
 
-  const char* data_;
+  // The length first, beside the 32-bit reference count, so that the fields end at
+  // kInlineOffset, where inline bytes start: 4 bytes before the end of the object.
   Integer length_;
+  const char* data_;
   std::int8_t utf_ = 0;
   bool bigEndian_ = true;
   Kind kind_;
