@@ -339,8 +339,8 @@ Boolean XML_Element::RenderKeepingSource(const Tessel& source, std::uint32_t sou
 Boolean XML_Element::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sourceLength) const {
   const auto bound = [&](const TreeVar& n) {
     const TreeVar::SourceSpan& s = n.Span;
-    return sourceNumber != 0 && s.source == sourceNumber && s.start >= 0 && s.start <= s.tagEnd &&
-           s.tagEnd <= s.closeStart && s.closeStart <= s.end && s.end <= sourceLength &&
+    return sourceNumber != 0 && s.source == sourceNumber && s.Start() >= 0 && s.Start() <= s.TagEnd() &&
+           s.TagEnd() <= s.CloseStart() && s.CloseStart() <= s.End() && s.End() <= sourceLength &&
            ContentDigest(n) == s.digest;
   };
   if (!bound(*this)) return false;
@@ -348,11 +348,11 @@ Boolean XML_Element::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sou
   while (!pending.empty()) {
     const TreeVar* node = pending.back();
     pending.pop_back();
-    Integer cursor = node->Span.tagEnd;
+    Integer cursor = node->Span.TagEnd();
     for (Integer i = 0; i <= node->UboundChild(); ++i) {
       const TreeVar* c = node->Child[i].Get();
-      if (!bound(*c) || c->Span.start < cursor || c->Span.end > node->Span.closeStart) return false;
-      cursor = c->Span.end;
+      if (!bound(*c) || c->Span.Start() < cursor || c->Span.End() > node->Span.CloseStart()) return false;
+      cursor = c->Span.End();
       if (c->UboundChild() >= 0) pending.push_back(c);
     }
   }

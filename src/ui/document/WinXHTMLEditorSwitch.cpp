@@ -108,7 +108,7 @@ Boolean WinXHTMLEditor::FlipMode() {
     if (root && TreeIsKeptSource()) {
       // Unedited since it was read: written as the text it was read from, without a render.
       sourceText = keptSource_;
-      if (table && selNode) selStart = selNode->Span.start;
+      if (table && selNode) selStart = selNode->Span.Start();
     } else if (root) {
       FastString out;
       RenderWithWhiteSetting(root, table, out);
