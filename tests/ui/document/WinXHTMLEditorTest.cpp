@@ -520,8 +520,9 @@ TEST_F(DocumentTest, AFailedWriteKeepsTheOriginalAndTheDocumentModified) {
     EXPECT_EQ(dialogs.requests[0].message.rfind(told, 0), 0u) << dialogs.requests[0].message;
     EXPECT_EQ(Read("doc.xml"), original);
     EXPECT_TRUE(w->AlteredFromFile);
-    if (Ref<ResourceFork> fork = File("doc.xml")->OpenResourceFork())
+    if (Ref<ResourceFork> fork = File("doc.xml")->OpenResourceFork()) {
       EXPECT_EQ(fork->GetResource("vmod", 0), "");
+    }
     EXPECT_EQ(Listing(), (std::vector<std::string>{"doc.xml"}));
     w->AlteredFromFile = false;
     w->Close();
