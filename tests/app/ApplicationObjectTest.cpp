@@ -377,7 +377,9 @@ TEST_F(ApplicationObjectTest, EnablingFollowsTheFrontWindow) {
     CloseAll();
     if (row.front == kDocument) NewWindow<TestDocument>("doc")->Show();
     if (row.front == kHolder) NewWindow<TestHolder>(File("h.ctg"))->Show();
-    if (row.front == kDTDMatch) EXPECT_TRUE(app()._FileDTDMatching_Action());
+    if (row.front == kDTDMatch) {
+      EXPECT_TRUE(app()._FileDTDMatching_Action());
+    }
     MenuSelOpenFile()->SetText("Open file 'a.xml'");
     fieldFlag = row.fieldNamedAFile;
     MenuDispatch::UpdateMenus();
@@ -388,6 +390,8 @@ TEST_F(ApplicationObjectTest, EnablingFollowsTheFrontWindow) {
       EXPECT_FALSE(fieldFlag);
     }
   }
+  // The flag lives on this test's stack: later tests must not write to it.
+  Main::SelOpenFileCaptionChanged = nullptr;
 }
 
 TEST_F(ApplicationObjectTest, ADocumentKeptOpenCancelsTheQuitBeforeAnythingCloses) {

@@ -266,8 +266,10 @@ TEST_F(DTDMatchWindowTest, ThePreferenceFontAndTheLayoutItMakes) {
     EXPECT_LT(w_->display->Top() + w_->display->Height(), w_->efDTD->Top());
     EXPECT_LT(w_->efDTD->Top() + w_->efDTD->Height(), w_->efFile->Top());
     EXPECT_LT(w_->efFile->Top() + w_->efFile->Height(), w_->pbDone->Top());
-    if (size == 28) EXPECT_GT(w_->efDTD->Height(), 30);
-    if (size == 28) EXPECT_GT(w_->StaticText1->Height(), 30);
+    if (size == 28) {
+      EXPECT_GT(w_->efDTD->Height(), 30);
+      EXPECT_GT(w_->StaticText1->Height(), 30);
+    }
   };
   for (Integer size : {9, 12, 28}) {
     AppEditorModule::MainTextSize = size;
