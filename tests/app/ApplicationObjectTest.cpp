@@ -370,6 +370,7 @@ TEST_F(ApplicationObjectTest, EnablingFollowsTheFrontWindow) {
       {kDTDMatch, false, "EditShowClipboard", false},
   };
   bool fieldFlag = false;
+  Boolean* const installed = Main::SelOpenFileCaptionChanged;
   Main::SelOpenFileCaptionChanged = &fieldFlag;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.item);
@@ -391,7 +392,7 @@ TEST_F(ApplicationObjectTest, EnablingFollowsTheFrontWindow) {
     }
   }
   // The flag lives on this test's stack: later tests must not write to it.
-  Main::SelOpenFileCaptionChanged = nullptr;
+  Main::SelOpenFileCaptionChanged = installed;
 }
 
 TEST_F(ApplicationObjectTest, ADocumentKeptOpenCancelsTheQuitBeforeAnythingCloses) {
