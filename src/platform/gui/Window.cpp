@@ -464,15 +464,21 @@ void Window::SetVisible(bool v) {
     Hide();
 }
 
-void Window::Show() {
+void Window::Show() { ShowActivating(true); }
+
+void Window::ShowWithoutActivating() { ShowActivating(false); }
+
+void Window::ShowActivating(bool activate) {
   Ref<Window> keep(this);
   EnsureOpen();
   if (closed_) return;
   visible_ = true;
   gui::WindowListToFront(this);
+  widget_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
   widget_->show();
+  widget_->setAttribute(Qt::WA_ShowWithoutActivating, false);
   if (QGuiApplication::platformName() != "offscreen") widget_->raise();
-  widget_->activateWindow();
+  if (activate) widget_->activateWindow();
 }
 
 void Window::Hide() {

@@ -129,6 +129,9 @@ class Window : public RefObject, public MenuHandlerTarget {
   void SetVisible(bool v);
   // Opens the window if needed, shows it, brings it to the front and activates it.
   void Show();
+  // Shows the window without taking the keyboard: the window that has it keeps it, and the
+  // window manager is asked not to give it to this one.
+  void ShowWithoutActivating();
   void Hide();
   // Shows the window modally and returns when it is hidden or closed.
   void ShowModal();
@@ -208,6 +211,7 @@ class Window : public RefObject, public MenuHandlerTarget {
                   Integer height, Integer locks, Integer index);
   void ApplyFlags();
   void SetTitleBarButton(bool& button, bool b);
+  void ShowActivating(bool activate);
   void ApplyPlacement();
   void ApplyGeometry();
   void SizeChanged(Integer oldWidth, Integer oldHeight);

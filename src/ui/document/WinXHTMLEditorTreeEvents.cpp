@@ -52,7 +52,10 @@ void WinXHTMLEditor::SetPropVis() {
   if (!viewer || viewer->IsClosed()) return;
   if (viewer->Visible() != ModeIsXML) {
     if (ModeIsXML) KeepBeside(viewer);
-    viewer->SetVisible(ModeIsXML);
+    if (ModeIsXML && viewer->IsOpen())
+      viewer->ShowWithoutActivating();
+    else
+      viewer->SetVisible(ModeIsXML);
     // Showing the viewer does not take the keyboard from the document.
     if (ModeIsXML && Visible() && !Closed) {
       Show();

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The program under a real X server and window manager: a document opened, switched to its
+# source view and back, keeps the keyboard though the viewer appears beside it; Undo and
+# Save then reach the document, and the file holds its first bytes again.
+#   window_manager_focus_test.sh BUILD_DIR
+set -euo pipefail
+build="$1"
+for tool in xvfb-run openbox xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+printf '<?xml version="1.0"?>\n<r>\n<a>text</a>\n</r>\n' > "$work/doc.xml"
+cp "$work/doc.xml" "$work/first.xml"
+cat > "$work/session.sh" <<SESSION
+#!/usr/bin/env bash
+set -u
+openbox >/dev/null 2>&1 &
+sleep 1
+env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
+  "$build/arbolet" "$work/doc.xml" >/dev/null 2>&1 &
+pid=\$!
+# Waits until the active window's title is \$1 (at most 20 s).
+active() {
+  for _ in \$(seq 1 200); do
+    [ "\$(xdotool getactivewindow getwindowname 2>/dev/null)" = "\$1" ] && return 0
+    sleep 0.1
+  done
+  echo "the active window is '\$(xdotool getactivewindow getwindowname 2>/dev/null)', not '\$1'"
+  return 1
+}
+status=0
+active doc.xml || status=1
+xdotool key ctrl+u; sleep 3
+xdotool key ctrl+End; xdotool type '<!--x-->'; sleep 0.5
+xdotool key ctrl+u; sleep 3
+active "doc.xml*" || status=1
+xdotool key ctrl+z; sleep 0.5
+xdotool key ctrl+s; sleep 0.5
+active doc.xml || status=1
+kill \$pid 2>/dev/null
+exit \$status
+SESSION
+chmod +x "$work/session.sh"
+xvfb-run -a -s "-screen 0 1280x800x24" "$work/session.sh"
+cmp "$work/doc.xml" "$work/first.xml"
+echo "the document kept the keyboard"
