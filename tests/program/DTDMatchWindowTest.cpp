@@ -54,6 +54,18 @@ TEST_F(DTDMatchWindowProgramTest, CopyAndDeselectARow) {
   EXPECT_FALSE(IsEnabled("FileNew"));
 }
 
+// The window leaves through OK and Cancel: its title bar asks for no close box and no zoom
+// button, only the minimise button.
+TEST_F(DTDMatchWindowProgramTest, TitleBarHasOnlyTheMinimiseButton) {
+  Ref<WinDTDMatch> w = StartAndOpen();
+  ASSERT_TRUE(w);
+  const Qt::WindowFlags flags = w->Widget()->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+}
+
 TEST_F(DTDMatchWindowProgramTest, ATypedEditIsUndone) {
   Ref<WinDTDMatch> w = StartAndOpen();
   ASSERT_TRUE(w);
