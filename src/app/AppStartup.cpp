@@ -1,6 +1,9 @@
 #include "app/AppStartup.h"
 
+#include "app/AppEditorModuleDrag.h"
+#include "app/AppEditorModuleShell.h"
 #include "app/AppFileTypes.h"
+#include "app/MainDocumentMenu.h"
 #include "app/Menu.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -68,10 +71,19 @@ Ref<Main> _Assemble(const MainFactory& factory, const std::function<void()>& bef
 void _Disassemble(const Ref<Main>& app, const std::function<void()>& atEnd) {
   ValidationEvents::OtherEvents = nullptr;
   if (atEnd) atEnd();
-  // Windows go while the desktop application that draws them still exists.
+  // Windows go while the desktop application that draws them still exists: the ones kept
+  // between uses (the message window, the property viewer, ...) too.
   MainWindowList::WindowMenuItems = {};
+  AppEditorModule::DragFrom = nullptr;
+  MainClipboard::OpenClip = nullptr;
+  if (AppEditorModule::XCMM) {
+    AppEditorModule::XCMM->Dispose();
+    AppEditorModule::XCMM = nullptr;
+  }
   if (app) app->SetMenuBar(nullptr);
   Menu::ReleaseInstance();
+  // Last, so that the widgets and menus whose deletion was put off go too.
+  Application::ReleaseKept();
 }
 
 int _Main(const MainFactory& factory, const std::function<void()>& beforeRun,

@@ -31,7 +31,8 @@ void _ApplicationAddMenuHandlers();
 // beforeRun runs once the application object is registered, before the event loop opens
 // (the executable installs the windows of the higher libraries there); atEnd runs after
 // the event loop, while the application object still exists; then the menu bar is
-// released, before the application object.
+// released, and every window and picture kept between uses (Application::ReleaseKept),
+// before the application object and the desktop application go.
 int _Main(const MainFactory& factory, const std::function<void()>& beforeRun = nullptr,
           const std::function<void()>& atEnd = nullptr);
 // _Main in its two halves around the event loop: start-up with beforeRun and the

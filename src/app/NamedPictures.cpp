@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/gui/Application.h"
 #include "platform/runtime/StandardFolders.h"
 
 namespace NamedPictures {
@@ -40,7 +41,8 @@ Boolean ShippedPicturesLoad() {
 
 namespace {
 
-// One slot per picture: filled once, never cleared; retried while empty.
+// One slot per picture: filled once, kept until the run ends (Application::ReleaseKept);
+// retried while empty.
 Ref<Picture> Cached(Ref<Picture>& slot, const char* stem) {
   if (!slot) slot = NamedPictures::Load(stem);
   return slot;
@@ -50,8 +52,8 @@ Ref<Picture> Cached(Ref<Picture>& slot, const char* stem) {
 
 #define ARBOLET_NAMED_PICTURE(accessor, stem) \
   Ref<Picture> accessor() {                   \
-    static Ref<Picture> slot;                 \
-    return Cached(slot, stem);                \
+    static Kept<Picture> slot;                \
+    return Cached(slot.handle, stem);         \
   }
 
 ARBOLET_NAMED_PICTURE(piccomment, "comment")

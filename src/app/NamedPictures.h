@@ -2,9 +2,10 @@
 // the tree list's disclosure triangles and drop marker, and the pop-up button's triangle.
 // Each is a file of the shipped "pictures" folder, <stem>.svg or <stem>.png, reached through
 // the accessor named after it. An accessor loads its file on first use, makes white
-// transparent and keeps the picture for the rest of the run, so every caller gets the very
-// same object (callers compare pictures by identity). While a file is missing or cannot be
-// read the accessor answers nil and looks again on the next call.
+// transparent and keeps the picture for the rest of the run (Application::ReleaseKept
+// drops it), so every caller gets the very same object (callers compare pictures by
+// identity). While a file is missing or cannot be read the accessor answers nil and looks
+// again on the next call.
 #pragma once
 
 #include "platform/gui/Picture.h"

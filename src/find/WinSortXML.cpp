@@ -2,6 +2,7 @@
 
 #include "app/AppEditorModuleDispose.h"
 #include "find/XMLListSort.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/ScreenWindowModule.h"
 
@@ -10,8 +11,8 @@ const char* const WinSortXML::kTitle = "Sort XML";
 namespace {
 
 Ref<WinSortXML>& Current() {
-  static Ref<WinSortXML> window;
-  return window;
+  static Kept<WinSortXML> window;
+  return window.handle;
 }
 
 }  // namespace

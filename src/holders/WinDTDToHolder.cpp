@@ -8,6 +8,7 @@
 #include "holders/DTDToHolder.h"
 #include "holders/HolderFile.h"
 #include "holders/HolderWindows.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
 #include "text/FolderStuff.h"
@@ -22,7 +23,7 @@ const char* const WinDTDToHolder::kSuccess = "Conversion successful.";
 const char* const WinDTDToHolder::kNoFolder = "There is no Holders folder to put the new holder in.";
 
 namespace {
-Ref<WinDTDToHolder> gWindow;
+Kept<WinDTDToHolder> gWindow;
 // The largest holder file a conversion writes.
 constexpr double kMaxHolderBytes = 64.0 * 1024 * 1024;
 Ref<FolderItem> DefaultHoldersFolder() { return HolderWindows::HoldersFolder(); }
@@ -31,8 +32,9 @@ Ref<FolderItem> DefaultHoldersFolder() { return HolderWindows::HoldersFolder(); 
 Ref<FolderItem> (*WinDTDToHolder::HoldersFolder)() = DefaultHoldersFolder;
 
 Ref<WinDTDToHolder> WinDTDToHolder::Get() {
-  if (!gWindow || gWindow->IsClosed()) gWindow = NewWindow<WinDTDToHolder>();
-  return gWindow;
+  Ref<WinDTDToHolder>& window = gWindow.handle;
+  if (!window || window->IsClosed()) window = NewWindow<WinDTDToHolder>();
+  return window;
 }
 
 WinDTDToHolder::WinDTDToHolder() : Window(Window::kFrameDocument, 420, 211) {

@@ -1,5 +1,7 @@
 #include "validation/WinProgressFeedBack.h"
 
+#include "platform/gui/Application.h"
+
 namespace WinProgressFeedBackPlacement {
 void (*PlaceWindow)(Window& window) = nullptr;
 void (*PlaceWindowAsOld)(Window& window) = nullptr;
@@ -7,8 +9,8 @@ void (*PlaceWindowAsOld)(Window& window) = nullptr;
 
 namespace {
 Ref<WinProgressFeedBack>& Instance() {
-  static Ref<WinProgressFeedBack> window;
-  return window;
+  static Kept<WinProgressFeedBack> window;
+  return window.handle;
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "app/NamedPictures.h"
+#include "platform/gui/Application.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -22,6 +23,11 @@ namespace fs = std::filesystem;
 
 class NamedPicturesTest : public apptest::AppTest {
  protected:
+  // Every test starts a run of its own: no picture is kept from an earlier one.
+  void SetUp() override {
+    apptest::AppTest::SetUp();
+    Application::ReleaseKept();
+  }
   fs::path Pictures() const { return ShippedDir() / "pictures"; }
   void CopyShipped(const std::string& file) {
     fs::create_directories(Pictures());
@@ -30,8 +36,8 @@ class NamedPicturesTest : public apptest::AppTest {
   }
 };
 
-// The slots live for the process, so the whole life of one slot is told in one test: missing,
-// undecodable, then present; kept after that even when the file goes away.
+// The whole life of one slot in a run: missing, undecodable, then present; kept after that
+// even when the file goes away.
 TEST_F(NamedPicturesTest, MissingIsRetriedLoadedIsKept) {
   EXPECT_EQ(PicUpArrow(), nullptr);  // no pictures folder at all
   fs::create_directories(Pictures());

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFileOpenEvent>
 #include <QScreen>
+#include <algorithm>
 
 #include "platform/gui/LayerServices.h"
 #include "platform/gui/MenuDispatch.h"
@@ -17,7 +18,19 @@
 
 namespace {
 Application* gApplication = nullptr;
+
+std::vector<KeptBase*>& KeptList() {
+  static std::vector<KeptBase*> list;
+  return list;
+}
 }  // namespace
+
+KeptBase::KeptBase() { KeptList().push_back(this); }
+
+KeptBase::~KeptBase() {
+  auto& list = KeptList();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
 
 // The run time's host on the desktop.
 class Application::Host : public RuntimeHost {
@@ -72,6 +85,8 @@ Application::~Application() {
   SetBusyCursor(false);
   InstallRuntimeHost(previousHost_);
   if (gApplication == this) gApplication = nullptr;
+  // What the run left behind goes before the desktop application it belongs to.
+  if (ownedApp_) ReleaseKept(true);
 }
 
 Application* Application::Current() { return gApplication; }
@@ -104,6 +119,14 @@ bool Application::Quit() {
   exitRequested_ = true;
   QCoreApplication::exit(0);
   return true;
+}
+
+void Application::ReleaseKept(bool withWindows) {
+  // A window torn down may drop other handles: each is released from a copy of the list.
+  for (KeptBase* kept : std::vector<KeptBase*>(KeptList())) kept->Release();
+  if (withWindows)
+    while (WindowCount() > 0) gui::WindowListRemove(WindowAt(0).Get());
+  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 std::vector<MenuHandlerTarget*> Application::MenuTargets() {

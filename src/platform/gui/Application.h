@@ -40,6 +40,12 @@ class Application : public RefObject, public MenuHandlerTarget {
   // Event_Close and leaves the event loop.
   bool Quit();
   bool IsQuitting() const { return quitting_; }
+  // Drops every handle kept in a Kept<T> (and the windows still listed, when
+  // withWindows), then deletes the widgets whose deletion was put off. The end of the run
+  // calls it while the desktop application still exists, so that no window, control or
+  // picture is left for the exit handlers to tear down after it. Kept handles fill again
+  // on their next use.
+  static void ReleaseKept(bool withWindows = false);
 
   // Where a menu command goes, first asked first: a floating window that has the
   // keyboard (Window::KeyWindow) with its focused control, the front window's focused
@@ -79,6 +85,26 @@ class Application : public RefObject, public MenuHandlerTarget {
   bool exitRequested_ = false;
   bool busy_ = false;
   std::vector<String> documentArguments_;
+};
+
+// A handle kept for the rest of the run in a variable of its own: the one window of a kind,
+// made on first use and shown again later, a picture loaded once. Declare it static where
+// it is used (static Kept<WinFoo> window; window.handle ...); Application::ReleaseKept
+// drops it at the end of the run.
+class KeptBase {
+ public:
+  KeptBase();
+  virtual ~KeptBase();
+  KeptBase(const KeptBase&) = delete;
+  KeptBase& operator=(const KeptBase&) = delete;
+  virtual void Release() = 0;
+};
+
+template <class T>
+class Kept final : public KeptBase {
+ public:
+  Ref<T> handle;
+  void Release() override { handle = nullptr; }
 };
 
 // The main screen and the pointer, in desktop pixels.

@@ -1,11 +1,12 @@
 #include "ui/common/WinEditLargeText.h"
 
 #include "app/AppEditorModuleDispose.h"
+#include "platform/gui/Application.h"
 
 namespace {
 Ref<WinEditLargeText>& Single() {
-  static Ref<WinEditLargeText> window;
-  return window;
+  static Kept<WinEditLargeText> window;
+  return window.handle;
 }
 }  // namespace
 

@@ -19,8 +19,8 @@ bool WinErrors::ErrorWinOpen = false;
 namespace {
 
 Ref<WinErrors>& Single() {
-  static Ref<WinErrors> window;
-  return window;
+  static Kept<WinErrors> window;
+  return window.handle;
 }
 
 }  // namespace

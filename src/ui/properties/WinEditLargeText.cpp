@@ -1,14 +1,15 @@
 #include "ui/properties/WinEditLargeText.h"
 
 #include "app/AppEditorModuleDispose.h"
+#include "platform/gui/Application.h"
 #include "ui/common/ScreenWindowModule.h"
 
 namespace props {
 
 namespace {
 Ref<WinEditLargeText>& Single() {
-  static Ref<WinEditLargeText> window;
-  return window;
+  static Kept<WinEditLargeText> window;
+  return window.handle;
 }
 }  // namespace
 

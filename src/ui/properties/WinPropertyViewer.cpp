@@ -9,6 +9,7 @@
 #include "app/AppEditorModuleWinPos.h"
 #include "app/MainWindowList.h"
 #include "app/NamedPictures.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Keyboard.h"
 #include "ui/common/ScreenWindowModule.h"
 #include "xml/XML_Commands.h"
@@ -18,8 +19,8 @@ const char* const WinPropertyViewer::kPrefKey = "propertyviewer";
 namespace {
 
 Ref<WinPropertyViewer>& Single() {
-  static Ref<WinPropertyViewer> window;
-  return window;
+  static Kept<WinPropertyViewer> window;
+  return window.handle;
 }
 
 constexpr Integer kLockLR = Control::kLockLeft | Control::kLockRight;

@@ -1,5 +1,6 @@
 #include "ui/toolbar/WinBrowserOpener.h"
 
+#include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -12,8 +13,8 @@
 namespace {
 
 Ref<WinBrowserOpener>& Instance() {
-  static Ref<WinBrowserOpener> window;
-  return window;
+  static Kept<WinBrowserOpener> window;
+  return window.handle;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/AppEditorModuleDispose.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleSettings.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Graphics.h"
@@ -18,8 +19,8 @@
 namespace {
 
 Ref<WinDTDMatch>& Instance() {
-  static Ref<WinDTDMatch> window;
-  return window;
+  static Kept<WinDTDMatch> window;
+  return window.handle;
 }
 
 Boolean IsUTF8(const String& text) {

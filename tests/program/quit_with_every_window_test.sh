@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The window program under a real X server and window manager, ended the way a person ends
+# it: a document validated (the message window shows the verdict), the property viewer,
+# the find window and a holder palette open, then Ctrl+Q. The process must end on its own
+# with status 0 and nothing on the error output, and leave a preference file with LF line
+# ends and one root element. The preference file it starts from is one of an older
+# version (keys at the top level, CR line ends), which must still be read: it reopens the
+# holder palette.
+#   quit_with_every_window_test.sh BUILD_DIR
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+program="$build/arbolet-window"
+for tool in xvfb-run openbox xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+[ -x "$program" ] || { echo "SKIP: $program is not built"; exit 77; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$work/c/arbolet" "$work/d/arbolet/Holders" "$work/docs"
+printf '<?xml version="1.0"?>\n<!DOCTYPE r [<!ELEMENT r (a)*><!ELEMENT a (#PCDATA)>]>\n<r>\n<a>text</a>\n</r>\n' \
+  > "$work/docs/doc.xml"
+printf '<?xml version="1.0"?>\n<arboletctagroot CurrGroup="A"><CustTagRoot name="bold" group="A"><b/></CustTagRoot></arboletctagroot>\n' \
+  > "$work/d/arbolet/Holders/Tags.ctg"
+{ cat "$here/../fixtures/app/defaults.prf"; printf '\r<openctags>\r   <ctag>Tags</ctag>\r</openctags>'; } \
+  > "$work/c/arbolet/Arbolet"
+
+cat > "$work/session.sh" <<SESSION
+#!/usr/bin/env bash
+set -u
+openbox >/dev/null 2>&1 &
+sleep 1
+cd /
+env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
+  XDG_RUNTIME_DIR="$work/r" "$program" "$work/docs/doc.xml" >"$work/out" 2>"$work/err" &
+pid=\$!
+# Waits until a visible window's title matches the pattern \$1 (at most 30 s).
+shown() {
+  for _ in \$(seq 1 300); do
+    xdotool search --onlyvisible --name "\$1" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "no window titled like '\$1'"
+  return 1
+}
+# Waits until the active window's title is \$1 (at most 30 s).
+active() {
+  for _ in \$(seq 1 300); do
+    [ "\$(xdotool getactivewindow getwindowname 2>/dev/null)" = "\$1" ] && return 0
+    sleep 0.1
+  done
+  echo "the active window is '\$(xdotool getactivewindow getwindowname 2>/dev/null)', not '\$1'"
+  return 1
+}
+status=0
+active doc.xml || status=1
+shown '^Tags\$' || status=1
+shown '^Property Editor\$' || status=1
+xdotool key ctrl+r
+shown '^Message' || status=1
+xdotool search --onlyvisible --name '^doc\.xml\$' windowactivate
+active doc.xml || status=1
+xdotool key ctrl+f
+shown '^Tree Find\$' || status=1
+sleep 1
+xdotool key ctrl+q
+# The program ends by itself (at most 60 s).
+for _ in \$(seq 1 600); do
+  kill -0 \$pid 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 \$pid 2>/dev/null; then
+  echo "the program did not end after Ctrl+Q"
+  kill \$pid
+  status=1
+fi
+wait \$pid
+echo \$? > "$work/status"
+exit \$status
+SESSION
+chmod +x "$work/session.sh"
+mkdir -m 700 "$work/r"
+result=0
+# The first server number tried can be moved off a display in use (-a takes the next free one).
+xvfb-run -a -n "${ARBOLET_XVFB_SERVER:-99}" -s "-screen 0 1280x800x24" "$work/session.sh" || result=1
+
+exit_status="$(cat "$work/status" 2>/dev/null || echo none)"
+if [ "$exit_status" != 0 ]; then
+  echo "exit status $exit_status, not 0"
+  result=1
+fi
+if [ -s "$work/err" ]; then
+  echo "the error output is not empty:"
+  head -n 40 "$work/err"
+  result=1
+fi
+prefs="$work/c/arbolet/Arbolet"
+if [ ! -s "$prefs" ]; then
+  echo "no preference file was written"
+  result=1
+else
+  if grep -q $'\r' "$prefs"; then
+    echo "the preference file holds CR line ends"
+    result=1
+  fi
+  if [ "$(head -n 1 "$prefs")" != "<arbolet-preferences>" ] || [ "$(tail -n 1 "$prefs")" != "</arbolet-preferences>" ]; then
+    echo "the preference file has no root element around its keys"
+    result=1
+  fi
+  grep -q '<ctag>Tags</ctag>' "$prefs" || { echo "the holder palette open at quit is not kept"; result=1; }
+  if command -v xmllint >/dev/null && ! xmllint --noout "$prefs"; then
+    echo "the preference file is not well-formed XML"
+    result=1
+  fi
+fi
+[ "$result" = 0 ] && echo "the program quit cleanly with every window open"
+exit "$result"
