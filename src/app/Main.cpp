@@ -178,11 +178,12 @@ void Main::Event_Open() {
       if (Ref<Window> viewer = PropertyViewer()) viewer->Hide();
       opened_ = true;
     }
-    // Documents named on the command line open next; no empty one is made for them, nor
-    // when the preferences say to do nothing at start-up.
+    // Start-up ends with a document window: an untitled one when none is open (whatever
+    // the start-up preference did before). Documents named on the command line open next,
+    // so none is made for them.
     if (!FindWinXHTMLEditor() && !documentsHandedOver_) {
       Step("NewDoc");
-      if (OnStartUp != 0) NewDoc();
+      NewDoc();
       if (AppWindowsHost::MakeQuitTimer) lol = AppWindowsHost::MakeQuitTimer();
     }
     MenuDispatch::UpdateMenus();
@@ -338,6 +339,12 @@ void Main::_ApplicationAddMenuHandlers() {
   plain("HolderToolsRebuildMenu", &Main::_HolderToolsRebuildMenu_Action);
   plain("FileShowDTDFolder", &Main::_FileShowDTDFolder_Action);
   plain("AppleSupport", &Main::_AppleSupport_Action);
+  // No item of the menu bar bears these two names: the commands are there for a caller
+  // that asks for them by name.
+  AddMenuHandler("FileShowEntitiesFolder",
+                 std::function<bool()>([] { return _FileShowEntitiesFolder_Action(); }));
+  AddMenuHandler("EntitiesRebuildEntities",
+                 std::function<bool()>([] { return _EntitiesRebuildEntities_Action(); }));
   indexed("MenuEditDTD", &Main::_MenuEditDTD_Action);
   plain("FileCloseAll", &Main::_FileCloseAll_Action);
   plain("MenuFolderCreator", &Main::_MenuFolderCreator_Action);

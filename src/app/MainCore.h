@@ -20,7 +20,8 @@ struct MainCore {
   // Most entries of the recent-files list ("rmenusize").
   static Integer MaxRMenuSize;
   // What start-up does when no document was handed over: 0 nothing, 1 the open dialog,
-  // 2 a new document ("onstartup").
+  // 2 a new document ("onstartup"). Start-up then makes an untitled document whenever
+  // none is open.
   static Integer OnStartUp;
   // The recent files, stored as their paths under "recentfiles".
   static Array<Ref<FolderItem>> RecentFiles;

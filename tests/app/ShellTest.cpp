@@ -20,6 +20,7 @@
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/FileType.h"
+#include "text/EntityConv.h"
 #include "validation/MainDTD.h"
 #include "validation/ValidationEvents.h"
 
@@ -406,6 +407,8 @@ TEST_F(ShellTest, EveryHandlerIsReachedByItsItemNameInAnyCase) {
                                     "HolderToolsRebuildMenu",
                                     "FileShowDTDFolder",
                                     "AppleSupport",
+                                    "FileShowEntitiesFolder",
+                                    "EntitiesRebuildEntities",
                                     "MenuEditDTD",
                                     "FileCloseAll",
                                     "MenuFolderCreator",
@@ -422,11 +425,13 @@ TEST_F(ShellTest, EveryHandlerIsReachedByItsItemNameInAnyCase) {
                                     "viewSettingsHideNameSpaces",
                                     "WindowsDetatchToolbar",
                                     "WindowsObjectCounts"};
+  // Two commands are registered that no item of the bar bears.
+  const std::set<String> withoutItem = {"FileShowEntitiesFolder", "EntitiesRebuildEntities"};
   Ref<Menu> bar = app().MenuBar();
   for (const char* name : registered) {
     SCOPED_TRACE(name);
-    // Every handler serves an item of the bar.
-    EXPECT_NE(bar->Lookup(name), nullptr);
+    // Every other handler serves an item of the bar.
+    EXPECT_EQ(bar->Lookup(name) == nullptr, withoutItem.count(name) == 1);
     String lower = name, upper = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -434,6 +439,11 @@ TEST_F(ShellTest, EveryHandlerIsReachedByItsItemNameInAnyCase) {
     EXPECT_TRUE(app().HasMenuHandler(lower));
     EXPECT_TRUE(app().HasMenuHandler(upper));
   }
+
+  // Asked for by name, the command without an item reloads the entity maps.
+  AppEditorModule::gEntityConv = nullptr;
+  EXPECT_TRUE(app().HandleMenuAction("EntitiesRebuildEntities"));
+  EXPECT_NE(AppEditorModule::gEntityConv, nullptr);
 
   // Chosen items go through the routing to the application's handlers.
   EXPECT_TRUE(MenuDispatch::Choose(FileNew()));
@@ -549,8 +559,9 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
                                         "WinPropertyViewer",
                                         "NewDoc"};
   EXPECT_EQ(steps, expected);
-  // A new user's start-up preference is to do nothing: no empty document is made.
-  EXPECT_FALSE(Called("NewDoc"));
+  // A new user's start-up preference is to do nothing; start-up still ends with an
+  // untitled document, since none is open.
+  EXPECT_TRUE(Called("NewDoc"));
   EXPECT_TRUE(Main::PrefsRead);
   EXPECT_NE(Main::EntitiesFolder, nullptr);
   EXPECT_NE(MainDTD::DTDFolder, nullptr);
@@ -573,20 +584,23 @@ TEST_F(ShellTest, StartUpThatEndsWithoutADocumentKeepsTheQuitTimer) {
   app().ForgetOpened();
   app().Event_Open();
   AppWindowsHost::MakeQuitTimer = nullptr;
-  EXPECT_FALSE(Called("NewDoc"));
+  EXPECT_TRUE(Called("NewDoc"));
   ASSERT_TRUE(made);
   EXPECT_EQ(app().lol, made);
   app().lol = nullptr;
 }
 
-TEST_F(ShellTest, StartUpMakesAnEmptyDocumentOnlyWhenThePreferenceSaysNewFile) {
-  for (const Integer onStartUp : {0, 2}) {
+TEST_F(ShellTest, StartUpEndsWithAnUntitledDocumentWhateverThePreferenceSays) {
+  // Nothing, the open dialog (cancelled), a new file: the untitled document comes from the
+  // preference or, when none is open after it, from the end of start-up.
+  for (const Integer onStartUp : {0, 1, 2}) {
     std::filesystem::create_directories(ConfigDir());
     apptest::WriteBytes(PrefPath(), "<onstartup>" + std::to_string(onStartUp) + "</onstartup>");
     windows.calls.clear();
+    if (onStartUp == 1) dialogs.Queue(DialogAnswer::Cancel());
     app().ForgetOpened();
     app().Event_Open();
-    EXPECT_EQ(Called("NewDoc"), onStartUp == 2) << onStartUp;
+    EXPECT_TRUE(Called("NewDoc")) << onStartUp;
   }
 }
 
@@ -598,7 +612,7 @@ TEST_F(ShellTest, DamagedPreferenceFileStillLetsTheProgramStart) {
   app().Event_Open();
   EXPECT_TRUE(AppEditorModule::PrefsIsNew);
   EXPECT_TRUE(Main::PrefsRead);
-  EXPECT_FALSE(Called("NewDoc"));
+  EXPECT_TRUE(Called("NewDoc"));
   MenuDispatch::UpdateMenus();
   EXPECT_TRUE(FileNew()->Enabled());
 }

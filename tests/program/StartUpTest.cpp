@@ -1,5 +1,6 @@
 // The program started as main() starts it: documents named on the command line, the
-// menus on the tool bar, File > New and Close chosen by name.
+// untitled document of a start without them, the menus on the tool bar, File > New and
+// Close chosen by name.
 #include <algorithm>
 
 #include "ProgramHarness.h"
@@ -11,6 +12,12 @@ bool Has(const std::vector<String>& titles, const String& title) {
   return std::find(titles.begin(), titles.end(), title) != titles.end();
 }
 
+// The untitled document windows among the titles.
+long Untitled(const std::vector<String>& titles) {
+  return std::count_if(titles.begin(), titles.end(),
+                       [](const String& t) { return t.rfind("untitled", 0) == 0; });
+}
+
 TEST_F(ProgramTest, DocumentsOnTheCommandLineOpenInWindowsOfTheirNames) {
   const auto a = WriteDoc("first.xml", "<?xml version=\"1.0\"?>\n<doc><p>one</p></doc>\n");
   const auto b = WriteDoc("second.xml", "<?xml version=\"1.0\"?>\n<doc/>\n");
@@ -20,6 +27,29 @@ TEST_F(ProgramTest, DocumentsOnTheCommandLineOpenInWindowsOfTheirNames) {
   EXPECT_TRUE(Has(titles, "second.xml"));
   ASSERT_TRUE(Front());
   EXPECT_FALSE(ExitRequested());
+}
+
+// Started without files by a new user (no preference file, whose start-up choice is to
+// do nothing), the program ends its start-up with one untitled, unmodified document.
+TEST_F(ProgramTest, StartedWithoutFilesANewUserGetsOneUntitledDocument) {
+  ASSERT_TRUE(Start());
+  const std::vector<String> titles = VisibleTitles();
+  EXPECT_EQ(Untitled(titles), 1) << ::testing::PrintToString(titles);
+  ASSERT_TRUE(Front());
+  EXPECT_EQ(Front()->Title(), "untitled");
+  // Unmodified: it closes without a question.
+  ASSERT_TRUE(Choose("FileClose"));
+  EXPECT_FALSE(WindowTitled("untitled"));
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
+// With "On Startup" set to a new file, that file is the one untitled document.
+TEST_F(ProgramTest, StartUpThatMakesANewFileEndsWithOneUntitledDocumentToo) {
+  WriteFile(PrefPath(), "<onstartup>2</onstartup>");
+  ASSERT_TRUE(Start());
+  const std::vector<String> titles = VisibleTitles();
+  EXPECT_EQ(Untitled(titles), 1) << ::testing::PrintToString(titles);
+  EXPECT_TRUE(Has(titles, "untitled"));
 }
 
 TEST_F(ProgramTest, NewAndCloseChosenFromTheFileMenu) {
