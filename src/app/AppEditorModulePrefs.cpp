@@ -27,6 +27,9 @@ const char* const kCantWritePrefs =
 namespace {
 
 constexpr const char* kFileType = "pref";
+// The file's root element, around the keys. Files written before it hold the keys at the
+// top level; both read the same.
+constexpr const char* kRootName = "arbolet-preferences";
 constexpr const char* kWindowPositions = "windowpositions";
 // A byte b of text that is not UTF-8 is written as the reference to 0xDC00 + b: a lone
 // surrogate, which no UTF-8 text can hold, so the form cannot be confused with a character.
@@ -95,6 +98,17 @@ void NewDocument() {
   prefsXML = New<XML_Element>();
 }
 
+// The keys of a file with a root element become the document's own children.
+void UnwrapRoot() {
+  if (prefsXML->UboundChild() != 0) return;
+  const XML_ElementRef root = prefsXML->XMLChild(0);
+  if (!root || !root->Name().Equals(Tessel(kRootName))) return;
+  if (root->UboundChild() >= 0)
+    root->ReplaceWithMyChildren();
+  else
+    prefsXML->DeleteProgeny();
+}
+
 }  // namespace
 
 String CorruptPrefsQuestion() {
@@ -124,7 +138,10 @@ void InitXMLPrefs(const String& name) {
     return;
   }
   if (!error) prefsXML->ParseWhiteLoose(Tessel(text), error);
-  if (!error) return;
+  if (!error) {
+    UnwrapRoot();
+    return;
+  }
   // Whatever the parse took in before it failed is dropped: the settings start afresh.
   NewDocument();
   if (CurrentAppShellHost().BeepYesNo(CorruptPrefsQuestion())) RescueToDesktop(prefFile);
@@ -133,8 +150,16 @@ void InitXMLPrefs(const String& name) {
 
 void WritePrefFile() {
   if (!prefFile) return;
-  const String text = prefsXML->RenderWhiteLoose().ToString();
-  if (FolderStuff::WriteFile(prefFile, text, kFileType)) return;
+  // One root element around the keys, which stand one level in; LF line ends.
+  FastString out;
+  out.AppendData("<");
+  out.AppendData(kRootName);
+  out.AppendData(">");
+  if (!prefsXML->Render(3, 1, 32, Tessel("\n"), true, 0, nullptr, nullptr, out)) return;
+  out.AppendData("\n</");
+  out.AppendData(kRootName);
+  out.AppendData(">\n");
+  if (FolderStuff::WriteFile(prefFile, out.GetResult().ToString(), kFileType)) return;
   FolderStuff::BeepBox(kCantWritePrefs + prefFile->Name());
   prefFile = nullptr;
 }

@@ -1,7 +1,10 @@
 // The preference store: every setting of the program in one XML document in memory,
 // read once at start from the file "<name>" in the Preferences folder and written back
 // (through a temporary sibling, never in place) when asked. Each key is one child
-// element of the nameless document node; typed accessors read and set text, Boolean,
+// element of the nameless document node. The file holds the keys inside one root element
+// <arbolet-preferences>, indented three spaces a level, with LF line ends; a file of
+// an older version, keys at the top level and CR line ends, reads the same. Typed
+// accessors read and set text, Boolean,
 // Integer, colour and child-key values and window frames. A key that is read but
 // missing is appended as an empty element, so keys keep the order in which they first
 // appeared.

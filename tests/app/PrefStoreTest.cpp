@@ -156,6 +156,38 @@ TEST_F(PrefStoreTest, DamagedFileIsCopiedAwayAndTheStoreStartsEmpty) {
   EXPECT_EQ(ReadBytes(PrefPath()), damaged);
 }
 
+// The file holds its keys inside one root element, with LF line ends; files of older
+// versions (keys at the top level, CR line ends) and files of this one read the same.
+TEST_F(PrefStoreTest, TheFileHasOneRootElementAndLFAndOlderFilesStillRead) {
+  const char* const written =
+      "<arbolet-preferences>\n   <a>1</a>\n   <c>\n      <red>2</red>\n   </c>\n"
+      "   <arbolet-preferences>x</arbolet-preferences>\n</arbolet-preferences>\n";
+  const char* const files[] = {
+      "<a>1</a>\r<c>\r   <red>2</red>\r</c>\r<arbolet-preferences>x</arbolet-preferences>",
+      "<a>1</a>\n<c><red>2</red></c><arbolet-preferences>x</arbolet-preferences>\n",
+      written,
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    WriteBytes(PrefPath(), file);
+    InitXMLPrefs("Arbolet");
+    EXPECT_FALSE(PrefsIsNew);
+    EXPECT_EQ(GetPrefString("a"), "1");
+    EXPECT_EQ(GetChildPrefInteger("c", "red"), 2);
+    EXPECT_EQ(GetPrefString("arbolet-preferences"), "x");  // a key of that name is only a key
+    EXPECT_EQ(prefsXML->UboundChild(), 2);
+    WritePrefFile();
+    EXPECT_EQ(ReadBytes(PrefPath()), written);
+  }
+  // An empty store is an empty root, which reads back as no keys.
+  WriteBytes(PrefPath(), "<arbolet-preferences>\n</arbolet-preferences>\n");
+  InitXMLPrefs("Arbolet");
+  EXPECT_FALSE(PrefsIsNew);
+  EXPECT_EQ(prefsXML->UboundChild(), -1);
+  WritePrefFile();
+  EXPECT_EQ(ReadBytes(PrefPath()), "<arbolet-preferences>\n</arbolet-preferences>\n");
+}
+
 TEST_F(PrefStoreTest, WritingReplacesTheFileThroughASibling) {
   WriteBytes(PrefPath(), "<old>1</old>");
   InitXMLPrefs("Arbolet");
@@ -164,7 +196,7 @@ TEST_F(PrefStoreTest, WritingReplacesTheFileThroughASibling) {
   std::filesystem::create_hard_link(PrefPath(), ConfigDir() / "link");
   SetPrefString("old", "2");
   WritePrefFile();
-  EXPECT_EQ(ReadBytes(PrefPath()), "<old>2</old>");
+  EXPECT_EQ(ReadBytes(PrefPath()), "<arbolet-preferences>\n   <old>2</old>\n</arbolet-preferences>\n");
   EXPECT_EQ(ReadBytes(ConfigDir() / "link"), "<old>1</old>");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ConfigDir()), {}), 2);
 }

@@ -1,4 +1,6 @@
 // Loading every setting at start and storing it back at quit.
+#include <algorithm>
+
 #include "AppTestSupport.h"
 #include "app/AppEditorModulePrefs.h"
 #include "app/AppEditorModuleSettings.h"
@@ -46,6 +48,17 @@ class SettingsTest : public AppTest {
     return names;
   }
   static String MacRomanName() { return BetterEncodingStuff::Get(Encodings::MacRoman())->Name(); }
+  // A file of the older layout (keys at the top level, CR line ends; the fixtures) in the
+  // layout written now: one root element around the keys, one level in, LF line ends.
+  static String CurrentLayout(const String& older) {
+    String out = "<arbolet-preferences>\n";
+    for (std::size_t start = 0; start <= older.size();) {
+      const std::size_t end = std::min(older.find('\r', start), older.size());
+      out += "   " + older.substr(start, end - start) + "\n";
+      start = end + 1;
+    }
+    return out + "</arbolet-preferences>\n";
+  }
 };
 
 TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
@@ -67,7 +80,7 @@ TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
   EXPECT_TRUE(StyleSourceEditor);
   EXPECT_EQ(EncodingStuff::AssumedUTFIn, BetterEncodingStuff::UTF8());
   MainCore::WritePrefs();
-  // The fixture holds the file's layout; the values above are this desktop's.
+  // The fixture holds the older layout of the file; the values above are this desktop's.
   String expected = Fixture("defaults.prf");
   const auto replace = [&](const String& from, const String& to) {
     const std::size_t at = expected.find(from);
@@ -80,7 +93,7 @@ TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
   replace("<maxundos>5</maxundos>", "<maxundos>50</maxundos>");
   replace("<defenc>Mac Roman (MACINTOSH)</defenc>",
           "<defenc>" + BetterEncodingStuff::UTF8()->Name() + "</defenc>");
-  EXPECT_EQ(ReadBytes(PrefPath()), expected);
+  EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(expected));
 }
 
 TEST_F(SettingsTest, AFontThisDesktopLacksBecomesItsMonospaceFontAndOldValuesStillRead) {
@@ -114,8 +127,13 @@ TEST_F(SettingsTest, AFileSurvivesStartAndQuitByteForByte) {
   EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), "ISO Latin1 (ISO-8859-1)");
   ASSERT_EQ(MainCore::DTDMatchFileName.Count(), 2);
   EXPECT_EQ(MainCore::DTDMatchFileName[1], "caf\xE9.dtd");
+  // The older file comes back in the current layout, which survives byte for byte.
   MainCore::WritePrefs();
-  EXPECT_EQ(ReadBytes(PrefPath()), original);
+  EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(original));
+  Start(CurrentLayout(original));
+  EXPECT_EQ(cTextComment, RGB(0, 128, 0));
+  MainCore::WritePrefs();
+  EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(original));
 }
 
 TEST_F(SettingsTest, MissingKeysReadTheirDefaultsAndAreAppendedInReadingOrder) {

@@ -82,6 +82,27 @@ TEST_F(QuitAndMenusTest, QuitClosesEveryWindowWritesThePreferencesOnceAndEndsThe
   EXPECT_TRUE(Contains(prefs, "windowpositions"));
   EXPECT_TRUE(Contains(prefs, "DTDMatches"));
   EXPECT_TRUE(AppEditorModule::ViewHideComments);
+  // One root element around the keys, LF line ends.
+  EXPECT_EQ(prefs.find('\r'), std::string::npos);
+  EXPECT_EQ(prefs.rfind("<arbolet-preferences>\n", 0), 0u) << prefs;
+  const std::string end = "\n</arbolet-preferences>\n";
+  EXPECT_EQ(prefs.compare(prefs.size() - std::min(prefs.size(), end.size()), end.size(), end), 0) << prefs;
+}
+
+// A preference file written by an older version (keys at the top level, CR line ends) is
+// read, and the quit writes it again in the current form.
+TEST_F(QuitAndMenusTest, AnOlderPreferenceFileIsReadAndWrittenBackWithOneRoot) {
+  WriteFile(PrefPath(), ReadFile(fs::path(ARBOLET_FIXTURES_DIR) / "app" / "defaults.prf") +
+                            "\r<hidecomments>true</hidecomments>\r<textsize>17</textsize>");
+  StartWithDocument();
+  EXPECT_TRUE(AppEditorModule::ViewHideComments);
+  ASSERT_TRUE(Choose("MenuQuit"));
+  ASSERT_TRUE(ExitRequested());
+  const std::string prefs = ReadFile(PrefPath());
+  EXPECT_EQ(prefs.find('\r'), std::string::npos);
+  EXPECT_EQ(prefs.rfind("<arbolet-preferences>\n   <textcolor>\n      <red>", 0), 0u) << prefs;
+  EXPECT_TRUE(Contains(prefs, "\n   <hidecomments>true</hidecomments>\n")) << prefs;
+  EXPECT_TRUE(Contains(prefs, "\n   <textsize>17</textsize>\n")) << prefs;
 }
 
 TEST_F(QuitAndMenusTest, CtrlQWithAChangedDocumentAsksAndACancelKeepsEverything) {
