@@ -53,8 +53,10 @@ String PrefText(const Ref<XML_Element>& prefs, const char* key, Boolean& present
 }
 
 void PrintUsage(std::ostream& err) {
-  err << "usage: arbolet --validate [--] PATH...\n"
-         "       arbolet --validate-text < FILE\n";
+  err << "usage: arbolet [FILE...]                  opens the editor, with the files as documents\n"
+         "       arbolet --validate [--] PATH...    prints one verdict line per file\n"
+         "       arbolet --validate-text < FILE     prints the verdict of standard input\n"
+         "       arbolet --help | --version\n";
 }
 
 int UsageError(std::ostream& err, const String& why) {
@@ -164,6 +166,10 @@ int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, st
   if (args.empty()) return UsageError(err, String());
   if (args[0] == "--help" || args[0] == "-h") {
     PrintUsage(out);
+    return kAllValid;
+  }
+  if (args[0] == "--version") {
+    out << "Arbolet " << ARBOLET_VERSION_TEXT << '\n';
     return kAllValid;
   }
   if (args[0] != kValidate && args[0] != kValidateText)

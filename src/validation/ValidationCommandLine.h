@@ -1,6 +1,8 @@
 // The command line of the validation events:
 //   arbolet --validate PATH...   sends "vlfp" for each path
 //   arbolet --validate-text      sends "vlst" with the text read from standard input
+//   arbolet --help, --version    print the usage (which names "arbolet [FILE...]", the
+//                                editor, too), the version
 // Each reply is printed on one line (a valid document prints an empty line): a backslash,
 // CR and LF in it are written "\\", "\r" and "\n". Exit status: 0 when every reply is
 // empty or "well-formed", 1 when any is not, 2 for a usage error (an unknown option

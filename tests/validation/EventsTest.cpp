@@ -174,8 +174,27 @@ TEST_F(EventsTest, CommandLineAnsweredInProcess) {
     r = RunCommand(args, "", noServer);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.empty());
-    EXPECT_NE(r.err.find("usage: arbolet --validate [--] PATH..."), String::npos);
+    EXPECT_NE(r.err.find("arbolet --validate [--] PATH..."), String::npos);
   }
+}
+
+// --help names both ways to run the program; --version prints the project's version. Both
+// answer on the standard output and succeed.
+TEST_F(EventsTest, HelpNamesTheEditorAndVersionPrintsTheVersion) {
+  const String noServer = Path("run/none.sock");
+  for (const char* option : {"--help", "-h"}) {
+    const CommandResult r = RunCommand({option}, "", noServer);
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out.rfind("usage: arbolet [FILE...]", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("arbolet --validate [--] PATH..."), String::npos) << r.out;
+    EXPECT_NE(r.out.find("--version"), String::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  const CommandResult v = RunCommand({"--version"}, "", noServer);
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, "Arbolet 2.41\n");
+  EXPECT_EQ(v.err, "");
+  EXPECT_TRUE(ValidationCommandLine::Wanted("--version"));
 }
 
 // Answered in-process, a file is read with the default encoding the preferences name

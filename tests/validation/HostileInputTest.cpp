@@ -264,7 +264,7 @@ TEST_F(HostileTest, OptionErrorsAndOneLinePerFile) {
     const CommandResult r = RunCommand(args, "", noServer_);
     EXPECT_EQ(r.status, ValidationCommandLine::kUsage);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("usage: arbolet --validate [--] PATH..."), String::npos);
+    EXPECT_NE(r.err.find("arbolet --validate [--] PATH..."), String::npos);
   }
   for (const char* option : {"--bogus", "-x", "--VALIDATE", "--validate=a.xml", "--help"})
     EXPECT_TRUE(ValidationCommandLine::Wanted(option)) << option;
