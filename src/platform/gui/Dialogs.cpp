@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "platform/gui/FileTypes.h"
+#include "platform/runtime/StandardFolders.h"
 
 namespace {
 
@@ -209,15 +210,24 @@ Ref<FolderItem> Answered(const DialogAnswer& a) {
     if (Ref<FolderItem> parent = file->Parent(); parent && parent->Directory()) LastDialogFolder() = parent;
   return file;
 }
+
+// Where a file dialog starts when the caller names no place: the folder of the last file a
+// dialog answered, else the home folder (never the working folder the program was started
+// in, which a launcher may leave at "/"); nil when neither is a folder.
+Ref<FolderItem> StartFolder() {
+  if (LastDialogFolder() && LastDialogFolder()->Directory()) return LastDialogFolder();
+  Ref<FolderItem> home = SpecialFolder::Home();
+  return home && home->Directory() ? home : nullptr;
+}
 }  // namespace
 
 Ref<FolderItem> GetOpenFolderItem(const String& fileTypes, const Ref<FolderItem>& startAt) {
   DialogRequest r;
   r.kind = DialogRequest::Kind::OpenFile;
   r.fileTypes = fileTypes;
-  if (!startAt && LastDialogFolder() && LastDialogFolder()->Directory()) {
-    r.folder = LastDialogFolder()->NativePath();
-  } else if (startAt && startAt->Directory()) {
+  if (!startAt) {
+    if (Ref<FolderItem> in = StartFolder()) r.folder = in->NativePath();
+  } else if (startAt->Directory()) {
     r.folder = startAt->NativePath();
   } else if (startAt) {
     Ref<FolderItem> parent = startAt->Parent();
@@ -235,8 +245,8 @@ Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& default
   r.kind = DialogRequest::Kind::SaveFile;
   r.fileTypes = fileTypes;
   r.text = defaultName;
-  const Ref<FolderItem> in = folder ? folder : LastDialogFolder();
-  if (in && in->Directory()) r.folder = in->NativePath();
+  const Ref<FolderItem> in = folder && folder->Directory() ? folder : StartFolder();
+  if (in) r.folder = in->NativePath();
   return Answered(CurrentDialogHost().Present(r));
 }
 

@@ -135,10 +135,11 @@ class MessageDialog : public RefObject {
 // The open dialog for files of the named types (";"-separated; "any" or an
 // empty text shows every file); nil when cancelled. With startAt, the dialog
 // opens on that folder, or on a file's folder with the file's name proposed;
-// without, on the folder of the last file an open or save dialog answered.
+// without, on the folder of the last file an open or save dialog answered, else on the
+// home folder.
 Ref<FolderItem> GetOpenFolderItem(const String& fileTypes, const Ref<FolderItem>& startAt = nullptr);
 // The save dialog proposing defaultName in folder (nil: the folder of the last
-// file an open or save dialog answered); nil when cancelled.
+// file an open or save dialog answered, else the home folder); nil when cancelled.
 Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& defaultName,
                                   const Ref<FolderItem>& folder = nullptr);
 // That last folder (nil before any dialog answered a file); tests may set it.

@@ -95,6 +95,44 @@ TEST(DialogSeam, FileAndFolderDialogsAnswerItemsOrNil) {
   EXPECT_EQ(dialogs.requests[3].message, "Choose a folder");
 }
 
+// A file dialog that is told no place starts in the folder of the last file a dialog
+// answered, else in the home folder: never in the working folder, which a launcher may
+// leave at "/".
+TEST(DialogSeam, FileDialogsStartAtHomeBeforeAnyFileWasChosen) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::path(::testing::TempDir()) / "dialog-home";
+  fs::create_directories(home / "docs");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  const fs::path savedCwd = fs::current_path();
+  ::setenv("HOME", home.c_str(), 1);
+  fs::current_path("/");
+  const Ref<FolderItem> savedLast = LastDialogFolder();
+  LastDialogFolder() = nullptr;
+
+  ScriptedDialogs dialogs;
+  dialogs.Queue(DialogAnswer::Cancel()).Queue(DialogAnswer::Cancel());
+  EXPECT_FALSE(GetOpenFolderItem("any"));
+  EXPECT_FALSE(GetSaveFolderItem("any", "untitled.xml"));
+  // Once a file was chosen, its folder serves.
+  dialogs.Queue(DialogAnswer::Path((home / "docs" / "a.xml").string())).Queue(DialogAnswer::Cancel());
+  EXPECT_TRUE(GetOpenFolderItem("any"));
+  EXPECT_FALSE(GetSaveFolderItem("any", "untitled.xml"));
+
+  ASSERT_EQ(dialogs.requests.size(), 4u);
+  EXPECT_EQ(dialogs.requests[0].folder, home.string());
+  EXPECT_EQ(dialogs.requests[1].folder, home.string());
+  EXPECT_EQ(dialogs.requests[1].text, "untitled.xml");
+  EXPECT_EQ(dialogs.requests[3].folder, (home / "docs").string());
+
+  LastDialogFolder() = savedLast;
+  fs::current_path(savedCwd);
+  if (oldHome)
+    ::setenv("HOME", savedHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+}
+
 TEST(DialogSeam, ColourPickerChangesTheColourOnlyWhenConfirmed) {
   ScriptedDialogs dialogs;
   dialogs.Queue(DialogAnswer::Cancel()).Queue(DialogAnswer::Pick(RGB(10, 20, 30)));
