@@ -206,8 +206,11 @@ Ref<FolderItem> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boole
 
     if (dontAsk) return nullptr;
     ValidationHost& host = CurrentValidationHost();
-    if (!host.BeepYesNo(question)) return nullptr;
-    found = host.ChooseAnyFile(offered.empty() ? nullptr : New<FolderItem>(offered));
+    {
+      const QuestionUp asking;
+      if (!host.BeepYesNo(question)) return nullptr;
+      found = host.ChooseAnyFile(offered.empty() ? nullptr : New<FolderItem>(offered));
+    }
     if (!found) return nullptr;
     const String stored = StoredPathOf(found);
     if (Exists(publicId)) AppendRow(publicId.ToString(), stored);

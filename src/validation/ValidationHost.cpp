@@ -1,5 +1,6 @@
 #include "validation/ValidationHost.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/runtime/RuntimeHost.h"
@@ -23,7 +24,30 @@ GuardState& Guard() {
   static GuardState state;
   return state;
 }
+
+std::vector<QuestionWatcher*>& Watchers() {
+  static std::vector<QuestionWatcher*> watchers;
+  return watchers;
+}
 }  // namespace
+
+void AddQuestionWatcher(QuestionWatcher* watcher) {
+  auto& list = Watchers();
+  if (watcher && std::find(list.begin(), list.end(), watcher) == list.end()) list.push_back(watcher);
+}
+
+void RemoveQuestionWatcher(QuestionWatcher* watcher) {
+  auto& list = Watchers();
+  list.erase(std::remove(list.begin(), list.end(), watcher), list.end());
+}
+
+QuestionUp::QuestionUp() {
+  for (QuestionWatcher* w : std::vector<QuestionWatcher*>(Watchers())) w->QuestionAsked();
+}
+
+QuestionUp::~QuestionUp() {
+  for (QuestionWatcher* w : std::vector<QuestionWatcher*>(Watchers())) w->QuestionAnswered();
+}
 
 Boolean ValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended,
                                                    const String& action) {

@@ -55,6 +55,26 @@ ValidationHost& CurrentValidationHost();
 // Installs host (nullptr restores the default) and answers the previous one.
 ValidationHost* InstallValidationHost(ValidationHost* host);
 
+// Those told when a validation asks its person for a missing file (the question and the
+// open dialog after it) and when the answer is in. The batch validator shows that it
+// waits and leaves the time out of its run. A watcher stays until it is removed.
+class QuestionWatcher {
+ public:
+  virtual ~QuestionWatcher() = default;
+  virtual void QuestionAsked() = 0;
+  virtual void QuestionAnswered() = 0;
+};
+void AddQuestionWatcher(QuestionWatcher* watcher);
+void RemoveQuestionWatcher(QuestionWatcher* watcher);
+// Tells the watchers for as long as it lives that a question is up.
+class QuestionUp {
+ public:
+  QuestionUp();
+  ~QuestionUp();
+  QuestionUp(const QuestionUp&) = delete;
+  QuestionUp& operator=(const QuestionUp&) = delete;
+};
+
 // One validation at a time. A validation holds the guard from its first look at the
 // shared state to its last; another thread that wants it yields until it is free. The
 // thread that holds it cannot take it again (a validation started from inside a question

@@ -97,7 +97,30 @@ void ValidatorThread::Event_Run() {
   }
 }
 
+void ValidatorThread::QuestionAsked() {
+  if (Thread::Current() != this || questionsUp_++ > 0) return;
+  questionSince_ = Now();
+  WaitingForAnswer = true;
+  if (MyWin) MyWin->BatchStatusUpdate();
+}
+
+void ValidatorThread::QuestionAnswered() {
+  if (Thread::Current() != this || questionsUp_ == 0 || --questionsUp_ > 0) return;
+  waited_ += Now() - questionSince_;
+  WaitingForAnswer = false;
+  if (MyWin) MyWin->BatchStatusUpdate();
+}
+
 void ValidatorThread::RunBatch() {
+  // Questions this run asks are watched while it runs, whichever way it ends.
+  struct Watching {
+    QuestionWatcher* watcher;
+    ~Watching() { RemoveQuestionWatcher(watcher); }
+  } watching{this};
+  AddQuestionWatcher(this);
+  questionsUp_ = 0;
+  waited_ = 0;
+  WaitingForAnswer = false;
   ClearOutPut();
   FileCount = reportFolder_ ? reportFolder_->Count() : 0;
   LastTime = Now();
@@ -113,8 +136,8 @@ void ValidatorThread::RunBatch() {
     CurrFileNum += 1;
     Thread::YieldNow();
   }
-  AddReportSummary(Now() - start, counts.invalidDtd, counts.badOrFragment, counts.conflict, counts.dtdLess,
-                   counts.conforming);
+  AddReportSummary(Now() - start - waited_, counts.invalidDtd, counts.badOrFragment, counts.conflict,
+                   counts.dtdLess, counts.conforming);
   EndRun();
 }
 

@@ -16,13 +16,14 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "platform/tessel/FastString.h"
+#include "validation/ValidationHost.h"
 #include "xml/XMLParseException.h"
 #include "xml/XML_Element.h"
 
 class BetterEncoding;
 class WinBatchValidate;
 
-class ValidatorThread : public Thread {
+class ValidatorThread : public Thread, private QuestionWatcher {
  public:
   explicit ValidatorThread(const Ref<WinBatchValidate>& window);
   ~ValidatorThread() override;
@@ -45,6 +46,9 @@ class ValidatorThread : public Thread {
   Integer FileCount = 0;
   Ref<FolderItem> CurrFile;
   Boolean BeforeValidateDTD = false;
+  // The run asks its person for a missing file and waits for the answer; the time the
+  // question is up is not counted in the seconds the run took.
+  Boolean WaitingForAnswer = false;
   // The tick of the last status update of the window.
   Double LastTime = 0;
   // One CR: the line end of the file and of texts of several lines.
@@ -135,6 +139,9 @@ class ValidatorThread : public Thread {
   void EndRun();
   void EndAfterFailure(const std::exception& failure);
   Integer Now() const;
+  // A question asked on this thread's own stack: the status says that the run waits.
+  void QuestionAsked() override;
+  void QuestionAnswered() override;
   // Adds one attribute to the item's entry (XML form).
   void EntryAttribute(const char* name, const String& value);
   // The "error" child of the item's entry (XML form), of class "file" and the type given.
@@ -153,4 +160,8 @@ class ValidatorThread : public Thread {
   Ref<FolderItem> reportFile_;
   Boolean reportInXML_ = false;
   String reportFileFailure_;
+  // Questions up (nested ones counted), when the outermost came, the ticks spent waiting.
+  Integer questionsUp_ = 0;
+  Integer questionSince_ = 0;
+  Integer waited_ = 0;
 };

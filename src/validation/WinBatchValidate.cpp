@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/EditField.h"
@@ -15,8 +16,8 @@
 namespace {
 
 Ref<WinBatchValidate>& Instance() {
-  static Ref<WinBatchValidate> window;
-  return window;
+  static Kept<WinBatchValidate> window;
+  return window.handle;
 }
 
 using WindowControlSetters::SetControlEnabled;
@@ -251,12 +252,13 @@ void WinBatchValidate::BatchStatusUpdate() {
   } else {
     Integer value = Val->CurrFileNum * 2;
     const String name = Val->CurrFile && Val->CurrFile->Exists() ? Val->CurrFile->Name() : String();
-    if (!Val->BeforeValidateDTD) {
+    if (Val->BeforeValidateDTD) value += 1;
+    if (Val->WaitingForAnswer)
+      text = "Status: Waiting for an answer about file '" + name + "'";
+    else if (!Val->BeforeValidateDTD)
       text = "Status: Parsing file '" + name + "'";
-    } else {
-      value += 1;
+    else
       text = "Status: Validating file '" + name + "'";
-    }
     ProgressBar1->SetValue(value);
   }
   SetControlText(*stStatus, text);

@@ -225,6 +225,29 @@ TEST_F(BatchWindowTest, StopAndTheThrottledStatus) {
   EXPECT_FALSE(Enabled(w_->pbStop));
 }
 
+// While the question about a missing DTD is up the status says that the run waits for an
+// answer, and the seconds the run took leave the wait out.
+TEST_F(BatchWindowTest, TheQuestionAboutAMissingDTDIsAWaitNotWork) {
+  Ref<FolderItem> folder = Dir("ask");
+  Write("ask/1.xml",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE list PUBLIC \"-//Arbolet tests//DTD none//EN\" "
+        "\"none.dtd\">\n<list/>\n");
+  w_->UseXMLFolder(folder);
+  validation_test::ScriptedHost host;  // asked, it declines
+  String whileAsked;
+  host.onQuestion = [&] {
+    whileAsked = w_->stStatus->Text();
+    ticks_ += 600;  // ten seconds with the question up
+  };
+  w_->pbValidate->Push();
+  Finish();
+  ASSERT_EQ(host.questions.size(), 1u);
+  EXPECT_EQ(whileAsked, "Status: Waiting for an answer about file '1.xml'");
+  EXPECT_FALSE(w_->Val->WaitingForAnswer);
+  const String report = Report(*w_->Val);
+  EXPECT_NE(report.find("\rSeconds-Elapsed: .0000\r"), String::npos) << report;
+}
+
 TEST_F(BatchWindowTest, AReportFileThatCouldNotBeWrittenIsToldAfterTheRun) {
   w_->UseXMLFolder(New<FolderItem>(FixtureFolder()));
   w_->ckXMLFormat->SetValue(true);
