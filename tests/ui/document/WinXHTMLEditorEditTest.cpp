@@ -274,6 +274,9 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
     Write(name, kValid);
     Ref<WinXHTMLEditor> w = Open(name);
     ASSERT_TRUE(w);
+    // The typing timer's turn is played by the test: however long a run takes, the timer
+    // itself starts nothing.
+    w->tmSourceValidate->onAction = nullptr;
     w->FlipMode();
     ASSERT_TRUE(w->ModeIsSource);
     w->SetValidateChange(true);
@@ -291,7 +294,8 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
       // The run that was stopped started over on the new text at once.
       EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
     } else {
-      // The stale run showed nothing and left the timer on for the fresh one.
+      // The stale run showed nothing and left the timer on for the fresh one, which runs
+      // when the timer fires.
       EXPECT_TRUE(shell.sounds.empty());
       EXPECT_NE(w->tmSourceValidate->Mode(), Timer::kModeOff);
       w->SourceValidateAfterChange();
