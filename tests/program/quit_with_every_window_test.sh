@@ -34,24 +34,7 @@ cd /
 env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
   XDG_RUNTIME_DIR="$work/r" "$program" "$work/docs/doc.xml" >"$work/out" 2>"$work/err" &
 pid=\$!
-# Waits until a visible window's title matches the pattern \$1 (at most 30 s).
-shown() {
-  for _ in \$(seq 1 300); do
-    xdotool search --onlyvisible --name "\$1" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "no window titled like '\$1'"
-  return 1
-}
-# Waits until the active window's title is \$1 (at most 30 s).
-active() {
-  for _ in \$(seq 1 300); do
-    [ "\$(xdotool getactivewindow getwindowname 2>/dev/null)" = "\$1" ] && return 0
-    sleep 0.1
-  done
-  echo "the active window is '\$(xdotool getactivewindow getwindowname 2>/dev/null)', not '\$1'"
-  return 1
-}
+. "$here/x_session_waits.sh"
 status=0
 active doc.xml || status=1
 shown '^Tags\$' || status=1

@@ -10,6 +10,7 @@ for tool in xvfb-run openbox xdotool; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+here="$(cd "$(dirname "$0")" && pwd)"
 printf '<?xml version="1.0"?>\n<r>\n<a>text</a>\n</r>\n' > "$work/doc.xml"
 cp "$work/doc.xml" "$work/first.xml"
 cat > "$work/session.sh" <<SESSION
@@ -20,15 +21,7 @@ sleep 1
 env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
   "$build/arbolet" "$work/doc.xml" >/dev/null 2>&1 &
 pid=\$!
-# Waits until the active window's title is \$1 (at most 20 s).
-active() {
-  for _ in \$(seq 1 200); do
-    [ "\$(xdotool getactivewindow getwindowname 2>/dev/null)" = "\$1" ] && return 0
-    sleep 0.1
-  done
-  echo "the active window is '\$(xdotool getactivewindow getwindowname 2>/dev/null)', not '\$1'"
-  return 1
-}
+. "$here/x_session_waits.sh"
 status=0
 active doc.xml || status=1
 xdotool key ctrl+u; sleep 3
@@ -42,6 +35,6 @@ kill \$pid 2>/dev/null
 exit \$status
 SESSION
 chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" "$work/session.sh"
+xvfb-run -a -n "${ARBOLET_XVFB_SERVER:-99}" -s "-screen 0 1280x800x24" "$work/session.sh"
 cmp "$work/doc.xml" "$work/first.xml"
 echo "the document kept the keyboard"
