@@ -43,6 +43,7 @@ ValidatorThread::ValidatorThread(const Ref<WinBatchValidate>& window)
     : result(New<FastString>(0)), MyWin(window), sMyLine("\r"), sFileSep(String(80, '-') + "\r") {}
 
 ValidatorThread::~ValidatorThread() {
+  RemoveQuestionWatcher(this);
   if (xDoc) xDoc->Dispose();
 }
 

@@ -77,11 +77,14 @@ TEST_F(EditingTest, UndoInTheTreeTakesBackTheWholeSourceEditAndCtrlYRedoesIt) {
   EXPECT_TRUE(w->AlteredFromFile);
 }
 
-TEST_F(EditingTest, NothingOpensAtStartUpAndANewWindowIsNotModified) {
+TEST_F(EditingTest, TheStartUpDocumentAndANewWindowAreNotModified) {
   ASSERT_TRUE(Start());
-  // "On Startup: Do nothing" is what a new user has.
-  for (Integer i = 0; i < WindowCount(); ++i)
-    EXPECT_FALSE(WindowAt(i)->Visible() && TryCast<WinXHTMLEditor>(WindowAt(i))) << WindowAt(i)->Title();
+  // A new user ("On Startup: Do nothing") still gets the untitled document start-up makes
+  // when none is open.
+  Ref<WinXHTMLEditor> first = TryCast<WinXHTMLEditor>(Front());
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->AlteredFromFile);
+  EXPECT_FALSE(WindowProxy::IsWindowModified(*first));
   ASSERT_TRUE(Choose("FileNew"));
   ASSERT_TRUE(Choose("FileNew"));
   Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(Front());
