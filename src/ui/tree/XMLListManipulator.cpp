@@ -136,6 +136,38 @@ void XMLListManipulator::UseRoot(const XML_ElementRef& root) {
   AssertTreeStructure("UseRoot");
 }
 
+void XMLListManipulator::UseRootKeepingRows(const XML_ElementRef& root) {
+  std::vector<TreeVarRef> opened, selected;
+  for (Integer row = 0; row <= uBoundRows; ++row) {
+    if (pExpanded[row]) opened.push_back(XMLCell(row));
+    if (pSelected[row]) selected.push_back(XMLCell(row));
+  }
+  TreeListLock lock(*this);
+  UseRoot(root);
+  {
+    DeferSelSync deferred(*this);
+    // Both lists are in row order, which the new rows keep: each search goes on from the
+    // row found last, so the rows are read once for each list, not once for each node
+    // (only a node left without a row costs a read of the rows after the last one found).
+    // Top down, an element's row exists once its parent's row is open.
+    const auto rowFrom = [this](const TreeVarRef& node, Integer& from) {
+      for (Integer r = from; r <= uBoundRows; ++r) {
+        if (RowTag[r].Get() != node.Get()) continue;
+        from = r + 1;
+        return r;
+      }
+      return Integer{-1};
+    };
+    Integer from = 0;
+    for (const TreeVarRef& node : opened)
+      if (const Integer row = rowFrom(node, from); row >= 0) SetExpanded(row, true);
+    from = 0;
+    for (const TreeVarRef& node : selected)
+      if (const Integer row = rowFrom(node, from); row >= 0) SetSelected(row, true);
+  }
+  lock.UnlockAndCallChange();
+}
+
 void XMLListManipulator::OpenRow(Integer row) {
   const Boolean topLevel = !OpenRowFromRecursive;
   Boolean opened = false;

@@ -76,6 +76,9 @@ class XMLListManipulator : public iTunesTreeList {
   // ---- Rows ----
   virtual void XMLInit();
   virtual void UseRoot(const XML_ElementRef& root);
+  // UseRoot, then the nodes whose rows were open and selected before, and that have rows
+  // again, are opened and selected again.
+  virtual void UseRootKeepingRows(const XML_ElementRef& root);
   virtual void OpenRow(Integer row);
   virtual TreeVarRef GetXMLInCell(Integer row);
   virtual void InsertPropXMLCells(Integer row, const TreeVarRef& node);
