@@ -1,9 +1,10 @@
 // A document 200,000 elements deep in the assembled program: every command a person reaches
 // in its tree view (expanding and collapsing, select all, copy, cut, paste, delete, drag,
 // undo and redo, duplicate, the viewers, tree find, sort, a holder made from the selection,
-// closing the window) runs to its end, does what it does on a shallow document and leaves
-// the program answering. The depth is what matters here: a walk that takes a call per
-// level overflows the stack long before it.
+// the source view and back, the view settings, closing the window) runs to its end, does
+// what it does on a shallow document and leaves the program answering. The depth is what
+// matters here: a walk that takes a call per level overflows the stack long before it, and
+// one that reads all the rows for each level takes hours.
 #include <QApplication>
 #include <QMouseEvent>
 #include <functional>
@@ -14,7 +15,9 @@
 #include "find/WinSortXML.h"
 #include "find/WinXMLObjFind.h"
 #include "find/XMLObjFindManager.h"
+#include "holders/DraggableCustomTags.h"
 #include "holders/WinCustomTags.h"
+#include "platform/gui/DragItem.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/WinRenderView.h"
 #include "ui/document/TreeRowsSupport.h"
@@ -47,12 +50,24 @@ Integer ChainLength(const TreeVarRef& node) {
   return n;
 }
 
-// The document elements of the window's tree, each with the length of its chain.
-std::vector<Integer> Chains(const Ref<WinXHTMLEditor>& w) {
+// The elements at the top of a tree, each with the length of its chain.
+std::vector<Integer> Chains(const TreeVarRef& root) {
   std::vector<Integer> out;
-  for (Integer i = 0; i <= w->root->UboundChild(); ++i)
-    if (auto e = TryCast<XML_Element>(w->root->Child[i]); e && e->IsNormal()) out.push_back(ChainLength(e));
+  for (Integer i = 0; i <= root->UboundChild(); ++i)
+    if (auto e = TryCast<XML_Element>(root->Child[i]); e && e->IsNormal()) out.push_back(ChainLength(e));
   return out;
+}
+std::vector<Integer> Chains(const Ref<WinXHTMLEditor>& w) { return Chains(w->root); }
+
+// The chains of the elements of text, read as a document.
+std::vector<Integer> ChainsOfText(const String& text) {
+  auto parsed = New<XML_Element>();
+  XMLParseExceptionRef err;
+  parsed->Parse(Tessel(text), false, err);
+  if (err) return {-1};
+  std::vector<Integer> chains = Chains(parsed);
+  parsed->Dispose();
+  return chains;
 }
 
 class DeepDocumentTest;
@@ -61,13 +76,19 @@ struct DeepCase {
   std::function<void(DeepDocumentTest&, const Ref<WinXHTMLEditor>&)> run;
 };
 
+// A case shows as its name in the test's name and its reports.
+void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.name; }
+
 class DeepDocumentTest : public ProgramTest, public ::testing::WithParamInterface<DeepCase> {
  public:
   using ProgramTest::Choose;
+  using ProgramTest::dialogs;
   using ProgramTest::Front;
   using ProgramTest::IsEnabled;
   using ProgramTest::Key;
   using ProgramTest::Pump;
+  using ProgramTest::Type;
+  using ProgramTest::WindowTitled;
 
   // The rows of the tree view.
   static Integer Rows(const Ref<WinXHTMLEditor>& w) { return w->lbMain->uBoundRows + 1; }
@@ -144,26 +165,6 @@ const DeepCase kCases[] = {
        ASSERT_TRUE(t.Choose("ToolsExpandTag"));
        EXPECT_EQ(DeepDocumentTest::Rows(w), 3);
      }},
-    {"SelectAllThenCopy",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
-       t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
-       ASSERT_TRUE(t.Choose("EditSelectAll"));
-       EXPECT_TRUE(w->lbMain->RowSelected(0));
-       EXPECT_TRUE(w->lbMain->RowSelected(1));
-       EXPECT_FALSE(w->lbMain->RowSelected(2));
-       ASSERT_TRUE(t.Choose("EditCopy"));
-       const String copied = MainClipboard::GetClipBoard();
-       EXPECT_EQ(copied.rfind("<?xml", 0), 0u) << copied.substr(0, 40);
-       EXPECT_NE(copied.find("<a>"), String::npos);
-     }},
-    {"CutThenPaste",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
-       ASSERT_TRUE(t.Choose("EditCut"));
-       EXPECT_EQ(DeepDocumentTest::Rows(w), 1);
-       EXPECT_TRUE(Chains(w).empty());
-       ASSERT_TRUE(t.Choose("EditPaste"));
-       EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth});
-     }},
     {"DeleteUndoRedo",
      [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
@@ -184,17 +185,6 @@ const DeepCase kCases[] = {
        ASSERT_TRUE(t.Choose("EditClear"));
        EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth - 1});
      }},
-    {"Duplicate",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
-       ASSERT_TRUE(t.Choose("ToolsDuplicate"));
-       EXPECT_EQ(Chains(w), (std::vector<Integer>{kDepth, kDepth}));
-     }},
-    {"DragACopyOfTheRootAboveIt",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
-       t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
-       t.DragRows(w, 1, w->lbMain->RowHeight / 2, true);
-       EXPECT_EQ(Chains(w), (std::vector<Integer>{kDepth, kDepth}));
-     }},
     {"DragTheDeepestRowToTheTop",
      [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
@@ -209,14 +199,6 @@ const DeepCase kCases[] = {
        ASSERT_TRUE(moved);
        EXPECT_EQ(moved->Parent.Get(), w->lbMain->XMLCell(kDepth - 2).Get());
        EXPECT_EQ(moved->Parent->UboundChild(), 1);
-     }},
-    {"ViewRenderOfTheRoot",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
-       ASSERT_TRUE(t.Choose("ToolsViewRender"));
-       Ref<WinRenderView> viewer = TryCast<WinRenderView>(t.Front());
-       ASSERT_TRUE(viewer);
-       EXPECT_NE(viewer->EditField1->Text().find("<a>"), String::npos);
-       (void)w;
      }},
     {"PropertyViewerOfTheDeepestRow",
      [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
@@ -256,6 +238,35 @@ const DeepCase kCases[] = {
        t.Pump();
        EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth});
      }},
+    {"SourceViewAndBackShowsTheElementAtTheCaret",
+     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+       ASSERT_TRUE(t.Choose("ToolsViewMode"));
+       ASSERT_TRUE(w->ModeIsSource);
+       // An edit at the end, so that the source is read again; then the caret inside the
+       // start tag of the element 100,000 levels down.
+       const String text = w->efMain->Text();
+       w->efMain->SetSelStart(static_cast<Integer>(text.size()));
+       t.Type(" ");
+       w->efMain->SetSelStart(static_cast<Integer>(text.find("<a>")) + 3 * (kDepth / 2) + 1);
+       ASSERT_TRUE(t.Choose("ToolsViewMode"));
+       ASSERT_TRUE(w->ModeIsXML);
+       const Integer row = w->lbMain->ListIndex();
+       ASSERT_GE(row, 0);
+       EXPECT_EQ(w->lbMain->RowDepth[row], kDepth / 2);
+     }},
+    {"HideCommentsKeepsTheOpenRows",
+     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+       t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
+       ASSERT_TRUE(t.Choose("ViewSettingsHideComments"));
+       DeepDocumentTest::ExpectFullyExpanded(w);
+       ASSERT_TRUE(t.Choose("ViewSettingsHideComments"));
+       DeepDocumentTest::ExpectFullyExpanded(w);
+     }},
+    {"CheckWellFormedness",
+     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+       ASSERT_TRUE(t.Choose("ToolsValidateWithoutDTD"));
+       EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth});
+     }},
     {"CloseTheWindow",
      [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
@@ -264,8 +275,75 @@ const DeepCase kCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Commands, DeepDocumentTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DeepCase>& info) { return info.param.name; });
+// Commands that write the selected tree out as text (the clipboard, the viewer, a drag) or
+// add new nodes, which the next undo snapshot writes out.
+const DeepCase kWritingCases[] = {
+    {"SelectAllThenCopy",
+     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+       t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
+       ASSERT_TRUE(t.Choose("EditSelectAll"));
+       EXPECT_TRUE(w->lbMain->RowSelected(0));
+       EXPECT_TRUE(w->lbMain->RowSelected(1));
+       EXPECT_FALSE(w->lbMain->RowSelected(2));
+       ASSERT_TRUE(t.Choose("EditCopy"));
+       const String copied = MainClipboard::GetClipBoard();
+       EXPECT_EQ(copied.rfind("<?xml", 0), 0u) << copied.substr(0, 40);
+       EXPECT_EQ(ChainsOfText(copied), std::vector<Integer>{kDepth});
+     }},
+    {"CutThenPaste",
+     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+       ASSERT_TRUE(t.Choose("EditCut"));
+       EXPECT_EQ(DeepDocumentTest::Rows(w), 1);
+       EXPECT_TRUE(Chains(w).empty());
+       ASSERT_TRUE(t.Choose("EditPaste"));
+       EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth});
+     }},
+    {"Duplicate",
+     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+       ASSERT_TRUE(t.Choose("ToolsDuplicate"));
+       EXPECT_EQ(Chains(w), (std::vector<Integer>{kDepth, kDepth}));
+     }},
+    {"DragACopyOfTheRootAboveIt",
+     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+       t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
+       t.DragRows(w, 1, w->lbMain->RowHeight / 2, true);
+       EXPECT_EQ(Chains(w), (std::vector<Integer>{kDepth, kDepth}));
+     }},
+    {"ViewRenderOfTheRoot",
+     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+       ASSERT_TRUE(t.Choose("ToolsViewRender"));
+       Ref<WinRenderView> viewer = TryCast<WinRenderView>(t.Front());
+       ASSERT_TRUE(viewer);
+       EXPECT_EQ(ChainsOfText(viewer->EditField1->Text()), std::vector<Integer>{kDepth});
+       (void)w;
+     }},
+    {"AHolderEntryFromTheDraggedRoot",
+     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+       t.dialogs.Queue(DialogAnswer::Text("Deep"));
+       ASSERT_TRUE(t.Choose("CustomTagsNew"));
+       const Ref<WinCustomTags> palette = TryCast<WinCustomTags>(t.WindowTitled("Deep"));
+       ASSERT_TRUE(palette);
+       auto item = New<DragItem>();
+       ASSERT_TRUE(w->lbMain->Event_DragRow(1, item));
+       // The palette asks whether so large a text is wanted, then the entry's name.
+       InstallDialogHost(&t.dialogs);
+       t.dialogs.Queue(DialogAnswer::Button(1));
+       t.dialogs.Queue(DialogAnswer::Text("deep"));
+       palette->TagHolder->Event_DropObject(item, 0);
+       const XMLStringArrayRef& names = palette->TagHolder->CurrNames;
+       ASSERT_TRUE(names);
+       ASSERT_FALSE(names->Data.Empty());
+       EXPECT_EQ(names->Data[names->Data.Ubound()].ToString(), "deep");
+       const XMLStringArrayRef& data = palette->TagHolder->CurrData;
+       ASSERT_EQ(data->Data.Count(), names->Data.Count());
+       EXPECT_EQ(ChainsOfText(data->Data[data->Data.Ubound()].ToString()), std::vector<Integer>{kDepth});
+     }},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<DeepCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Commands, DeepDocumentTest, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(WritingCommands, DeepDocumentTest, ::testing::ValuesIn(kWritingCases), CaseName);
 
 }  // namespace
 }  // namespace program
