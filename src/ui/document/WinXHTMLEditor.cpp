@@ -267,19 +267,7 @@ void WinXHTMLEditor::ParsingErrOccured(const String& text) { FolderStuff::BeepBo
 // still have rows stay open and selected.
 void WinXHTMLEditor::ReshowTree() {
   if (!root || !ModeIsXML) return;
-  std::vector<TreeVarRef> opened, selected;
-  for (Integer row = 0; row <= lbMain->uBoundRows; ++row) {
-    if (lbMain->RowExpanded(row)) opened.push_back(lbMain->XMLCell(row));
-    if (lbMain->RowSelected(row)) selected.push_back(lbMain->XMLCell(row));
-  }
-  TreeListLock lock(*lbMain);
-  lbMain->UseRoot(root);
-  // Top down: an element's row exists once its parent's row is open.
-  for (const TreeVarRef& node : opened)
-    if (const Integer row = lbMain->GetRowOfXML(node); row >= 0) lbMain->SetExpanded(row, true);
-  for (const TreeVarRef& node : selected)
-    if (const Integer row = lbMain->GetRowOfXML(node); row >= 0) lbMain->SetSelected(row, true);
-  lock.UnlockAndCallChange();
+  lbMain->UseRootKeepingRows(root);
 }
 
 // ---- Close ----------------------------------------------------------------------------------

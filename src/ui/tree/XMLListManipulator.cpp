@@ -136,58 +136,103 @@ void XMLListManipulator::UseRoot(const XML_ElementRef& root) {
   AssertTreeStructure("UseRoot");
 }
 
+void XMLListManipulator::UseRootKeepingRows(const XML_ElementRef& root) {
+  std::vector<TreeVarRef> opened, selected;
+  for (Integer row = 0; row <= uBoundRows; ++row) {
+    if (pExpanded[row]) opened.push_back(XMLCell(row));
+    if (pSelected[row]) selected.push_back(XMLCell(row));
+  }
+  TreeListLock lock(*this);
+  UseRoot(root);
+  {
+    DeferSelSync deferred(*this);
+    // Both lists are in row order, which the new rows keep: each search goes on from the
+    // row found last, so the rows are read once for each list, not once for each node
+    // (only a node left without a row costs a read of the rows after the last one found).
+    // Top down, an element's row exists once its parent's row is open.
+    const auto rowFrom = [this](const TreeVarRef& node, Integer& from) {
+      for (Integer r = from; r <= uBoundRows; ++r) {
+        if (RowTag[r].Get() != node.Get()) continue;
+        from = r + 1;
+        return r;
+      }
+      return Integer{-1};
+    };
+    Integer from = 0;
+    for (const TreeVarRef& node : opened)
+      if (const Integer row = rowFrom(node, from); row >= 0) SetExpanded(row, true);
+    from = 0;
+    for (const TreeVarRef& node : selected)
+      if (const Integer row = rowFrom(node, from); row >= 0) SetSelected(row, true);
+  }
+  lock.UnlockAndCallChange();
+}
+
 void XMLListManipulator::OpenRow(Integer row) {
   const Boolean topLevel = !OpenRowFromRecursive;
   Boolean opened = false;
   Guarded("xmllist: OpenRow", [&] {
     Busy busy(busy_);
-    if (row > uBoundRows || row < -1) return;
-    const XML_ElementRef node = TryCast<XML_Element>(GetXMLInCell(row));
-    if (!node) return;
-    const Integer n = node->UboundChild();
-    if (n < 0) return;
-    // Under expand-all an element with a single text child stays closed: its text is
-    // drawn after its name.
-    if (!topLevel && AppEditorModule::TreeViewText && n == 0 && IsA<XMLText>(node->Child[0])) return;
-    opened = true;
-    TreeListLock lock(*this);
-    if (row >= 0 && pExpanded[row]) {
-      if (XMLExpandAll) {
-        OpenRowFromRecursive = true;
-        // The child rows, opened from the last up so that the upper numbers stay valid.
-        std::vector<Integer> kids;
-        const Integer depth = RowDepth[row] + 1, end = row + RowProgenyCount(row);
-        for (Integer r = row + 1; r <= end; ++r)
-          if (RowDepth[r] == depth) kids.push_back(r);
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) OpenRow(*it);
-      }
-    } else {
-      Integer childDepth = 0;
-      if (row >= 0) {
-        pExpanded[row] = true;
-        pExpansionChanged = true;
-        childDepth = RowDepth[row] + 1;
-      }
-      Integer at = row;
-      for (Integer i = 0; i <= n; ++i) {
-        const TreeVarRef& c = node->Child[i];
-        if (!myXMLStuff::IsVisibleChild(c)) continue;
-        at += 1;
-        AddNodeRow(at > uBoundRows ? uBoundRows + 1 : at, c, childDepth);
-      }
-      if (XMLExpandAll) {
-        OpenRowFromRecursive = true;
-        for (Integer r = at; r > row; --r) OpenRow(r);
-      }
+    std::optional<TreeListLock> lock;
+    // Under expand-all the rows below open too, depth first from the last row up. The rows
+    // still to open wait on a stack, whatever the depth of the tree: opening a row adds
+    // rows only below it, so the waiting rows, all above it, keep their numbers.
+    std::vector<Integer> pending;
+    opened = OpenOneRow(row, !topLevel, lock, pending);
+    if (!pending.empty()) OpenRowFromRecursive = true;
+    while (!pending.empty()) {
+      const Integer next = pending.back();
+      pending.pop_back();
+      Guarded("xmllist: OpenRow", [&] { OpenOneRow(next, true, lock, pending); });
     }
     if (topLevel) {
       OpenRowFromRecursive = false;
-      UpdateSelArray();
+      if (opened) SyncSelMarks();
     }
-    lock.Unlock();
+    if (lock) lock->Unlock();
   });
   if (topLevel) OpenRowFromRecursive = false;
   if (opened) AssertTreeStructure("OpenRow");
+}
+
+Boolean XMLListManipulator::OpenOneRow(Integer row, Boolean below, std::optional<TreeListLock>& lock,
+                                       std::vector<Integer>& pending) {
+  if (row > uBoundRows || row < -1) return false;
+  const XML_ElementRef node = TryCast<XML_Element>(GetXMLInCell(row));
+  if (!node) return false;
+  const Integer n = node->UboundChild();
+  if (n < 0) return false;
+  // Under expand-all an element with a single text child stays closed: its text is
+  // drawn after its name.
+  if (below && AppEditorModule::TreeViewText && n == 0 && IsA<XMLText>(node->Child[0])) return false;
+  if (!lock) lock.emplace(*this);
+  if (row >= 0 && pExpanded[row]) {
+    if (XMLExpandAll) {
+      // The rows below that are still closed, the last one on top: a walk down through the
+      // open rows, from the last child up, meets them in that order, and finds nothing to
+      // do at the open ones. One pass over the rows below, however deep they go.
+      const Integer depth = RowDepth[row];
+      for (Integer r = row + 1; r <= uBoundRows && RowDepth[r] > depth; ++r)
+        if (!pExpanded[r]) pending.push_back(r);
+    }
+  } else {
+    Integer childDepth = 0;
+    if (row >= 0) {
+      pExpanded[row] = true;
+      pExpansionChanged = true;
+      childDepth = RowDepth[row] + 1;
+    }
+    Integer at = row;
+    for (Integer i = 0; i <= n; ++i) {
+      const TreeVarRef& c = node->Child[i];
+      if (!myXMLStuff::IsVisibleChild(c)) continue;
+      at += 1;
+      AddNodeRow(at > uBoundRows ? uBoundRows + 1 : at, c, childDepth);
+    }
+    if (XMLExpandAll)
+      for (Integer r = row + 1; r <= at; ++r) pending.push_back(r);
+  }
+  return true;
 }
 
 // ---- Refreshing rows ----
@@ -280,6 +325,23 @@ void XMLListManipulator::TryCallXMLStructureChanged() {
 
 // ---- Selection ----
 
+void XMLListManipulator::SyncSelMarks() {
+  if (selSyncDeferred_ > 0)
+    selSyncPending_ = true;
+  else
+    UpdateSelArray();
+}
+
+XMLListManipulator::DeferSelSync::DeferSelSync(XMLListManipulator& list) : list_(list) {
+  ++list_.selSyncDeferred_;
+}
+
+XMLListManipulator::DeferSelSync::~DeferSelSync() {
+  if (--list_.selSyncDeferred_ > 0 || !list_.selSyncPending_) return;
+  list_.selSyncPending_ = false;
+  list_.UpdateSelArray();
+}
+
 void XMLListManipulator::UpdateSelArray() {
   Guarded("xmllist: UpdateSelArray", [&] {
     selMark_.clear();
@@ -354,21 +416,48 @@ void XMLListManipulator::evChange() {
 Boolean XMLListManipulator::OpenPathWayToXML(const TreeVarRef& node) {
   if (!node) return false;
   if (GetRowOfXML(node) >= 0) return true;
+  // The node and its ancestors below the document node, the node first.
+  std::vector<const TreeVar*> chain;
+  for (const TreeVar* cur = node.Get(); cur && cur != Root.Get(); cur = cur->Parent.Get())
+    chain.push_back(cur);
   Boolean found = false;
   {
     TreeListLock lock(*this);
-    TreeVarRef cur = node;
-    while (cur && cur.Get() != Root.Get() && !found) {
-      const Integer r = GetRowOfXML(cur);
-      if (r < 0) {
-        cur = cur->Parent;
-      } else if (cur.Get() == node.Get()) {
-        found = true;
-      } else if (pExpanded[r]) {
-        break;
-      } else {
-        SetExpanded(r, true);
-        cur = node;
+    {
+      DeferSelSync deferred(*this);
+      // The rows of the ancestors lie on one path down from a top-level row: follow it from
+      // the top to the nearest ancestor of the node that has a row, and open the way from
+      // there one row at a time. Each search goes on below the row the last one found, so
+      // the whole walk reads each row at most once besides the rows that opening adds.
+      std::size_t k = chain.size();
+      Integer row = -1;
+      const auto descend = [&] {
+        while (k > 0) {
+          const RefObject* want = chain[k - 1];
+          const Integer depth = row < 0 ? -1 : RowDepth[row];
+          if (row >= 0 && !pExpanded[row]) return;
+          Integer hit = -1;
+          for (Integer r = row + 1; r <= uBoundRows && RowDepth[r] > depth; ++r) {
+            if (RowDepth[r] == depth + 1 && RowTag[r].Get() == want) {
+              hit = r;
+              break;
+            }
+          }
+          if (hit < 0) return;
+          row = hit;
+          --k;
+        }
+      };
+      descend();
+      // k: the chain index of the row's node (chain.size() when no ancestor has a row).
+      while (k < chain.size()) {
+        if (k == 0) {
+          found = true;
+          break;
+        }
+        if (pExpanded[row]) break;
+        SetExpanded(row, true);
+        descend();
       }
     }
     lock.Unlock();
@@ -423,6 +512,7 @@ void XMLListManipulator::evCollapseRow(Integer row) {
 
 void XMLListManipulator::SetXMLExpansionOfSelected(Boolean expand) {
   TreeListLock lock(*this);
+  std::optional<DeferSelSync> deferred(std::in_place, *this);
   const auto openFully = [this](Integer row) {
     XMLExpandAll = true;
     OpenRow(row);
@@ -441,7 +531,9 @@ void XMLListManipulator::SetXMLExpansionOfSelected(Boolean expand) {
     for (Integer r = uBoundRows; r >= 0; --r) {
       if (r > uBoundRows) continue;
       if (expand) {
-        openFully(r);
+        // An open row's rows below were all opened before it, from the last row up: a
+        // second walk through them would find nothing more to open.
+        if (!pExpanded[r]) openFully(r);
       } else {
         XMLExpandAll = true;
         SetExpanded(r, false);
@@ -449,6 +541,7 @@ void XMLListManipulator::SetXMLExpansionOfSelected(Boolean expand) {
       }
     }
   }
+  deferred.reset();
   lock.UnlockAndCallChange();
   TryCallExpansionChange();
 }

@@ -14,7 +14,9 @@
 // the tree changed and no redraw lock is held.
 #pragma once
 
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/runtime/Array.h"
 #include "platform/tessel/Tessel.h"
@@ -74,6 +76,9 @@ class XMLListManipulator : public iTunesTreeList {
   // ---- Rows ----
   virtual void XMLInit();
   virtual void UseRoot(const XML_ElementRef& root);
+  // UseRoot, then the nodes whose rows were open and selected before, and that have rows
+  // again, are opened and selected again.
+  virtual void UseRootKeepingRows(const XML_ElementRef& root);
   virtual void OpenRow(Integer row);
   virtual TreeVarRef GetXMLInCell(Integer row);
   virtual void InsertPropXMLCells(Integer row, const TreeVarRef& node);
@@ -165,6 +170,15 @@ class XMLListManipulator : public iTunesTreeList {
   void InsertOneNode(const XML_ElementRef& target, Integer& targetRow, Integer& idx, Integer& insRow,
                      const TreeVarRef& node, Boolean atRoot);
   void ReportDrawFault(const std::exception& e);
+  // Lists the visible children of row's node below it (row -1: the document node's), or,
+  // when the row is open already, nothing; under expand-all pushes the child rows onto
+  // pending, the last one on top. below: the row is opened by expand-all from an upper
+  // row. Takes the redraw lock into lock before the first change. False when the row
+  // opens nothing.
+  Boolean OpenOneRow(Integer row, Boolean below, std::optional<TreeListLock>& lock,
+                     std::vector<Integer>& pending);
+  // UpdateSelArray, or, under a DeferSelSync, once when the outermost one ends.
+  void SyncSelMarks();
 
   // Counts the operations under way that change many rows; the consistency check waits
   // for the outermost to finish, since the rows are half made until then.
@@ -176,6 +190,21 @@ class XMLListManipulator : public iTunesTreeList {
     Integer& n_;
   };
   Integer busy_ = 0;
+
+  // Operations that open many rows one at a time bring the selection marks up to date
+  // once, at the end, instead of after every row (each time a pass over all the rows).
+  class DeferSelSync {
+   public:
+    explicit DeferSelSync(XMLListManipulator& list);
+    ~DeferSelSync();
+    DeferSelSync(const DeferSelSync&) = delete;
+    DeferSelSync& operator=(const DeferSelSync&) = delete;
+
+   private:
+    XMLListManipulator& list_;
+  };
+  Integer selSyncDeferred_ = 0;
+  Boolean selSyncPending_ = false;
 
   XMLListOwner* owner_ = nullptr;
   // The nodes whose rows were selected when the selection was last accepted (a node has

@@ -423,9 +423,12 @@ void XMLListManipulator::ExpansionDataSet(const Tessel& block) {
   const Integer size = block.Length();
   {
     TreeListLock lock(*this);
-    for (Integer i = 0; i < size; ++i) {
-      if (block.ByteValue(i + 1) != 0) OpenRow(i);
-      if (i >= uBoundRows || i >= size - 2) break;
+    {
+      DeferSelSync deferred(*this);
+      for (Integer i = 0; i < size; ++i) {
+        if (block.ByteValue(i + 1) != 0) OpenRow(i);
+        if (i >= uBoundRows || i >= size - 2) break;
+      }
     }
     lock.Unlock();
   }

@@ -1,5 +1,7 @@
 // The XML tree view: rows from a document, selection under the sibling rule, expansion,
 // the editing commands, insertion, moves and copies, snapshots and the keys.
+#include <functional>
+
 #include "XMLListFixture.h"
 #include "app/AppEditorModuleShell.h"
 #include "app/NamedPictures.h"
@@ -137,6 +139,46 @@ TEST_F(XMLListTest, ArrowsExpandAndCollapseEverythingWithoutASelection) {
   list->SetXMLExpansionOfSelected(false);
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "0:s"}));
   Check();
+}
+
+// On a partly open tree: Full Expand of a row opens what is closed below it, keeping a
+// single text inline, and a second one changes nothing; the arrow without a selection opens
+// every row that was there before it as a direct open does, so a second one also opens the
+// single text rows that the first one listed.
+TEST_F(XMLListTest, ExpandingEverythingOnAPartlyOpenTree) {
+  const std::vector<String> below = {"0:r", "1:a", "2:t", "1:b", "2:c", "3:d", "2:u", "2:e", "1:f"};
+  const std::vector<String> arrow = {"0:r", "1:a", "2:t", "1:b", "2:c", "3:d", "2:u", "2:e", "1:f", "2:w"};
+  const std::vector<String> arrowAgain = {"0:r", "1:a", "2:t", "1:b", "2:c", "3:d",
+                                          "2:u", "2:e", "3:v", "1:f", "2:w"};
+  const struct {
+    const char* name;
+    std::function<void()> expand;
+    std::vector<String> first, second;
+  } cases[] = {
+      {"full expand of the top row",
+       [&] {
+         Select({0});
+         list->ExpandSelRowFully();
+       },
+       below, below},
+      {"the arrow without a selection",
+       [&] {
+         list->UnSelect();
+         list->SetXMLExpansionOfSelected(true);
+       },
+       arrow, arrowAgain},
+  };
+  for (const auto& c : cases) {
+    Load("<r><a>t</a><b><c><d/></c>u<e>v</e></b><f>w</f></r>");
+    list->SetExpanded(0, true);
+    list->SetExpanded(1, true);
+    ASSERT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "2:t", "1:b", "1:f"})) << c.name;
+    c.expand();
+    EXPECT_EQ(Rows(), c.first) << c.name;
+    c.expand();
+    EXPECT_EQ(Rows(), c.second) << c.name;
+    Check();
+  }
 }
 
 TEST_F(XMLListTest, AHiddenCommentCannotBeShown) {
