@@ -229,7 +229,9 @@ XMLParseExceptionRef DTDAttribData::FollowsRule(const Ref<XML_Element>& el) {
 
 XMLParseExceptionRef DTDAttribData::FollowsRuleAt(const Ref<XML_Element>& el, Integer index) {
   if (index < 0) {
-    if (IsEmpty(Default) && (Modifier == kDefaultRequired || Modifier == kDefaultFixed))
+    // A #FIXED attribute left out takes its default, the empty one too; only a #FIXED
+    // declared without any value leaves nothing to take.
+    if ((Modifier == kDefaultRequired && IsEmpty(Default)) || (Modifier == kDefaultFixed && Default.IsNil()))
       return Failure(" didn't contain the attribute '" + AttribName + "', which it should have.");
     return nullptr;
   }

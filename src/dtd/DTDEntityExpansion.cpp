@@ -365,6 +365,13 @@ void DTDEntitySplitter::Apply(const PlannedText& text, const Ref<XML_Element>& p
   }
 }
 
+void DTDEntitySplitter::EntityBreak(XMLParseException& e, const Ref<DTDEntity>& entity, const Tessel& text) {
+  e.NotWellFormed = true;
+  e.ErrObj = entity;
+  if (e.CharPos >= 0 && !text.IsNil())
+    XMLParseException::LineAndColumnOf(text.View(), e.CharPos, e.Line, e.Column);
+}
+
 XMLParseExceptionRef DTDEntitySplitter::ParseEntityText(DTDManager& manager, const Tessel& text,
                                                         const Ref<XML_Element>& holder,
                                                         const Ref<XMLIntegerArray>& offsets,
@@ -374,6 +381,7 @@ XMLParseExceptionRef DTDEntitySplitter::ParseEntityText(DTDManager& manager, con
   if (!err) return nullptr;
   err->IsFromEntity = true;
   err->ResourceLocator = entity;
+  EntityBreak(*err, entity, text);
   holder->Dispose();
   return err;
 }

@@ -67,6 +67,11 @@ class DTDEntitySplitter {
                                       Array<Ref<TreeVar>>& contexts, Array<Ref<TreeVar>>& holders,
                                       Array<Ref<XMLIntegerArray>>& holderOffsets);
 
+  // e, an error of the parse of text, the replacement text of entity that the document
+  // refers to, breaks the document's well-formedness: marks it so, with the entity as its
+  // ErrObj and the line and column of its position in text.
+  static void EntityBreak(XMLParseException& e, const Ref<DTDEntity>& entity, const Tessel& text);
+
  private:
   // The tree an entity text parsed into, once per text: each reference gets copies of
   // its nodes.

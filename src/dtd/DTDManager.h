@@ -126,6 +126,10 @@ class DTDManager : public DTDManagerBase {
   // Notes the general entities the tree refers to (in text and attribute values), and
   // those their values refer to in turn.
   void CollectReferencedEntities(const Ref<XML_Element>& root);
+  // WFC No Recursion over the entities read for the document: none of those it refers to
+  // may refer to itself, directly or through others, whether its text is the DTD's or a
+  // file's. Answers the break (marked NotWellFormed), nil when there is none.
+  XMLParseExceptionRef CheckEntityRecursion() const;
   // The constraints between the document and the declarations that no element's rules
   // check: every entity referred to is declared, and a standalone document relies on no
   // default or entity of the external subset. root is the document node (the element

@@ -1,5 +1,6 @@
 // DTDManager: the entity lists by kind, the entity maps built from them, the document's
 // entity map and the host's change checks.
+#include "dtd/DTDEntitySplitter.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DTDMessageError.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -116,7 +117,11 @@ XMLParseExceptionRef DTDManager::RebuildXMLDocMapperData() {
     if (!EntityNeeded(DocEntities[i])) continue;
     if (DocEntities[i]->IsExternal && !DocEntities[i]->IsLoaded && LoadEntity(DocEntities[i]))
       return MessageError("Unable to locate a necessary file.");
-    if (XMLParseExceptionRef e = LoadMapperWithEnt(DocEntities[i], XMLMapper)) return e;
+    if (XMLParseExceptionRef e = LoadMapperWithEnt(DocEntities[i], XMLMapper)) {
+      // The text of an entity the document refers to doesn't parse.
+      if (e->NotWellFormed) DTDEntitySplitter::EntityBreak(*e, DocEntities[i], DocEntities[i]->Data);
+      return e;
+    }
   }
   return nullptr;
 }

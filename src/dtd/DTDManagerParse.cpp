@@ -98,6 +98,7 @@ class DTDTextParser {
     Tessel text;
     Boolean open = false;       // its text is being read: a reference to it now is a loop
     Ref<DTDEntity> unread;      // an external entity not read yet: read when referenced
+    Boolean external = false;   // its text is a file's
   };
   // A text being read: the DTD text itself, or the text of a referenced parameter entity.
   struct Frame {
@@ -124,11 +125,19 @@ class DTDTextParser {
   XMLParseExceptionRef ReadUnread(ParameterEntity& entity);
   // text with every parameter-entity reference replaced, nested references included.
   XMLParseExceptionRef Expand(const Tessel& text, Tessel& result);
+  // The text of an entity declaration after its keyword with its references replaced. The
+  // references inside the entity's value are replaced apart, into value (nil when the
+  // declaration has no quoted value or its value holds no reference): a quote they bring
+  // is a character of the value, never its end. content keeps the value as written.
+  XMLParseExceptionRef ExpandEntityDeclaration(const Tessel& text, Tessel& content, Tessel& value);
   Boolean Charge(Int64 bytes);
   XMLParseExceptionRef LoopError(std::string_view name);
 
   void AddPending(const Tessel& text, Integer from, Integer to);
-  void FlushPending();
+  XMLParseExceptionRef FlushPending();
+  // With strict syntax, the pending text holds nothing but white space, parameter-entity
+  // references and the "]]>" that end INCLUDE sections.
+  XMLParseExceptionRef CheckPending();
 
   XMLParseExceptionRef Construct(Integer lt);
   XMLParseExceptionRef Comment(Integer lt);
@@ -147,7 +156,9 @@ class DTDTextParser {
   // A "]]>" follows from, in this text or the texts around it.
   Boolean SectionCloseFollows(Integer from);
 
-  XMLParseExceptionRef NewEntity(const Tessel& content, DTDRuleRef& rule);
+  // value: the entity's value with its references replaced, nil when content's literal
+  // is the value.
+  XMLParseExceptionRef NewEntity(const Tessel& content, const Tessel& value, DTDRuleRef& rule);
   XMLParseExceptionRef AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword, const Tessel& content);
   Ref<DTDAttribsAllowed> AllowedFor(const DTDRuleRef& rule, const Tessel& content);
   void Report(const Tessel& keyword, const Tessel& content);
@@ -176,6 +187,7 @@ class DTDTextParser {
   Boolean due_ = false;
   Boolean externalPending_ = false;
   Integer firstRule_ = 0;
+  Integer openIncludes_ = 0;  // INCLUDE sections whose "]]>" hasn't come yet
 };
 
 void DTDTextParser::Start() {
@@ -216,7 +228,7 @@ XMLParseExceptionRef DTDTextParser::Run() {
     if (k == std::string_view::npos) {
       AddPending(text, from, text.Length() + 1);
       if (frames_.size() == 1) {
-        FlushPending();
+        if (XMLParseExceptionRef e = FlushPending()) return e;
         return Finish();
       }
       CloseFrame();
@@ -238,7 +250,7 @@ XMLParseExceptionRef DTDTextParser::Run() {
       continue;
     }
     AddPending(text, from, at);
-    FlushPending();
+    if (XMLParseExceptionRef e = FlushPending()) return e;
     if (XMLParseExceptionRef e = Construct(at)) return e;
   }
 }
@@ -385,16 +397,74 @@ XMLParseExceptionRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
   return nullptr;
 }
 
+XMLParseExceptionRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& content,
+                                                            Tessel& value) {
+  value = Tessel();
+  const Integer open = text.IsNil() ? 0 : text.InCharSet(1, kToEnd, TesselCharSet("'\""));
+  const Integer close = open > 0 ? text.InByte(open + 1, kToEnd, text.ByteValue(open)) : 0;
+  if (close == 0 || text.InByte(open + 1, close, '%') == 0) return Expand(text, content);
+  Tessel head, tail;
+  if (XMLParseExceptionRef e = Expand(text.Range(1, open), head)) return e;
+  // An external entity's identifiers are no value.
+  const Tessel word = XML_Commands::XMLTrimWhiteSpace(head);
+  const std::string_view last = word.IsNil() ? std::string_view() : word.View();
+  if (last.size() >= 6 &&
+      (last.substr(last.size() - 6) == "SYSTEM" || last.substr(last.size() - 6) == "PUBLIC"))
+    return Expand(text, content);
+  if (XMLParseExceptionRef e = Expand(text.Range(open + 1, close), value)) return e;
+  if (XMLParseExceptionRef e = Expand(text.Range(close + 1, text.Length() + 1), tail)) return e;
+  FastString joined;
+  joined.AppendData(head);
+  joined.AppendData(text.Range(open, close + 1));
+  joined.AppendData(tail);
+  content = joined.GetResult();
+  return nullptr;
+}
+
 void DTDTextParser::AddPending(const Tessel& text, Integer from, Integer to) {
   if (to > from) pending_.AppendSection(text, from, to - from);
 }
 
-void DTDTextParser::FlushPending() {
-  if (pending_.Length() == 0) return;
-  if (HasNonWhite(pending_.View()))
-    m_.NewDTDTextSection(pending_.GetResult());
-  else
+XMLParseExceptionRef DTDTextParser::FlushPending() {
+  if (pending_.Length() == 0) return nullptr;
+  if (!HasNonWhite(pending_.View())) {
     pending_.SetLength(0);
+    return nullptr;
+  }
+  if (m_.StrictSyntax)
+    if (XMLParseExceptionRef e = CheckPending()) return e;
+  m_.NewDTDTextSection(pending_.GetResult());
+  return nullptr;
+}
+
+XMLParseExceptionRef DTDTextParser::CheckPending() {
+  const std::string_view v = pending_.View();
+  std::size_t i = 0;
+  while (i < v.size()) {
+    const char c = v[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    if (c == '%') {
+      std::size_t j = i + 1;
+      while (j < v.size() && !EndsReferenceName(v[j])) ++j;
+      if (j < v.size() && v[j] == ';' && j > i + 1) {
+        i = j + 1;
+        continue;
+      }
+    } else if (v.substr(i, 3) == "]]>" && openIncludes_ > 0) {
+      --openIncludes_;
+      i += 3;
+      continue;
+    }
+    std::string_view stray = v.substr(i, 40);
+    stray = stray.substr(0, std::min(stray.find_first_of("\r\n"), stray.size()));
+    return MessageError("Text outside the declarations: '" + Tessel(stray) +
+                        "'. A DTD may only hold declarations, comments, processing instructions, conditional "
+                        "sections, '%name;' references and white space.");
+  }
+  return nullptr;
 }
 
 // ---- Constructs ----
@@ -419,8 +489,19 @@ XMLParseExceptionRef DTDTextParser::Comment(Integer lt) {
 }
 
 XMLParseExceptionRef DTDTextParser::ProcessingInstruction(Integer lt) {
+  // A file's text may start with a text declaration.
+  const Boolean fileStart =
+      lt == 1 && (Top().entity ? Top().entity->external : frames_.size() == 1 && !internal_);
   const Integer gt = TagEnd(lt);
   if (gt == 0) return MessageError("Tag doesn't close:\r\r" + Text().Mid(lt, 40));
+  const std::string_view pi =
+      Text().View().substr(static_cast<std::size_t>(lt - 1), static_cast<std::size_t>(gt - lt + 1));
+  if (m_.StrictSyntax && fileStart && pi.size() >= 7 && pi.substr(0, 5) == "<?xml" &&
+      (pi[5] == '?' || pi[5] == ' ' || pi[5] == '\t' || pi[5] == '\r' || pi[5] == '\n')) {
+    const XMLDeclarationSyntax::Break broken = XMLDeclarationSyntax::TextDeclaration(
+        pi.substr(5, pi.size() - 5 - (pi.substr(pi.size() - 2) == "?>" ? 2 : 1)));
+    if (broken.Found()) return MessageError(Tessel(String(broken.message) + "\r\r" + String(pi)));
+  }
   VerbatimSection(lt, gt);
   return nullptr;
 }
@@ -512,6 +593,7 @@ XMLParseExceptionRef DTDTextParser::ConditionalSection(Integer lt) {
     // as text between constructs.
     if (!SectionCloseFollows(bracket)) return MessageError("'<![INCLUDE[' didn't close with ']]>'");
     position = bracket;
+    ++openIncludes_;
   } else {
     return MessageError("A tag of type '<![ INCLUDE [' contained a name that was not INCLUDE or IGNORE: '" +
                         name + "'. ");
@@ -538,7 +620,13 @@ XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
   if (XMLParseExceptionRef e = Expand(XML_Commands::XMLTrimWhiteSpace(text.Range(lt + 2, kwEnd)), keyword))
     return e;
   const Integer contentStart = kwEnd < gt ? kwEnd + text.UTF8CharLength(kwEnd) : gt;
-  if (XMLParseExceptionRef e = Expand(text.Range(contentStart, gt), content)) return e;
+  Tessel value;
+  if (keyword.Equals("ENTITY")) {
+    if (XMLParseExceptionRef e = ExpandEntityDeclaration(text.Range(contentStart, gt), content, value))
+      return e;
+  } else if (XMLParseExceptionRef e = Expand(text.Range(contentStart, gt), content)) {
+    return e;
+  }
   Top().pos = gt + 1;
   if (IsEmpty(content)) return MessageError("Empty DTD tag");
 
@@ -561,7 +649,7 @@ XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
     rule = New<DTDNotation>();
     rule->Constructor(content);
   } else if (keyword.Equals("ENTITY")) {
-    if (XMLParseExceptionRef e = NewEntity(content, rule)) return e;
+    if (XMLParseExceptionRef e = NewEntity(content, value, rule)) return e;
   } else {
     return MessageError("Bad declaration name: '" + keyword + "'");
   }
@@ -570,9 +658,10 @@ XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
 
 // ---- After a declaration ----
 
-XMLParseExceptionRef DTDTextParser::NewEntity(const Tessel& content, DTDRuleRef& rule) {
+XMLParseExceptionRef DTDTextParser::NewEntity(const Tessel& content, const Tessel& value, DTDRuleRef& rule) {
   Ref<DTDEntity> entity = New<DTDEntity>(content);
-  if (entity->IsLoaded && !entity->IsExternal) entity->Data = DecodeCharacterReferences(entity->Data);
+  if (entity->IsLoaded && !entity->IsExternal)
+    entity->Data = DecodeCharacterReferences(value.IsNil() ? entity->Data : value);
   rule = entity;
   externalPending_ = entity->IsExternal;
   // Of two declarations of a general entity the first binds: the second is not filed.
@@ -629,7 +718,7 @@ void DTDTextParser::Bind(const Ref<DTDEntity>& entity) {
     entities_.try_emplace(entity->Name.ToString(),
                           ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr});
   else if (entity->IsExternal)
-    entities_.try_emplace(entity->Name.ToString(), ParameterEntity{Tessel::New(), false, entity});
+    entities_.try_emplace(entity->Name.ToString(), ParameterEntity{Tessel::New(), false, entity, true});
 }
 
 XMLParseExceptionRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword,

@@ -190,6 +190,7 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
       if (XMLParseExceptionRef e = RebuildXMLDocMapperData()) return e;
       LoadedInternalDocEntities = true;
     }
+    if (XMLParseExceptionRef e = CheckEntityRecursion()) return e;
 
     // The collection of each declared name, looked up by the element's stored name.
     DTDNameTable collectionOf;

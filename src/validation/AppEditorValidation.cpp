@@ -143,6 +143,23 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// The reason of a parse error in the text of an entity the document refers to: it names
+// the entity and where in its text the error lies (a note after a blank line stays last).
+void NameTheEntity(XMLParseException& e, const DTDEntity& entity) {
+  static constexpr std::string_view kScanPrefix = "Bad XML source; ";
+  std::string_view reason = e.Reason.IsNil() ? std::string_view() : e.Reason.View();
+  const std::size_t noteAt = std::min(reason.find("\r\r"), reason.size());
+  const std::string_view note = reason.substr(noteAt);
+  reason = reason.substr(0, noteAt);
+  if (StartsWith(reason, kScanPrefix)) reason.remove_prefix(kScanPrefix.size());
+  String out =
+      "The replacement text of entity '" + TextOf(entity.Name) + "' isn't well-formed: " + String(reason);
+  if (e.CharPos >= 0 && e.Line > 0)
+    out += " At byte " + std::to_string(e.CharPos) + ", line " + std::to_string(e.Line) + ", column " +
+           std::to_string(e.Column) + " of its text.";
+  e.Reason = Tessel(out + String(note));
+}
+
 XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
                                          const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
                                          Boolean dontAsk, const Ref<BetterEncoding>& encoding) {
@@ -230,7 +247,12 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
           MainDTD::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false, dontAsk));
     // An external entity the document refers to is read during the validation: a file
     // that can't be found is a problem with the DTD, as it is while the DTD is read.
-    if (validated && !error->Reason.Equals(kMissingEntityFile))
+    // An entity the document refers to that doesn't parse, or refers to itself, makes the
+    // document itself not well-formed.
+    if (validated && error->NotWellFormed) {
+      if (Ref<DTDEntity> entity = TryCast<DTDEntity>(error->ErrObj)) NameTheEntity(*error, *entity);
+      error->Prepend(Tessel(kBadlyFormed));
+    } else if (validated && !error->Reason.Equals(kMissingEntityFile))
       error->Prepend(Tessel(singleElement ? kInvalidSingle : kInvalid));
     else
       error->Prepend(Tessel(problem));

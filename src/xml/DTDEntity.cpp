@@ -173,6 +173,9 @@ XMLParseExceptionRef DTDEntity::AddToXMLDocMapper(const XMLEntitiesRef& map, Boo
     return refused;
   }
   map->AddEntityToMap(Name, expanded);
-  if (err) err->IsFromEntity = true;
+  if (err) {
+    err->IsFromEntity = true;
+    err->NotWellFormed = true;
+  }
   return err;
 }

@@ -94,6 +94,21 @@ std::size_t NameBreak(std::string_view s, bool nameToken = false);
 inline bool IsName(std::string_view s) { return NameBreak(s) == kNone; }
 inline bool IsNmtoken(std::string_view s) { return NameBreak(s, true) == kNone; }
 
+// VersionNum (26): "1." and one or more digits.
+inline bool IsVersionNum(std::string_view v) {
+  bool good = v.size() >= 3 && v[0] == '1' && v[1] == '.';
+  for (std::size_t i = 2; good && i < v.size(); ++i) good = v[i] >= '0' && v[i] <= '9';
+  return good;
+}
+// EncName (81): a Latin letter, then Latin letters, digits, '.', '_' and '-'.
+inline bool IsEncName(std::string_view v) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  bool good = !v.empty() && letter(v[0]);
+  for (std::size_t i = 1; good && i < v.size(); ++i)
+    good = letter(v[i]) || (v[i] >= '0' && v[i] <= '9') || v[i] == '.' || v[i] == '_' || v[i] == '-';
+  return good;
+}
+
 // The character a character reference's body names ("#65", "#x41": the bytes between "&" and
 // ";"); -1 when the body is no CharRef of production 66, 0 when it names a character that is
 // no Char (WFC Legal Character).

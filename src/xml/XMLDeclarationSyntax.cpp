@@ -30,6 +30,9 @@ const char kMsgEnumeration[] =
     "An attribute's list of values must read (token|token|...): unquoted names or name tokens joined by "
     "'|', none of them empty.";
 const char kMsgUnclosedLiteral[] = "A quoted value in the DTD didn't close.";
+const char kMsgTextDeclaration[] =
+    "The <?xml?> declaration that starts an external DTD or entity must read: optionally version=\"1.x\", "
+    "then encoding=\"name\", each value quoted and nothing else.";
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsMark(char c) { return c == '?' || c == '*' || c == '+'; }
@@ -194,6 +197,42 @@ Break AttlistDeclaration(std::string_view text, std::vector<std::pair<std::size_
     r.p = close + 1;
   }
   return r.failure;
+}
+
+Break TextDeclaration(std::string_view text) {
+  Reader r{text};
+  // One pseudo-attribute: S name Eq quoted value; value receives what is between the quotes.
+  auto attribute = [&](std::string_view name, std::string_view& value) {
+    const std::size_t start = r.p;
+    if (!r.White() || r.t.substr(r.p, name.size()) != name) {
+      r.p = start;
+      return false;
+    }
+    r.p += name.size();
+    r.White();
+    if (r.At() != '=') return r.Fail(kMsgTextDeclaration, r.p);
+    ++r.p;
+    r.White();
+    const char quote = r.At();
+    if (quote != '"' && quote != '\'') return r.Fail(kMsgTextDeclaration, r.p);
+    const std::size_t close = r.t.find(quote, r.p + 1);
+    if (close == std::string_view::npos) return r.Fail(kMsgTextDeclaration, r.p);
+    value = r.t.substr(r.p + 1, close - r.p - 1);
+    r.p = close + 1;
+    return true;
+  };
+  std::string_view value;
+  const std::size_t versionAt = r.p;
+  if (attribute("version", value) && !XMLCharClass::IsVersionNum(value))
+    return {versionAt, kMsgTextDeclaration};
+  if (r.failure.Found()) return r.failure;
+  const std::size_t encodingAt = r.p;
+  if (!attribute("encoding", value))
+    return r.failure.Found() ? r.failure : Break{encodingAt, kMsgTextDeclaration};
+  if (!XMLCharClass::IsEncName(value)) return {encodingAt, kMsgTextDeclaration};
+  r.White();
+  if (!r.End()) return {r.p, kMsgTextDeclaration};
+  return {kNone, nullptr};
 }
 
 }  // namespace XMLDeclarationSyntax

@@ -27,4 +27,8 @@ Break ElementDeclaration(std::string_view text);
 // defaults (optional) receives the offsets of the quotes around each default value.
 Break AttlistDeclaration(std::string_view text, std::vector<std::pair<std::size_t, std::size_t>>* defaults);
 
+// A text declaration, TextDecl (77): the text between "<?xml" and "?>" at the start of an
+// external DTD or entity.
+Break TextDeclaration(std::string_view text);
+
 }  // namespace XMLDeclarationSyntax

@@ -38,6 +38,7 @@ void XMLParseException::ClearData() {
   ErrCode = 0;
   ProgenyPos = -1;
   IsFromEntity = false;
+  NotWellFormed = false;
   Line = 0;
   Column = 0;
 }

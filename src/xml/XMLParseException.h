@@ -38,6 +38,9 @@ class XMLParseException : public RefObject, public RuntimeException, public Disp
   Integer ProgenyPos = -1;
   // XML lies in a tree parsed from an entity's replacement text.
   Boolean IsFromEntity = false;
+  // The error breaks well-formedness, though it was found while the document was checked
+  // against its DTD (in the text of an entity the document refers to).
+  Boolean NotWellFormed = false;
   // The object whose check produced Reason (kept by ClearData).
   Ref<RefObject> ErrObj;
   // The DTD rule whose check failed (kept by ClearData).

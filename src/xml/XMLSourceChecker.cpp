@@ -234,6 +234,29 @@ void XMLSourceChecker::EntityInAttribute(const std::string& name, Entity& entity
   entity.open = false;
 }
 
+// The replacement text of an internal parameter entity referenced between declarations
+// must itself be declarations, comments, processing instructions, references and white
+// space; what breaks there is reported at the reference.
+void XMLSourceChecker::EntityInSubset(Integer percent, Integer end) {
+  const std::string name(View(percent + 1, end - 1));
+  auto it = shared_->parameterEntities.find(name);
+  if (it == shared_->parameterEntities.end()) return;
+  Entity& entity = it->second;
+  if (entity.open) {
+    Note(Tessel("Entity '%" + name + ";' refers to itself, directly or through other entities."),
+         percent - 1);
+    return;
+  }
+  if (entity.external || entity.checkedContent) return;
+  entity.checkedContent = true;
+  entity.open = true;
+  const std::string text = ReplacementText(entity.literal);
+  XMLSourceChecker inner(*this, text.data(), static_cast<Integer>(text.size()), "%" + name + ";",
+                         percent - 1);
+  inner.Subset(1, static_cast<Integer>(text.size()));
+  entity.open = false;
+}
+
 // ---- Tags, comments, processing instructions ------------------------------------------
 
 Integer XMLSourceChecker::TagBytesFrom(Integer from, Integer to) {
@@ -339,17 +362,9 @@ void XMLSourceChecker::XmlDeclaration(Integer lt, Integer close) {
     next = which + 1;
     bool good = true;
     if (which == 0) {
-      // VersionNum (26): '1.' [0-9]+.
-      good = value.size() >= 3 && value[0] == '1' && value[1] == '.';
-      for (std::size_t i = 2; good && i < value.size(); ++i) good = value[i] >= '0' && value[i] <= '9';
+      good = XMLCharClass::IsVersionNum(value);
     } else if (which == 1) {
-      // EncName (81): [A-Za-z] ([A-Za-z0-9._] | '-')*.
-      good = !value.empty() && ((value[0] >= 'a' && value[0] <= 'z') || (value[0] >= 'A' && value[0] <= 'Z'));
-      for (std::size_t i = 1; good && i < value.size(); ++i) {
-        const char c = value[i];
-        good = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-               c == '_' || c == '-';
-      }
+      good = XMLCharClass::IsEncName(value);
     } else {
       good = value == "yes" || value == "no";
       if (value == "yes") shared_->standalone = true;
@@ -481,6 +496,7 @@ void XMLSourceChecker::Subset(Integer from, Integer to) {
       Integer e = NameAt(p + 1, to);
       if (e > to || At(e) != ';') return Note(kMsgSubsetText, p - 1);
       if (!shared_->standalone) shared_->allDeclared = false;
+      EntityInSubset(p, e);
       p = e + 1;
     } else if (c == '<' && p < to && At(p + 1) == '?') {
       const std::string_view rest = View(p, to);
@@ -495,7 +511,12 @@ void XMLSourceChecker::Subset(Integer from, Integer to) {
       Comment(p, p + 4 + static_cast<Integer>(close));
       p += 4 + static_cast<Integer>(close) + 3;
     } else if (c == '<' && p < to && At(p + 1) == '!') {
-      if (p + 2 <= to && At(p + 2) == '[') return Note(kMsgSubsetConditional, p - 1);
+      if (p + 2 <= to && At(p + 2) == '[') {
+        // The text of a parameter entity may hold conditional sections (they are read
+        // with the DTD); the internal subset itself may not.
+        if (parent_) return;
+        return Note(kMsgSubsetConditional, p - 1);
+      }
       p = MarkupDeclaration(p, to);
       if (p == 0) return;
     } else {
@@ -607,7 +628,7 @@ Integer XMLSourceChecker::EntityDeclaration(Integer p, Integer gt) {
   s = SkipWhite(s, gt - 1);
   if (s != gt) Note(kMsgEntityDecl, s - 1);
   // The first declaration binds.
-  if (!parameter) shared_->entities.try_emplace(name, std::move(entity));
+  (parameter ? shared_->parameterEntities : shared_->entities).try_emplace(name, std::move(entity));
   return gt;
 }
 

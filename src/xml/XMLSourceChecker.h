@@ -79,6 +79,7 @@ class XMLSourceChecker {
   // The tables a document's checker and the checkers of its entities share.
   struct Shared {
     std::unordered_map<std::string, Entity> entities;
+    std::unordered_map<std::string, Entity> parameterEntities;
     bool doctypeSeen = false;
     // The DTD holds no external subset nor parameter-entity reference (or the document
     // is standalone): every entity referenced must be declared in the internal subset.
@@ -100,6 +101,9 @@ class XMLSourceChecker {
   void ReferenceBody(std::string_view body, Integer amp, bool inAttribute);
   void EntityInContent(const std::string& name, Entity& entity, Integer amp);
   void EntityInAttribute(const std::string& name, Entity& entity, Integer amp);
+  // The parameter-entity reference between declarations whose "%" is at percent and name
+  // ends before end.
+  void EntityInSubset(Integer percent, Integer end);
   void XmlDeclaration(Integer lt, Integer close);
 
   // The internal subset and its declarations: each answers the position after what it read.

@@ -99,7 +99,9 @@ TEST_F(AttributeTest, ChecksValuesWithExactMessages) {
       {"p x CDATA #IMPLIED", {}, ""},
       {"p x CDATA 'd'", {}, ""},
       {"p x CDATA #FIXED 'v'", {}, ""},
-      {"p x CDATA #FIXED ''", {}, "{el} didn't contain the attribute 'x', which it should have."},
+      // Left out, a #FIXED attribute takes its default, the empty one too.
+      {"p x CDATA #FIXED ''", {}, ""},
+      {"p x CDATA #FIXED", {}, "{el} didn't contain the attribute 'x', which it should have."},
       {"p x CDATA #FIXED 'a'", {{"x", "a"}}, ""},
       // Values are compared as normalised: references replaced, and for every type but
       // CDATA white space collapsed.

@@ -3,6 +3,7 @@
 #include "ValidationTestSupport.h"
 #include "platform/runtime/RuntimeException.h"
 #include "text/BetterEncoding.h"
+#include "validation/ValidationEvents.h"
 
 using namespace validation_test;
 namespace AEM = AppEditorModule;
@@ -165,6 +166,125 @@ TEST_F(VerdictTest, BrokenExternalDTDIsADTDProblem) {
   EXPECT_EQ(v.rfind(AEM::kDTDProblem, 0), 0u) << v;
   EXPECT_EQ(last_->ErrCode, 3);
   EXPECT_FALSE(AEM::DTDCache);
+}
+
+// Documents judged with the files beside them (their DTD, the entities they declare), asked
+// by path as the command line and the document window ask.
+TEST_F(VerdictTest, DocumentsWithTheFilesBesideThem) {
+  struct FileCase {
+    const char* name;
+    std::vector<std::pair<String, String>> files;  // name, content: beside the document
+    String document;
+    String verdict;    // the verdict's start; "" for valid
+    const char* part;  // a part of the verdict; nil: not compared
+  };
+  const String decl = "<?xml version=\"1.0\"?>";
+  const String badly = AEM::kBadlyFormed, problem = AEM::kDTDProblem, invalid = AEM::kInvalid;
+  const String doc = decl + "<!DOCTYPE doc SYSTEM \"doc.dtd\"><doc>&e;</doc>";
+  const String a = decl + "<!DOCTYPE a SYSTEM \"a.dtd\"><a/>";
+  const FileCase cases[] = {
+      // An attribute left out takes its #FIXED default, the empty one too.
+      {"#FIXED empty default",
+       {},
+       decl + "<!DOCTYPE a [<!ELEMENT a EMPTY><!ATTLIST a x CDATA #FIXED ''>]><a/>",
+       "",
+       nullptr},
+      {"#FIXED default",
+       {},
+       decl + "<!DOCTYPE a [<!ELEMENT a EMPTY><!ATTLIST a x CDATA #FIXED 'v'>]><a/>",
+       "",
+       nullptr},
+      {"#REQUIRED",
+       {},
+       decl + "<!DOCTYPE a [<!ELEMENT a EMPTY><!ATTLIST a x CDATA #REQUIRED>]><a/>",
+       invalid,
+       "didn't contain the attribute 'x'"},
+      // The external subset holds declarations, sections, references and white space only.
+      {"text after a declaration",
+       {{"a.dtd", "<!ELEMENT a EMPTY>\nfoo\n"}},
+       a,
+       problem,
+       "Text outside the declarations: 'foo'."},
+      {"text from a parameter entity",
+       {{"a.dtd", "<!ENTITY % e \"junk\">\n%e;\n<!ELEMENT a EMPTY>\n"}},
+       a,
+       problem,
+       "Text outside the declarations: 'junk'."},
+      {"text declaration without an encoding",
+       {{"a.dtd", "<?xml version=\"1.0\"?>\n<!ELEMENT a EMPTY>\n"}},
+       a,
+       problem,
+       "must read: optionally version=\"1.x\", then encoding=\"name\""},
+      {"text declaration of an external parameter entity",
+       {{"a.dtd", "<!ENTITY % m SYSTEM \"m.ent\">\n%m;\n"}, {"m.ent", "<?xml?><!ELEMENT a EMPTY>"}},
+       a,
+       problem,
+       "must read"},
+      {"what the external subset may hold",
+       {{"a.dtd",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!ENTITY % m SYSTEM \"m.ent\">\n%m; %unknown;\n"
+         "<![INCLUDE[ <![IGNORE[ junk ]]> <!-- c --> ]]>\n<?pi x?>\n"},
+        {"m.ent", "<?xml encoding='UTF-8'?>\n<!ELEMENT a EMPTY>"}},
+       a,
+       "",
+       nullptr},
+      // A quote that a parameter entity brings into an entity's value doesn't end it.
+      {"quotes from a parameter entity",
+       {{"doc.dtd",
+         "<!ELEMENT doc ANY><!ELEMENT b ANY>\n<!ENTITY % pe 'say \"hi\"'>\n<!ENTITY e \"<b>%pe;</b>\">\n"}},
+       doc,
+       "",
+       nullptr},
+      // Entities the document refers to must parse and may not refer to themselves.
+      {"external entity referring to itself",
+       {{"F.ent", "<ent>&e;</ent>"}},
+       decl +
+           "<!DOCTYPE doc [<!ELEMENT doc ANY><!ELEMENT ent ANY><!ENTITY e SYSTEM \"F.ent\">]><doc>&e;</doc>",
+       badly,
+       "Entity 'e' refers to itself, directly or through other entities."},
+      {"entities of the external subset referring to each other",
+       {{"doc.dtd", "<!ELEMENT doc ANY><!ENTITY e \"&b;\"><!ENTITY b \"x&e;\">"}},
+       doc,
+       badly,
+       "' refers to itself, directly or through other entities."},
+      {"external entities referring to each other without a loop",
+       {{"doc.dtd", "<!ELEMENT doc ANY><!ELEMENT i ANY><!ENTITY e SYSTEM \"e.ent\"><!ENTITY i \"<i/>\">"},
+        {"e.ent", "&i;&i;"}},
+       doc,
+       "",
+       nullptr},
+      {"external entity that doesn't parse",
+       {{"J.ent", "x<![CDATA["}},
+       decl + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ENTITY j SYSTEM \"J.ent\">]><doc>&j;</doc>",
+       badly,
+       "The replacement text of entity 'j' isn't well-formed: Tag didn't close. At byte 1, line 1, column 2 "
+       "of "
+       "its text."},
+      {"entity of the external subset that doesn't parse",
+       {{"doc.dtd", "<!ELEMENT doc ANY><!ENTITY e \"<a>\">"}},
+       doc,
+       badly,
+       "The replacement text of entity 'e' isn't well-formed: Tag 'a' doesn't have Close-tag."},
+  };
+  int folder = 0;
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case in a folder of its own: no DTD of an earlier case is taken from the cache.
+    const String dir = "docs/" + std::to_string(++folder) + "/";
+    for (const auto& [name, text] : c.files) Write(dir + name, text);
+    Ref<AppleEvent> event = New<AppleEvent>();
+    event->HasTextParam = true;
+    event->TextParam = Write(dir + "doc.xml", c.document)->NativePath();
+    const String verdict = ValidationEvents::Reply("vlfp", event);
+    if (c.verdict.empty()) {
+      EXPECT_EQ(verdict, "");
+      continue;
+    }
+    EXPECT_EQ(verdict.rfind(c.verdict, 0), 0u) << verdict;
+    if (c.part) {
+      EXPECT_NE(verdict.find(c.part), String::npos) << verdict;
+    }
+  }
 }
 
 TEST_F(VerdictTest, XHTMLDocumentsAgainstTheW3CDTDs) {

@@ -94,6 +94,12 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
       {"PE reference in an entity value",
        kDecl + "<!DOCTYPE doc [<!ENTITY % p \"x\"><!ENTITY e \"%p;\">]><doc/>", "Parameter-entity references",
        -1},
+      // WFC: PE Between Declarations
+      {"PE reference bringing text between declarations",
+       kDecl + "<!DOCTYPE a [<!ENTITY % e \"junk\"> %e; <!ELEMENT a EMPTY>]><a/>",
+       "The replacement text of entity '%e;' isn't well-formed: The internal subset may only hold", 55},
+      {"PE reference bringing half a declaration",
+       kDecl + "<!DOCTYPE a [<!ENTITY % e \"<!ELEMENT a\"> %e; EMPTY>]><a/>", "entity '%e;'", 62},
       // WFC: Entity Declared
       {"no DTD", kDecl + "<doc>&undeclared;</doc>",
        "Entity 'undeclared' is referenced, but the document has no DTD", 26},
@@ -151,6 +157,11 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
        kDecl + "<!DOCTYPE doc SYSTEM \"doc.dtd\"><doc>&e;</doc>", nullptr, -1},
       {"PE reference between declarations",
        kDecl + "<!DOCTYPE doc [<!ENTITY % p \"\"> %p; <!-- c --><?pi x?>]><doc>&e;</doc>", nullptr, -1},
+      {"PE reference bringing declarations and sections",
+       kDecl +
+           "<!DOCTYPE doc [<!ENTITY % p '<!ENTITY e \"x\"><!-- c --><![INCLUDE[<!ELEMENT doc ANY>]]>'> %p;]>"
+           "<doc/>",
+       nullptr, -1},
       {"public notation", kDecl + "<!DOCTYPE doc [<!NOTATION n PUBLIC \"-//A//B\">]><doc/>", nullptr, -1},
       {"> in attribute values", kDecl + "<doc a=\"x > y\" b='>'><e c=\"->\"/></doc>", nullptr, -1},
       {"comment with single hyphens", kDecl + "<doc><!-- a - b -> c --></doc>", nullptr, -1},
