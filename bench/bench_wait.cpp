@@ -11,6 +11,15 @@
 //   the environment says otherwise);
 // - KeyValidate/N: the same with validation after each change on (the program's default
 //   period of one second: the run itself comes after a pause, not in the key);
+// - Pauses/N/V: a person's typing on page N, with validation after each change (V 1) or
+//   without: bursts of four keys into the middle of the text, each followed by a pause of
+//   0.6 to 1.5 s. The pause is not slept: the work it brings is run at once (the typing
+//   pause's snapshot, and with V the validation run when the pause reaches its period), and
+//   "idle_ms" (median) and "idle_worst_ms" time it until the program is idle again.
+//   "key_ms"/"key_worst_ms" time the first key after each pause; "key_in_run_ms"/"..._worst"
+//   the wait of a key pressed as the validation run starts (queued before it: handled at the
+//   run's first yield, or after it); "rss_open_mb" and "rss_typed_mb" are the resident size
+//   with the source shown, before and after the typing;
 // - LongLine/N: a page of N hundred KB on one line opened as source text and painted, then
 //   one key typed in the middle of the line.
 #include <benchmark/benchmark.h>
@@ -204,6 +213,81 @@ void TypeKeys(benchmark::State& state, bool validate) {
 void BM_Key(benchmark::State& state) { TypeKeys(state, false); }
 void BM_KeyValidate(benchmark::State& state) { TypeKeys(state, true); }
 
+// Stamps the time a key press reaches the widget.
+class KeyStamp : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && !seen) {
+      seen = true;
+      at = std::chrono::steady_clock::now();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  bool seen = false;
+  std::chrono::steady_clock::time_point at;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+void BM_Pauses(benchmark::State& state) {
+  EnsureApp();
+  const bool validate = state.range(1) != 0;
+  Ref<WinXHTMLEditor> w = OpenPage(Page(static_cast<int>(state.range(0))));
+  w->SetValidateChange(validate);
+  w->FlipMode();
+  Settle(w);
+  w->efMain->SetSelStart(w->efMain->Length() / 2);
+  Settle(w);
+  TrimHeap();
+  const double rssOpen = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
+  const int pausesMs[] = {600, 900, 1200, 1500};
+  std::vector<double> idle, keys, inRun;
+  QWidget* target = w->efMain->Widget();
+  for (auto _ : state) {
+    for (int burst = 0; burst < 12; ++burst) {
+      for (int k = 0; k < 4; ++k) {
+        const double t = Timed([&] { TypeKey(w, static_cast<char>('a' + (burst + k) % 26)); });
+        if (k == 0 && burst > 0) keys.push_back(t * 1e3);
+      }
+      // The pause: what would run in it, at once.
+      const bool runs = validate && pausesMs[burst % 4] >= AppEditorModule::SourceValPeriod &&
+                        w->tmSourceValidate->Mode() != Timer::kModeOff;
+      KeyStamp stamp;
+      if (runs) {
+        target->installEventFilter(&stamp);
+        QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
+      }
+      const auto start = std::chrono::steady_clock::now();
+      if (w->efMain->SnapshotPending()) w->efMain->AddToCache();
+      if (runs) w->tmSourceValidate->onAction();
+      QApplication::processEvents();
+      const auto end = std::chrono::steady_clock::now();
+      idle.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      if (runs) {
+        target->removeEventFilter(&stamp);
+        inRun.push_back(
+            std::chrono::duration<double, std::milli>((stamp.seen ? stamp.at : end) - start).count());
+      }
+    }
+    state.SetIterationTime(Median(idle) / 1e3);
+  }
+  state.counters["idle_ms"] = Median(idle);
+  state.counters["idle_worst_ms"] = Worst(idle);
+  state.counters["key_ms"] = Median(keys);
+  state.counters["key_worst_ms"] = Worst(keys);
+  if (validate) {
+    state.counters["key_in_run_ms"] = Median(inRun);
+    state.counters["key_in_run_worst_ms"] = Worst(inRun);
+  }
+  state.counters["rss_open_mb"] = rssOpen;
+  state.counters["rss_typed_mb"] = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
+  Close(w);
+}
+
 void BM_LongLine(benchmark::State& state) {
   EnsureApp();
   const std::filesystem::path& path = LongLinePage(static_cast<int>(state.range(0)));
@@ -224,6 +308,14 @@ BENCHMARK(BM_ToSource)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmar
 BENCHMARK(BM_ToTree)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Key)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KeyValidate)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Pauses)
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Args({50, 0})
+    ->Args({50, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_LongLine)->Arg(9)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
