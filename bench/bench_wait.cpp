@@ -18,8 +18,10 @@
 //   "idle_ms" (median) and "idle_worst_ms" time it until the program is idle again.
 //   "key_ms"/"key_worst_ms" time the first key after each pause; "key_in_run_ms"/"..._worst"
 //   the wait of a key pressed as the validation run starts (queued before it: handled at the
-//   run's first yield, or after it); "rss_open_mb" and "rss_typed_mb" are the resident size
-//   with the source shown, before and after the typing;
+//   run's first yield, or after it); "stretch_ms"/"stretch_worst_ms" the longest time a run
+//   kept the event loop waiting (between its yields, or before the first or after the last),
+//   the longest wait of a key pressed at any moment of it; "rss_open_mb" and "rss_typed_mb"
+//   are the resident size with the source shown, before and after the typing;
 // - LongLine/N: a page of N hundred KB on one line opened as source text and painted, then
 //   one key typed in the middle of the line.
 #include <benchmark/benchmark.h>
@@ -45,6 +47,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/FolderItem.h"
+#include "platform/runtime/RuntimeHost.h"
 #include "platform/tessel/SmallBlocks.h"
 #include "text/BetterEncodingStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
@@ -227,6 +230,35 @@ class KeyStamp : public QObject {
   std::chrono::steady_clock::time_point at;
 };
 
+// Times the stretches between the event loop's turns during a validation run.
+class StretchHost : public RuntimeHost {
+ public:
+  StretchHost() : previous_(InstallRuntimeHost(this)), last_(std::chrono::steady_clock::now()) {}
+  ~StretchHost() override { InstallRuntimeHost(previous_); }
+  void Beep() override { previous_->Beep(); }
+  void MsgBox(const String& message) override { previous_->MsgBox(message); }
+  void SetAutoWaitCursor(bool enabled) override { previous_->SetAutoWaitCursor(enabled); }
+  void Yield() override {
+    Mark();
+    previous_->Yield();
+    last_ = std::chrono::steady_clock::now();
+  }
+  // The longest stretch so far, the one under way counted.
+  double Longest() {
+    Mark();
+    return longest_;
+  }
+
+ private:
+  void Mark() {
+    const std::chrono::duration<double, std::milli> now = std::chrono::steady_clock::now() - last_;
+    longest_ = std::max(longest_, now.count());
+  }
+  RuntimeHost* previous_;
+  std::chrono::steady_clock::time_point last_;
+  double longest_ = 0;
+};
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -245,7 +277,7 @@ void BM_Pauses(benchmark::State& state) {
   TrimHeap();
   const double rssOpen = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
   const int pausesMs[] = {600, 900, 1200, 1500};
-  std::vector<double> idle, keys, inRun;
+  std::vector<double> idle, keys, inRun, stretches;
   QWidget* target = w->efMain->Widget();
   for (auto _ : state) {
     for (int burst = 0; burst < 12; ++burst) {
@@ -263,7 +295,11 @@ void BM_Pauses(benchmark::State& state) {
       }
       const auto start = std::chrono::steady_clock::now();
       if (w->efMain->SnapshotPending()) w->efMain->AddToCache();
-      if (runs) w->tmSourceValidate->onAction();
+      if (runs) {
+        StretchHost host;
+        w->tmSourceValidate->onAction();
+        stretches.push_back(host.Longest());
+      }
       QApplication::processEvents();
       const auto end = std::chrono::steady_clock::now();
       idle.push_back(std::chrono::duration<double, std::milli>(end - start).count());
@@ -282,6 +318,8 @@ void BM_Pauses(benchmark::State& state) {
   if (validate) {
     state.counters["key_in_run_ms"] = Median(inRun);
     state.counters["key_in_run_worst_ms"] = Worst(inRun);
+    state.counters["stretch_ms"] = Median(stretches);
+    state.counters["stretch_worst_ms"] = Worst(stretches);
   }
   state.counters["rss_open_mb"] = rssOpen;
   state.counters["rss_typed_mb"] = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;

@@ -269,6 +269,9 @@ void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
           sourceRunCancelled_ = true;
           return;
         }
+        // The text's verdict is in: the typing timer stops before it is shown, so that it never
+        // judges the same text again from a yield of the showing.
+        if (pValidatedBySourceTimer) tmSourceValidate->SetMode(Timer::kModeOff);
         if (err && err->CharPos >= 0)
           err->CharPos = ShownPosition(judged.View(), efMain->ByteLength(), err->CharPos);
         if (err) err->XML = nullptr;
@@ -468,14 +471,16 @@ void WinXHTMLEditor::mOpenDocDTD() {
 
 Boolean WinXHTMLEditor::SelectSourceError(const XMLParseExceptionRef& err) {
   if (!err || err->CharPos < 0) return false;
-  const String text = efMain->Text();
+  // The newest snapshot, when it is the text: not read back from the field.
+  const Tessel text = efMain->CurrentText();
+  const std::string_view bytes = text.View();
   const auto from = static_cast<std::size_t>(err->CharPos);
-  if (from > text.size()) return false;
-  std::size_t end = text.find_first_of("\r\n", from);
-  if (end == String::npos) end = text.size();
+  if (from > bytes.size()) return false;
+  std::size_t end = bytes.find_first_of("\r\n", from);
+  if (end == std::string_view::npos) end = bytes.size();
   Integer start = err->CharPos;
   Integer length = std::min<Integer>(static_cast<Integer>(end - from), kMaxErrorSelection);
-  AppEditorModule::ByteToU8Pos(Tessel(text), start, length);
+  AppEditorModule::ByteToU8Pos(text, start, length);
   efMain->CPFlashSelChange(start, length, 2);
   return true;
 }

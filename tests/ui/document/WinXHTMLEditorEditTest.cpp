@@ -369,6 +369,43 @@ TEST_F(EditTest, ATimerRunThatWasStoppedLeavesNoVerdictAndTheNextRunGivesTheText
   ToolBar::Uninstall();
 }
 
+TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShown) {
+  // The bad text flashes, letting the event loop run: a timer still on would judge the same
+  // text again from there.
+  RecordingShell shell;
+  Write("f.xml", kValid);
+  Ref<WinXHTMLEditor> w = Open("f.xml");
+  ASSERT_TRUE(w);
+  w->FlipMode();
+  AppEditorModule::SourceValPeriod = 1000;
+  w->SetValidateChange(true);
+  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("</a>")));
+  w->efMain->SetSelText("<q");
+  class Watch : public RuntimeHost {
+   public:
+    explicit Watch(std::function<void()> look)
+        : look_(std::move(look)), previous_(InstallRuntimeHost(this)) {}
+    ~Watch() override { InstallRuntimeHost(previous_); }
+    void Yield() override { look_(); }
+
+   private:
+    std::function<void()> look_;
+    RuntimeHost* previous_;
+  };
+  int yieldsAfterVerdict = 0, timerOn = 0;
+  {
+    Watch watch([&] {
+      if (shell.sounds.empty()) return;
+      ++yieldsAfterVerdict;
+      if (w->tmSourceValidate->Mode() != Timer::kModeOff) ++timerOn;
+    });
+    w->SourceValidateAfterChange();
+  }
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+  EXPECT_GT(yieldsAfterVerdict, 0);
+  EXPECT_EQ(timerOn, 0);
+}
+
 // What the tips line and the cursor show while the validation looks at the cancel keys.
 class StatusProbe : public DTDKeyboardHost, public AppShellHost {
  public:
