@@ -21,7 +21,11 @@
 //   run's first yield, or after it); "stretch_ms"/"stretch_worst_ms" the longest time a run
 //   kept the event loop waiting (between its yields, or before the first or after the last),
 //   the longest wait of a key pressed at any moment of it; "rss_open_mb" and "rss_typed_mb"
-//   are the resident size with the source shown, before and after the typing;
+//   are the resident size with the source shown, before and after the typing (the heap's
+//   free blocks given back first);
+// - Batch/F/R: F small documents of a folder validated by the batch window (R 1: with a report
+//   file chosen), from its button to the end of the run, the event loop turning as in the
+//   program; "x_bare", its ratio to the same run of the validator without a window;
 // - LongLine/N: a page of N hundred KB on one line opened as source text and painted, then
 //   one key typed in the middle of the line.
 #include <benchmark/benchmark.h>
@@ -32,10 +36,12 @@
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,11 +52,14 @@
 #include "app/MainCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Thread.h"
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/tessel/SmallBlocks.h"
 #include "text/BetterEncodingStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "validation/ValidatorThread.h"
+#include "validation/WinBatchValidate.h"
 #include "xml/XML_Constants.h"
 
 namespace {
@@ -322,8 +331,66 @@ void BM_Pauses(benchmark::State& state) {
     state.counters["stretch_worst_ms"] = Worst(stretches);
   }
   state.counters["rss_open_mb"] = rssOpen;
+  TrimHeap();
   state.counters["rss_typed_mb"] = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
   Close(w);
+}
+
+// A folder of files small documents that name the DTD beside them (a few hundred rules, as a
+// real one has).
+const std::filesystem::path& SmallDocuments(int files) {
+  static std::map<int, std::filesystem::path> made;
+  auto it = made.find(files);
+  if (it != made.end()) return it->second;
+  const std::filesystem::path folder = Folder() / ("small" + std::to_string(files));
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream dtd(folder / "small.dtd", std::ios::binary);
+    dtd << "<!ELEMENT a (b|e0)*>\n<!ELEMENT b (#PCDATA)>\n<!ATTLIST b id ID #IMPLIED class CDATA #IMPLIED>\n";
+    for (int i = 0; i < 300; ++i)
+      dtd << "<!ELEMENT e" << i << " (#PCDATA|b)*>\n<!ATTLIST e" << i
+          << " kind (x|y|z) \"x\" note CDATA #IMPLIED>\n";
+  }
+  for (int i = 0; i < files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "s%05d.xml", i);
+    std::ofstream(folder / name, std::ios::binary)
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"small.dtd\">\n<a><b id=\"n" << i
+        << "\">text</b><e0 kind=\"y\">more <b>words</b></e0></a>\n";
+  }
+  return made.emplace(files, folder).first->second;
+}
+
+// Turns the event loop until the validator's run has ended.
+void RunBatch(ValidatorThread& v, const std::function<void()>& start) {
+  start();
+  while (v.Busy) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void BM_Batch(benchmark::State& state) {
+  EnsureApp();
+  const Ref<FolderItem> folder = New<FolderItem>(SmallDocuments(static_cast<int>(state.range(0))).string());
+  const bool report = state.range(1) != 0;
+  const Ref<FolderItem> reportFile = New<FolderItem>((Folder() / "batch-report.txt").string());
+  Ref<ValidatorThread> bare = New<ValidatorThread>(nullptr);
+  bare->XMLFolder = folder;
+  bare->DontAskForResources = true;
+  if (report) bare->SetOutPutFile(reportFile);
+  Ref<WinBatchValidate> w = WinBatchValidate::Get();
+  w->Show();
+  w->UseXMLFolder(folder);
+  w->Val->DontAskForResources = true;
+  if (report) w->UseOutPutFile(reportFile);
+  double window = 0, alone = 0;
+  for (auto _ : state) {
+    window = Timed([&] { RunBatch(*w->Val, [&] { w->pbValidate->Push(); }); });
+    alone = Timed([&] { RunBatch(*bare, [&] { bare->CallRun(); }); });
+    state.SetIterationTime(window);
+  }
+  state.counters["x_bare"] = window / alone;
+  state.counters["bare_ms"] = alone * 1e3;
+  w->Close();
+  QApplication::processEvents();
 }
 
 void BM_LongLine(benchmark::State& state) {
@@ -354,6 +421,12 @@ BENCHMARK(BM_Pauses)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_Batch)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_LongLine)->Arg(9)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
