@@ -25,7 +25,8 @@
 //   free blocks given back first);
 // - Batch/F/R: F small documents of a folder validated by the batch window (R 1: with a report
 //   file chosen), from its button to the end of the run, the event loop turning as in the
-//   program; "x_bare", its ratio to the same run of the validator without a window;
+//   program; "x_bare", its ratio to the same run of the validator without a window, and
+//   "x_line", to the command line's work for the same files (each read and judged);
 // - LongLine/N: a page of N hundred KB on one line opened as source text and painted, then
 //   one key typed in the middle of the line.
 #include <benchmark/benchmark.h>
@@ -57,7 +58,9 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/tessel/SmallBlocks.h"
 #include "text/BetterEncodingStuff.h"
+#include "text/FolderStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "validation/ValidationEvents.h"
 #include "validation/ValidatorThread.h"
 #include "validation/WinBatchValidate.h"
 #include "xml/XML_Constants.h"
@@ -198,15 +201,21 @@ void BM_ToTree(benchmark::State& state) {
   Close(w);
 }
 
-void TypeKeys(benchmark::State& state, bool validate) {
+// Page N opened and shown as source text, with the insertion point in the middle of the text,
+// as a person editing would have it.
+Ref<WinXHTMLEditor> OpenAsSource(int megabytes, bool validate) {
   EnsureApp();
-  Ref<WinXHTMLEditor> w = OpenPage(Page(static_cast<int>(state.range(0))));
+  Ref<WinXHTMLEditor> w = OpenPage(Page(megabytes));
   w->SetValidateChange(validate);
   w->FlipMode();
   Settle(w);
-  // Into the middle of the text, as a person editing would.
   w->efMain->SetSelStart(w->efMain->Length() / 2);
   Settle(w);
+  return w;
+}
+
+void TypeKeys(benchmark::State& state, bool validate) {
+  Ref<WinXHTMLEditor> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
   std::vector<double> times;
   for (auto _ : state) {
     const int keys = Keys();
@@ -275,14 +284,8 @@ double Median(std::vector<double> v) {
 double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
 void BM_Pauses(benchmark::State& state) {
-  EnsureApp();
   const bool validate = state.range(1) != 0;
-  Ref<WinXHTMLEditor> w = OpenPage(Page(static_cast<int>(state.range(0))));
-  w->SetValidateChange(validate);
-  w->FlipMode();
-  Settle(w);
-  w->efMain->SetSelStart(w->efMain->Length() / 2);
-  Settle(w);
+  Ref<WinXHTMLEditor> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
   TrimHeap();
   const double rssOpen = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
   const int pausesMs[] = {600, 900, 1200, 1500};
@@ -381,14 +384,27 @@ void BM_Batch(benchmark::State& state) {
   w->UseXMLFolder(folder);
   w->Val->DontAskForResources = true;
   if (report) w->UseOutPutFile(reportFile);
-  double window = 0, alone = 0;
+  std::vector<Ref<FolderItem>> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(SmallDocuments(static_cast<int>(state.range(0)))))
+    if (entry.path().extension() == ".xml") files.push_back(New<FolderItem>(entry.path().string()));
+  double window = 0, alone = 0, line = 0;
   for (auto _ : state) {
     window = Timed([&] { RunBatch(*w->Val, [&] { w->pbValidate->Push(); }); });
     alone = Timed([&] { RunBatch(*bare, [&] { bare->CallRun(); }); });
+    line = Timed([&] {
+      for (const Ref<FolderItem>& file : files) {
+        Ref<BetterEncoding> encoding;
+        XMLParseExceptionRef error;
+        const Tessel text = FolderStuff::ReadDocumentText(file, encoding, error);
+        if (!error) ValidationEvents::SourceVerdict(text, file, encoding, true);
+      }
+    });
     state.SetIterationTime(window);
   }
   state.counters["x_bare"] = window / alone;
-  state.counters["bare_ms"] = alone * 1e3;
+  state.counters["x_line"] = window / line;
+  state.counters["line_ms"] = line * 1e3;
   w->Close();
   QApplication::processEvents();
 }

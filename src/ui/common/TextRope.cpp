@@ -60,14 +60,7 @@ TextRope::Place TextRope::Locate(Integer pos) const {
 
 String TextRope::Read(Integer start, Integer end) const {
   String out;
-  if (end <= start) return out;
-  const Place a = Locate(start), b = Locate(end);
-  for (std::size_t i = a.piece; i < pieces_.size() && i <= b.piece; ++i) {
-    const std::string_view v = pieces_[i].View();
-    const std::size_t from = i == a.piece ? a.byte : 0;
-    const std::size_t to = i == b.piece ? b.byte : v.size();
-    out.append(v.substr(from, to - from));
-  }
+  EachPieceIn(start, end, [&](std::string_view v) { out.append(v); });
   return out;
 }
 

@@ -24,6 +24,17 @@ class TextRope {
   Tessel Flat();
   // The value given to Reset, while nothing was replaced since; nil otherwise.
   Tessel Whole() const;
+  // Calls f with the bytes of the characters [start, end), piece by piece, in order.
+  template <class F>
+  void EachPieceIn(Integer start, Integer end, F&& f) const {
+    if (end <= start) return;
+    const Place a = Locate(start), b = Locate(end);
+    for (std::size_t i = a.piece; i < pieces_.size() && i <= b.piece; ++i) {
+      const std::string_view v = pieces_[i].View();
+      const std::size_t from = i == a.piece ? a.byte : 0, to = i == b.piece ? b.byte : v.size();
+      if (to > from) f(v.substr(from, to - from));
+    }
+  }
   // Calls f with the text's bytes, piece by piece, in order.
   template <class F>
   void EachPiece(F&& f) const {

@@ -166,6 +166,24 @@ Tessel editfield2::CurrentText() {
   return Tessel(Text());
 }
 
+bool editfield2::TextEquals(std::string_view bytes) {
+  if (snapshots_ == 0) return Text() == bytes;
+  const ChangedSpan span = ChangedSinceMark();
+  const Integer start = span.any ? span.start : newest_.Chars();
+  const Integer oldEnd = span.any ? newest_.Chars() - (Length() - span.end) : newest_.Chars();
+  if (oldEnd < start) return Text() == bytes;
+  std::size_t at = 0;
+  bool same = true;
+  const auto compare = [&](std::string_view part) {
+    same = same && bytes.substr(at, part.size()) == part;
+    at += part.size();
+  };
+  newest_.EachPieceIn(0, start, compare);
+  if (span.any) compare(Mid(span.start, span.end - span.start));
+  newest_.EachPieceIn(oldEnd, newest_.Chars(), compare);
+  return same && at == bytes.size();
+}
+
 bool editfield2::NewestText(TextRope& text) {
   if (snapshots_ == 0 || ChangedSinceMark().any) return false;
   text = newest_;

@@ -52,6 +52,9 @@ class editfield2 : public EditField, public UpdatableFont, public DisposableObje
   // The field's text as Text() reads it; the newest snapshot (not read back from the field)
   // while the text has not changed since it was taken.
   Tessel CurrentText();
+  // Whether the field's text is these bytes (as Text() reads it): compared in place, from the
+  // newest snapshot and the part changed since, without reading the whole text back.
+  bool TextEquals(std::string_view bytes);
   // The field's text as the newest snapshot holds it, when the text has not changed since it
   // was taken: its pieces shared, not copied. False otherwise.
   bool NewestText(TextRope& text);

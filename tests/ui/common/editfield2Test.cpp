@@ -405,6 +405,11 @@ TEST_F(EditField2Test, UndoAndRedoWalkEveryKindOfChangeBackAndForth) {
   EXPECT_EQ(f->Text(), texts[texts.size() - 2]);
   f->UndoMe(false);
   EXPECT_EQ(f->Text(), texts.back());
+  // The text compared in place, also with typing that waits for its snapshot.
+  f->SetSelStart(3);
+  commontest::Type(f, "z");
+  for (const String& other : {f->Text(), texts.back(), f->Text() + " ", f->Text().substr(1)})
+    EXPECT_EQ(f->TextEquals(other), other == f->Text());
 }
 
 }  // namespace
