@@ -37,6 +37,17 @@ class EditTest : public DocumentTest {
       if (child->Text.ToString() == "a") return child;
     return nullptr;
   }
+  // A valid document with its DTD opened as source text, validated after changes by the
+  // typing timer (one second).
+  Ref<WinXHTMLEditor> OpenSourceValidating(const std::string& name) {
+    Write(name, kValid);
+    Ref<WinXHTMLEditor> w = Open(name);
+    if (!w) return w;
+    w->FlipMode();
+    AppEditorModule::SourceValPeriod = 1000;
+    w->SetValidateChange(true);
+    return w;
+  }
   // Inserts a new empty element "c" at the first row: one tree change.
   static void InsertC(const Ref<WinXHTMLEditor>& w) {
     XML_ElementRef list = New<XML_Element>();
@@ -373,12 +384,8 @@ TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShown) {
   // The bad text flashes, letting the event loop run: a timer still on would judge the same
   // text again from there.
   RecordingShell shell;
-  Write("f.xml", kValid);
-  Ref<WinXHTMLEditor> w = Open("f.xml");
+  Ref<WinXHTMLEditor> w = OpenSourceValidating("f.xml");
   ASSERT_TRUE(w);
-  w->FlipMode();
-  AppEditorModule::SourceValPeriod = 1000;
-  w->SetValidateChange(true);
   w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("</a>")));
   w->efMain->SetSelText("<q");
   class Watch : public RuntimeHost {
@@ -494,12 +501,8 @@ TEST_F(EditTest, SourceEditsAreOneTreeStepAndUndoingThemAllLeavesTheDocumentUnmo
 TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineWithTheBadTextSelected) {
   ToolBar::Install();
   RecordingShell shell;
-  Write("t.xml", kValid);
-  Ref<WinXHTMLEditor> w = Open("t.xml");
+  Ref<WinXHTMLEditor> w = OpenSourceValidating("t.xml");
   ASSERT_TRUE(w);
-  w->FlipMode();
-  AppEditorModule::SourceValPeriod = 1000;
-  w->SetValidateChange(true);
   const int shown = shell.shown;
   w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("</a>")));
   w->efMain->SetSelText("<q");
