@@ -11,6 +11,22 @@
 //   the environment says otherwise);
 // - KeyValidate/N: the same with validation after each change on (the program's default
 //   period of one second: the run itself comes after a pause, not in the key);
+// - Pauses/N/V: a person's typing on page N, with validation after each change (V 1) or
+//   without: bursts of four keys into the middle of the text, each followed by a pause of
+//   0.6 to 1.5 s. The pause is not slept: the work it brings is run at once (the typing
+//   pause's snapshot, and with V the validation run when the pause reaches its period), and
+//   "idle_ms" (median) and "idle_worst_ms" time it until the program is idle again.
+//   "key_ms"/"key_worst_ms" time the first key after each pause; "key_in_run_ms"/"..._worst"
+//   the wait of a key pressed as the validation run starts (queued before it: handled at the
+//   run's first yield, or after it); "stretch_ms"/"stretch_worst_ms" the longest time a run
+//   kept the event loop waiting (between its yields, or before the first or after the last),
+//   the longest wait of a key pressed at any moment of it; "rss_open_mb" and "rss_typed_mb"
+//   are the resident size with the source shown, before and after the typing (the heap's
+//   free blocks given back first);
+// - Batch/F/R: F small documents of a folder validated by the batch window (R 1: with a report
+//   file chosen), from its button to the end of the run, the event loop turning as in the
+//   program; "x_bare", its ratio to the same run of the validator without a window, and
+//   "x_line", to the command line's work for the same files (each read and judged);
 // - LongLine/N: a page of N hundred KB on one line opened as source text and painted, then
 //   one key typed in the middle of the line.
 #include <benchmark/benchmark.h>
@@ -21,10 +37,12 @@
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,10 +53,16 @@
 #include "app/MainCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Thread.h"
 #include "platform/runtime/FolderItem.h"
+#include "platform/runtime/RuntimeHost.h"
 #include "platform/tessel/SmallBlocks.h"
 #include "text/BetterEncodingStuff.h"
+#include "text/FolderStuff.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "validation/ValidationEvents.h"
+#include "validation/ValidatorThread.h"
+#include "validation/WinBatchValidate.h"
 #include "xml/XML_Constants.h"
 
 namespace {
@@ -177,15 +201,21 @@ void BM_ToTree(benchmark::State& state) {
   Close(w);
 }
 
-void TypeKeys(benchmark::State& state, bool validate) {
+// Page N opened and shown as source text, with the insertion point in the middle of the text,
+// as a person editing would have it.
+Ref<WinXHTMLEditor> OpenAsSource(int megabytes, bool validate) {
   EnsureApp();
-  Ref<WinXHTMLEditor> w = OpenPage(Page(static_cast<int>(state.range(0))));
+  Ref<WinXHTMLEditor> w = OpenPage(Page(megabytes));
   w->SetValidateChange(validate);
   w->FlipMode();
   Settle(w);
-  // Into the middle of the text, as a person editing would.
   w->efMain->SetSelStart(w->efMain->Length() / 2);
   Settle(w);
+  return w;
+}
+
+void TypeKeys(benchmark::State& state, bool validate) {
+  Ref<WinXHTMLEditor> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
   std::vector<double> times;
   for (auto _ : state) {
     const int keys = Keys();
@@ -203,6 +233,181 @@ void TypeKeys(benchmark::State& state, bool validate) {
 
 void BM_Key(benchmark::State& state) { TypeKeys(state, false); }
 void BM_KeyValidate(benchmark::State& state) { TypeKeys(state, true); }
+
+// Stamps the time a key press reaches the widget.
+class KeyStamp : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && !seen) {
+      seen = true;
+      at = std::chrono::steady_clock::now();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  bool seen = false;
+  std::chrono::steady_clock::time_point at;
+};
+
+// Times the stretches between the event loop's turns during a validation run.
+class StretchHost : public RuntimeHost {
+ public:
+  StretchHost() : previous_(InstallRuntimeHost(this)), last_(std::chrono::steady_clock::now()) {}
+  ~StretchHost() override { InstallRuntimeHost(previous_); }
+  void Beep() override { previous_->Beep(); }
+  void MsgBox(const String& message) override { previous_->MsgBox(message); }
+  void SetAutoWaitCursor(bool enabled) override { previous_->SetAutoWaitCursor(enabled); }
+  void Yield() override {
+    Mark();
+    previous_->Yield();
+    last_ = std::chrono::steady_clock::now();
+  }
+  // The longest stretch so far, the one under way counted.
+  double Longest() {
+    Mark();
+    return longest_;
+  }
+
+ private:
+  void Mark() {
+    const std::chrono::duration<double, std::milli> now = std::chrono::steady_clock::now() - last_;
+    longest_ = std::max(longest_, now.count());
+  }
+  RuntimeHost* previous_;
+  std::chrono::steady_clock::time_point last_;
+  double longest_ = 0;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+void BM_Pauses(benchmark::State& state) {
+  const bool validate = state.range(1) != 0;
+  Ref<WinXHTMLEditor> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
+  TrimHeap();
+  const double rssOpen = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
+  const int pausesMs[] = {600, 900, 1200, 1500};
+  std::vector<double> idle, keys, inRun, stretches;
+  QWidget* target = w->efMain->Widget();
+  for (auto _ : state) {
+    for (int burst = 0; burst < 12; ++burst) {
+      for (int k = 0; k < 4; ++k) {
+        const double t = Timed([&] { TypeKey(w, static_cast<char>('a' + (burst + k) % 26)); });
+        if (k == 0 && burst > 0) keys.push_back(t * 1e3);
+      }
+      // The pause: what would run in it, at once.
+      const bool runs = validate && pausesMs[burst % 4] >= AppEditorModule::SourceValPeriod &&
+                        w->tmSourceValidate->Mode() != Timer::kModeOff;
+      KeyStamp stamp;
+      if (runs) {
+        target->installEventFilter(&stamp);
+        QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
+      }
+      const auto start = std::chrono::steady_clock::now();
+      if (w->efMain->SnapshotPending()) w->efMain->AddToCache();
+      if (runs) {
+        StretchHost host;
+        w->tmSourceValidate->onAction();
+        stretches.push_back(host.Longest());
+      }
+      QApplication::processEvents();
+      const auto end = std::chrono::steady_clock::now();
+      idle.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      if (runs) {
+        target->removeEventFilter(&stamp);
+        inRun.push_back(
+            std::chrono::duration<double, std::milli>((stamp.seen ? stamp.at : end) - start).count());
+      }
+    }
+    state.SetIterationTime(Median(idle) / 1e3);
+  }
+  state.counters["idle_ms"] = Median(idle);
+  state.counters["idle_worst_ms"] = Worst(idle);
+  state.counters["key_ms"] = Median(keys);
+  state.counters["key_worst_ms"] = Worst(keys);
+  if (validate) {
+    state.counters["key_in_run_ms"] = Median(inRun);
+    state.counters["key_in_run_worst_ms"] = Worst(inRun);
+    state.counters["stretch_ms"] = Median(stretches);
+    state.counters["stretch_worst_ms"] = Worst(stretches);
+  }
+  state.counters["rss_open_mb"] = rssOpen;
+  TrimHeap();
+  state.counters["rss_typed_mb"] = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
+  Close(w);
+}
+
+// A folder of files small documents that name the DTD beside them (a few hundred rules, as a
+// real one has).
+const std::filesystem::path& SmallDocuments(int files) {
+  static std::map<int, std::filesystem::path> made;
+  auto it = made.find(files);
+  if (it != made.end()) return it->second;
+  const std::filesystem::path folder = Folder() / ("small" + std::to_string(files));
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream dtd(folder / "small.dtd", std::ios::binary);
+    dtd << "<!ELEMENT a (b|e0)*>\n<!ELEMENT b (#PCDATA)>\n<!ATTLIST b id ID #IMPLIED class CDATA #IMPLIED>\n";
+    for (int i = 0; i < 300; ++i)
+      dtd << "<!ELEMENT e" << i << " (#PCDATA|b)*>\n<!ATTLIST e" << i
+          << " kind (x|y|z) \"x\" note CDATA #IMPLIED>\n";
+  }
+  for (int i = 0; i < files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "s%05d.xml", i);
+    std::ofstream(folder / name, std::ios::binary)
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"small.dtd\">\n<a><b id=\"n" << i
+        << "\">text</b><e0 kind=\"y\">more <b>words</b></e0></a>\n";
+  }
+  return made.emplace(files, folder).first->second;
+}
+
+// Turns the event loop until the validator's run has ended.
+void RunBatch(ValidatorThread& v, const std::function<void()>& start) {
+  start();
+  while (v.Busy) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void BM_Batch(benchmark::State& state) {
+  EnsureApp();
+  const Ref<FolderItem> folder = New<FolderItem>(SmallDocuments(static_cast<int>(state.range(0))).string());
+  const bool report = state.range(1) != 0;
+  const Ref<FolderItem> reportFile = New<FolderItem>((Folder() / "batch-report.txt").string());
+  Ref<ValidatorThread> bare = New<ValidatorThread>(nullptr);
+  bare->XMLFolder = folder;
+  bare->DontAskForResources = true;
+  if (report) bare->SetOutPutFile(reportFile);
+  Ref<WinBatchValidate> w = WinBatchValidate::Get();
+  w->Show();
+  w->UseXMLFolder(folder);
+  w->Val->DontAskForResources = true;
+  if (report) w->UseOutPutFile(reportFile);
+  std::vector<Ref<FolderItem>> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(SmallDocuments(static_cast<int>(state.range(0)))))
+    if (entry.path().extension() == ".xml") files.push_back(New<FolderItem>(entry.path().string()));
+  double window = 0, alone = 0, line = 0;
+  for (auto _ : state) {
+    window = Timed([&] { RunBatch(*w->Val, [&] { w->pbValidate->Push(); }); });
+    alone = Timed([&] { RunBatch(*bare, [&] { bare->CallRun(); }); });
+    line = Timed([&] {
+      for (const Ref<FolderItem>& file : files) {
+        Ref<BetterEncoding> encoding;
+        XMLParseExceptionRef error;
+        const Tessel text = FolderStuff::ReadDocumentText(file, encoding, error);
+        if (!error) ValidationEvents::SourceVerdict(text, file, encoding, true);
+      }
+    });
+    state.SetIterationTime(window);
+  }
+  state.counters["x_bare"] = window / alone;
+  state.counters["x_line"] = window / line;
+  state.counters["line_ms"] = line * 1e3;
+  w->Close();
+  QApplication::processEvents();
+}
 
 void BM_LongLine(benchmark::State& state) {
   EnsureApp();
@@ -224,6 +429,20 @@ BENCHMARK(BM_ToSource)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmar
 BENCHMARK(BM_ToTree)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Key)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KeyValidate)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Pauses)
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Args({50, 0})
+    ->Args({50, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Batch)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_LongLine)->Arg(9)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -148,7 +148,18 @@ EditField::EditField(bool multiLine) : edit_(new gui::EditWidget(this)), multiLi
   QObject::connect(doc, &QTextDocument::contentsChange, [this, doc](int at, int removed, int added) {
     plainValid_ = false;
     ++generation_;
-    if (removed || added) textPending_ = true;
+    if (removed || added) {
+      textPending_ = true;
+      // The span grows to hold the change; what lies after it moves with the change.
+      if (!spanAny_) {
+        spanLo_ = at;
+        spanHi_ = at + added;
+      } else {
+        spanHi_ = std::max(spanHi_, at + removed) + added - removed;
+        spanLo_ = std::min(spanLo_, at);
+      }
+      spanAny_ = true;
+    }
     TrackBreaks(at, removed, added);
     if (settingText_) return;  // SetText counts from the text it puts in
     TrackBytes(at, removed, added);
@@ -457,6 +468,17 @@ Integer EditField::FromQt(int pos) const {
   for (int i = 0; i < pos && i < s.size(); ++i, ++n)
     if (s.at(i).isHighSurrogate() && i + 1 < s.size()) ++i;
   return n;
+}
+
+EditField::ChangedSpan EditField::ChangedSinceMark() const {
+  ChangedSpan span;
+  if (!spanAny_) return span;
+  // A change may count the document's closing separator.
+  const int n = QtLength();
+  span.any = true;
+  span.start = FromQt(std::clamp(spanLo_, 0, n));
+  span.end = std::max(span.start, FromQt(std::clamp(spanHi_, 0, n)));
+  return span;
 }
 
 String EditField::Text() const { return gui::FromWidgetText(Plain()); }

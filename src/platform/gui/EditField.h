@@ -106,6 +106,16 @@ class EditField : public Control {
   // the setters, silent changes): a copy of the text taken at one value is still the text
   // while the number stays.
   std::uint64_t ContentGeneration() const { return generation_; }
+  // Where the text changed since the last MarkUnchanged, whoever changed it: the text now
+  // differs from the text then at most in its characters [start, end), which took the place
+  // of the characters of the text then from start to as many before its end as end is before
+  // the end now. any is false when nothing changed since.
+  struct ChangedSpan {
+    bool any = false;
+    Integer start = 0, end = 0;
+  };
+  ChangedSpan ChangedSinceMark() const;
+  void MarkUnchanged() { spanAny_ = false; }
 
   virtual void Event_TextChange();
   virtual void Event_SelChange();
@@ -172,6 +182,9 @@ class EditField : public Control {
   bool breakInsert_ = false;
   bool settingText_ = false;
   std::uint64_t generation_ = 0;
+  // The widget positions [spanLo_, spanHi_) that hold all changes since MarkUnchanged.
+  bool spanAny_ = false;
+  int spanLo_ = 0, spanHi_ = 0;
   // The UTF-8 bytes of the text beyond one per character (line ends count one), kept by the
   // changes as they come; -1 when it must be counted again.
   mutable Integer extra_ = 0;

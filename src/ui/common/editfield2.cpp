@@ -66,42 +66,21 @@ namespace {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-Integer CountCharacters(std::string_view s, std::size_t from, std::size_t to) {
+Integer CountCharacters(std::string_view s) {
   Integer n = 0;
-  for (std::size_t i = from; i < to; ++i)
-    if (!IsContinuation(s[i])) ++n;
+  for (const char c : s)
+    if (!IsContinuation(c)) ++n;
+  return n;
+}
+
+// The byte length of the UTF-8 character that starts s.
+std::size_t FirstCharBytes(std::string_view s) {
+  std::size_t n = s.empty() ? 0 : 1;
+  while (n < s.size() && IsContinuation(s[n])) ++n;
   return n;
 }
 
 }  // namespace
-
-void editfield2::ReplaceSilently(const Tessel& currentText, const Tessel& target, bool known) {
-  // Only the part between the common start and the common end is replaced, so an undo step in
-  // a long text costs a comparison of its bytes rather than a new layout of all of it.
-  const std::string_view current = currentText.View(), text = target.View();
-  if (!known && Text() != current) {
-    SetSilentText(String(text));  // the field does not hold what the history says: set it whole
-    return;
-  }
-  const std::size_t a = current.size(), b = text.size(), shorter = std::min(a, b);
-  std::size_t prefix = 0;
-  while (prefix < shorter && current[prefix] == text[prefix]) ++prefix;
-  while (prefix > 0 &&
-         ((prefix < a && IsContinuation(current[prefix])) || (prefix < b && IsContinuation(text[prefix]))))
-    --prefix;
-  std::size_t suffix = 0;
-  while (suffix < shorter - prefix && current[a - 1 - suffix] == text[b - 1 - suffix]) ++suffix;
-  while (suffix > 0 && IsContinuation(current[a - suffix])) --suffix;
-  const Integer start = CountCharacters(current, 0, prefix);
-  const Integer length = CountCharacters(current, prefix, a - suffix);
-  Ref<editfield2> keep(this);
-  IgnoreTextChange = true;
-  SetSelStart(start);
-  SetSelLength(length);
-  SetSelText(String(text.substr(prefix, b - suffix - prefix)));
-  IgnoreTextChange = false;
-  ScrollToChar(SelStart());
-}
 
 void editfield2::SelectAll() { ChangeSelection(0, Length()); }
 
@@ -173,20 +152,42 @@ void editfield2::OpenWithText(const Tessel& text) {
   SetText(bytes);
   IgnoreTextChange = false;
   String normalized;
-  if (MaxUndos > 0 && ReadsBackAs(bytes, MultiLine(), normalized))
-    AppendCurrent(normalized.empty() ? (text.IsNil() ? Tessel("") : text) : Tessel(normalized));
-  else
+  if (MaxUndos > 0 && ReadsBackAs(bytes, MultiLine(), normalized)) {
+    newest_.Reset(normalized.empty() ? (text.IsNil() ? Tessel("") : text) : Tessel(normalized));
+    MarkUnchanged();
+    snapshots_ = 1;
+  } else {
     AddToCache();
+  }
 }
 
 Tessel editfield2::CurrentText() {
-  if (!UndoCache.Empty() && currentAt_ == ContentGeneration()) return UndoCache[UndoCache.Ubound()];
+  if (snapshots_ > 0 && !ChangedSinceMark().any) return newest_.Flat();
   return Tessel(Text());
 }
 
-void editfield2::AppendCurrent(const Tessel& text) {
-  UndoCache.Append(text);
-  currentAt_ = ContentGeneration();
+bool editfield2::TextEquals(std::string_view bytes) {
+  if (snapshots_ == 0) return Text() == bytes;
+  const ChangedSpan span = ChangedSinceMark();
+  const Integer start = span.any ? span.start : newest_.Chars();
+  const Integer oldEnd = span.any ? newest_.Chars() - (Length() - span.end) : newest_.Chars();
+  if (oldEnd < start) return Text() == bytes;
+  std::size_t at = 0;
+  bool same = true;
+  const auto compare = [&](std::string_view part) {
+    same = same && bytes.substr(at, part.size()) == part;
+    at += part.size();
+  };
+  newest_.EachPieceIn(0, start, compare);
+  if (span.any) compare(Mid(span.start, span.end - span.start));
+  newest_.EachPieceIn(oldEnd, newest_.Chars(), compare);
+  return same && at == bytes.size();
+}
+
+bool editfield2::NewestText(TextRope& text) {
+  if (snapshots_ == 0 || ChangedSinceMark().any) return false;
+  text = newest_;
+  return true;
 }
 
 void editfield2::ChangeSelection(Integer start, Integer length) {
@@ -235,36 +236,155 @@ void editfield2::SetUndos(Integer n) {
 
 void editfield2::AddToCache() {
   if (MaxUndos == 0 && !flushFollowUp_) {
-    RedoCache.Clear();
+    redo_.clear();
     return;
   }
-  const Tessel text = CurrentText();
   if (flushFollowUp_) {
     flushFollowUp_ = false;
     // Nothing was typed since the flush: a second, equal snapshot would make Undo do nothing.
-    if (UndoCache.Count() > 0 && UndoCache[UndoCache.Ubound()].View() == text.View()) {
-      currentAt_ = ContentGeneration();
-      return;
-    }
+    if (snapshots_ > 0 && TextIsNewest()) return;
   }
-  RedoCache.Clear();
+  redo_.clear();
   if (MaxUndos == 0) return;
-  AppendCurrent(text);
+  TakeSnapshot();
   RemoveExtraCache();
 }
 
+void editfield2::TakeSnapshot() {
+  if (snapshots_ == 0) {
+    newest_.Reset(Tessel(Text()));
+    MarkUnchanged();
+    snapshots_ = 1;
+    return;
+  }
+  undo_.push_back(StepToText());
+  ++snapshots_;
+}
+
+editfield2::Step editfield2::StepToText() {
+  Step step;
+  const ChangedSpan span = ChangedSinceMark();
+  MarkUnchanged();
+  if (!span.any) {
+    step.at = newest_.Chars();
+    return step;
+  }
+  const Integer length = Length();
+  Integer start = span.start, end = span.end;
+  Integer oldEnd = newest_.Chars() - (length - end);
+  if (oldEnd < start) {  // never expected: the whole text, to stay right
+    start = 0;
+    end = length;
+    oldEnd = newest_.Chars();
+  }
+  String before = newest_.Read(start, oldEnd), after = Mid(start, end - start);
+  newest_.Replace(start, oldEnd, after);
+  // The middle that a comparison of the two whole texts finds: the common start (at whole
+  // characters), then the common end within what is left.
+  std::size_t prefix = 0;
+  const std::size_t shorter = std::min(before.size(), after.size());
+  while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
+  while (prefix > 0 && ((prefix < before.size() && IsContinuation(before[prefix])) ||
+                        (prefix < after.size() && IsContinuation(after[prefix]))))
+    --prefix;
+  Integer at = start + CountCharacters(std::string_view(before).substr(0, prefix));
+  before.erase(0, prefix);
+  after.erase(0, prefix);
+  if (before.empty() != after.empty() || (before.empty() && after.empty())) {
+    if (before.empty() && after.empty()) {
+      // The same text: the comparison runs to its end.
+      step.at = newest_.Chars();
+      return step;
+    }
+    // Only an insertion or a removal: the common start goes on into the text that follows
+    // it (read from the new text, where it starts after an inserted piece).
+    String& piece = before.empty() ? after : before;
+    const Integer pieceChars = CountCharacters(piece);
+    for (;;) {
+      const Integer next = at + (before.empty() ? pieceChars : 0);
+      const String following = newest_.Read(next, next + 64);
+      std::size_t used = 0;
+      while (used < following.size()) {
+        const std::size_t n = FirstCharBytes(std::string_view(following).substr(used));
+        if (piece.compare(0, n, following, used, n) != 0 || piece.size() < n) break;
+        piece.erase(0, n);
+        piece.append(following, used, n);
+        used += n;
+        ++at;
+      }
+      if (used < following.size() || following.empty()) break;
+    }
+  } else {
+    std::size_t suffix = 0;
+    const std::size_t limit = std::min(before.size(), after.size());
+    while (suffix < limit && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
+    while (suffix > 0 && IsContinuation(before[before.size() - suffix])) --suffix;
+    before.resize(before.size() - suffix);
+    after.resize(after.size() - suffix);
+  }
+  step.at = at;
+  step.beforeChars = CountCharacters(before);
+  step.afterChars = CountCharacters(after);
+  step.before = std::move(before);
+  step.after = std::move(after);
+  return step;
+}
+
+bool editfield2::TextIsNewest() {
+  const ChangedSpan span = ChangedSinceMark();
+  if (!span.any) return true;
+  const Integer oldEnd = newest_.Chars() - (Length() - span.end);
+  if (oldEnd < span.start || newest_.Read(span.start, oldEnd) != Mid(span.start, span.end - span.start))
+    return false;
+  MarkUnchanged();
+  return true;
+}
+
+void editfield2::RevertUnrecorded() {
+  const ChangedSpan span = ChangedSinceMark();
+  if (!span.any) return;
+  const Integer oldEnd = newest_.Chars() - (Length() - span.end);
+  if (oldEnd < span.start)
+    SetSilentText(newest_.Flat().ToString());
+  else
+    ApplyStep(span.start, span.end - span.start, newest_.Read(span.start, oldEnd));
+  MarkUnchanged();
+}
+
+void editfield2::ApplyStep(Integer at, Integer fromChars, const String& to) {
+  Ref<editfield2> keep(this);
+  IgnoreTextChange = true;
+  SetSelStart(at);
+  SetSelLength(fromChars);
+  SetSelText(to);
+  IgnoreTextChange = false;
+  ScrollToChar(SelStart());
+}
+
+Tessel editfield2::UndoSnapshot(Integer i) {
+  if (i < 0 || i >= snapshots_) return Tessel();
+  TextRope text;
+  text.Reset(newest_.Flat());
+  for (Integer k = static_cast<Integer>(undo_.size()) - 1; k >= i; --k) {
+    const Step& step = undo_[static_cast<std::size_t>(k)];
+    text.Replace(step.at, step.at + step.afterChars, step.before);
+  }
+  return text.Flat();
+}
+
 void editfield2::RemoveExtraCache() {
-  while (UndoCache.Ubound() > MaxUndos) {
-    UndoCache.Remove(0);
+  while (snapshots_ - 1 > MaxUndos) {
+    undo_.pop_front();
+    --snapshots_;
     YieldToBackground();
   }
-  if (UndoCache.Empty()) currentAt_ = ~std::uint64_t{0};
 }
 
 void editfield2::ClearCache() {
-  UndoCache.Clear();
-  RedoCache.Clear();
-  currentAt_ = ~std::uint64_t{0};
+  undo_.clear();
+  redo_.clear();
+  snapshots_ = 0;
+  newest_.Clear();
 }
 
 bool editfield2::SnapshotPending() const { return timer && timer->Mode() == Timer::kModeSingle; }
@@ -300,29 +420,33 @@ void editfield2::UndoMe(bool undo) {
   // Typing that still waits for its snapshot becomes its own step first, so that it can be
   // undone, and so that a redo never overwrites it.
   FlushTimer();
-  // Whether the field holds the newest snapshot: then it need not be read back to compare.
-  const bool atNewest = !UndoCache.Empty() && currentAt_ == ContentGeneration();
   if (undo) {
-    if (UndoCache.Count() < 2) {
+    if (snapshots_ < 2) {
       Beep();
       return;
     }
-    Tessel current = UndoCache.Pop();
-    ReplaceSilently(current, UndoCache[UndoCache.Ubound()], atNewest);
-    RedoCache.Append(std::move(current));
+    Step step = std::move(undo_.back());
+    undo_.pop_back();
+    --snapshots_;
+    // A change the history does not hold (a silent one) goes with the step.
+    RevertUnrecorded();
+    ApplyStep(step.at, step.afterChars, step.before);
+    newest_.Replace(step.at, step.at + step.afterChars, step.before);
+    redo_.push_back(std::move(step));
   } else {
-    if (RedoCache.Count() == 0) {
+    if (redo_.empty() || snapshots_ == 0) {
       Beep();
       return;
     }
-    Tessel text = RedoCache.Pop();
-    if (UndoCache.Count() > 0)
-      ReplaceSilently(UndoCache[UndoCache.Ubound()], text, atNewest);
-    else
-      SetSilentText(text.ToString());
-    UndoCache.Append(std::move(text));
+    Step step = std::move(redo_.back());
+    redo_.pop_back();
+    RevertUnrecorded();
+    ApplyStep(step.at, step.beforeChars, step.after);
+    newest_.Replace(step.at, step.at + step.beforeChars, step.after);
+    undo_.push_back(std::move(step));
+    ++snapshots_;
   }
-  currentAt_ = ContentGeneration();
+  MarkUnchanged();
   if (onHistoryStep) onHistoryStep();
 }
 
@@ -421,10 +545,10 @@ void editfield2::Event_MouseExit() {
 void editfield2::Event_EnableMenuItems() {
   FlushTimer();
   if (MaxUndos == 1) {
-    EnableItem("EditUndo", UndoCache.Count() >= 2 || RedoCache.Count() > 0);
+    EnableItem("EditUndo", snapshots_ >= 2 || !redo_.empty());
   } else {
-    EnableItem("EditUndo", UndoCache.Count() >= 2);
-    EnableItem("EditRedo", RedoCache.Count() > 0);
+    EnableItem("EditUndo", snapshots_ >= 2);
+    EnableItem("EditRedo", !redo_.empty());
   }
   EnableItem("EditSelectAll", true);
   EnableItem("EditDeselect", SelLength() > 0);
@@ -466,7 +590,7 @@ bool editfield2::_EditUndo_Action() {
   if (MaxUndos == 1) {
     // At depth 1 Undo alternates: with two snapshots it undoes, after an undo it redoes.
     FlushTimer();
-    UndoMe(UndoCache.Count() == 2);
+    UndoMe(snapshots_ == 2);
   } else {
     UndoMe(true);
   }

@@ -1,5 +1,6 @@
-// The text field of every window: the framework's edit field with whole-text snapshot undo and
-// redo (typing grouped into one step by a 500 ms pause), key hooks that offer Return, Enter and
+// The text field of every window: the framework's edit field with snapshot undo and redo
+// (typing grouped into one step by a 500 ms pause; a snapshot is kept as its difference from
+// the one before, so that it costs the change, not the text), key hooks that offer Return, Enter and
 // Tab to the owner first, its own navigation keys and Command-C copy, opening the file named by
 // the selected text, the Edit-menu enabling, tool tips and the preference font and colours.
 //
@@ -9,12 +10,15 @@
 // handles answers false or nil). Positions count characters, as the base field's do.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <vector>
 
 #include "app/DisposableObject.h"
 #include "platform/gui/EditField.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FolderItem.h"
+#include "ui/common/TextRope.h"
 #include "ui/common/ToolTipManager.h"
 #include "ui/common/UpdatableFont.h"
 #include "ui/common/ef2Timer.h"
@@ -45,9 +49,15 @@ class editfield2 : public EditField, public UpdatableFont, public DisposableObje
   // A text that reads back as given (or differs only in its line ends) is its own snapshot,
   // shared rather than copied.
   void OpenWithText(const Tessel& text);
-  // The field's text as Text() reads it; the newest snapshot itself (shared, not read back)
+  // The field's text as Text() reads it; the newest snapshot (not read back from the field)
   // while the text has not changed since it was taken.
   Tessel CurrentText();
+  // Whether the field's text is these bytes (as Text() reads it): compared in place, from the
+  // newest snapshot and the part changed since, without reading the whole text back.
+  bool TextEquals(std::string_view bytes);
+  // The field's text as the newest snapshot holds it, when the text has not changed since it
+  // was taken: its pieces shared, not copied. False otherwise.
+  bool NewestText(TextRope& text);
   // Selects length characters from start and scrolls start into view; the owner hears one
   // SelChange, unless IgnoreTextChange was already set.
   void ChangeSelection(Integer start, Integer length);
@@ -81,10 +91,13 @@ class editfield2 : public EditField, public UpdatableFont, public DisposableObje
   // Empties the histories, drops the timer and disposes the tip manager.
   void Dispose() override;
 
-  // The snapshots (oldest first) and the undone texts (last undone last), for the owner's
-  // checks and for tests.
-  const Array<Tessel>& UndoSnapshots() const { return UndoCache; }
-  const Array<Tessel>& RedoSnapshots() const { return RedoCache; }
+  // The snapshots on the undo side (the newest is the text, unless typing waits for its own)
+  // and the undone ones.
+  Integer UndoSnapshotCount() const { return snapshots_; }
+  Integer RedoSnapshotCount() const { return static_cast<Integer>(redo_.size()); }
+  // Snapshot i of the undo side (0 the oldest), built again from the differences: for checks
+  // and tests, at the cost of the whole text.
+  Tessel UndoSnapshot(Integer i);
   bool SnapshotPending() const;
 
   // The window's tip manager, or nil.
@@ -140,25 +153,40 @@ class editfield2 : public EditField, public UpdatableFont, public DisposableObje
   void FlushTimer();
   // Sets the text without recording or reporting it.
   void SetSilentText(const String& text);
-  // The same, given what the field holds now (known: it is current, without reading the field
-  // back): only the changed middle is replaced, and the insertion point ends after it.
-  void ReplaceSilently(const Tessel& current, const Tessel& text, bool known);
-  // Appends a snapshot that is the field's text now.
-  void AppendCurrent(const Tessel& text);
 
   bool IgnoreTextChange = false;
   bool ChangeCameFromKeyDown = false;
   Ref<ef2Timer> timer;
 
  private:
-  // Snapshots share their bytes (Tessel): the field's text, its newest snapshot and what an
-  // owner keeps of it are one copy.
-  Array<Tessel> UndoCache;
+  // The difference between two snapshots: from character at, before gave way to after (the
+  // smallest such middle, as a comparison of the two texts finds it).
+  struct Step {
+    Integer at = 0;
+    String before, after;
+    Integer beforeChars = 0, afterChars = 0;
+  };
+  // Appends the field's text now as the newest snapshot.
+  void TakeSnapshot();
+  // The step from the newest snapshot to the field's text now; the snapshot's text becomes
+  // the field's text.
+  Step StepToText();
+  // Whether the field's text is the newest snapshot's.
+  bool TextIsNewest();
+  // Puts back the newest snapshot's text where the field changed without a snapshot.
+  void RevertUnrecorded();
+  // Replaces the field's from by to at at, silently, with the insertion point after it.
+  void ApplyStep(Integer at, Integer fromChars, const String& to);
+
+  // The newest snapshot's text: while there is one, it and the differences below give every
+  // other. The text given to OpenWithText is shared, not copied.
+  TextRope newest_;
+  // The undo side holds snapshots_ snapshots: the newest, and one step back to each older one
+  // (oldest first). The redo side: the steps undone, last undone last.
+  Integer snapshots_ = 0;
+  std::deque<Step> undo_;
+  std::vector<Step> redo_;
   Integer MaxUndos = 0;
-  Array<Tessel> RedoCache;
-  // The field's content generation when the newest snapshot was its text; none (~0) once the
-  // text has changed since or the snapshot has gone.
-  std::uint64_t currentAt_ = ~std::uint64_t{0};
   // The snapshot after a Flush is skipped when the text has not changed since.
   bool flushFollowUp_ = false;
 };

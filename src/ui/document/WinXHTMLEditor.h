@@ -339,7 +339,7 @@ class WinXHTMLEditor : public Window,
   // The whole document's verdict, as the command line gives it for the file while nothing
   // is edited, else for the text a save would write (judged: that text, in UTF-8); parsed
   // gets the tree judged (to be disposed of), positions its nodes' byte offsets.
-  XMLParseExceptionRef DocumentVerdict(Boolean useDTD, String& judged, XML_ElementRef& parsed,
+  XMLParseExceptionRef DocumentVerdict(Boolean useDTD, Tessel& judged, XML_ElementRef& parsed,
                                        const XMLIntegerArrayRef& positions, const XMLCallBackRef& progress);
   void mValidateSelection();
   void lbMain_MouseOverRow(Integer row, const TreeVarRef& node);
@@ -362,6 +362,8 @@ class WinXHTMLEditor : public Window,
   Boolean sourceValidating_ = false;
   // A validation was asked for while one ran: it runs again on the new text.
   Boolean sourceRerun_ = false;
+  // The typing timer's last run was told to stop (the cancel keys) and showed nothing.
+  Boolean sourceRunCancelled_ = false;
   Array<XML_ElementRef> SingleXMLToValidate;
   Ref<Timer> tmSourceValidate;
 

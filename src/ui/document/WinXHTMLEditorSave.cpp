@@ -315,12 +315,19 @@ Integer CharCount(const String& text, std::size_t bytes) {
 }  // namespace
 
 XML_ElementRef WinXHTMLEditor::SourcePIDecl(Integer& start, Integer& length) {
-  const String text = efMain->Text();
-  String lower = text.substr(0, std::min<std::size_t>(text.size(), 1 << 20));
+  // The declaration is looked for in the first megabyte: a million characters hold it, and the
+  // rest of the text is read only for a declaration that does not end there.
+  constexpr Integer kLookedAt = 1 << 20;
+  String text = efMain->Mid(0, kLookedAt);
+  String lower = text.substr(0, std::min<std::size_t>(text.size(), kLookedAt));
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::size_t at = lower.find("<?xml");
   if (at == String::npos) return nullptr;
-  const std::size_t end = text.find("?>", at + 4);
+  std::size_t end = text.find("?>", at + 4);
+  if (end == String::npos && efMain->Length() > kLookedAt) {
+    text = efMain->Text();
+    end = text.find("?>", at + 4);
+  }
   if (end == String::npos) return nullptr;
   start = static_cast<Integer>(at) + 1;
   length = static_cast<Integer>(end + 2 - at);

@@ -296,7 +296,7 @@ Boolean WinXHTMLEditor::SourceIsSavedText() {
   if (!sourceSavedKnown_) return false;
   // A text of another size is another text, whatever its bytes: nothing to read back.
   if (efMain->ByteLength() != sourceSavedText_.Length()) return false;
-  return efMain->CurrentText().View() == sourceSavedText_.View();
+  return efMain->TextEquals(sourceSavedText_.View());
 }
 
 void WinXHTMLEditor::SetSourceAltered(Boolean altered) {

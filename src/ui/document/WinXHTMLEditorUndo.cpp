@@ -195,8 +195,8 @@ void WinXHTMLEditor::EnableUndoMenuItems() {
     if (Ref<MenuItem> item = on ? bar->Lookup(name) : nullptr) item->Enable();
   };
   if (ModeIsSource) {
-    enable("EditUndo", efMain->UndoSnapshots().Count() > 1 || efMain->SnapshotPending());
-    enable("EditRedo", !efMain->RedoSnapshots().Empty());
+    enable("EditUndo", efMain->UndoSnapshotCount() > 1 || efMain->SnapshotPending());
+    enable("EditRedo", efMain->RedoSnapshotCount() > 0);
     return;
   }
   const Integer upper = UndoPrevStates.Ubound();

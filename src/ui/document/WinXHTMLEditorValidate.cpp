@@ -1,6 +1,10 @@
 // When the document window validates (menus, the tool bar's tick, after changes, under the
 // mouse, while typing) and how it shows the verdict: sound, message and the bad node or
 // bytes selected, also in another document window when the error lies in its file.
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
 #include "app/AppEditorModuleMedia.h"
 #include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModuleSettings.h"
@@ -13,12 +17,14 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "text/FileResourceLocator.h"
 #include "text/FolderStuff.h"
+#include "ui/common/TextRope.h"
 #include "ui/common/WinErrors.h"
 #include "ui/document/WinXHTMLEditor.h"
 #include "ui/toolbar/WinBar.h"
 #include "validation/AppEditorValidation.h"
 #include "validation/MainDTD.h"
 #include "validation/ValidationEvents.h"
+#include "validation/ValidationHost.h"
 #include "xml/XMLIntegerArray.h"
 #include "xml/XMLText.h"
 
@@ -31,25 +37,36 @@ constexpr Integer kMaxErrorSelection = 200;
 class StaleRunStopper : public DTDKeyboardHost {
  public:
   StaleRunStopper(const Integer& current, Integer mine)
-      : current_(current), mine_(mine), previous_(DTDModule::InstallKeyboardHost(this)) {}
+      : current_(current), mine_(mine), previous_(DTDModule::InstallKeyboardHost(this)) {
+    // A run started while another window's run yields answers to the keys, never to that
+    // other text's changes.
+    keys_ = previous_;
+    while (auto* outer = dynamic_cast<StaleRunStopper*>(keys_)) keys_ = outer->keys_;
+  }
   ~StaleRunStopper() override { DTDModule::InstallKeyboardHost(previous_); }
   StaleRunStopper(const StaleRunStopper&) = delete;
   StaleRunStopper& operator=(const StaleRunStopper&) = delete;
   Boolean CancelKeysHeld() override {
     YieldToBackground();
-    return current_ != mine_ || (previous_ && previous_->CancelKeysHeld());
+    const Boolean stop = current_ != mine_ || (keys_ && keys_->CancelKeysHeld());
+    cancelled = cancelled || stop;
+    return stop;
   }
+  // Whether the run was told to stop: its verdict is not the text's.
+  Boolean cancelled = false;
 
  private:
   const Integer& current_;
   Integer mine_;
   DTDKeyboardHost* previous_;
+  DTDKeyboardHost* keys_;
 };
 
 // The parse of the source text before its validation lets the event loop run too.
 class YieldingProgress : public XMLCallBack {
  public:
-  YieldingProgress() { TicksPerUpdate = 10; }
+  // Every two ticks (about 33 ms), so that a key never waits long for its turn.
+  YieldingProgress() { TicksPerUpdate = 2; }
 
  protected:
   void ParseProgress(Integer done, Integer total, const Tessel& message) override {
@@ -73,27 +90,66 @@ String WithLineEnds(const String& text, const String& lineEnd) {
   return out;
 }
 
-// The position in shown of byte pos of judged, the same text with other line ends: the
-// same column of the same line.
-Integer ShownPosition(const String& judged, const String& shown, Integer pos) {
-  if (judged.size() == shown.size()) return pos;
-  Integer line = 0;
-  std::size_t lineStart = 0;
-  const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(pos), judged.size());
-  for (std::size_t i = 0; i < end; ++i) {
-    if (judged[i] != '\r' && judged[i] != '\n') continue;
-    if (judged[i] == '\r' && i + 1 < judged.size() && judged[i + 1] == '\n') ++i;
-    ++line;
-    lineStart = i + 1;
-  }
-  const std::size_t column = end - std::min(end, lineStart);
-  std::size_t at = 0;
-  for (Integer l = 0; l < line && at < shown.size(); ++at) {
-    if (shown[at] != '\r' && shown[at] != '\n') continue;
-    if (shown[at] == '\r' && at + 1 < shown.size() && shown[at + 1] == '\n') ++at;
-    ++l;
-  }
-  return static_cast<Integer>(std::min(shown.size(), at + column));
+// The position in the field's text (one CR for each line end) of byte pos of judged, the same
+// text with other line ends: each CR LF before it is one byte there.
+Integer ShownPosition(std::string_view judged, Integer shownBytes, Integer pos) {
+  if (static_cast<Integer>(judged.size()) == shownBytes) return pos;
+  const std::size_t end =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max<Integer>(pos, 0)), judged.size());
+  Integer pairs = 0;
+  for (std::size_t i = judged.find('\r'); i < end; i = judged.find('\r', i + 1))
+    if (i + 1 < end && judged[i + 1] == '\n') ++pairs;
+  return std::min(shownBytes, static_cast<Integer>(end) - pairs);
+}
+
+// The field's text (whose line ends are CRs) with every line end written as lineEnd, as a
+// save writes it: shared when nothing changes; otherwise made a few megabytes at a time, with
+// a look at the cancel keys between them, which lets the event loop run, so that typing goes
+// on. Nil when the look says stop.
+Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
+  if (lineEnd == "\r")
+    if (Tessel whole = text.Whole()) return whole;
+  constexpr std::size_t kSlice = std::size_t{4} << 20;
+  std::size_t since = 0;
+  bool stop = false;
+  const auto look = [&](std::size_t bytes) {
+    since += bytes;
+    if (since < kSlice) return;
+    since = 0;
+    stop = DTDModule::CancelKeysHeld();
+  };
+  std::size_t lineEnds = 0;
+  if (lineEnd != "\r")
+    text.EachPiece([&](std::string_view v) {
+      if (stop) return;
+      lineEnds += static_cast<std::size_t>(std::count(v.begin(), v.end(), '\r'));
+      look(v.size());
+    });
+  if (stop) return Tessel();
+  const std::size_t size = static_cast<std::size_t>(text.Bytes()) + lineEnds * (lineEnd.size() - 1);
+  char* out = nullptr;
+  Tessel result = Tessel::FromRep(TesselRep::Uninitialised(size, &out));
+  text.EachPiece([&](std::string_view v) {
+    if (stop) return;
+    if (lineEnd == "\r") {
+      std::memcpy(out, v.data(), v.size());
+      out += v.size();
+    } else {
+      for (std::size_t from = 0; from < v.size();) {
+        std::size_t cr = v.find('\r', from);
+        if (cr == std::string_view::npos) cr = v.size();
+        std::memcpy(out, v.data() + from, cr - from);
+        out += cr - from;
+        if (cr < v.size()) {
+          std::memcpy(out, lineEnd.data(), lineEnd.size());
+          out += lineEnd.size();
+        }
+        from = cr + 1;
+      }
+    }
+    look(v.size());
+  });
+  return stop ? Tessel() : result;
 }
 
 // Children that a tree parsed without white space may lack: texts of white space alone.
@@ -143,24 +199,35 @@ TreeVarRef VerdictNode(const XMLParseExceptionRef& err, const XML_ElementRef& pa
 
 }  // namespace
 
-XMLParseExceptionRef WinXHTMLEditor::DocumentVerdict(Boolean useDTD, String& judged, XML_ElementRef& parsed,
+XMLParseExceptionRef WinXHTMLEditor::DocumentVerdict(Boolean useDTD, Tessel& judged, XML_ElementRef& parsed,
                                                      const XMLIntegerArrayRef& positions,
                                                      const XMLCallBackRef& progress) {
   // While nothing is edited, the bytes read; else the text a save would write.
   Ref<BetterEncoding> encoding;
-  judged.clear();
+  judged = Tessel("");
   if (!AlteredFromFile && MyFile && MyFile->Exists() && !FileChangedOnDisk()) {
     XMLParseExceptionRef error;
     const Tessel text = FolderStuff::ReadDocumentText(MyFile, encoding, error);
     if (error) return error;
-    judged = Exists(text) ? text.ToString() : String();
+    if (Exists(text)) judged = text;
   } else {
     String unknownName;
     encoding = DeclEnc(unknownName);
-    judged = WithLineEnds(DocumentText(), SaveLinesAs());
+    if (ModeIsSource) {
+      // The typing pause's snapshot is the text, unless typing came after it.
+      TextRope text;
+      if (!efMain->NewestText(text)) text.Reset(Tessel(efMain->Text()));
+      judged = SourceWithLineEnds(text, SaveLinesAs());
+      if (judged.IsNil()) {
+        judged = Tessel("");
+        return New<XMLParseException>(String("User cancelled the validation."));
+      }
+    } else {
+      judged = Tessel(WithLineEnds(DocumentText(), SaveLinesAs()));
+    }
   }
-  return ValidationEvents::SourceVerdict(Tessel(judged), MyFile, encoding, false, &parsed, positions,
-                                         progress, useDTD);
+  return ValidationEvents::SourceVerdict(judged, MyFile, encoding, false, &parsed, positions, progress,
+                                         useDTD);
 }
 
 void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
@@ -172,23 +239,41 @@ void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
       sourceRerun_ = true;
       return;
     }
+    // Another window's run holds the validation while it yields: the typing timer tries again
+    // after it, rather than showing that it could not run.
+    if (pValidatedBySourceTimer && ValidationGuard::Busy()) {
+      sourceRunCancelled_ = true;
+      return;
+    }
     const Ref<Window> keep(this);
     sourceValidating_ = true;
     do {
       sourceRerun_ = false;
       const Integer generation = sourceGeneration_;
       XML_ElementRef parsed;
-      String judged;
+      Tessel judged;
+      Boolean cancelled = false;
       {
-        const StaleRunStopper stopper(sourceGeneration_, generation);
+        StaleRunStopper stopper(sourceGeneration_, generation);
         XMLIntegerArrayRef positions = New<XMLIntegerArray>();
         err = DocumentVerdict(useDTD, judged, parsed, positions, New<YieldingProgress>());
+        cancelled = stopper.cancelled;
       }
       if (parsed) parsed->Dispose();
       if (Closed || !ModeIsSource) break;
       if (generation == sourceGeneration_) {
         sourceValidating_ = false;
-        if (err && err->CharPos >= 0) err->CharPos = ShownPosition(judged, efMain->Text(), err->CharPos);
+        // A run of the typing timer that was told to stop shows nothing: its timer stays on
+        // for a run that reaches the text's own verdict.
+        if (cancelled && pValidatedBySourceTimer) {
+          sourceRunCancelled_ = true;
+          return;
+        }
+        // The text's verdict is in: the typing timer stops before it is shown, so that it never
+        // judges the same text again from a yield of the showing.
+        if (pValidatedBySourceTimer) tmSourceValidate->SetMode(Timer::kModeOff);
+        if (err && err->CharPos >= 0)
+          err->CharPos = ShownPosition(judged.View(), efMain->ByteLength(), err->CharPos);
         if (err) err->XML = nullptr;
         mDealWithError(err, alwaysReport, singleElements, nullptr);
         return;
@@ -200,7 +285,7 @@ void WinXHTMLEditor::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
   if (!root) return;
   if (!singleElements) {
     XML_ElementRef parsed;
-    String judged;
+    Tessel judged;
     const XMLIntegerArrayRef positions = New<XMLIntegerArray>();
     err = DocumentVerdict(useDTD, judged, parsed, positions, nullptr);
     if (err && parsed) {
@@ -255,10 +340,12 @@ void WinXHTMLEditor::SourceValidateAfterChange() {
   if (sourceValidating_) return;
   const Integer generation = sourceGeneration_;
   pValidatedBySourceTimer = true;
+  sourceRunCancelled_ = false;
   mMenuVerify();
   pValidatedBySourceTimer = false;
-  // Text typed during the run restarted the timer for a fresh run.
-  if (generation == sourceGeneration_) tmSourceValidate->SetMode(Timer::kModeOff);
+  // Text typed during the run restarted the timer for a fresh run; a run stopped otherwise
+  // leaves it on.
+  if (generation == sourceGeneration_ && !sourceRunCancelled_) tmSourceValidate->SetMode(Timer::kModeOff);
 }
 
 void WinXHTMLEditor::mDealWithError(const XMLParseExceptionRef& err, Boolean alwaysReport,
@@ -384,14 +471,16 @@ void WinXHTMLEditor::mOpenDocDTD() {
 
 Boolean WinXHTMLEditor::SelectSourceError(const XMLParseExceptionRef& err) {
   if (!err || err->CharPos < 0) return false;
-  const String text = efMain->Text();
+  // The newest snapshot, when it is the text: not read back from the field.
+  const Tessel text = efMain->CurrentText();
+  const std::string_view bytes = text.View();
   const auto from = static_cast<std::size_t>(err->CharPos);
-  if (from > text.size()) return false;
-  std::size_t end = text.find_first_of("\r\n", from);
-  if (end == String::npos) end = text.size();
+  if (from > bytes.size()) return false;
+  std::size_t end = bytes.find_first_of("\r\n", from);
+  if (end == std::string_view::npos) end = bytes.size();
   Integer start = err->CharPos;
   Integer length = std::min<Integer>(static_cast<Integer>(end - from), kMaxErrorSelection);
-  AppEditorModule::ByteToU8Pos(Tessel(text), start, length);
+  AppEditorModule::ByteToU8Pos(text, start, length);
   efMain->CPFlashSelChange(start, length, 2);
   return true;
 }

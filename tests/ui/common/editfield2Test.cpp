@@ -52,7 +52,7 @@ class EditField2Test : public ::testing::Test {
     return bar->Lookup(name)->Enabled();
   }
   bool Choose(const char* name) { return MenuDispatch::Choose(bar->Lookup(name)); }
-  Integer Snapshots() const { return f->UndoSnapshots().Count(); }
+  Integer Snapshots() const { return f->UndoSnapshotCount(); }
 
   RecordingHost host;
   Ref<FieldWindow<FieldProbe>> w;
@@ -86,7 +86,7 @@ TEST_F(EditField2Test, UndoAndRedoAtDepthTenKeepElevenSnapshots) {
   f->OpenWithText("0");
   for (int i = 1; i <= 12; ++i) f->SetText(std::to_string(i));  // each an immediate snapshot
   ASSERT_EQ(Snapshots(), 11);
-  EXPECT_EQ(f->UndoSnapshots()[0].ToString(), "2");
+  EXPECT_EQ(f->UndoSnapshot(0).ToString(), "2");
   for (int i = 11; i >= 2; --i) {
     f->UndoMe(true);
     EXPECT_EQ(f->Text(), std::to_string(i));
@@ -320,8 +320,96 @@ TEST_F(EditField2Test, TipsFollowThePointerAndDisposeReleasesEverything) {
   AppEditorModule::DisposeWindow(w);
   EXPECT_EQ(tips->log, (std::vector<String>{"show efMain", "clear efMain", "disposed"}));
   EXPECT_FALSE(f->ToolTip);
-  EXPECT_EQ(f->UndoSnapshots().Count(), 0);
+  EXPECT_EQ(f->UndoSnapshotCount(), 0);
   EXPECT_FALSE(f->SnapshotPending());
+}
+
+}  // namespace
+
+namespace {
+
+// Where the insertion point ends after the field goes from one text to the other: after the
+// middle that differs, once the common start and end (at whole characters) are set aside.
+Integer EndOfChangedMiddle(const String& from, const String& to) {
+  const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  const std::size_t a = from.size(), b = to.size(), shorter = std::min(a, b);
+  std::size_t prefix = 0;
+  while (prefix < shorter && from[prefix] == to[prefix]) ++prefix;
+  while (prefix > 0 &&
+         ((prefix < a && continuation(from[prefix])) || (prefix < b && continuation(to[prefix]))))
+    --prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix && from[a - 1 - suffix] == to[b - 1 - suffix]) ++suffix;
+  while (suffix > 0 && continuation(from[a - suffix])) --suffix;
+  Integer chars = 0;
+  for (std::size_t i = 0; i < b - suffix; ++i) chars += continuation(to[i]) ? 0 : 1;
+  return chars;
+}
+
+TEST_F(EditField2Test, UndoAndRedoWalkEveryKindOfChangeBackAndForth) {
+  // Typing (one step after the pause), replacing a selection, pasting and removing, at the
+  // start, the middle and the end; multi-byte letters; a line long enough to be shown in
+  // pieces; a letter typed before its own twin (the insertion point then ends after the twin).
+  String longLine;
+  for (int i = 0; i < 900; ++i) longLine += "<a>\xC3\xA9 ";
+  f->SetUndos(10);
+  f->OpenWithText("caf\xC3\xA9\rline two\r" + longLine + "\rend");
+  std::vector<String> texts{f->Text()};
+  struct Edit {
+    Integer at, length;
+    const char* text;
+    bool typed;
+  };
+  const Edit edits[] = {{0, 0, "ab", true},
+                        {1, 0, "b", true},
+                        {5, 3, "\xE2\x82\xAC", false},
+                        {4000, 10, "", false},
+                        {2500, 0, "xyz\rnew line\r", false},
+                        {-1, 0, "tail", true},
+                        {7, 0, "\xF0\x9D\x84\x9E", false},
+                        {0, 0, "", false}};
+  for (const Edit& e : edits) {
+    f->SetSelStart(e.at < 0 ? f->Length() : e.at);
+    f->SetSelLength(e.length);
+    if (e.typed) {
+      commontest::Type(f, e.text);
+      ASSERT_TRUE(f->RunOutPause());
+    } else {
+      f->SetSelText(e.text);
+    }
+    texts.push_back(f->Text());
+  }
+  ASSERT_EQ(f->UndoSnapshotCount(), 9);
+  EXPECT_EQ(f->UndoSnapshot(0).ToString(), texts[0]);
+  EXPECT_EQ(f->UndoSnapshot(4).ToString(), texts[4]);
+  for (std::size_t i = texts.size() - 1; i-- > 0;) {
+    SCOPED_TRACE(i);
+    f->UndoMe(true);
+    ASSERT_EQ(f->Text(), texts[i]);
+    EXPECT_EQ(f->SelStart(), EndOfChangedMiddle(texts[i + 1], texts[i]));
+  }
+  EXPECT_EQ(f->CurrentText().ToString(), texts[0]);
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    f->UndoMe(false);
+    ASSERT_EQ(f->Text(), texts[i]);
+    EXPECT_EQ(f->SelStart(), EndOfChangedMiddle(texts[i - 1], texts[i]));
+  }
+  EXPECT_EQ(host.beeps, 0);
+  // A change the history never heard of (made silently) goes with the next undo step.
+  f->SetIgnoring(true);
+  f->SetSelStart(0);
+  f->SetSelText("silent ");
+  f->SetIgnoring(false);
+  f->UndoMe(true);
+  EXPECT_EQ(f->Text(), texts[texts.size() - 2]);
+  f->UndoMe(false);
+  EXPECT_EQ(f->Text(), texts.back());
+  // The text compared in place, also with typing that waits for its snapshot.
+  f->SetSelStart(3);
+  commontest::Type(f, "z");
+  for (const String& other : {f->Text(), texts.back(), f->Text() + " ", f->Text().substr(1)})
+    EXPECT_EQ(f->TextEquals(other), other == f->Text());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Redo in both views, the switch between the views with the selection carried, and the
 // verdicts of validation with their sounds, messages and selections.
 #include <functional>
+#include <utility>
 
 #include "DocumentTestSupport.h"
 #include "app/AppDataFolders.h"
@@ -35,6 +36,17 @@ class EditTest : public DocumentTest {
     for (const TreeVarRef& child : w->root->Child)
       if (child->Text.ToString() == "a") return child;
     return nullptr;
+  }
+  // A valid document with its DTD opened as source text, validated after changes by the
+  // typing timer (one second).
+  Ref<WinXHTMLEditor> OpenSourceValidating(const std::string& name) {
+    Write(name, kValid);
+    Ref<WinXHTMLEditor> w = Open(name);
+    if (!w) return w;
+    w->FlipMode();
+    AppEditorModule::SourceValPeriod = 1000;
+    w->SetValidateChange(true);
+    return w;
   }
   // Inserts a new empty element "c" at the first row: one tree change.
   static void InsertC(const Ref<WinXHTMLEditor>& w) {
@@ -305,6 +317,106 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
   }
 }
 
+// Answers the cancel keys as held the first time the validation looks at them.
+class CancelOnce : public DTDKeyboardHost {
+ public:
+  CancelOnce() : previous_(DTDModule::InstallKeyboardHost(this)) {}
+  ~CancelOnce() override { DTDModule::InstallKeyboardHost(previous_); }
+  Boolean CancelKeysHeld() override { return !std::exchange(asked_, true); }
+
+ private:
+  Boolean asked_ = false;
+  DTDKeyboardHost* previous_;
+};
+
+TEST_F(EditTest, ATimerRunThatWasStoppedLeavesNoVerdictAndTheNextRunGivesTheTextsOwn) {
+  // Stopped by the cancel keys, or run from inside another window's run whose own text has
+  // just changed (that window's staleness is not this one's, and the validation it holds
+  // is not this run's failure).
+  ToolBar::Install();
+  const String valid = "Your XML is a well-formed document and conforms to the DTD perfectly!";
+  AppEditorModule::SourceValPeriod = 1000;
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested);
+    RecordingShell shell;
+    Ref<WinXHTMLEditor> windows[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string name = "c" + std::to_string(nested) + std::to_string(i) + ".xml";
+      Write(name, kValid);
+      windows[i] = Open(name);
+      ASSERT_TRUE(windows[i]);
+      windows[i]->FlipMode();
+      windows[i]->SetValidateChange(true);
+      windows[i]->efMain->SetSelStart(windows[i]->efMain->Length());
+      windows[i]->efMain->SetSelText(" ");  // edited: the text is judged, not the file
+    }
+    const Ref<WinXHTMLEditor>& w = windows[1];
+    const String tips = ToolBar::Bar()->stToolTips->Text();
+    if (!nested) {
+      CancelOnce keys;
+      w->SourceValidateAfterChange();
+    } else {
+      const Ref<WinXHTMLEditor>& other = windows[0];
+      TypingHost typing([&] {
+        other->efMain->SetSelStart(other->efMain->Length());
+        other->efMain->SetSelText(" ");
+        w->SourceValidateAfterChange();
+      });
+      other->SourceValidateAfterChange();
+    }
+    // Nothing but the text's own verdict ever shows; a run that did not reach it leaves the
+    // timer on, and the timer's next run reaches it.
+    EXPECT_TRUE(w->LastSourceVerdict.empty() || w->LastSourceVerdict == valid) << w->LastSourceVerdict;
+    if (!nested) {
+      EXPECT_TRUE(shell.sounds.empty());
+      EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), tips);
+      EXPECT_NE(w->tmSourceValidate->Mode(), Timer::kModeOff);
+    }
+    if (w->tmSourceValidate->Mode() != Timer::kModeOff) w->SourceValidateAfterChange();
+    EXPECT_EQ(w->LastSourceVerdict, valid);
+    EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
+    EXPECT_EQ(shell.sounds.back(), "wellformed");
+    for (const Ref<WinXHTMLEditor>& each : windows) {
+      each->AlteredFromFile = false;
+      each->Close();
+    }
+  }
+  ToolBar::Uninstall();
+}
+
+TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShown) {
+  // The bad text flashes, letting the event loop run: a timer still on would judge the same
+  // text again from there.
+  RecordingShell shell;
+  Ref<WinXHTMLEditor> w = OpenSourceValidating("f.xml");
+  ASSERT_TRUE(w);
+  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("</a>")));
+  w->efMain->SetSelText("<q");
+  class Watch : public RuntimeHost {
+   public:
+    explicit Watch(std::function<void()> look)
+        : look_(std::move(look)), previous_(InstallRuntimeHost(this)) {}
+    ~Watch() override { InstallRuntimeHost(previous_); }
+    void Yield() override { look_(); }
+
+   private:
+    std::function<void()> look_;
+    RuntimeHost* previous_;
+  };
+  int yieldsAfterVerdict = 0, timerOn = 0;
+  {
+    Watch watch([&] {
+      if (shell.sounds.empty()) return;
+      ++yieldsAfterVerdict;
+      if (w->tmSourceValidate->Mode() != Timer::kModeOff) ++timerOn;
+    });
+    w->SourceValidateAfterChange();
+  }
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+  EXPECT_GT(yieldsAfterVerdict, 0);
+  EXPECT_EQ(timerOn, 0);
+}
+
 // What the tips line and the cursor show while the validation looks at the cancel keys.
 class StatusProbe : public DTDKeyboardHost, public AppShellHost {
  public:
@@ -393,12 +505,8 @@ TEST_F(EditTest, SourceEditsAreOneTreeStepAndUndoingThemAllLeavesTheDocumentUnmo
 TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineWithTheBadTextSelected) {
   ToolBar::Install();
   RecordingShell shell;
-  Write("t.xml", kValid);
-  Ref<WinXHTMLEditor> w = Open("t.xml");
+  Ref<WinXHTMLEditor> w = OpenSourceValidating("t.xml");
   ASSERT_TRUE(w);
-  w->FlipMode();
-  AppEditorModule::SourceValPeriod = 1000;
-  w->SetValidateChange(true);
   const int shown = shell.shown;
   w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("</a>")));
   w->efMain->SetSelText("<q");
