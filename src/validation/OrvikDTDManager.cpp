@@ -38,9 +38,10 @@ Boolean OrvikDTDManager::LoadEntityMainSub(const Ref<DTDEntity>& entity) {
   if (entity->IsExternal) {
     Tessel data;
     if (!MainDTD::GetDTDData(entity->ExternalRef, entity->ExternalUrl, data, file, false, false,
-                             DontAskForResources))
+                             DontAskForResources, nullptr, entity->DeclaredIn))
       return true;
     entity->LoadRef(data);
+    entity->LoadedFrom = file ? file->NativePath() : String();
   }
 
   if (entity->IsParameter) {
@@ -70,8 +71,8 @@ Boolean OrvikDTDManager::EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean
   if (!entity->IsExternal)
     return idx > entityDocModificationTime.Ubound() || entityDocModificationTime[idx] == 0;
 
-  Ref<FolderItem> file =
-      MainDTD::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false, DontAskForResources);
+  Ref<FolderItem> file = MainDTD::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false,
+                                             DontAskForResources, entity->DeclaredIn);
   if (!file) {
     notFound = true;
     return false;
