@@ -77,6 +77,8 @@ Boolean OrvikDTDManager::EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean
     notFound = true;
     return false;
   }
+  // Another file now answers to the identifier (a document elsewhere, say): read it.
+  if (entity->LoadedFrom != file->NativePath()) return true;
   const Array<Double>& times = entity->IsParameter ? entityDTDModificationTime : entityDocModificationTime;
   // An entity loaded without a recorded date (its list was never fitted) counts as changed.
   if (idx > times.Ubound()) return true;
