@@ -234,6 +234,7 @@ TEST_F(FileVerdictTest, DeclaredEncodingsLongAttributeListsAndRelativeDTDs) {
   const String wf = AEM::kWellFormed;
   const String notIn = " named in the <?xml?> tag.";
   Write("a.dtd", "<!ELEMENT a EMPTY>");
+  Write("xsl/common/entities.ent", "<!ENTITY lowercase \"'abc'\">");
   const struct {
     const char* name;
     String bytes;
@@ -246,6 +247,15 @@ TEST_F(FileVerdictTest, DeclaredEncodingsLongAttributeListsAndRelativeDTDs) {
        "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
        "version=\"1.0\"><xsl:param name=\"p\" select=\"'&#169;'\"/></xsl:stylesheet>\n",
        wf},
+      // Its entity sets one folder up: found, so only the missing element declarations remain.
+      {"xsl/html/entities.xsl",
+       "<?xml version=\"1.0\" encoding=\"ASCII\"?>\n<!DOCTYPE xsl:stylesheet [\n<!ENTITY % common.entities "
+       "SYSTEM \"../common/entities.ent\">\n%common.entities;\n]>\n<xsl:stylesheet "
+       "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" version=\"1.0\"><xsl:param name=\"p\" "
+       "select=\"&lowercase;\"/></xsl:stylesheet>\n",
+       "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\rInvalid "
+       "DOCTYPE tag. "
+       "The root 'xsl:stylesheet' specified in the DOCTYPE, was not defined in the DTD."},
       // Names the converter knows besides those the menus offer, and the bytes read in them.
       {"latin1.xml", "<?xml version=\"1.0\" encoding=\"latin1\"?><a>caf\xE9</a>", wf},
       {"cp1250.xml", "<?xml version=\"1.0\" encoding = 'windows-1250'?><a>\x9A</a>", wf},
