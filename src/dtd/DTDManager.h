@@ -60,9 +60,17 @@ class DTDManager : public DTDManagerBase {
   // Element type and attribute-list declarations must follow the grammar of XML 1.0 to the
   // letter (a verdict's parse); otherwise they are read leniently, as the editor needs.
   Boolean StrictSyntax = false;
+  // The path of the file the text given to ParseDTD was read from (the DTD's file, or the
+  // document's for its internal subset); empty when not known. The declarations read get
+  // it, or the file of the external entity they are read from, as DTDEntity::DeclaredIn.
+  String SourceFile;
   // One DTDRuleCollection per element name, parallel to AllowedEleNames.
   Array<DTDRuleRef> ActiveRules;
   Integer UpdateFrequency = 0;
+  // The internal subset parsed last now stands in the document at path (a cached manager
+  // taken for another document): the entities that subset declares itself read their
+  // relative system identifiers against path from now on.
+  void SubsetMovedTo(const String& path);
   // The general entity declarations, internal and external, in text order.
   Array<Ref<DTDEntity>> DocEntities;
   // The external parameter entity declarations, in text order.
@@ -331,6 +339,8 @@ class DTDManager : public DTDManagerBase {
   Boolean pDeclarationsPassed = false;
   XMLParseExceptionRef CheckDeclarationsAgain();
   Array<DTDRuleRef> pSubsetRules;
+  // The SourceFile of that parse.
+  String pSubsetFile;
   // ---- end of parsing, rendering and validation ----
 };
 

@@ -99,18 +99,24 @@ class DTDTextParser {
     Boolean open = false;       // its text is being read: a reference to it now is a loop
     Ref<DTDEntity> unread;      // an external entity not read yet: read when referenced
     Boolean external = false;   // its text is a file's
+    String file;                // the file its text stands in (see Frame::file)
   };
   // A text being read: the DTD text itself, or the text of a referenced parameter entity.
   struct Frame {
     Tessel text;
     Integer pos = 1;                    // where reading goes on
     ParameterEntity* entity = nullptr;  // nil for the DTD text
+    // The file the text was read from, or for an internal entity the file that declares it;
+    // empty when not known (the text around it counts then).
+    String file;
   };
 
   void Start();
   XMLParseExceptionRef Finish();
 
   Frame& Top() { return frames_.back(); }
+  // The file the text being read stands in.
+  const String& HoldingFile() const;
   const Tessel& Text() { return frames_.back().text; }
   // The construct at lt does not end in the text it starts in: that text's rest and the
   // rest of the text around its reference become one text. False when there is none.
@@ -188,6 +194,8 @@ class DTDTextParser {
   Boolean externalPending_ = false;
   Integer firstRule_ = 0;
   Integer openIncludes_ = 0;  // INCLUDE sections whose "]]>" hasn't come yet
+  // The file that holds the declaration being read.
+  String declarationFile_;
 };
 
 void DTDTextParser::Start() {
@@ -214,7 +222,13 @@ void DTDTextParser::Start() {
   m_.EntityExpansionLimit = EntityExpansionLimitFor(source_.Length());
   firstRule_ = m_.Rules.Count();
   bytesRead_ = source_.Length();
-  frames_.push_back(Frame{source_, 1, nullptr});
+  frames_.push_back(Frame{source_, 1, nullptr, m_.SourceFile});
+}
+
+const String& DTDTextParser::HoldingFile() const {
+  for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame)
+    if (!frame->file.empty()) return frame->file;
+  return m_.SourceFile;
 }
 
 XMLParseExceptionRef DTDTextParser::Run() {
@@ -265,6 +279,7 @@ XMLParseExceptionRef DTDTextParser::Finish() {
     m_.pSubsetFirstRule = firstRule_;
     m_.pSubsetRules.Clear();
     for (Integer i = firstRule_; i <= m_.Rules.Ubound(); ++i) m_.pSubsetRules.Append(m_.Rules[i]);
+    m_.pSubsetFile = m_.SourceFile;
   }
   return nullptr;
 }
@@ -320,6 +335,7 @@ XMLParseExceptionRef DTDTextParser::ReadUnread(ParameterEntity& entity) {
   entity.unread = nullptr;
   if (m_.LoadEntity(declared)) return MessageError("Unable to locate a necessary file.");
   entity.text = declared->IsLoaded && !declared->Data.IsNil() ? declared->Data : Tessel::New();
+  entity.file = declared->LoadedFrom;
   return nullptr;
 }
 
@@ -341,7 +357,7 @@ XMLParseExceptionRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::str
   externalPending_ = false;
   ++substitutionCount_;
   entity.open = true;
-  frames_.push_back(Frame{entity.text, 1, &entity});
+  frames_.push_back(Frame{entity.text, 1, &entity, entity.file});
   return nullptr;
 }
 
@@ -606,6 +622,7 @@ XMLParseExceptionRef DTDTextParser::ConditionalSection(Integer lt) {
 }
 
 XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
+  declarationFile_ = HoldingFile();  // before texts are joined: the declaration starts here
   Integer stray = 0;
   const Integer gt = DeclarationEnd(lt, stray);
   if (gt == 0) return MessageError("Tag doesn't close:\r\r" + Text().Mid(lt, 40));
@@ -660,6 +677,7 @@ XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
 
 XMLParseExceptionRef DTDTextParser::NewEntity(const Tessel& content, const Tessel& value, DTDRuleRef& rule) {
   Ref<DTDEntity> entity = New<DTDEntity>(content);
+  entity->DeclaredIn = declarationFile_;
   if (entity->IsLoaded && !entity->IsExternal)
     entity->Data = DecodeCharacterReferences(value.IsNil() ? entity->Data : value);
   rule = entity;
@@ -716,7 +734,8 @@ void DTDTextParser::Bind(const Ref<DTDEntity>& entity) {
   if (!entity->IsParameter || entity->IsUnparsed || IsEmpty(entity->Name)) return;
   if (entity->IsLoaded)
     entities_.try_emplace(entity->Name.ToString(),
-                          ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr});
+                          ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr,
+                                          false, entity->DeclaredIn});
   else if (entity->IsExternal)
     entities_.try_emplace(entity->Name.ToString(), ParameterEntity{Tessel::New(), false, entity, true});
 }
@@ -794,6 +813,14 @@ XMLParseExceptionRef DTDTextParser::FileSubsetAgain() {
 }
 
 // ---- The manager's entry ----
+
+void DTDManager::SubsetMovedTo(const String& path) {
+  if (path == pSubsetFile) return;
+  for (const DTDRuleRef& rule : pSubsetRules)
+    if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule); entity && entity->DeclaredIn == pSubsetFile)
+      entity->DeclaredIn = path;
+  pSubsetFile = path;
+}
 
 XMLParseExceptionRef DTDManager::ParseDTDMainSub(const Tessel& text, Boolean internal) {
   try {

@@ -200,6 +200,9 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
   Ref<OrvikDTDManager> manager = NewDTDManager<OrvikDTDManager>();
   manager->DontAskForResources = dontAsk;
   manager->StrictSyntax = true;
+  // Relative system identifiers are read against the file that declares them.
+  const String documentPath = file ? file->NativePath() : String();
+  manager->SourceFile = documentPath;
   Boolean validated = false;
   Tessel publicId, systemId;
   XMLParseExceptionRef error = manager->ExtractXMLDTD(docRoot, publicId, systemId);
@@ -211,7 +214,10 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
     Tessel data;
     Ref<FolderItem> dtdFile;
     Ref<OrvikDTDManager> reused;
-    if (!MainDTD::GetDTDData(publicId, systemId, data, dtdFile, useCache, true, dontAsk, &reused)) {
+    // The cached manager's internal subset, the same text, is this document's now.
+    if (useCache) DTDCache->SubsetMovedTo(documentPath);
+    if (!MainDTD::GetDTDData(publicId, systemId, data, dtdFile, useCache, true, dontAsk, &reused,
+                             documentPath)) {
       error = New<XMLParseException>(Exists(data) ? data.ToString()
                                                   : MissingDTDReason(Exists(publicId) ? publicId : systemId));
     } else {
@@ -220,7 +226,9 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
       } else if (dtdFile) {
         dtdFolder.Add(dtdFile->Parent());
         manager->FileName = dtdFile->Name();
+        manager->SourceFile = dtdFile->NativePath();
         error = manager->ParseDTD(data, false);
+        manager->SourceFile = documentPath;
         if (error) {
           error->ErrCode = 3;
         } else {
@@ -244,7 +252,7 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
   if (error) {
     if (Ref<DTDEntity> entity = TryCast<DTDEntity>(error->ResourceLocator))
       error->ResourceLocator = New<FileResourceLocator>(
-          MainDTD::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false, dontAsk));
+          MainDTD::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false, dontAsk, entity->DeclaredIn));
     // An external entity the document refers to is read during the validation: a file
     // that can't be found is a problem with the DTD, as it is while the DTD is read.
     // An entity the document refers to that doesn't parse, or refers to itself, makes the
@@ -295,9 +303,15 @@ XMLParseExceptionRef ValidateRoot(const Ref<XML_Element>& root, Boolean useDTD, 
 
 Boolean MatchEncoding(const Ref<BetterEncoding>& encoding, const Ref<XML_Element>& declaration) {
   if (!declaration->AttribExists(Tessel("encoding"))) return true;
-  const String value = TextOf(declaration->AttribGet("encoding"));
-  if (Lower(value) == Lower(encoding->UTFStartName())) return true;
-  return encoding->UTF == 0 && Lower(value).find("utf-") == String::npos;
+  // Names compared in lower case without hyphens: "utf8" names UTF-8 as "UTF-8" does.
+  auto key = [](const String& name) {
+    String k = Lower(name);
+    k.erase(std::remove(k.begin(), k.end(), '-'), k.end());
+    return k;
+  };
+  const String value = key(TextOf(declaration->AttribGet("encoding")));
+  if (value == key(encoding->UTFStartName())) return true;
+  return encoding->UTF == 0 && value.rfind("utf", 0) == String::npos;
 }
 
 }  // namespace AppEditorModule

@@ -4,9 +4,11 @@
 // the single-entry DTD cache, and the two DTD cache commands. Main forwards to these.
 //
 // A system identifier is only ever a local file: a "file:" URL or an absolute path names
-// the file as it stands; a relative path is looked for in the default search folders
-// (the DTDs folder, and during a validation the document's and the DTD's folders) and
-// never outside them, never against the working directory. Other URLs are not fetched.
+// the file as it stands; a relative path is read against the file that holds the
+// declaration, when that is known (as the system opens the joined path: "../" and links
+// followed), then looked for in the default search folders (the DTDs folder, and during a
+// validation the document's and the DTD's folders) and never outside them, never against
+// the working directory. Other URLs are not fetched.
 // After these, the system's XML catalogs (SystemCatalog.h) are asked. Only regular
 // files of at most kMaxDTDFileBytes are read.
 #pragma once
@@ -48,11 +50,16 @@ String MissingFileQuestion(const Tessel& publicId, const Tessel& systemId, Boole
 // system's XML catalogs (the public identifier, then the system identifier), then,
 // unless dontAsk, the user's own choice (the open dialog starting at what the catalogs
 // named, when they named a file that cannot be used), remembered in the table for a
-// public identifier.
-Ref<FolderItem> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boolean isDTD, Boolean dontAsk);
+// public identifier. holder: the path of the file that holds the declaration ("" when
+// not known).
+Ref<FolderItem> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boolean isDTD, Boolean dontAsk,
+                           const String& holder = String());
 // The system identifier as a local file: an absolute path or "file:" URL as it stands,
-// a relative path inside one of the default search folders; nil for anything else.
-Ref<FolderItem> ResolveSystemIdentifier(const Tessel& systemId);
+// a relative path against the folder of holder (the path of the file that holds the
+// declaration, when given), else inside one of the default search folders; nil for
+// anything else. The file found against holder keeps its own name, a link included, so
+// that the references it holds are read against the folder it was found in.
+Ref<FolderItem> ResolveSystemIdentifier(const Tessel& systemId, const String& holder = String());
 
 // "Show DTD Folder".
 Boolean FileShowDTDFolder_Action();
@@ -68,9 +75,10 @@ Tessel CacheMarker();
 // and no file: nothing to load; true with the cache marker: the cached manager may be
 // used as it is (reused then holds it); true with text: the file's text in UTF-8. False
 // with data empty (not found, declined, an entity of the cached DTD missing) or holding
-// the reason (memory, reading).
+// the reason (memory, reading). holder as for GetDTDFile.
 Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data, Ref<FolderItem>& file,
-                   Boolean useCache, Boolean isDTD, Boolean dontAsk, Ref<OrvikDTDManager>* reused = nullptr);
+                   Boolean useCache, Boolean isDTD, Boolean dontAsk, Ref<OrvikDTDManager>* reused = nullptr,
+                   const String& holder = String());
 // The flattened copy of the DTD file f in the Cached folder when one was saved from this
 // very file (same path) as it is now (same modification date); else f.
 Ref<FolderItem> GetCachedDTDFile(const Ref<FolderItem>& f);

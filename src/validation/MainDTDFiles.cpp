@@ -64,6 +64,21 @@ Ref<FolderItem> RegularFileInside(const String& path, const Ref<FolderItem>& fol
   return New<FolderItem>(path);
 }
 
+// A relative path read against the folder of the file holder, as the system opens the
+// joined path: the folders on the way resolved (links and ".." included), the last name
+// kept as it is, a link too. Nil when that is no regular file.
+Ref<FolderItem> AgainstHolder(const String& relative, const String& holder) {
+  if (holder.empty() || holder[0] != '/') return nullptr;
+  const String joined = holder.substr(0, holder.rfind('/') + 1) + relative;
+  const std::size_t slash = joined.rfind('/');
+  const String name = joined.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return nullptr;
+  const String folder = RealPath(joined.substr(0, slash + 1));
+  if (folder.empty()) return nullptr;
+  const String path = (folder == "/" ? String() : folder) + "/" + name;
+  return IsRegularFile(path) ? New<FolderItem>(path) : nullptr;
+}
+
 void AppendRow(const String& identifier, const String& path) {
   DTDMatchIdentifier.Append(identifier);
   DTDMatchFileName.Append(path);
@@ -149,7 +164,7 @@ String MissingFileQuestion(const Tessel& publicId, const Tessel& systemId, Boole
   return q;
 }
 
-Ref<FolderItem> ResolveSystemIdentifier(const Tessel& systemId) {
+Ref<FolderItem> ResolveSystemIdentifier(const Tessel& systemId, const String& holder) {
   if (IsEmpty(systemId)) return nullptr;
   String text = systemId.ToString();
   if (text.find('\0') != String::npos) return nullptr;
@@ -171,6 +186,7 @@ Ref<FolderItem> ResolveSystemIdentifier(const Tessel& systemId) {
     const String path = FolderItem::CleanPath(text);
     return IsRegularFile(path) ? New<FolderItem>(path) : nullptr;
   }
+  if (Ref<FolderItem> item = AgainstHolder(text, holder)) return item;
   const auto folders = FolderStuff::DefaultFindFolders();  // a copy: the list may change meanwhile
   for (const auto& folder : folders) {
     if (Ref<FolderItem> item =
@@ -180,7 +196,8 @@ Ref<FolderItem> ResolveSystemIdentifier(const Tessel& systemId) {
   return nullptr;
 }
 
-Ref<FolderItem> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boolean isDTD, Boolean dontAsk) {
+Ref<FolderItem> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boolean isDTD, Boolean dontAsk,
+                           const String& holder) {
   Ref<FolderItem> found;
   try {
     const String question = MissingFileQuestion(publicId, systemId, isDTD);
@@ -197,7 +214,7 @@ Ref<FolderItem> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boole
       }
     }
 
-    found = ResolveSystemIdentifier(systemId);
+    found = ResolveSystemIdentifier(systemId, holder);
     if (found) return found;
 
     String offered;

@@ -94,12 +94,13 @@ Ref<FolderItem> GetCachedDTDFile(const Ref<FolderItem>& f) {
 }
 
 Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data, Ref<FolderItem>& file,
-                   Boolean useCache, Boolean isDTD, Boolean dontAsk, Ref<OrvikDTDManager>* reused) {
+                   Boolean useCache, Boolean isDTD, Boolean dontAsk, Ref<OrvikDTDManager>* reused,
+                   const String& holder) {
   data = Tessel::New();
   file = nullptr;
   if (IsEmpty(publicId) && IsEmpty(systemId)) return true;
 
-  Ref<FolderItem> f = GetDTDFile(publicId, systemId, isDTD, dontAsk);
+  Ref<FolderItem> f = GetDTDFile(publicId, systemId, isDTD, dontAsk, holder);
   if (!f || !f->Exists()) return false;
 
   if (isDTD) {

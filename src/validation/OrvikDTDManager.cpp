@@ -38,9 +38,10 @@ Boolean OrvikDTDManager::LoadEntityMainSub(const Ref<DTDEntity>& entity) {
   if (entity->IsExternal) {
     Tessel data;
     if (!MainDTD::GetDTDData(entity->ExternalRef, entity->ExternalUrl, data, file, false, false,
-                             DontAskForResources))
+                             DontAskForResources, nullptr, entity->DeclaredIn))
       return true;
     entity->LoadRef(data);
+    entity->LoadedFrom = file ? file->NativePath() : String();
   }
 
   if (entity->IsParameter) {
@@ -70,12 +71,14 @@ Boolean OrvikDTDManager::EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean
   if (!entity->IsExternal)
     return idx > entityDocModificationTime.Ubound() || entityDocModificationTime[idx] == 0;
 
-  Ref<FolderItem> file =
-      MainDTD::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false, DontAskForResources);
+  Ref<FolderItem> file = MainDTD::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false,
+                                             DontAskForResources, entity->DeclaredIn);
   if (!file) {
     notFound = true;
     return false;
   }
+  // Another file now answers to the identifier (a document elsewhere, say): read it.
+  if (entity->LoadedFrom != file->NativePath()) return true;
   const Array<Double>& times = entity->IsParameter ? entityDTDModificationTime : entityDocModificationTime;
   // An entity loaded without a recorded date (its list was never fitted) counts as changed.
   if (idx > times.Ubound()) return true;

@@ -33,6 +33,11 @@ class DTDEntity : public DTDRule {
   Tessel Notation;
   // The system identifier.
   Tessel ExternalUrl;
+  // The path of the file that holds the declaration, which a relative system identifier is
+  // read against; empty when not known.
+  String DeclaredIn;
+  // The path of the file an external entity's text was read from; empty until it is read.
+  String LoadedFrom;
 
   // Writes the declaration. An external entity that is unloaded or unparsed keeps its
   // identifiers (and NDATA); any other is written with its replacement text as value.

@@ -744,6 +744,7 @@ class XMLMarkupScanner {
     while (!StartTagOrPIUpTo(isPI)) {
       // A ">" inside a quoted value: the tag is read again up to its real end.
       if (recording_) positions_.Pop();
+      namesTag_ = 0;  // the names filed belong to the node given up
       G_ = tagEndsAt_;
       p_ = G_ + 1;
     }

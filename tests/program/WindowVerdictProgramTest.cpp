@@ -66,5 +66,49 @@ TEST_F(ProgramTest, ValidateInTheWindowGivesTheCommandLinesVerdict) {
   }
 }
 
+// Declared encodings, a long attribute list with ">" in a value and a DTD one folder up:
+// the window gives each the verdict the command line gives.
+TEST_F(ProgramTest, EncodingsAttributesAndRelativeDTDsGiveTheSameVerdictInTheWindow) {
+  WriteFile(DocsDir() / "a.dtd", "<!ELEMENT a EMPTY>");
+  const struct {
+    std::string name;
+    std::string text;
+    String verdict;
+  } documents[] = {
+      {"ascii.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a/>", "well-formed"},
+      {"high.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<a>caf\xE9</a>",
+       "Badly-Formed: The byte 0xE9 is not in the encoding 'US-ASCII' named in the <?xml?> tag. At byte 48, "
+       "line 2, column 7."},
+      {"unknown.xml", "<?xml version=\"1.0\" encoding=\"x-nothing\"?><a/>",
+       "Badly-Formed: The encoding 'x-nothing' named in the <?xml?> tag is not known. At byte 30, line 1, "
+       "column 31."},
+      {"attributes.xml",
+       "<?xml version=\"1.0\"?><s a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" "
+       "z=\">\"/>",
+       "well-formed"},
+      {"up.xml", "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"../a.dtd\"><a/>", ""},
+  };
+  std::vector<std::string> args;
+  for (const auto& d : documents) {
+    const std::string folder = d.name == "up.xml" ? "sub/" : "";
+    args.push_back(WriteDoc(folder + d.name, d.text).string());
+  }
+  ASSERT_TRUE(Start(args));
+  for (std::size_t i = 0; i < std::size(documents); ++i) {
+    SCOPED_TRACE(documents[i].name);
+    EXPECT_EQ(CommandLineVerdict(args[i]), documents[i].verdict);
+    const Ref<Window> window = WindowTitled(documents[i].name);
+    ASSERT_TRUE(window);
+    Activate(window);
+    ASSERT_TRUE(Choose("ToolsVerify"));
+    // The window words the two good verdicts for a person.
+    const String shown = documents[i].verdict.empty()
+                             ? "Your XML is a well-formed document and conforms to the DTD perfectly!"
+                         : documents[i].verdict == "well-formed" ? "Your XML is a well-formed document."
+                                                                 : documents[i].verdict;
+    EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), shown);
+  }
+}
+
 }  // namespace
 }  // namespace program

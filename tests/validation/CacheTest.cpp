@@ -70,6 +70,21 @@ TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
   EXPECT_EQ(AEM::DTDCacheStamp, dtd_->FileStamp());
 }
 
+// The cached manager taken for a document elsewhere with the same internal subset reads the
+// subset's relative identifiers against that document.
+TEST_F(CacheTest, ASubsetTakenFromTheCacheReadsItsFilesBesideTheNewDocument) {
+  const String doc = Doc(" [<!ENTITY who SYSTEM \"who.ent\">]");
+  const String withEntity = doc.substr(0, doc.find("<list>")) + "<list><item>&who;</item></list>";
+  Write("one/who.ent", "1");
+  Write("two/who.ent", "<list/>");
+  EXPECT_EQ(Verdict(withEntity, true, Write("one/doc.xml", withEntity)), "");
+  Ref<OrvikDTDManager> first = AEM::DTDCache;
+  ASSERT_TRUE(first);
+  const String second = Verdict(withEntity, true, Write("two/doc.xml", withEntity));
+  EXPECT_EQ(AEM::DTDCache.Get(), first.Get());
+  EXPECT_EQ(second.rfind(AEM::kInvalid, 0), 0u) << second;
+}
+
 TEST_F(CacheTest, MemoryCheckAndSizeCap) {
   MemoryHost host;
   Ref<FolderItem> tenK = Write("DTDs/ten.dtd", String(10240, ' '));

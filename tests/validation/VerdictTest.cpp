@@ -1,5 +1,9 @@
 // The document verdict: the document-level rules, the encoding comparison and the DTD
-// phase with internal subsets, the match table and the XHTML 1.0 DTDs.
+// phase with internal subsets, the match table and the XHTML 1.0 DTDs; and the verdicts the
+// command line gives for files, their encodings and the files their DTDs are made of.
+#include <unistd.h>
+
+#include "EventsTestSupport.h"
 #include "ValidationTestSupport.h"
 #include "platform/runtime/RuntimeException.h"
 #include "text/BetterEncoding.h"
@@ -321,6 +325,125 @@ TEST_F(VerdictTest, AFailureInsideTheValidationIsNeverValid) {
   ASSERT_EQ(recording_.messages.size(), 1u);
   EXPECT_EQ(recording_.messages[0], "NilObject exception ValidateRootMainSub");
   EXPECT_EQ(FolderStuff::DefaultFindFolders().Count(), 1);  // the DTDs folder only
+}
+
+// The verdict "arbolet --validate" prints for a file (answered in-process).
+class FileVerdictTest : public ValidationTest {
+ protected:
+  void SetUp() override {
+    ValidationTest::SetUp();
+    ValidationCommandLine::InProcessSetUp() = [] {};
+    Dir("run");
+  }
+  void TearDown() override {
+    ValidationCommandLine::InProcessSetUp() = ValidationCommandLine::DefaultInProcessSetUp;
+    ValidationTest::TearDown();
+  }
+  String FileVerdict(const String& name) {
+    String out = RunCommand({"--validate", Path(name)}, "", Path("run/none.sock")).out;
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  void Link(const String& target, const String& name) {
+    std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+    ASSERT_EQ(::symlink(target.c_str(), Path(name).c_str()), 0) << name;
+  }
+};
+
+TEST_F(FileVerdictTest, DeclaredEncodingsLongAttributeListsAndRelativeDTDs) {
+  const String wf = AEM::kWellFormed;
+  const String notIn = " named in the <?xml?> tag.";
+  Write("a.dtd", "<!ELEMENT a EMPTY>");
+  Write("xsl/common/entities.ent", "<!ENTITY lowercase \"'abc'\">");
+  const struct {
+    const char* name;
+    String bytes;
+    String verdict;
+  } cases[] = {
+      {"ascii.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a/>", wf},
+      // The kind of declaration XSLT stylesheets carry.
+      {"stylesheet.xsl",
+       "<?xml version='1.0' encoding='ASCII'?>\n<xsl:stylesheet "
+       "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+       "version=\"1.0\"><xsl:param name=\"p\" select=\"'&#169;'\"/></xsl:stylesheet>\n",
+       wf},
+      // Its entity sets one folder up: found, so only the missing element declarations remain.
+      {"xsl/html/entities.xsl",
+       "<?xml version=\"1.0\" encoding=\"ASCII\"?>\n<!DOCTYPE xsl:stylesheet [\n<!ENTITY % common.entities "
+       "SYSTEM \"../common/entities.ent\">\n%common.entities;\n]>\n<xsl:stylesheet "
+       "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" version=\"1.0\"><xsl:param name=\"p\" "
+       "select=\"&lowercase;\"/></xsl:stylesheet>\n",
+       "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\rInvalid "
+       "DOCTYPE tag. "
+       "The root 'xsl:stylesheet' specified in the DOCTYPE, was not defined in the DTD."},
+      // Names the converter knows besides those the menus offer, and the bytes read in them.
+      {"latin1.xml", "<?xml version=\"1.0\" encoding=\"latin1\"?><a>caf\xE9</a>", wf},
+      {"cp1250.xml", "<?xml version=\"1.0\" encoding = 'windows-1250'?><a>\x9A</a>", wf},
+      {"big5.xml", "<?xml version=\"1.0\" encoding=\"Big5\"?><a>\xA4\x40</a>", wf},
+      {"euc-kr.xml", "<?xml version=\"1.0\" encoding=\"EUC-KR\"?><a>\xB0\xA1</a>", wf},
+      {"gb18030.xml", "<?xml version=\"1.0\" encoding=\"GB18030\"?><a>\x81\x30\x81\x30</a>", wf},
+      {"tis-620.xml", "<?xml version=\"1.0\" encoding=\"TIS-620\"?><a>\xA1</a>", wf},
+      {"utf8.xml", "<?xml version=\"1.0\" encoding=\"utf8\"?><a>\xC3\xA9</a>", wf},
+      // Bytes that are not in the encoding named, and a name nobody knows: at their byte.
+      {"high.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<a>caf\xE9</a>",
+       "Badly-Formed: The byte 0xE9 is not in the encoding 'US-ASCII'" + notIn +
+           " At byte 48, line 2, column 7."},
+      {"big5-bad.xml", "<?xml version=\"1.0\" encoding=\"Big5\"?>\r\n<a>\xA4\x40\xFF</a>",
+       "Badly-Formed: The byte 0xFF is not in the encoding 'Big5'" + notIn +
+           " At byte 44, line 2, column 5."},
+      {"cut.xml", "<?xml version=\"1.0\" encoding=\"EUC-KR\"?><a/>\xB0",
+       "Badly-Formed: The text ends inside a character of the encoding 'EUC-KR'" + notIn +
+           " At byte 43, line 1, column 44."},
+      {"unknown.xml", "<?xml version=\"1.0\" encoding=\"x-nothing\"?><a/>",
+       "Badly-Formed: The encoding 'x-nothing'" + String(notIn, 0, notIn.size() - 1) +
+           " is not known. At byte 30, line 1, column 31."},
+      // A ">" in a value ends the tag too early; it is read again from the right end.
+      {"gt.xml", "<s a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" z=\">\"/>",
+       AEM::kNoDeclaration},
+      {"gt-many.xml",
+       "<?xml version=\"1.0\"?><s a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" "
+       "a10=\"\" z=\"->\" y='>>'/>",
+       wf},
+      {"gt-dup.xml",
+       "<?xml version=\"1.0\"?><s a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" "
+       "z=\">\" a1=\"\"/>",
+       "Bad XML source; You can't have two attributes with the same name."},
+      // A relative system identifier is read against the file that declares it.
+      {"sub/up.xml", "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"../a.dtd\"><a/>", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.name, c.bytes);
+    EXPECT_EQ(FileVerdict(c.name), c.verdict);
+  }
+}
+
+// DTD files as packages lay them out: a DTD folder reached through a link, modules that
+// are links to files elsewhere, entity sets in a linked folder, a module one folder up.
+TEST_F(FileVerdictTest, ModulesAreFoundAgainstTheFileThatDeclaresThem) {
+  Write("share/dtd/4.1.2/book.dtd",
+        "<!ENTITY % pool SYSTEM \"pool.mod\"> %pool;\n"
+        "<!ENTITY % gen SYSTEM \"gen.mod\"> %gen;\n"
+        "<!ENTITY % lat1 SYSTEM \"ent/lat1.ent\"> %lat1;\n"
+        "<!ENTITY % common SYSTEM \"../common/common.ent\"> %common;\n");
+  Write("share/dtd/4.1.2/pool.mod",
+        "<!ELEMENT book (title, para*)><!ELEMENT title (#PCDATA)><!ELEMENT para (#PCDATA)>");
+  Write("share/dtd/4.1.2/notes.mod", "<!ENTITY note \"n\">");
+  Write("share/dtd/common/common.ent", "<!ENTITY product \"p\">");
+  Write("share/entities/iso/lat1.ent", "<!ENTITY eacute \"&#233;\">");
+  // The linked module names a sibling of the link, not of the file it points to.
+  Write("share/etc/gen.mod", "<!ENTITY % notes SYSTEM \"notes.mod\"> %notes;");
+  Link("../../etc/gen.mod", "share/dtd/4.1.2/gen.mod");
+  Link("../../entities/iso", "share/dtd/4.1.2/ent");
+  Link("4.1.2", "share/dtd/4.1");
+  // Through the documents' link "../common" is share/dtd/common, as the system opens it.
+  Link("../share/dtd/4.1", "docs/dtd");
+  const String doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE book SYSTEM \"dtd/book.dtd\">\n";
+  Write("docs/book.xml", doc + "<book><title>&product; caf&eacute;</title><para>&note;</para></book>\n");
+  EXPECT_EQ(FileVerdict("docs/book.xml"), "");
+  Write("docs/bad.xml", doc + "<book><para>&note;</para></book>\n");
+  const String invalid = FileVerdict("docs/bad.xml");
+  EXPECT_EQ(invalid.rfind("XML-Validity: ", 0), 0u) << invalid;
 }
 
 }  // namespace

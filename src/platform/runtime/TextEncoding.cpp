@@ -2,7 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -100,6 +103,39 @@ Ref<TextEncoding> GetTextEncoding(Integer base, Integer variant, Integer format)
     return enc;
   }
   return nullptr;
+}
+
+Ref<TextEncoding> GetTextEncodingNamed(const String& name) {
+  if (name.empty()) return nullptr;
+  String upper = name;
+  for (char& c : upper) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Also keeps iconv's own suffixes ("//TRANSLIT") out of the name.
+    if (!std::isalnum(byte) && c != '.' && c != '_' && c != '-') return nullptr;
+    c = static_cast<char>(std::toupper(byte));
+  }
+  auto sameName = [&](const char* known) {
+    String k = known;
+    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return k == upper;
+  };
+  // Internet names first: two of the encodings are converted under another one's iconv name.
+  for (const KnownEncoding& k : kKnown)
+    if (sameName(k.internetName)) return GetTextEncoding(k.base, k.variant, k.format);
+  for (const KnownEncoding& k : kKnown)
+    if (sameName(k.iconvName)) return GetTextEncoding(k.base, k.variant, k.format);
+
+  static std::mutex lock;
+  static std::map<String, Ref<TextEncoding>> named;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (const auto found = named.find(upper); found != named.end()) return found->second;
+  if (!IconvKnows(upper.c_str())) return nullptr;
+  // Only names iconv knows are kept, so the map stays small. The variant field has 10 bits:
+  // names past that many share the last variant (their codes compare equal).
+  const Integer variant = static_cast<Integer>(std::min<std::size_t>(named.size() + 1, 0x3FF));
+  Ref<TextEncoding> enc = New<TextEncoding>(B::kNamedOnly, variant, 0, name, upper);
+  named.emplace(upper, enc);
+  return enc;
 }
 
 namespace Encodings {

@@ -59,6 +59,9 @@ inline constexpr Integer kEUC_KR = 0x0940;
 inline constexpr Integer kShiftJIS = 0x0A01;
 inline constexpr Integer kKOI8_R = 0x0A02;
 inline constexpr Integer kBig5 = 0x0A03;
+// An encoding known only by the name a text gave it (see GetTextEncodingNamed); the variant
+// tells the names apart.
+inline constexpr Integer kNamedOnly = 0x0FFF;
 }  // namespace TextEncodingBase
 
 // Formats of the Unicode base.
@@ -75,6 +78,13 @@ inline constexpr Integer kUTF32LE = 7;
 // The encoding with that base, variant and format, when iconv can handle it; nil otherwise.
 // Each call for the same encoding answers the same object.
 Ref<TextEncoding> GetTextEncoding(Integer base, Integer variant = 0, Integer format = 0);
+// The encoding a text names for itself (an XML declaration, say): any name iconv knows, in
+// any letter case and by any of its aliases ("US-ASCII", "latin1", "cp1252", "Big5", ...).
+// A name of one of the encodings above (its internet or iconv name) answers that one; any
+// other gets an encoding of its own, under that name, the same object for each call with
+// the name in any letter case. Nil for a name iconv doesn't know and for one with a byte
+// outside letters, digits, ".", "_" and "-".
+Ref<TextEncoding> GetTextEncodingNamed(const String& name);
 
 // The framework's named encodings. The two Mac encodings that iconv lacks answer
 // their nearest family: MacJapanese is converted as Shift_JIS and MacChineseTrad

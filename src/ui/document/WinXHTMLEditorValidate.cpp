@@ -463,7 +463,8 @@ void WinXHTMLEditor::mOpenDocDTD() {
   const Array<Ref<FolderItem>> before = FolderStuff::DefaultFindFolders();
   if (MyFile)
     if (Ref<FolderItem> folder = MyFile->Parent()) FolderStuff::AddToDefaultFind(folder);
-  const Ref<FolderItem> f = MainDTD::GetDTDFile(publicId, systemId, true, false);
+  const Ref<FolderItem> f =
+      MainDTD::GetDTDFile(publicId, systemId, true, false, MyFile ? MyFile->NativePath() : String());
   FolderStuff::DefaultFindFolders() = before;
   if (f && f->Exists())
     if (Main* app = App()) app->AttemptOpen(f, true);
