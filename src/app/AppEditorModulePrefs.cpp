@@ -133,8 +133,10 @@ void InitXMLPrefs(const String& name) {
 
 void WritePrefFile() {
   if (!prefFile) return;
-  const String text = prefsXML->RenderWhiteLoose().ToString();
-  if (FolderStuff::WriteFile(prefFile, text, kFileType)) return;
+  const Tessel rendered = prefsXML->RenderWhiteLoose();
+  // Settings that could not be rendered (the render has said why) leave the file as it was.
+  if (rendered.IsNil()) return;
+  if (FolderStuff::WriteFile(prefFile, rendered.ToString(), kFileType)) return;
   FolderStuff::BeepBox(kCantWritePrefs + prefFile->Name());
   prefFile = nullptr;
 }

@@ -227,7 +227,7 @@ class XML_Element : public TreeVar {
   // The deepest level whose indentation is still its own: every deeper line is indented as
   // this level is, so a deep tree's indentation costs a bounded count of bytes per line and
   // its text grows in proportion to its nodes, not to their depth squared.
-  static constexpr Integer kMaxIndentLevel = 64;
+  static constexpr Integer kMaxIndentLevel = 32;
   // The bytes of indentation of a line at that nesting level.
   static Integer IndentBytes(Integer indentPerLevel, Integer level);
   // The wrappers answer nil when Render failed.
