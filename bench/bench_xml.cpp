@@ -21,6 +21,7 @@
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
 #include "xml/XMLSourceDocument.h"
+#include "xml/XML_Commands.h"
 #include "xml/XML_Constants.h"
 #include "xml/XML_Element.h"
 
@@ -202,6 +203,34 @@ void RenderArboletBench(benchmark::State& state, Shape shape, std::size_t size, 
     benchmark::DoNotOptimize(out.View().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.Length()));
+  doc->Dispose();
+}
+
+// A chain range(0) elements deep, bound to its text, with a copy of its root appended (a
+// duplicate), written back as a document window writes it: the text read kept, the copy
+// rendered anew with three spaces of indentation per level. Time and bytes grow with the
+// depth, not with its square.
+void RenderDeepCopyBench(benchmark::State& state) {
+  const auto depth = static_cast<std::size_t>(state.range(0));
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += "<a>";
+  for (std::size_t i = 0; i < depth; ++i) text += "</a>";
+  const Tessel source(text);
+  XML_ElementRef doc = ParseArbolet(source);
+  const std::uint32_t number = XML_Element::NewSourceNumber();
+  doc->BindSource(number);
+  doc->AppendAsMyChild(XML_Commands::CopyXML(doc->Child[0]));
+  const Tessel lf("\n");
+  Integer written = 0;
+  for (auto _ : state) {
+    FastString out;
+    if (!doc->RenderKeepingSource(source, number, 3, 32, lf, nullptr, out))
+      state.SkipWithError("render failed");
+    written = out.Length();
+    benchmark::DoNotOptimize(out.View().data());
+  }
+  state.counters["bytes_written"] = static_cast<double>(written);
+  state.SetComplexityN(state.range(0));
   doc->Dispose();
 }
 
@@ -439,6 +468,11 @@ int main(int argc, char** argv) {
       ->RangeMultiplier(4)
       ->Range(1 << 10, 1 << 20)
       ->Complexity()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("render-kept/deep-copy/arbolet", RenderDeepCopyBench)
+      ->RangeMultiplier(4)
+      ->Range(10000, 160000)
+      ->Complexity(benchmark::oN)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("entities/billion-laughs-refused", BillionLaughsBench)
       ->Unit(benchmark::kMillisecond);

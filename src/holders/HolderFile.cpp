@@ -58,7 +58,7 @@ Tessel RenderItem(const XML_ElementRef& element) {
   while (!stack.empty()) {
     auto [node, depth] = stack.back();
     stack.pop_back();
-    cost += 6.0 * depth;  // a start and an end line at most
+    cost += 6.0 * std::min(depth, XML_Element::kMaxIndentLevel);  // a start and an end line at most
     if (cost > kMaxItemIndentBytes) return Tessel();
     for (Integer i = 0; i <= node->UboundChild(); ++i)
       if (TreeVar* child = node->Child[i].Get()) stack.emplace_back(child, depth + 1);

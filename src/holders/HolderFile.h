@@ -29,9 +29,8 @@ extern const char* const kInvalid;     // no holder root
 Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArrayRef>& names,
               const Tessel& currGroup);
 
-// The indented rendering of an item's element (RenderWhiteLoose); nil when it would be
-// too large to keep (deep nesting writes three bytes of indentation per level on every
-// line, so a small file could ask for gigabytes) or could not be rendered.
+// The indented rendering of an item's element (RenderWhiteLoose); nil when its
+// indentation would be too large to keep or it could not be rendered.
 Tessel RenderItem(const XML_ElementRef& element);
 // The most bytes of indentation RenderItem takes on.
 constexpr double kMaxItemIndentBytes = 16.0 * 1024 * 1024;

@@ -141,14 +141,19 @@ void ValidatorThread::ClearOutPut() {
 void ValidatorThread::FinishReport() {
   if (!reportInXML_) return;
   result->SetLength(0);
+  // A report that could not be rendered (the render has said why) is not written over the file.
+  bool rendered = true;
   if (xDoc) {
-    result->AppendData(xDoc->RenderWhiteLoose());
+    const Tessel text = xDoc->RenderWhiteLoose();
+    rendered = !text.IsNil();
+    result->AppendData(text);
     xDoc->Dispose();
   }
   xCurrFile = nullptr;
   xDoc = nullptr;
   xRoot = nullptr;
-  if (reportFile_ && !FolderStuff::WriteFile(reportFile_, ForFile(String(result->View())), kReportFileType))
+  if (reportFile_ &&
+      (!rendered || !FolderStuff::WriteFile(reportFile_, ForFile(String(result->View())), kReportFileType)))
     ReportFileFailed("after validation");
 }
 

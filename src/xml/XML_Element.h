@@ -218,11 +218,18 @@ class XML_Element : public TreeVar {
   // Writes the tree as text into out. A nil lineEnd writes nothing between nodes and keeps
   // the line ends inside text as stored (RenderAsStored). Answers false when a run-time
   // error stopped the walk: out is then back at its length before the call, so a caller
-  // never takes a truncated document for a whole one.
+  // never takes a truncated document for a whole one. Indentation grows with the nesting
+  // level up to kMaxIndentLevel levels and no further.
   virtual Boolean Render(Integer indentPerLevel, Integer startDepth, Integer indentByte,
                          const Tessel& lineEnd, Boolean childrenOnly, Integer maxLength,
                          const XMLIntegerArrayRef& positions, const XMLCallBackRef& callBack,
                          FastString& out);
+  // The deepest level whose indentation is still its own: every deeper line is indented as
+  // this level is, so a deep tree's indentation costs a bounded count of bytes per line and
+  // its text grows in proportion to its nodes, not to their depth squared.
+  static constexpr Integer kMaxIndentLevel = 32;
+  // The bytes of indentation of a line at that nesting level.
+  static Integer IndentBytes(Integer indentPerLevel, Integer level);
   // The wrappers answer nil when Render failed.
   virtual Tessel Render();
   virtual Tessel Render(Integer indentPerLevel);

@@ -3,8 +3,8 @@
 // node's stored name, attributes and text unchanged, rewriting only the line ends inside
 // text. The previews and the text-only render are built on them.
 
+#include <algorithm>
 #include <cstring>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +40,10 @@ Integer LastNonWhite(std::string_view view) {
 }
 
 }  // namespace
+
+Integer XML_Element::IndentBytes(Integer indentPerLevel, Integer level) {
+  return indentPerLevel * std::min(level, kMaxIndentLevel);
+}
 
 // One run of Render over the receiver's subtree.
 class XMLTreeWriter {
@@ -92,7 +96,9 @@ class XMLTreeWriter {
   }
 
   // Indentation for a node inside `level` open elements (the receiver not counted).
-  void AppendIndent(Integer level) { out_.AppendMultiByte(indentByte_, indentPerLevel_ * (level + depth_)); }
+  void AppendIndent(Integer level) {
+    out_.AppendMultiByte(indentByte_, XML_Element::IndentBytes(indentPerLevel_, level + depth_));
+  }
 
   // Visits every node below the receiver in document order. False when the length limit
   // stopped the walk.
@@ -330,7 +336,7 @@ void XML_Element::FSRenderParentArray(FastString& out, Array<XML_ElementRef>& li
     --i;
     if (!inlineFlag) {
       out.AppendData(lineEnd);
-      out.AppendMultiByte(indentByte, indentPerLevel * (i + depth));
+      out.AppendMultiByte(indentByte, IndentBytes(indentPerLevel, i + depth));
     }
     inlineFlag = false;
     e->FSRenderEnd(out);

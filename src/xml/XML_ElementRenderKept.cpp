@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -85,6 +84,9 @@ class XMLKeptSourceWriter {
         lineEnd_(lineEnd),
         positions_(positions),
         out_(out) {}
+
+  // A new subtree could not be rendered; Render has reported why.
+  struct RenderFailed {};
 
   bool Bound(const XML_Element& top) const { return Bound(static_cast<const TreeVar&>(top)); }
 
@@ -258,7 +260,8 @@ class XMLKeptSourceWriter {
     }
     if (out_.Length() == 0) return;
     out_.AppendData(lineEnd_);
-    if (indentPerLevel_ > 0) out_.AppendMultiByte(indentByte_, indentPerLevel_ * depth);
+    if (indentPerLevel_ > 0)
+      out_.AppendMultiByte(indentByte_, XML_Element::IndentBytes(indentPerLevel_, depth));
   }
 
   // A node the source does not hold, written as Render writes it; its lines after the
@@ -267,7 +270,7 @@ class XMLKeptSourceWriter {
     FastString fresh;
     XMLIntegerArrayRef table = positions_ ? New<XMLIntegerArray>() : nullptr;
     if (!e.Render(indentPerLevel_, 0, indentByte_, lineEnd_, false, 0, table, nullptr, fresh))
-      throw std::bad_alloc();
+      throw RenderFailed();
     std::string_view indent;
     if (!lineEnd_.IsNil()) {
       const std::string_view written = out_.View();
@@ -296,10 +299,8 @@ class XMLKeptSourceWriter {
     out_.AppendData(text.substr(from));
     if (!positions_) return;
     const auto shifted = [&](Integer p) {
-      Integer inserted = 0;
-      for (const Integer b : breaks)
-        if (b <= p) ++inserted;
-      return base + p + inserted * static_cast<Integer>(indent.size());
+      const auto inserted = std::upper_bound(breaks.begin(), breaks.end(), p) - breaks.begin();
+      return base + p + static_cast<Integer>(inserted) * static_cast<Integer>(indent.size());
     };
     positions_->Append(base);
     // Render's table: the receiver (after its start tag), each node below it, the end.
@@ -328,12 +329,14 @@ Boolean XML_Element::RenderKeepingSource(const Tessel& source, std::uint32_t sou
       return Render(indentPerLevel, 0, indentByte, lineEnd, false, 0, positions, nullptr, out);
     writer.Run(*this);
     return true;
+  } catch (const XMLKeptSourceWriter::RenderFailed&) {
+    // Render has told the user already.
   } catch (const std::exception& e) {
-    out.SetLength(outStart);
-    if (positions && positions->Data.Count() > positionsStart) positions->ReBound(positionsStart - 1);
     XML_Commands::XMLMsgException(e, "XML_Element.RenderKeepingSource");
-    return false;
   }
+  out.SetLength(outStart);
+  if (positions && positions->Data.Count() > positionsStart) positions->ReBound(positionsStart - 1);
+  return false;
 }
 
 Boolean XML_Element::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sourceLength) const {

@@ -94,6 +94,29 @@ TEST_F(BatchReportTest, NamesPositionsAndSecondsInBothForms) {
   }
 }
 
+// XML form, a report tree that cannot be rendered: the render says why, the file keeps
+// what it held when the run began, and the report says it was not written.
+TEST_F(BatchReportTest, AReportThatCannotBeRenderedIsNotWritten) {
+  Ref<ValidatorThread> v = NewValidator();
+  v->XMLFolder = Dir("broken");
+  v->FormatInXML = true;
+  Ref<FolderItem> file = Write("report.xml", "the last report");
+  v->SetOutPutFile(file);
+  v->ClearOutPut();
+  const String atStart = ReadAll(file->NativePath());
+  v->AddStartReport();
+  XML_ElementRef broken = v->xRoot->NewElementChild("broken");
+  broken->AttribAdd(Tessel("a"), Tessel("1"));
+  broken->AttribVals[0] = Tessel();  // a nil value: the writer meets a run-time error
+  recording_.messages.clear();
+  v->FinishReport();
+  EXPECT_EQ(ReadAll(file->NativePath()), atStart);
+  ASSERT_FALSE(recording_.messages.empty());
+  EXPECT_NE(recording_.messages[0].find("XML_Element.Render"), String::npos) << recording_.messages[0];
+  EXPECT_EQ(Report(*v), "\r\rThe output file 'report.xml' was unable to be written to after validation.");
+  EXPECT_FALSE(v->ReportFileFailure().empty());
+}
+
 TEST_F(BatchReportTest, AnEmptyFolderGivesAHeaderAndZeroCounts) {
   for (const bool xml : {false, true}) {
     Ref<ValidatorThread> v = NewValidator();

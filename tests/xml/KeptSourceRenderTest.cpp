@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ParseTestSupport.h"
+#include "platform/runtime/RuntimeHost.h"
 #include "xml/SaveFidelityFixtures.h"
 
 using namespace parsetest;
@@ -252,4 +253,39 @@ TEST_F(ParseTest, KeptSourcePositionsMatchTheNodes) {
     }
   }
   EXPECT_EQ(table->Data[table->Data.Count() - 1], static_cast<Integer>(written.size()));
+}
+
+// A deep subtree new to the text (a duplicate) is indented as its line, and within it no
+// deeper than the deepest indented level. When it cannot be rendered the whole render
+// fails with one message and leaves the output as it was.
+TEST_F(ParseTest, ANewDeepSubtreeIsIndentedWithinBoundsOrFailsWhole) {
+  const Integer cap = XML_Element::kMaxIndentLevel;
+  const std::string source = "<r>\n  <s/>\n</r>\n";
+  Bound b = ParseBound(source, false);
+  XML_Element* r = FindElement(b.parsed.doc, "r");
+  const int depth = static_cast<int>(cap) + 3;
+  XML_ElementRef chain = New<XML_Element>();
+  chain->Initialise(Tessel("a"), false);
+  XML_ElementRef inner = chain;
+  for (int i = 1; i < depth; ++i) inner = inner->NewElementChild("a");
+  r->AppendAsMyChild(chain);
+  const auto line = [&](Integer level) {
+    return "\n  " + std::string(static_cast<std::size_t>(2 * std::min(level, cap)), ' ');
+  };
+  std::string expected = "<r>\n  <s/>\n  <a>";
+  for (int k = 1; k < depth - 1; ++k) expected += line(k) + "<a>";
+  expected += line(depth - 1) + "<a/>";
+  for (int k = depth - 2; k >= 0; --k) expected += line(k) + "</a>";
+  expected += "\n</r>\n";
+  EXPECT_EQ(Write(b, false), expected);
+
+  RecordingHost host;
+  inner->AttribAdd(Tessel("x"), Tessel("1"));
+  inner->AttribVals[0] = Tessel();  // a nil value: the writer meets a run-time error
+  FastString out;
+  out.AppendData("kept");
+  EXPECT_FALSE(b.parsed.doc->RenderKeepingSource(b.source, b.number, 2, ' ', Tessel("\n"), nullptr, out));
+  EXPECT_EQ(std::string(out.View()), "kept");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].find("XML_Element.Render "), String::npos) << host.messages[0];
 }

@@ -1,5 +1,6 @@
 // The tree writer: layout between nodes, the position table, the length limit, the
 // node writers' forms, and failure.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,34 @@ TEST_F(ParseTest, RenderFailureLeavesNoPartialOutput) {
             "allocated to "
             "this program.)");
   EXPECT_TRUE(p.doc->Render().IsNil());
+}
+
+// Indentation grows with the level up to the deepest indented level and stays there, so a
+// deep tree's text grows with its nodes; a tree far deeper than the stack renders whole.
+TEST_F(ParseTest, IndentationStopsGrowingPastTheDeepestIndentedLevel) {
+  const Integer cap = XML_Element::kMaxIndentLevel;
+  for (const int depth : {static_cast<int>(cap) + 5, 200000}) {
+    std::string source;
+    for (int i = 0; i < depth; ++i) source += "<a>";
+    for (int i = 0; i < depth; ++i) source += "</a>";
+    Parsed p = ParseText(source, false);
+    ASSERT_TRUE(p) << p.Reason();
+    for (const Integer startDepth : {0, 2}) {
+      SCOPED_TRACE(std::to_string(depth) + " levels, start depth " + std::to_string(startDepth));
+      const auto line = [&](Integer level) {
+        return "\n" + std::string(static_cast<std::size_t>(3 * std::min(level + startDepth, cap)), ' ');
+      };
+      std::string expected = "<a>";
+      for (int k = 1; k < depth - 1; ++k) expected += line(k) + "<a>";
+      expected += line(depth - 1) + "<a></a>";
+      for (int k = depth - 2; k >= 0; --k) expected += line(k) + "</a>";
+      const Rendered r = RenderInto(p.doc, 3, startDepth, "\n");
+      ASSERT_TRUE(r.ok);
+      ASSERT_EQ(r.text.size(), expected.size());
+      EXPECT_TRUE(r.text == expected);
+    }
+    p.doc->Dispose();
+  }
 }
 
 TEST_F(ParseTest, NodeWriterForms) {

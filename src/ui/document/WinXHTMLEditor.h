@@ -239,6 +239,9 @@ class WinXHTMLEditor : public Window,
 
   // ---- Saving ----
   Boolean mSaveFile();
+  // Tells the user the save stopped, the file as it was, because the tree could not be
+  // rendered; answers false.
+  Boolean RenderFailedSave();
   void mSaveAs();
   Boolean _FileSave_Action();
   Boolean _FileSaveAs_Action();
@@ -254,10 +257,14 @@ class WinXHTMLEditor : public Window,
   void pbUTF_MenuChosen(const Ref<HCMenu>& menu);
   // The document's text as the save writes it (before line ends and encoding).
   String DocumentText();
-  void RenderWithWhiteSetting(const XML_ElementRef& node, const XMLIntegerArrayRef& positions,
-                              FastString& out);
+  // The same into text; false, text untouched, when the tree could not be rendered (the
+  // render has told the user why).
+  Boolean DocumentText(String& text);
+  // False, out as it was, when the render failed.
+  Boolean RenderWithWhiteSetting(const XML_ElementRef& node, const XMLIntegerArrayRef& positions,
+                                 FastString& out);
   String RenderWithWhiteSetting(const XML_ElementRef& node, const XMLIntegerArrayRef& positions);
-  void NiceRender(const XML_ElementRef& node, const XMLIntegerArrayRef& positions, FastString& out);
+  Boolean NiceRender(const XML_ElementRef& node, const XMLIntegerArrayRef& positions, FastString& out);
   // Binds the tree (root) to the text it was just parsed from: the renders of the whole
   // document then write unedited nodes as the bytes they were read from.
   void KeepSource(const Tessel& text);

@@ -21,6 +21,9 @@
 namespace {
 
 const char* const kFileType = "Arbolet Document";
+const char* const kRenderFailedSave =
+    "Unable to save! Error: 'the document could not be written out as text' occurred during save! The file "
+    "is as it was.";
 
 // The text encoding to write enc in, with an explicit byte order for the Unicode forms
 // (so that the converter adds no byte-order mark of its own); nil when there is none.
@@ -143,8 +146,9 @@ Boolean WinXHTMLEditor::mSaveFile() {
     return false;
 
   // The whole text, every line end the chosen one, before the writer opens: the
-  // questions about characters the encoding cannot hold come first.
-  if (!ModeIsSource) text = DocumentText();
+  // questions about characters the encoding cannot hold come first, and a tree that cannot
+  // be rendered leaves the file as it was.
+  if (!ModeIsSource && !DocumentText(text)) return RenderFailedSave();
   if (enc && enc->UTF == 0 && !SettleUnencodable(enc, text)) return false;
   if (!enc) out = nullptr;
 
@@ -178,9 +182,26 @@ Boolean WinXHTMLEditor::mSaveFile() {
   return true;
 }
 
+Boolean WinXHTMLEditor::RenderFailedSave() {
+  FolderStuff::BeepBox(kRenderFailedSave);
+  return false;
+}
+
 String WinXHTMLEditor::DocumentText() {
-  if (ModeIsSource) return efMain->Text();
-  return root ? RenderWithWhiteSetting(root, nullptr) : String();
+  String text;
+  DocumentText(text);
+  return text;
+}
+
+Boolean WinXHTMLEditor::DocumentText(String& text) {
+  if (ModeIsSource) {
+    text = efMain->Text();
+    return true;
+  }
+  FastString out;
+  if (root && !RenderWithWhiteSetting(root, nullptr, out)) return false;
+  text = String(out.View());
+  return true;
 }
 
 Boolean WinXHTMLEditor::SettleUnencodable(Ref<BetterEncoding>& enc, String& text) {
@@ -215,8 +236,7 @@ Boolean WinXHTMLEditor::SettleUnencodable(Ref<BetterEncoding>& enc, String& text
   if (StrComp(answer, "Save as UTF-8", 1) == 0) {
     ReplaceEnc("UTF-8");
     enc = nullptr;
-    text = DocumentText();
-    return true;
+    return DocumentText(text) || RenderFailedSave();
   }
   if (StrComp(answer, "Use References", 1) != 0) return false;
   String replaced;
@@ -248,20 +268,19 @@ void WinXHTMLEditor::KeepSource(const Tessel& text) {
   treeEditedSinceKept_ = false;
 }
 
-void WinXHTMLEditor::RenderWithWhiteSetting(const XML_ElementRef& node, const XMLIntegerArrayRef& positions,
-                                            FastString& out) {
+Boolean WinXHTMLEditor::RenderWithWhiteSetting(const XML_ElementRef& node,
+                                               const XMLIntegerArrayRef& positions, FastString& out) {
   if (node && node == root && keptSourceNumber_ != 0) {
     // The whole document: what was not edited is written as it was read.
     if (AppEditorModule::ViewIgnoreWhiteSpace)
-      node->RenderKeepingSource(keptSource_, keptSourceNumber_,
-                                AppEditorModule::InNumericLimits(0, AppEditorModule::SourceViewIndent, 6),
-                                AppEditorModule::XIndentC(), Tessel(SaveLinesAs()), positions, out);
-    else
-      node->RenderKeepingSource(keptSource_, keptSourceNumber_, 0, 32, Tessel(), positions, out);
-    return;
+      return node->RenderKeepingSource(
+          keptSource_, keptSourceNumber_,
+          AppEditorModule::InNumericLimits(0, AppEditorModule::SourceViewIndent, 6),
+          AppEditorModule::XIndentC(), Tessel(SaveLinesAs()), positions, out);
+    return node->RenderKeepingSource(keptSource_, keptSourceNumber_, 0, 32, Tessel(), positions, out);
   }
   if (AppEditorModule::ViewIgnoreWhiteSpace) return NiceRender(node, positions, out);
-  node->Render(0, 0, 32, Tessel(), false, 0, positions, nullptr, out);
+  return node->Render(0, 0, 32, Tessel(), false, 0, positions, nullptr, out);
 }
 
 String WinXHTMLEditor::RenderWithWhiteSetting(const XML_ElementRef& node,
@@ -271,10 +290,10 @@ String WinXHTMLEditor::RenderWithWhiteSetting(const XML_ElementRef& node,
   return out.GetResult().ToString();
 }
 
-void WinXHTMLEditor::NiceRender(const XML_ElementRef& node, const XMLIntegerArrayRef& positions,
-                                FastString& out) {
-  node->Render(AppEditorModule::InNumericLimits(0, AppEditorModule::SourceViewIndent, 6), 0,
-               AppEditorModule::XIndentC(), Tessel(SaveLinesAs()), false, 0, positions, nullptr, out);
+Boolean WinXHTMLEditor::NiceRender(const XML_ElementRef& node, const XMLIntegerArrayRef& positions,
+                                   FastString& out) {
+  return node->Render(AppEditorModule::InNumericLimits(0, AppEditorModule::SourceViewIndent, 6), 0,
+                      AppEditorModule::XIndentC(), Tessel(SaveLinesAs()), false, 0, positions, nullptr, out);
 }
 
 // ---- The declared encoding ------------------------------------------------------------------

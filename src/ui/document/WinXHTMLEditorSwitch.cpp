@@ -111,7 +111,9 @@ Boolean WinXHTMLEditor::FlipMode() {
       if (table && selNode) selStart = selNode->Span.Start();
     } else if (root) {
       FastString out;
-      RenderWithWhiteSetting(root, table, out);
+      // A tree that cannot be rendered stays in view: an empty text in its place would
+      // become the document at the switch back.
+      if (!RenderWithWhiteSetting(root, table, out)) return false;
       sourceText = out.GetResult();
       if (table && selNode) selStart = TablePosition(root, selNode, table);
       const Integer p = ClipUndoPos();

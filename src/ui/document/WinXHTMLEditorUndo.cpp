@@ -62,7 +62,8 @@ Boolean WinXHTMLEditor::mAppendXMLUndoCache(const Tessel& known) {
   Tessel state = known;
   if (state.IsNil()) {
     FastString out;
-    RenderWithWhiteSetting(root, nullptr, out);
+    // No snapshot rather than an empty one that Undo would bring back as the document.
+    if (!RenderWithWhiteSetting(root, nullptr, out)) return false;
     state = out.GetResult();
   }
   // A second after-change step of one change (the relay's after the tree's own) finds the
