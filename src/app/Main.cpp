@@ -259,7 +259,8 @@ void Main::OpenDocumentLater(const String& path) {
 
 void Main::Event_EnableMenuItems() {
   if (IsQuitting() || DTDMatchInFront()) return;
-  if (NonFloaterCount() > 0) {
+  // Windows in sight only: the property viewer and other windows kept hidden close nothing.
+  if (FrontNonFloater()) {
     FileClose()->Enable();
     FileCloseAll()->Enable();
   } else if (WindowToClose()) {

@@ -4,6 +4,7 @@
 #include "app/AppEditorModuleSetters.h"
 #include "app/MainWindowList.h"
 #include "find/FindTargetWindow.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "ui/common/ScreenWindowModule.h"
 
@@ -37,6 +38,7 @@ Ref<WinFindReplace> WinFindReplace::Instance() {
 }
 
 WinFindReplace::WinFindReplace() : Window(kFrameDocument, 438, 172) {
+  SetEscapeCloses(true);
   SetMaximizeButton(false);
   SetTitle(kTitle);
   SetMinSize(438, 172);
@@ -70,9 +72,13 @@ WinFindReplace::WinFindReplace() : Window(kFrameDocument, 438, 172) {
   for (const Ref<editfield2>& field : {efFind, efReplace}) {
     field->SetBorder(true);
     field->SetLimitText(16000);
-    // Return types a line break, so find and replacement texts may span lines; Enter finds.
-    field->onReturnKey = [f = field.Get()] {
-      f->SetSelText("\r");
+    // Return and Enter find; Shift+Return types a line break, so find and replacement texts
+    // may span lines.
+    field->onReturnKey = [this, f = field.Get()] {
+      if (Keyboard::ShiftKey())
+        f->SetSelText("\r");
+      else
+        pbFind->Push();
       return true;
     };
     field->onEnterKey = [this] {
@@ -181,6 +187,9 @@ void WinFindReplace::pbReplaceAll_Action() {
 }
 
 void WinFindReplace::Event_Open() {
+  // Tab goes from the two fields down the column of buttons and options.
+  SetTabOrder({efFind, efReplace, pbFind, pbFindReplace, pbReplaceAll, cbSensitive, clStartAtTop,
+               ckWholeWords, ckWrap});
   ScreenWindowModule::PlaceWindow(Ref<Window>(this));
   FindWinOpen = true;
   AppEditorModule::SetWinBackColorToFillColor(Ref<Window>(this));

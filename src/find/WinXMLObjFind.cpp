@@ -3,6 +3,7 @@
 #include "app/AppEditorModuleDispose.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleValues.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "ui/common/ScreenWindowModule.h"
 
@@ -31,6 +32,7 @@ Ref<CheckBox> Option(WinXMLObjFind& w, const char* caption, const char* name, In
 }  // namespace
 
 WinXMLObjFind::WinXMLObjFind() : Window(kFrameDocument, 426, 445) {
+  SetEscapeCloses(true);
   SetTitle(kTitle);
   SetMinSize(418, 300);
   SetMaxSize(32000, 32000);
@@ -41,8 +43,16 @@ WinXMLObjFind::WinXMLObjFind() : Window(kFrameDocument, 426, 445) {
                 Control::kLockLeft | Control::kLockTop | Control::kLockRight);
   efValue->SetBorder(true);
   efValue->SetLimitText(16000);
+  // Return and Enter find; Shift+Return types a line break into the search text.
   efValue->onEnterKey = [this] {
     mFind();
+    return true;
+  };
+  efValue->onReturnKey = [this] {
+    if (Keyboard::ShiftKey())
+      efValue->SetSelText("\r");
+    else
+      mFind();
     return true;
   };
   stSearch = Add(New<StaticText>("Name / Value"), "stSearch", 6, 7, 69, 42);

@@ -38,6 +38,7 @@ Ref<WinDTDToHolder> WinDTDToHolder::Get() {
 }
 
 WinDTDToHolder::WinDTDToHolder() : Window(Window::kFrameDocument, 420, 211) {
+  SetEscapeCloses(true);
   SetTitle("DTD To Holder");
   SetMinSize(420, 181);
   SetMaxSize(420, 181);

@@ -33,6 +33,7 @@ String FileNameAndPath(const Ref<FolderItem>& item) {
 class ReportViewer : public Window {
  public:
   ReportViewer() : Window(Window::kFrameDocument, 476, 288) {
+    SetEscapeCloses(true);
     SetMinSize(125, 125);
     EditField1 = Add(New<EditField>(true), "EditField1", 0, 0, 476, 288, Control::kLockAll);
     EditField1->SetReadOnly(true);
@@ -62,6 +63,7 @@ std::function<void(const String&, const String&, const Ref<Window>&)> ShowText =
 }  // namespace WinBatchValidateHooks
 
 WinBatchValidate::WinBatchValidate() : Window(Window::kFrameDocument, 420, 247) {
+  SetEscapeCloses(true);
   SetMaximizeButton(false);
   SetTitle("Batch Validator");
   SetResizable(false);

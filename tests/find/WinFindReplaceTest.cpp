@@ -184,13 +184,13 @@ TEST_F(WinFindReplaceTest, TheFrontDocumentIsSearched) {
   EXPECT_EQ(back->efMain->SelLength(), 0);
 }
 
-TEST_F(WinFindReplaceTest, ReturnTypesALineBreakAndEnterFinds) {
+TEST_F(WinFindReplaceTest, ReturnFindsAndShiftReturnTypesALineBreak) {
   auto doc = OpenDocument("a\rb a\rb", false);
   doc->efMain->ChangeSelection(0, 0);
   find = WinFindReplace::Instance();
   find->efFind->SetText("a");
   find->efFind->SetSelStart(1);
-  EXPECT_TRUE(find->efFind->onReturnKey());
+  guitest::Key(find->efFind->Widget(), Qt::Key_Return, "\r", Qt::ShiftModifier);
   find->efFind->SetSelText("b");
   EXPECT_EQ(find->efFind->Text(), "a\rb");
   EXPECT_TRUE(find->efReplace->onEnterKey());  // Find, not Replace && Find
@@ -199,4 +199,10 @@ TEST_F(WinFindReplaceTest, ReturnTypesALineBreakAndEnterFinds) {
   EXPECT_EQ(doc->efMain->Text(), "a\rb a\rb");
   EXPECT_TRUE(find->efFind->onEnterKey());
   EXPECT_EQ(doc->efMain->SelStart(), 4);
+  // Return without Shift finds as Enter does, from the top again once Start at top is on.
+  find->clStartAtTop->SetValue(true);
+  guitest::Key(find->efFind->Widget(), Qt::Key_Return, "\r");
+  EXPECT_EQ(find->efFind->Text(), "a\rb");
+  EXPECT_EQ(doc->efMain->SelStart(), 0);
+  EXPECT_EQ(doc->efMain->SelLength(), 3);
 }

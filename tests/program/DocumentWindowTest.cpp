@@ -12,6 +12,7 @@
 #include "app/AppShellHost.h"
 #include "app/MainDocumentMenu.h"
 #include "app/MainPropertyViewer.h"
+#include "app/MainWindowList.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/XCMMData.h"
 #include "ui/document/TreeRowsSupport.h"
@@ -113,6 +114,37 @@ TEST_F(DocumentWindowTest, TheSourceViewsLabelsHoldTheTextsNumbersAndTheBarsLabe
   EXPECT_FALSE(IsEnabled("ToolsValidateWithoutDTD"));
   EXPECT_FALSE(IsEnabled("ToolsCleanXML"));
   EXPECT_FALSE(bar->pbTick->Enabled());
+}
+
+// At every offered text size the tool bar's selection labels hold their texts side by
+// side, and the viewer's "Attributes:" label ends before its arrow buttons.
+TEST_F(DocumentWindowTest, LabelsHoldTheirTextsAtEveryTextSize) {
+  const auto path = WriteDoc("s.xml", "<?xml version=\"1.0\"?>\n<doc a=\"1\"><p>one</p></doc>\n");
+  ASSERT_TRUE(Start({path.string()}));
+  Ref<WinXHTMLEditor> w = Document();
+  ASSERT_TRUE(w);
+  if (!MainPropertyViewer::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
+  ASSERT_TRUE(viewer);
+  const Ref<WinBar> bar = ToolBar::Bar();
+  const Integer saved = AppEditorModule::MainTextSize;
+  for (const Integer size : {9, 12, 14, 18, 20}) {
+    SCOPED_TRACE(size);
+    AppEditorModule::MainTextSize = size;
+    MainWindowList::UpdateAllWindows();
+    bar->UpdateLblSel(12345, 6789, 1234, 567);
+    for (const Ref<StaticText2>& label : {bar->lblSelLine, bar->lblSelByte, bar->stToolTips}) {
+      EXPECT_GE(label->Width(), label->TextWidthOf(label->Text())) << label->Text();
+      EXPECT_GE(label->Height(), label->LineHeight()) << label->Text();
+      EXPECT_LE(label->Top() + label->Height(), WinBar::kStripHeight);
+    }
+    EXPECT_LE(bar->lblSelLine->Left() + bar->lblSelLine->Width(), bar->lblSelByte->Left());
+    EXPECT_GE(viewer->stAttributes->Width(), viewer->stAttributes->TextWidthOf("Attributes:"));
+    EXPECT_LE(viewer->stAttributes->Left() + viewer->stAttributes->Width(), viewer->pbUp->Left());
+    EXPECT_GE(viewer->stAttributes->Height(), viewer->stAttributes->LineHeight());
+  }
+  AppEditorModule::MainTextSize = saved;
+  MainWindowList::UpdateAllWindows();
 }
 
 TEST_F(DocumentWindowTest, FullExpandWithNothingSelectedOpensEveryRow) {

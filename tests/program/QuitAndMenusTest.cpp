@@ -151,7 +151,8 @@ TEST_F(QuitAndMenusTest, ClosingTheToolBarQuitsOnceTheDocumentsAgree) {
 TEST_F(QuitAndMenusTest, ASecondStartShowsTheMenusAndItsDocument) {
   ASSERT_TRUE(Start());
   Bar()->Hide();
-  ASSERT_TRUE(Choose("FileCloseAll"));
+  // Nothing is open: Close All has nothing to close.
+  EXPECT_FALSE(IsEnabled("FileCloseAll"));
   const fs::path doc = WriteDoc("handed.xml", kDoc);
   Ref<AppleEvent> event = New<AppleEvent>();
   event->EventClass = "aevt";
@@ -233,7 +234,7 @@ TEST_F(QuitAndMenusTest, EscapeOrControlPeriodCancelsALongDTDParse) {
 
 TEST_F(QuitAndMenusTest, NewTwiceCascadesUnchangedWindowsAndTheViewerStandsBesideTheFirst) {
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(Choose("FileCloseAll"));
+  EXPECT_FALSE(IsEnabled("FileCloseAll"));
   ASSERT_TRUE(Choose("FileNew"));
   const Ref<Window> first = Front();
   ASSERT_TRUE(first);

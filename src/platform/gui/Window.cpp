@@ -564,6 +564,12 @@ void Window::FocusMovedTo(Control* control) {
   if (now && focus_ == now.Get()) now->Event_GotFocus();
 }
 
+void Window::SetTabOrder(const std::vector<Ref<Control>>& controls) {
+  for (std::size_t i = 1; i < controls.size(); ++i)
+    if (controls[i - 1]->Widget() && controls[i]->Widget())
+      QWidget::setTabOrder(controls[i - 1]->Widget(), controls[i]->Widget());
+}
+
 void Window::ClearFocus() {
   Ref<Control> old(focus_);
   if (!old) return;
@@ -605,12 +611,18 @@ bool Window::RouteKey(Control* target, const String& key, bool ctrlPeriod) {
       push(DefaultButton());
       return true;  // a field of one line never takes a line end
     }
-    if (isCancel) return push(CancelButton());
+    if (isCancel) return push(CancelButton()) || CloseOnEscape(key);
     return false;
   }
   if (isReturn && push(DefaultButton())) return true;
   if (isCancel && push(CancelButton())) return true;
-  return Event_KeyDown(key);
+  return Event_KeyDown(key) || CloseOnEscape(key);
+}
+
+bool Window::CloseOnEscape(const String& key) {
+  if (!escapeCloses_ || key != "\x1b" || closed_) return false;
+  Close();
+  return true;
 }
 
 void Window::AcceptFileDrop(const String& fileType) {

@@ -140,11 +140,17 @@ class Window : public RefObject, public MenuHandlerTarget {
   bool Close() { return CloseWindow(false); }
   bool CloseWindow(bool quitting);
   bool IsModalRunning() const { return modalLoop_ != nullptr; }
+  // A tool window closes on Escape when no control or cancel button took the key.
+  bool EscapeCloses() const { return escapeCloses_; }
+  void SetEscapeCloses(bool b) { escapeCloses_ = b; }
 
   void Refresh();
 
   // The focused control (nullptr: none).
   Control* Focus() const { return focus_; }
+  // Tab moves through these controls in this order (the others keep their places after them);
+  // without it the order is the creation order.
+  void SetTabOrder(const std::vector<Ref<Control>>& controls);
   // Takes the focus away; the control losing it gets LostFocus before this returns.
   void ClearFocus();
   // The window's default and cancel push buttons (first shown and enabled one).
@@ -218,6 +224,7 @@ class Window : public RefObject, public MenuHandlerTarget {
   void WidgetMoved(Integer left, Integer top);
   void WidgetResized(Integer width, Integer height);
   void EndModal();
+  bool CloseOnEscape(const String& key);
   void Activated(bool active);
 
   std::unique_ptr<gui::WindowWidget> widget_;
@@ -234,6 +241,7 @@ class Window : public RefObject, public MenuHandlerTarget {
   Color backColor_ = RGB(255, 255, 255);
   bool visible_ = false, opened_ = false, opening_ = false, closed_ = false, placed_ = false;
   bool active_ = false;
+  bool escapeCloses_ = false;
   QEventLoop* modalLoop_ = nullptr;
   bool mouseCaptured_ = false;
 };

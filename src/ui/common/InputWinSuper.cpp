@@ -6,7 +6,9 @@
 
 #include "app/AppEditorModuleDispose.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/Picture.h"
 #include "ui/common/AskDialog.h"
 
@@ -163,6 +165,13 @@ void InputWinSuper::Buttons_Action(Integer index) {
 
 bool InputWinSuper::Event_KeyDown(const String& key) {
   if (!AnswerTypeIsButtons || key.empty()) return false;
+  // With Ctrl held a letter is a command, not a button's first letter: Ctrl+C copies the
+  // question's text.
+  if (Keyboard::CommandKey()) {
+    if (key != "c") return false;
+    New<Clipboard>()->SetText(texttext->Text());
+    return true;
+  }
   const int k = std::tolower(static_cast<unsigned char>(key[0]));
   for (Integer i = NumButtons - 1; i >= 0; --i) {
     const String caption = Buttons[i]->Caption();

@@ -72,9 +72,12 @@ Integer ToolTipManager::FindObjNum(const Control* control) const {
 
 void ToolTipManager::Dispose() {
   Ref<ToolTipManager> keep(this);
-  for (Integer i = static_cast<Integer>(Objs.size()) - 1; i >= 0; --i)
+  // The line does not keep the text of a control that goes away with its window.
+  for (Integer i = static_cast<Integer>(Objs.size()) - 1; i >= 0; --i) {
+    ClearMyTip(Objs[static_cast<size_t>(i)].Get());
     if (auto* updatable = dynamic_cast<UpdatableFont*>(Objs[static_cast<size_t>(i)].Get()))
       updatable->ClearTip();
+  }
   Tips.clear();
   Objs.clear();
 }

@@ -24,7 +24,8 @@ class ToolTipManager : public RefObject, public DisposableObject {
 
   // Writes the idle text (empty) to the line.
   virtual void ClearHelp();
-  // Lets every registered control go (their ClearTip), and empties the table.
+  // Lets every registered control go (their ClearTip), empties the shared line when it shows
+  // one of their texts, and empties the table.
   void Dispose() override;
   // Empties the table, then raises Open.
   virtual void Init();

@@ -26,6 +26,7 @@ Ref<WinErrors>& Single() {
 }  // namespace
 
 WinErrors::WinErrors() : Window(kFrameFloating, 361, 87) {
+  SetEscapeCloses(true);
   SetVisible(false);
   SetResizable(true);
   SetMinSize(359, 64);
@@ -79,6 +80,7 @@ void WinErrors::ShowMainSub(const Ref<Window>& window, const String& kind, const
     ScreenWindowModule::PlaceBeside(*this, *window, true);
   MainWindowList::ExpandAndShowWindow(keep);
   Shown = true;
+  ShownFor = window.Get();
 }
 
 void WinErrors::SetTitle(const String& title) {

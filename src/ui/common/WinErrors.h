@@ -24,13 +24,15 @@ class WinErrors : public Window {
   void ShowSucess(const Ref<Window>& window, const String& text);
   void ShowGeneralError(const Ref<Window>& window, const String& text);
   // Shows text as a message of that kind: the field's text, the count, the title "<kind> (<n>)",
-  // the height, then the window in front. window takes no part.
+  // the height, then the window in front, placed beside window and remembered as ShownFor.
   void ShowMainSub(const Ref<Window>& window, const String& kind, const String& text);
   // Sets the title when it differs from the current one, ignoring letter case.
   void SetTitle(const String& title);
 
   // A message has been shown in this window.
   bool Shown = false;
+  // The window the message shown is about (compared only, never used), or nil.
+  const Window* ShownFor = nullptr;
   Ref<CProgrammerField> MainMsg;
 
   void Event_Open() override;

@@ -9,6 +9,7 @@
 const char* const WinRenderView::kPrefKey = "renderview";
 
 WinRenderView::WinRenderView() : Window(kFrameDocument, 476, 288) {
+  SetEscapeCloses(true);
   SetVisible(false);
   SetResizable(true);
   SetMinSize(125, 125);

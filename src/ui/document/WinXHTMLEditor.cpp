@@ -18,6 +18,7 @@
 #include "ui/common/AskDialog.h"
 #include "ui/common/ProxyIcon.h"
 #include "ui/common/ScreenWindowModule.h"
+#include "ui/common/WinErrors.h"
 #include "ui/utility/WinComplexity.h"
 #include "ui/utility/WinGetInfo.h"
 
@@ -38,7 +39,10 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
   lbMain = Add(New<XMLListManipulator>(), "lbMain", -1, -1, 506, 270, Control::kLockAll);
   ScrollBar1 = Add(New<iTunesScrollBar>(), "ScrollBar1", 505, -1, 16, 270,
                    Control::kLockTop | Control::kLockRight | Control::kLockBottom);
-  lbMain->onMyScrollBar = [this] { return ScrollBar1; };
+  lbMain->onMyScrollBar = [this] {
+    lbMain->drawLowerBorder = true;
+    return ScrollBar1;
+  };
   lbMain->SetOwner(this);
   lblLines = Add(New<StaticText>("Lines:"), "lblLines", 5, 270, 80, 12, Control::kLockBottom);
   lblBytes = Add(New<StaticText>("Bytes:"), "lblBytes", 93, 270, 110, 12, Control::kLockBottom);
@@ -62,7 +66,11 @@ WinXHTMLEditor::WinXHTMLEditor() : Window(Window::kFrameDocument, 520, 283) {
     UpdateLblTextSize();
     UpdateToolBar();
   };
-  efMain->onHistoryStep = [this] { efMain_TextChange(); };
+  // An undo or redo step is a change of the text like any other: the whole refresh of a
+  // typed change (labels, tool bar buttons and the menus that follow them) runs for it.
+  efMain->onHistoryStep = [this] {
+    if (efMain->onTextChange) efMain->onTextChange();
+  };
   lbMain->onExpansionChanged = [this] { lbMain_ExpansionChanged(); };
   lbMain->onListDoubleClick = [this] { lbMain_DoubleClick(); };
   lbMain->onKeyDown = [this](const String& key) { return static_cast<bool>(HandleKey(key)); };
@@ -287,6 +295,8 @@ bool WinXHTMLEditor::Event_CancelClose(bool quitting) {
   }
   AppEditorModule::DisableMenus();
   if (Main* app = App()) app->TryClosePropertyViewer();
+  // A message about this document goes with it.
+  if (Ref<WinErrors> errors = WinErrors::Existing(); errors && errors->ShownFor == this) errors->Close();
   if (OpenedAsHolder && file) {
     if (Main* app = App()) app->OpenFileAsHolder(file, false);
   }

@@ -1,8 +1,10 @@
 // What the tree view tells the window: the selection, what the property viewer is given
 // for it, the tree keys, the selection count and the property viewer's relay.
+#include "app/AppEditorModuleMessages.h"
 #include "app/AppEditorModuleSetters.h"
 #include "app/AppEditorModuleSettings.h"
 #include "app/MainPropertyViewer.h"
+#include "platform/gui/WindowList.h"
 #include "platform/runtime/StrComp.h"
 #include "ui/document/WinXHTMLEditor.h"
 #include "ui/toolbar/WinBar.h"
@@ -32,19 +34,24 @@ WinXHTMLEditor::ViewerChoice WinXHTMLEditor::PropertyEditorChoice(Integer selCou
 void WinXHTMLEditor::SelectData(Integer selCount, Boolean textSelected, Boolean elementSelected,
                                 Integer clickType, Integer count) {
   if (ModeIsSource) return;
-  IsTextSelected = textSelected;
-  IsXMLSelected = elementSelected;
-  IsMixedSelected = textSelected && elementSelected;
-  IsSingleSelected = selCount == 1;
-  IsMultiSelected = selCount > 1;
-  IsAnySelected = selCount > 0;
-  SelectedElement = nullptr;
-  SelectedText = nullptr;
-  SetPropertyEditor(clickType);
-  pSelCount = count;
-  UpdateSelCount();
-  // The tool bar's buttons follow the selection.
-  UpdateToolBar();
+  // A failure here is reported under its own label; the state keeps what was set before it.
+  try {
+    IsTextSelected = textSelected;
+    IsXMLSelected = elementSelected;
+    IsMixedSelected = textSelected && elementSelected;
+    IsSingleSelected = selCount == 1;
+    IsMultiSelected = selCount > 1;
+    IsAnySelected = selCount > 0;
+    SelectedElement = nullptr;
+    SelectedText = nullptr;
+    SetPropertyEditor(clickType);
+    pSelCount = count;
+    UpdateSelCount();
+    // The tool bar's buttons follow the selection.
+    UpdateToolBar();
+  } catch (const RuntimeException& e) {
+    AppEditorModule::MsgExType(e, "Exception in SelectData");
+  }
 }
 
 void WinXHTMLEditor::SetPropVis() {
@@ -151,6 +158,7 @@ void WinXHTMLEditor::SetPropertyEditor(Integer clickType) {
     case ViewerThen::kFocusTree:
       ClearFocus();
       if (lbMain) lbMain->SetFocus();
+      if (FrontVisibleWindow(false).Get() != this) Show();
       break;
     case ViewerThen::kNothing:
       break;

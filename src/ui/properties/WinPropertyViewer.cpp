@@ -84,10 +84,18 @@ void WinPropertyViewer::BuildControls() {
   pbDuplicate->SetVisible(false);
   pbDelete = Add(NewButton(picdelete()), "pbDelete", 216, 44, 22, 22, Control::kLockRight);
   pbDelete->SetVisible(false);
-  stAttributes = Add(New<StaticText2>(), "stAttributes", 4, 46, 167, 20, kLockLR);
+  stAttributes = Add(New<StaticText2>(), "stAttributes", 4, 44, 167, 22, kLockLR);
   stAttributes->SetText("Attributes:");
   stAttributes->SetTextFont("Geneva");
   stAttributes->SetTextSize(9);
+  // As high as the buttons beside it; the arrows follow the label's text.
+  stAttributes->RoomHeight = 22;
+  stAttributes->onFontsChanged = [this] {
+    const Integer width = stAttributes->TextWidthOf(stAttributes->Text()) + 4;
+    stAttributes->SetWidth(width);
+    pbUp->SetLeft(std::max<Integer>(78, stAttributes->Left() + width + 4));
+    pbDown->SetLeft(pbUp->Left() + 28);
+  };
   cnPic = Add(New<StretchCanvas>(), "cnPic", 5, 8, 16, 16, 0);
   stRoot = Add(New<StaticText>("Root:"), "stRoot", 8, 8, 40, 20, 0);
   stRoot->SetVisible(false);
@@ -261,6 +269,7 @@ void WinPropertyViewer::PlaceBeside(const Ref<Window>& documentWindow) {
 
 void WinPropertyViewer::Event_Activate() {
   Activated = true;
+  if (customFocusPending_) SetCustomFocus();
   if (MyAlteredPasser) return;
   Ref<Window> front;
   if (MainWindowList::CanGetFrontDocWin(front) && front) front->Show();

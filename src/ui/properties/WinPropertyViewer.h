@@ -141,6 +141,9 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
  private:
   // The frame came from the preferences, or the viewer was placed beside a document.
   Boolean framed_ = false;
+  // The keyboard was asked into the viewer while the desktop had not yet made it the active
+  // window: the viewer's activation finishes the move.
+  Boolean customFocusPending_ = false;
   void BuildControls();
   void WireHandlers();
   // A field the viewer fills from data: text without a change event, a fresh undo history.

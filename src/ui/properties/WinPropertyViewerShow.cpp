@@ -236,6 +236,7 @@ Ref<FolderItem> WinPropertyViewer::mGetMyFile() {
 }
 
 void WinPropertyViewer::SetFocusToOwner() {
+  customFocusPending_ = false;
   if (!MyAlteredPasser) return;
   const Ref<Window> w = TryCast<Window>(MyAlteredPasser->GetObj("window"));
   if (!AppWindowRoles::AsDocumentWindow(w)) return;
@@ -247,6 +248,9 @@ void WinPropertyViewer::SetFocusToOwner() {
 }
 
 void WinPropertyViewer::SetCustomFocus() {
+  // Brought forward just before, the viewer becomes the active window only once the desktop
+  // has answered; the field takes the keyboard then.
+  customFocusPending_ = !Activated && ((IsXMLSelected && SelectedEle) || SelectedText);
   if (IsXMLSelected && SelectedEle) {
     if (Activated) efEleName->SetFocus();
     efEleName->SelectAll();
@@ -256,6 +260,7 @@ void WinPropertyViewer::SetCustomFocus() {
 }
 
 void WinPropertyViewer::SelAttributes() {
+  customFocusPending_ = false;
   if (!IsXMLSelected) return;
   if (HasFocus != lbAttribAlter.Get() && Activated) lbAttribAlter->SetFocus();
   if (lbAttribAlter->ListIndex() != 0 && lbAttribAlter->ListCount() > 0) lbAttribAlter->SetListIndex(0);

@@ -122,9 +122,11 @@ WinBar::WinBar() : Window(kFrameFloating, 750, kStripHeight) {
   ToolTipManager1->onOpen = [this] { RegisterTips(); };
   auto label = [this](const String& name, const String& text, Integer left, Integer width, bool visible,
                       Integer locks) {
-    Ref<StaticText2> t = Add(New<StaticText2>(text), name, left, 26, width, 16, locks);
+    // The row under the buttons: a larger text size is lowered to what it holds.
+    Ref<StaticText2> t = Add(New<StaticText2>(text), name, left, 26, width, kStripHeight - 26, locks);
     t->SetTextSize(10);
     t->SetVisible(visible);
+    t->RoomHeight = kStripHeight - 26;
     return t;
   };
   const Integer rightBottom = Control::kLockRight | Control::kLockBottom;
@@ -145,6 +147,7 @@ WinBar::WinBar() : Window(kFrameFloating, 750, kStripHeight) {
   ProgressBar1->SetVisible(false);
   btLblSelByte->onMouseUp = [this](Integer, Integer) { RunCommand(ToolCommand::kGotoByte); };
   btlblSel->onMouseUp = [this](Integer, Integer) { RunCommand(ToolCommand::kGotoLine); };
+  lblSelByte->onFontsChanged = [this] { FitSelectionLabels(); };
 
   pbViewText = AddButton("pbViewText", PicViewText, 5, false);
   pbViewObj = AddButton("pbViewObj", PicViewObj, 33, false);
@@ -378,6 +381,23 @@ void WinBar::RunCommand(ToolCommand command) {
 }
 
 // ---- Selection labels ------------------------------------------------------------------
+
+// Each label is as wide as its usual longest text in its font; the right edges stay, the
+// line's label keeps its gap to the byte's, and the click areas lie over their labels.
+void WinBar::FitSelectionLabels() {
+  // All of them have the preference font; the byte label's is measured.
+  const auto fit = [this](const Ref<StaticText2>& label, Integer right, const String& widest) {
+    const Integer width = lblSelByte->TextWidthOf(widest) + 4;
+    label->SetBounds(right - width, label->Top(), width, label->Height());
+  };
+  const Integer right = lblSelByte->Left() + lblSelByte->Width();
+  fit(lblSelByte, right, "Byte: 99999, for 99999");
+  fit(stXMLSelCount, right, "SelCount: 99999 / 99999");
+  fit(lblSelLine, lblSelByte->Left() - 8, "Line: 9999, for 9999");
+  btLblSelByte->SetBounds(lblSelByte->Left(), lblSelByte->Top(), lblSelByte->Width(), lblSelByte->Height());
+  btlblSel->SetBounds(lblSelLine->Left(), lblSelLine->Top(), lblSelLine->Width(), lblSelLine->Height());
+  SetLblTextVis(lblSelLine->Visible());
+}
 
 void WinBar::SetLblTextVis(Boolean visible) {
   AppEditorModule::SetControlVis(lblSelByte, visible);

@@ -74,6 +74,8 @@ class WinBar : public Window, public ToolBarWindowRole {
   void BarShow() override;
 
   void SetLblTextVis(Boolean visible);
+  // Sizes the selection labels and their click areas to their texts in the labels' font.
+  void FitSelectionLabels();
   void UpdateLblSel(Integer a, Integer b, Integer c, Integer d);
   void SetEnableSourceTextExists(Boolean exists);
   // The document window's share of the New, Edit and Tools menus, from the buttons.

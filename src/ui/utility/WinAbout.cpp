@@ -9,6 +9,7 @@
 const char* const WinAbout::kLayoutText = "Tessel Arbolet\r\rWritten by the Arbolet developers, 2026";
 
 WinAbout::WinAbout() : Window(kFrameDocument, 473, 113) {
+  SetEscapeCloses(true);
   SetMaximizeButton(false);
   SetTitle("Tessel Arbolet");
   SetResizable(false);

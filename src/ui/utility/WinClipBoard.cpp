@@ -27,6 +27,7 @@ void SetShowClipboardCaption(const String& caption) {
 }  // namespace
 
 WinClipBoard::WinClipBoard() : Window(kFrameDocument, 326, 193) {
+  SetEscapeCloses(true);
   SetTitle("Clipboard");
   SetResizable(true);
   SetMinSize(150, 150);

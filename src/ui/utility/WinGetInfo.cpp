@@ -21,6 +21,7 @@ String DateText(const Ref<Date>& date) { return date ? date->SQLDateTime() : Str
 }  // namespace
 
 WinGetInfo::WinGetInfo() : Window(kFrameDocument, 369, 117) {
+  SetEscapeCloses(true);
   SetMaximizeButton(false);
   SetResizable(false);
   SetVisible(false);

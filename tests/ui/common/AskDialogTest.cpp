@@ -5,6 +5,7 @@
 
 #include "CommonTestSupport.h"
 #include "app/AppShellHost.h"
+#include "platform/gui/Clipboard.h"
 #include "ui/common/AskDialog.h"
 #include "ui/common/CommonWindows.h"
 #include "ui/common/InputWinSuper.h"
@@ -54,6 +55,20 @@ TEST_F(AskDialogTest, SaveQuestionKeys) {
                                        "doc.xml\xE2\x80\x9D?"),
               c.answer);
   }
+}
+
+// Ctrl+C is a command, not the first letter of Cancel: it copies the question and the
+// question goes on.
+TEST_F(AskDialogTest, CtrlCCopiesTheQuestionAndPushesNoButton) {
+  String shown;
+  WhenAsked([&](InputWinSuper& w) {
+    shown = w.texttext->Text();
+    guitest::Key(w.Widget(), Qt::Key_C, "\x03", Qt::ControlModifier);
+    PressKey(w, Qt::Key_D, "d");
+  });
+  EXPECT_EQ(AskDialog::AskSaveDialog("Save changes to doc.xml?"), "Don't Save");
+  EXPECT_NE(shown.find("doc.xml"), String::npos) << shown;
+  EXPECT_EQ(New<Clipboard>()->Text(), shown);
 }
 
 TEST_F(AskDialogTest, YesNoDefaultsAndLetters) {

@@ -73,9 +73,17 @@ TEST(ToolTipManagerTest, TheLineFollowsThePointer) {
   EXPECT_EQ(line.Text(), "Validating...");
 
   tips->Dispose();
+  EXPECT_EQ(line.Text(), "Validating...");  // not one of its texts
   EXPECT_FALSE(a->manager);
   EXPECT_TRUE(tips->Objs.empty());
   tips->Dispose();
+
+  // A manager going away with its window takes its own text off the line.
+  tips->Init();
+  tips->ShowTip(b.Get());
+  ASSERT_EQ(line.Text(), "Validates it");
+  tips->Dispose();
+  EXPECT_EQ(line.Text(), "");
 }
 
 }  // namespace
