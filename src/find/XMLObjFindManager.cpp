@@ -29,17 +29,24 @@ void XMLObjFindManager::OpenFind() {
     list->MyFindManager = Ref<XMLObjFindManager>(this);
 }
 
-XML_ElementRef XMLObjFindManager::Root() { return EvGetRoot ? EvGetRoot() : XML_ElementRef(); }
+bool XMLObjFindManager::OwnerIsOpen() const {
+  Window* owner = TrueWindow();
+  return owner && !owner->IsClosed();
+}
+
+XML_ElementRef XMLObjFindManager::Root() {
+  return EvGetRoot && OwnerIsOpen() ? EvGetRoot() : XML_ElementRef();
+}
 
 void XMLObjFindManager::ShowItem(const TreeVarRef& node) {
-  Ref<XMLListManipulator> list = EvGetListBox ? EvGetListBox() : Ref<XMLListManipulator>();
+  Ref<XMLListManipulator> list = EvGetListBox && OwnerIsOpen() ? EvGetListBox() : Ref<XMLListManipulator>();
   if (!list) throw NilObjectException();
   list->ShowXML(node, true);
 }
 
 void XMLObjFindManager::FindClosed() { WinFind = nullptr; }
 
-Boolean XMLObjFindManager::CanFind() { return EvCanFind ? EvCanFind() : false; }
+Boolean XMLObjFindManager::CanFind() { return EvCanFind && OwnerIsOpen() ? EvCanFind() : false; }
 
 void XMLObjFindManager::SetFindVis(Boolean visible) {
   if (WinFind) WinFind->SetVisible(visible);

@@ -3,7 +3,9 @@
 // the node to search under, whether a search is possible now, and a way to show a found
 // node in the document's tree. The document window carries one as its control
 // "FindXMLObject" (a control without a widget, so the dispose protocol reaches it) and
-// answers its four events.
+// answers its four events. Once the owner has closed (or when the manager was never placed
+// on a window) the events are not raised: the answers are nil and false, so a Tree Find
+// window that outlives its document finds nothing.
 #pragma once
 
 #include <functional>
@@ -38,6 +40,9 @@ class XMLObjFindManager : public Control, public DisposableObject {
 
   // This document window's Tree Find window; nil while none is open.
   Ref<WinXMLObjFind> WinFind;
+
+  // The owner is a window that has not closed.
+  bool OwnerIsOpen() const;
 
   // The owner's answers.
   std::function<XML_ElementRef()> EvGetRoot;

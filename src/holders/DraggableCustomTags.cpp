@@ -107,15 +107,23 @@ void DraggableCustomTags::AddDataToCell(const XML_ElementRef& element) {
   if (!element) return;
   const Tessel storedName = element->Text;
   element->Text = Tessel("");
-  // A source that cannot be rendered whole counts as empty: the item is dropped.
+  // A source that cannot be rendered whole is not shown; it is kept as stored (without
+  // indentation) and written back.
   const Tessel rendered = HolderFile::RenderItem(element);
-  element->Text = storedName;
   const String source = rendered.IsNil() ? String() : S(rendered);
   const String name = S(element->AttribSafeGet(Tessel("name")));
   const String group = S(element->AttribSafeGet(Tessel("group")));
+  const bool marker = element->AttribExists(Tessel("invisible"));
+  const Tessel kept = marker || (!source.empty() && !name.empty()) ? Tessel()
+                      : rendered.IsNil()                           ? element->RenderAsStored()
+                                                                   : rendered;
+  element->Text = storedName;
   LoadOrMakeGroup(group);
-  if (element->AttribExists(Tessel("invisible"))) return;
-  if (!source.empty() && !name.empty()) AddDataToGroup(CurrData, CurrNames, CurrHier, source, name);
+  if (marker) return;
+  if (!source.empty() && !name.empty())
+    AddDataToGroup(CurrData, CurrNames, CurrHier, source, name);
+  else
+    Kept.push_back({CurrNames, Tessel(name), kept});
   MustUpdatePosData = true;
 }
 
@@ -129,6 +137,7 @@ void DraggableCustomTags::ClearArrays() {
   Data.Clear();
   Names.Clear();
   HierMenus.Clear();
+  Kept.clear();
   CurrData = nullptr;
   CurrNames = nullptr;
   CurrHier = nullptr;
@@ -182,7 +191,12 @@ String DraggableCustomTags::GetNewName(const String& oldName) {
 
 void DraggableCustomTags::Save() {
   if (MyFile) {
-    if (AppEditorModule::WriteCTagHolderFile(MyFile, Data, Names, CurrNames ? CurrNames->Name : Tessel("")))
+    std::vector<HolderFile::KeptItem> kept;
+    for (const KeptItem& k : Kept)
+      for (Integer g = 0; g <= Names.Ubound(); ++g)
+        if (Names[g] == k.group) kept.push_back({g, k.name, k.source});
+    if (AppEditorModule::WriteCTagHolderFile(MyFile, Data, Names, CurrNames ? CurrNames->Name : Tessel(""),
+                                             kept))
       Changed = false;
   }
   Selected = -2;
@@ -198,9 +212,9 @@ Boolean DraggableCustomTags::CancelClose() {
                    [](unsigned char c) { return std::tolower(c); });
     if (answer == "cancel") return true;
     if (answer == "save") Save();
-    return false;
   }
-  if (CurrNames && S(CurrNames->Name) != LoadedCurrGroup) Save();
+  // An unchanged holder is not written: the file may hold what the palette does not read
+  // (comments, other elements, the layout), and only an edit is worth rewriting it for.
   return false;
 }
 

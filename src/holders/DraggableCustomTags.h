@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "dtd/XMLStringArray.h"
 #include "platform/gui/Canvas.h"
@@ -75,6 +76,15 @@ class DraggableCustomTags : public Canvas {
   Ref<HCMenu> CurrHier;
   Integer NGroupInFile = 0;
   String PicFileEnder;
+  // Items of the file the palette does not show (too large to show, without a name or
+  // without content), kept with their group to be written back by Save; dropped with
+  // their group.
+  struct KeptItem {
+    XMLStringArrayRef group;  // the group's names
+    Tessel name;
+    Tessel source;
+  };
+  std::vector<KeptItem> Kept;
 
   // ---- Events for the owner ----
   std::function<void(Boolean changed)> ChangedEvent;

@@ -79,7 +79,7 @@ Tessel ToCR(const Tessel& text) {
 }
 
 Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArrayRef>& names,
-              const Tessel& currGroup) {
+              const Tessel& currGroup, const std::vector<KeptItem>& kept) {
   String out = "<";
   out += kRootName;
   Attr(out, "version", "1.1");
@@ -96,16 +96,15 @@ Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArra
     Attr(out, "name", kMarkerText);
     Attr(out, "group", Escaped(group));
     out += "/>";
-    if (!src || !nm) continue;
-    for (Integer j = 0; j <= nm->Ubound(); ++j) {
-      const String source = j <= src->Ubound() ? ToCR(src->Data[j]).ToString() : String();
+    const auto item = [&](const Tessel& name, const Tessel& text) {
+      const String source = ToCR(text).ToString();
       out += "\r   <";
       out += kItemName;
-      Attr(out, "name", Escaped(nm->Data[j]));
+      Attr(out, "name", Escaped(name));
       Attr(out, "group", Escaped(group));
       if (source.empty()) {
         out += "/>";
-        continue;
+        return;
       }
       out += '>';
       if (StartsWith(source, "<!--") && EndsWith(source, "-->")) out += "\r      ";
@@ -114,7 +113,12 @@ Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArra
       out += "</";
       out += kItemName;
       out += '>';
-    }
+    };
+    if (src && nm)
+      for (Integer j = 0; j <= nm->Ubound(); ++j)
+        item(nm->Data[j], j <= src->Ubound() ? src->Data[j] : Tessel());
+    for (const KeptItem& k : kept)
+      if (k.group == g) item(k.name, k.source);
   }
   out += "\r</";
   out += kRootName;
@@ -162,8 +166,9 @@ Loaded Read(const Ref<FolderItem>& file) {
 namespace AppEditorModule {
 
 Boolean WriteCTagHolderFile(const Ref<FolderItem>& file, const Array<XMLStringArrayRef>& sources,
-                            const Array<XMLStringArrayRef>& names, const Tessel& currGroup) {
-  const Tessel text = HolderFile::Render(sources, names, currGroup);
+                            const Array<XMLStringArrayRef>& names, const Tessel& currGroup,
+                            const std::vector<HolderFile::KeptItem>& kept) {
+  const Tessel text = HolderFile::Render(sources, names, currGroup, kept);
   // The file has the line ends of the save-lines preference; the items keep CR inside.
   const String written = ReplaceLineEndings(text.ToString(), PrefSaveLinesText());
   if (!file || !FolderStuff::WriteFile(file, written, HolderFile::kFileType)) {

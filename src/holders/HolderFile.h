@@ -3,6 +3,8 @@
 // Holder files are outside input: reading never trusts their size, structure or names.
 #pragma once
 
+#include <vector>
+
 #include "dtd/XMLStringArray.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FolderItem.h"
@@ -23,11 +25,19 @@ extern const char* const kCantRead;    // the file cannot be opened
 extern const char* const kCorrupt;     // the text does not read or parse
 extern const char* const kInvalid;     // no holder root
 
+// An item of the file that the palette does not show (its source too large to render, no
+// name or no content): written back with its group, after the group's shown items.
+struct KeptItem {
+  Integer group = 0;  // index into the groups
+  Tessel name;
+  Tessel source;  // as stored, without indentation
+};
+
 // The holder as the file holds it: per group g, sources[g] (Name: the group's name,
-// Data: the items' XML) and names[g] (the item names, parallel). Nil entries count as
-// empty groups. CR ends every line but the last.
+// Data: the items' XML) and names[g] (the item names, parallel), then the kept items of
+// that group. Nil entries count as empty groups. CR ends every line but the last.
 Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArrayRef>& names,
-              const Tessel& currGroup);
+              const Tessel& currGroup, const std::vector<KeptItem>& kept = {});
 
 // The indented rendering of an item's element (RenderWhiteLoose); nil when its
 // indentation would be too large to keep or it could not be rendered.
@@ -57,5 +67,6 @@ namespace AppEditorModule {
 // Writes the holder to file through the safe writer; on failure beeps, shows kWriteError
 // and answers false (the old file stays whole).
 Boolean WriteCTagHolderFile(const Ref<FolderItem>& file, const Array<XMLStringArrayRef>& sources,
-                            const Array<XMLStringArrayRef>& names, const Tessel& currGroup);
+                            const Array<XMLStringArrayRef>& names, const Tessel& currGroup,
+                            const std::vector<HolderFile::KeptItem>& kept = {});
 }  // namespace AppEditorModule

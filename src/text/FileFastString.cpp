@@ -123,8 +123,12 @@ Boolean FileFastString::Close() {
     WriteOut(tail);
   }
   CopyMeta();
+  bs->beforeReplace = ConfirmReplace;
   if (!HasError() && !bs->Commit()) Record(bs->ErrorCode());
-  if (HasError()) {
+  bs->beforeReplace = nullptr;
+  if (HasError() && BSWriteError == ECANCELED) {
+    bs->Abandon();
+  } else if (HasError()) {
     bs->Abandon();
     const String words = pErrText.empty() ? FailureMessage(BSWriteError, MoveToAfterSave) : String();
     FolderStuff::BeepBox(!words.empty() ? words : "Unable to save! Error: '" + GetErr() + "' occurred during save!");

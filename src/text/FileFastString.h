@@ -7,6 +7,7 @@
 // answers false.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/runtime/FolderItem.h"
@@ -42,6 +43,9 @@ class FileFastString : public FastString {
   // target is untouched and the user has been told. Later calls answer the same and do
   // nothing; a writer never opened answers false.
   virtual Boolean Close();
+  // Asked by Close right before the new file takes the target's place: false stops the
+  // save without a message (the person said no), the target untouched.
+  std::function<bool()> ConfirmReplace;
 
   // The first error recorded; GetErr describes it ("filesystem error: " and the code, or
   // what the conversion could not do).

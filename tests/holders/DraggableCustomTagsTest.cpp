@@ -334,7 +334,7 @@ TEST(HolderGroupsTest, EachGroupHasASubmenuInTheDocumentMenu) {
   AppEditorModule::XCMM = previous;
 }
 
-TEST(HolderCloseTest, TheCloseQuestionAndTheSilentSave) {
+TEST(HolderCloseTest, TheCloseQuestionAndNoWriteWithoutAnEdit) {
   ScriptedDialogs dialogs;
   TempFolder tmp;
   const String original = ReadBytes(Fixture("two-groups.ctg"));
@@ -347,7 +347,7 @@ TEST(HolderCloseTest, TheCloseQuestionAndTheSilentSave) {
     bool written;
   } cases[] = {
       {"unchanged, same group: nothing written", false, false, 0, false, false},
-      {"unchanged, group switched: saved silently", false, true, 0, false, true},
+      {"unchanged, group switched: nothing written", false, true, 0, false, false},
       {"changed, Cancel", true, false, 2, true, false},
       {"changed, Don't Save", true, false, 1, false, false},
       {"changed, Save", true, false, 3, false, true},

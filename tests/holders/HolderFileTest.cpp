@@ -166,12 +166,12 @@ TEST(HolderFileTest, DeeplyNestedItemsLoadOrAreRefused) {
   auto win = NewWindow<PaletteWindow>();
   const String message = Load(win->palette, file);
   EXPECT_TRUE(message.empty() || message == HolderFile::kCorrupt) << message;
-  // A small file whose item would render to gigabytes of indentation: the item is dropped.
+  // A small file whose item would render to gigabytes of indentation: the item is not shown.
   if (message.empty()) EXPECT_EQ(win->palette->GetItem("A", "deep"), "");
   win->Close();
 }
 
-TEST(HolderFileTest, EmptyFileIsAnEmptyHolderSavedOnClose) {
+TEST(HolderFileTest, EmptyFileIsAnEmptyHolderLeftAsItIsOnClose) {
   TempFolder tmp;
   auto file = tmp.Item("Empty.ctg");
   WriteBytes(file->NativePath(), "");
@@ -181,8 +181,11 @@ TEST(HolderFileTest, EmptyFileIsAnEmptyHolderSavedOnClose) {
   ASSERT_EQ(p.Names.Count(), 1);
   EXPECT_EQ(p.CurrentGroupName(), "Default");
   EXPECT_FALSE(p.Changed);
-  // The current group "Default" differs from the empty stored one: closing saves silently.
+  // The current group "Default" differs from the empty stored one, but nothing was edited:
+  // closing writes nothing. A save writes the group.
   EXPECT_FALSE(p.CancelClose());
+  EXPECT_EQ(ReadBytes(file->NativePath()), "");
+  p.Save();
   EXPECT_EQ(ReadBytes(file->NativePath()),
             ReplaceLineEndings(kRootDefault + kMarkerDefault + "</arboletctagroot>", "\n"));
   win->Close();

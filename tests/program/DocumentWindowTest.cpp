@@ -5,6 +5,7 @@
 // tree view's self-check reached through Windows > Object Counts.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include "ProgramHarness.h"
@@ -13,6 +14,7 @@
 #include "app/MainDocumentMenu.h"
 #include "app/MainPropertyViewer.h"
 #include "app/MainWindowList.h"
+#include "find/WinXMLObjFind.h"
 #include "platform/gui/WindowList.h"
 #include "ui/common/XCMMData.h"
 #include "ui/document/TreeRowsSupport.h"
@@ -82,6 +84,55 @@ TEST_F(DocumentWindowTest, ARenameInThePropertyViewerIsUndoneByEditUndo) {
   dialogs.Queue(DialogAnswer::Path(copy.string()));
   ASSERT_TRUE(Choose("FileSaveAs"));
   EXPECT_EQ(ReadFile(copy), ReadFile(before));
+}
+
+// The Tree Find window searches its own document: it closes with it (Ctrl+W), and its
+// manager, should anything still hold it, no longer reaches the closed window.
+TEST_F(DocumentWindowTest, TheTreeFindWindowClosesWithItsDocument) {
+  const auto path = WriteDoc("f.xml", "<doc><p>one</p></doc>");
+  ASSERT_TRUE(Start({path.string()}));
+  Ref<WinXHTMLEditor> w = Document();
+  ASSERT_TRUE(w);
+  Key(Qt::Key_F, Qt::ControlModifier);
+  const Ref<WinXMLObjFind> find = TryCast<WinXMLObjFind>(WindowTitled(WinXMLObjFind::kTitle));
+  ASSERT_TRUE(find);
+  const Ref<XMLObjFindManager> manager = find->MyFindManager;
+  ASSERT_TRUE(manager && manager->CanFind() && manager->Root());
+  Activate(Ref<Window>(w));
+  Key(Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(w->IsClosed());
+  w = nullptr;
+  Pump(10);
+  EXPECT_TRUE(find->IsClosed());
+  EXPECT_FALSE(WindowTitled(WinXMLObjFind::kTitle));
+  EXPECT_FALSE(manager->CanFind());
+  EXPECT_FALSE(manager->Root());
+  find->efValue->SetText("p");
+  find->pbfind->Push();  // finds nothing, reaches nothing
+  EXPECT_EQ(find->lbResults->uBoundRows, -1);
+}
+
+// An attribute holding megabytes (a picture carried as a data: URL) is shown cut in the
+// viewer's attribute list, which then lays out only what it shows; the list keeps the whole
+// value.
+TEST_F(DocumentWindowTest, TheViewerListsALongAttributeValueCut) {
+  const std::string value = "data:image/svg+xml," + std::string(5 * 1024 * 1024, 'a');
+  const auto path = WriteDoc("pic.xml", "<doc><img src=\"" + value + "\"/></doc>");
+  ASSERT_TRUE(Start({path.string()}));
+  Ref<WinXHTMLEditor> w = Document();
+  ASSERT_TRUE(w);
+  if (!MainPropertyViewer::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+  w->lbMain->SetExpanded(RowOf(w, "doc"), true);
+  SelectOnly(w, RowOf(w, "img"));
+  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
+  ASSERT_TRUE(viewer);
+  ASSERT_EQ(viewer->lbAttribAlter->ListCount(), 1);
+  EXPECT_EQ(viewer->lbAttribAlter->Cell(0, 0), "src=\"" + value + "\"");
+  auto* list = dynamic_cast<QTreeWidget*>(viewer->lbAttribAlter->Widget());
+  ASSERT_TRUE(list && list->topLevelItem(0));
+  const QString shown = list->topLevelItem(0)->text(0);
+  EXPECT_TRUE(shown.startsWith("src=\"data:image/svg+xml,aaaa"));
+  EXPECT_LT(shown.size(), 10000);
 }
 
 TEST_F(DocumentWindowTest, TheSourceViewsLabelsHoldTheTextsNumbersAndTheBarsLabelsAreClickable) {

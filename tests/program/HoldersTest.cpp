@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "ProgramHarness.h"
+#include "holders/WinCustomTags.h"
 #include "platform/gui/MenuDispatch.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/WinBar.h"
@@ -115,6 +116,64 @@ TEST_F(HoldersTest, EditFrontHolderAsXMLAndBackToThePalette) {
   EXPECT_FALSE(WindowTitled("Tags.ctg"));
   EXPECT_TRUE(WindowTitled("Tags"));  // the palette is back
   EXPECT_EQ(ReadFile(Holders() / "Tags.ctg"), kHolder);
+}
+
+// A holder file with items the palette does not show: one nested 3,000 levels deep (too
+// large to show indented), one without a name, one without content. Picking another group
+// and closing writes nothing; a save after an edit keeps those items in the file.
+TEST_F(HoldersTest, ItemsThePaletteCannotShowStayInTheFile) {
+  std::string deep;
+  for (int i = 0; i < 3000; ++i) deep += "<a>";
+  deep += "x";
+  for (int i = 0; i < 3000; ++i) deep += "</a>";
+  const std::string kept[] = {
+      "<CustTagRoot name=\"deep\" group=\"A\">" + deep + "</CustTagRoot>",
+      "<CustTagRoot group=\"A\"><i>no name</i></CustTagRoot>",
+      "<CustTagRoot name=\"empty\" group=\"B\"/>",
+  };
+  std::string file =
+      "<arboletctagroot CurrGroup=\"A\"><CustTagRoot name=\"bold\" group=\"A\"><b/></CustTagRoot>";
+  for (const std::string& item : kept) file += item;
+  file += "<!-- a note --></arboletctagroot>";
+  WriteFile(Holders() / "Tags.ctg", file);
+  ASSERT_TRUE(Start());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(ChooseHolder("Tags"));
+    const Ref<WinCustomTags> w = TryCast<WinCustomTags>(WindowTitled("Tags"));
+    ASSERT_TRUE(w);
+    DraggableCustomTags& palette = *w->TagHolder;
+    EXPECT_EQ(palette.GetItem("A", "bold"), "<b/>");
+    EXPECT_EQ(palette.GetItem("A", "deep"), "");
+    palette.ChooseGroup("B");
+    if (round == 1) {
+      palette.ChooseGroup("A");
+      palette.Selected = 0;
+      palette.DeleteSelected(true);  // "bold"
+      w->pbSave->Event_Action();
+    }
+    w->Close();
+    Pump();
+    ASSERT_FALSE(WindowTitled("Tags"));
+    EXPECT_TRUE(dialogs.requests.empty()) << ::testing::PrintToString(Messages(dialogs));
+    if (round == 0) {
+      EXPECT_EQ(ReadFile(Holders() / "Tags.ctg"), file);
+    }
+  }
+  const std::string saved = ReadFile(Holders() / "Tags.ctg");
+  EXPECT_EQ(saved.find("bold"), std::string::npos);
+  EXPECT_NE(saved.find(deep), std::string::npos);
+  EXPECT_NE(saved.find("<i>no name</i>"), std::string::npos);
+  EXPECT_NE(saved.find("name=\"empty\" group=\"B\"/>"), std::string::npos);
+  // Read again, the file shows the same items and keeps the others at the next save.
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  const Ref<WinCustomTags> again = TryCast<WinCustomTags>(WindowTitled("Tags"));
+  ASSERT_TRUE(again);
+  again->TagHolder->CreateGroup("C");
+  again->pbSave->Event_Action();
+  EXPECT_NE(ReadFile(Holders() / "Tags.ctg").find(deep), std::string::npos);
+  ASSERT_TRUE(Choose("MenuQuit"));
+  EXPECT_TRUE(ExitRequested());
 }
 
 TEST_F(HoldersTest, PalettesOpenAtQuitAreKeptFrontMostFirst) {

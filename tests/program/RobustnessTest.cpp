@@ -17,6 +17,7 @@
 
 #include "ProgramHarness.h"
 #include "ui/document/WinXHTMLEditor.h"
+#include "xml/SaveFidelityFixtures.h"
 
 namespace program {
 namespace {
@@ -89,6 +90,71 @@ TEST_F(ProgramTest, SaveAsksWhenTheFileWasReplacedByAnOlderCopy) {
   Choose("FileSave");
   EXPECT_TRUE(HasMessageStartingWith(dialogs, "The file has been altered by another program."));
   EXPECT_EQ(ReadFile(doc), "<doc>back</doc>");
+}
+
+// Another program changes the file while a question of the save is up: the change is found
+// right before the new file takes the old one's place, and the question about it comes. No
+// keeps the other program's bytes; Yes writes over them. A change made while that question
+// itself is up is found too.
+TEST_F(ProgramTest, AChangeMadeWhileTheSaveAsksIsFoundBeforeTheFileIsReplaced) {
+  const std::string mine = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<doc a=\"1\">x</doc>\n";
+  const String kEncoding = "The encoding 'ISO Latin1 (ISO-8859-1)' cannot hold 1 character";
+  const String kAltered = "The file has been altered by another program.";
+  struct Case {
+    const char* why;
+    bool changedBeforeSave;    // the file changed before Save was chosen
+    const char* changeDuring;  // the question during which another program writes
+    Integer secondAnswer;      // to the question about the change found before the replacement
+    bool overwritten;
+  } cases[] = {
+      {"during the encoding question, No", false, "The encoding", 2, false},
+      {"during the encoding question, Yes", false, "The encoding", 1, true},
+      {"during the altered question, No", true, "The file has been altered", 2, false},
+  };
+  ASSERT_TRUE(Start());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto doc = WriteDoc("enc.xml", mine);
+    dialogs.Queue(DialogAnswer::Path(doc.string()));
+    ASSERT_TRUE(Choose("FileOpen"));
+    Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(WindowTitled("enc.xml"));
+    ASSERT_TRUE(w && w->root);
+    XML_Element* e = savefidelity::FindElement(w->root, "doc");
+    ASSERT_NE(e, nullptr);
+    e->AttribAlter(Tessel("a"), Tessel("\xE2\x82\xAC"));  // the euro sign: not in ISO-8859-1
+    w->SetAlteredFromFile(true);
+    if (c.changedBeforeSave) WriteFile(doc, "<doc>before</doc>");
+    std::string theirs;
+    dialogs.requests.clear();
+    dialogs.whileShown = [&](const DialogRequest& request) {
+      if (!theirs.empty() || request.message.rfind(c.changeDuring, 0) != 0) return;
+      theirs = "<doc>theirs, written while the question was up</doc>";
+      WriteFile(doc, theirs);
+    };
+    if (c.changedBeforeSave) dialogs.Queue(DialogAnswer::Button(1));  // Yes: over "before"
+    dialogs.Queue(DialogAnswer::Button(3));                           // Use References
+    dialogs.Queue(DialogAnswer::Button(c.secondAnswer));
+    Choose("FileSave");
+    dialogs.whileShown = nullptr;
+    const std::vector<String> asked = Messages(dialogs);
+    ASSERT_FALSE(theirs.empty());
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().rfind(kAltered, 0), 0u) << asked.back();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [&](const String& m) { return m.rfind(kEncoding, 0) == 0; }),
+              1)
+        << ::testing::PrintToString(asked);
+    if (c.overwritten) {
+      EXPECT_NE(ReadFile(doc).find("a=\"&#x20AC;\""), std::string::npos) << ReadFile(doc);
+    } else {
+      EXPECT_EQ(ReadFile(doc), theirs);
+    }
+    EXPECT_EQ(w->AlteredFromFile, !c.overwritten);
+    w->SetAlteredFromFile(false);
+    Activate(Ref<Window>(w));
+    Key(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(w->IsClosed());
+  }
 }
 
 // A well-formed document a million elements deep opens in a window that answers, and the

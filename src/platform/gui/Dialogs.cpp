@@ -120,6 +120,7 @@ DialogAnswer QtDialogHost::Present(const DialogRequest& r) {
 
 DialogAnswer ScriptedDialogs::Present(const DialogRequest& request) {
   requests.push_back(request);
+  if (whileShown) whileShown(request);
   if (answers.empty()) {
     ++unanswered;
     return DialogAnswer::Cancel();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/gui/Color.h"
@@ -92,6 +93,8 @@ class ScriptedDialogs : public DialogHost {
   std::deque<DialogAnswer> answers;
   std::vector<DialogRequest> requests;
   int unanswered = 0;
+  // Runs when a request comes, before it is answered: what happens while the dialog is up.
+  std::function<void(const DialogRequest&)> whileShown;
 
  private:
   DialogHost* previous_;

@@ -86,6 +86,30 @@ class ListWidget : public QTreeWidget {
   ListBox* box_;
 };
 
+// A cell shows at most this many bytes of its text: laying out a value of megabytes (a
+// picture carried in an attribute) to size or draw its row takes seconds, and a row shows
+// only its beginning. The cell keeps the whole text for Cell.
+constexpr std::size_t kShownCellBytes = 4096;
+constexpr int kFullTextRole = Qt::UserRole + 1;
+
+void SetCellText(QTreeWidgetItem* item, int column, const String& text) {
+  if (text.size() <= kShownCellBytes) {
+    item->setData(column, kFullTextRole, QVariant());
+    item->setText(column, ToQString(text));
+    return;
+  }
+  std::size_t cut = kShownCellBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // a whole character
+  item->setData(column, kFullTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  item->setText(column, ToQString(std::string_view(text).substr(0, cut)) + QChar(0x2026));
+}
+
+String CellText(const QTreeWidgetItem* item, int column) {
+  const QVariant full = item->data(column, kFullTextRole);
+  if (full.isValid()) return full.toByteArray().toStdString();
+  return ToString(item->text(column));
+}
+
 }  // namespace gui
 
 ListBox::ListBox() : list_(new gui::ListWidget(this)) {
@@ -160,7 +184,7 @@ void ListBox::AddRow(const std::vector<String>& cells) {
 void ListBox::InsertRow(Integer row, const String& text) {
   if (row < 0 || row > ListCount()) row = ListCount();
   auto* item = new QTreeWidgetItem;
-  item->setText(0, gui::ToQString(text));
+  gui::SetCellText(item, 0, text);
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (dragReorder_) flags |= Qt::ItemIsDragEnabled;
   item->setFlags(flags);
@@ -190,11 +214,12 @@ void ListBox::DeleteAllRows() {
 
 String ListBox::Cell(Integer row, Integer column) const {
   QTreeWidgetItem* item = list_->topLevelItem(row);
-  return item ? gui::ToString(item->text(column)) : String();
+  return item ? gui::CellText(item, static_cast<int>(column)) : String();
 }
 
 void ListBox::SetCell(Integer row, Integer column, const String& text) {
-  if (QTreeWidgetItem* item = list_->topLevelItem(row)) item->setText(column, gui::ToQString(text));
+  if (QTreeWidgetItem* item = list_->topLevelItem(row))
+    gui::SetCellText(item, static_cast<int>(column), text);
 }
 
 Ref<RefObject> ListBox::RowTag(Integer row) const {

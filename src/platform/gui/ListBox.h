@@ -37,6 +37,8 @@ class ListBox : public Control {
   void InsertRow(Integer row, const String& text);
   void RemoveRow(Integer row);
   void DeleteAllRows();
+  // A cell keeps its whole text; the list shows only the first few thousand bytes of a
+  // longer one, followed by an ellipsis.
   // The first column's text of row.
   String List(Integer row) const { return Cell(row, 0); }
   String Cell(Integer row, Integer column) const;

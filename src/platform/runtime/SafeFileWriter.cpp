@@ -223,6 +223,7 @@ bool SafeFileWriter::Commit() {
   int fd = fd_;
   fd_ = -1;
   if (Sys().Close(fd) != 0) return Fail(errno, "closing");
+  if (beforeReplace && !beforeReplace()) return Fail(ECANCELED, "replacing the file");
   if (Sys().Rename(temp_->NativePath().c_str(), target_->NativePath().c_str()) != 0)
     return Fail(errno, "replacing the file");
   LiveSiblings().erase(temp_->NativePath());

@@ -13,6 +13,8 @@
 // writer of a process no longer running left behind (killed during a save).
 #pragma once
 
+#include <functional>
+
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
@@ -37,6 +39,9 @@ class SafeFileWriter {
   bool Write(const String& data) { return Write(data.data(), data.size()); }
   // Finishes: sync, close, rename over the target. False (target untouched) on any failure.
   bool Commit();
+  // Asked by Commit right before the rename, once the new bytes are safe on disk: false
+  // abandons the write (ErrorCode ECANCELED) and the target stays as it is.
+  std::function<bool()> beforeReplace;
   // Drops the sibling; the target stays as it was.
   void Abandon();
 

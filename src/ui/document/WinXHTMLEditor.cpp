@@ -286,6 +286,8 @@ bool WinXHTMLEditor::Event_CancelClose(bool quitting) {
   if (!quitAnswered_ && !AskSaveBeforeClosing()) return true;
   Closed = true;
   UpdateToolBar();
+  // The Tree Find window searches this document only: it closes with it.
+  if (FindXMLObject) FindXMLObject->Dispose();
   const Ref<FolderItem> file = MyFile;
   MyFile = nullptr;
   PrefStoreMyPos();

@@ -140,10 +140,18 @@ Boolean WinXHTMLEditor::mSaveFile() {
   }
   firstUntitled = false;
 
-  if (target == MyFile && FileChangedOnDisk() &&
-      !AskDialog::BeepYesNo("The file has been altered by another program. Do you want to save Arbolet's "
-                            "version over the new version?"))
-    return false;
+  const char* const alteredQuestion =
+      "The file has been altered by another program. Do you want to save Arbolet's version over the new "
+      "version?";
+  // The file as it was read or last saved, or as it was when the person chose to write over
+  // another program's change. Any other file found right before the new one takes its place
+  // (changed while a question was up or while the text was written) brings the question again.
+  FolderItem::Stamp expected = target == MyFile ? FileStampRead : FolderItem::Stamp();
+  if (target == MyFile && FileChangedOnDisk()) {
+    const FolderItem::Stamp seen = MyFile->FileStamp();
+    if (!AskDialog::BeepYesNo(alteredQuestion)) return false;
+    expected = seen;
+  }
 
   // The whole text, every line end the chosen one, before the writer opens: the
   // questions about characters the encoding cannot hold come first, and a tree that cannot
@@ -153,6 +161,14 @@ Boolean WinXHTMLEditor::mSaveFile() {
   if (!enc) out = nullptr;
 
   FileFastString writer;
+  writer.ConfirmReplace = [&] {
+    if (expected == FolderItem::Stamp()) return true;
+    const FolderItem::Stamp now = target->FileStamp();
+    if (now == FolderItem::Stamp() || now == expected) return true;
+    if (!AskDialog::BeepYesNo(alteredQuestion)) return false;
+    expected = now;
+    return true;
+  };
   if (!writer.Open(target, kFileType)) {
     const String words = FileFastString::FailureMessage(writer.OpenErrorCode(), target);
     FolderStuff::BeepBox(!words.empty()       ? words

@@ -43,17 +43,42 @@ void XMLListManipulator::DrawRowSub(const Ref<::Graphics>& g, Integer row, Integ
       Boolean stop = false;
       if (TreeViewAttributes && ele->AttribCount() >= 1) {
         attrStart = x;
+        // The most bytes of attribute text a row can show, with room for every character to
+        // be written as a reference.
+        const std::size_t shownBytes =
+            16 * static_cast<std::size_t>(std::max<Integer>(MaxCharLength, 0) + 16);
+        Boolean partly = false;
         String s;
         for (Integer i = 0; i < ele->AttribCount(); ++i) {
           if (ViewHideNameSpaces && ele->IsNormal() && i <= ele->AttribNames.Ubound() &&
               !ele->AttribNames[i].IsNil() && ele->AttribNames[i].Equals("xmlns"))
             continue;
+          if (s.size() > shownBytes) break;
+          const Tessel& value = i <= ele->AttribVals.Ubound() ? ele->AttribVals[i] : Tessel();
+          if (value.Length() > static_cast<Integer>(shownBytes)) {
+            // A value of megabytes (a picture carried in an attribute): only its beginning can
+            // show, and only that is taken, quoted as the whole value would be.
+            const char quote = value.InByte(1, kToEnd, '"') > 0 ? '\'' : '"';
+            FastString part;
+            part.AppendData(ele->AttribNames[i]);
+            part.AppendByte('=');
+            part.AppendByte(quote);
+            part.AppendSection(value, 1, static_cast<Integer>(shownBytes));
+            s += part.GetResult().ToString();
+            partly = true;
+            continue;
+          }
           const Tessel a = ele->RenderAttrib(i);
           if (!a.IsNil()) s += a.ToString();
           s += ' ';
         }
+        if (s.size() > shownBytes) {
+          s.resize(shownBytes);
+          partly = true;
+        }
         Boolean cut = false;
         s = XMLTextSafeMyWidth(x, s, cut);
+        cut = cut || partly;
         g->SetForeColor(selected ? cListSelAttrib : cListAttrib);
         DrawString2(g, s, x, baseline);
         x += static_cast<Integer>(g->StringWidth(s)) + 12;
