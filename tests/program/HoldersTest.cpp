@@ -118,14 +118,15 @@ TEST_F(HoldersTest, EditFrontHolderAsXMLAndBackToThePalette) {
   EXPECT_EQ(ReadFile(Holders() / "Tags.ctg"), kHolder);
 }
 
-// A holder file with items the palette does not show: one nested 3,000 levels deep (too
+// A holder file with items the palette does not show: one nested 100,000 levels deep (too
 // large to show indented), one without a name, one without content. Picking another group
 // and closing writes nothing; a save after an edit keeps those items in the file.
 TEST_F(HoldersTest, ItemsThePaletteCannotShowStayInTheFile) {
   std::string deep;
-  for (int i = 0; i < 3000; ++i) deep += "<a>";
+  constexpr int kDepth = 100000;
+  for (int i = 0; i < kDepth; ++i) deep += "<a>";
   deep += "x";
-  for (int i = 0; i < 3000; ++i) deep += "</a>";
+  for (int i = 0; i < kDepth; ++i) deep += "</a>";
   const std::string kept[] = {
       "<CustTagRoot name=\"deep\" group=\"A\">" + deep + "</CustTagRoot>",
       "<CustTagRoot group=\"A\"><i>no name</i></CustTagRoot>",

@@ -151,8 +151,7 @@ TEST_F(QuitAndMenusTest, ClosingTheToolBarQuitsOnceTheDocumentsAgree) {
 TEST_F(QuitAndMenusTest, ASecondStartShowsTheMenusAndItsDocument) {
   ASSERT_TRUE(Start());
   Bar()->Hide();
-  // Nothing is open: Close All has nothing to close.
-  EXPECT_FALSE(IsEnabled("FileCloseAll"));
+  ASSERT_TRUE(Choose("FileCloseAll"));  // the start-up document
   const fs::path doc = WriteDoc("handed.xml", kDoc);
   Ref<AppleEvent> event = New<AppleEvent>();
   event->EventClass = "aevt";
@@ -234,7 +233,7 @@ TEST_F(QuitAndMenusTest, EscapeOrControlPeriodCancelsALongDTDParse) {
 
 TEST_F(QuitAndMenusTest, NewTwiceCascadesUnchangedWindowsAndTheViewerStandsBesideTheFirst) {
   ASSERT_TRUE(Start());
-  EXPECT_FALSE(IsEnabled("FileCloseAll"));
+  ASSERT_TRUE(Choose("FileCloseAll"));  // the start-up document
   ASSERT_TRUE(Choose("FileNew"));
   const Ref<Window> first = Front();
   ASSERT_TRUE(first);
