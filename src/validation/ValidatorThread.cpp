@@ -1,9 +1,12 @@
-// The run of the batch validator: one folder level, item by item, a yield after each, the
-// window's status at most once a second, and the report written as it goes.
+// The run of the batch validator: one folder level, item by item, a yield after each slice
+// of a few milliseconds of work, the window's status at most once a second, and the report
+// written as it goes.
 #include "validation/ValidatorThread.h"
 
 #include <strings.h>
 #include <sys/stat.h>
+
+#include <chrono>
 
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -18,6 +21,11 @@
 namespace {
 
 const char kRunPlace[] = "ValidatorThread.run";
+
+Int64 SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 Boolean StartsWith(const String& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -100,6 +108,7 @@ void ValidatorThread::Event_Run() {
 
 void ValidatorThread::QuestionAsked() {
   if (Thread::Current() != this || questionsUp_++ > 0) return;
+  FlushReportFile();  // the question turns the event loop
   questionSince_ = Now();
   WaitingForAnswer = true;
   if (MyWin) MyWin->BatchStatusUpdate();
@@ -132,14 +141,23 @@ void ValidatorThread::RunBatch() {
   if (MyWin) MyWin->FirstUpdate();
   const Integer start = Now();
   AddStartReport();
+  sliceStart_ = SteadyMs();
   while (CurrFileNum <= FileCount && !Cancelled) {
     ValidateItem(counts);
     CurrFileNum += 1;
-    Thread::YieldNow();
+    if (SliceUsedUp()) YieldBetweenItems();
   }
   AddReportSummary(Now() - start - waited_, counts.invalidDtd, counts.badOrFragment, counts.conflict,
                    counts.dtdLess, counts.conforming);
   EndRun();
+}
+
+Boolean ValidatorThread::SliceUsedUp() { return SliceMs <= 0 || SteadyMs() - sliceStart_ >= SliceMs; }
+
+void ValidatorThread::YieldBetweenItems() {
+  FlushReportFile();
+  Thread::YieldNow();
+  sliceStart_ = SteadyMs();
 }
 
 void ValidatorThread::ValidateItem(Counts& counts) {
@@ -217,6 +235,7 @@ void ValidatorThread::SortVerdict(const String& verdict, Counts& counts) {
 
 void ValidatorThread::EndRun() {
   AddReportLine(sMyLine);
+  FlushReportFile();
   FinishReport();
   Busy = false;
   result->Compact();

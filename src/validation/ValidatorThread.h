@@ -64,6 +64,9 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   Boolean GotExep = false;
   // Validations never stop to ask for a missing DTD or entity file.
   Boolean DontAskForResources = false;
+  // Milliseconds of work between two yields of a run: the items that fit in one slice
+  // are judged in one turn. 0 yields after every item.
+  Integer SliceMs = 8;
 
   // The tick counter the run times itself by (1/60 s); Ticks() unless replaced.
   std::function<Integer()> Clock;
@@ -154,12 +157,23 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   // The report file could not be written: the message goes into the report, the file is
   // dropped for the rest of the run.
   void ReportFileFailed(const char* when);
+  // Appends the text lines not yet written to the report file. Called before every yield,
+  // so the file is up to date whenever anything else may run.
+  void FlushReportFile();
+  // The slice of work in hand is used up (or slices are off): time to yield.
+  Boolean SliceUsedUp();
+  // Yields, the report file brought up to date first; starts the next slice.
+  void YieldBetweenItems();
 
   // What the running report is about and where it goes, fixed by ClearOutPut.
   Ref<FolderItem> reportFolder_;
   Ref<FolderItem> reportFile_;
   Boolean reportInXML_ = false;
   String reportFileFailure_;
+  // Report text lines waiting to be appended to the report file.
+  String unwritten_;
+  // When the slice of work in hand began (steady clock, milliseconds).
+  Int64 sliceStart_ = 0;
   // Questions up (nested ones counted), when the outermost came, the ticks spent waiting.
   Integer questionsUp_ = 0;
   Integer questionSince_ = 0;

@@ -3,8 +3,9 @@
 // item, the outcome of each file, the summary and the end of the report.
 //
 // Text form: each line is CR followed by the line, appended to result and, when there is
-// a report file, to the file at once. XML form: elements of a report tree, rendered into
-// result and written to the file whole when the report ends.
+// a report file, gathered for the file and appended to it before the run yields. XML
+// form: elements of a report tree, rendered into result and written to the file whole
+// when the report ends.
 #include <algorithm>
 
 #include "platform/runtime/Date.h"
@@ -67,7 +68,17 @@ void ValidatorThread::AddReportLine(const String& text) {
   }
   result->AppendByte(MyLine);
   result->AppendData(text);
-  if (reportFile_ && !FolderStuff::WriteFileAppend(reportFile_, ForFile(sMyLine + text), kReportFileType))
+  if (reportFile_) {
+    unwritten_ += sMyLine;
+    unwritten_ += text;
+  }
+}
+
+void ValidatorThread::FlushReportFile() {
+  if (unwritten_.empty()) return;
+  const String text = ForFile(unwritten_);
+  unwritten_.clear();
+  if (reportFile_ && !FolderStuff::WriteFileAppend(reportFile_, text, kReportFileType))
     ReportFileFailed("during validation");
 }
 
@@ -86,6 +97,7 @@ void ValidatorThread::SetOutPutFile(const Ref<FolderItem>& item) {
   if (!item) {
     OutputFile = nullptr;
     reportFile_ = nullptr;  // a running report stops writing at once
+    unwritten_.clear();
     return;
   }
   if (item->Exists() && item->Directory()) {
@@ -131,6 +143,7 @@ void ValidatorThread::ClearOutPut() {
   reportFile_ = OutputFile;
   reportInXML_ = FormatInXML;
   reportFileFailure_.clear();
+  unwritten_.clear();
   // Text lines are appended to what the file holds, so a file that could not be emptied
   // would end up with an old report in front of the new one. The XML form replaces the
   // whole file at the end and reports its own failure then.

@@ -11,10 +11,12 @@ namespace {
 class BatchReportTest : public BatchTest {};
 
 TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
-  for (const bool xml : {false, true}) {
-    SCOPED_TRACE(xml ? "XML form" : "text form");
+  // Each form, with a yield after every item and with the whole run in one slice.
+  for (const auto& [xml, slice] : {std::pair{false, 0}, {true, 0}, {false, 1000000000}, {true, 1000000000}}) {
+    SCOPED_TRACE(String(xml ? "XML form" : "text form") + (slice ? ", one slice" : ""));
     AppEditorModule::DTDCache = nullptr;
     Ref<ValidatorThread> v = NewValidator();
+    v->SliceMs = slice;
     v->XMLFolder = New<FolderItem>(FixtureFolder());
     v->FormatInXML = xml;
     const Ref<FolderItem> file = New<FolderItem>(Path(xml ? "report.xml" : "report.txt"));

@@ -63,6 +63,7 @@ class BatchTest : public validation_test::ValidationTest {
   Ref<ValidatorThread> NewValidator() {
     Ref<ValidatorThread> v = New<ValidatorThread>(nullptr);
     v->Clock = [this] { return ticks_; };
+    v->SliceMs = 0;  // one item per turn, whatever the machine's speed
     v->ReportDate = [] { return String("Monday, January 1, 2024 12:00:00"); };
     return v;
   }

@@ -56,6 +56,22 @@ TEST_F(BatchThreadTest, OneItemPerTurnAndStopBeforeTheNext) {
   EXPECT_EQ(Entries(Report(*v)), 6u);
 }
 
+TEST_F(BatchThreadTest, ASliceHoldsAsManyItemsAsFitInIt) {
+  // A slice that never runs out: the whole folder in one turn, the report file written
+  // before the run yields.
+  Ref<ValidatorThread> v = NewValidator();
+  v->SliceMs = 1000000000;
+  v->XMLFolder = FolderOf("five", {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml"});
+  const Ref<FolderItem> file = New<FolderItem>(Path("five.txt"));
+  v->SetOutPutFile(file);
+  v->CallRun();
+  Thread::YieldNow();
+  EXPECT_FALSE(v->Busy);
+  EXPECT_EQ(v->ReadCount, 5);
+  EXPECT_NE(Report(*v).find("\rWell formed, DTDless XML: 5\r"), String::npos);
+  EXPECT_EQ(ReadAll(file->NativePath()), ReplaceLineEndings(" " + Report(*v), "\n"));
+}
+
 TEST_F(BatchThreadTest, SkippedMissingAndUnreadableItems) {
   Ref<FolderItem> folder =
       FolderOf("mixed", {"doc.xml", ".hidden", "x.dtd", "y.ent", "Z.DTD", "zz-gone.xml"});
@@ -102,6 +118,7 @@ class FailingValidator : public ValidatorThread {
 TEST_F(BatchThreadTest, AnExceptionInOneFileIsThatFilesProblem) {
   Ref<FailingValidator> v = New<FailingValidator>();
   v->Clock = [this] { return ticks_; };
+  v->SliceMs = 0;
   v->XMLFolder = FolderOf("three", {"a.xml", "b.xml", "c.xml"});
   v->failOn = "b.xml";
   RunToEnd(*v);

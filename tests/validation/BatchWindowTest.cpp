@@ -40,6 +40,7 @@ class BatchWindowTest : public BatchTest {
     };
     w_ = WinBatchValidate::Get();
     w_->Val->Clock = [this] { return ticks_; };
+    w_->Val->SliceMs = 0;  // one item per turn, whatever the machine's speed
     w_->Val->ReportDate = [] { return String("today"); };
   }
   void TearDown() override {

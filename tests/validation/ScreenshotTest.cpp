@@ -40,6 +40,7 @@ class ScreenshotTest : public BatchTest {
 TEST_F(ScreenshotTest, BatchValidateWindowMidRun) {
   Ref<WinBatchValidate> w = WinBatchValidate::Get();
   w->Val->Clock = [this] { return ticks_ += 61; };
+  w->Val->SliceMs = 0;
   w->Val->ReportDate = [] { return String("today"); };
   w->UseXMLFolder(New<FolderItem>(FixtureFolder()));
   w->UseOutPutFile(New<FolderItem>(Path("XML Validation report.txt")));
