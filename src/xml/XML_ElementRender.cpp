@@ -388,10 +388,17 @@ Tessel XML_Element::RenderAttrib(Integer index) {
   if (index == 0 && Exists(Text) && (Text.View()[0] == '!' || Text.View()[0] == '?') &&
       ::IsEmpty(AttribVals[0]))
     return AttribNames[0];
-  FastString out;
-  out.AppendData(AttribNames[index]);
+  // Written once into a block of the exact size, which the result then takes over: a value
+  // can hold megabytes.
+  const Tessel& name = AttribNames[index];
+  const Tessel& value = AttribVals[index];
+  const char quote = value.InByte(1, kToEnd, '"') > 0 ? '\'' : '"';
+  FastString out((name.IsNil() ? 0 : name.Length()) + (value.IsNil() ? 0 : value.Length()) + 3);
+  out.AppendData(name);
   out.AppendByte('=');
-  out.AppendData(XML_Commands::XMLQuoteString(AttribVals[index]));
+  out.AppendByte(quote);
+  out.AppendData(value);
+  out.AppendByte(quote);
   return out.GetResult(Text);
 }
 

@@ -31,6 +31,15 @@ using treerows::SelectOnly;
 class DocumentWindowTest : public ProgramTest {
  protected:
   Ref<WinXHTMLEditor> Document() const { return TryCast<WinXHTMLEditor>(Front()); }
+  // <doc><img src="value"/></doc> opened with its top row open, the property viewer shown.
+  void OpenPicture(const std::string& value, std::filesystem::path& path, Ref<WinXHTMLEditor>& w) {
+    path = WriteDoc("pic.xml", "<doc><img src=\"" + value + "\"/></doc>");
+    ASSERT_TRUE(Start({path.string()}));
+    w = Document();
+    ASSERT_TRUE(w);
+    if (!MainPropertyViewer::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+    w->lbMain->SetExpanded(RowOf(w, "doc"), true);
+  }
   // A press and release on the control, as a click does.
   void Click(const Ref<Control>& control, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget* widget = control->Widget();
@@ -117,12 +126,9 @@ TEST_F(DocumentWindowTest, TheTreeFindWindowClosesWithItsDocument) {
 // value.
 TEST_F(DocumentWindowTest, TheViewerListsALongAttributeValueCut) {
   const std::string value = "data:image/svg+xml," + std::string(5 * 1024 * 1024, 'a');
-  const auto path = WriteDoc("pic.xml", "<doc><img src=\"" + value + "\"/></doc>");
-  ASSERT_TRUE(Start({path.string()}));
-  Ref<WinXHTMLEditor> w = Document();
-  ASSERT_TRUE(w);
-  if (!MainPropertyViewer::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
-  w->lbMain->SetExpanded(RowOf(w, "doc"), true);
+  std::filesystem::path path;
+  Ref<WinXHTMLEditor> w;
+  ASSERT_NO_FATAL_FAILURE(OpenPicture(value, path, w));
   SelectOnly(w, RowOf(w, "img"));
   const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
   ASSERT_TRUE(viewer);
@@ -133,6 +139,44 @@ TEST_F(DocumentWindowTest, TheViewerListsALongAttributeValueCut) {
   const QString shown = list->topLevelItem(0)->text(0);
   EXPECT_TRUE(shown.startsWith("src=\"data:image/svg+xml,aaaa"));
   EXPECT_LT(shown.size(), 10000);
+}
+
+// The viewer's fields hold such a value whole: an edit of the attribute's name or of its value
+// keeps every byte of it, to the saved file.
+TEST_F(DocumentWindowTest, AnAttributeOfMegabytesSurvivesAnEditInTheViewer) {
+  std::string body;
+  while (body.size() < 3 * 1024 * 1024) body += "%3Cpath d='M0 0'/%3E \xc3\xa9\xe2\x82\xac";
+  const std::string value = "data:image/svg+xml," + body + "end";
+  struct Case {
+    std::string name, value, saved;
+  };
+  const Case cases[] = {
+      {"href", value, "href=\"" + value + "\""},
+      {"src", value + "Z", "src=\"" + value + "Z\""},
+  };
+  std::filesystem::path path;
+  Ref<WinXHTMLEditor> w;
+  ASSERT_NO_FATAL_FAILURE(OpenPicture(value, path, w));
+  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
+  ASSERT_TRUE(viewer);
+  std::string shown = value;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved.substr(0, 4));
+    SelectOnly(w, RowOf(w, "doc"));
+    SelectOnly(w, RowOf(w, "img"));
+    viewer->lbAttribAlter->SetListIndex(0);
+    ASSERT_EQ(viewer->efAttribVal->Text(), shown);
+    viewer->efAttribName->SetFocus();
+    viewer->efAttribName->SetText(c.name);
+    viewer->efAttribVal->SetFocus();
+    viewer->efAttribVal->SetText(c.value);
+    viewer->ClearFocus();
+    Pump();
+    EXPECT_EQ(viewer->lbAttribAlter->Cell(0, 0), c.saved);
+    ASSERT_TRUE(Choose("FileSave"));
+    EXPECT_EQ(ReadFile(path), "<doc><img " + c.saved + "/></doc>");
+    shown = c.value;
+  }
 }
 
 TEST_F(DocumentWindowTest, TheSourceViewsLabelsHoldTheTextsNumbersAndTheBarsLabelsAreClickable) {

@@ -10,6 +10,9 @@
 #include "platform/gui/DragItem.h"
 #include "platform/gui/detail/DropTarget.h"
 #include "platform/gui/detail/QtBridge.h"
+#include "platform/tessel/Tessel.h"
+
+Q_DECLARE_METATYPE(Tessel)
 
 namespace gui {
 
@@ -88,11 +91,11 @@ class ListWidget : public QTreeWidget {
 
 // A cell shows at most this many bytes of its text: laying out a value of megabytes (a
 // picture carried in an attribute) to size or draw its row takes seconds, and a row shows
-// only its beginning. The cell keeps the whole text for Cell.
+// only its beginning. The cell keeps the whole text for Cell, shared with the caller's.
 constexpr std::size_t kShownCellBytes = 4096;
 constexpr int kFullTextRole = Qt::UserRole + 1;
 
-void SetCellText(QTreeWidgetItem* item, int column, const String& text) {
+void SetCellText(QTreeWidgetItem* item, int column, std::string_view text, const Tessel& shared) {
   if (text.size() <= kShownCellBytes) {
     item->setData(column, kFullTextRole, QVariant());
     item->setText(column, ToQString(text));
@@ -100,13 +103,13 @@ void SetCellText(QTreeWidgetItem* item, int column, const String& text) {
   }
   std::size_t cut = kShownCellBytes;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // a whole character
-  item->setData(column, kFullTextRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-  item->setText(column, ToQString(std::string_view(text).substr(0, cut)) + QChar(0x2026));
+  item->setData(column, kFullTextRole, QVariant::fromValue(shared.IsNil() ? Tessel(text) : shared));
+  item->setText(column, ToQString(text.substr(0, cut)) + QChar(0x2026));
 }
 
 String CellText(const QTreeWidgetItem* item, int column) {
   const QVariant full = item->data(column, kFullTextRole);
-  if (full.isValid()) return full.toByteArray().toStdString();
+  if (full.isValid()) return full.value<Tessel>().ToString();
   return ToString(item->text(column));
 }
 
@@ -184,7 +187,7 @@ void ListBox::AddRow(const std::vector<String>& cells) {
 void ListBox::InsertRow(Integer row, const String& text) {
   if (row < 0 || row > ListCount()) row = ListCount();
   auto* item = new QTreeWidgetItem;
-  gui::SetCellText(item, 0, text);
+  gui::SetCellText(item, 0, text, Tessel());
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (dragReorder_) flags |= Qt::ItemIsDragEnabled;
   item->setFlags(flags);
@@ -219,7 +222,12 @@ String ListBox::Cell(Integer row, Integer column) const {
 
 void ListBox::SetCell(Integer row, Integer column, const String& text) {
   if (QTreeWidgetItem* item = list_->topLevelItem(row))
-    gui::SetCellText(item, static_cast<int>(column), text);
+    gui::SetCellText(item, static_cast<int>(column), text, Tessel());
+}
+
+void ListBox::SetCell(Integer row, Integer column, const Tessel& text) {
+  if (QTreeWidgetItem* item = list_->topLevelItem(row))
+    gui::SetCellText(item, static_cast<int>(column), text.IsNil() ? std::string_view() : text.View(), text);
 }
 
 Ref<RefObject> ListBox::RowTag(Integer row) const {

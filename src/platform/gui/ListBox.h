@@ -9,6 +9,7 @@
 #include "platform/gui/Control.h"
 
 class DragItem;
+class Tessel;
 namespace gui {
 class ListWidget;
 }
@@ -43,6 +44,8 @@ class ListBox : public Control {
   String List(Integer row) const { return Cell(row, 0); }
   String Cell(Integer row, Integer column) const;
   void SetCell(Integer row, Integer column, const String& text);
+  // The same, the whole text kept shared with text rather than copied.
+  void SetCell(Integer row, Integer column, const Tessel& text);
   Ref<RefObject> RowTag(Integer row) const;
   void SetRowTag(Integer row, const Ref<RefObject>& tag);
 

@@ -299,7 +299,7 @@ bool WinPropertyViewer::Event_CancelClose(bool quitting) {
   return false;
 }
 
-void WinPropertyViewer::Fill(const Ref<editfield2>& field, const String& text) { field->OpenWithText(text); }
+void WinPropertyViewer::Fill(const Ref<editfield2>& field, const Tessel& text) { field->OpenWithText(text); }
 
 bool WinPropertyViewer::EscapeDown(const String& key) {
   return Keyboard::AsyncKeyDown(0x35) || (key.size() == 1 && key[0] == Keyboard::kEscape);

@@ -147,7 +147,7 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   void BuildControls();
   void WireHandlers();
   // A field the viewer fills from data: text without a change event, a fresh undo history.
-  static void Fill(const Ref<editfield2>& field, const String& text);
+  static void Fill(const Ref<editfield2>& field, const Tessel& text);
   // Escape is down now (its key code, or the key given being Escape).
   static bool EscapeDown(const String& key);
 };

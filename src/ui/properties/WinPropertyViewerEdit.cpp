@@ -1,6 +1,7 @@
 // The property viewer's editing: the attribute list, the element name and the content text.
 // Every change is made on the document's own node and then reported through Altered.
 #include <exception>
+#include <string_view>
 
 #include "app/AppEditorModuleSetters.h"
 #include "platform/gui/Dialogs.h"
@@ -19,6 +20,13 @@ const char* const WinPropertyViewer::kBadElementName =
     "That name isn't a valid element name. White space, and any of ' <>!? ' isn't allowed in a name.";
 const char* const WinPropertyViewer::kBadPaste = "These attributes aren't valid! Can't be pasted.";
 
+namespace {
+
+// The bytes in place, without a copy (none when nil).
+std::string_view Bytes(const Tessel& text) { return text.IsNil() ? std::string_view() : text.View(); }
+
+}  // namespace
+
 // ---- Attributes ----
 
 void WinPropertyViewer::lbAttribAlter_Change() {
@@ -31,8 +39,8 @@ void WinPropertyViewer::lbAttribAlter_Change() {
   AppEditorModule::SetControlEnabled(pbUp, selected && i > 0);
   AppEditorModule::SetControlEnabled(pbDown, selected && i < last);
   if (selected && SelectedEle && i < SelectedEle->AttribCount()) {
-    Fill(efAttribName, SelectedEle->AttribNames[i].ToString());
-    Fill(efAttribVal, SelectedEle->AttribVals[i].ToString());
+    Fill(efAttribName, SelectedEle->AttribNames[i]);
+    Fill(efAttribVal, SelectedEle->AttribVals[i]);
   } else {
     Fill(efAttribName, "");
     Fill(efAttribVal, "");
@@ -57,8 +65,7 @@ void WinPropertyViewer::EditAttrib() {
     FolderStuff::BeepBox(kBadAttribName);
     return;
   }
-  if (SelectedEle->AttribNames[i].ToString() == name && SelectedEle->AttribVals[i].ToString() == value)
-    return;
+  if (Bytes(SelectedEle->AttribNames[i]) == name && Bytes(SelectedEle->AttribVals[i]) == value) return;
   SelectedEle->AttribNames[i] = Tessel(name);
   SelectedEle->AttribVals[i] = Tessel(value);
   WriteAttribEditor();

@@ -39,7 +39,7 @@ void WinPropertyViewer::LoadEle(const TreeVarRef& node, const Ref<Control>& rela
         IsDTDMisc = true;
         AppEditorModule::SetWinTitle(self, element->Name().ToString() + " Editor");
         SetToolTipDocTypeOrText();
-        Fill(efXMLText, element->UnparsedData().ToString());
+        Fill(efXMLText, element->UnparsedData());
       } else {
         AppEditorModule::SetWinTitle(self, "Element Properties");
         Fill(efEleName, element->Name().ToString());
@@ -51,7 +51,7 @@ void WinPropertyViewer::LoadEle(const TreeVarRef& node, const Ref<Control>& rela
                                          : SelectedText->IsExComment() ? "Comment Editor"
                                                                        : "Text Editor");
       SetToolTipDocTypeOrText();
-      Fill(efXMLText, SelectedText->GetText().ToString());
+      Fill(efXMLText, SelectedText->GetText());
     }
     SetVises();
     ResetPicture();
@@ -94,7 +94,7 @@ void WinPropertyViewer::WriteAttribEditor() {
       lbAttribAlter->DeleteAllRows();
       for (Integer i = 0; i < n; ++i) lbAttribAlter->AddRow(String());
     }
-    for (Integer i = 0; i < n; ++i) lbAttribAlter->SetCell(i, 0, SelectedEle->RenderAttrib(i).ToString());
+    for (Integer i = 0; i < n; ++i) lbAttribAlter->SetCell(i, 0, SelectedEle->RenderAttrib(i));
   });
 }
 
