@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/tessel/SmallBlocks.h"
+#include "platform/runtime/SmallBlocks.h"
 
 namespace benchmeasure {
 

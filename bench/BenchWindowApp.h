@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/AppEditorModuleSettings.h"
-#include "app/MainCore.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/MainCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "text/BetterEncodingStuff.h"

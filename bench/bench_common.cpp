@@ -15,7 +15,7 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
-#include "ui/common/CProgrammerField.h"
+#include "widgets/CProgrammerField.h"
 
 namespace {
 

@@ -30,15 +30,15 @@
 
 #include "BenchMeasure.h"
 #include "BenchWindowApp.h"
-#include "app/AppEditorModuleSettings.h"
-#include "app/MainCore.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/MainCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/FolderItem.h"
-#include "platform/tessel/SmallBlocks.h"
+#include "platform/runtime/SmallBlocks.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
-#include "ui/document/WinXHTMLEditor.h"
+#include "editor/WinXHTMLEditor.h"
 #include "xml/XML_Constants.h"
 
 namespace {

@@ -16,9 +16,9 @@
 
 #include "BenchMeasure.h"
 #include "BenchWindowApp.h"
-#include "app/MainPropertyViewer.h"
+#include "services/MainPropertyViewer.h"
 #include "platform/runtime/FolderItem.h"
-#include "ui/document/WinXHTMLEditor.h"
+#include "editor/WinXHTMLEditor.h"
 #include "ui/properties/PropertyViewerInstall.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/tessel/FastString.h"
-#include "platform/tessel/MSR.h"
-#include "platform/tessel/Tessel.h"
-#include "platform/tessel/TesselCharSet.h"
-#include "platform/tessel/TesselDictionary.h"
+#include "platform/bytes/FastString.h"
+#include "platform/bytes/MSR.h"
+#include "platform/bytes/Tessel.h"
+#include "platform/bytes/TesselCharSet.h"
+#include "platform/bytes/TesselDictionary.h"
 
 namespace {
 

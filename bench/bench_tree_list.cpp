@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppEditorModuleSettings.h"
-#include "app/MainCore.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/MainCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
-#include "ui/tree/iTunesTreeList.h"
+#include "widgets/iTunesTreeList.h"
 
 namespace {
 

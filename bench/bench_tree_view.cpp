@@ -15,11 +15,11 @@
 #include <chrono>
 #include <string>
 
-#include "app/AppEditorModuleSettings.h"
-#include "app/MainCore.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/MainCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
-#include "ui/tree/XMLListManipulator.h"
+#include "widgets/XMLListManipulator.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Constants.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "BenchMeasure.h"
-#include "platform/tessel/SmallBlocks.h"
+#include "platform/runtime/SmallBlocks.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
 #include "xml/XMLSourceDocument.h"

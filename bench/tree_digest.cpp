@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/runtime/Ref.h"
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 #include "xml/XMLIntegerArray.h"
 #include "xml/XMLParseException.h"
 #include "xml/XMLText.h"

@@ -1,4 +1,4 @@
 # bench_wait: a real document window on large pages: open, view switches, typed keys, long lines.
-if(TARGET arbolet_ui_document)
-  arbolet_bench(bench_wait SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_wait.cpp LIBS arbolet_ui_document)
+if(TARGET arbolet_editor)
+  arbolet_bench(bench_wait SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_wait.cpp LIBS arbolet_editor)
 endif()

@@ -6,7 +6,7 @@
 
 #include "dtd/DTDManager.h"
 #include "dtd/DTDModuleEngine.h"
-#include "platform/tessel/TesselCharSet.h"
+#include "platform/bytes/TesselCharSet.h"
 #include "xml/XMLCharClass.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"

@@ -1,6 +1,6 @@
 #include "dtd/DTDEleData.h"
 
-#include "platform/tessel/TesselCharSet.h"
+#include "platform/bytes/TesselCharSet.h"
 #include "xml/DTDModule.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "dtd/DTDModuleEngine.h"
 #include "dtd/DTDNodeTests.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "platform/tessel/TesselCharSet.h"
+#include "platform/bytes/TesselCharSet.h"
 #include "xml/BusyCursorOff.h"
 #include "xml/StringStuffCompatability.h"
 #include "xml/XMLText.h"

@@ -4,7 +4,7 @@
 
 #include "dtd/DTDModuleEngine.h"
 #include "dtd/DTDNodeTests.h"
-#include "platform/tessel/TesselCharSet.h"
+#include "platform/bytes/TesselCharSet.h"
 #include "xml/XMLSourceDocument.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"

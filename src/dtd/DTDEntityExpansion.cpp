@@ -15,7 +15,7 @@
 #include "dtd/DTDModuleEngine.h"
 #include "dtd/DTDNodeTests.h"
 #include "dtd/DTDRuleCollection.h"
-#include "platform/tessel/TesselCharSet.h"
+#include "platform/bytes/TesselCharSet.h"
 #include "xml/DTDEntity.h"
 #include "xml/DTDModule.h"
 #include "xml/XMLEntities.h"

@@ -21,7 +21,7 @@
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "xml/DTDModule.h"
 #include "xml/DTDRule.h"
 #include "xml/XMLParseException.h"

@@ -4,7 +4,7 @@
 #include "dtd/DTDAttribsAllowed.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DTDNotation.h"
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 
 Tessel DTDManager::Render() {
   // The notations are written first by RenderMainSub; the rule list holds them as well.

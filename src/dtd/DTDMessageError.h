@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/runtime/Ref.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "xml/XMLParseException.h"
 
 inline XMLParseExceptionRef MessageError(const Tessel& message) {

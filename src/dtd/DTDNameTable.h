@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 
 class DTDNameTable {
  public:

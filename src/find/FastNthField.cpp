@@ -1,6 +1,6 @@
 #include "find/FastNthField.h"
 
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 
 FastNthField::FastNthField() {
   MySep = Tessel(" ");

@@ -1,6 +1,6 @@
 #include "find/FindWindows.h"
 
-#include "app/AppWindowsHost.h"
+#include "services/AppWindowsHost.h"
 #include "find/WinFindReplace.h"
 #include "find/WinSortXML.h"
 #include "find/WinXMLObjFind.h"

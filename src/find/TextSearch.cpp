@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 
 namespace {
 

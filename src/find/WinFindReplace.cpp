@@ -1,12 +1,12 @@
 #include "find/WinFindReplace.h"
 
-#include "app/AppEditorModuleDispose.h"
-#include "app/AppEditorModuleSetters.h"
-#include "app/MainWindowList.h"
+#include "services/AppEditorModuleDispose.h"
+#include "services/AppEditorModuleSetters.h"
+#include "services/MainWindowList.h"
 #include "find/FindTargetWindow.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/ScreenWindowModule.h"
 
 const char* const WinFindReplace::kTitle = "Find / Replace";
 Boolean WinFindReplace::FindWinOpen = false;

@@ -5,13 +5,13 @@
 // options.
 #pragma once
 
-#include "app/AppWindowRoles.h"
+#include "services/AppWindowRoles.h"
 #include "find/TextSearch.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"
-#include "ui/common/editfield2.h"
+#include "widgets/editfield2.h"
 
 class WinFindReplace : public Window, public FindReplaceWindowRole {
  public:

@@ -1,10 +1,10 @@
 #include "find/WinSortXML.h"
 
-#include "app/AppEditorModuleDispose.h"
+#include "services/AppEditorModuleDispose.h"
 #include "find/XMLListSort.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/WindowList.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/ScreenWindowModule.h"
 
 const char* const WinSortXML::kTitle = "Sort XML";
 

@@ -8,7 +8,7 @@
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
-#include "ui/common/editfield2.h"
+#include "widgets/editfield2.h"
 
 class WinSortXML : public Window {
  public:

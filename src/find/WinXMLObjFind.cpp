@@ -1,11 +1,11 @@
 #include "find/WinXMLObjFind.h"
 
-#include "app/AppEditorModuleDispose.h"
-#include "app/AppEditorModuleSetters.h"
-#include "app/AppEditorModuleValues.h"
+#include "services/AppEditorModuleDispose.h"
+#include "services/AppEditorModuleSetters.h"
+#include "services/AppEditorModuleValues.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/ScreenWindowModule.h"
 
 const char* const WinXMLObjFind::kTitle = "Tree Find";
 

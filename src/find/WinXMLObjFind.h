@@ -12,9 +12,9 @@
 #include "platform/gui/PopupMenu.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
-#include "ui/common/ToolTipManager.h"
-#include "ui/common/editfield2.h"
-#include "ui/tree/iTunesScrollBar.h"
+#include "widgets/ToolTipManager.h"
+#include "widgets/editfield2.h"
+#include "widgets/iTunesScrollBar.h"
 
 class WinXMLObjFind : public Window {
  public:

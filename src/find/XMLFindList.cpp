@@ -1,9 +1,9 @@
 #include "find/XMLFindList.h"
 
-#include "app/AppEditorModuleValues.h"
+#include "services/AppEditorModuleValues.h"
 #include "platform/runtime/StrComp.h"
 #include "text/FolderStuff.h"
-#include "ui/tree/XMLListSupport.h"
+#include "widgets/XMLListSupport.h"
 #include "xml/XMLText.h"
 
 const char* const XMLFindList::kGoneMessage =

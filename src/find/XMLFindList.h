@@ -6,7 +6,7 @@
 #pragma once
 
 #include "find/XMLObjFindManager.h"
-#include "ui/tree/XMLListManipulator.h"
+#include "widgets/XMLListManipulator.h"
 
 class XMLFindList : public XMLListManipulator {
  public:

@@ -2,7 +2,7 @@
 
 #include "find/FastNthField.h"
 #include "find/QuickStringSort.h"
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 #include "text/FolderStuff.h"
 #include "xml/StringStuffCompatability.h"
 #include "xml/XMLText.h"

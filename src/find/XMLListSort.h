@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/runtime/Types.h"
-#include "ui/tree/XMLListManipulator.h"
+#include "widgets/XMLListManipulator.h"
 #include "xml/XML_Element.h"
 
 namespace XMLListSort {

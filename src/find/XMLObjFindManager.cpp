@@ -1,6 +1,6 @@
 #include "find/XMLObjFindManager.h"
 
-#include "app/MainWindowList.h"
+#include "services/MainWindowList.h"
 #include "find/WinXMLObjFind.h"
 #include "find/XMLFindList.h"
 #include "platform/runtime/RuntimeException.h"

@@ -10,9 +10,9 @@
 
 #include <functional>
 
-#include "app/DisposableObject.h"
+#include "services/DisposableObject.h"
 #include "platform/gui/Control.h"
-#include "ui/tree/XMLListManipulator.h"
+#include "widgets/XMLListManipulator.h"
 #include "xml/XML_Element.h"
 
 class WinXMLObjFind;

@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/toolbox/ContextualMenu.h"
+#include "platform/desktop/ContextualMenu.h"
 
 class DraggableCustomTags;
 

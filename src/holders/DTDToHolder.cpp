@@ -1,6 +1,6 @@
 #include "holders/DTDToHolder.h"
 
-#include "app/MainCore.h"
+#include "services/MainCore.h"
 #include "dtd/DTDAttribute.h"
 #include "dtd/DTDElement.h"
 #include "text/FolderStuff.h"

@@ -17,7 +17,7 @@
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "ui/common/HCMenu.h"
+#include "widgets/HCMenu.h"
 #include "xml/TreeVar.h"
 #include "xml/XML_Element.h"
 

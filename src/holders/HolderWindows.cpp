@@ -1,16 +1,16 @@
 #include "holders/HolderWindows.h"
 
-#include "app/AppDataFolders.h"
-#include "app/AppWindowsHost.h"
-#include "app/HolderFileNames.h"
-#include "app/Main.h"
+#include "services/AppDataFolders.h"
+#include "services/AppWindowsHost.h"
+#include "services/HolderFileNames.h"
+#include "services/Main.h"
 #include "holders/HolderFile.h"
 #include "holders/WinDTDToHolder.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/SafeFileWriter.h"
 #include "platform/runtime/StandardFolders.h"
 #include "text/FolderStuff.h"
-#include "ui/common/AskDialog.h"
+#include "widgets/AskDialog.h"
 
 namespace HolderWindows {
 

@@ -1,18 +1,18 @@
 #include "holders/WinCustomTags.h"
 
-#include "app/AppEditorModuleButtons.h"
-#include "app/AppEditorModuleDispose.h"
-#include "app/AppEditorModuleSetters.h"
-#include "app/AppEditorModuleWinPos.h"
-#include "app/HolderFileNames.h"
-#include "app/MenuItems.h"
-#include "app/NamedPictures.h"
+#include "services/AppEditorModuleButtons.h"
+#include "services/AppEditorModuleDispose.h"
+#include "services/AppEditorModuleSetters.h"
+#include "services/AppEditorModuleWinPos.h"
+#include "services/HolderFileNames.h"
+#include "services/MenuItems.h"
+#include "services/NamedPictures.h"
 #include "holders/HolderFile.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Graphics.h"
 #include "text/FolderStuff.h"
-#include "ui/common/AskDialog.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/AskDialog.h"
+#include "widgets/ScreenWindowModule.h"
 
 const char* const WinCustomTags::kAskNewGroup = "What name for the new Holder group?";
 const char* const WinCustomTags::kAskRenameGroup = "What new name for the Holder group?";

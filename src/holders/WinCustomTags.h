@@ -5,7 +5,7 @@
 // save when it closes and keeps its frame under the holder file's name.
 #pragma once
 
-#include "app/WindowObjectDisposer.h"
+#include "services/WindowObjectDisposer.h"
 #include "holders/CMMCustomTag.h"
 #include "holders/DraggableCustomTags.h"
 #include "platform/gui/Canvas.h"
@@ -14,10 +14,10 @@
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "ui/common/HCButton.h"
-#include "ui/common/PictureButton.h"
-#include "ui/common/ToolTipManager.h"
-#include "ui/common/editfield2.h"
+#include "widgets/HCButton.h"
+#include "widgets/PictureButton.h"
+#include "widgets/ToolTipManager.h"
+#include "widgets/editfield2.h"
 
 class WinCustomTags : public Window {
  public:

@@ -1,10 +1,10 @@
 #include "holders/WinDTDToHolder.h"
 
-#include "app/AppEditorModuleMenus.h"
-#include "app/AppEditorModuleSetters.h"
-#include "app/AppEditorModuleValues.h"
-#include "app/HolderFileNames.h"
-#include "app/Main.h"
+#include "services/AppEditorModuleMenus.h"
+#include "services/AppEditorModuleSetters.h"
+#include "services/AppEditorModuleValues.h"
+#include "services/HolderFileNames.h"
+#include "services/Main.h"
 #include "holders/DTDToHolder.h"
 #include "holders/HolderFile.h"
 #include "holders/HolderWindows.h"
@@ -12,8 +12,8 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
 #include "text/FolderStuff.h"
-#include "ui/common/AskDialog.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/AskDialog.h"
+#include "widgets/ScreenWindowModule.h"
 #include "xml/XMLParseException.h"
 
 const char* const WinDTDToHolder::kInitialHint = "(Click on \"Choose DTD File\".)";

@@ -26,7 +26,7 @@ String& Collected() {
 Ref<BetterEncoding> RunGuess(const String& text, Boolean xml, Boolean isWhole) {
   Ref<UTFGuesser> guesser = New<UTFGuesser>(Tessel(text), xml, isWhole);
   guesser->Guess();
-  return guesser->Encoding();
+  return guesser->GuessedEncoding();
 }
 
 }  // namespace

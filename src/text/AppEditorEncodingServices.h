@@ -10,7 +10,7 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "text/BetterEncoding.h"
 #include "xml/AppEditorModuleCore.h"
 

@@ -3,7 +3,7 @@
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/TextConverter.h"
 #include "platform/runtime/TextFilters.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/EncodingSupport.h"
@@ -89,7 +89,7 @@ Ref<FolderItem> BetterConvResult::File() const { return TryCast<FolderItem>(Sour
 
 void BetterConvResult::ForceEncoding() {
   if (!Encodingg) return;
-  Ref<TextEncoding> e = Encodingg->Encoding(false);
+  Ref<TextEncoding> e = Encodingg->PlatformEncoding(false);
   if (!e || (DataEnc && DataEnc->Equals(e))) return;
   Data = DefineEncoding(Data, e);
   DataEnc = e;
@@ -105,7 +105,7 @@ void BetterConverter::Convert(const Ref<BetterConvResult>& result) {
   if (!result->HasError()) ConvertSub(result);
   PostProcess(result);
   result->Encodingg = pTo;
-  result->DataEnc = result->HasError() ? nullptr : pTo->Encoding(true);
+  result->DataEnc = result->HasError() ? nullptr : pTo->PlatformEncoding(true);
 }
 
 void BetterConverter::PreProcess(const Ref<BetterConvResult>& result) {

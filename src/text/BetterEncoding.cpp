@@ -1,7 +1,7 @@
 #include "text/BetterEncoding.h"
 
 #include "platform/runtime/TextConverter.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterConverter.h"
 #include "text/BetterEncodingStuff.h"
@@ -96,7 +96,7 @@ Boolean BetterEncoding::CanConvert() const {
   return GetTextConverter(RBEnc, Encodings::UTF8()) && GetTextConverter(Encodings::UTF8(), RBEnc);
 }
 
-Ref<TextEncoding> BetterEncoding::Encoding(Boolean allowLE) const {
+Ref<TextEncoding> BetterEncoding::PlatformEncoding(Boolean allowLE) const {
   if (RBEnc) return RBEnc;
   if (UTF == 8) return Encodings::UTF8();
   if (UTF == 16 && (BE || allowLE)) return Encodings::UTF16();
@@ -127,7 +127,7 @@ void BetterEncoding::AdjustEncodingFor(const Ref<BetterConvResult>& result) {
   if (!AutoAdjuster) return;
   AutoAdjuster->Reset(Tessel(result->Data));
   AutoAdjuster->Guess();
-  Ref<BetterEncoding> answer = AutoAdjuster->Encoding();
+  Ref<BetterEncoding> answer = AutoAdjuster->GuessedEncoding();
   if (!answer) {
     BE = true;
     UTF = 8;

@@ -65,7 +65,7 @@ class BetterEncoding : public RefObject {
   Ref<TextEncoding> InternalEnc() const { return RBEnc; }
   // The platform encoding to hand to platform calls: the own one; UTF-8; UTF-16
   // big-endian, and little-endian only when allowLE; nil for UTF-32 and the rest.
-  Ref<TextEncoding> Encoding(Boolean allowLE) const;
+  Ref<TextEncoding> PlatformEncoding(Boolean allowLE) const;
   Integer BOMLen() const { return static_cast<Integer>(GetBOM().size()); }
   // "UTF-" and the width, or "(Unknown encoding)" when the descriptor is no Unicode form.
   String UTFStartName() const;

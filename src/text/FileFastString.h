@@ -16,8 +16,8 @@
 #include "platform/runtime/TextConverter.h"
 #include "platform/runtime/TextEncoding.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/FastString.h"
-#include "platform/tessel/TesselCharSet.h"
+#include "platform/bytes/FastString.h"
+#include "platform/bytes/TesselCharSet.h"
 
 class FileFastString : public FastString {
  public:

@@ -124,7 +124,7 @@ Ref<BetterEncoding> UTF8Entry() {
   return utf8 ? utf8 : New<BetterEncoding>();
 }
 
-String PathText(const Ref<FolderItem>& item) { return ZuzoreVirozEzuvu::UnixPath(item, 0); }
+String UnixPathText(const Ref<FolderItem>& item) { return ZuzoreVirozEzuvu::UnixPath(item, 0); }
 
 void ShowMessage(const String& message, bool beep) {
   if (beep) Beep();
@@ -155,7 +155,7 @@ void RemoveFromDefaultFind(const Ref<FolderItem>& folder) {
 
 String tPathOfFile(const Ref<FolderItem>& item, Boolean quoted) {
   if (!item) throw NilObjectException();
-  String path = PathText(item);
+  String path = UnixPathText(item);
   return quoted ? StringConverters::Quote(path) : path;
 }
 
@@ -199,7 +199,7 @@ Ref<FolderItem> tGetFileFromPath(const Tessel& path, Boolean, Boolean) {
   if (text.empty() || text[0] != '/') {
     auto folders = DefaultFindFolders();  // a copy: callers may change the list meanwhile
     for (const auto& folder : folders)
-      if (Ref<FolderItem> item = ZuzoreVirozEzuvu::UnixPath(text, PathText(folder))) return item;
+      if (Ref<FolderItem> item = ZuzoreVirozEzuvu::UnixPath(text, UnixPathText(folder))) return item;
     return ZuzoreVirozEzuvu::UnixPath(text, String());
   }
   std::size_t second = text.find('/', 1);

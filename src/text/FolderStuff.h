@@ -10,8 +10,8 @@
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
-#include "platform/tessel/TesselCharSet.h"
+#include "platform/bytes/Tessel.h"
+#include "platform/bytes/TesselCharSet.h"
 
 class BetterEncoding;
 class XMLParseException;

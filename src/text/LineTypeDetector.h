@@ -5,8 +5,8 @@
 #pragma once
 
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
-#include "platform/tessel/TesselScanner.h"
+#include "platform/bytes/Tessel.h"
+#include "platform/bytes/TesselScanner.h"
 
 class LineTypeDetector : public TesselScanner {
  public:

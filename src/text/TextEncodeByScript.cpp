@@ -1,6 +1,6 @@
 #include "text/TextEncodeByScript.h"
 
-#include "platform/tessel/TesselFields.h"
+#include "platform/bytes/TesselFields.h"
 #include "text/FolderStuff.h"
 #include "text/UnicodeStuff.h"
 #include "xml/AppEditorModuleCore.h"

@@ -9,8 +9,8 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/MSR.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/MSR.h"
+#include "platform/bytes/Tessel.h"
 
 class TextEncodeByScript : public RefObject {
  public:

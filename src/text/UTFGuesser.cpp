@@ -107,7 +107,7 @@ String UTFGuesser::Guess() {
   return String();
 }
 
-Ref<BetterEncoding> UTFGuesser::Encoding() {
+Ref<BetterEncoding> UTFGuesser::GuessedEncoding() {
   if (Result) return Result;
   if (e.UTF() == 0)
     Result = BetterEncodingStuff::Get(Encodings::ISOLatin1());

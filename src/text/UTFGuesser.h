@@ -7,7 +7,7 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "text/BetterEncoding.h"
 
 class UTFGuesser : public RefObject {
@@ -34,7 +34,7 @@ class UTFGuesser : public RefObject {
   // "The BOM says this is: <name>", "The text is ASCII.", "The text looks like: <name>" or "".
   String Guess();
   // The answer: an entry of the registry, nil when the registry lacks it. Kept in Result.
-  Ref<BetterEncoding> Encoding();
+  Ref<BetterEncoding> GuessedEncoding();
   // Result := the registry's entry for that internet name; true when there is one.
   Boolean EncodingFromName(const String& name);
   // New data; clears BestPos, BestName and Result. Nil data throws NilObjectException.

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "platform/runtime/TextFilters.h"
-#include "platform/tessel/TesselFields.h"
+#include "platform/bytes/TesselFields.h"
 #include "xml/BusyCursorOff.h"
 
 namespace UnicodeStuff {

@@ -9,10 +9,10 @@
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/FastString.h"
-#include "platform/tessel/MSR.h"
-#include "platform/tessel/Tessel.h"
-#include "platform/tessel/TesselDictionary.h"
+#include "platform/bytes/FastString.h"
+#include "platform/bytes/MSR.h"
+#include "platform/bytes/Tessel.h"
+#include "platform/bytes/TesselDictionary.h"
 
 namespace UnicodeStuff {
 

@@ -28,7 +28,7 @@ namespace {
 
 const char kContext[] = "ValidateRootMainSub";
 
-XMLParseExceptionRef Verdict(const char* text, const Ref<TreeVar>& node = nullptr) {
+XMLParseExceptionRef MakeVerdict(const char* text, const Ref<TreeVar>& node = nullptr) {
   XMLParseExceptionRef v = New<XMLParseException>(String(text));
   v->XML = node;
   return v;
@@ -85,9 +85,9 @@ XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<
   }
   for (auto it = exclams.rbegin(); it != exclams.rend(); ++it) {
     Ref<XML_Element> node(*it);
-    if (!node->IsDTD()) return Verdict(kOnlyExclamIsDoctype, node);
-    if (doctypeSeen) return Verdict(kMultipleDoctypes, node);
-    if (node->Parent.Get() != root.Get()) return Verdict(kDoctypeNotAtRoot, node);
+    if (!node->IsDTD()) return MakeVerdict(kOnlyExclamIsDoctype, node);
+    if (doctypeSeen) return MakeVerdict(kMultipleDoctypes, node);
+    if (node->Parent.Get() != root.Get()) return MakeVerdict(kDoctypeNotAtRoot, node);
     if (node->AttribCount() == 0) node->AttribAdd(Tessel(" "), Tessel::New());
     doctypeSeen = true;
   }
@@ -98,26 +98,26 @@ XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<
     if (Ref<XML_Element> el = TryCast<XML_Element>(child)) {
       examined = el;
       if (el->IsPI() && el->Name().Equals("xml")) {
-        if (declarationSeen) return Verdict(kTwoDeclarations, el);
+        if (declarationSeen) return MakeVerdict(kTwoDeclarations, el);
         if (encoding && !MatchEncoding(encoding, el)) {
           XMLParseExceptionRef v =
               New<XMLParseException>(String(kEncodingMismatch) + encoding->UTFStartName());
           v->XML = el;
           return v;
         }
-        if (el->AttribNameToNum("version") != 0) return Verdict(kVersionFirst, el);
+        if (el->AttribNameToNum("version") != 0) return MakeVerdict(kVersionFirst, el);
         if (!rootSeen) declarationSeen = true;
       } else if (el->IsDTD()) {
-        if (!declarationSeen) return Verdict(kDoctypeBeforeDeclaration, el);
-        if (rootSeen) return Verdict(kDoctypeAfterRoot, el);
+        if (!declarationSeen) return MakeVerdict(kDoctypeBeforeDeclaration, el);
+        if (rootSeen) return MakeVerdict(kDoctypeAfterRoot, el);
       } else if (el->IsPI()) {
         // another processing instruction: allowed anywhere
       } else {
-        if (rootSeen) return Verdict(kMultipleRoots, el);
+        if (rootSeen) return MakeVerdict(kMultipleRoots, el);
         rootSeen = true;
       }
     } else if (Ref<XMLText> text = TryCast<XMLText>(child)) {
-      if (!text->IsExComment() && !text->IsWhiteSpace()) return Verdict(kTextOutsideRoot, examined);
+      if (!text->IsExComment() && !text->IsWhiteSpace()) return MakeVerdict(kTextOutsideRoot, examined);
     }
   }
   return nullptr;
@@ -181,8 +181,8 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
   if (XMLParseExceptionRef v = SourceViolation(docRoot)) return v;
   if (fragment) return fragment;
 
-  if (!rootSeen) return Verdict(kNoRoot);
-  if (!useDTD || !docType) return Verdict(declarationSeen ? kWellFormed : kNoDeclaration);
+  if (!rootSeen) return MakeVerdict(kNoRoot);
+  if (!useDTD || !docType) return MakeVerdict(declarationSeen ? kWellFormed : kNoDeclaration);
 
   // The DTD phase: one validation at a time on the cache and the search folders.
   const char* problem = singleElement ? kDTDProblemSingle : kDTDProblem;

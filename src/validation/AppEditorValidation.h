@@ -7,7 +7,7 @@
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "xml/XMLParseException.h"
 
 class BetterEncoding;

@@ -2,6 +2,6 @@
 #pragma once
 
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 
 inline String TextOf(const Tessel& t) { return t.IsNil() ? String() : t.ToString(); }

@@ -15,7 +15,7 @@
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 #include "validation/ValidationHost.h"
 #include "xml/XMLParseException.h"
 #include "xml/XML_Element.h"

@@ -13,7 +13,7 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/TextFilters.h"
 #include "text/AppEditorEncodingServices.h"
-#include "platform/tessel/Utf8.h"
+#include "platform/bytes/Utf8.h"
 #include "text/FolderStuff.h"
 #include "validation/TextOf.h"
 #include "validation/ValidatorThread.h"

@@ -6,7 +6,7 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "xml/XMLParseException.h"
 
 // The total bytes that entity references may add to texts during one DTD parse or one

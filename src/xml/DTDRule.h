@@ -5,8 +5,8 @@
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/FastString.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/FastString.h"
+#include "platform/bytes/Tessel.h"
 #include "xml/XMLParseException.h"
 
 class XML_Element;

@@ -1,6 +1,6 @@
 #include "xml/StringStuffCompatability.h"
 
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 #include "xml/BusyCursorOff.h"
 
 namespace StringStuffCompatability {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 
 namespace StringStuffCompatability {
 

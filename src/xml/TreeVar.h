@@ -6,8 +6,8 @@
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/SmallBlocks.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/runtime/SmallBlocks.h"
+#include "platform/bytes/Tessel.h"
 
 class TreeVar;
 using TreeVarRef = Ref<TreeVar>;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 #include "xml/DTDModule.h"
 #include "xml/XML_Commands.h"
 

@@ -12,9 +12,9 @@
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/MSR.h"
-#include "platform/tessel/Tessel.h"
-#include "platform/tessel/TesselCharSet.h"
+#include "platform/bytes/MSR.h"
+#include "platform/bytes/Tessel.h"
+#include "platform/bytes/TesselCharSet.h"
 #include "xml/XML_Element.h"
 
 class XMLEntities : public XML_Element {

@@ -1,7 +1,7 @@
 #include "xml/XMLGlobal.h"
 
-#include "platform/tessel/TesselDictionary.h"
-#include "platform/tessel/TesselScanner.h"
+#include "platform/bytes/TesselDictionary.h"
+#include "platform/bytes/TesselScanner.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Constants.h"
 

@@ -9,9 +9,9 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/MSR.h"
-#include "platform/tessel/Tessel.h"
-#include "platform/tessel/TesselCharSet.h"
+#include "platform/bytes/MSR.h"
+#include "platform/bytes/Tessel.h"
+#include "platform/bytes/TesselCharSet.h"
 #include "xml/XMLResourceLocator.h"
 
 class XMLGlobal : public RefObject {

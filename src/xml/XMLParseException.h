@@ -8,8 +8,8 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Disposeable.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Disposeable.h"
+#include "platform/bytes/Tessel.h"
 #include "xml/TreeVar.h"
 
 class XMLParseException : public RefObject, public RuntimeException, public Disposeable {

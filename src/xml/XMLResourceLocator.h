@@ -8,7 +8,7 @@
 #include "platform/runtime/Date.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 
 class XMLResourceLocator : public RefObject {
  public:

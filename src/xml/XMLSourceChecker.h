@@ -12,7 +12,7 @@
 #include <unordered_set>
 
 #include "platform/runtime/Types.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "xml/XMLCharClass.h"
 
 class XMLSourceChecker {

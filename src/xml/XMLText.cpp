@@ -1,6 +1,6 @@
 #include "xml/XMLText.h"
 
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"
 

@@ -1,7 +1,7 @@
 // XML_Commands: name and value checks, escaping and unescaping.
 #include "xml/XML_Commands.h"
 
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 #include "xml/AppEditorModuleCore.h"
 #include "xml/XML_Constants.h"
 

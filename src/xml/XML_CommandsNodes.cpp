@@ -1,5 +1,5 @@
 // XML_Commands: node factories, single-node copies and the text of named child elements.
-#include "platform/tessel/Disposeable.h"
+#include "platform/bytes/Disposeable.h"
 #include "xml/XML_Commands.h"
 
 namespace XML_Commands {

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/runtime/RuntimeHost.h"
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 #include "xml/BusyCursorOff.h"
 #include "xml/StringStuffCompatability.h"
 #include "xml/XML_Commands.h"

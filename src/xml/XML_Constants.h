@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/runtime/Ref.h"
-#include "platform/tessel/TesselScanner.h"
+#include "platform/bytes/TesselScanner.h"
 #include "xml/XMLGlobal.h"
 
 namespace XML_Constants {

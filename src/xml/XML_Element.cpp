@@ -1,7 +1,7 @@
 // XML_Element: kinds, names, attributes and new children.
 #include "xml/XML_Element.h"
 
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 #include "xml/XMLText.h"
 #include "xml/XML_Commands.h"
 

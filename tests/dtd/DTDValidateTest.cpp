@@ -15,12 +15,12 @@ const char kSubset[] =
     "<!ELEMENT a ANY><!ELEMENT b EMPTY><!ELEMENT c (b, b)><!ATTLIST d x CDATA #IMPLIED>"
     "<!ATTLIST b k (u|v) #IMPLIED>";
 
-struct Verdict {
+struct Outcome {
   std::string reason;
   std::string node;  // the stored name or text of the error's node
 };
 
-Verdict Validate(const std::string& source) {
+Outcome Validate(const std::string& source) {
   ParsedDocument parsed(source);
   if (parsed.err) return {"PARSE: " + ReasonOf(parsed.err), ""};
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
@@ -72,7 +72,7 @@ TEST(DTDValidateTest, MessagesOfTheWalk) {
        "c"},
   };
   for (const Case& c : cases) {
-    const Verdict v = Validate(c.source);
+    const Outcome v = Validate(c.source);
     EXPECT_EQ(v.reason, c.reason) << c.source;
     EXPECT_EQ(v.node, c.node) << c.source;
   }

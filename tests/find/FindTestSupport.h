@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "app/AppEditorModuleSettings.h"
-#include "app/AppWindowRoles.h"
-#include "app/MainCore.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/AppWindowRoles.h"
+#include "services/MainCore.h"
 #include "find/FindTargetWindow.h"
 #include "find/XMLObjFindManager.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "platform/toolbox/ThemeSounds.h"
-#include "ui/common/CProgrammerField.h"
-#include "ui/tree/XMLListManipulator.h"
+#include "platform/desktop/ThemeSounds.h"
+#include "widgets/CProgrammerField.h"
+#include "widgets/XMLListManipulator.h"
 #include "xml/XML_Constants.h"
 
 namespace findtest {

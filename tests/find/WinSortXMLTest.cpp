@@ -1,6 +1,6 @@
 // The Sort XML window and what it hands to the sort.
 #include "FindTestSupport.h"
-#include "app/AppWindowsHost.h"
+#include "services/AppWindowsHost.h"
 #include "find/FindWindows.h"
 #include "find/WinSortXML.h"
 

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Ref<UTFGuesser> guesser = New<UTFGuesser>(Tessel(bytes), xml, whole);
   (void)guesser->Guess();
-  Ref<BetterEncoding> guessed = guesser->Encoding();
+  Ref<BetterEncoding> guessed = guesser->GuessedEncoding();
   Boolean isUTF = false;
   (void)UTFGuesser::XMLExtractEncodingDecl(Tessel(bytes), isUTF);
   if (!guessed) return 0;

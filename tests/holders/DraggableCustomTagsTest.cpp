@@ -4,12 +4,12 @@
 
 #include "GuiTestSupport.h"
 #include "HoldersTestSupport.h"
-#include "app/AppEditorModuleDrag.h"
-#include "app/MainDocumentMenu.h"
+#include "services/AppEditorModuleDrag.h"
+#include "services/MainDocumentMenu.h"
 #include "holders/CMMCustomTag.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
-#include "ui/common/XCMMData.h"
+#include "widgets/XCMMData.h"
 
 using namespace holderstest;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "HoldersTestSupport.h"
-#include "app/HolderFileNames.h"
+#include "services/HolderFileNames.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/TextFilters.h"
 

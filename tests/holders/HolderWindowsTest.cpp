@@ -7,7 +7,7 @@
 
 #include "GuiTestSupport.h"
 #include "HoldersTestSupport.h"
-#include "app/AppWindowsHost.h"
+#include "services/AppWindowsHost.h"
 #include "holders/HolderWindows.h"
 #include "holders/WinDTDToHolder.h"
 #include "platform/gui/Dialogs.h"

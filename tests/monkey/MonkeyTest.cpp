@@ -18,7 +18,7 @@
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/DesktopHost.h"
-#include "ui/common/AskDialog.h"
+#include "widgets/AskDialog.h"
 #include "ui/toolbar/WinBar.h"
 
 namespace program {

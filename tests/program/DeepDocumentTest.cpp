@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "ProgramHarness.h"
-#include "app/AppEditorModuleValues.h"
-#include "app/MainPropertyViewer.h"
+#include "services/AppEditorModuleValues.h"
+#include "services/MainPropertyViewer.h"
 #include "find/WinSortXML.h"
 #include "find/WinXMLObjFind.h"
 #include "find/XMLObjFindManager.h"
@@ -19,11 +19,11 @@
 #include "holders/WinCustomTags.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/WindowList.h"
-#include "ui/common/WinRenderView.h"
-#include "ui/document/TreeRowsSupport.h"
-#include "ui/document/WinXHTMLEditor.h"
+#include "widgets/WinRenderView.h"
+#include "editor/TreeRowsSupport.h"
+#include "editor/WinXHTMLEditor.h"
 #include "ui/properties/WinPropertyViewer.h"
-#include "ui/tree/TreeListInput.h"
+#include "widgets/TreeListInput.h"
 #include "xml/XML_Element.h"
 
 namespace program {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ProgramHarness.h"
-#include "ui/document/WinXHTMLEditor.h"
+#include "editor/WinXHTMLEditor.h"
 #include "xml/XML_Element.h"
 
 namespace program {

@@ -7,8 +7,8 @@
 
 #include "ProgramHarness.h"
 #include "platform/gui/WindowList.h"
-#include "platform/toolbox/WindowProxy.h"
-#include "ui/document/WinXHTMLEditor.h"
+#include "platform/desktop/WindowProxy.h"
+#include "editor/WinXHTMLEditor.h"
 
 namespace program {
 namespace {

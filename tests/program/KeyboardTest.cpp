@@ -7,12 +7,12 @@
 #include <algorithm>
 
 #include "ProgramHarness.h"
-#include "app/AppShellHost.h"
-#include "app/MainPropertyViewer.h"
+#include "services/AppShellHost.h"
+#include "services/MainPropertyViewer.h"
 #include "platform/gui/WindowList.h"
-#include "ui/common/WinErrors.h"
-#include "ui/document/TreeRowsSupport.h"
-#include "ui/document/WinXHTMLEditor.h"
+#include "widgets/WinErrors.h"
+#include "editor/TreeRowsSupport.h"
+#include "editor/WinXHTMLEditor.h"
 #include "ui/properties/WinPropertyViewer.h"
 #include "ui/toolbar/WinBar.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "main/Program.h"
+#include "shell/Program.h"
 #include "platform/gui/HTTPSocket.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/WindowList.h"

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "ProgramHarness.h"
-#include "ui/document/WinXHTMLEditor.h"
+#include "editor/WinXHTMLEditor.h"
 #include "xml/SaveFidelityFixtures.h"
 
 namespace program {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app/AppShellHost.h"
-#include "ui/document/WinXHTMLEditor.h"
+#include "services/AppShellHost.h"
+#include "editor/WinXHTMLEditor.h"
 #include "xml/SaveFidelityFixtures.h"
 #include "xml/XML_Element.h"
 

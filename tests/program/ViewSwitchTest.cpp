@@ -3,8 +3,8 @@
 // (a deletion included, which leaves no trace in the nodes that stay) once it is made; Undo
 // comes back to the file's own text, which leaves the document unmodified.
 #include "ProgramHarness.h"
-#include "platform/toolbox/WindowProxy.h"
-#include "ui/document/WinXHTMLEditor.h"
+#include "platform/desktop/WindowProxy.h"
+#include "editor/WinXHTMLEditor.h"
 
 namespace program {
 namespace {

@@ -1,7 +1,7 @@
 // Documents that break XML 1.0 in ways the editor still opens, validated in their windows
 // through the menus: each window shows the verdict the command line gives for the file.
 #include "ProgramHarness.h"
-#include "app/AppShellHost.h"
+#include "services/AppShellHost.h"
 #include "validation/ValidationEvents.h"
 
 namespace program {

@@ -71,12 +71,12 @@ TEST(BetterEncoding, PlatformEncodingNicknames) {
 TEST(BetterEncoding, PlatformEncodingTable) {
   BetterEncoding utf16le(16, false), utf16(16, true), utf32(32, true), utf8;
   BetterEncoding roman(Encodings::MacRoman(), "Mac Roman");
-  EXPECT_EQ(utf8.Encoding(false), Encodings::UTF8());
-  EXPECT_EQ(utf16.Encoding(false), Encodings::UTF16());
-  EXPECT_FALSE(utf16le.Encoding(false));
-  EXPECT_EQ(utf16le.Encoding(true), Encodings::UTF16());
-  EXPECT_FALSE(utf32.Encoding(true));
-  EXPECT_EQ(roman.Encoding(false), Encodings::MacRoman());
+  EXPECT_EQ(utf8.PlatformEncoding(false), Encodings::UTF8());
+  EXPECT_EQ(utf16.PlatformEncoding(false), Encodings::UTF16());
+  EXPECT_FALSE(utf16le.PlatformEncoding(false));
+  EXPECT_EQ(utf16le.PlatformEncoding(true), Encodings::UTF16());
+  EXPECT_FALSE(utf32.PlatformEncoding(true));
+  EXPECT_EQ(roman.PlatformEncoding(false), Encodings::MacRoman());
   EXPECT_TRUE(roman.CanConvert());
   EXPECT_FALSE(
       BetterEncoding(New<TextEncoding>(0x7777, 0, 0, "x-none", "NO-SUCH-CHARSET"), "None").CanConvert());

@@ -3,7 +3,7 @@
 
 #include "EncodingTestSupport.h"
 #include "platform/runtime/FileTestSupport.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncoding.h"
 #include "text/BetterEncodingStuff.h"

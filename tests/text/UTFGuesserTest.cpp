@@ -59,10 +59,10 @@ TEST(UTFGuesser, GuessesInOrderMarkZerosASCIIDeclarationLayout) {
     Ref<UTFGuesser> g = New<UTFGuesser>(Tessel(c.data), c.xml, c.isWhole);
     EXPECT_EQ(g->FindZeroPos(), c.zeroPattern);
     EXPECT_EQ(g->Guess(), c.report);
-    Ref<BetterEncoding> answer = g->Encoding();
+    Ref<BetterEncoding> answer = g->GuessedEncoding();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->Name(), c.answer);
-    EXPECT_EQ(g->Encoding(), answer);  // the same object every time
+    EXPECT_EQ(g->GuessedEncoding(), answer);  // the same object every time
   }
 }
 
@@ -105,7 +105,7 @@ TEST(UTFGuesser, ResetAndNil) {
   EXPECT_EQ(data.UTF(), 0);  // the caller's value keeps its form
   g.Reset(Tessel("abc"));
   EXPECT_EQ(g.Guess(), "The text is ASCII.");
-  EXPECT_EQ(g.Encoding()->Name(), "UTF-8");
+  EXPECT_EQ(g.GuessedEncoding()->Name(), "UTF-8");
   EXPECT_THROW(g.Reset(Tessel()), NilObjectException);
   EXPECT_THROW(UTFGuesser(Tessel(), true, false), NilObjectException);
 }

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/tessel/FastString.h"
+#include "platform/bytes/FastString.h"
 #include "text/UnicodeStuff.h"
 
 namespace {

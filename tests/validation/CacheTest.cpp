@@ -45,10 +45,10 @@ TEST_F(CacheTest, NoIdentifiersLoadsNothing) {
 }
 
 TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
-  EXPECT_EQ(Verdict(Doc()), "");
+  EXPECT_EQ(VerdictText(Doc()), "");
   Ref<OrvikDTDManager> first = AEM::DTDCache;
   ASSERT_TRUE(first);
-  EXPECT_EQ(Verdict(Doc()), "");
+  EXPECT_EQ(VerdictText(Doc()), "");
   EXPECT_EQ(AEM::DTDCache.Get(), first.Get());
 
   Tessel data;
@@ -59,13 +59,13 @@ TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
   EXPECT_EQ(file->NativePath(), dtd_->NativePath());
 
   // Another internal subset: the file is read again.
-  EXPECT_EQ(Verdict(Doc(" [<!ENTITY e \"x\">]")), "");
+  EXPECT_EQ(VerdictText(Doc(" [<!ENTITY e \"x\">]")), "");
   Ref<OrvikDTDManager> second = AEM::DTDCache;
   EXPECT_NE(second.Get(), first.Get());
 
   // A new modification date empties the cache and the next validation parses again.
   Touch(dtd_, 5);
-  EXPECT_EQ(Verdict(Doc(" [<!ENTITY e \"x\">]")), "");
+  EXPECT_EQ(VerdictText(Doc(" [<!ENTITY e \"x\">]")), "");
   EXPECT_NE(AEM::DTDCache.Get(), second.Get());
   EXPECT_EQ(AEM::DTDCacheStamp, dtd_->FileStamp());
 }
@@ -77,10 +77,10 @@ TEST_F(CacheTest, ASubsetTakenFromTheCacheReadsItsFilesBesideTheNewDocument) {
   const String withEntity = doc.substr(0, doc.find("<list>")) + "<list><item>&who;</item></list>";
   Write("one/who.ent", "1");
   Write("two/who.ent", "<list/>");
-  EXPECT_EQ(Verdict(withEntity, true, Write("one/doc.xml", withEntity)), "");
+  EXPECT_EQ(VerdictText(withEntity, true, Write("one/doc.xml", withEntity)), "");
   Ref<OrvikDTDManager> first = AEM::DTDCache;
   ASSERT_TRUE(first);
-  const String second = Verdict(withEntity, true, Write("two/doc.xml", withEntity));
+  const String second = VerdictText(withEntity, true, Write("two/doc.xml", withEntity));
   EXPECT_EQ(AEM::DTDCache.Get(), first.Get());
   EXPECT_EQ(second.rfind(AEM::kInvalid, 0), 0u) << second;
 }
@@ -107,7 +107,7 @@ TEST_F(CacheTest, MemoryCheckAndSizeCap) {
 
 TEST_F(CacheTest, SavedCopyStandsOnlyForItsOwnUnchangedSource) {
   EXPECT_FALSE(MainDTD::CanCacheDTD());
-  EXPECT_EQ(Verdict(Doc()), "");
+  EXPECT_EQ(VerdictText(Doc()), "");
   ASSERT_TRUE(MainDTD::CanCacheDTD());
   EXPECT_TRUE(MainDTD::DTDSaveDTDCacheToDisk_Action());
   EXPECT_TRUE(MainDTD::DTDSaveDTDCacheToDisk_Action());
@@ -121,7 +121,7 @@ TEST_F(CacheTest, SavedCopyStandsOnlyForItsOwnUnchangedSource) {
   EXPECT_EQ(MainDTD::GetCachedDTDFile(dtd_)->NativePath(), copyPath);
 
   // The copy validates in place of its source.
-  EXPECT_EQ(Verdict(Doc(" []")), "");
+  EXPECT_EQ(VerdictText(Doc(" []")), "");
   EXPECT_EQ(AEM::DTDCacheFile->NativePath(), copyPath);
 
   // A same-named DTD elsewhere and a name differing in case read their own files.
@@ -145,7 +145,7 @@ TEST_F(CacheTest, SavedCopyStandsOnlyForItsOwnUnchangedSource) {
 }
 
 TEST_F(CacheTest, SavingWithoutACachedFolderDoesNothing) {
-  EXPECT_EQ(Verdict(Doc()), "");
+  EXPECT_EQ(VerdictText(Doc()), "");
   MainDTD::DTDCachedFolder = nullptr;
   EXPECT_FALSE(MainDTD::CanCacheDTD());
   EXPECT_TRUE(MainDTD::DTDSaveDTDCacheToDisk_Action());
@@ -159,19 +159,19 @@ TEST_F(CacheTest, ReuseTestFollowsThisValidationsDontAsk) {
   const String doc =
       "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD withent//EN\" \"\"><list><item/></list>";
   ScriptedHost host;
-  EXPECT_EQ(Verdict(doc, true, nullptr, false), "");
+  EXPECT_EQ(VerdictText(doc, true, nullptr, false), "");
   ASSERT_TRUE(AEM::DTDCache);
   EXPECT_FALSE(AEM::DTDCache->DontAskForResources);
 
   // The entity's file goes away: the cached manager is not reused, and nobody is asked.
   ASSERT_EQ(::unlink(Path("DTDs/part.ent").c_str()), 0);
-  const String v = Verdict(doc, true, nullptr, true);
+  const String v = VerdictText(doc, true, nullptr, true);
   EXPECT_TRUE(host.questions.empty());
   EXPECT_EQ(v, String(AEM::kDTDProblem) + AEM::MissingDTDReason(Tessel("-//T//DTD withent//EN")));
 }
 
 TEST_F(CacheTest, ClearingWaitsForTheRunningValidation) {
-  EXPECT_EQ(Verdict(Doc()), "");
+  EXPECT_EQ(VerdictText(Doc()), "");
   {
     ValidationGuard::Hold running;
     ASSERT_TRUE(running.Acquired());
@@ -188,12 +188,12 @@ TEST_F(CacheTest, AValidationStartedInsideAnotherOnesQuestionIsRefused) {
   ScriptedHost host;
   String inner;
   host.onQuestion = [&] {
-    inner = Verdict("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>");
+    inner = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>");
     // Document-level checks need no shared state and still answer.
-    EXPECT_EQ(Verdict("<a/>"), AEM::kNoDeclaration);
+    EXPECT_EQ(VerdictText("<a/>"), AEM::kNoDeclaration);
   };
   const String outer =
-      Verdict("<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//unknown//EN\" \"\"><list/>", true,
+      VerdictText("<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//unknown//EN\" \"\"><list/>", true,
               nullptr, false);
   EXPECT_EQ(host.questions.size(), 1u);
   EXPECT_EQ(inner, String(AEM::kDTDProblem) + AEM::kValidationRunning);

@@ -216,13 +216,13 @@ TEST_F(CatalogTest, ValidationFindsTheDTDAndItsEntitySetThroughTheCatalog) {
   const String head =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE doc PUBLIC \"-//T//DTD Doc//EN\" "
       "\"http://example.invalid/doc.dtd\">\n";
-  EXPECT_EQ(Verdict(head + "<doc><item>&mark;</item></doc>"), "");
-  const String invalid = Verdict(head + "<doc><other/></doc>");
+  EXPECT_EQ(VerdictText(head + "<doc><item>&mark;</item></doc>"), "");
+  const String invalid = VerdictText(head + "<doc><other/></doc>");
   EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
   // The match table still comes first.
   Write("DTDs/own.dtd", "<!ELEMENT doc EMPTY>");
   AddRow("-//T//DTD Doc//EN", "own.dtd");
-  EXPECT_EQ(Verdict(head + "<doc/>"), "");
+  EXPECT_EQ(VerdictText(head + "<doc/>"), "");
 }
 
 TEST_F(CatalogTest, ADocumentNamesItsDTDByAbsolutePathOrFileURL) {
@@ -231,8 +231,8 @@ TEST_F(CatalogTest, ADocumentNamesItsDTDByAbsolutePathOrFileURL) {
   for (const String& id : {Path("elsewhere/abs.dtd"), "file://" + Path("elsewhere/abs.dtd")}) {
     SCOPED_TRACE(id);
     const String head = "<?xml version=\"1.0\"?><!DOCTYPE abs SYSTEM \"" + id + "\">";
-    EXPECT_EQ(Verdict(head + "<abs/>", true, doc), "");
-    const String invalid = Verdict(head + "<abs>text</abs>", true, doc);
+    EXPECT_EQ(VerdictText(head + "<abs/>", true, doc), "");
+    const String invalid = VerdictText(head + "<abs>text</abs>", true, doc);
     EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
   }
 }
@@ -297,7 +297,7 @@ class PackagedDTDTest : public ValidationTest {
   void Agree(const char* name, const String& text, bool expectValid) {
     SCOPED_TRACE(name);
     Ref<FolderItem> file = Write(String("docs/") + name, text);
-    const String verdict = Verdict(text, true, file);
+    const String verdict = VerdictText(text, true, file);
     EXPECT_EQ(XmllintValid(file->NativePath()), expectValid);
     EXPECT_EQ(verdict.empty(), expectValid) << verdict;
     if (!expectValid) EXPECT_EQ(verdict.rfind(AEM::kInvalid, 0), 0u) << verdict;

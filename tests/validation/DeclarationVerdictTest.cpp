@@ -52,9 +52,9 @@ TEST_F(DeclarationVerdictTest, ContentSpecificationsFollowTheGrammar) {
   };
   for (const char* model : broken) {
     SCOPED_TRACE(model);
-    String v = Verdict(Doc("<!ELEMENT doc ANY><!ELEMENT x EMPTY><!ELEMENT y " + String(model) + ">", "<doc/>"));
+    String v = VerdictText(Doc("<!ELEMENT doc ANY><!ELEMENT x EMPTY><!ELEMENT y " + String(model) + ">", "<doc/>"));
     EXPECT_EQ(Class(v), "badly-formed") << v;
-    v = Verdict(Doc("<!ELEMENT doc " + String(model) + "><!ELEMENT x EMPTY>", "<doc><x/></doc>"));
+    v = VerdictText(Doc("<!ELEMENT doc " + String(model) + "><!ELEMENT x EMPTY>", "<doc><x/></doc>"));
     EXPECT_EQ(Class(v), "badly-formed") << v;
   }
   const char* const legal[] = {"(#PCDATA)",  "(#PCDATA)*",   "( #PCDATA | x )*", "(x)",  "(x?)",
@@ -62,13 +62,13 @@ TEST_F(DeclarationVerdictTest, ContentSpecificationsFollowTheGrammar) {
   for (const char* model : legal) {
     SCOPED_TRACE(model);
     const String v =
-        Verdict(Doc("<!ELEMENT doc ANY><!ELEMENT x EMPTY><!ELEMENT y EMPTY><!ELEMENT z " + String(model) + ">",
+        VerdictText(Doc("<!ELEMENT doc ANY><!ELEMENT x EMPTY><!ELEMENT y EMPTY><!ELEMENT z " + String(model) + ">",
                     "<doc/>"));
     EXPECT_EQ(Class(v), "valid") << v;
   }
   // The byte of the break is reported.
   const String text = Doc("<!ELEMENT doc ANY><!ELEMENT y (x|)>", "<doc/>");
-  const String v = Verdict(text);
+  const String v = VerdictText(text);
   EXPECT_TRUE(ReportsByte(v, text.find("|)") + 1)) << v;
 }
 
@@ -84,7 +84,7 @@ TEST_F(DeclarationVerdictTest, AttributeListsFollowTheGrammar) {
   };
   for (const char* definition : broken) {
     SCOPED_TRACE(definition);
-    const String v = Verdict(Doc(head + definition + ">", "<doc/>"));
+    const String v = VerdictText(Doc(head + definition + ">", "<doc/>"));
     EXPECT_EQ(Class(v), "badly-formed") << v;
   }
   const char* const legal[] = {"a (x|y) #IMPLIED",       "a ( x | y ) \"x\"",  "a NOTATION (n|m) #IMPLIED",
@@ -92,7 +92,7 @@ TEST_F(DeclarationVerdictTest, AttributeListsFollowTheGrammar) {
                                "a NMTOKENS #IMPLIED c ENTITIES #IMPLIED", "a (1|-x) '1'", ""};
   for (const char* definition : legal) {
     SCOPED_TRACE(definition);
-    const String v = Verdict(Doc(head + definition + ">", "<doc a=\"x\"/>"));
+    const String v = VerdictText(Doc(head + definition + ">", "<doc a=\"x\"/>"));
     EXPECT_NE(Class(v), "badly-formed") << v;
   }
 }
@@ -114,7 +114,7 @@ TEST_F(DeclarationVerdictTest, ExternalSubsetSyntaxIsADTDProblem) {
     AddRow("-//T//DTD s//EN", "s.dtd");
     AEM::DTDCache = nullptr;
     const String v =
-        Verdict("<?xml version=\"1.0\"?><!DOCTYPE doc PUBLIC \"-//T//DTD s//EN\" \"s.dtd\"><doc>t</doc>");
+        VerdictText("<?xml version=\"1.0\"?><!DOCTYPE doc PUBLIC \"-//T//DTD s//EN\" \"s.dtd\"><doc>t</doc>");
     EXPECT_EQ(Class(v), row.expected) << v;
   }
 }
@@ -137,13 +137,13 @@ TEST_F(DeclarationVerdictTest, ReferencesInDefaultsAreAttributeValueReferences) 
       {"character and predefined references", doc("", "&#118;&amp;&lt;"), "valid"},
   };
   // A default is normalised, its entities expanded, before it is compared.
-  EXPECT_EQ(Verdict(Doc("<!ELEMENT doc EMPTY><!ENTITY e \"v\"><!ATTLIST doc a CDATA #FIXED \"&e;\">",
+  EXPECT_EQ(VerdictText(Doc("<!ELEMENT doc EMPTY><!ENTITY e \"v\"><!ATTLIST doc a CDATA #FIXED \"&e;\">",
                         "<doc a=\"v\"/>")),
             "");
-  EXPECT_EQ(Verdict(Doc("<!ELEMENT doc EMPTY><!ENTITY e \"v\"><!ATTLIST doc a (v|w) \"&e;\">", "<doc/>")), "");
+  EXPECT_EQ(VerdictText(Doc("<!ELEMENT doc EMPTY><!ENTITY e \"v\"><!ATTLIST doc a (v|w) \"&e;\">", "<doc/>")), "");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const String v = Verdict(row.text);
+    const String v = VerdictText(row.text);
     EXPECT_EQ(Class(v), row.expected) << v;
   }
 }
@@ -174,16 +174,16 @@ TEST_F(DeclarationVerdictTest, LegalDocumentsStayValid) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const String v = Verdict(row.text);
+    const String v = VerdictText(row.text);
     EXPECT_EQ(Class(v), row.expected) << v;
   }
   // Referred to, the missing parameter entity is a problem with the DTD.
-  EXPECT_EQ(Verdict(Doc("<!ELEMENT doc (#PCDATA)><!ENTITY % p SYSTEM \"no-such-file.ent\">%p;", "<doc/>")),
+  EXPECT_EQ(VerdictText(Doc("<!ELEMENT doc (#PCDATA)><!ENTITY % p SYSTEM \"no-such-file.ent\">%p;", "<doc/>")),
             String(AEM::kDTDProblem) + AEM::kMissingEntityFile);
   // One that exists is read where it is referred to.
   Write("docs/p.ent", "<!ELEMENT doc (#PCDATA)>");
   const Ref<FolderItem> file = Write("docs/d.xml", "");
-  EXPECT_EQ(Verdict(Doc("<!ENTITY % p SYSTEM \"p.ent\">%p;", "<doc/>"), true, file), "");
+  EXPECT_EQ(VerdictText(Doc("<!ENTITY % p SYSTEM \"p.ent\">%p;", "<doc/>"), true, file), "");
 }
 
 TEST_F(DeclarationVerdictTest, AttributeValuesAreNormalisedWithTheirEntitiesBeforeTheTypeChecks) {
@@ -208,14 +208,14 @@ TEST_F(DeclarationVerdictTest, AttributeValuesAreNormalisedWithTheirEntitiesBefo
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const String v = Verdict(row.text);
+    const String v = VerdictText(row.text);
     EXPECT_EQ(Class(v), row.expected) << v;
   }
   // A nested reference is replaced too.
   const String nested = Doc(defs + "<!ENTITY m \"x1\"><!ENTITY n \" &m; \"><!ATTLIST doc id ID #IMPLIED r IDREF "
                                    "#IMPLIED>",
                             "<doc id=\"&n;\" r=\"x1\"/>");
-  EXPECT_EQ(Verdict(nested), "");
+  EXPECT_EQ(VerdictText(nested), "");
 }
 
 TEST_F(DeclarationVerdictTest, ValidityConstraintsOnDeclarationsIDsAndEmptyElements) {
@@ -241,11 +241,11 @@ TEST_F(DeclarationVerdictTest, ValidityConstraintsOnDeclarationsIDsAndEmptyEleme
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const String v = Verdict(row.text);
+    const String v = VerdictText(row.text);
     EXPECT_EQ(Class(v), row.expected) << v;
   }
-  EXPECT_NE(Verdict(rows[0].text).find("Multiple 'ELEMENT' tags with name 'x'. Only 1 is allowed."), String::npos);
-  EXPECT_NE(Verdict(rows[3].text).find("was not empty"), String::npos);
+  EXPECT_NE(VerdictText(rows[0].text).find("Multiple 'ELEMENT' tags with name 'x'. Only 1 is allowed."), String::npos);
+  EXPECT_NE(VerdictText(rows[3].text).find("was not empty"), String::npos);
 }
 
 TEST_F(DeclarationVerdictTest, AZeroByteAfterAnASCIIDeclarationIsAnIllegalCharacterOfUTF8) {
@@ -261,7 +261,7 @@ TEST_F(DeclarationVerdictTest, AZeroByteAfterAnASCIIDeclarationIsAnIllegalCharac
     ASSERT_FALSE(error) << TextOf(error->Reason);
     ASSERT_TRUE(encoding);
     EXPECT_EQ(encoding->UTF, 8);
-    const String v = Verdict(text, false);
+    const String v = VerdictText(text, false);
     EXPECT_EQ(Class(v), "badly-formed") << v;
     EXPECT_NE(v.find("U+0000"), String::npos) << v;
     EXPECT_TRUE(ReportsByte(v, nul)) << v;

@@ -303,7 +303,7 @@ TEST_F(HostileTest, DTDEditedWithinTheSameSecond) {
   AddRow("-//T//DTD list//EN", "list.dtd");
   const String doc =
       "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD list//EN\" \"\"><list><item>1</item></list>";
-  EXPECT_EQ(Verdict(doc), "");
+  EXPECT_EQ(VerdictText(doc), "");
   ASSERT_TRUE(AEM::DTDCache);
   const String header = MainDTD::CachedCopyHeader(dtd);
 
@@ -314,7 +314,7 @@ TEST_F(HostileTest, DTDEditedWithinTheSameSecond) {
   times[1].tv_nsec = (before.st_mtim.tv_nsec + 1) % 1000000000;
   ASSERT_EQ(::utimensat(AT_FDCWD, dtd->NativePath().c_str(), times, 0), 0);
 
-  EXPECT_EQ(Verdict(doc).rfind(AEM::kInvalid, 0), 0u);
+  EXPECT_EQ(VerdictText(doc).rfind(AEM::kInvalid, 0), 0u);
   EXPECT_NE(MainDTD::CachedCopyHeader(dtd), header);
 }
 

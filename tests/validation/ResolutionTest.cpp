@@ -95,7 +95,7 @@ TEST_F(ResolutionTest, NeverResolvesAgainstTheWorkingDirectory) {
 TEST_F(ResolutionTest, TheDocumentsFolderResolvesWhileItIsASearchFolder) {
   Write("docs/local.dtd", "<!ELEMENT a EMPTY>");
   Ref<FolderItem> doc = Write("docs/a.xml", "");
-  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"local.dtd\"><a/>", true, doc), "");
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"local.dtd\"><a/>", true, doc), "");
   EXPECT_EQ(Found("", "local.dtd"), "nil");  // removed again after the validation
   EXPECT_EQ(FolderStuff::DefaultFindFolders().Count(), 1);
 }

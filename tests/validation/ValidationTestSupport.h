@@ -135,7 +135,7 @@ class ValidationTest : public ::testing::Test {
 
   // The verdict's Reason for a document text ("" for valid; "<no parse>" when the text
   // is not well-formed).
-  String Verdict(const String& text, Boolean useDTD = true, const Ref<FolderItem>& file = nullptr,
+  String VerdictText(const String& text, Boolean useDTD = true, const Ref<FolderItem>& file = nullptr,
                  Boolean dontAsk = true, const Ref<BetterEncoding>& encoding = nullptr) {
     last_ = VerdictOf(text, useDTD, file, dontAsk, encoding);
     return last_ ? TextOf(last_->Reason) : String();

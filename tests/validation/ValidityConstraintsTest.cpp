@@ -128,7 +128,7 @@ TEST_F(ValidityConstraintsTest, EachConstraintHasItsVerdict) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.constraint);
-    const String verdict = Verdict(row.text);
+    const String verdict = VerdictText(row.text);
     if (!row.message) {
       EXPECT_EQ(verdict, "");
       continue;
@@ -145,21 +145,21 @@ TEST_F(ValidityConstraintsTest, EntitiesAndDefaultsOfTheExternalSubset) {
   const String plain = "<?xml version=\"1.0\"?>" + doctype;
   const String standalone = "<?xml version=\"1.0\" standalone=\"yes\"?>" + doctype;
   // VC: Entity Declared.
-  EXPECT_EQ(Verdict(plain + "<doc>&ext;</doc>"), "");
-  String v = Verdict(plain + "<doc>&other;</doc>");
+  EXPECT_EQ(VerdictText(plain + "<doc>&ext;</doc>"), "");
+  String v = VerdictText(plain + "<doc>&other;</doc>");
   EXPECT_NE(v.find("Entity 'other' is referenced, but the DTD doesn't declare it."), String::npos) << v;
   // VC: Standalone Document Declaration.
-  EXPECT_EQ(Verdict(standalone + "<doc a=\"v\">x</doc>"), "");
-  v = Verdict(standalone + "<doc>x</doc>");
+  EXPECT_EQ(VerdictText(standalone + "<doc a=\"v\">x</doc>"), "");
+  v = VerdictText(standalone + "<doc>x</doc>");
   EXPECT_EQ(v.rfind(AEM::kInvalid, 0), 0u) << v;
   EXPECT_NE(v.find("takes attribute 'a' from a default in the external DTD"), String::npos) << v;
-  v = Verdict(standalone + "<doc a=\"v\">&ext;</doc>");
+  v = VerdictText(standalone + "<doc a=\"v\">&ext;</doc>");
   EXPECT_EQ(v.rfind(AEM::kBadlyFormed, 0), 0u) << v;  // WFC: Entity Declared, for a standalone document
 }
 
 TEST_F(ValidityConstraintsTest, AReferencedExternalEntityThatCantBeFoundIsStillAProblem) {
   const String verdict =
-      Verdict(Doc("<!ELEMENT doc ANY><!ENTITY x SYSTEM \"nothere.xml\">", "<doc>&x;</doc>"));
+      VerdictText(Doc("<!ELEMENT doc ANY><!ENTITY x SYSTEM \"nothere.xml\">", "<doc>&x;</doc>"));
   EXPECT_EQ(verdict, String(AEM::kDTDProblem) + AEM::kMissingEntityFile);
 }
 

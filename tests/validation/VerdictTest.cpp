@@ -53,24 +53,24 @@ TEST_F(VerdictTest, DocumentLevelVerdicts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Verdict(c.text), c.verdict);
+    EXPECT_EQ(VerdictText(c.text), c.verdict);
     ASSERT_TRUE(last_);
     EXPECT_EQ(last_->ErrCode, 0);
     EXPECT_EQ(last_->CharPos, -1);
   }
   // Without DTD checking the document-level rules still hold.
-  EXPECT_EQ(Verdict("<!DOCTYPE a><a/>", false), AEM::kDoctypeBeforeDeclaration);
-  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a>x</a>", false), wf);
+  EXPECT_EQ(VerdictText("<!DOCTYPE a><a/>", false), AEM::kDoctypeBeforeDeclaration);
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a>x</a>", false), wf);
 }
 
 TEST_F(VerdictTest, VerdictsNameTheNodeConcerned) {
-  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><a/><b/>"), AEM::kMultipleRoots);
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><a/><b/>"), AEM::kMultipleRoots);
   EXPECT_EQ(TextOf(last_->XML->Text), "b");
-  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><a/>tail"), AEM::kTextOutsideRoot);
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><a/>tail"), AEM::kTextOutsideRoot);
   EXPECT_EQ(TextOf(last_->XML->Text), "a");
-  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><a><!DOCTYPE a></a>"), AEM::kDoctypeNotAtRoot);
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><a><!DOCTYPE a></a>"), AEM::kDoctypeNotAtRoot);
   EXPECT_EQ(TextOf(last_->XML->Text), "!DOCTYPE");
-  EXPECT_EQ(Verdict("<a/>"), AEM::kNoDeclaration);
+  EXPECT_EQ(VerdictText("<a/>"), AEM::kNoDeclaration);
   EXPECT_FALSE(last_->XML);
 }
 
@@ -103,31 +103,31 @@ TEST_F(VerdictTest, DeclaredEncodingMustMatchTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.declared);
-    EXPECT_EQ(Verdict("<?xml version=\"1.0\" encoding=\"" + String(c.declared) + "\"?><a/>", true, nullptr,
+    EXPECT_EQ(VerdictText("<?xml version=\"1.0\" encoding=\"" + String(c.declared) + "\"?><a/>", true, nullptr,
                       true, c.read),
               c.verdict);
   }
 }
 
 TEST_F(VerdictTest, InternalSubsetDecidesAndLeavesTheCacheAlone) {
-  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>"), "");
-  const String invalid = Verdict("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a>x</a>");
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>"), "");
+  const String invalid = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a>x</a>");
   EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
   EXPECT_EQ(last_->ErrCode, 3);
   EXPECT_FALSE(AEM::DTDCache);
 }
 
 TEST_F(VerdictTest, EmptyDoctypeGetsOneSpaceAndADTDProblem) {
-  const String v = Verdict("<?xml version=\"1.0\"?><!DOCTYPE><a/>");
+  const String v = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE><a/>");
   EXPECT_EQ(v, String(AEM::kDTDProblem) + "DTD is empty.");
   EXPECT_EQ(TextOf(doc_->DocType()->UnparsedData()), " ");
 }
 
 TEST_F(VerdictTest, MissingDTDNamesThePublicElseTheSystemIdentifier) {
-  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><!DOCTYPE a PUBLIC \"-//T//DTD none//EN\" \"none.dtd\"><a/>"),
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a PUBLIC \"-//T//DTD none//EN\" \"none.dtd\"><a/>"),
             AEM::kDTDProblem + AEM::MissingDTDReason(Tessel("-//T//DTD none//EN")));
   EXPECT_EQ(last_->ErrCode, 0);
-  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"none.dtd\"><a/>"),
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"none.dtd\"><a/>"),
             AEM::kDTDProblem + AEM::MissingDTDReason(Tessel("none.dtd")));
   EXPECT_EQ(
       AEM::MissingDTDReason(Tessel("X")),
@@ -140,11 +140,11 @@ TEST_F(VerdictTest, ExternalDTDThroughTheMatchTable) {
   Write("DTDs/list.dtd", "<!ELEMENT list (item)*>\n<!ELEMENT item (#PCDATA)>\n");
   AddRow("-//T//DTD list//EN", "list.dtd");
   const String head = "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD list//EN\" \"x.dtd\">";
-  EXPECT_EQ(Verdict(head + "<list><item>1</item></list>"), "");
+  EXPECT_EQ(VerdictText(head + "<list><item>1</item></list>"), "");
   ASSERT_TRUE(AEM::DTDCache);
   EXPECT_EQ(AEM::DTDCacheFile->Name(), "list.dtd");
 
-  const String invalid = Verdict(head + "<list><list/></list>");
+  const String invalid = VerdictText(head + "<list><list/></list>");
   EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
   EXPECT_EQ(last_->ErrCode, 3);
 
@@ -166,7 +166,7 @@ TEST_F(VerdictTest, ExternalDTDThroughTheMatchTable) {
 TEST_F(VerdictTest, BrokenExternalDTDIsADTDProblem) {
   Write("DTDs/bad.dtd", "<!ELEMENT list ANY>\n<!FOO list>\n");
   AddRow("-//T//DTD bad//EN", "bad.dtd");
-  const String v = Verdict("<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD bad//EN\" \"\"><list/>");
+  const String v = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD bad//EN\" \"\"><list/>");
   EXPECT_EQ(v.rfind(AEM::kDTDProblem, 0), 0u) << v;
   EXPECT_EQ(last_->ErrCode, 3);
   EXPECT_FALSE(AEM::DTDCache);
@@ -298,15 +298,15 @@ TEST_F(VerdictTest, XHTMLDocumentsAgainstTheW3CDTDs) {
   const String strict = String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC \"") +
                         kXHTMLStrictId + "\" \"" + kXHTMLStrictURL +
                         "\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>";
-  EXPECT_EQ(Verdict(strict + "<body><p>caf&eacute; &mdash; &euro;</p></body></html>"), "");
-  const String nested = Verdict(strict + "<body><p><p>x</p></p></body></html>");
+  EXPECT_EQ(VerdictText(strict + "<body><p>caf&eacute; &mdash; &euro;</p></body></html>"), "");
+  const String nested = VerdictText(strict + "<body><p><p>x</p></p></body></html>");
   EXPECT_EQ(nested.rfind(AEM::kInvalid, 0), 0u) << nested;
   const String noTitle =
-      Verdict(String("<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"") + kXHTMLStrictId + "\" \"" +
+      VerdictText(String("<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"") + kXHTMLStrictId + "\" \"" +
               kXHTMLStrictURL + "\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head/><body/></html>");
   EXPECT_EQ(noTitle.rfind(AEM::kInvalid, 0), 0u) << noTitle;
 
-  const String transitional = Verdict(
+  const String transitional = VerdictText(
       "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n<html "
       "xmlns=\"http://www.w3.org/1999/xhtml\">"
@@ -320,7 +320,7 @@ TEST_F(VerdictTest, AFailureInsideTheValidationIsNeverValid) {
    public:
     Boolean FastDTDParse() override { throw NilObjectException(); }
   } host;
-  const String v = Verdict("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>");
+  const String v = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>");
   EXPECT_EQ(v, String(AEM::kDTDProblem) + "NilObject exception in: ValidateRootMainSub");
   ASSERT_EQ(recording_.messages.size(), 1u);
   EXPECT_EQ(recording_.messages[0], "NilObject exception ValidateRootMainSub");

@@ -168,7 +168,7 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.constraint);
-    const String verdict = Verdict(row.text, false);
+    const String verdict = VerdictText(row.text, false);
     if (!row.message) {
       EXPECT_EQ(verdict, AEM::kWellFormed);
       continue;
@@ -191,15 +191,15 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
 }
 
 TEST_F(WellFormednessTest, TheFirstViolationInTheSourceIsReported) {
-  EXPECT_NE(Verdict(kDecl + "<doc a=\"&\">&#0;\f</doc>").find("'&' literals aren't allowed"), String::npos);
-  EXPECT_NE(Verdict(kDecl + "<doc>\f<x/>&#0;</doc>").find("U+000C"), String::npos);
+  EXPECT_NE(VerdictText(kDecl + "<doc a=\"&\">&#0;\f</doc>").find("'&' literals aren't allowed"), String::npos);
+  EXPECT_NE(VerdictText(kDecl + "<doc>\f<x/>&#0;</doc>").find("U+000C"), String::npos);
 }
 
 TEST_F(WellFormednessTest, BreaksOutweighFragmentVerdictsButNotTheDocumentLevelOnes) {
   // No declaration and a bad character: the document isn't well-formed at all.
-  EXPECT_NE(Verdict("<doc>\f</doc>").find("U+000C"), String::npos);
-  EXPECT_NE(Verdict(kDecl + "<a>\f</a><b/>").find("U+000C"), String::npos);
-  EXPECT_EQ(Verdict("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a>\f</a>"), AEM::kTwoDeclarations);
+  EXPECT_NE(VerdictText("<doc>\f</doc>").find("U+000C"), String::npos);
+  EXPECT_NE(VerdictText(kDecl + "<a>\f</a><b/>").find("U+000C"), String::npos);
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a>\f</a>"), AEM::kTwoDeclarations);
 }
 
 TEST_F(WellFormednessTest, TheTreeIsBuiltAllTheSame) {
@@ -309,7 +309,7 @@ TEST_F(RandomDocumentsTest, WellFormedDocumentsStayWellFormed) {
   std::mt19937 random(18);
   for (int i = 0; i < 300; ++i) {
     const String text = RandomDocument(random);
-    EXPECT_EQ(Verdict(text, false), AEM::kWellFormed) << text;
+    EXPECT_EQ(VerdictText(text, false), AEM::kWellFormed) << text;
   }
 }
 
@@ -326,13 +326,13 @@ TEST_F(LongTextTest, CharactersAreCheckedAtEveryOffset) {
   String filler;
   for (int i = 0; i < 300; ++i)
     filler += i % 37 == 36 ? '\n' : i % 11 == 10 ? '\t' : static_cast<char>('a' + i % 26);
-  EXPECT_EQ(Verdict(head + filler + "\xEF\xBF\xBD\xC3\xA9</doc>", false), AEM::kWellFormed);
+  EXPECT_EQ(VerdictText(head + filler + "\xEF\xBF\xBD\xC3\xA9</doc>", false), AEM::kWellFormed);
   for (int offset : {0, 1, 15, 16, 31, 32, 33, 63, 64, 65, 100, 127, 128, 191, 192, 255, 299}) {
     for (const char* bad : {"\x01", "\x1F", "\xEF\xBF\xBF"}) {
       SCOPED_TRACE(std::to_string(offset));
       String text = filler;
       text.insert(static_cast<std::size_t>(offset), bad);
-      Verdict(head + text + "</doc>", false);
+      VerdictText(head + text + "</doc>", false);
       ASSERT_TRUE(last_);
       EXPECT_EQ(last_->CharPos, static_cast<Integer>(head.size()) + offset);
     }

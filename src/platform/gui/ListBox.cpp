@@ -10,7 +10,7 @@
 #include "platform/gui/DragItem.h"
 #include "platform/gui/detail/DropTarget.h"
 #include "platform/gui/detail/QtBridge.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 
 Q_DECLARE_METATYPE(Tessel)
 

@@ -17,7 +17,7 @@
 
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/Types.h"
-#include "platform/tessel/SmallBlocks.h"
+#include "platform/runtime/SmallBlocks.h"
 
 template <class T>
 class Array {

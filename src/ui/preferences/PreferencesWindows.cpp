@@ -1,6 +1,6 @@
 #include "ui/preferences/PreferencesWindows.h"
 
-#include "app/AppWindowsHost.h"
+#include "services/AppWindowsHost.h"
 #include "ui/preferences/WinPrefs.h"
 
 namespace PreferencesWindows {

@@ -1,11 +1,11 @@
 #include "ui/preferences/WinColors.h"
 
-#include "app/AppEditorModuleSettings.h"
-#include "app/Main.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/Main.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
-#include "ui/common/AskDialog.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/AskDialog.h"
+#include "widgets/ScreenWindowModule.h"
 
 using namespace AppEditorModule;
 

@@ -4,16 +4,16 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/AppEditorModuleDispose.h"
-#include "app/AppEditorModuleMenus.h"
-#include "app/AppEditorModuleValues.h"
+#include "services/AppEditorModuleDispose.h"
+#include "services/AppEditorModuleMenus.h"
+#include "services/AppEditorModuleValues.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
 #include "platform/gui/WindowList.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
-#include "ui/common/AskDialog.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/AskDialog.h"
+#include "widgets/ScreenWindowModule.h"
 #include "ui/preferences/WinColors.h"
 
 const char* const WinPrefs::kNonUTF8Warning =

@@ -16,8 +16,8 @@
 #include "platform/gui/Window.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "ui/common/BetterPopUp.h"
-#include "ui/common/FontChooser.h"
+#include "widgets/BetterPopUp.h"
+#include "widgets/FontChooser.h"
 
 class WinPrefs : public Window {
  public:

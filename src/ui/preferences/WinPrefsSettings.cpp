@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/AppEditorModulePrefs.h"
-#include "app/AppEditorModuleSettings.h"
-#include "app/AppEditorModuleValues.h"
-#include "app/Main.h"
+#include "services/AppEditorModulePrefs.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/AppEditorModuleValues.h"
+#include "services/Main.h"
 #include "platform/gui/Fonts.h"
-#include "platform/tessel/Tessel.h"
+#include "platform/bytes/Tessel.h"
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncoding.h"
 #include "text/FolderStuff.h"

@@ -10,8 +10,8 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/EditField.h"
 #include "platform/runtime/Array.h"
-#include "ui/common/ToolTipManager.h"
-#include "ui/common/UpdatableFont.h"
+#include "widgets/ToolTipManager.h"
+#include "widgets/UpdatableFont.h"
 
 class EntEquivHandler;
 

@@ -1,6 +1,6 @@
 #include "ui/properties/EntEquivHandler.h"
 
-#include "app/AppEditorModuleSetters.h"
+#include "services/AppEditorModuleSetters.h"
 #include "ui/properties/EntEquivEditControl.h"
 
 String EntEquivHandler::EntityToNative(const String& s) {

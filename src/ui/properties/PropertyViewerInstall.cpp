@@ -1,7 +1,7 @@
 #include "ui/properties/PropertyViewerInstall.h"
 
-#include "app/AppWindowsHost.h"
-#include "ui/common/AskDialog.h"
+#include "services/AppWindowsHost.h"
+#include "widgets/AskDialog.h"
 #include "ui/properties/WinEditLargeText.h"
 #include "ui/properties/WinPropertyViewer.h"
 

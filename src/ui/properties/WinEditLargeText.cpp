@@ -1,8 +1,8 @@
 #include "ui/properties/WinEditLargeText.h"
 
-#include "app/AppEditorModuleDispose.h"
+#include "services/AppEditorModuleDispose.h"
 #include "platform/gui/Application.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/ScreenWindowModule.h"
 
 namespace props {
 

@@ -7,8 +7,8 @@
 
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Window.h"
-#include "ui/common/CProgrammerField.h"
-#include "ui/common/ToolTipManager.h"
+#include "widgets/CProgrammerField.h"
+#include "widgets/ToolTipManager.h"
 #include "ui/properties/EntEquivEditControl.h"
 
 namespace props {

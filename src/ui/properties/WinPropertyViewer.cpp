@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/AppEditorModuleDispose.h"
-#include "app/AppEditorModulePrefs.h"
-#include "app/AppEditorModuleSetters.h"
-#include "app/AppEditorModuleWinPos.h"
-#include "app/MainWindowList.h"
-#include "app/NamedPictures.h"
+#include "services/AppEditorModuleDispose.h"
+#include "services/AppEditorModulePrefs.h"
+#include "services/AppEditorModuleSetters.h"
+#include "services/AppEditorModuleWinPos.h"
+#include "services/MainWindowList.h"
+#include "services/NamedPictures.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Keyboard.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/ScreenWindowModule.h"
 #include "xml/XML_Commands.h"
 
 const char* const WinPropertyViewer::kPrefKey = "propertyviewer";

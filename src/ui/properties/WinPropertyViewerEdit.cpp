@@ -3,12 +3,12 @@
 #include <exception>
 #include <string_view>
 
-#include "app/AppEditorModuleSetters.h"
+#include "services/AppEditorModuleSetters.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/FolderStuff.h"
-#include "ui/common/AskDialog.h"
+#include "widgets/AskDialog.h"
 #include "ui/properties/WinPropertyViewer.h"
 #include "xml/XML_Commands.h"
 

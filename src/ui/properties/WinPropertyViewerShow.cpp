@@ -2,12 +2,12 @@
 // window that owns the nodes shown.
 #include <exception>
 
-#include "app/AppEditorModuleMessages.h"
-#include "app/AppEditorModuleSetters.h"
-#include "app/AppWindowRoles.h"
-#include "app/NamedPictures.h"
+#include "services/AppEditorModuleMessages.h"
+#include "services/AppEditorModuleSetters.h"
+#include "services/AppWindowRoles.h"
+#include "services/NamedPictures.h"
 #include "ui/properties/WinPropertyViewer.h"
-#include "ui/tree/myXMLStuff.h"
+#include "widgets/myXMLStuff.h"
 
 namespace {
 

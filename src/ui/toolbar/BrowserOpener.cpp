@@ -1,6 +1,6 @@
 #include "ui/toolbar/BrowserOpener.h"
 
-#include "app/AppEditorModulePrefs.h"
+#include "services/AppEditorModulePrefs.h"
 #include "platform/gui/ListBox.h"
 #include "platform/runtime/DesktopHost.h"
 #include "platform/runtime/StrComp.h"

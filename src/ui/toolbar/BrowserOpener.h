@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/runtime/FolderItem.h"
-#include "ui/common/HCButton.h"
+#include "widgets/HCButton.h"
 
 class ListBox;
 

@@ -3,7 +3,7 @@
 // script only through environment variables, so no character in them is ever parsed.
 #pragma once
 
-#include "app/AppEditorModuleShell.h"
+#include "services/AppEditorModuleShell.h"
 #include "platform/runtime/Types.h"
 
 namespace DocumentCommands {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/runtime/FolderItem.h"
-#include "ui/common/HCButton.h"
+#include "widgets/HCButton.h"
 
 class ScriptsHandler : public HCButton {
  public:

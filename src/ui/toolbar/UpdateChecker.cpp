@@ -2,7 +2,7 @@
 
 #include <QDate>
 
-#include "app/AppEditorModulePrefs.h"
+#include "services/AppEditorModulePrefs.h"
 #include "platform/gui/Keyboard.h"
 
 const char* const UpdateChecker::kUrlKey = "updateurl";

@@ -5,8 +5,8 @@
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/FolderStuff.h"
-#include "ui/common/AskDialog.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/AskDialog.h"
+#include "widgets/ScreenWindowModule.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/WinBar.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "app/AppEditorModuleValues.h"
+#include "services/AppEditorModuleValues.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/Date.h"
 #include "ui/utility/ObjectCountWindow.h"

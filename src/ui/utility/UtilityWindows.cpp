@@ -1,6 +1,6 @@
 #include "ui/utility/UtilityWindows.h"
 
-#include "app/AppWindowsHost.h"
+#include "services/AppWindowsHost.h"
 #include "ui/utility/ObjectCountWindow.h"
 #include "ui/utility/WinAbout.h"
 #include "ui/utility/WinClipBoard.h"

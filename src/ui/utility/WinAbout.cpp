@@ -1,9 +1,9 @@
 #include "ui/utility/WinAbout.h"
 
-#include "app/AppEditorModuleDispose.h"
-#include "app/Main.h"
+#include "services/AppEditorModuleDispose.h"
+#include "services/Main.h"
 #include "platform/runtime/Format.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/ScreenWindowModule.h"
 #include "ui/utility/SingleWindow.h"
 
 const char* const WinAbout::kLayoutText = "Tessel Arbolet\r\rWritten by the Arbolet developers, 2026";

@@ -4,11 +4,11 @@
 // change made by another program shows the next time the viewer opens.
 #pragma once
 
-#include "app/AppWindowRoles.h"
+#include "services/AppWindowRoles.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
-#include "ui/common/CProgrammerField.h"
-#include "ui/common/StaticText2.h"
+#include "widgets/CProgrammerField.h"
+#include "widgets/StaticText2.h"
 
 class WinClipBoard : public Window, public ClipboardViewerRole {
  public:

@@ -1,10 +1,10 @@
 #include "ui/utility/WinGetInfo.h"
 
-#include "app/AppEditorModuleSetters.h"
-#include "app/AppEditorModuleValues.h"
+#include "services/AppEditorModuleSetters.h"
+#include "services/AppEditorModuleValues.h"
 #include "platform/runtime/Date.h"
 #include "text/FolderStuff.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/ScreenWindowModule.h"
 #include "ui/utility/SingleWindow.h"
 
 const char* const WinGetInfo::kCaptions[kRowCount] = {

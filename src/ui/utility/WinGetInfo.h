@@ -9,7 +9,7 @@
 #include "platform/gui/Window.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FolderItem.h"
-#include "ui/common/editfield2.h"
+#include "widgets/editfield2.h"
 
 class WinGetInfo : public Window {
  public:

@@ -1,6 +1,6 @@
 #include "ui/validation/ValidationWindows.h"
 
-#include "app/AppWindowsHost.h"
+#include "services/AppWindowsHost.h"
 #include "ui/validation/WinDTDMatch.h"
 
 namespace ValidationWindows {

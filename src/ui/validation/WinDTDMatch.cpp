@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "app/AppEditorModuleDispose.h"
-#include "app/AppEditorModuleSetters.h"
-#include "app/AppEditorModuleSettings.h"
+#include "services/AppEditorModuleDispose.h"
+#include "services/AppEditorModuleSetters.h"
+#include "services/AppEditorModuleSettings.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "platform/tessel/Utf8.h"
+#include "platform/bytes/Utf8.h"
 #include "text/FolderStuff.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/ScreenWindowModule.h"
 #include "validation/MainDTD.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "ui/common/ListBox2.h"
-#include "ui/common/StaticText2.h"
-#include "ui/common/editfield2.h"
+#include "widgets/ListBox2.h"
+#include "widgets/StaticText2.h"
+#include "widgets/editfield2.h"
 
 class DragItem;
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "app/AppEditorModulePrefs.h"
-#include "app/AppEditorModuleSettings.h"
-#include "app/AppWindowRoles.h"
-#include "app/Main.h"
+#include "services/AppEditorModulePrefs.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/AppWindowRoles.h"
+#include "services/Main.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
@@ -17,8 +17,8 @@
 #include "text/AppEditorEncodingServices.h"
 #include "text/BetterEncodingStuff.h"
 #include "text/FolderStuff.h"
-#include "ui/common/ScreenWindowModule.h"
-#include "ui/common/UpdatableFont.h"
+#include "widgets/ScreenWindowModule.h"
+#include "widgets/UpdatableFont.h"
 #include "xml/XML_Constants.h"
 #include "xml/XML_Element.h"
 

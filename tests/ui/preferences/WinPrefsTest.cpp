@@ -3,7 +3,7 @@
 // slider labels, the undo rows, the tab trick, the non-UTF-8 question, the independent radio
 // groups, the encoding list and the window reached through the application's seam.
 #include "PrefsTestSupport.h"
-#include "app/AppWindowsHost.h"
+#include "services/AppWindowsHost.h"
 #include "platform/gui/Fonts.h"
 #include "platform/runtime/TextEncoding.h"
 #include "ui/preferences/PreferencesWindows.h"

@@ -9,7 +9,7 @@
 
 #include "CommonTestSupport.h"
 #include "GuiTestSupport.h"
-#include "ui/common/EventPasser.h"
+#include "widgets/EventPasser.h"
 #include "ui/properties/EntEquivEditControl.h"
 #include "ui/properties/EntEquivHandler.h"
 #include "ui/properties/WinEditLargeText.h"

@@ -11,16 +11,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../common/CommonTestSupport.h"
+#include "widgets/CommonTestSupport.h"
 #include "GuiTestSupport.h"
-#include "app/AppEditorModulePrefs.h"
-#include "app/AppEditorModuleSettings.h"
+#include "services/AppEditorModulePrefs.h"
+#include "services/AppEditorModuleSettings.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/DesktopHost.h"
 #include "platform/runtime/Shell.h"
-#include "ui/common/ConItem.h"
-#include "ui/common/ScreenWindowModule.h"
+#include "widgets/ConItem.h"
+#include "widgets/ScreenWindowModule.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/DocumentCommands.h"
 #include "ui/toolbar/ScriptsHandler.h"

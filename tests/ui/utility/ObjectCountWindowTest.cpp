@@ -2,7 +2,7 @@
 // snapshots by class, freezing, deleting and comparing frozen snapshots, the timer mode, and
 // the windows seam that tells the application one is open.
 #include "UtilityTestSupport.h"
-#include "app/AppWindowsHost.h"
+#include "services/AppWindowsHost.h"
 #include "ui/utility/ObjectCountWindow.h"
 #include "ui/utility/UtilityWindows.h"
 #include "ui/utility/WinAbout.h"

@@ -5,7 +5,7 @@
 #include <QPixmap>
 
 #include "UtilityTestSupport.h"
-#include "app/AppFileTypes.h"
+#include "services/AppFileTypes.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/runtime/FileType.h"
 #include "ui/utility/WinAbout.h"

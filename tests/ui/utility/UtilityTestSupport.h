@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "app/AppWindowRoles.h"
+#include "services/AppWindowRoles.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowList.h"
-#include "platform/tessel/Tessel.h"
-#include "ui/common/CommonTestSupport.h"
+#include "platform/bytes/Tessel.h"
+#include "widgets/CommonTestSupport.h"
 #include "xml/XML_Commands.h"
 #include "xml/XML_Element.h"
 

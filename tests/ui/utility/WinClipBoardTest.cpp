@@ -2,9 +2,9 @@
 // application's copy routine, the Edit menu's caption, keys that change nothing, and the frame
 // kept between openings.
 #include "UtilityTestSupport.h"
-#include "app/AppEditorModuleShell.h"
-#include "app/AppEditorModuleWinPos.h"
-#include "app/Menu.h"
+#include "services/AppEditorModuleShell.h"
+#include "services/AppEditorModuleWinPos.h"
+#include "services/Menu.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MenuDispatch.h"
 #include "ui/utility/WinClipBoard.h"

@@ -40,7 +40,7 @@ void ExpectCounts(const WinComplexity& w, const Counts& c, const String& what) {
   EXPECT_EQ(Fields(w), shown) << what;
 }
 
-XMLTextRef TextNode(const char* stored) {
+XMLTextRef TextLeaf(const char* stored) {
   XMLTextRef t = New<XMLText>();
   t->Text = Tessel(stored);
   return t;
@@ -73,9 +73,9 @@ TEST_F(ComplexityTest, CountsTheNodesOfTheFrontDocumentByKind) {
 TEST_F(ComplexityTest, WhiteSpaceAndStrayMarkupTextsCountNowhere) {
   Ref<FakeDocumentWindow> doc = OpenDocument("<doc><p>t</p></doc>");
   XML_ElementRef top = Cast<XML_Element>(doc->root->Child[0]);
-  top->AppendAsMyChild(TextNode("  \r\t"));
-  top->AppendAsMyChild(TextNode(""));
-  top->AppendAsMyChild(TextNode("<stray"));
+  top->AppendAsMyChild(TextLeaf("  \r\t"));
+  top->AppendAsMyChild(TextLeaf(""));
+  top->AppendAsMyChild(TextLeaf("<stray"));
   Ref<WinComplexity> w = WinComplexity::Get();
   ExpectCounts(*w, {2, 0, 0, 0, 1, 0, 0}, "white space");
 }
@@ -128,7 +128,7 @@ TEST_F(ComplexityTest, ALongCountShowsItsProgressEveryTwentiethNode) {
   for (const Case& c : cases) {
     Ref<FakeDocumentWindow> doc = NewWindow<FakeDocumentWindow>();
     doc->root = New<XML_Element>();
-    for (Integer i = 0; i < c.nodes; ++i) doc->root->AppendAsMyChild(TextNode("t"));
+    for (Integer i = 0; i < c.nodes; ++i) doc->root->AppendAsMyChild(TextLeaf("t"));
     doc->Show();
     Ref<RecordingComplexity> w = NewWindow<RecordingComplexity>();
     EXPECT_EQ(w->marks, c.marks) << c.nodes;

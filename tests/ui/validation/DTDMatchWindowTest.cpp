@@ -7,10 +7,10 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "app/AppEditorModuleSettings.h"
-#include "app/AppEditorModuleShell.h"
-#include "app/AppWindowsHost.h"
-#include "app/MainWindowList.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/AppEditorModuleShell.h"
+#include "services/AppWindowsHost.h"
+#include "services/MainWindowList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"

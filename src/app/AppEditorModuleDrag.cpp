@@ -1,7 +1,0 @@
-#include "app/AppEditorModuleDrag.h"
-
-namespace AppEditorModule {
-
-Ref<Control> DragFrom;
-
-}  // namespace AppEditorModule

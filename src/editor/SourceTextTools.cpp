@@ -1,0 +1,126 @@
+#include "editor/SourceTextTools.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/bytes/FastString.h"
+#include "xml/XMLParseException.h"
+#include "xml/XMLText.h"
+#include "xml/XML_Commands.h"
+#include "xml/XML_Element.h"
+
+namespace SourceTextTools {
+
+namespace {
+
+bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+Tessel TrimWhiteSpaceExceptEnds(const Tessel& text) {
+  const String s = text.ToString();
+  const size_t n = s.size();
+  size_t first = 0;
+  while (first < n && IsWhite(s[first])) ++first;
+  if (first == n) return Tessel(String());
+  size_t last = n - 1;
+  while (IsWhite(s[last])) --last;
+  if (first == 0 && last == n - 1) return text;
+  if (first > 0) --first;
+  if (last < n - 1) ++last;
+  return Tessel(s.substr(first, last + 1 - first));
+}
+
+Boolean CleanXML(const String& input, Integer depth, Integer indentPerLevel, Integer indentByte, String& out,
+                 const XMLCallBackRef& callBack) {
+  const Tessel trimmed = XML_Commands::XMLTrimWhiteSpace(Tessel(input));
+  if (trimmed.Length() == 0) {
+    out.clear();
+    return true;
+  }
+  XML_ElementRef doc;
+  XMLParseExceptionRef err;
+  if (!XML_Commands::ParseXMLSource(trimmed, doc, err, nullptr, callBack) || err || !doc) {
+    if (doc) doc->Dispose();
+    return false;
+  }
+  const TreeVarRef list = doc->ListAllProgenyFlat();
+  for (Integer i = list->UboundChild(); i >= 0; --i) {
+    const TreeVarRef& node = list->Child[i];
+    if (dynamic_cast<XMLText*>(node.Get())) node->Text = TrimWhiteSpaceExceptEnds(node->Text);
+  }
+  list->UnReference();
+  FastString buffer;
+  const Boolean rendered = doc->Render(std::clamp<Integer>(indentPerLevel, 0, 6), std::max<Integer>(depth, 0),
+                                       indentByte, Tessel(String("\r")), false, 0, nullptr, callBack, buffer);
+  doc->Dispose();
+  if (!rendered) return false;
+  out = buffer.ToTessel().ToString();
+  return true;
+}
+
+String CleanErrorMessage(Boolean selection) {
+  return selection ? "This selected text is not a well-formed fragment and so can't be cleaned."
+                   : "The document is not a well-formed fragment and so can't be cleaned.";
+}
+
+String MapToNumeric(const String& text) { return XML_Commands::EscapeToNumeric(Tessel(text)).ToString(); }
+String MapToEntity(const String& text) { return XML_Commands::EscapeXMLString(Tessel(text)).ToString(); }
+String MapToNative(const String& text) { return XML_Commands::UnEscapeXMLString(Tessel(text)).ToString(); }
+
+Integer CharCount(const String& text) {
+  Integer count = 0;
+  for (unsigned char c : text)
+    if (!IsContinuation(c)) ++count;
+  return count;
+}
+
+CharRange LineRange(const String& text, Integer line) {
+  // Walk the lines, counting characters; stop at line n or at the last line.
+  Integer current = 1;
+  Integer chars = 0;
+  CharRange range;
+  range.start = 0;
+  size_t i = 0;
+  const size_t n = text.size();
+  while (true) {
+    Integer lineChars = 0;
+    while (i < n && text[i] != '\r' && text[i] != '\n') {
+      if (!IsContinuation(text[i])) ++lineChars;
+      ++i;
+    }
+    range.length = lineChars;
+    if (current >= line || i >= n) return range;
+    // Skip the line end: the field holds CR LF as one line break, one character.
+    if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+    ++i;
+    chars += lineChars + 1;
+    range.start = chars;
+    ++current;
+  }
+}
+
+Integer ByteCount(const String& text) { return static_cast<Integer>(text.size()); }
+
+Integer LineCount(const String& text) {
+  if (text.empty()) return 0;
+  Integer lines = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++lines;
+  }
+  return lines;
+}
+
+Integer AnswerNumber(const String& answer) {
+  const char* s = answer.c_str();
+  char* end = nullptr;
+  const double value = std::strtod(s, &end);
+  if (end == s || !(value == value)) return 0;
+  if (value > 2e9) return 2000000000;
+  if (value < -2e9) return -2000000000;
+  return static_cast<Integer>(value);
+}
+
+}  // namespace SourceTextTools

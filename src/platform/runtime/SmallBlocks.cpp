@@ -1,0 +1,262 @@
+#include "platform/runtime/SmallBlocks.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#if defined(SMALL_BLOCKS_PLAIN)
+
+void* SmallBlocks::Allocate(std::size_t size) { return ::operator new(size); }
+void SmallBlocks::Free(void* block, std::size_t size) noexcept { ::operator delete(block, size); }
+std::size_t SmallBlocks::ChunkBytes() noexcept { return 0; }
+void SmallBlocks::ReleaseEmptyChunks() noexcept {}
+
+#else
+
+namespace SmallBlocks::Pool {
+
+// The head of a chunk; its blocks, all of one size class, follow it. Chunks are aligned to
+// their size, so that a block finds its chunk by masking its address. While a chunk is its class's current
+// one, its state is kept in the SizeClass (memory the thread touches anyway) and the fields here are stale.
+struct Chunk {
+  FreeBlock* free;      // its freed blocks
+  char* bump;           // the start of its never used rest
+  std::uint32_t live;   // blocks handed out and not freed
+  std::uint16_t cls;    // size class
+  bool listed;          // on its class's list of chunks with free blocks
+  std::uint64_t owner;  // the pool that made it
+  Chunk* prev;          // that list, or the list of kept empty chunks
+  Chunk* next;
+};
+
+constinit thread_local ThreadPool tPool{};
+
+namespace {
+
+constexpr std::size_t kChunkHead = (sizeof(Chunk) + kGranule - 1) / kGranule * kGranule;
+// Emptied chunks kept for reuse by each thread; more go back to the system.
+constexpr std::uint32_t kKeptEmptyChunks = 32;
+
+// Chunks are cut from slabs mapped from the system, so that no chunk pays for its alignment
+// (the C heap would spend up to a chunk's size on each). A chunk that goes back is cut again
+// before a new slab is mapped. The returned chunks keep their pages, so that the next tree
+// built does not pay again for first touching them, until kKeptResident of them have
+// gathered or ReleaseEmptyChunks is called; then those give their pages back to the system
+// at once, a run of adjacent chunks (a disposed tree's, mostly) in one call. The slabs serve
+// every thread, under a lock taken once per chunk.
+constexpr std::size_t kSlabChunks = 64;
+constexpr std::size_t kKeptResident = 16384;  // 512 MiB
+
+struct Slabs {
+  std::mutex lock;
+  char* next = nullptr;  // the uncut rest of the current slab
+  char* end = nullptr;
+  std::vector<Chunk*> resident;  // returned chunks with their pages
+  std::vector<Chunk*> released;  // returned chunks whose pages went back
+};
+
+Slabs& TheSlabs() {
+  static Slabs* slabs = new Slabs();  // never destroyed: chunks may be freed at exit
+  return *slabs;
+}
+
+// Gives the pages of the resident returned chunks back to the system.
+void ReleaseResident(Slabs& slabs) noexcept {
+  std::vector<Chunk*>& chunks = slabs.resident;
+  std::sort(chunks.begin(), chunks.end());
+  for (std::size_t i = 0; i < chunks.size();) {
+    std::size_t j = i + 1;
+    while (j < chunks.size() &&
+           reinterpret_cast<char*>(chunks[j]) == reinterpret_cast<char*>(chunks[j - 1]) + kChunkBytes)
+      ++j;
+    ::madvise(chunks[i], (j - i) * kChunkBytes, MADV_DONTNEED);
+    i = j;
+  }
+  try {
+    slabs.released.insert(slabs.released.end(), chunks.begin(), chunks.end());
+  } catch (...) {
+    // Without room to list them the chunks are lost to reuse; their pages are gone anyway.
+  }
+  chunks.clear();
+}
+
+Chunk* CutChunk() {
+  Slabs& slabs = TheSlabs();
+  std::lock_guard<std::mutex> hold(slabs.lock);
+  for (std::vector<Chunk*>* list : {&slabs.resident, &slabs.released}) {
+    if (list->empty()) continue;
+    Chunk* chunk = list->back();
+    list->pop_back();
+    return chunk;
+  }
+  if (slabs.next == slabs.end) {
+    const std::size_t bytes = kSlabChunks * kChunkBytes;
+    const std::size_t mapped = bytes + kChunkBytes;
+    void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    char* raw = static_cast<char*>(map);
+    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + kChunkBytes - 1) &
+                                          ~(std::uintptr_t{kChunkBytes} - 1));
+    if (start > raw) ::munmap(raw, static_cast<std::size_t>(start - raw));
+    char* end = start + bytes;
+    if (raw + mapped > end) ::munmap(end, static_cast<std::size_t>(raw + mapped - end));
+#ifdef MADV_POPULATE_WRITE
+    // Every chunk of the slab is cut before another slab is mapped: its pages are taken in
+    // one call instead of one fault each.
+    ::madvise(start, bytes, MADV_POPULATE_WRITE);
+#endif
+    slabs.next = start;
+    slabs.end = end;
+  }
+  Chunk* chunk = reinterpret_cast<Chunk*>(slabs.next);
+  slabs.next += kChunkBytes;
+  return chunk;
+}
+
+void ReturnChunk(Chunk* chunk) noexcept {
+  Slabs& slabs = TheSlabs();
+  std::lock_guard<std::mutex> hold(slabs.lock);
+  try {
+    if (slabs.resident.capacity() < 256) slabs.resident.reserve(256);
+    slabs.resident.push_back(chunk);
+  } catch (...) {
+    ::madvise(chunk, kChunkBytes, MADV_DONTNEED);  // without room to list it: lost to reuse
+    return;
+  }
+  if (slabs.resident.size() >= kKeptResident) ReleaseResident(slabs);
+}
+
+void ReleaseReturned() noexcept {
+  Slabs& slabs = TheSlabs();
+  std::lock_guard<std::mutex> hold(slabs.lock);
+  ReleaseResident(slabs);
+}
+
+// Pools are told apart by number, not by address: a new thread's pool may lie where an ended
+// thread's pool was, and that one's chunks stay as they were.
+std::atomic<std::uint64_t> gLastPoolId{0};
+
+inline std::size_t BlockBytes(std::size_t cls) { return (cls + 1) * kGranule; }
+inline char* FirstBlock(Chunk* chunk) { return reinterpret_cast<char*>(chunk) + kChunkHead; }
+inline char* ChunkEnd(Chunk* chunk) { return reinterpret_cast<char*>(chunk) + kChunkBytes; }
+
+void Unlink(SizeClass& c, Chunk* chunk) {
+  if (chunk->prev)
+    chunk->prev->next = chunk->next;
+  else
+    c.partial = chunk->next;
+  if (chunk->next) chunk->next->prev = chunk->prev;
+  chunk->prev = chunk->next = nullptr;
+  chunk->listed = false;
+}
+
+Chunk* NewChunk(ThreadPool& pool, std::size_t cls) {
+  Chunk* chunk = pool.empty;
+  if (chunk) {
+    pool.empty = chunk->next;
+    --pool.emptyCount;
+  } else {
+    chunk = CutChunk();
+    if (pool.id == 0) pool.id = gLastPoolId.fetch_add(1, std::memory_order_relaxed) + 1;
+    pool.chunkBytes += kChunkBytes;
+  }
+  *chunk =
+      Chunk{nullptr, FirstBlock(chunk), 0, static_cast<std::uint16_t>(cls), false, pool.id, nullptr, nullptr};
+  return chunk;
+}
+
+// Every block of chunk, which is not the current one of its class, is free again.
+void Emptied(ThreadPool& pool, Chunk* chunk) {
+  if (chunk->listed) Unlink(pool.classes[chunk->cls], chunk);
+  if (pool.emptyCount < kKeptEmptyChunks) {
+    chunk->next = pool.empty;
+    pool.empty = chunk;
+    ++pool.emptyCount;
+  } else {
+    pool.chunkBytes -= kChunkBytes;
+    ReturnChunk(chunk);
+  }
+}
+
+}  // namespace
+
+void* AllocateSlow(std::size_t cls) {
+  ThreadPool& pool = tPool;
+  SizeClass& c = pool.classes[cls];
+  if (FreeBlock* b = c.foreign) {
+    c.foreign = b->next;
+    return b;
+  }
+  // The current chunk is full: it leaves every list until one of its blocks comes back.
+  if (Chunk* full = c.current) {
+    full->free = nullptr;
+    full->bump = c.end;
+    full->live = c.live;
+  }
+  Chunk* chunk = c.partial;
+  if (chunk)
+    Unlink(c, chunk);
+  else
+    chunk = NewChunk(pool, cls);
+  c.current = chunk;
+  c.bump = chunk->bump;
+  c.end = ChunkEnd(chunk);
+  c.live = chunk->live + 1;
+  if (FreeBlock* b = chunk->free) {
+    c.free = b->next;
+    return b;
+  }
+  c.free = nullptr;
+  void* b = c.bump;
+  c.bump += BlockBytes(cls);
+  return b;
+}
+
+void FreeSlow(void* block, std::size_t cls) noexcept {
+  ThreadPool& pool = tPool;
+  SizeClass& c = pool.classes[cls];
+  FreeBlock* b = static_cast<FreeBlock*>(block);
+  Chunk* chunk = ChunkOf(block);
+  if (chunk->owner != pool.id) {
+    b->next = c.foreign;
+    c.foreign = b;
+    return;
+  }
+  b->next = chunk->free;
+  chunk->free = b;
+  if (--chunk->live == 0) {
+    Emptied(pool, chunk);
+  } else if (!chunk->listed) {
+    chunk->prev = nullptr;
+    chunk->next = c.partial;
+    if (c.partial) c.partial->prev = chunk;
+    c.partial = chunk;
+    chunk->listed = true;
+  }
+}
+
+void ResetCurrent(SizeClass& c) noexcept {
+  c.free = nullptr;
+  c.bump = FirstBlock(c.current);
+}
+
+}  // namespace SmallBlocks::Pool
+
+std::size_t SmallBlocks::ChunkBytes() noexcept { return Pool::tPool.chunkBytes; }
+
+void SmallBlocks::ReleaseEmptyChunks() noexcept {
+  Pool::ThreadPool& pool = Pool::tPool;
+  while (Pool::Chunk* chunk = pool.empty) {
+    pool.empty = chunk->next;
+    pool.chunkBytes -= Pool::kChunkBytes;
+    Pool::ReturnChunk(chunk);
+  }
+  pool.emptyCount = 0;
+  Pool::ReleaseReturned();
+}
+
+#endif

@@ -1,0 +1,7 @@
+#include "services/AppEditorModuleDrag.h"
+
+namespace AppEditorModule {
+
+Ref<Control> DragFrom;
+
+}  // namespace AppEditorModule

@@ -1,0 +1,52 @@
+#include "services/AppEditorModuleMessages.h"
+
+#include "services/AppShellHost.h"
+#include "platform/runtime/RuntimeException.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/FolderStuff.h"
+
+namespace AppEditorModule {
+
+Integer ErrorWinMsgCount = 0;
+
+const char* const kTitleSourceError = "Source Error Found";
+const char* const kTitleMessage = "Message";
+const char* const kTitleGeneralError = "Error";
+
+namespace {
+
+void Show(const Ref<Window>& window, const char* title, const String& text) {
+  if (text.empty()) return;
+  CurrentAppShellHost().ShowInMessageWindow(window, title, text);
+}
+
+}  // namespace
+
+void ShowError(const Ref<Window>& window, const String& text) { Show(window, kTitleSourceError, text); }
+
+void ShowSucess(const Ref<Window>& window, const String& text) { Show(window, kTitleMessage, text); }
+
+void ShowGeneralError(const Ref<Window>& window, const String& text) {
+  Show(window, kTitleGeneralError, text);
+}
+
+void InstallMessageWindowLog() {
+  const String pending = CollectedErrWinText();
+  ClearCollectedErrWinText();
+  SetLogErrWinHook([](const String& text) {
+    const String shown = CurrentAppShellHost().MessageWindowText();
+    ShowError(nullptr, shown.empty() ? text : shown + "\r\r" + text);
+  });
+  if (!pending.empty()) LogErrWin(pending);
+}
+
+void MsgExType(const std::exception& exception, const String& label) {
+  FolderStuff::BeepBox(GetExType(exception, label));
+}
+
+void ViewXMLInViewer(const Ref<Window>& documentWindow, const TreeVarRef& node) {
+  if (!node) return;
+  CurrentAppShellHost().ViewXMLInViewer(documentWindow, node);
+}
+
+}  // namespace AppEditorModule

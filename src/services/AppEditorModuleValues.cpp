@@ -1,0 +1,149 @@
+#include "services/AppEditorModuleValues.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "services/AppEditorModuleSettings.h"
+#include "platform/runtime/Date.h"
+#include "platform/bytes/FastString.h"
+#include "text/FolderStuff.h"
+
+namespace AppEditorModule {
+
+namespace {
+
+// The buffer IntStr builds its texts in; taking the result leaves it empty.
+FastString& TempFS() {
+  static FastString tempFS(0);
+  return tempFS;
+}
+
+bool IsDigitIn(char c, int radix) {
+  if (radix == 16) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return c >= '0' && c < static_cast<char>('0' + radix);
+}
+
+Double RadixValue(const String& text, std::size_t i, int radix) {
+  Double value = 0;
+  for (; i < text.size() && IsDigitIn(text[i], radix); ++i) {
+    const char c = text[i];
+    const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    value = value * radix + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+String IntStr(Integer n) {
+  FastString& fs = TempFS();
+  fs.AppendIntegerAsText(n, 1);
+  return fs.GetResult().ToString();
+}
+
+String YesOrNoBoolToString(Boolean value) { return value ? "Yes" : "No"; }
+
+Integer BoolToInt(Boolean value) { return value ? 1 : 0; }
+
+String DateString() { return Date().ShortDate(); }
+
+String DateStringLong() {
+  const Date now;
+  return now.LongDate() + " " + now.LongTime();
+}
+
+String FileNameAndPath(const Ref<FolderItem>& item) {
+  if (!item) return String();
+  return "Name: '" + item->Name() + "'\rPath: " + FolderStuff::tPathOfFile(item, false);
+}
+
+Integer InNumericLimits(Integer lower, Integer value, Integer upper) {
+  if (value < lower) return lower;
+  if (value > upper) return upper;
+  return value;
+}
+
+Boolean IsInLimits(Integer lower, Integer value, Integer upper) { return lower <= value && value <= upper; }
+
+Boolean InRangeOfCenter(Integer value, Integer center, Integer range) {
+  const Int64 v = value;
+  return static_cast<Int64>(center) - range <= v && v <= static_cast<Int64>(center) + range;
+}
+
+String MakeSpacesAsTab() {
+  return SourceViewIndent > 0 ? String(static_cast<std::size_t>(SourceViewIndent), ' ') : String();
+}
+
+Integer XIndentC() { return SourceIndentIsTab ? 9 : 32; }
+
+void ByteToU8Pos(const Tessel& text, Integer& start, Integer& length) {
+  length = text.ScanMid_ByteToUTF8(start, length);
+  start = text.Scan_ByteToUTF8(start);
+}
+
+TreeVarRef RaiseXML(const XML_ElementRef& x) {
+  if (!x) return nullptr;
+  if (!x->IsRoot()) return x;
+  const Integer last = x->UboundChild();
+  if (last < 0) return nullptr;
+  if (last > 0) return x;
+  TreeVarRef child = x->Child[0];
+  child->LeaveParent();
+  return child;
+}
+
+String GetSuffix(const Tessel& name) {
+  if (!name) return String();
+  const Integer dot = name.InRevByte(1, kToEnd, '.');
+  if (dot == 0) return String();
+  return name.Mid(dot + 1).ToString();
+}
+
+Boolean FixedInStrOrBothNil(const String& text, const String& find, Boolean binary) {
+  if (find.empty()) return text.empty();
+  if (text.empty()) return false;
+  return Tessel(text).InStr(1, kToEnd, find, !binary) > 0;
+}
+
+Double Val(const String& text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i + 1 < text.size() && text[i] == '&') {
+    const char kind = static_cast<char>(text[i + 1] | 0x20);
+    const int radix = kind == 'h' ? 16 : kind == 'o' ? 8 : kind == 'b' ? 2 : 0;
+    return radix ? RadixValue(text, i + 2, radix) : 0;
+  }
+  // Sign, digits, fraction and exponent are delimited here, because strtod alone would
+  // also read "0x1A", "inf" and "nan".
+  std::size_t j = i;
+  if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+  const std::size_t digits = j;
+  while (j < text.size() && IsDigitIn(text[j], 10)) ++j;
+  if (j < text.size() && text[j] == '.') {
+    ++j;
+    while (j < text.size() && IsDigitIn(text[j], 10)) ++j;
+  }
+  if (j == digits || (j == digits + 1 && text[digits] == '.')) return 0;
+  if (j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
+    std::size_t k = j + 1;
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+    if (k < text.size() && IsDigitIn(text[k], 10)) {
+      while (k < text.size() && IsDigitIn(text[k], 10)) ++k;
+      j = k;
+    }
+  }
+  return std::strtod(text.substr(i, j - i).c_str(), nullptr);
+}
+
+Integer ValInteger(const String& text) {
+  const Double v = std::trunc(Val(text));
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<Double>(std::numeric_limits<Integer>::max()))
+    return std::numeric_limits<Integer>::max();
+  if (v <= static_cast<Double>(std::numeric_limits<Integer>::min()))
+    return std::numeric_limits<Integer>::min();
+  return static_cast<Integer>(v);
+}
+
+}  // namespace AppEditorModule

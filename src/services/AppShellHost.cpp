@@ -1,0 +1,76 @@
+#include "services/AppShellHost.h"
+
+#include "services/AppEditorModuleMessages.h"
+#include "services/AppEditorModuleValues.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/desktop/ThemeSounds.h"
+
+namespace {
+
+AppShellHost*& Installed() {
+  static AppShellHost* host = nullptr;
+  return host;
+}
+
+}  // namespace
+
+Boolean AppShellHost::BeepYesNo(const String& text) {
+  Beep();
+  DialogRequest request;
+  request.kind = DialogRequest::Kind::Question;
+  request.message = text;
+  request.icon = DialogRequest::kCaution;
+  request.buttons = {"Yes", "No"};
+  request.defaultButton = 1;
+  request.cancelButton = 2;
+  const DialogAnswer answer = CurrentDialogHost().Present(request);
+  return !answer.cancelled && answer.button == 1;
+}
+
+String AppShellHost::Ask2ButtonsAlert(const String& message, const String& a, const String& b) {
+  DialogRequest request;
+  request.kind = DialogRequest::Kind::Question;
+  request.message = message;
+  request.icon = DialogRequest::kCaution;
+  request.buttons = {a, b};
+  request.defaultButton = 1;
+  request.cancelButton = 2;
+  const DialogAnswer answer = CurrentDialogHost().Present(request);
+  return !answer.cancelled && answer.button == 1 ? a : b;
+}
+
+void AppShellHost::ShowInMessageWindow(const Ref<Window>&, const String& title, const String& text) {
+  messageText_ = text;
+  ++AppEditorModule::ErrorWinMsgCount;
+  messageTitle_ = title + " (" + AppEditorModule::IntStr(AppEditorModule::ErrorWinMsgCount) + ")";
+}
+
+String AppShellHost::MessageWindowText() { return messageText_; }
+
+String AppShellHost::MessageWindowTitle() { return messageTitle_; }
+
+void AppShellHost::ViewXMLInViewer(const Ref<Window>&, const TreeVarRef&) {}
+
+void AppShellHost::PlaySound(const Ref<FolderItem>& file) { ThemeSounds::PlaySoundFile(file); }
+
+void AppShellHost::SetWaitCursor(Boolean wait) {
+  if (Application* app = Application::Current()) app->SetBusyCursor(wait);
+}
+
+void AppShellHost::QuitApplication() {
+  if (Application* app = Application::Current()) app->Quit();
+}
+
+AppShellHost& CurrentAppShellHost() {
+  static AppShellHost standIn;
+  AppShellHost* host = Installed();
+  return host ? *host : standIn;
+}
+
+AppShellHost* InstallAppShellHost(AppShellHost* host) {
+  AppShellHost* previous = Installed();
+  Installed() = host;
+  return previous;
+}

@@ -1,0 +1,92 @@
+#include "services/AppWindowsHost.h"
+
+#include <map>
+#include <utility>
+
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "validation/WinBatchValidate.h"
+
+const char* const AppWindowsHost::kNoDocumentWindow =
+    "Arbolet cannot show documents yet: the document window is still being built.";
+
+namespace {
+
+AppWindowsHost*& Installed() {
+  static AppWindowsHost* host = nullptr;
+  return host;
+}
+
+struct WindowKind {
+  AppWindowsHost::WindowMaker make;
+  AppWindowsHost::WindowTest isOf;
+};
+
+std::map<String, WindowKind>& Kinds() {
+  static std::map<String, WindowKind> kinds;
+  return kinds;
+}
+
+const WindowKind* KindOf(const String& kind) {
+  auto it = Kinds().find(kind);
+  return it == Kinds().end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::function<Ref<Timer>()> AppWindowsHost::MakeQuitTimer;
+
+void AppWindowsHost::AddWindowKind(const String& kind, WindowMaker make, WindowTest isOf) {
+  Kinds()[kind] = WindowKind{std::move(make), std::move(isOf)};
+}
+
+void AppWindowsHost::RemoveWindowKind(const String& kind) { Kinds().erase(kind); }
+
+void AppWindowsHost::NewDoc() { MsgBox(kNoDocumentWindow); }
+
+Boolean AppWindowsHost::AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) {
+  (void)asHolder;
+  MsgBox(String(kNoDocumentWindow) + (file ? "\r\r" + file->NativePath() : String()));
+  return true;
+}
+
+Ref<Window> AppWindowsHost::MakeWindow(const String& kind) {
+  if (const WindowKind* registered = KindOf(kind); registered && registered->make) return registered->make();
+  if (kind == "WinBatchValidate") return NewWindow<WinBatchValidate>();
+  Beep();
+  return nullptr;
+}
+
+Boolean AppWindowsHost::IsWindowOf(const Ref<Window>& window, const String& kind) {
+  if (const WindowKind* registered = KindOf(kind); registered && registered->isOf)
+    return window && registered->isOf(window);
+  if (kind == "WinBatchValidate") return window && dynamic_cast<WinBatchValidate*>(window.Get());
+  return false;
+}
+
+Ref<Window> AppWindowsHost::FrontHolder() { return nullptr; }
+void AppWindowsHost::HolderCommand(const Ref<Window>&, const String&) {}
+void AppWindowsHost::EnableHolderMenus(const Ref<Window>&) {}
+Ref<FolderItem> AppWindowsHost::HolderFile(const Ref<Window>&) { return nullptr; }
+Array<String> AppWindowsHost::OpenHolderTitles() { return {}; }
+
+Boolean AppWindowsHost::NewHolder() {
+  Beep();
+  return false;
+}
+
+void AppWindowsHost::SetOpenedAsHolder(const Ref<FolderItem>&) {}
+
+void AppWindowsHost::CheckForUpdates() { Beep(); }
+
+AppWindowsHost& CurrentAppWindowsHost() {
+  static AppWindowsHost standIn;
+  AppWindowsHost* host = Installed();
+  return host ? *host : standIn;
+}
+
+AppWindowsHost* InstallAppWindowsHost(AppWindowsHost* host) {
+  AppWindowsHost* previous = Installed();
+  Installed() = host;
+  return previous;
+}

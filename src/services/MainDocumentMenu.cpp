@@ -1,0 +1,85 @@
+#include "services/MainDocumentMenu.h"
+
+#include <utility>
+
+#include "platform/gui/MenuDispatch.h"
+
+namespace AppEditorModule {
+
+Ref<MirrorMenu> XCMM;
+
+namespace {
+
+DocumentMenuFactory& Factory() {
+  static DocumentMenuFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+DocumentMenuFactory SetDocumentMenuFactory(DocumentMenuFactory factory) {
+  DocumentMenuFactory previous = std::move(Factory());
+  Factory() = std::move(factory);
+  return previous;
+}
+
+}  // namespace AppEditorModule
+
+namespace {
+
+// The current menu bar's item of that name; nil when absent.
+Ref<MenuItem> BarItem(const char* name) {
+  Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
+  return bar ? bar->Lookup(name) : nullptr;
+}
+
+struct InsertEntry {
+  const char* text;
+  const char* item;
+};
+
+const InsertEntry kInsertElements[] = {
+    {"Insert Element", "ToolsNewElement"},
+    {"Insert Empty Element", "ToolsNewEmptyElement"},
+    {"Insert Processing Instruction", "ToolsNewProcessingInstruction"},
+    {"Insert '!' Tag", "ToolsNewExclamEle"},
+};
+const InsertEntry kInsertTexts[] = {
+    {"Insert String", "ToolsNewString"},
+    {"Insert Comment", "ToolsNewComment"},
+    {"Insert CData", "ToolsNewCDataSection"},
+};
+
+void AddEntries(const Ref<MirrorMenu>& menu, const InsertEntry* begin, const InsertEntry* end) {
+  for (const InsertEntry* e = begin; e != end; ++e) menu->AddMirrorItem(e->text, BarItem(e->item));
+}
+
+// An entry captioned with the bar item's text now; nothing for an item the bar lacks.
+void AddMenuToRoot(const Ref<MirrorMenu>& menu, const char* name) {
+  if (Ref<MenuItem> item = BarItem(name)) menu->AddMirrorItem(item->Text(), item);
+}
+
+void AddSep(const Ref<MirrorMenu>& menu) { menu->AddMirrorItem("-", nullptr); }
+
+}  // namespace
+
+void MainDocumentMenu::InitXMLCMM() {
+  using AppEditorModule::XCMM;
+  const auto& factory = AppEditorModule::Factory();
+  XCMM = factory ? factory() : nullptr;
+  if (!XCMM) return;
+  for (const char* name :
+       {"EditCut", "EditCopy", "ToolsDuplicate", "EditPaste", "EditClear", "EditSelectAll"})
+    AddMenuToRoot(XCMM, name);
+  AddSep(XCMM);
+  XCMM->SaveHCPos();
+  Ref<MirrorMenu> insert = XCMM->AddMirrorSubmenu("Insert Basic");
+  AddEntries(insert, std::begin(kInsertElements), std::end(kInsertElements));
+  AddSep(insert);
+  AddEntries(insert, std::begin(kInsertTexts), std::end(kInsertTexts));
+  AddSep(XCMM);
+  AddMenuToRoot(XCMM, "MenuSelOpenFile");
+  AddMenuToRoot(XCMM, "MenuEditDocDTD");
+  AddSep(XCMM);
+  AddMenuToRoot(XCMM, "ToolsValidateSelection");
+}

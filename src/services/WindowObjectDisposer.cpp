@@ -1,0 +1,35 @@
+#include "services/WindowObjectDisposer.h"
+
+#include "services/AppEditorModuleDispose.h"
+#include "platform/runtime/RuntimeHost.h"
+
+WindowObjectDisposer::WindowObjectDisposer() {
+  SetVisible(false);
+  SetEnabled(false);
+  SetAcceptFocus(false);
+}
+
+void WindowObjectDisposer::Event_Open() {
+  // Out of the way of the window's own controls, and filled once, at open.
+  SetVisible(false);
+  SetEnabled(false);
+  SetTop(-60);
+  myObjects.Clear();
+  Control::Event_Open();
+  Event_AddObjects(myObjects);
+}
+
+void WindowObjectDisposer::Event_AddObjects(Array<Ref<RefObject>>& objects) {
+  if (onAddObjects) onAddObjects(objects);
+}
+
+void WindowObjectDisposer::Dispose() {
+  for (Integer i = myObjects.Ubound(); i >= 0; --i) {
+    // A yield lets other work run, which may have emptied the list meanwhile.
+    if (i > myObjects.Ubound()) continue;
+    const Ref<RefObject> object = myObjects[i];
+    AppEditorModule::DisposeObject(object);
+    YieldToBackground();
+  }
+  myObjects.Clear();
+}

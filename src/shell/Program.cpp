@@ -1,0 +1,90 @@
+#include "shell/Program.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "services/AppStartup.h"
+#include "services/AppWindowRoles.h"
+#include "find/FindWindows.h"
+#include "holders/HolderWindows.h"
+#include "platform/gui/WindowList.h"
+#include "widgets/CommonWindows.h"
+#include "editor/DocumentWindows.h"
+#include "ui/preferences/PreferencesWindows.h"
+#include "ui/properties/PropertyViewerInstall.h"
+#include "ui/toolbar/WinBar.h"
+#include "ui/utility/UtilityWindows.h"
+#include "ui/validation/ValidationWindows.h"
+#include "validation/ValidationCommandLine.h"
+
+namespace Program {
+
+namespace {
+
+// Runs once the application object is registered, before the event loop opens.
+void BeforeRun() {
+  InstallCommonWindows();
+  // The tool bar wraps the windows host that is in force, so it comes last.
+  ToolBar::Install();
+}
+
+AppStartup::MainFactory Factory(int& argc, char** argv) {
+  return [&argc, argv]() -> Ref<Main> { return New<Main>(argc, argv); };
+}
+
+}  // namespace
+
+std::vector<String> HandOverPaths(int argc, char** argv) {
+  std::vector<String> paths;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.empty() || arg[0] == '-') continue;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(arg, error);
+    paths.push_back(error ? arg : full.lexically_normal().string());
+  }
+  return paths;
+}
+
+void InstallWindows() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  PreferencesWindows::Install();
+  FindWindows::InstallFindWindows();
+  DocumentWindows::Install();
+  UtilityWindows::Install();
+  ValidationWindows::Install();
+  // After the documents host: the holders' host passes everything else on to it.
+  HolderWindows::InstallHolderWindows();
+  InstallPropertyViewer();
+}
+
+Ref<Main> Assemble(int& argc, char** argv) {
+  InstallWindows();
+  Ref<Main> app = AppStartup::_Assemble(Factory(argc, argv), BeforeRun);
+  if (app) app->Start();
+  return app;
+}
+
+void Disassemble(const Ref<Main>& app) { AppStartup::_Disassemble(app, ToolBar::Uninstall); }
+
+int Run(int argc, char** argv) {
+  // "--validate PATH..." and "--validate-text" ask for verdicts without a window.
+  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) return ValidationCommandLine::Main(argc, argv);
+  // A program already running takes the files; this start then ends.
+  String why;
+  switch (AppStartup::HandOver(HandOverPaths(argc, argv), why)) {
+    case AppStartup::HandOverResult::kHandedOver:
+      return 0;
+    case AppStartup::HandOverResult::kFailed:
+      std::fprintf(stderr, "Arbolet is running but did not take the request: %s\n", why.c_str());
+      return 1;
+    case AppStartup::HandOverResult::kNoProgram:
+      break;
+  }
+  InstallWindows();
+  return AppStartup::_Main(Factory(argc, argv), BeforeRun, ToolBar::Uninstall);
+}
+
+}  // namespace Program

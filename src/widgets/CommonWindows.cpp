@@ -1,0 +1,101 @@
+#include "widgets/CommonWindows.h"
+
+#include "services/AppShellHost.h"
+#include "services/Main.h"
+#include "widgets/AskDialog.h"
+#include "widgets/InputWinSuper.h"
+#include "widgets/ScreenWindowModule.h"
+#include "widgets/WinErrors.h"
+#include "widgets/WinRenderView.h"
+#include "widgets/XCMMData.h"
+#include "widgets/editfield2.h"
+#include "validation/WinBatchValidate.h"
+#include "validation/WinProgressFeedBack.h"
+
+namespace {
+
+String JoinCaptions(const std::vector<String>& buttons) {
+  String joined;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (i) joined += '~';
+    joined += buttons[i];
+  }
+  return joined;
+}
+
+// The application shell's questions, message window and text viewer, now the real ones.
+class CommonShellHost : public AppShellHost {
+ public:
+  Boolean BeepYesNo(const String& text) override { return AskDialog::BeepYesNo(text); }
+  String Ask2ButtonsAlert(const String& message, const String& a, const String& b) override {
+    const String answer = AskDialog::Ask2ButtonsAlert(message, a, b);
+    return answer.empty() ? b : answer;  // dismissed: the cancel button's caption
+  }
+  void ShowInMessageWindow(const Ref<Window>& window, const String& title, const String& text) override {
+    WinErrors::Get()->ShowMainSub(window, title, text);
+  }
+  String MessageWindowText() override {
+    Ref<WinErrors> w = WinErrors::Existing();
+    return w ? w->MainMsg->Text() : String();
+  }
+  String MessageWindowTitle() override {
+    Ref<WinErrors> w = WinErrors::Existing();
+    return w ? w->Title() : String();
+  }
+  void ViewXMLInViewer(const Ref<Window>& documentWindow, const TreeVarRef& node) override {
+    if (!node) return;
+    NewWindow<WinRenderView>()->ShowEle(documentWindow, node);
+  }
+};
+
+void ShowReport(const String& text, const String& title, const Ref<Window>& owner) {
+  Ref<WinRenderView> viewer = NewWindow<WinRenderView>();
+  viewer->SetTextAndTitle(text, title);
+  viewer->MyOwner = owner;
+}
+
+}  // namespace
+
+DialogAnswer CommonDialogHost::Present(const DialogRequest& request) {
+  const bool buttons = request.kind == DialogRequest::Kind::Question;
+  if (!buttons && request.kind != DialogRequest::Kind::TextInput) return desktop_.Present(request);
+  Ref<InputWinSuper> w = NewWindow<InputWinSuper>();
+  const String message =
+      buttons ? request.message : (request.title.empty() ? request.message : request.title);
+  const Integer icon =
+      request.icon == DialogRequest::kCaution || request.icon == DialogRequest::kStop ? 1 : -1;
+  const String answer =
+      w->AskUser(message, icon, buttons, buttons ? JoinCaptions(request.buttons) : request.text,
+                 request.defaultButton, request.cancelButton);
+  w->Close();
+  if (buttons) return w->Answer >= 1 ? DialogAnswer::Button(w->Answer) : DialogAnswer::Cancel();
+  return w->Answer == 1 ? DialogAnswer::Text(answer) : DialogAnswer::Cancel();
+}
+
+void InstallCommonWindows() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  static CommonShellHost shell;
+  static CommonDialogHost dialogs;
+  InstallAppShellHost(&shell);
+  // A host put behind the seam before start-up (the scripted answers of the program's
+  // tests) keeps answering.
+  if (DialogHost* earlier = InstallDialogHost(&dialogs)) InstallDialogHost(earlier);
+  // The document contextual menu is made of the shared menu classes; a text field's
+  // "Open File From Selection" opens through the application object, whose enabling pass
+  // puts the item's caption back once no field has changed it.
+  XCMMData::UseForDocumentMenu();
+  editfield2::OpenDocumentFile = [](const Ref<FolderItem>& file) {
+    return App() && App()->AttemptOpenWorked(file, true);
+  };
+  Main::SelOpenFileCaptionChanged = &editfield2::efChangedSelOpenMenu;
+  WinBatchValidateHooks::ShowText = ShowReport;
+  // The validation windows are placed under the docked tool bar like every other window.
+  WinProgressFeedBackPlacement::PlaceWindow = [](Window& w) {
+    ScreenWindowModule::PlaceWindow(Ref<Window>(&w));
+  };
+  WinProgressFeedBackPlacement::PlaceWindowAsOld = [](Window& w) {
+    ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(&w));
+  };
+}

@@ -1,0 +1,61 @@
+#include "widgets/WinRenderView.h"
+
+#include "services/AppEditorModuleDispose.h"
+#include "services/AppEditorModuleSetters.h"
+#include "services/AppEditorModuleWinPos.h"
+#include "widgets/ScreenWindowModule.h"
+#include "xml/XMLText.h"
+
+const char* const WinRenderView::kPrefKey = "renderview";
+
+WinRenderView::WinRenderView() : Window(kFrameDocument, 476, 288) {
+  SetEscapeCloses(true);
+  SetVisible(false);
+  SetResizable(true);
+  SetMinSize(125, 125);
+  SetMaxSize(2000, 4000);
+  SetPlacement(kPlacementStagger);
+  EditField1 = Add(New<CProgrammerField>(true), "EditField1", -1, -1, 478, 275, Control::kLockAll);
+  EditField1->SetScrollBarVertical(true);
+  EditField1->SetBorder(true);
+  EditField1->SetTextFont("Geneva");
+  EditField1->SetTextSize(12);
+  EditField1->onGetMyFile = [this] { return EditField1_GetMyFile(); };
+  EditField1->onEnterKey = [this] { return EditField1_EnterKey(); };
+  EditField1->onKeyDown = [this](const String& key) { return EditField1_KeyDown(key); };
+}
+
+void WinRenderView::ShowEle(const Ref<Window>& editor, const TreeVarRef& node) {
+  if (Ref<XMLText> text = TryCast<XMLText>(node)) {
+    SetText(text->GetEscapedText().ToString());
+    SetTitle(text->IsCData() ? "Text Of CData" : text->IsExComment() ? "Text Of Comment" : "Text");
+  } else {
+    XML_ElementRef element = Cast<XML_Element>(node);
+    SetTitle(element->Name().ToString());
+    auto* renderer = dynamic_cast<WhiteSettingRenderer*>(editor.Get());
+    SetText(renderer ? renderer->RenderWithWhiteSetting(element) : element->RenderWhiteLoose().ToString());
+  }
+  Show();
+}
+
+void WinRenderView::SetTextAndTitle(const String& text, const String& title) {
+  SetText(text);
+  SetTitle(title);
+}
+
+void WinRenderView::SetText(const String& text) { AppEditorModule::SetControlText(EditField1, text); }
+
+void WinRenderView::Event_Open() {
+  Ref<Window> self(this);
+  AppEditorModule::UnParent(self);
+  AppEditorModule::SetPrefWinPos(kPrefKey, self, false);
+  Show();
+}
+
+bool WinRenderView::Event_CancelClose(bool) {
+  AppEditorModule::DisposeWindow(this);
+  AppEditorModule::StorePrefWinPos(kPrefKey, Ref<Window>(this));
+  return false;
+}
+
+void WinRenderView::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "DocumentTestSupport.h"
+#include "services/AppWindowsHost.h"
+#include "services/MainWindowList.h"
+#include "editor/DocumentWindows.h"
+
+namespace doctest {
+namespace {
+
+// The application's documents go to document windows once they are installed.
+TEST_F(DocumentTest, TheDocumentsHostMakesNewAndOpenedDocumentWindows) {
+  DocumentWindows::Install();
+  Write("one.xml", "<one/>");
+  AppWindowsHost& host = CurrentAppWindowsHost();
+  host.NewDoc();
+  Ref<WinXHTMLEditor> untitled = TryCast<WinXHTMLEditor>(MainWindowList::FindWinXHTMLEditor());
+  ASSERT_TRUE(untitled);
+  EXPECT_TRUE(untitled->Visible());
+
+  EXPECT_TRUE(host.AttemptOpenWorked(File("one.xml"), false));
+  Ref<Window> opened = MainWindowList::FindWinXHTMLEditorFile(File("one.xml"));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->Title(), "one.xml");
+  EXPECT_FALSE(host.AttemptOpenWorked(File("missing.xml"), false));
+  InstallAppWindowsHost(nullptr);
+}
+
+// The save question comes before the program quits; after Don't Save the close asks nothing.
+TEST_F(DocumentTest, QuittingAsksOnceAndACancelKeepsTheWindow) {
+  AppEditorModule::OpenFileInTree = false;
+  Write("doc.xml", "<a/>");
+  Ref<WinXHTMLEditor> w = Open("doc.xml");
+  ASSERT_TRUE(w);
+  w->efMain->SetText("<b/>");
+  ScriptedDialogs dialogs;
+  dialogs.Queue(DialogAnswer::Button(2));  // Cancel
+  EXPECT_FALSE(w->ReadyToQuit());
+  dialogs.Queue(DialogAnswer::Button(1));  // Don't Save
+  EXPECT_TRUE(w->ReadyToQuit());
+  EXPECT_TRUE(w->Close());
+  EXPECT_EQ(dialogs.requests.size(), 2u);
+  EXPECT_EQ(Read("doc.xml"), "<a/>");
+}
+
+}  // namespace
+}  // namespace doctest

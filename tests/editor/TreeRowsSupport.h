@@ -1,0 +1,24 @@
+// Rows of a document window's tree view found by their node's name, and a selection of
+// one row, for the tests of the document window in the part and in the assembled program.
+#pragma once
+
+#include <string>
+
+#include "editor/WinXHTMLEditor.h"
+
+namespace treerows {
+
+// The first row whose node's text is name; -1 when none shows it.
+inline Integer RowOf(const Ref<WinXHTMLEditor>& w, const std::string& name) {
+  for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row)
+    if (const TreeVarRef node = w->lbMain->XMLCell(row); node && node->Text.ToString() == name) return row;
+  return -1;
+}
+
+// Selects that row alone (row -1: nothing).
+inline void SelectOnly(const Ref<WinXHTMLEditor>& w, Integer row) {
+  for (Integer r = 0; r <= w->lbMain->uBoundRows; ++r) w->lbMain->SetSelected(r, false);
+  if (row >= 0) w->lbMain->SetSelected(row, true);
+}
+
+}  // namespace treerows

@@ -1,0 +1,113 @@
+// The document window's verdicts (Validate, Check Well-Formedness) are the command line's:
+// for the bytes read while nothing is edited, for the bytes a save would write once the
+// document is edited, in both views, with the bad node or bytes selected.
+#include "DocumentTestSupport.h"
+#include "services/AppShellHost.h"
+#include "validation/AppEditorValidation.h"
+#include "validation/ValidationEvents.h"
+
+namespace doctest {
+namespace {
+
+class WindowVerdictTest : public DocumentTest {
+ protected:
+  // What the command line answers for the file.
+  String CommandLineVerdict(const std::string& name) {
+    Ref<AppleEvent> event = New<AppleEvent>();
+    event->EventClass = "vmko";
+    event->EventID = "vlfp";
+    event->HasTextParam = true;
+    event->TextParam = Path(name).string();
+    return ValidationEvents::Reply("vlfp", event);
+  }
+  static String Shown() { return CurrentAppShellHost().MessageWindowText(); }
+  static TreeVarRef Selected(const Ref<WinXHTMLEditor>& w) {
+    Array<TreeVarRef> selected;
+    w->lbMain->GetSelected(selected);
+    return selected.Count() == 1 ? selected[0] : nullptr;
+  }
+};
+
+const std::string kHead =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE html [<!ELEMENT html (p)*><!ELEMENT p (#PCDATA)>]>\n";
+
+TEST_F(WindowVerdictTest, EachViewGivesTheCommandLinesVerdictOnTheFile) {
+  const struct {
+    const char* name;
+    std::string text;
+  } documents[] = {
+      {"comment.xml", kHead + "<html><!-- a -- b --><p>x</p></html>\n"},
+      {"charref.xml", kHead + "<html><p>&#1;</p></html>\n"},
+      {"raw.xml", kHead + "<html><p>\x01</p></html>\n"},
+      {"pi.xml", kHead + "<html><?XML target?><p>x</p></html>\n"},
+      {"undeclared.xml", "<?xml version=\"1.0\"?>\n<html><p>&nosuch;</p></html>\n"},
+  };
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.name);
+    Write(document.name, document.text);
+    const String expected = CommandLineVerdict(document.name);
+    ASSERT_EQ(expected.rfind(AppEditorModule::kBadlyFormed, 0), 0u) << expected;
+    Ref<WinXHTMLEditor> w = Open(document.name);
+    ASSERT_TRUE(w);
+    for (int view = 0; view < 2; ++view) {
+      SCOPED_TRACE(w->ModeIsSource ? "source view" : "tree view");
+      w->mMenuVerify();
+      EXPECT_EQ(Shown(), expected);
+      w->mVerify(false, true, false);  // Check Well-Formedness
+      EXPECT_EQ(Shown(), expected);
+      if (!w->FlipMode()) break;
+    }
+    w->Close();
+  }
+}
+
+TEST_F(WindowVerdictTest, TheBadNodeOrBytesAreSelected) {
+  Write("c.xml", kHead + "<html><p>x</p><!-- a -- b --></html>\n");
+  Ref<WinXHTMLEditor> w = Open("c.xml");
+  ASSERT_TRUE(w);
+  ASSERT_FALSE(w->ModeIsSource);
+  w->mMenuVerify();
+  const TreeVarRef bad = Selected(w);
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->Text.ToString().rfind("<!-- a -- b", 0), 0u) << bad->Text.ToString();
+
+  ASSERT_TRUE(w->FlipMode());
+  w->mMenuVerify();
+  const String text = w->efMain->Text();
+  EXPECT_EQ(w->efMain->SelStart(), static_cast<Integer>(text.find("-- b")));
+}
+
+TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
+  Write("e.xml", kHead + "<html><!-- a b --><p>x</p></html>\n");
+  Ref<WinXHTMLEditor> w = Open("e.xml");
+  ASSERT_TRUE(w);
+  w->mMenuVerify();
+  EXPECT_EQ(Shown(), "Your XML is a well-formed document and conforms to the DTD perfectly!");
+
+  // "--" typed into the comment: the file still holds the old text.
+  ASSERT_TRUE(w->FlipMode());
+  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find(" b -->")));
+  w->efMain->SetSelText(" --");
+  ASSERT_TRUE(w->AlteredFromFile);
+  w->mMenuVerify();
+  const String edited = Shown();
+  EXPECT_EQ(edited.rfind(AppEditorModule::kBadlyFormed, 0), 0u) << edited;
+  EXPECT_NE(edited.find("'--' isn't allowed inside a comment"), String::npos) << edited;
+  EXPECT_EQ(CommandLineVerdict("e.xml"), "");
+
+  // The tree view judges the text it would save, and selects the comment.
+  ASSERT_TRUE(w->FlipMode());
+  w->mMenuVerify();
+  const String fromTree = Shown();
+  EXPECT_NE(fromTree.find("'--' isn't allowed inside a comment"), String::npos) << fromTree;
+  const TreeVarRef bad = Selected(w);
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->Text.ToString().rfind("<!--", 0), 0u) << bad->Text.ToString();
+
+  // Saved, the file gets the same verdict from the command line, byte position included.
+  ASSERT_TRUE(w->mSaveFile());
+  EXPECT_EQ(CommandLineVerdict("e.xml"), fromTree);
+}
+
+}  // namespace
+}  // namespace doctest

@@ -1,0 +1,91 @@
+// SmallBlocks: blocks keep their bytes whatever is freed around them, the chunks of a freed
+// batch go back to the heap, and blocks may be freed on another thread than their maker's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "platform/runtime/SmallBlocks.h"
+
+namespace {
+
+struct Block {
+  unsigned char* p;
+  std::size_t size;
+  unsigned char mark;
+};
+
+Block Make(std::size_t size, unsigned char mark) {
+  auto* p = static_cast<unsigned char*>(SmallBlocks::Allocate(size));
+  std::memset(p, mark, size ? size : 1);
+  return {p, size, mark};
+}
+
+bool Intact(const Block& b) {
+  const std::size_t n = b.size ? b.size : 1;
+  return std::all_of(b.p, b.p + n, [&](unsigned char c) { return c == b.mark; });
+}
+
+void Free(const Block& b) { SmallBlocks::Free(b.p, b.size); }
+
+}  // namespace
+
+TEST(SmallBlocksTest, BlocksKeepTheirBytesThroughFreesAndReuse) {
+  // Every size class and a few sizes past the largest, interleaved, many chunks' worth.
+  std::vector<Block> live;
+  std::mt19937 random(4);
+  for (int round = 0; round < 40; ++round)
+    for (std::size_t size = 0; size <= SmallBlocks::kMaxSize + 24; size += 3)
+      live.push_back(Make(size, static_cast<unsigned char>(random())));
+  for (const Block& b : live) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.p) % SmallBlocks::kAlignment, 0u);
+  std::shuffle(live.begin(), live.end(), random);
+  // Free half, make new blocks in their place, then check every live block.
+  for (std::size_t i = 0; i < live.size(); i += 2) Free(live[i]);
+  for (std::size_t i = 0; i < live.size(); i += 2)
+    live[i] = Make(live[i].size, static_cast<unsigned char>(i));
+  for (const Block& b : live) ASSERT_TRUE(Intact(b)) << "size " << b.size;
+  for (const Block& b : live) Free(b);
+}
+
+TEST(SmallBlocksTest, ChunksOfAFreedBatchGoBackToTheHeap) {
+  Free(Make(8, 1));
+  if (SmallBlocks::ChunkBytes() == 0) GTEST_SKIP() << "blocks are plain allocations in this build";
+  SmallBlocks::ReleaseEmptyChunks();
+  const std::size_t before = SmallBlocks::ChunkBytes();
+  // A tree's worth of nodes, values and arrays, freed in another order than made.
+  std::vector<Block> batch;
+  std::mt19937 random(9);
+  for (int i = 0; i < 100000; ++i) batch.push_back(Make(8 + (random() % 4) * 40, 7));
+  EXPECT_GT(SmallBlocks::ChunkBytes(), before + (4u << 20));
+  std::shuffle(batch.begin(), batch.end(), random);
+  for (const Block& b : batch) Free(b);
+  SmallBlocks::ReleaseEmptyChunks();
+  // What stays is at most the chunk each size class is carving from.
+  EXPECT_LE(SmallBlocks::ChunkBytes(), before + 4 * 32 * 1024);
+}
+
+TEST(SmallBlocksTest, BlocksMayBeFreedOnAnotherThread) {
+  std::vector<Block> made;
+  std::thread maker([&] {
+    for (int i = 0; i < 5000; ++i) made.push_back(Make(24 + i % 5 * 8, static_cast<unsigned char>(i)));
+  });
+  maker.join();
+  std::vector<Block> mine;
+  for (int i = 0; i < 5000; ++i) mine.push_back(Make(24 + i % 5 * 8, 0x5A));
+  for (const Block& b : made) ASSERT_TRUE(Intact(b));
+  for (const Block& b : made) Free(b);
+  // The blocks freed here are taken again here; the thread's own blocks are untouched.
+  std::vector<Block> again;
+  for (int i = 0; i < 6000; ++i) again.push_back(Make(24 + i % 5 * 8, 0xA5));
+  for (const Block& b : mine) ASSERT_TRUE(Intact(b));
+  for (const Block& b : again) ASSERT_TRUE(Intact(b));
+  std::thread freer([&] {
+    for (const Block& b : mine) Free(b);
+  });
+  freer.join();
+  for (const Block& b : again) Free(b);
+}

@@ -1,0 +1,127 @@
+#include "AppTestSupport.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "services/AppEditorModuleMedia.h"
+#include "services/AppEditorModuleMessages.h"
+#include "services/AppEditorModulePrefs.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/Main.h"
+#include "services/MainCore.h"
+#include "platform/gui/Application.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/BetterEncodingStuff.h"
+#include "text/EntityConv.h"
+#include "text/FolderStuff.h"
+#include "xml/XML_Constants.h"
+
+namespace apptest {
+
+namespace {
+
+const char* const kRedirected[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DESKTOP_DIR",
+                                   "XDG_CACHE_HOME",  "HOME",          "ARBOLET_DATA_DIR",
+                                   "XDG_RUNTIME_DIR"};
+
+void StartProcessOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  XML_Constants::CreateXMLGlobals();
+  if (BetterEncodingStuff::Count() < 0) AppEditorModule::BuildDefaultEncodings();
+}
+
+}  // namespace
+
+void AppTest::SetUp() {
+  StartProcessOnce();
+  char pattern[] = "/tmp/arbolet-app-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  root_ = pattern;
+  const std::filesystem::path values[] = {root_ / "config", root_ / "data", DesktopDir(), root_ / "cache",
+                                          root_ / "home",   ShippedDir(),   root_ / "run"};
+  for (std::size_t i = 0; i < std::size(kRedirected); ++i) {
+    const char* old = std::getenv(kRedirected[i]);
+    savedEnv_.emplace_back(kRedirected[i], old ? std::optional<String>(old) : std::nullopt);
+    std::filesystem::create_directories(values[i]);
+    setenv(kRedirected[i], values[i].c_str(), 1);
+  }
+
+  using namespace AppEditorModule;
+  if (prefsXML) prefsXML->Dispose();
+  prefsXML = New<XML_Element>();
+  prefFile = nullptr;
+  PrefsIsNew = false;
+  kWinderTop = 86;
+  lPrefSaveLines = 1;
+  SkipUTF8Validation = false;
+  ViewHideNameSpaces = SourceIndentIsTab = false;
+  EncodingStuff::AssumedUTFIn = nullptr;
+  ErrorWinMsgCount = 0;
+  gEntityConv = nullptr;
+  MemoryChecksPass = false;
+  MainCore::OnStartUp = 0;
+  MainCore::PrefsRead = false;
+  MainCore::RecentFiles = {};
+  MainCore::OpenTagHolders = {};
+  MainCore::DTDMatchIdentifier = {};
+  MainCore::DTDMatchFileName = {};
+  MainCore::EntitiesFolder = nullptr;
+}
+
+void AppTest::TearDown() {
+  if (AppEditorModule::prefsXML) AppEditorModule::prefsXML->Dispose();
+  for (const auto& [name, value] : savedEnv_) {
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+String ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, const String& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+String Fixture(const String& name) {
+  return ReadBytes(std::filesystem::path(ARBOLET_FIXTURES_DIR) / "app" / name);
+}
+
+namespace {
+
+Main* gMain = nullptr;
+
+class ApplicationEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "services_tests";
+    static char* argv[] = {name, nullptr};
+    // The program's own application class, not yet registered: the start-up tests do that.
+    gMain = new Main(argc, argv);  // lives until the process ends
+    gMain->AddRef();
+  }
+};
+
+const bool kRegistered = (::testing::AddGlobalTestEnvironment(new ApplicationEnvironment), true);
+
+}  // namespace
+
+Main& TheMain() { return *gMain; }
+
+}  // namespace apptest

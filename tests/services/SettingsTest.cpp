@@ -1,0 +1,246 @@
+// Loading every setting at start and storing it back at quit.
+#include <algorithm>
+
+#include "AppTestSupport.h"
+#include "services/AppEditorModulePrefs.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/AppEditorModuleValues.h"
+#include "services/MainCore.h"
+#include "platform/gui/Fonts.h"
+#include "platform/runtime/TextEncoding.h"
+#include "text/BetterEncodingStuff.h"
+#include "text/FolderStuff.h"
+
+namespace apptest {
+namespace {
+
+using namespace AppEditorModule;
+
+class SettingsTest : public AppTest {
+ protected:
+  // Start-up: the store, then the settings.
+  void Start(const String& fileBytes) {
+    WriteBytes(PrefPath(), fileBytes);
+    Start();
+  }
+  void Start() {
+    InitXMLPrefs(MainCore::kPrefFileName);
+    MainCore::ReadPrefFile();
+  }
+  // What the owners of the three lists read after the settings.
+  static void LoadListsAsTheirOwnersDo() {
+    XML_ElementRef recent = GetPrefXML("recentfiles");
+    for (Integer i = 0; i <= recent->UboundChild(); ++i)
+      MainCore::RecentFiles.Append(New<FolderItem>(GetPrefXMLVal(recent->XMLChild(i))));
+    XML_ElementRef holders = GetPrefXML("openctags");
+    for (Integer i = holders->UboundChild(); i >= 0; --i)
+      MainCore::OpenTagHolders.Append(GetPrefXMLVal(holders->XMLChild(i)));
+    XML_ElementRef matches = GetPrefXML("DTDMatches");
+    for (Integer i = 0; i <= matches->UboundChild(); ++i) {
+      MainCore::DTDMatchIdentifier.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("dtd")));
+      MainCore::DTDMatchFileName.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("file")));
+    }
+  }
+  static std::vector<String> KeyNames() {
+    std::vector<String> names;
+    for (Integer i = 0; i <= prefsXML->UboundChild(); ++i)
+      names.push_back(prefsXML->XMLChild(i)->Text.ToString());
+    return names;
+  }
+  static String MacRomanName() { return BetterEncodingStuff::Get(Encodings::MacRoman())->Name(); }
+  // A file of the older layout (keys at the top level, CR line ends; the fixtures) in the
+  // layout written now: one root element around the keys, one level in, LF line ends.
+  static String CurrentLayout(const String& older) {
+    String out = "<arbolet-preferences>\n";
+    for (std::size_t start = 0; start <= older.size();) {
+      const std::size_t end = std::min(older.find('\r', start), older.size());
+      out += "   " + older.substr(start, end - start) + "\n";
+      start = end + 1;
+    }
+    return out + "</arbolet-preferences>\n";
+  }
+};
+
+TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
+  Start();
+  EXPECT_TRUE(MainCore::PrefsRead);
+  EXPECT_FALSE(std::filesystem::exists(PrefPath()));  // not before quit
+  // This desktop's defaults: its monospace font at its usual size, typing that types,
+  // UTF-8, LF, a deeper undo, nothing made at start-up.
+  EXPECT_EQ(MainTextFont, SystemFixedFontName());
+  EXPECT_FALSE(MainTextFont.empty());
+  EXPECT_EQ(MainTextSize, SystemFixedFontSize());
+  EXPECT_GE(MainTextSize, 10);
+  EXPECT_FALSE(MainMapTyping);
+  EXPECT_EQ(MaxXMLUndos, 50);
+  EXPECT_EQ(MainCore::OnStartUp, 0);
+  EXPECT_EQ(cListDarkBlue, RGB(61, 128, 223));
+  EXPECT_EQ(MainCore::MaxRMenuSize, 15);
+  EXPECT_EQ(lPrefSaveLines, 1);
+  EXPECT_TRUE(StyleSourceEditor);
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn, BetterEncodingStuff::UTF8());
+  MainCore::WritePrefs();
+  // The fixture holds the older layout of the file; the values above are this desktop's.
+  String expected = Fixture("defaults.prf");
+  const auto replace = [&](const String& from, const String& to) {
+    const std::size_t at = expected.find(from);
+    ASSERT_NE(at, String::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("<textfont>Monaco</textfont>", "<textfont>" + SystemFixedFontName() + "</textfont>");
+  replace("<textsize>9</textsize>", "<textsize>" + IntStr(SystemFixedFontSize()) + "</textsize>");
+  replace("<maptyping>true</maptyping>", "<maptyping>false</maptyping>");
+  replace("<maxundos>5</maxundos>", "<maxundos>50</maxundos>");
+  replace("<defenc>Mac Roman (MACINTOSH)</defenc>",
+          "<defenc>" + BetterEncodingStuff::UTF8()->Name() + "</defenc>");
+  EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(expected));
+}
+
+TEST_F(SettingsTest, AFontThisDesktopLacksBecomesItsMonospaceFontAndOldValuesStillRead) {
+  // An older file: the Mac's font, size and encoding, map typing on.
+  Start(
+      "<textfont>Monaco</textfont>\r<textsize>9</textsize>\r<maptyping>true</maptyping>\r"
+      "<defenc>" +
+      MacRomanName() + "</defenc>\r<maxundos>5</maxundos>");
+  EXPECT_EQ(MainTextFont, SystemFixedFontName());
+  EXPECT_EQ(MainTextSize, std::max<Integer>(9, SystemFixedFontSize()));
+  EXPECT_TRUE(MainMapTyping);
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), MacRomanName());
+  EXPECT_EQ(MaxXMLUndos, 5);
+  // An installed font stays, at its size.
+  Start("<textfont>" + SystemFixedFontName() + "</textfont>\r<textsize>9</textsize>");
+  EXPECT_EQ(MainTextFont, SystemFixedFontName());
+  EXPECT_EQ(MainTextSize, 9);
+}
+
+TEST_F(SettingsTest, AFileSurvivesStartAndQuitByteForByte) {
+  const String original = Fixture("customised.prf");
+  Start(original);
+  LoadListsAsTheirOwnersDo();
+  EXPECT_FALSE(PrefsIsNew);
+  EXPECT_EQ(MainTextFont, "DejaVu Sans Mono");
+  EXPECT_EQ(MaxXMLUndos, -1);
+  EXPECT_EQ(lPrefSaveLines, 2);
+  EXPECT_TRUE(MainCore::SkipUTF8Validation);
+  EXPECT_FALSE(FastDTDParse);
+  EXPECT_EQ(cTextComment, RGB(0, 128, 0));
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), "ISO Latin1 (ISO-8859-1)");
+  ASSERT_EQ(MainCore::DTDMatchFileName.Count(), 2);
+  EXPECT_EQ(MainCore::DTDMatchFileName[1], "caf\xE9.dtd");
+  // The older file comes back in the current layout, which survives byte for byte.
+  MainCore::WritePrefs();
+  EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(original));
+  Start(CurrentLayout(original));
+  EXPECT_EQ(cTextComment, RGB(0, 128, 0));
+  MainCore::WritePrefs();
+  EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(original));
+}
+
+TEST_F(SettingsTest, MissingKeysReadTheirDefaultsAndAreAppendedInReadingOrder) {
+  Start("<other>1</other>");
+  EXPECT_TRUE(FastDTDParse);
+  EXPECT_TRUE(OpenFileInTree);
+  EXPECT_EQ(SourceViewIndent, 3);
+  EXPECT_EQ(cListBlack, RGB(94, 58, 0));  // no colours at all: the defaults
+  EXPECT_EQ(MainTextBackColor, RGB(255, 255, 255));
+  EXPECT_EQ(MainTextColor, RGB(0, 0, 0));
+  EXPECT_EQ(MainTextFont, SystemFixedFontName());
+  EXPECT_EQ(lPrefSaveLines, 0);
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), BetterEncodingStuff::UTF8()->Name());
+  const std::vector<String> expected = {"other",
+                                        "textsize",
+                                        "ViewHideNameSpaces",
+                                        "sourceValPeriod",
+                                        "rmenusize",
+                                        "maxundos",
+                                        "onstartup",
+                                        "textfont",
+                                        "ToolTipsEnabled",
+                                        "sourceindentistab",
+                                        "viewattrib",
+                                        "viewtext",
+                                        "hidecomments",
+                                        "selinserted",
+                                        "TreeViewKeepSelection",
+                                        "treeviewinlineelements",
+                                        "insertwhere",
+                                        "colorsyntax",
+                                        "ignorewhite",
+                                        "maptyping",
+                                        "AutoRePosWindows",
+                                        "Lines",
+                                        "SkipUTF8Val",
+                                        "defenc"};
+  EXPECT_EQ(KeyNames(), expected);
+
+  Start("<fastdtd/>\r<openintree/>\r<xmlindent/>");
+  EXPECT_FALSE(FastDTDParse);
+  EXPECT_FALSE(OpenFileInTree);
+  EXPECT_EQ(SourceViewIndent, 0);
+}
+
+TEST_F(SettingsTest, ListColoursTakeTheDefaultsOnlyWhenAllEightAreBlack) {
+  Start(
+      "<listseltext>\r   <red>0</red>\r   <green>0</green>\r   <blue>0</blue>\r</listseltext>\r"
+      "<listselline>\r   <red>1</red>\r   <green>2</green>\r   <blue>3</blue>\r</listselline>");
+  EXPECT_EQ(cListWhiteText, RGB(0, 0, 0));
+  EXPECT_EQ(cListDarkBlue, RGB(1, 2, 3));
+  EXPECT_EQ(cListWhite, RGB(0, 0, 0));
+  EXPECT_EQ(cListSelEle, RGB(255, 255, 255));  // its missing key reads white
+  EXPECT_EQ(MainTextBackColor, RGB(0, 0, 0));
+}
+
+TEST_F(SettingsTest, ValuesThatAreIgnoredOrClampedAreStoredCorrected) {
+  Start("<defenc>No Such Encoding</defenc>\r<Lines>5</Lines>\r<desc>false</desc>");
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), BetterEncodingStuff::UTF8()->Name());
+  EXPECT_EQ(lPrefSaveLines, 5);
+  EXPECT_EQ(PrefSaveLines(), 2);
+  EXPECT_TRUE(ShowHelpDescs);
+  MainCore::WritePrefs();
+  InitXMLPrefs(MainCore::kPrefFileName);
+  EXPECT_EQ(GetPrefString("defenc"), BetterEncodingStuff::UTF8()->Name());
+  EXPECT_EQ(GetPrefInteger("Lines"), 2);
+  EXPECT_EQ(GetPrefString("desc"), "true");
+}
+
+TEST_F(SettingsTest, RecentFilesThatAreGoneAreNotStored) {
+  Start();
+  const std::filesystem::path kept = UserDataDir() / "kept.xml";
+  const std::filesystem::path gone = UserDataDir() / "gone.xml";
+  WriteBytes(kept, "<a/>");
+  WriteBytes(gone, "<a/>");
+  MainCore::RecentFiles.Append(New<FolderItem>(gone.string()));
+  MainCore::RecentFiles.Append(nullptr);
+  MainCore::RecentFiles.Append(New<FolderItem>(kept.string()));
+  std::filesystem::remove(gone);
+  MainCore::WritePrefs();
+  const XML_ElementRef list = GetPrefXML("recentfiles");
+  ASSERT_EQ(list->UboundChild(), 0);
+  EXPECT_EQ(GetPrefXMLVal(list->XMLChild(0)), kept.string());
+  EXPECT_EQ(MainCore::RecentFiles.Count(), 3);
+}
+
+TEST_F(SettingsTest, ARunTimeErrorStopsLoadingOrSavingAndKeepsTheFile) {
+  const String original = Fixture("customised.prf");
+  WriteBytes(PrefPath(), original);
+  InitXMLPrefs(MainCore::kPrefFileName);
+  const XML_ElementRef document = prefsXML;
+  prefsXML = nullptr;
+  MainCore::ReadPrefFile();
+  EXPECT_FALSE(MainCore::PrefsRead);
+  ASSERT_EQ(runtime.messages.size(), 1u);
+  EXPECT_EQ(runtime.messages[0], "NilObject exception A problem reading the pref file occurred.");
+  prefsXML = document;
+  MainCore::WritePrefs();
+  EXPECT_EQ(ReadBytes(PrefPath()), original);
+
+  Start(original);
+  MainCore::DTDMatchFileName.Append("only a file name");
+  MainCore::WritePrefs();
+  ASSERT_EQ(runtime.messages.size(), 2u);
+  EXPECT_EQ(runtime.messages[1], "OutOfBounds exception A problem writing the pref file occurred.");
+  EXPECT_EQ(ReadBytes(PrefPath()), original);
+}
+
+}  // namespace
+}  // namespace apptest

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "CommonTestSupport.h"
+#include "services/AppEditorModuleMessages.h"
+#include "services/AppShellHost.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/WindowList.h"
+#include "text/AppEditorEncodingServices.h"
+#include "widgets/AskDialog.h"
+#include "widgets/CommonWindows.h"
+#include "widgets/WinErrors.h"
+#include "widgets/WinRenderView.h"
+#include "xml/XMLText.h"
+#include "xml/XML_Commands.h"
+
+namespace {
+
+std::vector<Ref<WinRenderView>> Viewers() {
+  std::vector<Ref<WinRenderView>> list;
+  for (Integer i = 0; i < WindowCount(); ++i)
+    if (Ref<WinRenderView> v = TryCast<WinRenderView>(WindowAt(i))) list.push_back(v);
+  return list;
+}
+Integer CountOpen() { return static_cast<Integer>(Viewers().size()); }
+// The viewer made last (the list is front-most first, and a new viewer comes to the front).
+Ref<WinRenderView> Newest() { return Viewers().front(); }
+void CloseViewers() {
+  for (const Ref<WinRenderView>& v : Viewers()) v->Close();
+}
+
+// The real windows behind the shell's seam, as InstallCommonWindows puts them.
+class MessageAndViewerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    commontest::FreshPrefs();
+    InstallCommonWindows();
+    if (Ref<WinErrors> w = WinErrors::Existing()) w->Close();
+    AppEditorModule::ErrorWinMsgCount = 0;
+  }
+  void TearDown() override {
+    if (Ref<WinErrors> w = WinErrors::Existing()) w->Close();
+  }
+  RecordingHost runtime;
+};
+
+TEST_F(MessageAndViewerTest, TitlesCarryTheRunningCount) {
+  AppEditorModule::ShowError(nullptr, "line 3: mismatched tag");
+  Ref<WinErrors> w = WinErrors::Existing();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->Visible());
+  EXPECT_TRUE(WinErrors::ErrorWinOpen);
+  EXPECT_EQ(w->Title(), "Source Error Found (1)");
+  AppEditorModule::ShowGeneralError(nullptr, "Could not read the file.");
+  EXPECT_EQ(w->Title(), "Error (2)");
+  AppEditorModule::ShowSucess(nullptr, "Document is valid.");
+  EXPECT_EQ(w->Title(), "Message (3)");
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowTitle(), "Message (3)");
+  // The same text again: the title's count still rises.
+  AppEditorModule::ShowSucess(nullptr, "Document is valid.");
+  EXPECT_EQ(w->Title(), "Message (4)");
+  AppEditorModule::ShowSucess(nullptr, "");  // empty messages never arrive
+  EXPECT_EQ(w->Title(), "Message (4)");
+  EXPECT_EQ(w->MainMsg->Text(), "Document is valid.");
+}
+
+TEST_F(MessageAndViewerTest, HeightFitsTheTextAndTheWindowReopensWhereItWas) {
+  AppEditorModule::ShowError(nullptr, "one line");
+  Ref<WinErrors> w = WinErrors::Existing();
+  const Integer h = AskDialog::FindTextHeight("one line", w->MainMsg->Width() - 16, w->MainMsg->TextFont(),
+                                              w->MainMsg->TextSize());
+  EXPECT_EQ(w->Height(), std::max<Integer>(h + 29, w->MinHeight()));
+  AppEditorModule::ShowError(nullptr, "one\rtwo\rthree\rfour");
+  EXPECT_GT(w->Height(), h + 29);
+  String huge;
+  for (int i = 0; i < 3000; ++i) huge += "line\r";
+  AppEditorModule::ShowError(nullptr, huge);
+  EXPECT_LE(w->Height(), Screen(0)->Height() - 29);
+
+  w->SetBounds(140, 150, 500, w->Height());
+  w->Close();
+  EXPECT_FALSE(WinErrors::ErrorWinOpen);
+  EXPECT_FALSE(WinErrors::Existing());
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "");
+  AppEditorModule::ShowError(nullptr, "again");
+  Ref<WinErrors> again = WinErrors::Existing();
+  ASSERT_TRUE(again);
+  EXPECT_NE(again.Get(), w.Get());
+  EXPECT_EQ(again->Left(), 140);
+  EXPECT_EQ(again->Top(), 150);
+  EXPECT_EQ(again->Width(), 500);
+  EXPECT_EQ(again->Title(), "Source Error Found (4)");
+}
+
+TEST_F(MessageAndViewerTest, LogAppendsToTheShownMessage) {
+  AppEditorModule::InstallMessageWindowLog();
+  AppEditorModule::LogErrWin("first");
+  AppEditorModule::LogErrWin("second");
+  EXPECT_EQ(WinErrors::Existing()->MainMsg->Text(), "first\r\rsecond");
+}
+
+TEST_F(MessageAndViewerTest, AClickBelowTheTextClosesTheWindow) {
+  AppEditorModule::ShowError(nullptr, "click me away");
+  Ref<WinErrors> w = WinErrors::Existing();
+  EXPECT_FALSE(w->Event_MouseDown(w->Width() - 10, w->Height() - 3));  // the rightmost 16 pixels
+  ASSERT_TRUE(w->Event_MouseDown(20, w->Height() - 3));
+  w->Event_MouseUp(20, w->Height() - 3);
+  EXPECT_TRUE(w->IsClosed());
+}
+
+TEST_F(MessageAndViewerTest, ViewerShowsNodesAsTheUserReadsThem) {
+  XML_ElementRef doc;
+  ASSERT_TRUE(XML_Commands::ParseXMLSource(
+      "<r a=\"1\"><p>caf&#233; &amp; cr\xC3\xA8me</p><!-- a note --><![CDATA[x < y]]><?pi data?></r>", doc));
+  TreeVarRef r = doc->Child[0];
+  struct Case {
+    TreeVarRef node;
+    const char* title;
+    const char* text;  // nullptr: not checked
+  };
+  const Case cases[] = {
+      {r->Child[0]->Child[0], "Text", "caf\xC3\xA9 & cr\xC3\xA8me"},
+      {r->Child[1], "Text Of Comment", " a note "},
+      {r->Child[2], "Text Of CData", "x < y"},
+      {r->Child[3], "pi", nullptr},
+      {r, "r", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const Integer before = CountOpen();
+    AppEditorModule::ViewXMLInViewer(nullptr, c.node);
+    ASSERT_EQ(CountOpen(), before + 1);
+    Ref<WinRenderView> v = Newest();
+    EXPECT_TRUE(v->Visible());
+    EXPECT_EQ(v->Title(), c.title);
+    if (c.text) EXPECT_EQ(v->EditField1->Text(), c.text);
+  }
+  Ref<WinRenderView> element = Newest();
+  EXPECT_NE(element->EditField1->Text().find("<p>caf&#233; &amp; cr\xC3\xA8me</p>"), String::npos);
+  AppEditorModule::ViewXMLInViewer(nullptr, nullptr);  // no node: no viewer
+  // Enter changes nothing; other keys edit the shown text only.
+  element->EditField1->SetFocus();
+  element->EditField1->ChangeSelection(0, 0);
+  guitest::Key(element->EditField1->Widget(), Qt::Key_Enter, "\r", Qt::KeypadModifier);
+  guitest::Key(element->EditField1->Widget(), Qt::Key_Z, "z");
+  EXPECT_EQ(element->EditField1->Text().substr(0, 3), "z<r");
+  CloseViewers();
+  doc->Dispose();
+}
+
+// A document window renders elements with its own white-space settings.
+class RenderingWindow : public Window, public WhiteSettingRenderer {
+ public:
+  String RenderWithWhiteSetting(const XML_ElementRef& element) override {
+    return "rendered " + element->Name().ToString();
+  }
+};
+
+TEST_F(MessageAndViewerTest, ElementsAreRenderedByTheirDocumentWindow) {
+  XML_ElementRef doc;
+  ASSERT_TRUE(XML_Commands::ParseXMLSource("<!DOCTYPE r><r><a/></r>", doc));
+  Ref<RenderingWindow> editor = New<RenderingWindow>();
+  AppEditorModule::ViewXMLInViewer(editor, doc->Child[1]->Child[0]);
+  EXPECT_EQ(Newest()->Title(), "a");
+  EXPECT_EQ(Newest()->EditField1->Text(), "rendered a");
+  AppEditorModule::ViewXMLInViewer(editor, doc->Child[0]);  // a declaration: its keyword
+  EXPECT_EQ(Newest()->Title(), "DOCTYPE");
+  CloseViewers();
+  doc->Dispose();
+}
+
+TEST_F(MessageAndViewerTest, ViewersShareTheFrameOfTheOneClosedLast) {
+  Ref<WinRenderView> first = NewWindow<WinRenderView>();
+  first->SetTextAndTitle("report", "Batch Validation Report");
+  first->SetBounds(120, 130, 600, 400);
+  first->Close();
+  Ref<WinRenderView> a = NewWindow<WinRenderView>();
+  Ref<WinRenderView> b = NewWindow<WinRenderView>();
+  for (const Ref<WinRenderView>& v : {a, b}) {
+    EXPECT_EQ(v->Left(), 120);
+    EXPECT_EQ(v->Top(), 130);
+    EXPECT_EQ(v->Width(), 600);
+    EXPECT_EQ(v->Height(), 400);
+  }
+  CloseViewers();
+}
+
+}  // namespace
