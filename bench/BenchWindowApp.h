@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "services/AppEditorModuleSettings.h"
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
-#include "text/BetterEncodingStuff.h"
+#include "text/EncodingCatalog.h"
 #include "xml/XML_Constants.h"
 
 namespace benchmeasure {
@@ -37,9 +37,9 @@ inline void EnsureApp() {
     static char* argv[] = {name, nullptr};
     auto* a = new Application(argc, argv);
     a->AddRef();
-    XML_Constants::CreateXMLGlobals();
-    if (BetterEncodingStuff::Count() < 0) MainCore::BuildDefaultEncodings();
-    MainCore::DefaultColors();
+    XML_Constants::CreateTheXmlTables();
+    if (EncodingCatalog::Count() < 0) EditorAppCore::BuildDefaultEncodings();
+    EditorAppCore::DefaultColors();
     AppEditorModule::OpenFileInTree = true;
     AppEditorModule::ViewIgnoreWhiteSpace = false;
     static ScriptedDialogs dialogs;  // no question ever waits on a real window

@@ -15,7 +15,7 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
-#include "widgets/CProgrammerField.h"
+#include "widgets/SourceField.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ std::string Document(std::size_t bytes) {
   return s + "</catalogue>";
 }
 
-class Probe : public CProgrammerField {
+class Probe : public SourceField {
  public:
-  Probe() : CProgrammerField(true) {}
+  Probe() : SourceField(true) {}
   void RunOutPause() {
     if (timer && timer->Mode() == Timer::kModeSingle) {
       timer->SetMode(Timer::kModeOff);

@@ -31,14 +31,14 @@
 #include "BenchMeasure.h"
 #include "BenchWindowApp.h"
 #include "services/AppEditorModuleSettings.h"
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/SmallBlocks.h"
-#include "text/BetterEncodingStuff.h"
-#include "text/FolderStuff.h"
-#include "editor/WinXHTMLEditor.h"
+#include "text/EncodingCatalog.h"
+#include "text/Files.h"
+#include "editor/DocumentWindow.h"
 #include "xml/XML_Constants.h"
 
 namespace {
@@ -65,8 +65,8 @@ void BM_Parse(benchmark::State& state) {
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
-    XML_ElementRef root = New<XML_Element>();
-    XMLParseExceptionRef err;
+    MarkupNodeRef root = New<MarkupNode>();
+    VerdictRef err;
     const double s = Timed([&] { root->Parse(Tessel(text), true, err); });
     state.SetIterationTime(s);
     total += s;
@@ -81,14 +81,14 @@ void BM_Parse(benchmark::State& state) {
 void BM_Read(benchmark::State& state) {
   EnsureApp();
   const int mb = static_cast<int>(state.range(0));
-  const Ref<FolderItem> file = New<FolderItem>(Document(mb).string());
+  const Ref<FileRef> file = New<FileRef>(Document(mb).string());
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
-    Ref<BetterEncoding> enc;
-    XMLParseExceptionRef err;
+    Ref<Encoding> enc;
+    VerdictRef err;
     Tessel text;
-    const double s = Timed([&] { text = FolderStuff::ReadFileText(file, enc, err); });
+    const double s = Timed([&] { text = Files::ReadFileText(file, enc, err); });
     state.SetIterationTime(s);
     total += s;
     ++runs;
@@ -103,7 +103,7 @@ void BM_Open(benchmark::State& state) {
   const std::filesystem::path& path = Document(mb);
   const double size = static_cast<double>(std::filesystem::file_size(path));
   const auto open = [&] {
-    Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(path.string()));
+    Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(path.string()));
     w->Widget()->repaint();
     QApplication::processEvents();
     return w;
@@ -115,7 +115,7 @@ void BM_Open(benchmark::State& state) {
   const double heapBefore = HeapBytes();
   const long rssBefore = ReadStatus("VmRSS:");
   ResetPeak();
-  Ref<WinXHTMLEditor> measured = open();
+  Ref<DocumentWindow> measured = open();
   const double peak = static_cast<double>(ReadStatus("VmHWM:") - rssBefore) / size;
   const double held = HeapBytes() - heapBefore;
   measured->Close();
@@ -124,7 +124,7 @@ void BM_Open(benchmark::State& state) {
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
-    Ref<WinXHTMLEditor> w;
+    Ref<DocumentWindow> w;
     const double s = Timed([&] { w = open(); });
     state.SetIterationTime(s);
     total += s;
@@ -151,7 +151,7 @@ void BM_Save(benchmark::State& state) {
   const int mb = static_cast<int>(state.range(0));
   const std::filesystem::path copy = Folder() / ("save" + std::to_string(mb) + ".xhtml");
   std::filesystem::copy_file(Document(mb), copy, std::filesystem::copy_options::overwrite_existing);
-  Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(copy.string()));
+  Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(copy.string()));
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
@@ -171,14 +171,14 @@ void BM_Save(benchmark::State& state) {
 void BM_Switch(benchmark::State& state) {
   EnsureApp();
   const int mb = static_cast<int>(state.range(0));
-  Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(Document(mb).string()));
+  Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(Document(mb).string()));
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
     const double s = Timed([&] {
       w->FlipMode();
-      w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().size()));
-      w->efMain->SetSelText(" ");
+      w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().size()));
+      w->sourceField->SetSelText(" ");
       if (!w->FlipMode()) state.SkipWithError("the source did not parse");
     });
     state.SetIterationTime(s);
@@ -195,23 +195,23 @@ void BM_TreeEdit(benchmark::State& state) {
   EnsureApp();
   const int mb = static_cast<int>(state.range(0));
   AppEditorModule::MaxXMLUndos = 5;
-  Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(Document(mb).string()));
+  Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(Document(mb).string()));
   w->SetValidateChange(true);
   // The parse baseline of the same document, in this run.
   const std::string text = ReadAll(Document(mb));
-  XML_ElementRef parsed = New<XML_Element>();
-  XMLParseExceptionRef perr;
+  MarkupNodeRef parsed = New<MarkupNode>();
+  VerdictRef perr;
   const double parse = Timed([&] { parsed->Parse(Tessel(text), true, perr); });
   parsed->Dispose();
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
-    XML_ElementRef list = New<XML_Element>();
-    XMLParseExceptionRef err;
+    MarkupNodeRef list = New<MarkupNode>();
+    VerdictRef err;
     list->Parse(Tessel("<!-- edit -->"), true, nullptr, err, nullptr);
-    const Integer last = w->lbMain->uBoundRows;
-    w->lbMain->SetSelected(last, true);
-    const double s = Timed([&] { w->lbMain->InsertXMLAtSelection(list); });
+    const Integer last = w->treeView->uBoundRows;
+    w->treeView->SetSelected(last, true);
+    const double s = Timed([&] { w->treeView->InsertXMLAtSelection(list); });
     state.SetIterationTime(s);
     total += s;
     ++runs;

@@ -8,16 +8,16 @@
 
 #include "dtd/DTDAttribute.h"
 #include "dtd/DTDManager.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
 // Opens the ID list of a validation to the benchmark.
 class BenchManager : public DTDManager {
  public:
-  void Validating(const XML_ElementRef& doc) {
+  void Validating(const MarkupNodeRef& doc) {
     DocProgenyList = doc->ListAllProgenyInXML();
     BuildDocIDList();
   }
@@ -29,10 +29,10 @@ std::string Id(int64_t i) {
   return id;
 }
 
-XML_ElementRef Document(int64_t n) {
-  XML_ElementRef doc = XML_Commands::NewXML_Element(Tessel("doc"));
+MarkupNodeRef Document(int64_t n) {
+  MarkupNodeRef doc = XmlText::NewMarkupNode(Tessel("doc"));
   for (int64_t i = 0; i < n; ++i) {
-    XML_ElementRef el = doc->NewElementChild(Tessel("a"));
+    MarkupNodeRef el = doc->NewElementChild(Tessel("a"));
     el->AttribAdd(Tessel("id"), Tessel(Id(i)));
     el->AttribAdd(Tessel("ref"), Tessel(Id(i > 0 ? i - 1 : 0)));
   }
@@ -40,20 +40,20 @@ XML_ElementRef Document(int64_t n) {
 }
 
 void BM_IDChecks(benchmark::State& state) {
-  XML_Constants::CreateXMLGlobals();
+  XML_Constants::CreateTheXmlTables();
   Ref<BenchManager> manager = NewDTDManager<BenchManager>();
-  DTDModule::ActiveDTDManager = manager;
+  Dtd::ActiveDTDManager = manager;
   Ref<DTDAttribute> rule = New<DTDAttribute>();
   rule->Constructor(Tessel("a id ID #REQUIRED ref IDREF #IMPLIED"));
-  const XML_ElementRef doc = Document(state.range(0));
+  const MarkupNodeRef doc = Document(state.range(0));
   for (auto _ : state) {
     manager->Validating(doc);
     int failures = 0;
-    for (const TreeVarRef& node : doc->Child)
-      if (rule->FollowsRule(Cast<XML_Element>(node))) ++failures;
+    for (const NodeRef& node : doc->Child)
+      if (rule->FollowsRule(Cast<MarkupNode>(node))) ++failures;
     benchmark::DoNotOptimize(failures);
   }
-  DTDModule::ActiveDTDManager = nullptr;
+  Dtd::ActiveDTDManager = nullptr;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_IDChecks)->RangeMultiplier(8)->Range(1 << 9, 1 << 18)->Complexity(benchmark::oN);

@@ -21,9 +21,9 @@
 #include "dtd/DTDManager.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ class FileHost : public DTDManager {
     failed = false;
     return freshMap || mapped_.count(entity.Get()) == 0;
   }
-  XMLParseExceptionRef LoadMapperWithEnt(const Ref<DTDEntity>& entity,
+  VerdictRef LoadMapperWithEnt(const Ref<DTDEntity>& entity,
                                          const Ref<XMLEntities>& mapper) override {
     mapped_.insert(entity.Get());
     return entity->AddToXMLDocMapper(mapper, true);
@@ -115,13 +115,13 @@ std::string XHTMLDocument(std::size_t bytes) {
 // ---- Validation of one document ----
 
 struct Ours {
-  XML_ElementRef doc;
+  MarkupNodeRef doc;
   Ref<FileHost> manager;
   bool ready = false;
   explicit Ours(const std::string& source) {
-    XML_Constants::CreateXMLGlobals();
-    XMLParseExceptionRef err;
-    XML_Commands::ParseXMLSource(Tessel(source), doc, err);
+    XML_Constants::CreateTheXmlTables();
+    VerdictRef err;
+    XmlText::ParseXMLSource(Tessel(source), doc, err);
     manager = NewDTDManager<FileHost>();
     manager->folders = {Folder(kStrict), kXHTMLEntities};
     Tessel publicId, systemId;
@@ -163,7 +163,7 @@ void Validate(benchmark::State& state, bool freshMap) {
     return;
   }
   for (auto _ : state) {
-    XMLParseExceptionRef e = ours.manager->ValidateXML(ours.doc);
+    VerdictRef e = ours.manager->ValidateXML(ours.doc);
     if (e) {
       state.SkipWithError(("not valid: " + e->Reason.ToString()).c_str());
       return;
@@ -209,11 +209,11 @@ void BM_ParseDocBook(benchmark::State& state) {
     state.SkipWithError("DocBook 4.5 is not installed");
     return;
   }
-  XML_Constants::CreateXMLGlobals();
+  XML_Constants::CreateTheXmlTables();
   for (auto _ : state) {
     Ref<FileHost> manager = NewDTDManager<FileHost>();
     manager->folders = {Folder(kDocBook)};
-    if (XMLParseExceptionRef e = manager->ParseDTD(Tessel(ReadFile(kDocBook)), false)) {
+    if (VerdictRef e = manager->ParseDTD(Tessel(ReadFile(kDocBook)), false)) {
       state.SkipWithError(("DocBook did not parse: " + e->Reason.ToString()).c_str());
       return;
     }

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "text/FileFastString.h"
 
 namespace {
@@ -42,7 +42,7 @@ const std::string& Line() {
 
 void SaveThroughWriter(benchmark::State& state, const Ref<TextEncoding>& encoding) {
   const std::size_t size = static_cast<std::size_t>(state.range(0));
-  auto target = New<FolderItem>(Folder() + "/doc.xml");
+  auto target = New<FileRef>(Folder() + "/doc.xml");
   Integer buffer = 0;
   for (auto _ : state) {
     auto fs = New<FileFastString>();

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "find/TextSearch.h"
-#include "find/XMLListSort.h"
+#include "find/SiblingSort.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
@@ -66,28 +66,28 @@ void BM_ReplaceAll(benchmark::State& state) {
 BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond);
 
 void BM_SortSiblings(benchmark::State& state) {
-  XML_Constants::CreateXMLGlobals();
+  XML_Constants::CreateTheXmlTables();
   std::string s = "<r>";
   for (int i = 0; i < state.range(0); ++i) {
     const int k = (i * 7919) % state.range(0);
     s += "<e" + std::to_string(k % 1000) + " id=\"" + std::to_string(k) + "\"/>";
   }
   s += "</r>";
-  auto root = New<XML_Element>();
+  auto root = New<MarkupNode>();
   root->Parse(Tessel(s));
-  XML_ElementRef r = Cast<XML_Element>(root->Child[0]);
+  MarkupNodeRef r = Cast<MarkupNode>(root->Child[0]);
   const Integer kind = static_cast<Integer>(state.range(1));
   bool backwards = false;
   for (auto _ : state) {
-    XMLListSort::SortChildren(r, 0, r->UboundChild(), kind, "id", false, backwards, true, false);
+    SiblingSort::SortChildren(r, 0, r->UboundChild(), kind, "id", false, backwards, true, false);
     backwards = !backwards;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
   root->Dispose();
 }
 BENCHMARK(BM_SortSiblings)
-    ->Args({100000, XMLListSort::kElementName})
-    ->Args({100000, XMLListSort::kAttributeValues})
+    ->Args({100000, SiblingSort::kElementName})
+    ->Args({100000, SiblingSort::kAttributeValues})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,9 +16,9 @@
 
 #include "BenchMeasure.h"
 #include "BenchWindowApp.h"
-#include "services/MainPropertyViewer.h"
-#include "platform/runtime/FolderItem.h"
-#include "editor/WinXHTMLEditor.h"
+#include "services/ViewerLink.h"
+#include "platform/runtime/FileRef.h"
+#include "editor/DocumentWindow.h"
 #include "ui/properties/PropertyViewerInstall.h"
 
 namespace {
@@ -36,15 +36,15 @@ std::filesystem::path Page(int megabytes) {
   return path;
 }
 
-Integer RowOf(const Ref<WinXHTMLEditor>& w, const std::string& name) {
-  for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row)
-    if (const TreeVarRef node = w->lbMain->XMLCell(row); node && node->Text.ToString() == name) return row;
+Integer RowOf(const Ref<DocumentWindow>& w, const std::string& name) {
+  for (Integer row = 0; row <= w->treeView->uBoundRows; ++row)
+    if (const NodeRef node = w->treeView->XMLCell(row); node && node->Text.ToString() == name) return row;
   return -1;
 }
 
-void SelectOnly(const Ref<WinXHTMLEditor>& w, Integer row) {
-  for (Integer r = 0; r <= w->lbMain->uBoundRows; ++r) w->lbMain->SetSelected(r, false);
-  w->lbMain->SetSelected(row, true);
+void SelectOnly(const Ref<DocumentWindow>& w, Integer row) {
+  for (Integer r = 0; r <= w->treeView->uBoundRows; ++r) w->treeView->SetSelected(r, false);
+  w->treeView->SetSelected(row, true);
 }
 
 std::map<int, double> copySeconds;
@@ -68,11 +68,11 @@ void BM_Copy(benchmark::State& state) {
 void BM_Select(benchmark::State& state) {
   EnsureApp();
   InstallPropertyViewer();
-  const Ref<Window> viewer = MainPropertyViewer::PropertyViewer();
+  const Ref<Window> viewer = ViewerLink::PropertyViewer();
   viewer->Show();
   const int mb = static_cast<int>(state.range(0));
-  Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(Page(mb).string()));
-  w->lbMain->SetExpanded(RowOf(w, "doc"), true);
+  Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(Page(mb).string()));
+  w->treeView->SetExpanded(RowOf(w, "doc"), true);
   const Integer parent = RowOf(w, "doc");
   const Integer img = RowOf(w, "img");
   double total = 0;

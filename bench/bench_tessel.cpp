@@ -1,6 +1,6 @@
 // Byte-string searches, the replacer and the append buffer, each beside a plain baseline, on
 // inputs of 1 MB and 64 MB. Searches scan the whole input (the hit sits at the very end);
-// bytes/s is the figure to compare. The dictionary lines report the heap a TesselDictionary
+// bytes/s is the figure to compare. The dictionary lines report the heap a ByteKeyTable
 // holds per byte of its keys (heap_per_key_byte).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/bytes/FastString.h"
-#include "platform/bytes/MSR.h"
+#include "platform/bytes/MultiReplace.h"
 #include "platform/bytes/Tessel.h"
-#include "platform/bytes/TesselCharSet.h"
-#include "platform/bytes/TesselDictionary.h"
+#include "platform/bytes/ByteSet.h"
+#include "platform/bytes/ByteKeyTable.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void BM_InStr_StringViewFind(benchmark::State& state) {
 // ---- InCharSet --------------------------------------------------------------------------------
 void BM_InCharSet(benchmark::State& state) {
   Tessel t(Input(state.range(0), "<", "lt"));
-  TesselCharSet set("<&>");
+  ByteSet set("<&>");
   for (auto _ : state) benchmark::DoNotOptimize(t.InCharSet(1, kToEnd, set));
   SetBytes(state);
 }
@@ -76,7 +76,7 @@ void BM_InCharSet_HandLoop(benchmark::State& state) {
 // A set holding a two-byte character (U+00A0): the text is read character by character.
 void BM_InCharSet_MultiByte(benchmark::State& state) {
   Tessel t(Input(state.range(0), "\xC2\xA0", "nbsp"));
-  TesselCharSet set("()\xC2\xA0");
+  ByteSet set("()\xC2\xA0");
   for (auto _ : state) benchmark::DoNotOptimize(t.InCharSet(1, kToEnd, set));
   SetBytes(state);
 }
@@ -107,7 +107,7 @@ void BM_OutWhite_HandLoop(benchmark::State& state) {
   SetBytes(state);
 }
 
-// ---- MSR.ReplaceAll ---------------------------------------------------------------------------
+// ---- MultiReplace.ReplaceAll ---------------------------------------------------------------------------
 // Text with a character to escape about every 64 bytes.
 const std::string& EscapeInput(int64_t size) {
   static std::map<int64_t, std::string> cache;
@@ -118,16 +118,16 @@ const std::string& EscapeInput(int64_t size) {
   }
   return s;
 }
-void BM_MSR_ReplaceAll(benchmark::State& state) {
+void BM_MultiReplace_ReplaceAll(benchmark::State& state) {
   Tessel t(EscapeInput(state.range(0)));
-  Ref<MSR> m = New<MSR>();
+  Ref<MultiReplace> m = New<MultiReplace>();
   m->Add("&", "&amp;");
   m->Add("<", "&lt;");
   m->Add(">", "&gt;");
   for (auto _ : state) benchmark::DoNotOptimize(m->ReplaceAll(t));
   SetBytes(state);
 }
-void BM_MSR_ReplaceAll_HandLoop(benchmark::State& state) {
+void BM_MultiReplace_ReplaceAll_HandLoop(benchmark::State& state) {
   const std::string& s = EscapeInput(state.range(0));
   for (auto _ : state) {
     std::string out;
@@ -147,8 +147,8 @@ void BM_MSR_ReplaceAll_HandLoop(benchmark::State& state) {
   SetBytes(state);
 }
 // Decoding character references and named entities in one pass.
-void BM_MSR_ReplaceAll_Entities(benchmark::State& state) {
-  Ref<MSR> m = New<MSR>();
+void BM_MultiReplace_ReplaceAll_Entities(benchmark::State& state) {
+  Ref<MultiReplace> m = New<MultiReplace>();
   m->Add("&lt;", "<");
   m->Add("&gt;", ">");
   m->Add("&amp;", "&");
@@ -164,7 +164,7 @@ void BM_MSR_ReplaceAll_Entities(benchmark::State& state) {
   SetBytes(state);
 }
 
-// ---- TesselDictionary memory -----------------------------------------------------------------
+// ---- ByteKeyTable memory -----------------------------------------------------------------
 // Heap bytes a dictionary holds per byte of its keys, counted by the allocator: one long key
 // given as a String (so the dictionary keeps its own copy of the bytes), and a table of many
 // short keys such as an entity map has.
@@ -173,12 +173,12 @@ std::size_t HeapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-void ReportHeldPerKeyByte(benchmark::State& state, const std::function<Ref<TesselDictionary>()>& build,
+void ReportHeldPerKeyByte(benchmark::State& state, const std::function<Ref<ByteKeyTable>()>& build,
                           std::size_t keyBytes) {
   std::size_t held = 0;
   for (auto _ : state) {
     const std::size_t before = HeapInUse();
-    Ref<TesselDictionary> d = build();
+    Ref<ByteKeyTable> d = build();
     held = HeapInUse() - before;
     benchmark::DoNotOptimize(d.Get());
   }
@@ -190,7 +190,7 @@ void BM_Dictionary_LongKeyMemory(benchmark::State& state) {
   ReportHeldPerKeyByte(
       state,
       [&] {
-        Ref<TesselDictionary> d = New<TesselDictionary>();
+        Ref<ByteKeyTable> d = New<ByteKeyTable>();
         d->SetValue(key, Tessel("x"));
         return d;
       },
@@ -208,7 +208,7 @@ void BM_Dictionary_ShortKeysMemory(benchmark::State& state) {
   ReportHeldPerKeyByte(
       state,
       [&] {
-        Ref<TesselDictionary> d = New<TesselDictionary>();
+        Ref<ByteKeyTable> d = New<ByteKeyTable>();
         for (const std::string& k : keys) d->SetValue(k, Tessel("x"));
         d->Compress();
         return d;
@@ -263,9 +263,9 @@ BENCHMARK(BM_InCharSet_HandLoop) SIZES;
 BENCHMARK(BM_InCharSet_MultiByte) SIZES;
 BENCHMARK(BM_OutWhite) SIZES;
 BENCHMARK(BM_OutWhite_HandLoop) SIZES;
-BENCHMARK(BM_MSR_ReplaceAll) SIZES;
-BENCHMARK(BM_MSR_ReplaceAll_HandLoop) SIZES;
-BENCHMARK(BM_MSR_ReplaceAll_Entities) SIZES;
+BENCHMARK(BM_MultiReplace_ReplaceAll) SIZES;
+BENCHMARK(BM_MultiReplace_ReplaceAll_HandLoop) SIZES;
+BENCHMARK(BM_MultiReplace_ReplaceAll_Entities) SIZES;
 BENCHMARK(BM_Dictionary_LongKeyMemory)->Arg(3 << 20)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dictionary_ShortKeysMemory)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FastString_Append) SIZES;

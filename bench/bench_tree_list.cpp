@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "services/AppEditorModuleSettings.h"
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
-#include "widgets/iTunesTreeList.h"
+#include "widgets/TreeListView.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void EnsureApp() {
     static char* argv[] = {name, nullptr};
     auto* a = new Application(argc, argv);
     a->AddRef();
-    MainCore::DefaultColors();
+    EditorAppCore::DefaultColors();
     AppEditorModule::MainTextFont = "DejaVu Sans";
     AppEditorModule::MainTextSize = 11;
     return a;
@@ -86,7 +86,7 @@ struct BenchNode : RefObject {
 };
 
 // The list's owner: lists a node's children when it is expanded.
-class BenchList : public iTunesTreeList {
+class BenchList : public TreeListView {
  public:
   const Model* model = nullptr;
   std::vector<Ref<BenchNode>>* objects = nullptr;
@@ -123,11 +123,11 @@ class BenchList : public iTunesTreeList {
 class BenchWindow : public Window {
  public:
   BenchWindow() : Window(kFrameDocument, 460, 600) {
-    sb = Add(New<iTunesScrollBar>(), "sb", 444, 0, 16, 600);
+    sb = Add(New<TreeListScrollBar>(), "sb", 444, 0, 16, 600);
     lb = Add(New<BenchList>(), "lb", 0, 0, 444, 600);
     lb->onMyScrollBar = [this] { return sb; };
   }
-  Ref<iTunesScrollBar> sb;
+  Ref<TreeListScrollBar> sb;
   Ref<BenchList> lb;
 };
 

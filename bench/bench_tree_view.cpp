@@ -16,11 +16,11 @@
 #include <string>
 
 #include "services/AppEditorModuleSettings.h"
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
-#include "widgets/XMLListManipulator.h"
-#include "xml/XML_Commands.h"
+#include "widgets/DocumentTreeView.h"
+#include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
 
 namespace {
@@ -33,11 +33,11 @@ void EnsureApp() {
     static char* argv[] = {name, nullptr};
     auto* a = new Application(argc, argv);
     a->AddRef();
-    MainCore::DefaultColors();
+    EditorAppCore::DefaultColors();
     AppEditorModule::MainTextFont = "DejaVu Sans";
     AppEditorModule::MainTextSize = 11;
     AppEditorModule::TreeViewText = true;
-    XML_Constants::CreateXMLGlobals();
+    XML_Constants::CreateTheXmlTables();
     return a;
   }();
   (void)app;
@@ -65,9 +65,9 @@ const Tessel& Document() {
   return doc;
 }
 
-XML_ElementRef Parse() {
-  auto root = New<XML_Element>();
-  XMLParseExceptionRef err;
+MarkupNodeRef Parse() {
+  auto root = New<MarkupNode>();
+  VerdictRef err;
   root->Parse(Document(), false, err);
   return root;
 }
@@ -83,7 +83,7 @@ double ParseSeconds() {
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
-      XML_ElementRef root = Parse();
+      MarkupNodeRef root = Parse();
       const auto t1 = std::chrono::steady_clock::now();
       root->Dispose();
       best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
@@ -96,12 +96,12 @@ double ParseSeconds() {
 class BenchWindow : public Window {
  public:
   BenchWindow() : Window(kFrameDocument, 460, 600) {
-    sb = Add(New<iTunesScrollBar>(), "sb", 444, 0, 16, 600);
-    lb = Add(New<XMLListManipulator>(), "lb", 0, 0, 444, 600);
+    sb = Add(New<TreeListScrollBar>(), "sb", 444, 0, 16, 600);
+    lb = Add(New<DocumentTreeView>(), "lb", 0, 0, 444, 600);
     lb->onMyScrollBar = [this] { return sb; };
   }
-  Ref<iTunesScrollBar> sb;
-  Ref<XMLListManipulator> lb;
+  Ref<TreeListScrollBar> sb;
+  Ref<DocumentTreeView> lb;
 };
 
 Ref<BenchWindow> MakeWindow() {
@@ -130,7 +130,7 @@ void BM_Parse(benchmark::State& state) {
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
-    XML_ElementRef root;
+    MarkupNodeRef root;
     const double s = Timed([&] { root = Parse(); });
     total += s;
     ++runs;
@@ -177,7 +177,7 @@ BENCHMARK(BM_ExpandAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_ScrollAndDraw(benchmark::State& state) {
   Ref<BenchWindow> w = MakeWindow();
-  XMLListManipulator& lb = *w->lb;
+  DocumentTreeView& lb = *w->lb;
   lb.UseRoot(Parse());
   lb.ExpandSelRowFully();
   lb.SetScrollPos(lb.uBoundRows / 2);
@@ -200,25 +200,25 @@ BENCHMARK(BM_ScrollAndDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 void BM_DeleteReinsert1000(benchmark::State& state) {
   Ref<BenchWindow> w = MakeWindow();
-  XMLListManipulator& lb = *w->lb;
+  DocumentTreeView& lb = *w->lb;
   lb.UseRoot(Parse());
   lb.ExpandSelRowFully();
   // The body's row and its 1,000 sections from the 5,000th on.
   Integer body = -1;
   for (Integer r = 0; r <= lb.uBoundRows && body < 0; ++r)
     if (lb.Cell[r] == "body") body = r;
-  const XML_ElementRef bodyNode = Cast<XML_Element>(lb.XMLCell(body));
+  const MarkupNodeRef bodyNode = Cast<MarkupNode>(lb.XMLCell(body));
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
     const Integer first = bodyNode->FindChildPos(bodyNode->XMLChild(5000));
-    auto copies = New<XML_Element>();
+    auto copies = New<MarkupNode>();
     lb.UnSelect();
     {
       TreeListLock lock(lb);
       for (Integer k = 0; k < 1000; ++k) {
-        const TreeVarRef node = bodyNode->Child[first + k];
-        copies->AppendAsMyChild(XML_Commands::CopyXML(node));
+        const NodeRef node = bodyNode->Child[first + k];
+        copies->AppendAsMyChild(XmlText::CopyXML(node));
         lb.SetSelected(lb.GetRowOfXML(node), true);
       }
       lock.UnlockAndCallChange();

@@ -24,14 +24,14 @@
 
 #include "platform/gui/Thread.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncodingStuff.h"
+#include "text/EncodingCatalog.h"
 #include "validation/AppEditorValidation.h"
-#include "validation/MainDTD.h"
+#include "validation/DtdResolver.h"
 #include "validation/ValidationEvents.h"
 #include "validation/ValidatorThread.h"
 #include "validation/WinBatchValidate.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 extern char** environ;
 
@@ -104,10 +104,10 @@ void SetUpValidation() {
   static bool done = false;
   if (done) return;
   done = true;
-  XML_Constants::CreateXMLGlobals();
-  if (BetterEncodingStuff::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
-  MainDTD::DTDFolder = New<FolderItem>(TheCorpus().folder);
-  MainDTD::BuildDTDMatching(nullptr);
+  XML_Constants::CreateTheXmlTables();
+  if (EncodingCatalog::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
+  DtdResolver::DTDFolder = New<FileRef>(TheCorpus().folder);
+  DtdResolver::BuildDTDMatching(nullptr);
   const std::string mod = kModDir;
   const std::pair<const char*, std::string> rows[] = {
       {"-//W3C//DTD XHTML 1.0 Strict//EN", std::string(kXHTMLDir) + "/xhtml1-strict.dtd"},
@@ -115,14 +115,14 @@ void SetUpValidation() {
       {"-//W3C//ENTITIES Symbols for XHTML//EN", mod + "/xhtml-symbol.ent"},
       {"-//W3C//ENTITIES Special for XHTML//EN", mod + "/xhtml-special.ent"}};
   for (const auto& [id, path] : rows) {
-    MainDTD::DTDMatchIdentifier.Append(id);
-    MainDTD::DTDMatchFileName.Append(path);
+    DtdResolver::DTDMatchIdentifier.Append(id);
+    DtdResolver::DTDMatchFileName.Append(path);
   }
   // DocBook: the public identifiers of its catalog and of the character entity sets, as a
   // user would enter them in the match window.
   auto add = [](const std::string& id, const std::string& file) {
-    MainDTD::DTDMatchIdentifier.Append(id);
-    MainDTD::DTDMatchFileName.Append(std::string(kDocBookDir) + "/" + file);
+    DtdResolver::DTDMatchIdentifier.Append(id);
+    DtdResolver::DTDMatchFileName.Append(std::string(kDocBookDir) + "/" + file);
   };
   const auto fileText = [](const std::string& path) {
     std::ifstream in(path);
@@ -161,7 +161,7 @@ void BatchFolder(benchmark::State& state, const Corpus& corpus) {
   EnsureApplication();
   const int files = static_cast<int>(corpus.files.size());
   Ref<ValidatorThread> v = New<ValidatorThread>(nullptr);
-  v->XMLFolder = New<FolderItem>(corpus.folder);
+  v->XMLFolder = New<FileRef>(corpus.folder);
   v->DontAskForResources = true;
   for (auto _ : state)
     if (!RunBatch(*v, files)) state.SkipWithError(std::string(v->result->View()).substr(0, 2000).c_str());

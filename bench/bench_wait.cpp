@@ -50,16 +50,16 @@
 #include "BenchMeasure.h"
 #include "BenchWindowApp.h"
 #include "services/AppEditorModuleSettings.h"
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Thread.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/SmallBlocks.h"
-#include "text/BetterEncodingStuff.h"
-#include "text/FolderStuff.h"
-#include "editor/WinXHTMLEditor.h"
+#include "text/EncodingCatalog.h"
+#include "text/Files.h"
+#include "editor/DocumentWindow.h"
 #include "validation/ValidationEvents.h"
 #include "validation/ValidatorThread.h"
 #include "validation/WinBatchValidate.h"
@@ -98,26 +98,26 @@ std::string ReadAll(const std::filesystem::path& path) {
 using namespace benchmeasure;
 
 // Lets the window handle what is queued and paint, as the event loop would after an input.
-void Settle(const Ref<WinXHTMLEditor>& w) {
+void Settle(const Ref<DocumentWindow>& w) {
   QApplication::processEvents();
   w->Widget()->repaint();
 }
 
-Ref<WinXHTMLEditor> OpenPage(const std::filesystem::path& path) {
-  Ref<WinXHTMLEditor> w = WinXHTMLEditor::OpenDocument(New<FolderItem>(path.string()));
+Ref<DocumentWindow> OpenPage(const std::filesystem::path& path) {
+  Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(path.string()));
   Settle(w);
   return w;
 }
 
-void Close(const Ref<WinXHTMLEditor>& w) {
+void Close(const Ref<DocumentWindow>& w) {
   w->AlteredFromFile = false;
   w->Close();
   QApplication::processEvents();
 }
 
 // One typed character sent to the source field as the keyboard would.
-void TypeKey(const Ref<WinXHTMLEditor>& w, char c) {
-  QWidget* target = w->efMain->Widget();
+void TypeKey(const Ref<DocumentWindow>& w, char c) {
+  QWidget* target = w->sourceField->Widget();
   const QString text(QChar::fromLatin1(c));
   const int key = Qt::Key_A + (c - 'a');
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -137,12 +137,12 @@ void BM_Open(benchmark::State& state) {
   const std::filesystem::path& path = Page(static_cast<int>(state.range(0)));
   TrimHeap();
   const long before = ReadStatus("VmRSS:");
-  Ref<WinXHTMLEditor> measured = OpenPage(path);
+  Ref<DocumentWindow> measured = OpenPage(path);
   state.counters["rss_mb"] = static_cast<double>(ReadStatus("VmRSS:") - before) / 1e6;
   Close(measured);
   measured = nullptr;
   for (auto _ : state) {
-    Ref<WinXHTMLEditor> w;
+    Ref<DocumentWindow> w;
     state.SetIterationTime(Timed([&] { w = OpenPage(path); }));
     Close(w);
   }
@@ -150,7 +150,7 @@ void BM_Open(benchmark::State& state) {
 
 void BM_ToSource(benchmark::State& state) {
   EnsureApp();
-  Ref<WinXHTMLEditor> w = OpenPage(Page(static_cast<int>(state.range(0))));
+  Ref<DocumentWindow> w = OpenPage(Page(static_cast<int>(state.range(0))));
   double peak = 0, held = 0;
   for (auto _ : state) {
     TrimHeap();
@@ -174,18 +174,18 @@ void BM_ToSource(benchmark::State& state) {
 void BM_ToTree(benchmark::State& state) {
   EnsureApp();
   const std::filesystem::path& path = Page(static_cast<int>(state.range(0)));
-  Ref<WinXHTMLEditor> w = OpenPage(path);
+  Ref<DocumentWindow> w = OpenPage(path);
   const std::string text = ReadAll(path);
   double parse = 0, total = 0;
   int runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     w->FlipMode();
-    w->efMain->SetSelStart(w->efMain->Length());
-    w->efMain->SetSelText(" ");
+    w->sourceField->SetSelStart(w->sourceField->Length());
+    w->sourceField->SetSelText(" ");
     Settle(w);
-    XML_ElementRef parsed = New<XML_Element>();
-    XMLParseExceptionRef perr;
+    MarkupNodeRef parsed = New<MarkupNode>();
+    VerdictRef perr;
     parse += Timed([&] { parsed->Parse(Tessel(text), true, perr); });
     parsed->Dispose();
     state.ResumeTiming();
@@ -203,19 +203,19 @@ void BM_ToTree(benchmark::State& state) {
 
 // Page N opened and shown as source text, with the insertion point in the middle of the text,
 // as a person editing would have it.
-Ref<WinXHTMLEditor> OpenAsSource(int megabytes, bool validate) {
+Ref<DocumentWindow> OpenAsSource(int megabytes, bool validate) {
   EnsureApp();
-  Ref<WinXHTMLEditor> w = OpenPage(Page(megabytes));
+  Ref<DocumentWindow> w = OpenPage(Page(megabytes));
   w->SetValidateChange(validate);
   w->FlipMode();
   Settle(w);
-  w->efMain->SetSelStart(w->efMain->Length() / 2);
+  w->sourceField->SetSelStart(w->sourceField->Length() / 2);
   Settle(w);
   return w;
 }
 
 void TypeKeys(benchmark::State& state, bool validate) {
-  Ref<WinXHTMLEditor> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
+  Ref<DocumentWindow> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
   std::vector<double> times;
   for (auto _ : state) {
     const int keys = Keys();
@@ -285,12 +285,12 @@ double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_el
 
 void BM_Pauses(benchmark::State& state) {
   const bool validate = state.range(1) != 0;
-  Ref<WinXHTMLEditor> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
+  Ref<DocumentWindow> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
   TrimHeap();
   const double rssOpen = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
   const int pausesMs[] = {600, 900, 1200, 1500};
   std::vector<double> idle, keys, inRun, stretches;
-  QWidget* target = w->efMain->Widget();
+  QWidget* target = w->sourceField->Widget();
   for (auto _ : state) {
     for (int burst = 0; burst < 12; ++burst) {
       for (int k = 0; k < 4; ++k) {
@@ -306,7 +306,7 @@ void BM_Pauses(benchmark::State& state) {
         QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
       }
       const auto start = std::chrono::steady_clock::now();
-      if (w->efMain->SnapshotPending()) w->efMain->AddToCache();
+      if (w->sourceField->SnapshotPending()) w->sourceField->AddToCache();
       if (runs) {
         StretchHost host;
         w->tmSourceValidate->onAction();
@@ -372,9 +372,9 @@ void RunBatch(ValidatorThread& v, const std::function<void()>& start) {
 
 void BM_Batch(benchmark::State& state) {
   EnsureApp();
-  const Ref<FolderItem> folder = New<FolderItem>(SmallDocuments(static_cast<int>(state.range(0))).string());
+  const Ref<FileRef> folder = New<FileRef>(SmallDocuments(static_cast<int>(state.range(0))).string());
   const bool report = state.range(1) != 0;
-  const Ref<FolderItem> reportFile = New<FolderItem>((Folder() / "batch-report.txt").string());
+  const Ref<FileRef> reportFile = New<FileRef>((Folder() / "batch-report.txt").string());
   Ref<ValidatorThread> bare = New<ValidatorThread>(nullptr);
   bare->XMLFolder = folder;
   bare->DontAskForResources = true;
@@ -384,19 +384,19 @@ void BM_Batch(benchmark::State& state) {
   w->UseXMLFolder(folder);
   w->Val->DontAskForResources = true;
   if (report) w->UseOutPutFile(reportFile);
-  std::vector<Ref<FolderItem>> files;
+  std::vector<Ref<FileRef>> files;
   for (const auto& entry :
        std::filesystem::directory_iterator(SmallDocuments(static_cast<int>(state.range(0)))))
-    if (entry.path().extension() == ".xml") files.push_back(New<FolderItem>(entry.path().string()));
+    if (entry.path().extension() == ".xml") files.push_back(New<FileRef>(entry.path().string()));
   double window = 0, alone = 0, line = 0;
   for (auto _ : state) {
     window = Timed([&] { RunBatch(*w->Val, [&] { w->pbValidate->Push(); }); });
     alone = Timed([&] { RunBatch(*bare, [&] { bare->CallRun(); }); });
     line = Timed([&] {
-      for (const Ref<FolderItem>& file : files) {
-        Ref<BetterEncoding> encoding;
-        XMLParseExceptionRef error;
-        const Tessel text = FolderStuff::ReadDocumentText(file, encoding, error);
+      for (const Ref<FileRef>& file : files) {
+        Ref<Encoding> encoding;
+        VerdictRef error;
+        const Tessel text = Files::ReadDocumentText(file, encoding, error);
         if (!error) ValidationEvents::SourceVerdict(text, file, encoding, true);
       }
     });
@@ -414,9 +414,9 @@ void BM_LongLine(benchmark::State& state) {
   const std::filesystem::path& path = LongLinePage(static_cast<int>(state.range(0)));
   double key = 0;
   for (auto _ : state) {
-    Ref<WinXHTMLEditor> w;
+    Ref<DocumentWindow> w;
     state.SetIterationTime(Timed([&] { w = OpenPage(path); }));
-    w->efMain->SetSelStart(w->efMain->Length() / 2);
+    w->sourceField->SetSelStart(w->sourceField->Length() / 2);
     Settle(w);
     key = Timed([&] { TypeKey(w, 'x'); });
     Close(w);

@@ -21,9 +21,9 @@
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
 #include "xml/XMLSourceDocument.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
@@ -85,9 +85,9 @@ std::string SizeName(std::size_t size) { return std::to_string(size / kMB) + "MB
 
 // checked: the parse made for a verdict, which also checks the constraints of XML 1.0 that
 // the editor's parse lets pass.
-XML_ElementRef ParseArbolet(const Tessel& source, bool checked = false) {
-  XML_ElementRef doc = checked ? XML_ElementRef(New<XMLSourceDocument>()) : New<XML_Element>();
-  XMLParseExceptionRef err;
+MarkupNodeRef ParseArbolet(const Tessel& source, bool checked = false) {
+  MarkupNodeRef doc = checked ? MarkupNodeRef(New<XMLSourceDocument>()) : New<MarkupNode>();
+  VerdictRef err;
   doc->Parse(source, true, err);
   if (err) {
     std::fprintf(stderr, "parse failed: %s\n", err->Reason.ToString().c_str());
@@ -99,7 +99,7 @@ XML_ElementRef ParseArbolet(const Tessel& source, bool checked = false) {
 void ParseBench(benchmark::State& state, Shape shape, std::size_t size, bool checked) {
   const Tessel source(Document(shape, size));
   for (auto _ : state) {
-    XML_ElementRef doc = ParseArbolet(source, checked);
+    MarkupNodeRef doc = ParseArbolet(source, checked);
     if (!doc) {
       state.SkipWithError("parse failed");
       break;
@@ -124,7 +124,7 @@ void DisposeArboletBench(benchmark::State& state, Shape shape, std::size_t size)
   const Tessel source(Document(shape, size));
   for (auto _ : state) {
     state.PauseTiming();
-    XML_ElementRef doc = ParseArbolet(source);
+    MarkupNodeRef doc = ParseArbolet(source);
     state.ResumeTiming();
     doc->Dispose();
     doc = nullptr;
@@ -192,7 +192,7 @@ void ParsePugixmlBench(benchmark::State& state, Shape shape, std::size_t size) {
 // Throughput is counted in bytes of the source document.
 void RenderArboletBench(benchmark::State& state, Shape shape, std::size_t size, bool indented) {
   const Tessel source(Document(shape, size));
-  XML_ElementRef doc = ParseArbolet(source);
+  MarkupNodeRef doc = ParseArbolet(source);
   const Tessel lf("\n");
   for (auto _ : state) {
     FastString out;
@@ -216,10 +216,10 @@ void RenderDeepCopyBench(benchmark::State& state) {
   for (std::size_t i = 0; i < depth; ++i) text += "<a>";
   for (std::size_t i = 0; i < depth; ++i) text += "</a>";
   const Tessel source(text);
-  XML_ElementRef doc = ParseArbolet(source);
-  const std::uint32_t number = XML_Element::NewSourceNumber();
+  MarkupNodeRef doc = ParseArbolet(source);
+  const std::uint32_t number = MarkupNode::NewSourceNumber();
   doc->BindSource(number);
-  doc->AppendAsMyChild(XML_Commands::CopyXML(doc->Child[0]));
+  doc->AppendAsMyChild(XmlText::CopyXML(doc->Child[0]));
   const Tessel lf("\n");
   Integer written = 0;
   for (auto _ : state) {
@@ -294,7 +294,7 @@ void ManyAttributesBench(benchmark::State& state) {
   s += "/>\n";
   const Tessel source(s);
   for (auto _ : state) {
-    XML_ElementRef doc = ParseArbolet(source);
+    MarkupNodeRef doc = ParseArbolet(source);
     if (!doc) {
       state.SkipWithError("parse failed");
       break;
@@ -320,11 +320,11 @@ struct Memory {
   Integer elements = 0;
 };
 
-void CountNodes(const XML_ElementRef& doc, Memory& m) {
-  const TreeVarRef all = doc->ListAllProgenyFlat();
+void CountNodes(const MarkupNodeRef& doc, Memory& m) {
+  const NodeRef all = doc->ListAllProgenyFlat();
   m.nodes = all->UboundChild();
   for (Integer i = 1; i <= m.nodes; ++i) {
-    auto* e = dynamic_cast<XML_Element*>(all->Child[i].Get());
+    auto* e = dynamic_cast<MarkupNode*>(all->Child[i].Get());
     if (e && e->IsNormal()) ++m.elements;
   }
   all->UnReference();
@@ -336,7 +336,7 @@ Memory MeasureMemory(Shape shape, std::size_t size) {
   // Chunks kept from earlier runs would serve the tree without showing as new heap use.
   SmallBlocks::ReleaseEmptyChunks();
   std::size_t before = HeapInUse();
-  XML_ElementRef doc = ParseArbolet(source);
+  MarkupNodeRef doc = ParseArbolet(source);
   m.arbolet = static_cast<double>(HeapInUse() - before);
   CountNodes(doc, m);
   doc->Dispose();
@@ -418,7 +418,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  XML_Constants::CreateXMLGlobals();
+  XML_Constants::CreateTheXmlTables();
   xmlInitParser();
   std::vector<std::pair<Shape, std::size_t>> documents;
   for (std::size_t size : {1 * kMB, 50 * kMB})

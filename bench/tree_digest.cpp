@@ -15,11 +15,11 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/bytes/FastString.h"
-#include "xml/XMLIntegerArray.h"
-#include "xml/XMLParseException.h"
-#include "xml/XMLText.h"
+#include "xml/OffsetTable.h"
+#include "xml/Verdict.h"
+#include "xml/TextNode.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
@@ -112,15 +112,15 @@ std::string Document(Rng& rng) {
   return s;
 }
 
-void Dump(const TreeVarRef& node, int depth, std::string& out) {
+void Dump(const NodeRef& node, int depth, std::string& out) {
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
-  if (auto el = TryCast<XML_Element>(node)) {
+  if (auto el = TryCast<MarkupNode>(node)) {
     out += "E[" + (el->Text.IsNil() ? std::string("nil") : el->Text.ToString()) + "]";
     out += el->IsEmpty ? " empty" : "";
     for (Integer i = 0; i < el->AttribCount(); ++i)
       out += " " + el->AttribNames[i].ToString() + "=" +
              (el->AttribVals[i].IsNil() ? std::string("nil") : "{" + el->AttribVals[i].ToString() + "}");
-  } else if (auto text = TryCast<XMLText>(node)) {
+  } else if (auto text = TryCast<TextNode>(node)) {
     out += "T{" + (text->Text.IsNil() ? std::string("nil") : text->Text.ToString()) + "}";
   } else {
     out += "N";
@@ -132,13 +132,13 @@ void Dump(const TreeVarRef& node, int depth, std::string& out) {
 std::string Show(const Tessel& t) { return t.IsNil() ? std::string("(nil)") : t.ToString(); }
 
 // A run of random edits through the node interface.
-void Edit(Rng& rng, const XML_ElementRef& root, std::string& out) {
+void Edit(Rng& rng, const MarkupNodeRef& root, std::string& out) {
   for (int step = 0; step < 12; ++step) {
-    const TreeVarRef all = root->ListAllProgenyFlat();
+    const NodeRef all = root->ListAllProgenyFlat();
     const Integer count = all->UboundChild() + 1;
     if (count == 0) return;
-    TreeVarRef node = all->Child[Pick(rng, count)];
-    auto el = TryCast<XML_Element>(node);
+    NodeRef node = all->Child[Pick(rng, count)];
+    auto el = TryCast<MarkupNode>(node);
     const int op = Pick(rng, 10);
     out += "edit " + std::to_string(op) + "\n";
     if (!el) {
@@ -159,7 +159,7 @@ void Edit(Rng& rng, const XML_ElementRef& root, std::string& out) {
       case 3:
         if (n > 0) {
           const Integer first = Pick(rng, n);
-          el->WrapChildrenWith(first, first + Pick(rng, n - first), New<XML_Element>());
+          el->WrapChildrenWith(first, first + Pick(rng, n - first), New<MarkupNode>());
         }
         break;
       case 4:
@@ -178,7 +178,7 @@ void Edit(Rng& rng, const XML_ElementRef& root, std::string& out) {
         if (el->Parent) el->ReplaceWithMyChildren();
         break;
       default: {
-        XML_ElementRef copy = New<XML_Element>();
+        MarkupNodeRef copy = New<MarkupNode>();
         copy->CopyProgeny(el);
         el->AppendAsMyChild(copy);
         break;
@@ -192,9 +192,9 @@ std::string Record(std::uint32_t seed, int index) {
   const std::string doc = Document(rng);
   std::string out = "document:\n" + doc + "\n";
   for (const Boolean keep : {true, false}) {
-    XML_ElementRef root = New<XML_Element>();
-    XMLIntegerArrayRef positions = New<XMLIntegerArray>();
-    XMLParseExceptionRef err;
+    MarkupNodeRef root = New<MarkupNode>();
+    OffsetTableRef positions = New<OffsetTable>();
+    VerdictRef err;
     root->Parse(Tessel(doc), keep, positions, err, nullptr);
     out += keep ? "keep:\n" : "loose:\n";
     if (err) {
@@ -224,7 +224,7 @@ std::uint64_t Digest(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  XML_Constants::CreateXMLGlobals();
+  XML_Constants::CreateTheXmlTables();
   if (argc >= 3 && std::strcmp(argv[1], "-v") == 0) {
     const std::uint32_t seed = argc >= 4 ? static_cast<std::uint32_t>(std::atoi(argv[3])) : 1;
     std::fputs(Record(seed, std::atoi(argv[2])).c_str(), stdout);

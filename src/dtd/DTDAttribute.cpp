@@ -3,10 +3,10 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "dtd/DTDModuleEngine.h"
+#include "dtd/DtdEngine.h"
 #include "dtd/DTDNodeTests.h"
-#include "xml/StringStuffCompatability.h"
-#include "xml/XML_Element.h"
+#include "xml/ByteRoutines.h"
+#include "xml/MarkupNode.h"
 
 void DTDAttribute::Initialise() { AttribItems.Clear(); }
 
@@ -15,12 +15,12 @@ void DTDAttribute::DTDAfterNameParse(const Tessel& data, Integer afterName) {
   // previous one stopped; an unusable definition ends the reading.
   Integer p = afterName + 1;
   Tessel rest = data;
-  while (p >= 2 && p < StringStuffCompatability::LenB(rest) && rest.OutWhite(p, kToEnd) > 0) {
+  while (p >= 2 && p < ByteRoutines::LenB(rest) && rest.OutWhite(p, kToEnd) > 0) {
     rest = rest.Mid(p);
-    DTDAttribDataRef definition = New<DTDAttribData>();
+    AttributeDeclRef definition = New<AttributeDecl>();
     p = definition->Parse(rest);
     // Of two definitions of a name in one declaration the first binds.
-    for (const DTDAttribDataRef& earlier : AttribItems)
+    for (const AttributeDeclRef& earlier : AttribItems)
       if (earlier && !earlier->AttribName.IsNil() && !definition->AttribName.IsNil() &&
           earlier->AttribName.View() == definition->AttribName.View())
         definition->Ignored = true;
@@ -31,17 +31,17 @@ void DTDAttribute::DTDAfterNameParse(const Tessel& data, Integer afterName) {
 
 DTDAttribute::QuickTable& DTDAttribute::RebuildQuick() {
   QuickTable& q = pQuick;
-  q.epoch = DTDModule::CheckEpoch;
+  q.epoch = Dtd::CheckEpoch;
   q.usable = true;
   q.first.Clear();
   q.next.assign(static_cast<std::size_t>(AttribItems.Count()), -1);
   q.needed.clear();
-  for (const DTDAttribDataRef& definition : AttribItems)
-    if (!definition || !DTDNodeTests::IsExactly<DTDAttribData>(*definition) || definition->AttribName.IsNil())
+  for (const AttributeDeclRef& definition : AttribItems)
+    if (!definition || !DTDNodeTests::IsExactly<AttributeDecl>(*definition) || definition->AttribName.IsNil())
       q.usable = false;
   if (!q.usable) return q;
   for (Integer d = AttribItems.Ubound(); d >= 0; --d) {
-    const DTDAttribData& definition = *AttribItems[d];
+    const AttributeDecl& definition = *AttribItems[d];
     Integer& head = q.first.At(definition.AttribName.View(), -1);
     q.next[static_cast<std::size_t>(d)] = head;
     head = d;
@@ -52,9 +52,9 @@ DTDAttribute::QuickTable& DTDAttribute::RebuildQuick() {
   return q;
 }
 
-bool DTDAttribute::QuickPasses(const Ref<XML_Element>& el) {
+bool DTDAttribute::QuickPasses(const Ref<MarkupNode>& el) {
   QuickTable& q = Quick();
-  if (!q.usable || !DTDNodeTests::IsExactly<XML_Element>(*el)) return false;
+  if (!q.usable || !DTDNodeTests::IsExactly<MarkupNode>(*el)) return false;
   const Array<Tessel>& names = el->AttribNames;
   const Integer count = names.Count();
   if (el->AttribVals.Count() < count) return false;
@@ -94,21 +94,21 @@ bool DTDAttribute::QuickPasses(const Ref<XML_Element>& el) {
 }
 
 Boolean DTDAttribute::Binds(Integer index) const {
-  const DTDAttribDataRef& definition = AttribItems[index];
+  const AttributeDeclRef& definition = AttribItems[index];
   return definition && !definition->Ignored;
 }
 
-XMLParseExceptionRef DTDAttribute::FollowsRule(const Ref<XML_Element>& el) {
-  if (DTDModule::QuickTablesUsable() && QuickPasses(el)) return nullptr;
+VerdictRef DTDAttribute::FollowsRule(const Ref<MarkupNode>& el) {
+  if (Dtd::QuickTablesUsable() && QuickPasses(el)) return nullptr;
   for (Integer i = 0; i < AttribItems.Count(); ++i) {
     if (!Binds(i)) continue;
-    const DTDAttribDataRef& definition = AttribItems[i];
-    XMLParseExceptionRef e = definition->FollowsRule(el);
+    const AttributeDeclRef& definition = AttribItems[i];
+    VerdictRef e = definition->FollowsRule(el);
     if (!e) continue;
     if (e->ErrCode == 2) return e;  // already a complete sentence
     if (IsEmpty(e->Reason))
       e->Reason = Tessel(" conflicted the DTD for a reason relating to it's attributes");
-    e->Prepend(DTDModule::NameElement(el));
+    e->Prepend(Dtd::NameElement(el));
     return e;
   }
   return nullptr;
@@ -121,7 +121,7 @@ void DTDAttribute::FSRender(FastString& fs) {
     fs.AppendByte(' ');
     AttribItems[0]->FSRender(fs);
   } else if (AttribItems.Count() > 1) {
-    for (const DTDAttribDataRef& definition : AttribItems) {
+    for (const AttributeDeclRef& definition : AttribItems) {
       fs.AppendData("\r    ");
       definition->FSRender(fs);
     }

@@ -5,18 +5,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "dtd/DTDAttribData.h"
-#include "dtd/DTDModuleEngine.h"
+#include "dtd/AttributeDecl.h"
+#include "dtd/DtdEngine.h"
 #include "dtd/DTDNameTable.h"
 #include "xml/DTDRule.h"
 
 class DTDAttribute : public DTDRule {
  public:
-  Array<DTDAttribDataRef> AttribItems;
+  Array<AttributeDeclRef> AttribItems;
 
   // nil when el satisfies every definition; else the first error, behind the element's
   // description unless it is already a full sentence.
-  XMLParseExceptionRef FollowsRule(const Ref<XML_Element>& el) override;
+  VerdictRef FollowsRule(const Ref<MarkupNode>& el) override;
   void FSRender(FastString& fs) override;
   // Appends the attribute names, the last definition's first.
   virtual void AddToAllowedNames(Array<Tessel>& names);
@@ -30,7 +30,7 @@ class DTDAttribute : public DTDRule {
 
  private:
   // The quick pass's view of the definitions, derived once per validation
-  // (DTDModule::CheckEpoch): the definitions of each attribute name, chained in source
+  // (Dtd::CheckEpoch): the definitions of each attribute name, chained in source
   // order, and those that fail when their attribute is absent.
   struct QuickTable {
     std::uint64_t epoch = 0;
@@ -39,11 +39,11 @@ class DTDAttribute : public DTDRule {
     std::vector<Integer> next;  // definition -> the next one of the same name, or -1
     std::vector<Integer> needed;
   };
-  QuickTable& Quick() { return pQuick.epoch == DTDModule::CheckEpoch ? pQuick : RebuildQuick(); }
+  QuickTable& Quick() { return pQuick.epoch == Dtd::CheckEpoch ? pQuick : RebuildQuick(); }
   QuickTable& RebuildQuick();
   // True when no definition fails on el, found by visiting el's attributes instead of
   // every definition; false also when that cannot decide (the ordered walk then answers).
-  bool QuickPasses(const Ref<XML_Element>& el);
+  bool QuickPasses(const Ref<MarkupNode>& el);
   // Definition index is checked: it is not a later definition of a name already defined.
   Boolean Binds(Integer index) const;
   QuickTable pQuick;

@@ -2,22 +2,22 @@
 
 #include <string>
 
-#include "dtd/DTDModuleEngine.h"
+#include "dtd/DtdEngine.h"
 #include "dtd/DTDNodeTests.h"
-#include "platform/bytes/TesselCharSet.h"
+#include "platform/bytes/ByteSet.h"
 #include "xml/XMLSourceDocument.h"
-#include "xml/XML_Commands.h"
-#include "xml/XML_Element.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
-const TesselCharSet& Brackets() {
-  static const TesselCharSet set("()");
+const ByteSet& Brackets() {
+  static const ByteSet set("()");
   return set;
 }
 
-const TesselCharSet& Connectors() {
-  static const TesselCharSet set(",|");
+const ByteSet& Connectors() {
+  static const ByteSet set(",|");
   return set;
 }
 
@@ -35,18 +35,18 @@ class DepthGuard {
 
 }  // namespace
 
-DTDElement::DTDElement() : SubGroupsRoot(New<DTDEleDataGroup>()) {}
+DTDElement::DTDElement() : SubGroupsRoot(New<ContentModelGroup>()) {}
 
 void DTDElement::DTDAfterNameParse(const Tessel& data, Integer afterName) {
-  SubGroupsRoot = New<DTDEleDataGroup>();
+  SubGroupsRoot = New<ContentModelGroup>();
   SubGroupsRoot->Constructor();
-  Tessel rest = XML_Commands::XMLTrimWhiteSpace(data.Mid(afterName + 1));
-  const Tessel keyword = XML_Commands::XMLTrimBrackets(rest);
+  Tessel rest = XmlText::XMLTrimWhiteSpace(data.Mid(afterName + 1));
+  const Tessel keyword = XmlText::XMLTrimBrackets(rest);
   IsAny = keyword.Equals("ANY");
   IsEmpty = keyword.Equals("EMPTY");
   if (!IsAny && !IsEmpty) {
     if (rest.ByteValue(1) != '(') {
-      DTDModule::MakeNewVirtualException(
+      Dtd::MakeNewVirtualException(
           "<!ELEMENT data must be contained in a bracket, like '<!ELEMENT x (y)>'");
       return;
     }
@@ -55,11 +55,11 @@ void DTDElement::DTDAfterNameParse(const Tessel& data, Integer afterName) {
     if (rest.ByteValue(rest.Length()) != ')') rest = "(" + rest + ")";
     const Integer end = ParseElementContainedData(rest, 2, SubGroupsRoot);
     if (rest.OutWhite(end, kToEnd) > 0) {
-      DTDModule::MakeNewVirtualException("Unexpected characters after the main bracket.");
+      Dtd::MakeNewVirtualException("Unexpected characters after the main bracket.");
       return;
     }
     if (rest.InStr(1, kToEnd, "#PCDATA") > 0) {
-      Ref<DTDEleDataGroup> mixed = New<DTDEleDataGroup>();
+      Ref<ContentModelGroup> mixed = New<ContentModelGroup>();
       mixed->Constructor();
       mixed->SubGroupConnectors = kConnectorChoice;
       mixed->ExistsType = kMarkOnce;
@@ -72,10 +72,10 @@ void DTDElement::DTDAfterNameParse(const Tessel& data, Integer afterName) {
 }
 
 Integer DTDElement::ParseElementContainedData(const Tessel& data, Integer pos,
-                                              const Ref<DTDEleDataGroup>& group) {
+                                              const Ref<ContentModelGroup>& group) {
   const Integer len = data.Length();
   if (pDepth >= kMaxContentModelDepth) {
-    DTDModule::MakeNewVirtualException(Tessel("<!ELEMENT> brackets are nested more than " +
+    Dtd::MakeNewVirtualException(Tessel("<!ELEMENT> brackets are nested more than " +
                                               std::to_string(kMaxContentModelDepth) + " deep."));
     return len + 1;
   }
@@ -95,7 +95,7 @@ Integer DTDElement::ParseElementContainedData(const Tessel& data, Integer pos,
       const Integer segLen = segEnd - s;
       if (c > 0) group->SetConnector(data.ByteValue(c));
       const Boolean words = segLen > 0 && data.OutWhite(s, segEnd - 1) > 0;
-      if (c == 0 && !closing && words) DTDModule::MakeNewVirtualException("Unexpected character found");
+      if (c == 0 && !closing && words) Dtd::MakeNewVirtualException("Unexpected character found");
       if (words) group->AppendItem(data.Mid(s, segLen));
       if (c == 0) break;
       s = c + 1;
@@ -110,20 +110,20 @@ Integer DTDElement::ParseElementContainedData(const Tessel& data, Integer pos,
   }
 }
 
-XMLParseExceptionRef DTDElement::FollowsRule(const Ref<XML_Element>& el) {
+VerdictRef DTDElement::FollowsRule(const Ref<MarkupNode>& el) {
   if (IsAny) return nullptr;
-  XMLParseExceptionRef e;
+  VerdictRef e;
   if (IsEmpty) {
     if (!el->IsParent() && !XMLSourceDocument::HeldUnseenContent(*el)) return nullptr;
-    e = New<XMLParseException>(String(" was not empty."));
+    e = New<Verdict>(String(" was not empty."));
   } else {
     e = SubGroupsRoot->FollowsRuleMain(el);
     // Element-only content holds no CDATA section, not even one of white space.
     if (!e && !SubGroupsRoot->HoldsText())
-      for (const TreeVarRef& child : el->Child)
+      for (const NodeRef& child : el->Child)
         if (DTDNodeTests::IsText(child.Get()) && !child->Text.IsNil() &&
             child->Text.View().substr(0, 9) == "<![CDATA[") {
-          e = New<XMLParseException>(
+          e = New<Verdict>(
               String(" contained a CDATA section, which an element declared to hold only elements can't."));
           e->XML = child;
           break;
@@ -131,7 +131,7 @@ XMLParseExceptionRef DTDElement::FollowsRule(const Ref<XML_Element>& el) {
   }
   if (!e) return nullptr;
   if (::IsEmpty(e->Reason)) e->Reason = Tessel(" didn't contain the right elements / text.");
-  e->Prepend(DTDModule::NameElement(el));
+  e->Prepend(Dtd::NameElement(el));
   return e;
 }
 

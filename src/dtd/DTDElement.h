@@ -3,7 +3,7 @@
 // element's children against it and writes the declaration back as DTD text.
 #pragma once
 
-#include "dtd/DTDEleDataGroup.h"
+#include "dtd/ContentModelGroup.h"
 #include "xml/DTDRule.h"
 
 // The deepest nesting of brackets a content model may have. A deeper model is refused
@@ -17,19 +17,19 @@ class DTDElement : public DTDRule {
   DTDElement();
 
   // The outermost group of the model; exists (empty) for ANY and EMPTY too.
-  Ref<DTDEleDataGroup> SubGroupsRoot;
+  Ref<ContentModelGroup> SubGroupsRoot;
   // The content model is "EMPTY".
   Boolean IsEmpty = false;
   // The content model is "ANY".
   Boolean IsAny = false;
 
-  XMLParseExceptionRef FollowsRule(const Ref<XML_Element>& el) override;
+  VerdictRef FollowsRule(const Ref<MarkupNode>& el) override;
   void Optimise() override;
   void FSRender(FastString& fs) override;
   // Parses the inside of one bracket from pos (the byte after its "(") into group;
   // answers the position just after the bracket's ")".
   virtual Integer ParseElementContainedData(const Tessel& data, Integer pos,
-                                            const Ref<DTDEleDataGroup>& group);
+                                            const Ref<ContentModelGroup>& group);
 
  protected:
   // Reads the content model from afterName + 1.

@@ -5,43 +5,43 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "dtd/DTDAttribsAllowed.h"
+#include "dtd/AttributeList.h"
 #include "dtd/DTDAttribute.h"
-#include "dtd/DTDEleDataGroup.h"
-#include "dtd/DTDEleDataItem.h"
+#include "dtd/ContentModelGroup.h"
+#include "dtd/ContentModelItem.h"
 #include "dtd/DTDElement.h"
 #include "dtd/DTDEntitySplitter.h"
 #include "dtd/DTDMessageError.h"
-#include "dtd/DTDModuleEngine.h"
+#include "dtd/DtdEngine.h"
 #include "dtd/DTDNodeTests.h"
 #include "dtd/DTDRuleCollection.h"
-#include "platform/bytes/TesselCharSet.h"
+#include "platform/bytes/ByteSet.h"
 #include "xml/DTDEntity.h"
-#include "xml/DTDModule.h"
+#include "xml/Dtd.h"
 #include "xml/XMLEntities.h"
 #include "xml/XMLSourceDocument.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 namespace {
 
 // The characters that end the name of a reference after its "&".
-const TesselCharSet& ReferenceTerminators() {
-  static const TesselCharSet set = [] {
-    TesselCharSet s(";%&\n\r \t");
+const ByteSet& ReferenceTerminators() {
+  static const ByteSet set = [] {
+    ByteSet s(";%&\n\r \t");
     s.AddCodePoint(0xA0);
     return s;
   }();
   return set;
 }
 
-Ref<XMLText> NewPiece(const Tessel& text) {
-  Ref<XMLText> piece = New<XMLText>();
+Ref<TextNode> NewPiece(const Tessel& text) {
+  Ref<TextNode> piece = New<TextNode>();
   piece->Constructor(text, nullptr);
   return piece;
 }
 
-void Record(Array<Ref<TreeVar>>& newNodes, Array<Ref<RefObject>>& oldNodes, Array<Ref<TreeVar>>& contexts,
-            const Ref<TreeVar>& node, const Ref<RefObject>& old, const Ref<TreeVar>& context) {
+void Record(Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes, Array<Ref<Node>>& contexts,
+            const Ref<Node>& node, const Ref<RefObject>& old, const Ref<Node>& context) {
   newNodes.Append(node);
   oldNodes.Append(old);
   contexts.Append(context);
@@ -52,14 +52,14 @@ void Record(Array<Ref<TreeVar>>& newNodes, Array<Ref<RefObject>>& oldNodes, Arra
 // post-order without the holder is appended to list, last first (a flat text needs no list
 // of its own).
 template <class Place>
-void AddEntityNodes(const Ref<XML_Element>& holder, const Ref<XMLIntegerArray>& offsets,
-                    const Ref<DTDEntity>& entity, const Ref<TreeVar>& list, Place place,
-                    Array<Ref<TreeVar>>& newNodes, Array<Ref<RefObject>>& oldNodes,
-                    Array<Ref<TreeVar>>& contexts, Array<Ref<TreeVar>>& holders,
-                    Array<Ref<XMLIntegerArray>>& holderOffsets) {
+void AddEntityNodes(const Ref<MarkupNode>& holder, const Ref<OffsetTable>& offsets,
+                    const Ref<DTDEntity>& entity, const Ref<Node>& list, Place place,
+                    Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes,
+                    Array<Ref<Node>>& contexts, Array<Ref<Node>>& holders,
+                    Array<Ref<OffsetTable>>& holderOffsets) {
   Boolean flat = true;
-  for (const TreeVarRef& top : holder->Child) flat = flat && !top->IsParent();
-  TreeVarRef progeny;
+  for (const NodeRef& top : holder->Child) flat = flat && !top->IsParent();
+  NodeRef progeny;
   if (!flat) {
     progeny = holder->ListAllProgeny();
     progeny->Child.Remove(progeny->UboundChild());  // the holder itself
@@ -68,7 +68,7 @@ void AddEntityNodes(const Ref<XML_Element>& holder, const Ref<XMLIntegerArray>& 
   holderOffsets.Append(offsets);
   const Integer last = holder->UboundChild();
   for (Integer k = 0; k <= last; ++k) {
-    const TreeVarRef top = holder->Child[k];
+    const NodeRef top = holder->Child[k];
     place(top);
     Record(newNodes, oldNodes, contexts, top, entity, holder);
   }
@@ -78,8 +78,8 @@ void AddEntityNodes(const Ref<XML_Element>& holder, const Ref<XMLIntegerArray>& 
     for (Integer k = last; k >= 0; --k) list->AppendToChildren(holder->Child[k]);
 }
 
-XMLParseExceptionRef ExpansionRefused(const Ref<XMLEntities>& mapper, const Ref<DTDEntity>& entity) {
-  XMLParseExceptionRef refused = New<XMLParseException>();
+VerdictRef ExpansionRefused(const Ref<XMLEntities>& mapper, const Ref<DTDEntity>& entity) {
+  VerdictRef refused = New<Verdict>();
   refused->Reason = EntityExpansionMessage(mapper->ExpansionLimit);
   refused->IsFromEntity = true;
   refused->ResourceLocator = entity;
@@ -92,18 +92,18 @@ XMLParseExceptionRef ExpansionRefused(const Ref<XMLEntities>& mapper, const Ref<
 bool TextBlindModel(const DTDElement& element) {
   if (element.IsAny) return true;
   if (element.IsEmpty || !element.SubGroupsRoot) return false;
-  const DTDEleDataGroup& root = *element.SubGroupsRoot;
-  if (!DTDNodeTests::IsExactly<DTDEleDataGroup>(root) || root.ExistsType != kMarkOnce) return false;
-  std::vector<const DTDEleDataItem*> items;
+  const ContentModelGroup& root = *element.SubGroupsRoot;
+  if (!DTDNodeTests::IsExactly<ContentModelGroup>(root) || root.ExistsType != kMarkOnce) return false;
+  std::vector<const ContentModelItem*> items;
   if (!root.AnyOrderItems(items)) return false;
-  for (const DTDEleDataItem* item : items)
+  for (const ContentModelItem* item : items)
     if (item->IsText) return true;
   return false;
 }
 
 }  // namespace
 
-DTDEntitySplitter::DTDEntitySplitter(DTDManager& manager, Array<Ref<TreeVar>>& holders)
+DTDEntitySplitter::DTDEntitySplitter(DTDManager& manager, Array<Ref<Node>>& holders)
     : m_(manager), holders_(holders) {}
 
 DTDEntitySplitter::~DTDEntitySplitter() {
@@ -112,7 +112,7 @@ DTDEntitySplitter::~DTDEntitySplitter() {
     m_.XMLMapper->ExpansionLimit = savedLimit_;
   }
   for (Integer j = newNodes_.Ubound(); j >= 0; --j)
-    if (IsA<XML_Element>(oldNodes_[j]) && newNodes_[j]) newNodes_[j]->UnReference();
+    if (IsA<MarkupNode>(oldNodes_[j]) && newNodes_[j]) newNodes_[j]->UnReference();
   for (auto& [text, parsed] : parsed_) parsed.tree->Dispose();
 }
 
@@ -126,23 +126,23 @@ void DTDEntitySplitter::BeginBatch(Int64 documentBytes) {
   m_.XMLMapper->ExpansionLimit = savedExpanded_ + EntityExpansionLimitFor(documentBytes);
 }
 
-void DTDEntitySplitter::FinishCopy(const Ref<XML_Element>& copy) {
-  Array<TreeVarRef> children;
+void DTDEntitySplitter::FinishCopy(const Ref<MarkupNode>& copy) {
+  Array<NodeRef> children;
   children.Reserve(copy->Child.Count());
-  for (const TreeVarRef& child : copy->Child) {
+  for (const NodeRef& child : copy->Child) {
     const auto found = content_.find(child.Get());
     if (found == content_.end()) {
       children.Append(child);
       continue;
     }
-    for (const TreeVarRef& node : found->second) children.Append(node);
+    for (const NodeRef& node : found->second) children.Append(node);
   }
   copy->Child = std::move(children);
 }
 
-void DTDEntitySplitter::EndBatch(const Ref<TreeVar>& list) {
-  for (const Ref<XML_Element>& copy : copies_) FinishCopy(copy);
-  Array<TreeVarRef> entries;
+void DTDEntitySplitter::EndBatch(const Ref<Node>& list) {
+  for (const Ref<MarkupNode>& copy : copies_) FinishCopy(copy);
+  Array<NodeRef> entries;
   entries.Reserve(list->Child.Count());
   for (Integer i = 0; i <= list->UboundChild(); ++i)
     if (i > originalUbound_ || !removed_[static_cast<std::size_t>(i)])
@@ -163,8 +163,8 @@ Integer DTDEntitySplitter::ReferenceAt(const Tessel& t, Integer start, Integer l
   return index;
 }
 
-XMLParseExceptionRef DTDEntitySplitter::SplitTexts(DTDNameTable& collectionOf) {
-  const Ref<TreeVar> list = m_.DocProgenyList;
+VerdictRef DTDEntitySplitter::SplitTexts(DTDNameTable& collectionOf) {
+  const Ref<Node> list = m_.DocProgenyList;
   if (!list || !m_.XMLMapper) return nullptr;
   list_ = list;
 
@@ -173,22 +173,22 @@ XMLParseExceptionRef DTDEntitySplitter::SplitTexts(DTDNameTable& collectionOf) {
   Int64 documentBytes = 0;
   std::vector<Integer> candidates;
   for (Integer i = 0; i <= list->UboundChild(); ++i) {
-    TreeVar* entry = list->Child[i].Get();
+    Node* entry = list->Child[i].Get();
     if (entry->Text.IsNil()) continue;
     documentBytes += entry->Text.Length();
-    if (DTDNodeTests::IsExactly<XML_Element>(*entry)) continue;
+    if (DTDNodeTests::IsExactly<MarkupNode>(*entry)) continue;
     const std::string_view text = entry->Text.View();
     if (!text.empty() && std::memchr(text.data(), '&', text.size())) candidates.push_back(i);
   }
 
   // First pass, from the last text to the first, as the copies are to be made.
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-    TreeVar* entry = list->Child[*it].Get();
+    Node* entry = list->Child[*it].Get();
     if (!DTDNodeTests::IsText(entry)) continue;
-    const Ref<XMLText> node(static_cast<XMLText*>(entry));
+    const Ref<TextNode> node(static_cast<TextNode*>(entry));
     // A comment or a CDATA section holds no references.
     if (node->Text.ByteValue(1) == '<' && (node->IsExComment() || node->IsCData())) continue;
-    if (XMLParseExceptionRef error = Plan(*it, list, node, documentBytes)) return error;
+    if (VerdictRef error = Plan(*it, list, node, documentBytes)) return error;
   }
   if (!batchStarted_) return nullptr;
 
@@ -221,8 +221,8 @@ XMLParseExceptionRef DTDEntitySplitter::SplitTexts(DTDNameTable& collectionOf) {
   return nullptr;
 }
 
-XMLParseExceptionRef DTDEntitySplitter::Plan(Integer index, const Ref<TreeVar>& list,
-                                             const Ref<XMLText>& node, Int64 documentBytes) {
+VerdictRef DTDEntitySplitter::Plan(Integer index, const Ref<Node>& list,
+                                             const Ref<TextNode>& node, Int64 documentBytes) {
   const Tessel t = node->Text;
   const Integer len = t.Length();
   const std::size_t firstPiece = pieces_.size();
@@ -251,7 +251,7 @@ XMLParseExceptionRef DTDEntitySplitter::Plan(Integer index, const Ref<TreeVar>& 
   if (!batchStarted_) BeginBatch(documentBytes);
 
   // The element precedes its text in the list.
-  const Ref<XML_Element> parent = DTDNodeTests::CastElement(node->Parent);
+  const Ref<MarkupNode> parent = DTDNodeTests::CastElement(node->Parent);
   Integer parentIndex = parent ? parentOf_.Find(parent.Get()) : DTDPointerTable::kAbsent;
   if (parentIndex < 0) {
     Integer position = -1;
@@ -278,13 +278,13 @@ XMLParseExceptionRef DTDEntitySplitter::Plan(Integer index, const Ref<TreeVar>& 
     if (IsEmpty(replacement) || reference.parsed) continue;
     auto known = parsed_.find(replacement);
     if (known == parsed_.end()) {
-      const Ref<XML_Element> holder = New<XML_Element>();
-      const Ref<XMLIntegerArray> offsets = New<XMLIntegerArray>();
-      if (XMLParseExceptionRef err = ParseEntityText(m_, replacement, holder, offsets, reference.entity))
+      const Ref<MarkupNode> holder = New<MarkupNode>();
+      const Ref<OffsetTable> offsets = New<OffsetTable>();
+      if (VerdictRef err = ParseEntityText(m_, replacement, holder, offsets, reference.entity))
         return err;
       Boolean plain = true;
-      for (const TreeVarRef& top : holder->Child)
-        plain = plain && DTDNodeTests::IsExactly<XMLText>(*top) && !top->IsParent();
+      for (const NodeRef& top : holder->Child)
+        plain = plain && DTDNodeTests::IsExactly<TextNode>(*top) && !top->IsParent();
       known = parsed_.emplace(replacement, ParsedText{holder, offsets, plain}).first;
     }
     reference.parsed = &known->second;
@@ -297,8 +297,8 @@ XMLParseExceptionRef DTDEntitySplitter::Plan(Integer index, const Ref<TreeVar>& 
   return nullptr;
 }
 
-Boolean DTDEntitySplitter::TextBlind(const Ref<XML_Element>& el, DTDNameTable& collectionOf) {
-  if (!DTDNodeTests::IsExactly<XML_Element>(*el) || IsEmpty(el->Text)) return false;
+Boolean DTDEntitySplitter::TextBlind(const Ref<MarkupNode>& el, DTDNameTable& collectionOf) {
+  if (!DTDNodeTests::IsExactly<MarkupNode>(*el) || IsEmpty(el->Text)) return false;
   const Integer pos = collectionOf.FindName(el->Text);
   if (pos < 0 || pos > m_.ActiveRules.Ubound()) return false;
   if (textBlind_.size() <= static_cast<std::size_t>(pos))
@@ -315,7 +315,7 @@ Boolean DTDEntitySplitter::CollectionTextBlind(Integer pos) {
   if (!collection.HasEle) return false;
   for (const DTDRuleRef& member : collection.Rules) {
     if (!member) return false;
-    if (DTDNodeTests::IsExactly<DTDAttribute>(*member) || DTDNodeTests::IsExactly<DTDAttribsAllowed>(*member))
+    if (DTDNodeTests::IsExactly<DTDAttribute>(*member) || DTDNodeTests::IsExactly<AttributeList>(*member))
       continue;
     if (!DTDNodeTests::IsExactly<DTDElement>(*member) ||
         !TextBlindModel(static_cast<const DTDElement&>(*member)))
@@ -324,8 +324,8 @@ Boolean DTDEntitySplitter::CollectionTextBlind(Integer pos) {
   return true;
 }
 
-void DTDEntitySplitter::Apply(const PlannedText& text, const Ref<XML_Element>& parent, Integer copyAt) {
-  Ref<XML_Element> copy;
+void DTDEntitySplitter::Apply(const PlannedText& text, const Ref<MarkupNode>& parent, Integer copyAt) {
+  Ref<MarkupNode> copy;
   if (const auto found = copyOf_.find(parent.Get()); found != copyOf_.end()) {
     copy = found->second;
   } else {
@@ -337,11 +337,11 @@ void DTDEntitySplitter::Apply(const PlannedText& text, const Ref<XML_Element>& p
   }
 
   // The text node leaves the list and its place in the copy.
-  const Ref<TreeVar> textNode = text.node;
+  const Ref<Node> textNode = text.node;
   removed_[static_cast<std::size_t>(text.index)] = true;
-  std::vector<TreeVarRef>& content = content_[textNode.Get()];
+  std::vector<NodeRef>& content = content_[textNode.Get()];
   Record(newNodes_, oldNodes_, contexts_, copy, parent, textNode);
-  auto place = [&](const TreeVarRef& node) {
+  auto place = [&](const NodeRef& node) {
     content.push_back(node);
     node->Parent = copy;
   };
@@ -350,33 +350,33 @@ void DTDEntitySplitter::Apply(const PlannedText& text, const Ref<XML_Element>& p
   for (std::size_t k = 0; k < text.pieceCount; ++k) {
     const Piece& piece = pieces_[text.firstPiece + k];
     if (piece.reference < 0) {
-      const Ref<XMLText> plain = NewPiece(t.Mid(piece.start, piece.length));
+      const Ref<TextNode> plain = NewPiece(t.Mid(piece.start, piece.length));
       place(plain);
       Record(newNodes_, oldNodes_, contexts_, plain, textNode, parent);
       continue;
     }
     const Reference& reference = references_[static_cast<std::size_t>(piece.reference)];
     if (!reference.parsed || !reference.parsed->tree->IsParent()) continue;
-    const Ref<XML_Element> holder = New<XML_Element>();
-    for (const TreeVarRef& node : reference.parsed->tree->Child)
-      holder->AppendAsMyChild(XML_Commands::CopyXML(node));
+    const Ref<MarkupNode> holder = New<MarkupNode>();
+    for (const NodeRef& node : reference.parsed->tree->Child)
+      holder->AppendAsMyChild(XmlText::CopyXML(node));
     AddEntityNodes(holder, reference.parsed->offsets, reference.entity, list_, place, newNodes_, oldNodes_,
                    contexts_, holders_, holderOffsets_);
   }
 }
 
-void DTDEntitySplitter::EntityBreak(XMLParseException& e, const Ref<DTDEntity>& entity, const Tessel& text) {
+void DTDEntitySplitter::EntityBreak(Verdict& e, const Ref<DTDEntity>& entity, const Tessel& text) {
   e.NotWellFormed = true;
   e.ErrObj = entity;
   if (e.CharPos >= 0 && !text.IsNil())
-    XMLParseException::LineAndColumnOf(text.View(), e.CharPos, e.Line, e.Column);
+    Verdict::LineAndColumnOf(text.View(), e.CharPos, e.Line, e.Column);
 }
 
-XMLParseExceptionRef DTDEntitySplitter::ParseEntityText(DTDManager& manager, const Tessel& text,
-                                                        const Ref<XML_Element>& holder,
-                                                        const Ref<XMLIntegerArray>& offsets,
+VerdictRef DTDEntitySplitter::ParseEntityText(DTDManager& manager, const Tessel& text,
+                                                        const Ref<MarkupNode>& holder,
+                                                        const Ref<OffsetTable>& offsets,
                                                         const Ref<DTDEntity>& entity) {
-  XMLParseExceptionRef err;
+  VerdictRef err;
   holder->Parse(text, manager.EntityXMLKeepsWhiteSpace(), offsets, err, nullptr);
   if (!err) return nullptr;
   err->IsFromEntity = true;
@@ -386,7 +386,7 @@ XMLParseExceptionRef DTDEntitySplitter::ParseEntityText(DTDManager& manager, con
   return err;
 }
 
-Ref<XML_Element> DTDEntitySplitter::Materialize(Integer index, const Ref<XML_Element>& el) {
+Ref<MarkupNode> DTDEntitySplitter::Materialize(Integer index, const Ref<MarkupNode>& el) {
   const Integer found = parentOf_.Find(el.Get());
   if (found < 0 || !parents_[static_cast<std::size_t>(found)].deferred) return nullptr;
   Parent& parent = parents_[static_cast<std::size_t>(found)];
@@ -397,19 +397,19 @@ Ref<XML_Element> DTDEntitySplitter::Materialize(Integer index, const Ref<XML_Ele
     texts.push_back(t);
   for (auto t = texts.rbegin(); t != texts.rend(); ++t)
     Apply(texts_[static_cast<std::size_t>(*t)], parent.element, index);
-  const Ref<XML_Element> copy = copyOf_.at(el.Get());
+  const Ref<MarkupNode> copy = copyOf_.at(el.Get());
   FinishCopy(copy);
   return copy;
 }
 
-XMLParseExceptionRef DTDEntitySplitter::Replace(
-    DTDManager& manager, Integer index, const Ref<TreeVar>& list, const Ref<TreeVar>& textNode,
-    const Array<Ref<XMLText>>& pieces, Array<Ref<TreeVar>>& newNodes, Array<Ref<RefObject>>& oldNodes,
-    Array<Ref<TreeVar>>& contexts, Array<Ref<TreeVar>>& holders, Array<Ref<XMLIntegerArray>>& holderOffsets) {
-  const Ref<XML_Element> parent = Cast<XML_Element>(textNode->Parent);
+VerdictRef DTDEntitySplitter::Replace(
+    DTDManager& manager, Integer index, const Ref<Node>& list, const Ref<Node>& textNode,
+    const Array<Ref<TextNode>>& pieces, Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes,
+    Array<Ref<Node>>& contexts, Array<Ref<Node>>& holders, Array<Ref<OffsetTable>>& holderOffsets) {
+  const Ref<MarkupNode> parent = Cast<MarkupNode>(textNode->Parent);
 
   // The element's copy: made the first time, found again for its further text nodes.
-  Ref<XML_Element> copy;
+  Ref<MarkupNode> copy;
   const Integer p = list->FindChildPos(parent);
   if (p >= 0) {
     copy = parent->CopyWithRefs();
@@ -417,7 +417,7 @@ XMLParseExceptionRef DTDEntitySplitter::Replace(
     list->Child[p] = copy;
   } else {
     for (Integer j = oldNodes.Ubound(); j >= 0 && !copy; --j)
-      if (oldNodes[j].Get() == static_cast<RefObject*>(parent.Get())) copy = Cast<XML_Element>(newNodes[j]);
+      if (oldNodes[j].Get() == static_cast<RefObject*>(parent.Get())) copy = Cast<MarkupNode>(newNodes[j]);
   }
   if (!copy) return MessageError("Internal Error in ReplaceXMLInList");
 
@@ -426,10 +426,10 @@ XMLParseExceptionRef DTDEntitySplitter::Replace(
   Integer pos = copy->FindChildPos(textNode);
   copy->RemoveChild(pos);
   Record(newNodes, oldNodes, contexts, copy, parent, textNode);
-  auto place = [&](const TreeVarRef& node) { copy->InsertAsMyChild(pos++, node); };
+  auto place = [&](const NodeRef& node) { copy->InsertAsMyChild(pos++, node); };
 
   const Ref<XMLEntities> mapper = manager.XMLMapper;
-  for (const Ref<XMLText>& piece : pieces) {
+  for (const Ref<TextNode>& piece : pieces) {
     const Tessel& text = piece->Text;
     if (!mapper->HasEntity(text)) {
       place(piece);
@@ -440,9 +440,9 @@ XMLParseExceptionRef DTDEntitySplitter::Replace(
     const Ref<DTDEntity> entity = manager.GetDocEntitiesForText(text);
     if (!mapper->TryEntityToNative(text, replacement)) return ExpansionRefused(mapper, entity);
     if (IsEmpty(replacement)) continue;
-    const Ref<XML_Element> holder = New<XML_Element>();
-    const Ref<XMLIntegerArray> offsets = New<XMLIntegerArray>();
-    if (XMLParseExceptionRef err = ParseEntityText(manager, replacement, holder, offsets, entity)) return err;
+    const Ref<MarkupNode> holder = New<MarkupNode>();
+    const Ref<OffsetTable> offsets = New<OffsetTable>();
+    if (VerdictRef err = ParseEntityText(manager, replacement, holder, offsets, entity)) return err;
     if (!holder->IsParent()) continue;
     AddEntityNodes(holder, offsets, entity, list, place, newNodes, oldNodes, contexts, holders,
                    holderOffsets);
@@ -450,22 +450,22 @@ XMLParseExceptionRef DTDEntitySplitter::Replace(
   return nullptr;
 }
 
-void DTDEntitySplitter::Trace(const Ref<TreeVar>& node, const XMLParseExceptionRef& err, Tessel& reason,
-                              Ref<TreeVar>& walkNode, Ref<XMLIntegerArray>& walkPositions) {
+void DTDEntitySplitter::Trace(const Ref<Node>& node, const VerdictRef& err, Tessel& reason,
+                              Ref<Node>& walkNode, Ref<OffsetTable>& walkPositions) {
   // The latest record of each new node, by kind.
-  std::unordered_map<const TreeVar*, Integer> copyRecord, entityRecord, pieceRecord;
+  std::unordered_map<const Node*, Integer> copyRecord, entityRecord, pieceRecord;
   for (Integer j = 0; j <= newNodes_.Ubound(); ++j) {
     const RefObject* old = oldNodes_[j].Get();
-    if (dynamic_cast<const XML_Element*>(old))
+    if (dynamic_cast<const MarkupNode*>(old))
       copyRecord[newNodes_[j].Get()] = j;
     else if (dynamic_cast<const DTDEntity*>(old))
       entityRecord[newNodes_[j].Get()] = j;
-    else if (dynamic_cast<const XMLText*>(old))
+    else if (dynamic_cast<const TextNode*>(old))
       pieceRecord[newNodes_[j].Get()] = j;
   }
   // A new node lies below the copy it was put in, through its parents.
-  auto nearest = [&](const std::unordered_map<const TreeVar*, Integer>& records) -> Integer {
-    for (const TreeVar* n = node.Get(); n; n = n->Parent.Get())
+  auto nearest = [&](const std::unordered_map<const Node*, Integer>& records) -> Integer {
+    for (const Node* n = node.Get(); n; n = n->Parent.Get())
       if (const auto found = records.find(n); found != records.end()) return found->second;
     return -1;
   };
@@ -473,7 +473,7 @@ void DTDEntitySplitter::Trace(const Ref<TreeVar>& node, const XMLParseExceptionR
   const Integer j = nearest(copyRecord);
   if (j < 0) return;
   if (newNodes_[j].Get() == node.Get()) {
-    err->XML = Cast<TreeVar>(oldNodes_[j]);
+    err->XML = Cast<Node>(oldNodes_[j]);
     reason = reason + "\r\rThe element is possibly invalid due to entities that it contains.";
     return;
   }
@@ -500,7 +500,7 @@ void DTDEntitySplitter::Trace(const Ref<TreeVar>& node, const XMLParseExceptionR
   }
 
   if (const auto found = pieceRecord.find(node.Get()); found != pieceRecord.end()) {
-    err->XML = Cast<TreeVar>(oldNodes_[found->second]);
+    err->XML = Cast<Node>(oldNodes_[found->second]);
     return;
   }
   reason = Tessel("Internal error 94 in DTDManager.ValidateXMLMainSub");
@@ -508,22 +508,22 @@ void DTDEntitySplitter::Trace(const Ref<TreeVar>& node, const XMLParseExceptionR
 
 // ---- The manager's operations ----
 
-XMLParseExceptionRef DTDManager::ReplaceXMLInList(
-    Integer index, const Ref<TreeVar>& list, const Ref<TreeVar>& textNode, const Array<Ref<XMLText>>& pieces,
-    Array<Ref<TreeVar>>& newNodes, Array<Ref<RefObject>>& oldNodes, Array<Ref<TreeVar>>& contexts,
-    Array<Ref<TreeVar>>& holders, Array<Ref<XMLIntegerArray>>& holderOffsets) {
+VerdictRef DTDManager::ReplaceXMLInList(
+    Integer index, const Ref<Node>& list, const Ref<Node>& textNode, const Array<Ref<TextNode>>& pieces,
+    Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes, Array<Ref<Node>>& contexts,
+    Array<Ref<Node>>& holders, Array<Ref<OffsetTable>>& holderOffsets) {
   try {
     return DTDEntitySplitter::Replace(*this, index, list, textNode, pieces, newNodes, oldNodes, contexts,
                                       holders, holderOffsets);
   } catch (const RuntimeException& failure) {
-    return DTDModule::CheckStoppedBy(failure, "ReplaceXMLInList");
+    return Dtd::CheckStoppedBy(failure, "ReplaceXMLInList");
   }
 }
 
-XMLParseExceptionRef DTDManager::ReplaceXMLOrderingIsOK(const Ref<TreeVar>& list,
-                                                        const Array<Ref<TreeVar>>& nodes) {
+VerdictRef DTDManager::ReplaceXMLOrderingIsOK(const Ref<Node>& list,
+                                                        const Array<Ref<Node>>& nodes) {
   Integer lastSeen = -1;
-  for (const Ref<TreeVar>& node : nodes) {
+  for (const Ref<Node>& node : nodes) {
     const Integer at = list->FindChildPos(node);
     if (at < 0) continue;
     if (at < lastSeen) return MessageError("Error! in ReplaceXMLInList out of order (1).");

@@ -27,17 +27,17 @@
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "xml/DTDEntity.h"
-#include "xml/TreeVar.h"
-#include "xml/XMLIntegerArray.h"
-#include "xml/XMLParseException.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Element.h"
+#include "xml/Node.h"
+#include "xml/OffsetTable.h"
+#include "xml/Verdict.h"
+#include "xml/TextNode.h"
+#include "xml/MarkupNode.h"
 
 class DTDEntitySplitter {
  public:
   // holders: the validation's disposal list; every tree parsed from an entity's text is
   // added to it.
-  DTDEntitySplitter(DTDManager& manager, Array<Ref<TreeVar>>& holders);
+  DTDEntitySplitter(DTDManager& manager, Array<Ref<Node>>& holders);
   // Releases the copies (their child arrays hold document nodes and the pieces point
   // back at them).
   ~DTDEntitySplitter();
@@ -47,37 +47,37 @@ class DTDEntitySplitter {
   // Splits the text nodes of the manager's DocProgenyList, from the last to the first;
   // nil, or the error of an entity text that does not parse or of an expansion past the
   // limit. collectionOf: the index in ActiveRules of each declared element name.
-  XMLParseExceptionRef SplitTexts(DTDNameTable& collectionOf);
+  VerdictRef SplitTexts(DTDNameTable& collectionOf);
 
   // Whether el, at index of DocProgenyList, is an element whose copy was put off; then
   // builds the copy, puts it at index and answers it (else nil).
-  Ref<XML_Element> Materialize(Integer index, const Ref<XML_Element>& el);
+  Ref<MarkupNode> Materialize(Integer index, const Ref<MarkupNode>& el);
 
   // Points err at what node, a node that is not in the document's tree, stands for, and
   // completes reason. walkNode and walkPositions receive an external entity's tree and
   // its position table.
-  void Trace(const Ref<TreeVar>& node, const XMLParseExceptionRef& err, Tessel& reason,
-             Ref<TreeVar>& walkNode, Ref<XMLIntegerArray>& walkPositions);
+  void Trace(const Ref<Node>& node, const VerdictRef& err, Tessel& reason,
+             Ref<Node>& walkNode, Ref<OffsetTable>& walkPositions);
 
   // The body of DTDManager::ReplaceXMLInList: puts the copy of textNode's element into
   // list in the element's place, takes textNode out of list, and records the new nodes.
-  static XMLParseExceptionRef Replace(DTDManager& manager, Integer index, const Ref<TreeVar>& list,
-                                      const Ref<TreeVar>& textNode, const Array<Ref<XMLText>>& pieces,
-                                      Array<Ref<TreeVar>>& newNodes, Array<Ref<RefObject>>& oldNodes,
-                                      Array<Ref<TreeVar>>& contexts, Array<Ref<TreeVar>>& holders,
-                                      Array<Ref<XMLIntegerArray>>& holderOffsets);
+  static VerdictRef Replace(DTDManager& manager, Integer index, const Ref<Node>& list,
+                                      const Ref<Node>& textNode, const Array<Ref<TextNode>>& pieces,
+                                      Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes,
+                                      Array<Ref<Node>>& contexts, Array<Ref<Node>>& holders,
+                                      Array<Ref<OffsetTable>>& holderOffsets);
 
   // e, an error of the parse of text, the replacement text of entity that the document
   // refers to, breaks the document's well-formedness: marks it so, with the entity as its
   // ErrObj and the line and column of its position in text.
-  static void EntityBreak(XMLParseException& e, const Ref<DTDEntity>& entity, const Tessel& text);
+  static void EntityBreak(Verdict& e, const Ref<DTDEntity>& entity, const Tessel& text);
 
  private:
   // The tree an entity text parsed into, once per text: each reference gets copies of
   // its nodes.
   struct ParsedText {
-    Ref<XML_Element> tree;
-    Ref<XMLIntegerArray> offsets;
+    Ref<MarkupNode> tree;
+    Ref<OffsetTable> offsets;
     Boolean plain = false;  // only text nodes, none with children
   };
   // One distinct reference text ("&" name ";") met in the document's texts.
@@ -98,7 +98,7 @@ class DTDEntitySplitter {
   // A text node that refers to entities, planned by the first pass.
   struct PlannedText {
     Integer index = 0;  // in the list, before any change
-    Ref<XMLText> node;
+    Ref<TextNode> node;
     std::size_t firstPiece = 0;
     std::size_t pieceCount = 0;
     Integer parent = 0;             // in parents_
@@ -106,7 +106,7 @@ class DTDEntitySplitter {
   };
   // An element holding planned texts.
   struct Parent {
-    Ref<XML_Element> element;
+    Ref<MarkupNode> element;
     Integer position = 0;  // in the list, before any change
     Boolean deferred = false;
     Integer lastText = -1;  // its text planned last, in texts_
@@ -116,35 +116,35 @@ class DTDEntitySplitter {
   Integer ReferenceAt(const Tessel& t, Integer start, Integer length);
   // Plans one text node: cuts it, expands and parses its references. nil or the error
   // that ends the splitting.
-  XMLParseExceptionRef Plan(Integer index, const Ref<TreeVar>& list, const Ref<XMLText>& node,
+  VerdictRef Plan(Integer index, const Ref<Node>& list, const Ref<TextNode>& node,
                             Int64 documentBytes);
   // Whether the checks of el answer the same for el and for its copy when runs of text
   // in its content change.
-  Boolean TextBlind(const Ref<XML_Element>& el, DTDNameTable& collectionOf);
+  Boolean TextBlind(const Ref<MarkupNode>& el, DTDNameTable& collectionOf);
   // The same for the collection at pos of ActiveRules.
   Boolean CollectionTextBlind(Integer pos);
   // Puts the planned text into its element's copy (made at copyAt in the list when
   // missing) and records the new nodes.
-  void Apply(const PlannedText& text, const Ref<XML_Element>& parent, Integer copyAt);
+  void Apply(const PlannedText& text, const Ref<MarkupNode>& parent, Integer copyAt);
   // Parses an entity's text into holder; nil, or the parse error marked as coming from
   // entity (holder is then disposed of).
-  static XMLParseExceptionRef ParseEntityText(DTDManager& manager, const Tessel& text,
-                                              const Ref<XML_Element>& holder,
-                                              const Ref<XMLIntegerArray>& offsets,
+  static VerdictRef ParseEntityText(DTDManager& manager, const Tessel& text,
+                                              const Ref<MarkupNode>& holder,
+                                              const Ref<OffsetTable>& offsets,
                                               const Ref<DTDEntity>& entity);
   // Gives a copy its final content.
-  void FinishCopy(const Ref<XML_Element>& copy);
+  void FinishCopy(const Ref<MarkupNode>& copy);
   // Caps the bytes that entity texts may add in this validation.
   void BeginBatch(Int64 documentBytes);
   // Gives each copy its final content and compacts the list in one pass.
-  void EndBatch(const Ref<TreeVar>& list);
+  void EndBatch(const Ref<Node>& list);
 
   DTDManager& m_;
-  Array<Ref<TreeVar>>& holders_;
-  Array<Ref<TreeVar>> newNodes_;
+  Array<Ref<Node>>& holders_;
+  Array<Ref<Node>> newNodes_;
   Array<Ref<RefObject>> oldNodes_;
-  Array<Ref<TreeVar>> contexts_;
-  Array<Ref<XMLIntegerArray>> holderOffsets_;
+  Array<Ref<Node>> contexts_;
+  Array<Ref<OffsetTable>> holderOffsets_;
 
   std::vector<Reference> references_;
   DTDNameTable referenceOf_;  // reference text -> index in references_
@@ -157,12 +157,12 @@ class DTDEntitySplitter {
 
   // Where each node of the list stands, which entries leave it, the copy of each element,
   // and the content each text node is replaced by in its copy.
-  Ref<TreeVar> list_;
+  Ref<Node> list_;
   Integer originalUbound_ = -1;
   std::vector<bool> removed_;
-  std::unordered_map<const TreeVar*, Ref<XML_Element>> copyOf_;          // element -> its copy
-  std::unordered_map<const TreeVar*, std::vector<TreeVarRef>> content_;  // text node -> nodes
-  std::vector<Ref<XML_Element>> copies_;                                 // in order of creation
+  std::unordered_map<const Node*, Ref<MarkupNode>> copyOf_;          // element -> its copy
+  std::unordered_map<const Node*, std::vector<NodeRef>> content_;  // text node -> nodes
+  std::vector<Ref<MarkupNode>> copies_;                                 // in order of creation
 
   Boolean batchStarted_ = false;
   // The document map's expansion count and limit before this validation.

@@ -1,6 +1,6 @@
 #include "dtd/DTDKeyboardHost.h"
 
-namespace DTDModule {
+namespace Dtd {
 namespace {
 DTDKeyboardHost* gKeyboardHost = nullptr;
 }
@@ -13,4 +13,4 @@ DTDKeyboardHost* InstallKeyboardHost(DTDKeyboardHost* host) {
 
 Boolean CancelKeysHeld() { return gKeyboardHost && gKeyboardHost->CancelKeysHeld(); }
 
-}  // namespace DTDModule
+}  // namespace Dtd

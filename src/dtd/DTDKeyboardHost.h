@@ -12,11 +12,11 @@ class DTDKeyboardHost {
   virtual Boolean CancelKeysHeld() = 0;
 };
 
-namespace DTDModule {
+namespace Dtd {
 
 // Installs host (nullptr: none) and answers the one it replaces.
 DTDKeyboardHost* InstallKeyboardHost(DTDKeyboardHost* host);
 // The installed host's answer; false without a host.
 Boolean CancelKeysHeld();
 
-}  // namespace DTDModule
+}  // namespace Dtd

@@ -1,14 +1,14 @@
 // The frame of DTDManager: creation, clearing, the rule list and the parse entry.
 #include "dtd/DTDManager.h"
 
-#include "dtd/DTDModuleEngine.h"
+#include "dtd/DtdEngine.h"
 #include "dtd/DTDNotation.h"
 #include "dtd/DTDText.h"
 #include "dtd/XMLStringArray.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
-#include "xml/XML_Commands.h"
-#include "xml/XML_Element.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
 
 DTDManager::DTDManager() = default;
 DTDManager::~DTDManager() = default;
@@ -36,21 +36,21 @@ void DTDManager::ClearData() {
   UpdateFrequency = 10;
 }
 
-XMLParseExceptionRef DTDManager::ParseDTD(const Tessel& text, Boolean internal) {
-  XMLParseExceptionRef result;
-  DTDModule::ActiveDTDManager = Ref<DTDManagerBase>(this);
+VerdictRef DTDManager::ParseDTD(const Tessel& text, Boolean internal) {
+  VerdictRef result;
+  Dtd::ActiveDTDManager = Ref<DTDManagerBase>(this);
   try {
     BeginDTDParse();
     result = ParseDTDMainSub(text, internal);
   } catch (const RuntimeException& failure) {
-    result = DTDModule::CheckStoppedBy(failure, "DTDManager.ParseDTD");
+    result = Dtd::CheckStoppedBy(failure, "DTDManager.ParseDTD");
   }
   try {
     EndDTDParse();
   } catch (const RuntimeException& failure) {
-    if (!result) result = DTDModule::CheckStoppedBy(failure, "DTDManager.ParseDTD");
+    if (!result) result = Dtd::CheckStoppedBy(failure, "DTDManager.ParseDTD");
   }
-  DTDModule::ActiveDTDManager = nullptr;
+  Dtd::ActiveDTDManager = nullptr;
   return result;
 }
 
@@ -61,7 +61,7 @@ void DTDManager::AddRule(const DTDRuleRef& rule) {
 void DTDManager::NewDTDTextSection(const Tessel& text) {
   if (!Exists(text)) return;
   Ref<DTDText> section = New<DTDText>();
-  section->Constructor(XML_Commands::XMLTrimWhiteSpace(text));
+  section->Constructor(XmlText::XMLTrimWhiteSpace(text));
   Rules.Append(section);
 }
 

@@ -22,19 +22,19 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
-#include "xml/DTDModule.h"
+#include "xml/Dtd.h"
 #include "xml/DTDRule.h"
-#include "xml/XMLParseException.h"
+#include "xml/Verdict.h"
 
 class DTDEntity;
 class DTDElement;
 class DTDNotation;
-class TreeVar;
+class Node;
 class XMLEntities;
-class XMLIntegerArray;
+class OffsetTable;
 class XMLStringArray;
-class XMLText;
-class XML_Element;
+class TextNode;
+class MarkupNode;
 
 class DTDManager : public DTDManagerBase {
  public:
@@ -85,13 +85,13 @@ class DTDManager : public DTDManagerBase {
   virtual void ClearData();
   // Parses DTD text into this manager (internal: the text is a DOCTYPE's internal
   // subset) with this manager active for the length of the parse.
-  virtual XMLParseExceptionRef ParseDTD(const Tessel& text, Boolean internal);
+  virtual VerdictRef ParseDTD(const Tessel& text, Boolean internal);
   // Appends rule to Rules; nil is ignored.
   virtual void AddRule(const DTDRuleRef& rule);
 
   // ---- Per-element rule collections ----
   // Files rule into the collection of its name (created in name order when missing).
-  virtual XMLParseExceptionRef AddActiveRule(const DTDRuleRef& rule);
+  virtual VerdictRef AddActiveRule(const DTDRuleRef& rule);
 
   // ---- Entity lists and maps ----
   // A new map of the loaded entities of one kind.
@@ -116,12 +116,12 @@ class DTDManager : public DTDManagerBase {
 
   // ==== Built with the DTD text parser, DOCTYPE extraction, rendering and the
   // validation walk. Until they land these answer an error or an empty result. ====
-  virtual XMLParseExceptionRef ValidateXML(const Ref<XML_Element>& root);
+  virtual VerdictRef ValidateXML(const Ref<MarkupNode>& root);
   // The validity constraints of XML 1.0 on the declarations themselves (attribute defaults
   // and types, IDs, notations, mixed content), checked on the complete DTD so that a
   // notation may be declared after its first use. Nil when they all hold. Declarations
   // that passed are not checked again while the same objects stand in the lists.
-  virtual XMLParseExceptionRef CheckDeclarations();
+  virtual VerdictRef CheckDeclarations();
   // An unparsed (NDATA) entity of that name is declared.
   Boolean IsUnparsedEntity(std::string_view name) const;
   // An attribute value normalised as XML 1.0 says (tokenized: for a type other than CDATA),
@@ -133,34 +133,34 @@ class DTDManager : public DTDManagerBase {
   Boolean EntityNeeded(const Ref<DTDEntity>& entity) const;
   // Notes the general entities the tree refers to (in text and attribute values), and
   // those their values refer to in turn.
-  void CollectReferencedEntities(const Ref<XML_Element>& root);
+  void CollectReferencedEntities(const Ref<MarkupNode>& root);
   // WFC No Recursion over the entities read for the document: none of those it refers to
   // may refer to itself, directly or through others, whether its text is the DTD's or a
   // file's. Answers the break (marked NotWellFormed), nil when there is none.
-  XMLParseExceptionRef CheckEntityRecursion() const;
+  VerdictRef CheckEntityRecursion() const;
   // The constraints between the document and the declarations that no element's rules
   // check: every entity referred to is declared, and a standalone document relies on no
   // default or entity of the external subset. root is the document node (the element
   // with single).
-  XMLParseExceptionRef CheckDocumentAgainstDeclarations(const Ref<XML_Element>& root, Boolean single);
-  virtual XMLParseExceptionRef ExtractXMLDTD(const Ref<XML_Element>& root, Tessel& publicId,
+  VerdictRef CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& root, Boolean single);
+  virtual VerdictRef ExtractXMLDTD(const Ref<MarkupNode>& root, Tessel& publicId,
                                              Tessel& systemId);
   virtual Tessel Render();
-  virtual XMLParseExceptionRef ValidateSingleXML(const Ref<XML_Element>& element);
+  virtual VerdictRef ValidateSingleXML(const Ref<MarkupNode>& element);
   virtual Tessel RenderActiveRules();
-  virtual XMLParseExceptionRef ValidateXML(const Ref<XML_Element>& root,
-                                           const Ref<XMLIntegerArray>& positions);
+  virtual VerdictRef ValidateXML(const Ref<MarkupNode>& root,
+                                           const Ref<OffsetTable>& positions);
   // ==== end ====
 
  protected:
   // ---- Fields ----
   // During a validation: the list node of the nodes to check.
-  Ref<XML_Element> DocProgenyList;
+  Ref<MarkupNode> DocProgenyList;
   // ID and IDREF attribute names per element name.
   Array<Ref<XMLStringArray>> AttribIDs;
   Array<Ref<XMLStringArray>> AttribIDRefs;
   // During a validation: the elements whose ID attributes are checked, in document order.
-  Ref<XML_Element> DocIDProgenyList;
+  Ref<MarkupNode> DocIDProgenyList;
   // The names of the elements that have ID attributes, in order of first registration.
   Array<Tessel> AttribIDEleNames;
   // The document's general-entity map.
@@ -203,7 +203,7 @@ class DTDManager : public DTDManagerBase {
   virtual void ClearExternalDTDEntities();
   virtual Boolean pEDECExits(const Array<Ref<DTDEntity>>& list, Boolean& changed);
   virtual void ClearDocEntities();
-  virtual XMLParseExceptionRef RebuildXMLDocMapperData();
+  virtual VerdictRef RebuildXMLDocMapperData();
 
   // ---- ID tables ----
   virtual Ref<XMLStringArray> GetAttribIDArray(const Tessel& eleName);
@@ -222,24 +222,24 @@ class DTDManager : public DTDManagerBase {
 
   // ==== Built with the DTD text parser, rendering, the validation walk and entity
   // expansion. ====
-  virtual XMLParseExceptionRef ParseDTDMainSub(const Tessel& text, Boolean internal);
-  virtual XMLParseExceptionRef ValidateXMLWrapper(const Ref<XML_Element>& root, Boolean single,
-                                                  const Ref<XMLIntegerArray>& positions);
+  virtual VerdictRef ParseDTDMainSub(const Tessel& text, Boolean internal);
+  virtual VerdictRef ValidateXMLWrapper(const Ref<MarkupNode>& root, Boolean single,
+                                                  const Ref<OffsetTable>& positions);
   virtual Tessel RenderMainSub(const Array<DTDRuleRef>& list);
-  virtual XMLParseExceptionRef ValidateXMLMainSub(const Ref<XML_Element>& root, Boolean single,
-                                                  Array<Ref<TreeVar>>& holders,
-                                                  const Ref<XMLIntegerArray>& positions,
-                                                  Ref<XMLIntegerArray>& walkPositions,
-                                                  Ref<TreeVar>& walkNode);
-  virtual XMLParseExceptionRef ReplaceXMLInList(Integer index, const Ref<TreeVar>& list,
-                                                const Ref<TreeVar>& textNode,
-                                                const Array<Ref<XMLText>>& pieces,
-                                                Array<Ref<TreeVar>>& newNodes,
+  virtual VerdictRef ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean single,
+                                                  Array<Ref<Node>>& holders,
+                                                  const Ref<OffsetTable>& positions,
+                                                  Ref<OffsetTable>& walkPositions,
+                                                  Ref<Node>& walkNode);
+  virtual VerdictRef ReplaceXMLInList(Integer index, const Ref<Node>& list,
+                                                const Ref<Node>& textNode,
+                                                const Array<Ref<TextNode>>& pieces,
+                                                Array<Ref<Node>>& newNodes,
                                                 Array<Ref<RefObject>>& oldNodes,
-                                                Array<Ref<TreeVar>>& contexts, Array<Ref<TreeVar>>& holders,
-                                                Array<Ref<XMLIntegerArray>>& holderOffsets);
-  virtual XMLParseExceptionRef ReplaceXMLOrderingIsOK(const Ref<TreeVar>& list,
-                                                      const Array<Ref<TreeVar>>& nodes);
+                                                Array<Ref<Node>>& contexts, Array<Ref<Node>>& holders,
+                                                Array<Ref<OffsetTable>>& holderOffsets);
+  virtual VerdictRef ReplaceXMLOrderingIsOK(const Ref<Node>& list,
+                                                      const Array<Ref<Node>>& nodes);
   // One rule as DTD text, for validity messages.
   String uDTDrender(const DTDRuleRef& rule);
   // ==== end ====
@@ -264,7 +264,7 @@ class DTDManager : public DTDManagerBase {
     return nullptr;
   }
   // Loads entity into mapper while the document map is rebuilt; non-nil ends the rebuild.
-  virtual XMLParseExceptionRef LoadMapperWithEnt(const Ref<DTDEntity>& entity,
+  virtual VerdictRef LoadMapperWithEnt(const Ref<DTDEntity>& entity,
                                                  const Ref<XMLEntities>& mapper) {
     (void)entity;
     (void)mapper;
@@ -280,7 +280,7 @@ class DTDManager : public DTDManagerBase {
   // needs it (the values of another attribute name). Its keys point into the bytes of the
   // list's attribute names and values, which held keeps alive.
   struct IDIndex {
-    Ref<XML_Element> list;  // the ID list indexed (held, so its identity stays unique)
+    Ref<MarkupNode> list;  // the ID list indexed (held, so its identity stays unique)
     Integer ubound = -1;
     DTDNameTable names;                 // attribute name -> its entry below
     std::vector<DTDNameTable> byValue;  // per name: value -> elements
@@ -312,7 +312,7 @@ class DTDManager : public DTDManagerBase {
     std::vector<Integer> entries;
     std::vector<std::string_view> idValues;
   };
-  void IDIndexCountElement(IDIndex& index, const XML_Element& el, Integer only,
+  void IDIndexCountElement(IDIndex& index, const MarkupNode& el, Integer only,
                            const Array<Tessel>* idAttributes, IDIndexScratch& scratch);
   IDIndex pIDIndex;
 
@@ -337,7 +337,7 @@ class DTDManager : public DTDManagerBase {
   std::vector<Ref<RefObject>> pPassedDeclarations;
   std::vector<Tessel> pPassedValues;
   Boolean pDeclarationsPassed = false;
-  XMLParseExceptionRef CheckDeclarationsAgain();
+  VerdictRef CheckDeclarationsAgain();
   Array<DTDRuleRef> pSubsetRules;
   // The SourceFile of that parse.
   String pSubsetFile;

@@ -8,13 +8,13 @@
 #include "dtd/DTDNotation.h"
 #include "dtd/DTDRuleCollection.h"
 #include "xml/DTDEntity.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
-XMLParseExceptionRef DTDManager::AddActiveRule(const DTDRuleRef& rule) {
+VerdictRef DTDManager::AddActiveRule(const DTDRuleRef& rule) {
   const Tessel name = rule->Name.IsNil() ? Tessel::New() : rule->Name;
   Integer pos = 0;
   Ref<DTDRuleCollection> collection;
-  if (XML_Commands::XMLBinArrayStr(AllowedEleNames, name, false, pos)) {
+  if (XmlText::XMLBinArrayStr(AllowedEleNames, name, false, pos)) {
     collection = Cast<DTDRuleCollection>(ActiveRules[pos]);
   } else {
     collection = New<DTDRuleCollection>();
@@ -28,7 +28,7 @@ XMLParseExceptionRef DTDManager::AddActiveRule(const DTDRuleRef& rule) {
 Tessel DTDManager::DTDRootIsOK(Boolean flag) {
   const Tessel root = RuleRootName.IsNil() ? Tessel::New() : RuleRootName;
   Integer pos = 0;
-  if (XML_Commands::XMLBinArrayStr(AllowedEleNames, root, !flag, pos)) return Tessel();
+  if (XmlText::XMLBinArrayStr(AllowedEleNames, root, !flag, pos)) return Tessel();
   if (IsEmpty(root)) return Tessel("<Nonexistant>");
   return "'" + root + "'";
 }
@@ -46,7 +46,7 @@ Boolean DTDManager::NDataRuleIsValid(const DTDRuleRef& rule, Tessel& missing,
   if (Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule)) {
     attributes->GetNDataItems(names);
   } else if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
-    if (Exists(entity->Notation)) XML_Commands::XMLEnumToStringArray(entity->Notation, names);
+    if (Exists(entity->Notation)) XmlText::XMLEnumToStringArray(entity->Notation, names);
   } else {
     return false;
   }

@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dtd/DTDAttribData.h"
+#include "dtd/AttributeDecl.h"
 #include "dtd/DTDAttribute.h"
-#include "dtd/DTDEleDataGroup.h"
-#include "dtd/DTDEleDataItem.h"
+#include "dtd/ContentModelGroup.h"
+#include "dtd/ContentModelItem.h"
 #include "dtd/DTDElement.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DTDMessageError.h"
@@ -19,8 +19,8 @@
 #include "dtd/DTDNotation.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLCharClass.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Element.h"
+#include "xml/TextNode.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ bool IsList(std::string_view value, bool nameTokens) {
 
 // The default of an attribute meets the lexical constraints of its type (VC: Attribute
 // Default Value Syntactically Correct, Attribute Default Legal). value is normalised.
-bool DefaultIsLegal(const DTDAttribData& definition, const std::string& value) {
+bool DefaultIsLegal(const AttributeDecl& definition, const std::string& value) {
   switch (definition.ValType) {
     case kAttID:
     case kAttIDREF:
@@ -65,7 +65,7 @@ bool DefaultIsLegal(const DTDAttribData& definition, const std::string& value) {
   }
 }
 
-String ValueList(const DTDAttribData& definition) {
+String ValueList(const AttributeDecl& definition) {
   String list;
   for (const Tessel& token : definition.EnumValues) {
     if (!list.empty()) list += ", ";
@@ -75,11 +75,11 @@ String ValueList(const DTDAttribData& definition) {
 }
 
 // The element names of the mixed content model in the group or a group inside it, in order.
-bool MixedNames(const DTDEleDataGroup& group, std::vector<std::string>& names) {
-  for (const DTDEleDataRef& sub : group.SubGroups) {
-    if (const auto* item = dynamic_cast<const DTDEleDataItem*>(sub.Get())) {
+bool MixedNames(const ContentModelGroup& group, std::vector<std::string>& names) {
+  for (const ContentModelRef& sub : group.SubGroups) {
+    if (const auto* item = dynamic_cast<const ContentModelItem*>(sub.Get())) {
       if (group.IsMixed && !item->IsText) names.push_back(Str(item->Name));
-    } else if (const auto* inner = dynamic_cast<const DTDEleDataGroup*>(sub.Get())) {
+    } else if (const auto* inner = dynamic_cast<const ContentModelGroup*>(sub.Get())) {
       if (!group.IsMixed && MixedNames(*inner, names)) return true;
     }
   }
@@ -117,7 +117,7 @@ void ForEachReference(std::string_view text, Found found) {
 
 }  // namespace
 
-XMLParseExceptionRef DTDManager::CheckDeclarations() {
+VerdictRef DTDManager::CheckDeclarations() {
   // A manager reused document after document (the DTD cache) holds the same declarations
   // each time: once they passed, they pass again until one is added, removed or replaced.
   // The objects are held meanwhile, so that no other one can take an address of theirs.
@@ -127,7 +127,7 @@ XMLParseExceptionRef DTDManager::CheckDeclarations() {
   for (const DTDRuleRef& rule : Rules) {
     declarations.emplace_back(rule.Get());
     if (const auto* attributes = dynamic_cast<const DTDAttribute*>(rule.Get()))
-      for (const DTDAttribDataRef& definition : attributes->AttribItems) declarations.emplace_back(definition.Get());
+      for (const AttributeDeclRef& definition : attributes->AttribItems) declarations.emplace_back(definition.Get());
   }
   declarations.emplace_back(nullptr);
   for (const Ref<DTDNotation>& notation : AllDTDNotas) declarations.emplace_back(notation.Get());
@@ -146,14 +146,14 @@ XMLParseExceptionRef DTDManager::CheckDeclarations() {
     return true;
   };
   if (pDeclarationsPassed && same()) return nullptr;
-  XMLParseExceptionRef e = CheckDeclarationsAgain();
+  VerdictRef e = CheckDeclarationsAgain();
   pDeclarationsPassed = !e;
   pPassedDeclarations = e ? std::vector<Ref<RefObject>>() : std::move(declarations);
   pPassedValues = e ? std::vector<Tessel>() : std::move(values);
   return e;
 }
 
-XMLParseExceptionRef DTDManager::CheckDeclarationsAgain() {
+VerdictRef DTDManager::CheckDeclarationsAgain() {
   std::unordered_set<std::string> notations;
   for (const Ref<DTDNotation>& notation : AllDTDNotas)
     if (notation) notations.insert(Str(notation->Name));
@@ -184,7 +184,7 @@ XMLParseExceptionRef DTDManager::CheckDeclarationsAgain() {
                               "' more than once; each element type may appear only once in it.");
     } else if (Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule)) {
       const std::string element = Str(attributes->Name);
-      for (const DTDAttribDataRef& definition : attributes->AttribItems) {
+      for (const AttributeDeclRef& definition : attributes->AttribItems) {
         if (!definition) continue;
         const std::string name = Str(definition->AttribName);
         definition->Ignored = !declared[element].insert(name).second;
@@ -272,7 +272,7 @@ Boolean DTDManager::EntityNeeded(const Ref<DTDEntity>& entity) const {
   return !entity->Name.IsNil() && pReferencedEntities.count(std::string(entity->Name.View())) > 0;
 }
 
-void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
+void DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
   pReferencedEntities.clear();
   std::vector<std::string> pending;
   auto scan = [&](std::string_view text) {
@@ -281,12 +281,12 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
     });
   };
   // The tree, without recursion (documents nest deeply).
-  std::vector<TreeVar*> stack;
+  std::vector<Node*> stack;
   if (root) stack.push_back(root.Get());
   while (!stack.empty()) {
-    TreeVar* node = stack.back();
+    Node* node = stack.back();
     stack.pop_back();
-    if (XML_Element* element = DTDNodeTests::AsElement(node)) {
+    if (MarkupNode* element = DTDNodeTests::AsElement(node)) {
       // A processing instruction's data is not parsed: what looks like a reference is none.
       if (element->IsPI()) continue;
       for (const Tessel& value : element->AttribVals)
@@ -294,11 +294,11 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
       if (element->IsExclam()) continue;  // the DOCTYPE's subset declares, it doesn't refer
     } else if (!node->Text.IsNil()) {
       // Character data of CDATA sections and comments holds no references.
-      const auto* text = DTDNodeTests::IsText(node) ? static_cast<const XMLText*>(node) : nullptr;
+      const auto* text = DTDNodeTests::IsText(node) ? static_cast<const TextNode*>(node) : nullptr;
       if (text && (text->IsCData() || text->IsExComment())) continue;
       scan(node->Text.View());
     }
-    for (const TreeVarRef& child : node->Child) stack.push_back(child.Get());
+    for (const NodeRef& child : node->Child) stack.push_back(child.Get());
   }
   // The values of the internal entities referred to, in turn.
   while (!pending.empty()) {
@@ -312,7 +312,7 @@ void DTDManager::CollectReferencedEntities(const Ref<XML_Element>& root) {
   pReferencesKnown = true;
 }
 
-XMLParseExceptionRef DTDManager::CheckEntityRecursion() const {
+VerdictRef DTDManager::CheckEntityRecursion() const {
   // The texts of the parsed general entities read for this document, by name (the first
   // declaration binds, and only it is filed).
   std::unordered_map<std::string_view, std::string_view> texts;
@@ -355,7 +355,7 @@ XMLParseExceptionRef DTDManager::CheckEntityRecursion() const {
       if (seen == state.end()) {
         open(next->first, stack);
       } else if (seen->second == State::kReading) {
-        XMLParseExceptionRef e = MessageError("Entity '" + Tessel(std::string(next->first)) +
+        VerdictRef e = MessageError("Entity '" + Tessel(std::string(next->first)) +
                                               "' refers to itself, directly or through other entities.");
         e->NotWellFormed = true;
         return e;
@@ -365,7 +365,7 @@ XMLParseExceptionRef DTDManager::CheckEntityRecursion() const {
   return nullptr;
 }
 
-XMLParseExceptionRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<XML_Element>& root,
+VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& root,
                                                                   Boolean single) {
   // VC: Entity Declared: every entity the document refers to is declared (the internal
   // subset alone was checked with the source's well-formedness).
@@ -386,8 +386,8 @@ XMLParseExceptionRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<XML_
   // VC: Standalone Document Declaration: a document declared standalone relies on no
   // declaration of the external subset for attribute defaults or entities.
   Boolean standalone = false;
-  for (const TreeVarRef& child : root->Child)
-    if (const auto* pi = dynamic_cast<const XML_Element*>(child.Get()))
+  for (const NodeRef& child : root->Child)
+    if (const auto* pi = dynamic_cast<const MarkupNode*>(child.Get()))
       if (pi->IsPI() && pi->Name().Equals("xml")) standalone = pi->AttribGet("standalone").Equals("yes");
   if (!standalone) return nullptr;
   std::unordered_set<const DTDRule*> internal;
@@ -402,31 +402,31 @@ XMLParseExceptionRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<XML_
   for (const DTDRuleRef& rule : Rules) {
     Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule);
     if (!attributes || internal.count(rule.Get())) continue;
-    for (const DTDAttribDataRef& definition : attributes->AttribItems)
+    for (const AttributeDeclRef& definition : attributes->AttribItems)
       if (definition && !definition->Ignored && Exists(definition->Default) &&
           (definition->Modifier == kDefaultValue || definition->Modifier == kDefaultFixed))
         defaulted[Str(attributes->Name)].push_back(Str(definition->AttribName));
   }
   if (defaulted.empty()) return nullptr;
-  std::vector<TreeVar*> stack{root.Get()};
+  std::vector<Node*> stack{root.Get()};
   while (!stack.empty()) {
-    TreeVar* node = stack.back();
+    Node* node = stack.back();
     stack.pop_back();
-    if (XML_Element* element = DTDNodeTests::AsElement(node)) {
+    if (MarkupNode* element = DTDNodeTests::AsElement(node)) {
       if (element->IsNormal() && !element->Text.IsNil()) {
         const auto it = defaulted.find(std::string(element->Text.View()));
         if (it != defaulted.end())
           for (const std::string& name : it->second)
             if (!element->AttribExists(Tessel(name))) {
-              XMLParseExceptionRef e = MessageError("The document is declared standalone, but element '" +
+              VerdictRef e = MessageError("The document is declared standalone, but element '" +
                                                     element->Text + "' takes attribute '" + Tessel(name) +
                                                     "' from a default in the external DTD.");
-              e->XML = Ref<TreeVar>(element);
+              e->XML = Ref<Node>(element);
               return e;
             }
       }
     }
-    for (const TreeVarRef& child : node->Child) stack.push_back(child.Get());
+    for (const NodeRef& child : node->Child) stack.push_back(child.Get());
   }
   return nullptr;
 }

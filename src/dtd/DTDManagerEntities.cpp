@@ -109,7 +109,7 @@ void DTDManager::ClearExternalDTDEntities() {
   ExternalDTDEntitiesCleared();
 }
 
-XMLParseExceptionRef DTDManager::RebuildXMLDocMapperData() {
+VerdictRef DTDManager::RebuildXMLDocMapperData() {
   NewXMLMapper();
   const Integer last = DocEntities.Ubound();
   for (Integer i = 0; i <= last; ++i) {
@@ -117,7 +117,7 @@ XMLParseExceptionRef DTDManager::RebuildXMLDocMapperData() {
     if (!EntityNeeded(DocEntities[i])) continue;
     if (DocEntities[i]->IsExternal && !DocEntities[i]->IsLoaded && LoadEntity(DocEntities[i]))
       return MessageError("Unable to locate a necessary file.");
-    if (XMLParseExceptionRef e = LoadMapperWithEnt(DocEntities[i], XMLMapper)) {
+    if (VerdictRef e = LoadMapperWithEnt(DocEntities[i], XMLMapper)) {
       // The text of an entity the document refers to doesn't parse.
       if (e->NotWellFormed) DTDEntitySplitter::EntityBreak(*e, DocEntities[i], DocEntities[i]->Data);
       return e;

@@ -7,8 +7,8 @@
 #include "dtd/DTDManager.h"
 #include "dtd/DTDNodeTests.h"
 #include "dtd/XMLStringArray.h"
-#include "xml/XML_Commands.h"
-#include "xml/XML_Element.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ const char kAny[] = "****";
 
 void DTDManager::AddAttribID(const Tessel& eleName, const Tessel& attName) {
   GetAttribIDArray(eleName)->Append(attName);
-  if (XML_Commands::XMLInArray(AttribIDEleNames, 0, eleName, false) < 0) AttribIDEleNames.Append(eleName);
+  if (XmlText::XMLInArray(AttribIDEleNames, 0, eleName, false) < 0) AttribIDEleNames.Append(eleName);
   InvalidateIDIndex();
 }
 
@@ -55,7 +55,7 @@ Ref<XMLStringArray> DTDManager::GOMXArray(Array<Ref<XMLStringArray>>& lists, con
 }
 
 void DTDManager::BuildDocIDList() {
-  DocIDProgenyList = XML_Commands::NewXML_Element(Tessel::New());
+  DocIDProgenyList = XmlText::NewMarkupNode(Tessel::New());
   InvalidateIDIndex();
   if (AttribIDs.Empty() || !DocProgenyList) return;
   // The lookups of the ID checks are counted in the same pass: the values of every ID
@@ -69,8 +69,8 @@ void DTDManager::BuildDocIDList() {
   IDIndexScratch scratch;
   // Room for every node at once: a large block's pages are only taken as they fill.
   DocIDProgenyList->Child.Reserve(DocProgenyList->UboundChild() + 1);
-  for (const TreeVarRef& node : DocProgenyList->Child) {
-    const XML_Element* el = DTDNodeTests::AsElement(node.Get());
+  for (const NodeRef& node : DocProgenyList->Child) {
+    const MarkupNode* el = DTDNodeTests::AsElement(node.Get());
     // An element without attributes adds nothing to the counts of the ID checks.
     if (!el || !el->IsNormal() || el->AttribNames.Count() == 0) continue;
     const Integer known = elementIDs.FindName(el->Text);
@@ -136,7 +136,7 @@ void DTDManager::IDIndexCount(IDIndex& index, DTDNameTable& counts, const Tessel
   ++n;
 }
 
-void DTDManager::IDIndexCountElement(IDIndex& index, const XML_Element& el, Integer only,
+void DTDManager::IDIndexCountElement(IDIndex& index, const MarkupNode& el, Integer only,
                                      const Array<Tessel>* idAttributes, IDIndexScratch& scratch) {
   scratch.pairs.clear();
   scratch.entries.clear();
@@ -172,8 +172,8 @@ Integer DTDManager::IDIndexName(IDIndex& index, const Tessel& attName) {
   if (const Integer known = index.names.Find(Bytes(attName)); known >= 0) return known;
   const Integer entry = IDIndexEntry(index, attName);
   IDIndexScratch scratch;
-  for (const TreeVarRef& node : DocIDProgenyList->Child)
-    if (const XML_Element* el = DTDNodeTests::AsElement(node.Get()))
+  for (const NodeRef& node : DocIDProgenyList->Child)
+    if (const MarkupNode* el = DTDNodeTests::AsElement(node.Get()))
       IDIndexCountElement(index, *el, entry, nullptr, scratch);
   return entry;
 }
@@ -184,8 +184,8 @@ void DTDManager::IDIndexIDValues(IDIndex& index) {
   DTDNameTable elementIDs;
   IDIndexElementTable(elementIDs);
   IDIndexScratch scratch;
-  for (const TreeVarRef& node : DocIDProgenyList->Child) {
-    const XML_Element* el = DTDNodeTests::AsElement(node.Get());
+  for (const NodeRef& node : DocIDProgenyList->Child) {
+    const MarkupNode* el = DTDNodeTests::AsElement(node.Get());
     if (!el) continue;
     const Integer known =
         el->Text.IsNil() ? elementIDs.Find(std::string_view()) : elementIDs.FindName(el->Text);

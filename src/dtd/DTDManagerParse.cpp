@@ -18,7 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dtd/DTDAttribsAllowed.h"
+#include "dtd/AttributeList.h"
 #include "dtd/DTDAttribute.h"
 #include "dtd/DTDElement.h"
 #include "dtd/DTDKeyboardHost.h"
@@ -28,12 +28,12 @@
 #include "dtd/DTDRuleCollection.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/bytes/FastString.h"
-#include "platform/bytes/MSR.h"
-#include "platform/bytes/TesselCharSet.h"
+#include "platform/bytes/MultiReplace.h"
+#include "platform/bytes/ByteSet.h"
 #include "xml/DTDEntity.h"
-#include "xml/DTDModule.h"
+#include "xml/Dtd.h"
 #include "xml/XMLDeclarationSyntax.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ constexpr Integer kReportPeriod = 60;
 constexpr Integer kFirstReportDelay = 120;
 
 // The bytes that end a declaration keyword.
-const TesselCharSet& KeywordDelimiters() {
-  static const TesselCharSet set = [] {
-    TesselCharSet s("\t\x03\n\r '\"<>(%&[");
+const ByteSet& KeywordDelimiters() {
+  static const ByteSet set = [] {
+    ByteSet s("\t\x03\n\r '\"<>(%&[");
     s.AddCodePoint(0xA0);
     return s;
   }();
@@ -67,8 +67,8 @@ bool HasNonWhite(std::string_view v) {
 // been delimited (so that a literal such as "&#34;" keeps its quote as its value).
 Tessel DecodeCharacterReferences(const Tessel& literal) {
   if (literal.IsNil() || literal.View().find("&#") == std::string_view::npos) return literal;
-  static const Ref<MSR> decoder = [] {
-    Ref<MSR> m = New<MSR>();
+  static const Ref<MultiReplace> decoder = [] {
+    Ref<MultiReplace> m = New<MultiReplace>();
     m->SetXMLEntity(true);
     return m;
   }();
@@ -88,10 +88,10 @@ class DTDTextParser {
   DTDTextParser(DTDManager& manager, const Tessel& text, Boolean internal)
       : m_(manager), internal_(internal), source_(text.IsNil() ? Tessel::New() : text) {}
 
-  XMLParseExceptionRef Run();
+  VerdictRef Run();
   // Files the entities and notations of the internal subset parsed last into the lists
   // again, as parsing it again would, without declaring its rules twice.
-  XMLParseExceptionRef FileSubsetAgain();
+  VerdictRef FileSubsetAgain();
 
  private:
   struct ParameterEntity {
@@ -112,7 +112,7 @@ class DTDTextParser {
   };
 
   void Start();
-  XMLParseExceptionRef Finish();
+  VerdictRef Finish();
 
   Frame& Top() { return frames_.back(); }
   // The file the text being read stands in.
@@ -126,31 +126,31 @@ class DTDTextParser {
   // The parameter entity whose reference starts with the "%" at pos of text; nil when
   // none (a lone "%", an unknown or unloaded name). after := the byte after its ";".
   ParameterEntity* ReferenceAt(const Tessel& text, Integer pos, Integer& after, std::string_view& name);
-  XMLParseExceptionRef OpenEntity(ParameterEntity& entity, std::string_view name);
+  VerdictRef OpenEntity(ParameterEntity& entity, std::string_view name);
   // Reads an external entity's text at its first reference.
-  XMLParseExceptionRef ReadUnread(ParameterEntity& entity);
+  VerdictRef ReadUnread(ParameterEntity& entity);
   // text with every parameter-entity reference replaced, nested references included.
-  XMLParseExceptionRef Expand(const Tessel& text, Tessel& result);
+  VerdictRef Expand(const Tessel& text, Tessel& result);
   // The text of an entity declaration after its keyword with its references replaced. The
   // references inside the entity's value are replaced apart, into value (nil when the
   // declaration has no quoted value or its value holds no reference): a quote they bring
   // is a character of the value, never its end. content keeps the value as written.
-  XMLParseExceptionRef ExpandEntityDeclaration(const Tessel& text, Tessel& content, Tessel& value);
+  VerdictRef ExpandEntityDeclaration(const Tessel& text, Tessel& content, Tessel& value);
   Boolean Charge(Int64 bytes);
-  XMLParseExceptionRef LoopError(std::string_view name);
+  VerdictRef LoopError(std::string_view name);
 
   void AddPending(const Tessel& text, Integer from, Integer to);
-  XMLParseExceptionRef FlushPending();
+  VerdictRef FlushPending();
   // With strict syntax, the pending text holds nothing but white space, parameter-entity
   // references and the "]]>" that end INCLUDE sections.
-  XMLParseExceptionRef CheckPending();
+  VerdictRef CheckPending();
 
-  XMLParseExceptionRef Construct(Integer lt);
-  XMLParseExceptionRef Comment(Integer lt);
-  XMLParseExceptionRef ProcessingInstruction(Integer lt);
-  XMLParseExceptionRef OtherTag(Integer lt);
-  XMLParseExceptionRef ConditionalSection(Integer lt);
-  XMLParseExceptionRef Declaration(Integer lt);
+  VerdictRef Construct(Integer lt);
+  VerdictRef Comment(Integer lt);
+  VerdictRef ProcessingInstruction(Integer lt);
+  VerdictRef OtherTag(Integer lt);
+  VerdictRef ConditionalSection(Integer lt);
+  VerdictRef Declaration(Integer lt);
   // The first ">" at or after lt (joining texts as JoinWithOuterText does); 0 when none.
   Integer TagEnd(Integer& lt);
   // The ">" that ends the declaration at lt, quoted literals passed over (an entity's value
@@ -164,9 +164,9 @@ class DTDTextParser {
 
   // value: the entity's value with its references replaced, nil when content's literal
   // is the value.
-  XMLParseExceptionRef NewEntity(const Tessel& content, const Tessel& value, DTDRuleRef& rule);
-  XMLParseExceptionRef AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword, const Tessel& content);
-  Ref<DTDAttribsAllowed> AllowedFor(const DTDRuleRef& rule, const Tessel& content);
+  VerdictRef NewEntity(const Tessel& content, const Tessel& value, DTDRuleRef& rule);
+  VerdictRef AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword, const Tessel& content);
+  Ref<AttributeList> AllowedFor(const DTDRuleRef& rule, const Tessel& content);
   void Report(const Tessel& keyword, const Tessel& content);
   void Bind(const Ref<DTDEntity>& entity);
 
@@ -182,8 +182,8 @@ class DTDTextParser {
 
   // The allowed-attributes rules of the element names met, in order of creation; those
   // this parse made are filed at its end.
-  std::vector<Ref<DTDAttribsAllowed>> allowed_;
-  std::unordered_map<std::string, Ref<DTDAttribsAllowed>, NameHash, std::equal_to<>> allowedByName_;
+  std::vector<Ref<AttributeList>> allowed_;
+  std::unordered_map<std::string, Ref<AttributeList>, NameHash, std::equal_to<>> allowedByName_;
 
   Integer ruleCount_ = 0;
   Integer entityCount_ = 0;
@@ -231,7 +231,7 @@ const String& DTDTextParser::HoldingFile() const {
   return m_.SourceFile;
 }
 
-XMLParseExceptionRef DTDTextParser::Run() {
+VerdictRef DTDTextParser::Run() {
   Start();
   for (;;) {
     const Tessel text = Text();
@@ -242,7 +242,7 @@ XMLParseExceptionRef DTDTextParser::Run() {
     if (k == std::string_view::npos) {
       AddPending(text, from, text.Length() + 1);
       if (frames_.size() == 1) {
-        if (XMLParseExceptionRef e = FlushPending()) return e;
+        if (VerdictRef e = FlushPending()) return e;
         return Finish();
       }
       CloseFrame();
@@ -255,8 +255,8 @@ XMLParseExceptionRef DTDTextParser::Run() {
       if (ParameterEntity* entity = ReferenceAt(text, at, after, name)) {
         AddPending(text, from, at);
         Top().pos = after;
-        if (XMLParseExceptionRef e = ReadUnread(*entity)) return e;
-        if (XMLParseExceptionRef e = OpenEntity(*entity, name)) return e;
+        if (VerdictRef e = ReadUnread(*entity)) return e;
+        if (VerdictRef e = OpenEntity(*entity, name)) return e;
       } else {
         AddPending(text, from, at + 1);
         Top().pos = at + 1;
@@ -264,15 +264,15 @@ XMLParseExceptionRef DTDTextParser::Run() {
       continue;
     }
     AddPending(text, from, at);
-    if (XMLParseExceptionRef e = FlushPending()) return e;
-    if (XMLParseExceptionRef e = Construct(at)) return e;
+    if (VerdictRef e = FlushPending()) return e;
+    if (VerdictRef e = Construct(at)) return e;
   }
 }
 
-XMLParseExceptionRef DTDTextParser::Finish() {
-  for (const Ref<DTDAttribsAllowed>& rule : allowed_) {
+VerdictRef DTDTextParser::Finish() {
+  for (const Ref<AttributeList>& rule : allowed_) {
     m_.Rules.Append(rule);
-    if (XMLParseExceptionRef e = m_.AddActiveRule(rule)) return e;
+    if (VerdictRef e = m_.AddActiveRule(rule)) return e;
   }
   if (internal_) {
     m_.pSubsetText = source_;
@@ -319,7 +319,7 @@ DTDTextParser::ParameterEntity* DTDTextParser::ReferenceAt(const Tessel& text, I
   return &found->second;
 }
 
-XMLParseExceptionRef DTDTextParser::LoopError(std::string_view name) {
+VerdictRef DTDTextParser::LoopError(std::string_view name) {
   return MessageError("The parameter entity '%" + std::string(name) +
                       ";' refers to itself, directly or through other entities.");
 }
@@ -329,7 +329,7 @@ Boolean DTDTextParser::Charge(Int64 bytes) {
   return m_.EntityExpandedBytes <= m_.EntityExpansionLimit;
 }
 
-XMLParseExceptionRef DTDTextParser::ReadUnread(ParameterEntity& entity) {
+VerdictRef DTDTextParser::ReadUnread(ParameterEntity& entity) {
   if (!entity.unread) return nullptr;
   const Ref<DTDEntity> declared = entity.unread;
   entity.unread = nullptr;
@@ -339,7 +339,7 @@ XMLParseExceptionRef DTDTextParser::ReadUnread(ParameterEntity& entity) {
   return nullptr;
 }
 
-XMLParseExceptionRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view name) {
+VerdictRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view name) {
   if (entity.open) return LoopError(name);
   if (!Charge(entity.text.Length())) return MessageError(EntityExpansionMessage(m_.EntityExpansionLimit));
   bytesRead_ += entity.text.Length();
@@ -361,7 +361,7 @@ XMLParseExceptionRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::str
   return nullptr;
 }
 
-XMLParseExceptionRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
+VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
   result = text;
   if (text.IsNil() || entities_.empty() || text.View().find('%') == std::string_view::npos) return nullptr;
   struct Open {
@@ -371,7 +371,7 @@ XMLParseExceptionRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
   };
   std::vector<Open> stack{Open{text, 1, nullptr}};
   FastString out;
-  XMLParseExceptionRef error;
+  VerdictRef error;
   Boolean replaced = false;
   while (!stack.empty() && !error) {
     Open& top = stack.back();
@@ -413,22 +413,22 @@ XMLParseExceptionRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
   return nullptr;
 }
 
-XMLParseExceptionRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& content,
+VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& content,
                                                             Tessel& value) {
   value = Tessel();
-  const Integer open = text.IsNil() ? 0 : text.InCharSet(1, kToEnd, TesselCharSet("'\""));
+  const Integer open = text.IsNil() ? 0 : text.InCharSet(1, kToEnd, ByteSet("'\""));
   const Integer close = open > 0 ? text.InByte(open + 1, kToEnd, text.ByteValue(open)) : 0;
   if (close == 0 || text.InByte(open + 1, close, '%') == 0) return Expand(text, content);
   Tessel head, tail;
-  if (XMLParseExceptionRef e = Expand(text.Range(1, open), head)) return e;
+  if (VerdictRef e = Expand(text.Range(1, open), head)) return e;
   // An external entity's identifiers are no value.
-  const Tessel word = XML_Commands::XMLTrimWhiteSpace(head);
+  const Tessel word = XmlText::XMLTrimWhiteSpace(head);
   const std::string_view last = word.IsNil() ? std::string_view() : word.View();
   if (last.size() >= 6 &&
       (last.substr(last.size() - 6) == "SYSTEM" || last.substr(last.size() - 6) == "PUBLIC"))
     return Expand(text, content);
-  if (XMLParseExceptionRef e = Expand(text.Range(open + 1, close), value)) return e;
-  if (XMLParseExceptionRef e = Expand(text.Range(close + 1, text.Length() + 1), tail)) return e;
+  if (VerdictRef e = Expand(text.Range(open + 1, close), value)) return e;
+  if (VerdictRef e = Expand(text.Range(close + 1, text.Length() + 1), tail)) return e;
   FastString joined;
   joined.AppendData(head);
   joined.AppendData(text.Range(open, close + 1));
@@ -441,19 +441,19 @@ void DTDTextParser::AddPending(const Tessel& text, Integer from, Integer to) {
   if (to > from) pending_.AppendSection(text, from, to - from);
 }
 
-XMLParseExceptionRef DTDTextParser::FlushPending() {
+VerdictRef DTDTextParser::FlushPending() {
   if (pending_.Length() == 0) return nullptr;
   if (!HasNonWhite(pending_.View())) {
     pending_.SetLength(0);
     return nullptr;
   }
   if (m_.StrictSyntax)
-    if (XMLParseExceptionRef e = CheckPending()) return e;
+    if (VerdictRef e = CheckPending()) return e;
   m_.NewDTDTextSection(pending_.GetResult());
   return nullptr;
 }
 
-XMLParseExceptionRef DTDTextParser::CheckPending() {
+VerdictRef DTDTextParser::CheckPending() {
   const std::string_view v = pending_.View();
   std::size_t i = 0;
   while (i < v.size()) {
@@ -485,7 +485,7 @@ XMLParseExceptionRef DTDTextParser::CheckPending() {
 
 // ---- Constructs ----
 
-XMLParseExceptionRef DTDTextParser::Construct(Integer lt) {
+VerdictRef DTDTextParser::Construct(Integer lt) {
   const Tessel text = Text();
   if (text.ByteValue(lt + 2) == '-' && text.ByteValue(lt + 3) == '-') return Comment(lt);
   const Integer second = text.ByteValue(lt + 1);
@@ -495,7 +495,7 @@ XMLParseExceptionRef DTDTextParser::Construct(Integer lt) {
   return OtherTag(lt);
 }
 
-XMLParseExceptionRef DTDTextParser::Comment(Integer lt) {
+VerdictRef DTDTextParser::Comment(Integer lt) {
   Integer close = 0;
   while ((close = Text().InStr(lt + 4, kToEnd, "-->")) == 0)
     if (!JoinWithOuterText(lt))
@@ -504,7 +504,7 @@ XMLParseExceptionRef DTDTextParser::Comment(Integer lt) {
   return nullptr;
 }
 
-XMLParseExceptionRef DTDTextParser::ProcessingInstruction(Integer lt) {
+VerdictRef DTDTextParser::ProcessingInstruction(Integer lt) {
   // A file's text may start with a text declaration.
   const Boolean fileStart =
       lt == 1 && (Top().entity ? Top().entity->external : frames_.size() == 1 && !internal_);
@@ -522,7 +522,7 @@ XMLParseExceptionRef DTDTextParser::ProcessingInstruction(Integer lt) {
   return nullptr;
 }
 
-XMLParseExceptionRef DTDTextParser::OtherTag(Integer lt) {
+VerdictRef DTDTextParser::OtherTag(Integer lt) {
   const Integer gt = TagEnd(lt);
   const Tessel tag = gt > 0 ? Text().Range(lt, gt + 1) : Text().Mid(lt, 40);
   return MessageError("Contained a non exclam-tag '" + tag + "' (should be like '<!tag>').");
@@ -568,14 +568,14 @@ Boolean DTDTextParser::SectionCloseFollows(Integer from) {
   return false;
 }
 
-XMLParseExceptionRef DTDTextParser::ConditionalSection(Integer lt) {
+VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
   Integer bracket = 0;
   while ((bracket = Text().InByte(lt + 3, kToEnd, '[')) == 0)
     if (!JoinWithOuterText(lt)) return MessageError("Missing end ' [ ' character.");
   Tessel name;
-  if (XMLParseExceptionRef e = Expand(XML_Commands::XMLTrimWhiteSpace(Text().Range(lt + 3, bracket)), name))
+  if (VerdictRef e = Expand(XmlText::XMLTrimWhiteSpace(Text().Range(lt + 3, bracket)), name))
     return e;
-  name = XML_Commands::XMLTrimWhiteSpace(name);
+  name = XmlText::XMLTrimWhiteSpace(name);
 
   Integer position = 0;
   if (name.Equals("IGNORE")) {
@@ -621,7 +621,7 @@ XMLParseExceptionRef DTDTextParser::ConditionalSection(Integer lt) {
   return nullptr;
 }
 
-XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
+VerdictRef DTDTextParser::Declaration(Integer lt) {
   declarationFile_ = HoldingFile();  // before texts are joined: the declaration starts here
   Integer stray = 0;
   const Integer gt = DeclarationEnd(lt, stray);
@@ -634,14 +634,14 @@ XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
     return MessageError("Tags can't have have ' < ' inside them.\r\r" + text.Range(lt, gt + 1));
   const Integer kwEnd = text.InCharSet(lt + 2, gt, KeywordDelimiters());
   Tessel keyword, content;
-  if (XMLParseExceptionRef e = Expand(XML_Commands::XMLTrimWhiteSpace(text.Range(lt + 2, kwEnd)), keyword))
+  if (VerdictRef e = Expand(XmlText::XMLTrimWhiteSpace(text.Range(lt + 2, kwEnd)), keyword))
     return e;
   const Integer contentStart = kwEnd < gt ? kwEnd + text.UTF8CharLength(kwEnd) : gt;
   Tessel value;
   if (keyword.Equals("ENTITY")) {
-    if (XMLParseExceptionRef e = ExpandEntityDeclaration(text.Range(contentStart, gt), content, value))
+    if (VerdictRef e = ExpandEntityDeclaration(text.Range(contentStart, gt), content, value))
       return e;
-  } else if (XMLParseExceptionRef e = Expand(text.Range(contentStart, gt), content)) {
+  } else if (VerdictRef e = Expand(text.Range(contentStart, gt), content)) {
     return e;
   }
   Top().pos = gt + 1;
@@ -653,7 +653,7 @@ XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
                                   : XMLDeclarationSyntax::AttlistDeclaration(content.View(), nullptr);
     if (broken.Found())
       return MessageError(Tessel(String(broken.message) + "\r\rDTD Rule: <!" + keyword.ToString() + " " +
-                                 XML_Commands::XMLReplaceLines(content).ToString() + ">"));
+                                 XmlText::XMLReplaceLines(content).ToString() + ">"));
   }
   DTDRuleRef rule;
   if (keyword.Equals("ELEMENT")) {
@@ -666,7 +666,7 @@ XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
     rule = New<DTDNotation>();
     rule->Constructor(content);
   } else if (keyword.Equals("ENTITY")) {
-    if (XMLParseExceptionRef e = NewEntity(content, value, rule)) return e;
+    if (VerdictRef e = NewEntity(content, value, rule)) return e;
   } else {
     return MessageError("Bad declaration name: '" + keyword + "'");
   }
@@ -675,7 +675,7 @@ XMLParseExceptionRef DTDTextParser::Declaration(Integer lt) {
 
 // ---- After a declaration ----
 
-XMLParseExceptionRef DTDTextParser::NewEntity(const Tessel& content, const Tessel& value, DTDRuleRef& rule) {
+VerdictRef DTDTextParser::NewEntity(const Tessel& content, const Tessel& value, DTDRuleRef& rule) {
   Ref<DTDEntity> entity = New<DTDEntity>(content);
   entity->DeclaredIn = declarationFile_;
   if (entity->IsLoaded && !entity->IsExternal)
@@ -695,21 +695,21 @@ XMLParseExceptionRef DTDTextParser::NewEntity(const Tessel& content, const Tesse
   return nullptr;
 }
 
-Ref<DTDAttribsAllowed> DTDTextParser::AllowedFor(const DTDRuleRef& rule, const Tessel& content) {
+Ref<AttributeList> DTDTextParser::AllowedFor(const DTDRuleRef& rule, const Tessel& content) {
   const std::string_view name = rule->Name.IsNil() ? std::string_view() : rule->Name.View();
   if (const auto found = allowedByName_.find(name); found != allowedByName_.end()) return found->second;
   // A name that an earlier parse into this manager met keeps its one allowed list, so
   // that the attributes of both texts are allowed.
-  Ref<DTDAttribsAllowed> allowed;
+  Ref<AttributeList> allowed;
   Integer pos = 0;
-  if (XML_Commands::XMLBinArrayStr(m_.AllowedEleNames, rule->Name.IsNil() ? Tessel::New() : rule->Name, false,
+  if (XmlText::XMLBinArrayStr(m_.AllowedEleNames, rule->Name.IsNil() ? Tessel::New() : rule->Name, false,
                                    pos)) {
     if (Ref<DTDRuleCollection> collection = TryCast<DTDRuleCollection>(m_.ActiveRules[pos]))
       for (const DTDRuleRef& member : collection->Rules)
-        if (Ref<DTDAttribsAllowed> earlier = TryCast<DTDAttribsAllowed>(member)) allowed = earlier;
+        if (Ref<AttributeList> earlier = TryCast<AttributeList>(member)) allowed = earlier;
   }
   if (!allowed) {
-    allowed = New<DTDAttribsAllowed>();
+    allowed = New<AttributeList>();
     allowed->Constructor(content);
     allowed_.push_back(allowed);
   }
@@ -722,7 +722,7 @@ void DTDTextParser::Report(const Tessel& keyword, const Tessel& content) {
   msg.AppendData("Parsing DTD ");
   msg.AppendData(keyword);
   msg.AppendData(": ");
-  msg.AppendData(XML_Commands::XMLLeftU8(XML_Commands::XMLReplaceLines(content).ToString(), 30));
+  msg.AppendData(XmlText::XMLLeftU8(XmlText::XMLReplaceLines(content).ToString(), 30));
   msg.AppendData("\rRule number: ");
   msg.AppendIntegerAsText(ruleCount_ + 2);
   msg.AppendData("\rDTD byte size: ");
@@ -740,22 +740,22 @@ void DTDTextParser::Bind(const Ref<DTDEntity>& entity) {
     entities_.try_emplace(entity->Name.ToString(), ParameterEntity{Tessel::New(), false, entity, true});
 }
 
-XMLParseExceptionRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword,
+VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword,
                                                      const Tessel& content) {
-  Ref<DTDAttribsAllowed> allowed;
+  Ref<AttributeList> allowed;
   if (IsA<DTDElement>(rule) || IsA<DTDAttribute>(rule)) {
-    if (XMLParseExceptionRef e = m_.AddActiveRule(rule)) return e;
+    if (VerdictRef e = m_.AddActiveRule(rule)) return e;
     allowed = AllowedFor(rule, content);
   }
 
   if (m_.VirtualException) {
     const Tessel message = m_.VirtualException->Reason + "\r\rDTD Rule: <!" + keyword + " " +
-                           XML_Commands::XMLReplaceLines(content) + ">";
+                           XmlText::XMLReplaceLines(content) + ">";
     m_.VirtualException = nullptr;
     return MessageError(message);
   }
 
-  if (DTDModule::CancelKeysHeld()) return MessageError("User cancelled the DTD parse.");
+  if (Dtd::CancelKeysHeld()) return MessageError("User cancelled the DTD parse.");
   const Integer now = Ticks();
   due_ = now - lastReport_ > kReportPeriod;
   if (due_) {
@@ -784,7 +784,7 @@ XMLParseExceptionRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, con
 
 // ---- The internal subset parsed again ----
 
-XMLParseExceptionRef DTDTextParser::FileSubsetAgain() {
+VerdictRef DTDTextParser::FileSubsetAgain() {
   m_.NewXMLMapper();
   for (const DTDRuleRef& rule : m_.pSubsetRules) {
     if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
@@ -822,7 +822,7 @@ void DTDManager::SubsetMovedTo(const String& path) {
   pSubsetFile = path;
 }
 
-XMLParseExceptionRef DTDManager::ParseDTDMainSub(const Tessel& text, Boolean internal) {
+VerdictRef DTDManager::ParseDTDMainSub(const Tessel& text, Boolean internal) {
   try {
     DTDTextParser parser(*this, text, internal);
     // The same internal subset, its rules still in place: an external DTD parsed since has
@@ -833,9 +833,9 @@ XMLParseExceptionRef DTDManager::ParseDTDMainSub(const Tessel& text, Boolean int
       again = Rules[pSubsetFirstRule + i].Get() == pSubsetRules[i].Get();
     return again ? parser.FileSubsetAgain() : parser.Run();
   } catch (const RuntimeException& failure) {
-    XML_Commands::XMLMsgException(failure, "DTDManager.parseDTDMainSub");
+    XmlText::XMLMsgException(failure, "DTDManager.parseDTDMainSub");
   } catch (const std::exception& failure) {
-    XML_Commands::XMLMsgException(failure, "DTDManager.parseDTDMainSub");
+    XmlText::XMLMsgException(failure, "DTDManager.parseDTDMainSub");
   }
   return MessageError("Big error! Exception error.");
 }

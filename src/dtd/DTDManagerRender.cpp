@@ -1,7 +1,7 @@
 // DTDManager: writing the parsed declarations back as DTD text: the whole rule list, the
 // flattened DTD (notations, then each element name's declarations in name order) and one
 // rule for validity messages.
-#include "dtd/DTDAttribsAllowed.h"
+#include "dtd/AttributeList.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DTDNotation.h"
 #include "platform/bytes/FastString.h"
@@ -24,7 +24,7 @@ Tessel DTDManager::RenderMainSub(const Array<DTDRuleRef>& list) {
     fs.AppendByte('\r');
   }
   for (const DTDRuleRef& rule : list) {
-    if (IsA<DTDAttribsAllowed>(rule)) continue;
+    if (IsA<AttributeList>(rule)) continue;
     rule->FSRender(fs);
     fs.AppendByte('\r');
   }

@@ -9,15 +9,15 @@
 #include "dtd/DTDEntitySplitter.h"
 #include "dtd/DTDKeyboardHost.h"
 #include "dtd/DTDMessageError.h"
-#include "dtd/DTDModuleEngine.h"
+#include "dtd/DtdEngine.h"
 #include "dtd/DTDNodeTests.h"
 #include "dtd/DTDProgressHost.h"
 #include "dtd/DTDRuleCollection.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "xml/BusyCursorOff.h"
 #include "xml/XMLEntities.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Commands.h"
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -26,19 +26,19 @@ constexpr Integer kProgressPeriod = 10;
 // Nodes checked between two readings of the clock.
 constexpr Integer kClockStride = 64;
 
-XMLParseExceptionRef NotListed(const Ref<XML_Element>& el) {
-  XMLParseExceptionRef e =
-      MessageError("The element " + DTDModule::NameElement(el) + "was not listed in the DTD.");
+VerdictRef NotListed(const Ref<MarkupNode>& el) {
+  VerdictRef e =
+      MessageError("The element " + Dtd::NameElement(el) + "was not listed in the DTD.");
   e->XML = el;
   return e;
 }
 
 // The answer of a validation that a run-time failure stopped: shown to the user, and
 // answered as an error (never as valid). where keeps the node of an error found before.
-XMLParseExceptionRef StoppedBy(const std::exception& failure, const char* kind, const String& context,
-                               const XMLParseExceptionRef& before) {
-  XML_Commands::XMLMsgException(failure, context);
-  XMLParseExceptionRef e = MessageError(Tessel(String("Internal error during validation: ") + kind));
+VerdictRef StoppedBy(const std::exception& failure, const char* kind, const String& context,
+                               const VerdictRef& before) {
+  XmlText::XMLMsgException(failure, context);
+  VerdictRef e = MessageError(Tessel(String("Internal error during validation: ") + kind));
   if (before) e->XML = before->XML;
   return e;
 }
@@ -51,42 +51,42 @@ const char* KindOf(const std::exception& failure) {
 
 }  // namespace
 
-XMLParseExceptionRef DTDManager::ValidateXML(const Ref<XML_Element>& root) {
+VerdictRef DTDManager::ValidateXML(const Ref<MarkupNode>& root) {
   return ValidateXMLWrapper(root, false, nullptr);
 }
 
-XMLParseExceptionRef DTDManager::ValidateXML(const Ref<XML_Element>& root,
-                                             const Ref<XMLIntegerArray>& positions) {
+VerdictRef DTDManager::ValidateXML(const Ref<MarkupNode>& root,
+                                             const Ref<OffsetTable>& positions) {
   return ValidateXMLWrapper(root, false, positions);
 }
 
-XMLParseExceptionRef DTDManager::ValidateSingleXML(const Ref<XML_Element>& element) {
+VerdictRef DTDManager::ValidateSingleXML(const Ref<MarkupNode>& element) {
   return ValidateXMLWrapper(element, true, nullptr);
 }
 
-XMLParseExceptionRef DTDManager::ValidateXMLWrapper(const Ref<XML_Element>& root, Boolean single,
-                                                    const Ref<XMLIntegerArray>& positions) {
-  Array<Ref<TreeVar>> holders;
-  XMLParseExceptionRef e;
-  const DTDModule::CheckEpochScope epoch;
-  DTDModule::ActiveDTDManager = Ref<DTDManagerBase>(this);
-  DTDModule::DTDVldAnswerReasonMode = false;
+VerdictRef DTDManager::ValidateXMLWrapper(const Ref<MarkupNode>& root, Boolean single,
+                                                    const Ref<OffsetTable>& positions) {
+  Array<Ref<Node>> holders;
+  VerdictRef e;
+  const Dtd::CheckEpochScope epoch;
+  Dtd::ActiveDTDManager = Ref<DTDManagerBase>(this);
+  Dtd::DTDVldAnswerReasonMode = false;
   try {
     if (!single) {
-      const XML_ElementRef d = root->DocRoot();
+      const MarkupNodeRef d = root->DocRoot();
       if (d) DocProgenyList = d->ListAllProgenyInXML();
     } else {
-      DocProgenyList = XML_Commands::NewXML_Element(Tessel::New());
+      DocProgenyList = XmlText::NewMarkupNode(Tessel::New());
       DocProgenyList->AppendToChildren(root);
     }
 
-    Ref<XMLIntegerArray> walkPositions;
-    Ref<TreeVar> walkNode;
+    Ref<OffsetTable> walkPositions;
+    Ref<Node> walkNode;
     e = ValidateXMLMainSub(root, single, holders, positions, walkPositions, walkNode);
 
     if (e) {
       Boolean located = false;
-      Ref<XMLIntegerArray> table;
+      Ref<OffsetTable> table;
       if (!e->IsFromEntity) {
         e->GetProgenyPos();
         located = !DocProgenyList.IsNil();
@@ -109,22 +109,22 @@ XMLParseExceptionRef DTDManager::ValidateXMLWrapper(const Ref<XML_Element>& root
   DocProgenyList = nullptr;
   DocIDProgenyList = nullptr;
   InvalidateIDIndex();
-  DTDModule::DTDVldAnswerReasonMode = false;
+  Dtd::DTDVldAnswerReasonMode = false;
   return e;
 }
 
-XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root, Boolean single,
-                                                    Array<Ref<TreeVar>>& holders,
-                                                    const Ref<XMLIntegerArray>& positions,
-                                                    Ref<XMLIntegerArray>& walkPositions,
-                                                    Ref<TreeVar>& walkNode) {
+VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean single,
+                                                    Array<Ref<Node>>& holders,
+                                                    const Ref<OffsetTable>& positions,
+                                                    Ref<OffsetTable>& walkPositions,
+                                                    Ref<Node>& walkNode) {
   (void)positions;  // the wrapper's, to locate the error afterwards
-  XMLParseExceptionRef err;
-  XMLCallBackRef sink;
+  VerdictRef err;
+  ParseObserverRef sink;
   DTDEntitySplitter splitter(*this, holders);
   try {
     // 1. The root against the DOCTYPE, or the single element's name.
-    XML_ElementRef d;
+    MarkupNodeRef d;
     if (!single) {
       if (!root) return MessageError("Nil root.");
       if (IsEmpty(RuleRootName))
@@ -136,7 +136,7 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
         Tessel other;
         for (const Tessel& name : AllowedEleNames)
           if (name.Equals(RuleRootName, true)) other = name;
-        XMLParseExceptionRef e =
+        VerdictRef e =
             other.IsNil() ? MessageError("Invalid DOCTYPE tag. The root '" + RuleRootName +
                                          "' specified in the DOCTYPE, was not defined in the DTD.")
                           : MessageError("Invalid DOCTYPE tag. The root '" + RuleRootName +
@@ -151,8 +151,8 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
       if (!d) return MessageError("Should have a root '" + RuleRootName + "' , but has no root at all.");
       const Tessel name = d->Name();
       if (!name.Equals(RuleRootName)) {
-        XMLParseExceptionRef e =
-            name.Operator_Compare(RuleRootName) == 0
+        VerdictRef e =
+            name.CompareIgnoringCase(RuleRootName) == 0
                 ? MessageError(
                       "Wrong root. Root should be: '" + RuleRootName +
                       "' . It appears that you have the case of the element mixed up, DTD is case sensitive.")
@@ -163,34 +163,34 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
     } else {
       if (!root->IsNormal()) return nullptr;
       Integer pos = 0;
-      if (!XML_Commands::XMLBinArrayStr(AllowedEleNames, root->Text, false, pos)) {
-        XMLParseExceptionRef e = MessageError("Element '" + root->Text + "' doesn't exist in the DTD.");
+      if (!XmlText::XMLBinArrayStr(AllowedEleNames, root->Text, false, pos)) {
+        VerdictRef e = MessageError("Element '" + root->Text + "' doesn't exist in the DTD.");
         e->XML = root->DocType();
         return e;
       }
     }
 
     // The constraints on the declarations themselves, now that the DTD is complete.
-    if (XMLParseExceptionRef e = CheckDeclarations()) return e;
+    if (VerdictRef e = CheckDeclarations()) return e;
 
     // 2, 3. The ID list starts empty; the document's entity map is brought up to date
     // (with the external entities the document refers to).
-    const XML_ElementRef document = single ? root : XML_ElementRef(Cast<XML_Element>(root->Root()));
+    const MarkupNodeRef document = single ? root : MarkupNodeRef(Cast<MarkupNode>(root->Root()));
     CollectReferencedEntities(document);
-    if (XMLParseExceptionRef e = CheckDocumentAgainstDeclarations(document, single)) return e;
-    DocIDProgenyList = XML_Commands::NewXML_Element(Tessel::New());
+    if (VerdictRef e = CheckDocumentAgainstDeclarations(document, single)) return e;
+    DocIDProgenyList = XmlText::NewMarkupNode(Tessel::New());
     Boolean failed = false;
     const Boolean changed = DocEntitiesChanged(failed);
     if (failed) {
       // A file that wasn't found is named as such; otherwise the person declined to give it.
-      if (XMLParseExceptionRef e = RebuildXMLDocMapperData()) return e;
+      if (VerdictRef e = RebuildXMLDocMapperData()) return e;
       return MessageError("User escaped validation.");
     }
     if (changed) {
-      if (XMLParseExceptionRef e = RebuildXMLDocMapperData()) return e;
+      if (VerdictRef e = RebuildXMLDocMapperData()) return e;
       LoadedInternalDocEntities = true;
     }
-    if (XMLParseExceptionRef e = CheckEntityRecursion()) return e;
+    if (VerdictRef e = CheckEntityRecursion()) return e;
 
     // The collection of each declared name, looked up by the element's stored name.
     DTDNameTable collectionOf;
@@ -200,32 +200,32 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
 
     // 4. Entity references in text are replaced by the entities' markup.
     if (XMLMapper && XMLMapper->MungeE2N && XMLMapper->MungeE2N->Count() > 0)
-      if (XMLParseExceptionRef e = splitter.SplitTexts(collectionOf)) return e;
+      if (VerdictRef e = splitter.SplitTexts(collectionOf)) return e;
 
     // 5, 6. The nodes to check, and the ID list complete before the first check.
     const Integer last = DocProgenyList ? DocProgenyList->UboundChild() : -1;
     BuildDocIDList();
 
     // 7, 8. Every element against the rules of its name.
-    sink = DTDModule::ToolBarProgressSink();
+    sink = Dtd::ToolBarProgressSink();
     if (sink) sink->SendStartParse();
     // The cancel keys are first looked at before the first check, then once a period; the
     // clock is read once every kClockStride nodes, not for each one.
     Integer deadline = Ticks();
     const Tessel progressMessage("Validating with DTD...");
-    XML_ElementRef el;
+    MarkupNodeRef el;
     const BusyCursorOff busyOff;
     for (Integer i = 0; i <= last; ++i) {
       if (i % kClockStride == 0 && Ticks() >= deadline) {
         deadline = Ticks() + kProgressPeriod;
         if (sink) sink->SendParseProgress(i, last, progressMessage);
-        if (DTDModule::CancelKeysHeld()) {
+        if (Dtd::CancelKeysHeld()) {
           if (sink) sink->SendEndParse();
           return MessageError("User cancelled the validation.");
         }
       }
-      TreeVar* entry = DocProgenyList->Child[i].Get();
-      XML_Element* element = DTDNodeTests::AsElement(entry);
+      Node* entry = DocProgenyList->Child[i].Get();
+      MarkupNode* element = DTDNodeTests::AsElement(entry);
       if (!element) continue;
       el = element;
       const Integer pos = el->Text.IsNil() ? -1 : collectionOf.FindName(el->Text);
@@ -233,16 +233,16 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
         if (el->IsPI()) continue;
         err = NotListed(el);
       } else {
-        XMLParseExceptionRef quick = ActiveRules[pos]->FollowsRule(el);
+        VerdictRef quick = ActiveRules[pos]->FollowsRule(el);
         if (!quick) continue;
         // An element whose copy was put off is checked again as its copy, which fails the
         // same way, so that the failure is reported as the copy's.
-        if (const Ref<XML_Element> copy = splitter.Materialize(i, el)) {
+        if (const Ref<MarkupNode> copy = splitter.Materialize(i, el)) {
           el = copy;
           quick = ActiveRules[pos]->FollowsRule(el);
           if (!quick) continue;
         }
-        DTDModule::DTDVldAnswerReasonMode = true;
+        Dtd::DTDVldAnswerReasonMode = true;
         err = ActiveRules[pos]->FollowsRule(el);
         if (!err) err = quick;
         if (err->ErrCode == kErrNoElementDeclaration) err = NotListed(el);
@@ -254,7 +254,7 @@ XMLParseExceptionRef DTDManager::ValidateXMLMainSub(const Ref<XML_Element>& root
       err->Rule = nullptr;
       Tessel reason = Exists(err->Reason) ? err->Reason : Tessel("Unknown error.");
       if (rule) reason = reason + "\r\rDTD constraint: " + uDTDrender(rule);
-      Ref<TreeVar> node = err->XML;
+      Ref<Node> node = err->XML;
       if (!node) {
         node = el;
         err->XML = el;

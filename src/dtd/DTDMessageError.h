@@ -4,12 +4,12 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/bytes/Tessel.h"
-#include "xml/XMLParseException.h"
+#include "xml/Verdict.h"
 
-inline XMLParseExceptionRef MessageError(const Tessel& message) {
-  XMLParseExceptionRef e = New<XMLParseException>();
+inline VerdictRef MessageError(const Tessel& message) {
+  VerdictRef e = New<Verdict>();
   e->Reason = message;
   return e;
 }
 
-inline XMLParseExceptionRef MessageError(const char* message) { return MessageError(Tessel(message)); }
+inline VerdictRef MessageError(const char* message) { return MessageError(Tessel(message)); }

@@ -1,5 +1,5 @@
 // The node tests that the rule checks run once per child or per element: the kind of a node
-// and the next child that counts for validation. Nodes of exactly XML_Element or XMLText
+// and the next child that counts for validation. Nodes of exactly MarkupNode or TextNode
 // (all that the parser makes) are told by the address of their type's type_info, which is
 // one object per class within the program; anything else (another class, or a type_info
 // that is not the one this program holds) goes through dynamic_cast, and an element of a
@@ -11,9 +11,9 @@
 #include <typeinfo>
 
 #include "platform/runtime/Ref.h"
-#include "xml/TreeVar.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Element.h"
+#include "xml/Node.h"
+#include "xml/TextNode.h"
+#include "xml/MarkupNode.h"
 
 namespace DTDNodeTests {
 
@@ -24,22 +24,22 @@ inline bool IsExactly(const U& object) {
   return &typeid(object) == &typeid(T);
 }
 
-inline XML_Element* AsElement(TreeVar* node) {
-  if (IsExactly<XML_Element>(*node)) return static_cast<XML_Element*>(node);
-  if (IsExactly<XMLText>(*node)) return nullptr;
-  return dynamic_cast<XML_Element*>(node);
+inline MarkupNode* AsElement(Node* node) {
+  if (IsExactly<MarkupNode>(*node)) return static_cast<MarkupNode*>(node);
+  if (IsExactly<TextNode>(*node)) return nullptr;
+  return dynamic_cast<MarkupNode*>(node);
 }
 
-inline bool IsText(TreeVar* node) {
-  if (IsExactly<XMLText>(*node)) return true;
-  if (IsExactly<XML_Element>(*node)) return false;
-  return dynamic_cast<XMLText*>(node) != nullptr;
+inline bool IsText(Node* node) {
+  if (IsExactly<TextNode>(*node)) return true;
+  if (IsExactly<MarkupNode>(*node)) return false;
+  return dynamic_cast<TextNode*>(node) != nullptr;
 }
 
-// Cast<XML_Element>(node): nil for nil, IllegalCastException for a node of another kind.
-inline Ref<XML_Element> CastElement(const Ref<TreeVar>& node) {
-  if (node && IsExactly<XML_Element>(*node)) return Ref<XML_Element>(static_cast<XML_Element*>(node.Get()));
-  return Cast<XML_Element>(node);
+// Cast<MarkupNode>(node): nil for nil, IllegalCastException for a node of another kind.
+inline Ref<MarkupNode> CastElement(const Ref<Node>& node) {
+  if (node && IsExactly<MarkupNode>(*node)) return Ref<MarkupNode>(static_cast<MarkupNode*>(node.Get()));
+  return Cast<MarkupNode>(node);
 }
 
 inline bool IsWhiteByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -56,16 +56,16 @@ inline bool TextCounts(const Tessel& text) {
   return false;
 }
 
-// XML_Element::DTDNotIgnored: the index of the first child from start that counts for
+// MarkupNode::DTDNotIgnored: the index of the first child from start that counts for
 // validation (not a processing instruction, white space or a comment); UboundChild + 1
 // when there is none.
-inline Integer NextCounting(const XML_Element& el, Integer start) {
-  if (!IsExactly<XML_Element>(el)) return el.DTDNotIgnored(start);
+inline Integer NextCounting(const MarkupNode& el, Integer start) {
+  if (!IsExactly<MarkupNode>(el)) return el.DTDNotIgnored(start);
   const Integer last = el.Child.Ubound();
   if (start < 0 && start <= last) (void)el.Child[start];  // OutOfBoundsException, as the node model
-  const TreeVarRef* children = el.Child.data();
+  const NodeRef* children = el.Child.data();
   for (Integer i = start; i <= last; ++i) {
-    TreeVar* child = children[i].Get();
+    Node* child = children[i].Get();
     const Tessel& text = child->Text;
     if (AsElement(child)) {
       // Not a processing instruction.

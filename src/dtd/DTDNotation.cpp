@@ -1,11 +1,11 @@
 #include "dtd/DTDNotation.h"
 
-#include "dtd/DTDModuleEngine.h"
-#include "xml/XML_Commands.h"
+#include "dtd/DtdEngine.h"
+#include "xml/XmlText.h"
 
 void DTDNotation::DTDAfterNameParse(const Tessel& data, Integer afterName) {
-  using XML_Commands::XMLGetWord;
-  using XML_Commands::XMLTrimQuotes;
+  using XmlText::XMLGetWord;
+  using XmlText::XMLTrimQuotes;
   Integer end = 0;
   Data = XMLTrimQuotes(XMLGetWord(data, afterName + 1, end));
   IsPublic = Data.Equals("PUBLIC");
@@ -14,11 +14,11 @@ void DTDNotation::DTDAfterNameParse(const Tessel& data, Integer afterName) {
 
   const Tessel value = XMLTrimQuotes(XMLGetWord(data, end + 1, end));
   if (IsEmpty(value)) {
-    DTDModule::MakeNewVirtualException("Badly formed NOTATION");
+    Dtd::MakeNewVirtualException("Badly formed NOTATION");
     return;
   }
   if (value.OutWhite(1, kToEnd) == 0) {
-    DTDModule::MakeNewVirtualException("No value in the notation existed.");
+    Dtd::MakeNewVirtualException("No value in the notation existed.");
     return;
   }
   if (IsPublic) {
@@ -38,14 +38,14 @@ void DTDNotation::FSRender(FastString& fs) {
     fs.AppendData(" PUBLIC ");
     if (Exists(ExternalRef)) {
       fs.AppendByte(' ');
-      fs.AppendData(XML_Commands::XMLQuoteString(ExternalRef));
+      fs.AppendData(XmlText::XMLQuoteString(ExternalRef));
     }
   } else {
     fs.AppendByte(' ');
   }
   if (Exists(ExternalUrl)) {
     fs.AppendByte(' ');
-    fs.AppendData(XML_Commands::XMLQuoteString(ExternalUrl));
+    fs.AppendData(XmlText::XMLQuoteString(ExternalUrl));
   }
   fs.AppendByte('>');
 }

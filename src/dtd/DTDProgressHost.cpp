@@ -1,6 +1,6 @@
 #include "dtd/DTDProgressHost.h"
 
-namespace DTDModule {
+namespace Dtd {
 namespace {
 DTDProgressHost* gProgressHost = nullptr;
 }
@@ -11,8 +11,8 @@ DTDProgressHost* InstallProgressHost(DTDProgressHost* host) {
   return previous;
 }
 
-XMLCallBackRef ToolBarProgressSink() {
+ParseObserverRef ToolBarProgressSink() {
   return gProgressHost ? gProgressHost->VisibleProgressSink() : nullptr;
 }
 
-}  // namespace DTDModule
+}  // namespace Dtd

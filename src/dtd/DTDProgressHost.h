@@ -1,23 +1,23 @@
 // The tool bar's progress display as the validation walk sees it. The GUI installs a
-// host at start-up that answers the tool-bar window's "XMLCallBack1" sink while that
+// host at start-up that answers the tool-bar window's "ParseObserver1" sink while that
 // window is visible; without a host (headless runs, tests that install none) a
 // validation reports no progress.
 #pragma once
 
-#include "xml/XMLCallBack.h"
+#include "xml/ParseObserver.h"
 
 class DTDProgressHost {
  public:
   virtual ~DTDProgressHost() = default;
   // The progress sink of the tool-bar window when the window is visible; nil otherwise.
-  virtual XMLCallBackRef VisibleProgressSink() = 0;
+  virtual ParseObserverRef VisibleProgressSink() = 0;
 };
 
-namespace DTDModule {
+namespace Dtd {
 
 // Installs host (nullptr: none) and answers the one it replaces.
 DTDProgressHost* InstallProgressHost(DTDProgressHost* host);
 // The installed host's visible sink; nil without a host or while the tool bar is hidden.
-XMLCallBackRef ToolBarProgressSink();
+ParseObserverRef ToolBarProgressSink();
 
-}  // namespace DTDModule
+}  // namespace Dtd

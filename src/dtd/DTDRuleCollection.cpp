@@ -1,15 +1,15 @@
 #include "dtd/DTDRuleCollection.h"
 
-#include "dtd/DTDAttribsAllowed.h"
+#include "dtd/AttributeList.h"
 #include "dtd/DTDElement.h"
-#include "dtd/DTDModuleEngine.h"
+#include "dtd/DtdEngine.h"
 
 void DTDRuleCollection::Initialise() {
   Rules.Clear();
   HasEle = false;
 }
 
-XMLParseExceptionRef DTDRuleCollection::AddRule(const DTDRuleRef& rule) {
+VerdictRef DTDRuleCollection::AddRule(const DTDRuleRef& rule) {
   if (IsA<DTDElement>(rule)) {
     // A second declaration of the type is a validity error, reported with the DTD's other
     // declaration constraints; the first one binds.
@@ -20,23 +20,23 @@ XMLParseExceptionRef DTDRuleCollection::AddRule(const DTDRuleRef& rule) {
   return nullptr;
 }
 
-XMLParseExceptionRef DTDRuleCollection::FollowsRule(const Ref<XML_Element>& el) {
+VerdictRef DTDRuleCollection::FollowsRule(const Ref<MarkupNode>& el) {
   if (!HasEle) {
-    XMLParseExceptionRef e = New<XMLParseException>();
+    VerdictRef e = New<Verdict>();
     e->ErrCode = kErrNoElementDeclaration;
     return e;
   }
   Integer i = 0;
   try {
     for (; i <= Rules.Ubound(); ++i) {
-      XMLParseExceptionRef e = Rules[i]->FollowsRule(el);
+      VerdictRef e = Rules[i]->FollowsRule(el);
       if (e) {
         e->Rule = Rules[i];
         return e;
       }
     }
   } catch (const RuntimeException& failure) {
-    XMLParseExceptionRef e = DTDModule::CheckStoppedBy(failure, "DTDRuleCollection.FollowsRule");
+    VerdictRef e = Dtd::CheckStoppedBy(failure, "DTDRuleCollection.FollowsRule");
     if (i <= Rules.Ubound()) e->Rule = Rules[i];
     return e;
   }
@@ -45,7 +45,7 @@ XMLParseExceptionRef DTDRuleCollection::FollowsRule(const Ref<XML_Element>& el) 
 
 void DTDRuleCollection::FSRender(FastString& fs) {
   for (const DTDRuleRef& rule : Rules) {
-    if (IsA<DTDAttribsAllowed>(rule)) continue;
+    if (IsA<AttributeList>(rule)) continue;
     rule->FSRender(fs);
     fs.AppendByte('\r');
   }

@@ -16,12 +16,12 @@ class DTDRuleCollection : public DTDRule {
   // nil when el satisfies every member; else the first member's error, with Rule set to
   // that member. Without an element declaration: an error with ErrCode
   // kErrNoElementDeclaration and no reason.
-  XMLParseExceptionRef FollowsRule(const Ref<XML_Element>& el) override;
+  VerdictRef FollowsRule(const Ref<MarkupNode>& el) override;
   Boolean IsTextHolder() override { return true; }
   // The members' declarations, each followed by CR; the derived rule is not written.
   void FSRender(FastString& fs) override;
   // Adds a member; a second element declaration is refused with an error.
-  virtual XMLParseExceptionRef AddRule(const DTDRuleRef& rule);
+  virtual VerdictRef AddRule(const DTDRuleRef& rule);
 
  protected:
   void Initialise() override;

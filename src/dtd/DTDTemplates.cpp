@@ -1,24 +1,24 @@
 #include "dtd/DTDTemplates.h"
 
-#include "dtd/DTDAttribData.h"
+#include "dtd/AttributeDecl.h"
 #include "dtd/DTDAttribute.h"
-#include "dtd/DTDEleDataGroup.h"
-#include "dtd/DTDEleDataItem.h"
+#include "dtd/ContentModelGroup.h"
+#include "dtd/ContentModelItem.h"
 #include "dtd/DTDElement.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 namespace DTDTemplates {
 
-XML_ElementRef CreateDummyElement(const Ref<DTDElement>& declaration, const Switches& switches) {
-  XML_ElementRef el =
-      XML_Commands::NewXML_Element(declaration->Name.IsNil() ? Tessel::New() : declaration->Name);
+MarkupNodeRef CreateDummyElement(const Ref<DTDElement>& declaration, const Switches& switches) {
+  MarkupNodeRef el =
+      XmlText::NewMarkupNode(declaration->Name.IsNil() ? Tessel::New() : declaration->Name);
   el->IsEmpty = declaration->IsEmpty;
   if (!declaration->IsEmpty && declaration->SubGroupsRoot)
     FillDummyElement(declaration->SubGroupsRoot, el, switches);
   return el;
 }
 
-Boolean CanFillDummy(const Ref<DTDEleData>& particle, const Switches& switches) {
+Boolean CanFillDummy(const Ref<ContentModel>& particle, const Switches& switches) {
   switch (particle->ExistsType) {
     case kMarkOnce:
       return switches.makeOne;
@@ -33,15 +33,15 @@ Boolean CanFillDummy(const Ref<DTDEleData>& particle, const Switches& switches) 
   }
 }
 
-void FillDummyElement(const Ref<DTDEleData>& particle, const XML_ElementRef& el, const Switches& switches) {
-  if (const Ref<DTDEleDataItem> item = TryCast<DTDEleDataItem>(particle)) {
+void FillDummyElement(const Ref<ContentModel>& particle, const MarkupNodeRef& el, const Switches& switches) {
+  if (const Ref<ContentModelItem> item = TryCast<ContentModelItem>(particle)) {
     if (item->IsText)
       el->NewTextChild(Tessel("text"));
     else if (CanFillDummy(item, switches))
       el->NewElementChild(item->Name);
     return;
   }
-  const Ref<DTDEleDataGroup> group = TryCast<DTDEleDataGroup>(particle);
+  const Ref<ContentModelGroup> group = TryCast<ContentModelGroup>(particle);
   if (!group || !CanFillDummy(group, switches)) return;
   for (Integer i = 0; i <= group->UboundSubGroups && i <= group->SubGroups.Ubound(); ++i) {
     FillDummyElement(group->SubGroups[i], el, switches);
@@ -49,13 +49,13 @@ void FillDummyElement(const Ref<DTDEleData>& particle, const XML_ElementRef& el,
   }
 }
 
-void FillDummyElement(const Ref<DTDAttribute>& declaration, const XML_ElementRef& el, Boolean onlyRequired) {
+void FillDummyElement(const Ref<DTDAttribute>& declaration, const MarkupNodeRef& el, Boolean onlyRequired) {
   if (!el || declaration->Name.IsNil() || el->Text.IsNil() || !declaration->Name.Equals(el->Text)) return;
   const Integer last = declaration->AttribItems.Ubound();
   for (Integer i = 0; i <= last; ++i) FillDummyElement(declaration->AttribItems[i], el, onlyRequired);
 }
 
-void FillDummyElement(const Ref<DTDAttribData>& definition, const XML_ElementRef& el, Boolean onlyRequired) {
+void FillDummyElement(const Ref<AttributeDecl>& definition, const MarkupNodeRef& el, Boolean onlyRequired) {
   if (!el || IsEmpty(definition->AttribName) || el->AttribExists(definition->AttribName)) return;
   if (definition->Modifier == kDefaultFixed || Exists(definition->Default)) {
     el->AttribAdd(definition->AttribName, definition->Default.IsNil() ? Tessel::New() : definition->Default);

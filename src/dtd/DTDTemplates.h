@@ -8,11 +8,11 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
-class DTDAttribData;
+class AttributeDecl;
 class DTDAttribute;
-class DTDEleData;
+class ContentModel;
 class DTDElement;
 
 namespace DTDTemplates {
@@ -26,15 +26,15 @@ struct Switches {
 };
 
 // A new element named after the declaration, empty for EMPTY, with one level of children.
-XML_ElementRef CreateDummyElement(const Ref<DTDElement>& declaration, const Switches& switches);
+MarkupNodeRef CreateDummyElement(const Ref<DTDElement>& declaration, const Switches& switches);
 // Appends the children a particle gives: a group its particles (a choice its first
 // alternative only), an element item one empty child, the text item a text "text".
-void FillDummyElement(const Ref<DTDEleData>& particle, const XML_ElementRef& el, const Switches& switches);
+void FillDummyElement(const Ref<ContentModel>& particle, const MarkupNodeRef& el, const Switches& switches);
 // The particle's occurrence mark is switched on.
-Boolean CanFillDummy(const Ref<DTDEleData>& particle, const Switches& switches);
+Boolean CanFillDummy(const Ref<ContentModel>& particle, const Switches& switches);
 // Adds the placeholder attributes of the declaration when it is for el's name.
-void FillDummyElement(const Ref<DTDAttribute>& declaration, const XML_ElementRef& el, Boolean onlyRequired);
+void FillDummyElement(const Ref<DTDAttribute>& declaration, const MarkupNodeRef& el, Boolean onlyRequired);
 // Adds one placeholder attribute unless el has it already.
-void FillDummyElement(const Ref<DTDAttribData>& definition, const XML_ElementRef& el, Boolean onlyRequired);
+void FillDummyElement(const Ref<AttributeDecl>& definition, const MarkupNodeRef& el, Boolean onlyRequired);
 
 }  // namespace DTDTemplates

@@ -1,17 +1,17 @@
 #include "editor/DocumentWindows.h"
 
-#include "services/MainWindowList.h"
-#include "editor/WinXHTMLEditor.h"
+#include "services/AppWindowList.h"
+#include "editor/DocumentWindow.h"
 
-void DocumentWindowsHost::NewDoc() { WinXHTMLEditor::NewDocument(); }
+void DocumentWindowsHost::NewDoc() { DocumentWindow::NewDocument(); }
 
-Boolean DocumentWindowsHost::AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) {
+Boolean DocumentWindowsHost::AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) {
   if (asHolder) return AppWindowsHost::AttemptOpenWorked(file, asHolder);
-  return static_cast<bool>(WinXHTMLEditor::OpenDocument(file));
+  return static_cast<bool>(DocumentWindow::OpenDocument(file));
 }
 
-void DocumentWindowsHost::SetOpenedAsHolder(const Ref<FolderItem>& file) {
-  if (auto* w = dynamic_cast<WinXHTMLEditor*>(MainWindowList::FindWinXHTMLEditorFile(file).Get()))
+void DocumentWindowsHost::SetOpenedAsHolder(const Ref<FileRef>& file) {
+  if (auto* w = dynamic_cast<DocumentWindow*>(AppWindowList::FindDocumentWindowFile(file).Get()))
     w->OpenedAsHolder = true;
 }
 

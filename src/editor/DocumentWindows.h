@@ -10,9 +10,9 @@ class DocumentWindowsHost : public AppWindowsHost {
   void NewDoc() override;
   // A new document window that loads the file (the application object has checked it and
   // brought forward a window that shows it already); holders go to the holder windows.
-  Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) override;
+  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override;
   // The document window showing the file opens it as a holder again when it closes.
-  void SetOpenedAsHolder(const Ref<FolderItem>& file) override;
+  void SetOpenedAsHolder(const Ref<FileRef>& file) override;
 };
 
 namespace DocumentWindows {

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "platform/bytes/FastString.h"
-#include "xml/XMLParseException.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Commands.h"
-#include "xml/XML_Element.h"
+#include "xml/Verdict.h"
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
 
 namespace SourceTextTools {
 
@@ -34,22 +34,22 @@ Tessel TrimWhiteSpaceExceptEnds(const Tessel& text) {
 }
 
 Boolean CleanXML(const String& input, Integer depth, Integer indentPerLevel, Integer indentByte, String& out,
-                 const XMLCallBackRef& callBack) {
-  const Tessel trimmed = XML_Commands::XMLTrimWhiteSpace(Tessel(input));
+                 const ParseObserverRef& callBack) {
+  const Tessel trimmed = XmlText::XMLTrimWhiteSpace(Tessel(input));
   if (trimmed.Length() == 0) {
     out.clear();
     return true;
   }
-  XML_ElementRef doc;
-  XMLParseExceptionRef err;
-  if (!XML_Commands::ParseXMLSource(trimmed, doc, err, nullptr, callBack) || err || !doc) {
+  MarkupNodeRef doc;
+  VerdictRef err;
+  if (!XmlText::ParseXMLSource(trimmed, doc, err, nullptr, callBack) || err || !doc) {
     if (doc) doc->Dispose();
     return false;
   }
-  const TreeVarRef list = doc->ListAllProgenyFlat();
+  const NodeRef list = doc->ListAllProgenyFlat();
   for (Integer i = list->UboundChild(); i >= 0; --i) {
-    const TreeVarRef& node = list->Child[i];
-    if (dynamic_cast<XMLText*>(node.Get())) node->Text = TrimWhiteSpaceExceptEnds(node->Text);
+    const NodeRef& node = list->Child[i];
+    if (dynamic_cast<TextNode*>(node.Get())) node->Text = TrimWhiteSpaceExceptEnds(node->Text);
   }
   list->UnReference();
   FastString buffer;
@@ -66,9 +66,9 @@ String CleanErrorMessage(Boolean selection) {
                    : "The document is not a well-formed fragment and so can't be cleaned.";
 }
 
-String MapToNumeric(const String& text) { return XML_Commands::EscapeToNumeric(Tessel(text)).ToString(); }
-String MapToEntity(const String& text) { return XML_Commands::EscapeXMLString(Tessel(text)).ToString(); }
-String MapToNative(const String& text) { return XML_Commands::UnEscapeXMLString(Tessel(text)).ToString(); }
+String MapToNumeric(const String& text) { return XmlText::EscapeToNumeric(Tessel(text)).ToString(); }
+String MapToEntity(const String& text) { return XmlText::EscapeXMLString(Tessel(text)).ToString(); }
+String MapToNative(const String& text) { return XmlText::UnEscapeXMLString(Tessel(text)).ToString(); }
 
 Integer CharCount(const String& text) {
   Integer count = 0;

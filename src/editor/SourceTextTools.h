@@ -5,7 +5,7 @@
 
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
-#include "xml/XMLCallBack.h"
+#include "xml/ParseObserver.h"
 
 namespace SourceTextTools {
 
@@ -19,7 +19,7 @@ Tessel TrimWhiteSpaceExceptEnds(const Tessel& text);
 // indent bytes per level from depth on, lines ended by CR. All-white input cleans to the
 // empty text. False (out untouched) when the input is not a well-formed fragment.
 Boolean CleanXML(const String& input, Integer depth, Integer indentPerLevel, Integer indentByte, String& out,
-                 const XMLCallBackRef& callBack = nullptr);
+                 const ParseObserverRef& callBack = nullptr);
 // Its message for a fragment that does not parse.
 String CleanErrorMessage(Boolean selection);
 

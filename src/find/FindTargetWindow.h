@@ -1,6 +1,6 @@
 // What the find windows and the sort window need of a document window, beyond the controls
-// they reach by name (the source field "efMain", a CProgrammerField, and the tree view
-// "lbMain", an XMLListManipulator): which view it shows and its own Find command. The
+// they reach by name (the source field "sourceField", a SourceField, and the tree view
+// "treeView", an DocumentTreeView): which view it shows and its own Find command. The
 // document window derives from this as well as from Window and DocumentWindowRole; it also
 // carries one XMLObjFindManager as its control "FindXMLObject" and answers its events.
 #pragma once

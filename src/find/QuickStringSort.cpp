@@ -13,7 +13,7 @@ void QuickStringSort::SortDir(Boolean ascending) {
   pComp2 = ascending ? 1 : -1;
 }
 
-void QuickStringSort::Partition(Array<String>& keys, Array<TreeVarRef>& nodes, Integer lo, Integer hi,
+void QuickStringSort::Partition(Array<String>& keys, Array<NodeRef>& nodes, Integer lo, Integer hi,
                                 Integer& i, Integer& j) {
   // The sum of two non-negative indexes halved, truncated: the lower middle.
   const Integer mid = static_cast<Integer>((static_cast<int64_t>(lo) + hi) / 2);
@@ -42,7 +42,7 @@ void QuickStringSort::Partition(Array<String>& keys, Array<TreeVarRef>& nodes, I
   }
 }
 
-void QuickStringSort::Sort(Array<String>& keys, Array<TreeVarRef>& nodes, Integer lo, Integer hi) {
+void QuickStringSort::Sort(Array<String>& keys, Array<NodeRef>& nodes, Integer lo, Integer hi) {
   // An explicit stack in place of the recursion, so that a long run of bad pivots cannot
   // exhaust the call stack. The left part is finished before the right part, as the
   // recursive form does, so the exchanges are the same.

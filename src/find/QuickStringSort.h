@@ -11,7 +11,7 @@
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "xml/TreeVar.h"
+#include "xml/Node.h"
 
 class QuickStringSort : public RefObject {
  public:
@@ -20,20 +20,20 @@ class QuickStringSort : public RefObject {
 
   // Sorts keys lo..hi (inclusive, lo <= hi) and makes the same exchanges on the nodes at
   // the positions shifted by FirstChild.
-  virtual void Sort(Array<String>& keys, Array<TreeVarRef>& nodes, Integer lo, Integer hi);
+  virtual void Sort(Array<String>& keys, Array<NodeRef>& nodes, Integer lo, Integer hi);
   // true: ascending; false: descending.
   virtual void SortDir(Boolean ascending);
 
   // The comparison mode: 0 byte-wise, 1 ignoring the case of letters.
   Integer CompType = 0;
-  TreeVarRef tvTemp;
+  NodeRef tvTemp;
   // Key i pairs with node i + FirstChild.
   Integer FirstChild = 0;
   // The node index of the last key, as the caller sets it; the sort reads only FirstChild.
   Integer LastChild = 0;
 
  protected:
-  void Partition(Array<String>& keys, Array<TreeVarRef>& nodes, Integer lo, Integer hi, Integer& i,
+  void Partition(Array<String>& keys, Array<NodeRef>& nodes, Integer lo, Integer hi, Integer& i,
                  Integer& j);
 
   String stemp;

@@ -1,8 +1,8 @@
 #include "find/XMLObjFindManager.h"
 
-#include "services/MainWindowList.h"
-#include "find/WinXMLObjFind.h"
-#include "find/XMLFindList.h"
+#include "services/AppWindowList.h"
+#include "find/TreeFindWindow.h"
+#include "find/TreeFindList.h"
 #include "platform/runtime/RuntimeException.h"
 
 XMLObjFindManager::XMLObjFindManager() = default;
@@ -10,7 +10,7 @@ XMLObjFindManager::~XMLObjFindManager() = default;
 
 void XMLObjFindManager::Dispose() {
   if (WinFind) {
-    Ref<WinXMLObjFind> window = WinFind;
+    Ref<TreeFindWindow> window = WinFind;
     window->Close();  // its close calls FindClosed and disposes its list, which calls Dispose again
   }
   WinFind = nullptr;
@@ -18,14 +18,14 @@ void XMLObjFindManager::Dispose() {
 
 void XMLObjFindManager::OpenFind() {
   if (WinFind && !WinFind->IsClosed()) {
-    MainWindowList::ExpandAndShowWindow(WinFind);
+    AppWindowList::ExpandAndShowWindow(WinFind);
     return;
   }
-  Ref<WinXMLObjFind> window = NewWindow<WinXMLObjFind>();
+  Ref<TreeFindWindow> window = NewWindow<TreeFindWindow>();
   window->Show();
   WinFind = window;
   window->MyFindManager = Ref<XMLObjFindManager>(this);
-  if (auto list = TryCast<XMLFindList>(window->ControlNamed("lbResults")))
+  if (auto list = TryCast<TreeFindList>(window->ControlNamed("lbResults")))
     list->MyFindManager = Ref<XMLObjFindManager>(this);
 }
 
@@ -34,12 +34,12 @@ bool XMLObjFindManager::OwnerIsOpen() const {
   return owner && !owner->IsClosed();
 }
 
-XML_ElementRef XMLObjFindManager::Root() {
-  return EvGetRoot && OwnerIsOpen() ? EvGetRoot() : XML_ElementRef();
+MarkupNodeRef XMLObjFindManager::Root() {
+  return EvGetRoot && OwnerIsOpen() ? EvGetRoot() : MarkupNodeRef();
 }
 
-void XMLObjFindManager::ShowItem(const TreeVarRef& node) {
-  Ref<XMLListManipulator> list = EvGetListBox && OwnerIsOpen() ? EvGetListBox() : Ref<XMLListManipulator>();
+void XMLObjFindManager::ShowItem(const NodeRef& node) {
+  Ref<DocumentTreeView> list = EvGetListBox && OwnerIsOpen() ? EvGetListBox() : Ref<DocumentTreeView>();
   if (!list) throw NilObjectException();
   list->ShowXML(node, true);
 }

@@ -12,10 +12,10 @@
 
 #include "services/DisposableObject.h"
 #include "platform/gui/Control.h"
-#include "widgets/XMLListManipulator.h"
-#include "xml/XML_Element.h"
+#include "widgets/DocumentTreeView.h"
+#include "xml/MarkupNode.h"
 
-class WinXMLObjFind;
+class TreeFindWindow;
 
 class XMLObjFindManager : public Control, public DisposableObject {
  public:
@@ -27,10 +27,10 @@ class XMLObjFindManager : public Control, public DisposableObject {
   // Opens a new Tree Find window bound to this manager, or brings the open one forward.
   virtual void OpenFind();
   // The node to search under; nil when the owner does not answer.
-  virtual XML_ElementRef Root();
+  virtual MarkupNodeRef Root();
   // Shows node in the owner's tree view: the path opened, the row selected alone and
   // scrolled to.
-  virtual void ShowItem(const TreeVarRef& node);
+  virtual void ShowItem(const NodeRef& node);
   // Forgets the Tree Find window without closing it.
   virtual void FindClosed();
   // Whether a search is possible now (the tree view is live); false when not answered.
@@ -39,14 +39,14 @@ class XMLObjFindManager : public Control, public DisposableObject {
   virtual void SetFindVis(Boolean visible);
 
   // This document window's Tree Find window; nil while none is open.
-  Ref<WinXMLObjFind> WinFind;
+  Ref<TreeFindWindow> WinFind;
 
   // The owner is a window that has not closed.
   bool OwnerIsOpen() const;
 
   // The owner's answers.
-  std::function<XML_ElementRef()> EvGetRoot;
-  std::function<Ref<XMLListManipulator>()> EvGetListBox;
+  std::function<MarkupNodeRef()> EvGetRoot;
+  std::function<Ref<DocumentTreeView>()> EvGetListBox;
   std::function<Ref<Window>()> EvGetWindow;
   std::function<Boolean()> EvCanFind;
 };

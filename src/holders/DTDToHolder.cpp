@@ -1,9 +1,9 @@
 #include "holders/DTDToHolder.h"
 
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "dtd/DTDAttribute.h"
 #include "dtd/DTDElement.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 
 const char* const DTDToHolder::kLowMemory =
     "You need to increase the RAM allocated to this program. DTD to Holder conversion is RAM intensive.";
@@ -17,18 +17,18 @@ DTDTemplates::Switches DTDToHolder::Switches() const {
   return s;
 }
 
-Boolean DTDToHolder::HasRAMForDummyFill(Integer kb) { return kb < MainCore::FreeMemoryKB(); }
+Boolean DTDToHolder::HasRAMForDummyFill(Integer kb) { return kb < EditorAppCore::FreeMemoryKB(); }
 
-void DTDToHolder::CreateDummyElements(Array<XML_ElementRef>& elements) {
+void DTDToHolder::CreateDummyElements(Array<MarkupNodeRef>& elements) {
   Array<Ref<DTDElement>> declarations;
   GetDTDElements(declarations);
   elements.Clear();
   for (Integer i = 0; i <= declarations.Ubound(); ++i) {
     if (!HasRAMForDummyFill(768)) {
-      FolderStuff::BeepBox(kLowMemory);
+      Files::BeepBox(kLowMemory);
       return;
     }
-    XML_ElementRef dummy = DTDTemplates::CreateDummyElement(declarations[i], Switches());
+    MarkupNodeRef dummy = DTDTemplates::CreateDummyElement(declarations[i], Switches());
     if (!dummy) continue;
     FillDummyElementTree(dummy, declarations);
     FillDummyElementAttribs(dummy);
@@ -36,14 +36,14 @@ void DTDToHolder::CreateDummyElements(Array<XML_ElementRef>& elements) {
   }
 }
 
-void DTDToHolder::FillDummyElementTree(const XML_ElementRef& element,
+void DTDToHolder::FillDummyElementTree(const MarkupNodeRef& element,
                                        const Array<Ref<DTDElement>>& declarations) {
   if (!element) return;
   const Integer last = element->UboundChild();
   if (last == -1 || !HasRAMForDummyFill(1536)) return;
-  const TreeVarRef ancestors = element->ListAllParents();
+  const NodeRef ancestors = element->ListAllParents();
   for (Integer i = 0; i <= last; ++i) {
-    XML_ElementRef child = element->XMLChild(i);
+    MarkupNodeRef child = element->XMLChild(i);
     if (!child) continue;
     const Tessel name = child->Text;
     Ref<DTDElement> declaration;
@@ -51,7 +51,7 @@ void DTDToHolder::FillDummyElementTree(const XML_ElementRef& element,
       if (declarations[d] && declarations[d]->Name.Equals(name)) declaration = declarations[d];
     if (!declaration) continue;
     if (!HasRAMForDummyFill(1536)) return;
-    XML_ElementRef replacement = DTDTemplates::CreateDummyElement(declaration, Switches());
+    MarkupNodeRef replacement = DTDTemplates::CreateDummyElement(declaration, Switches());
     if (!HasRAMForDummyFill(1536)) return;
     FillDummyElementAttribs(replacement);
     bool repeats = false;
@@ -67,7 +67,7 @@ void DTDToHolder::FillDummyElementTree(const XML_ElementRef& element,
   }
 }
 
-void DTDToHolder::FillDummyElementAttribs(const XML_ElementRef& element) {
+void DTDToHolder::FillDummyElementAttribs(const MarkupNodeRef& element) {
   for (Integer r = 0; r <= Rules.Ubound(); ++r)
     if (Ref<DTDAttribute> list = TryCast<DTDAttribute>(Rules[r]))
       DTDTemplates::FillDummyElement(list, element, MakeOnlyRequired);

@@ -8,12 +8,12 @@
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "validation/OrvikDTDManager.h"
-#include "xml/XML_Element.h"
+#include "validation/AppDtdManager.h"
+#include "xml/MarkupNode.h"
 
 class DTDElement;
 
-class DTDToHolder : public OrvikDTDManager {
+class DTDToHolder : public AppDtdManager {
  public:
   static const char* const kLowMemory;
 
@@ -24,12 +24,12 @@ class DTDToHolder : public OrvikDTDManager {
   Boolean MakeOnlyRequired = false;
 
   // Expands the element children of element in place, recursively.
-  virtual void FillDummyElementTree(const XML_ElementRef& element,
+  virtual void FillDummyElementTree(const MarkupNodeRef& element,
                                     const Array<Ref<DTDElement>>& declarations);
   // Adds the placeholder attributes of every attribute list naming the element.
-  virtual void FillDummyElementAttribs(const XML_ElementRef& element);
+  virtual void FillDummyElementAttribs(const MarkupNodeRef& element);
   // Empties elements and fills it with one template per element declaration.
-  virtual void CreateDummyElements(Array<XML_ElementRef>& elements);
+  virtual void CreateDummyElements(Array<MarkupNodeRef>& elements);
   // kb is less than the free memory the application reports.
   virtual Boolean HasRAMForDummyFill(Integer kb);
 

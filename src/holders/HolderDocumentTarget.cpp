@@ -11,7 +11,7 @@ Finder& Installed() {
 }
 }  // namespace
 
-HolderDocumentTarget* FindWinXHTMLEditor() {
+HolderDocumentTarget* FindDocumentWindow() {
   if (Installed()) return Installed()();
   for (Integer i = 0; i < WindowCount(); ++i) {
     Ref<Window> w = WindowAt(i);

@@ -8,7 +8,7 @@
 #include "platform/gui/Window.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "xml/TreeVar.h"
+#include "xml/Node.h"
 
 class HolderDocumentTarget {
  public:
@@ -22,13 +22,13 @@ class HolderDocumentTarget {
   virtual void SetSelText(const String& text, const String& before, const String& part) = 0;
   // Inserts the node at the tree selection; a nameless document node stands for its
   // top-level nodes, inserted in order.
-  virtual void InsertInXML(const TreeVarRef& node) = 0;
+  virtual void InsertInXML(const NodeRef& node) = 0;
 };
 
 namespace HolderDocuments {
 // The front-most document window, the first window in the window list that is a
 // HolderDocumentTarget; nullptr when none. Tests may install their own finder.
-HolderDocumentTarget* FindWinXHTMLEditor();
+HolderDocumentTarget* FindDocumentWindow();
 using Finder = std::function<HolderDocumentTarget*()>;
 Finder SetFinder(Finder finder);
 }  // namespace HolderDocuments

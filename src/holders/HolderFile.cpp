@@ -5,9 +5,9 @@
 
 #include "platform/runtime/TextFilters.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/FolderStuff.h"
-#include "xml/XMLParseException.h"
-#include "xml/XML_Commands.h"
+#include "text/Files.h"
+#include "xml/Verdict.h"
+#include "xml/XmlText.h"
 
 namespace HolderFile {
 
@@ -33,7 +33,7 @@ void Attr(String& out, const char* name, const String& value) {
   out += q;
 }
 
-String Escaped(const Tessel& value) { return XML_Commands::EscapeXMLAttrib(value).ToString(); }
+String Escaped(const Tessel& value) { return XmlText::EscapeXMLAttrib(value).ToString(); }
 
 bool StartsWith(const String& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 bool EndsWith(const String& s, const String& suffix) {
@@ -51,17 +51,17 @@ String CurrGroupText(const Tessel& currGroup) {
 
 }  // namespace
 
-Tessel RenderItem(const XML_ElementRef& element) {
+Tessel RenderItem(const MarkupNodeRef& element) {
   if (!element) return Tessel();
-  std::vector<std::pair<TreeVar*, Integer>> stack{{element.Get(), 0}};
+  std::vector<std::pair<Node*, Integer>> stack{{element.Get(), 0}};
   double cost = 0;
   while (!stack.empty()) {
     auto [node, depth] = stack.back();
     stack.pop_back();
-    cost += 6.0 * std::min(depth, XML_Element::kMaxIndentLevel);  // a start and an end line at most
+    cost += 6.0 * std::min(depth, MarkupNode::kMaxIndentLevel);  // a start and an end line at most
     if (cost > kMaxItemIndentBytes) return Tessel();
     for (Integer i = 0; i <= node->UboundChild(); ++i)
-      if (TreeVar* child = node->Child[i].Get()) stack.emplace_back(child, depth + 1);
+      if (Node* child = node->Child[i].Get()) stack.emplace_back(child, depth + 1);
   }
   return element->RenderWhiteLoose();
 }
@@ -126,11 +126,11 @@ Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArra
   return Tessel(out);
 }
 
-Loaded Read(const Ref<FolderItem>& file) {
+Loaded Read(const Ref<FileRef>& file) {
   Loaded result;
-  XMLParseExceptionRef error;
-  const String text = FolderStuff::ReadFileUTF8(file, error);
-  if (text.empty() && !FolderStuff::CanReadFile(file)) {
+  VerdictRef error;
+  const String text = Files::ReadFileUTF8(file, error);
+  if (text.empty() && !Files::CanReadFile(file)) {
     result.message = kCantRead;
     return result;
   }
@@ -139,18 +139,18 @@ Loaded Read(const Ref<FolderItem>& file) {
     return result;
   }
   if (text.empty()) {
-    result.root = New<XML_Element>();
+    result.root = New<MarkupNode>();
     result.root->Text = Tessel("dummy");
     return result;
   }
-  XML_ElementRef doc;
-  XMLParseExceptionRef parseError;
-  if (!XML_Commands::ParseXMLSource(Tessel(text), doc, parseError) || parseError || !doc) {
+  MarkupNodeRef doc;
+  VerdictRef parseError;
+  if (!XmlText::ParseXMLSource(Tessel(text), doc, parseError) || parseError || !doc) {
     if (doc) doc->Dispose();
     result.message = kCorrupt;
     return result;
   }
-  XML_ElementRef root = doc->ElementGet(kRootName);
+  MarkupNodeRef root = doc->ElementGet(kRootName);
   if (!root || root->Text.ToString() != kRootName) {
     doc->Dispose();
     result.message = kInvalid;
@@ -165,14 +165,14 @@ Loaded Read(const Ref<FolderItem>& file) {
 
 namespace AppEditorModule {
 
-Boolean WriteCTagHolderFile(const Ref<FolderItem>& file, const Array<XMLStringArrayRef>& sources,
+Boolean WriteCTagHolderFile(const Ref<FileRef>& file, const Array<XMLStringArrayRef>& sources,
                             const Array<XMLStringArrayRef>& names, const Tessel& currGroup,
                             const std::vector<HolderFile::KeptItem>& kept) {
   const Tessel text = HolderFile::Render(sources, names, currGroup, kept);
   // The file has the line ends of the save-lines preference; the items keep CR inside.
   const String written = ReplaceLineEndings(text.ToString(), PrefSaveLinesText());
-  if (!file || !FolderStuff::WriteFile(file, written, HolderFile::kFileType)) {
-    FolderStuff::BeepBox(HolderFile::kWriteError);
+  if (!file || !Files::WriteFile(file, written, HolderFile::kFileType)) {
+    Files::BeepBox(HolderFile::kWriteError);
     return false;
   }
   return true;

@@ -7,11 +7,11 @@
 
 #include "dtd/XMLStringArray.h"
 #include "platform/runtime/Array.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace HolderFile {
 
@@ -41,7 +41,7 @@ Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArra
 
 // The indented rendering of an item's element (RenderWhiteLoose); nil when its
 // indentation would be too large to keep or it could not be rendered.
-Tessel RenderItem(const XML_ElementRef& element);
+Tessel RenderItem(const MarkupNodeRef& element);
 // The most bytes of indentation RenderItem takes on.
 constexpr double kMaxItemIndentBytes = 16.0 * 1024 * 1024;
 
@@ -52,21 +52,21 @@ Tessel ToCR(const Tessel& text);
 struct Loaded {
   // The root element to build from (the holder root, or an empty "dummy" for an empty
   // file); nil on failure.
-  XML_ElementRef root;
+  MarkupNodeRef root;
   // The parsed document to dispose of once the root has been used (nil for "dummy").
-  XML_ElementRef doc;
+  MarkupNodeRef doc;
   // The failure message; empty on success.
   String message;
 };
 // Reads, parses and finds the root. Failure messages: kCantRead, kCorrupt, kInvalid.
-Loaded Read(const Ref<FolderItem>& file);
+Loaded Read(const Ref<FileRef>& file);
 
 }  // namespace HolderFile
 
 namespace AppEditorModule {
 // Writes the holder to file through the safe writer; on failure beeps, shows kWriteError
 // and answers false (the old file stays whole).
-Boolean WriteCTagHolderFile(const Ref<FolderItem>& file, const Array<XMLStringArrayRef>& sources,
+Boolean WriteCTagHolderFile(const Ref<FileRef>& file, const Array<XMLStringArrayRef>& sources,
                             const Array<XMLStringArrayRef>& names, const Tessel& currGroup,
                             const std::vector<HolderFile::KeptItem>& kept = {});
 }  // namespace AppEditorModule

@@ -3,13 +3,13 @@
 #include "services/AppDataFolders.h"
 #include "services/AppWindowsHost.h"
 #include "services/HolderFileNames.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "holders/HolderFile.h"
 #include "holders/WinDTDToHolder.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/SafeFileWriter.h"
 #include "platform/runtime/StandardFolders.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 #include "widgets/AskDialog.h"
 
 namespace HolderWindows {
@@ -21,8 +21,8 @@ const char* const kDefaultNewHolder = "New Element holder";
 const char* const kNewHolderExists =
     "You can't choose that as a name because an Element holder file with that name already exists.";
 
-bool SameFile(const Ref<FolderItem>& a, const Ref<FolderItem>& b) {
-  return a && b && (a->NativePath() == b->NativePath() || FolderStuff::FilesAreSame(a, b));
+bool SameFile(const Ref<FileRef>& a, const Ref<FileRef>& b) {
+  return a && b && (a->NativePath() == b->NativePath() || Files::FilesAreSame(a, b));
 }
 
 // The holders on top of whatever host was installed before: holder files, the DTD To
@@ -33,7 +33,7 @@ class HoldersHost : public AppWindowsHost {
   AppWindowsHost& Next() { return next_ ? *next_ : fallback_; }
 
   void NewDoc() override { Next().NewDoc(); }
-  Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) override {
+  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override {
     if (asHolder && HolderFileNames::IsCustomTagFile(file)) return OpenHolder(file);
     return Next().AttemptOpenWorked(file, asHolder);
   }
@@ -43,7 +43,7 @@ class HoldersHost : public AppWindowsHost {
   }
   Ref<Window> FrontHolder() override { return HolderWindows::FrontHolder(); }
   void HolderCommand(const Ref<Window>& holder, const String& command) override {
-    auto* w = dynamic_cast<WinCustomTags*>(holder.Get());
+    auto* w = dynamic_cast<HolderWindow*>(holder.Get());
     if (!w) return Next().HolderCommand(holder, command);
     if (command == "mNewGroup")
       w->mNewGroup();
@@ -53,16 +53,16 @@ class HoldersHost : public AppWindowsHost {
       w->mDeleteGroup();
   }
   void EnableHolderMenus(const Ref<Window>& holder) override {
-    if (auto* w = dynamic_cast<WinCustomTags*>(holder.Get())) return w->EnableTheMenus();
+    if (auto* w = dynamic_cast<HolderWindow*>(holder.Get())) return w->EnableTheMenus();
     Next().EnableHolderMenus(holder);
   }
   Array<String> OpenHolderTitles() override { return HolderWindows::OpenHolderTitles(); }
-  Ref<FolderItem> HolderFile(const Ref<Window>& holder) override {
-    if (auto* w = dynamic_cast<WinCustomTags*>(holder.Get())) return w->MyFile;
+  Ref<FileRef> HolderFile(const Ref<Window>& holder) override {
+    if (auto* w = dynamic_cast<HolderWindow*>(holder.Get())) return w->MyFile;
     return Next().HolderFile(holder);
   }
   Boolean NewHolder() override { return HolderWindows::NewHolder(); }
-  void SetOpenedAsHolder(const Ref<FolderItem>& file) override { Next().SetOpenedAsHolder(file); }
+  void SetOpenedAsHolder(const Ref<FileRef>& file) override { Next().SetOpenedAsHolder(file); }
   void CheckForUpdates() override { Next().CheckForUpdates(); }
 
  private:
@@ -72,35 +72,35 @@ class HoldersHost : public AppWindowsHost {
 
 }  // namespace
 
-Ref<WinCustomTags> FindHolderWindow(const Ref<FolderItem>& file) {
+Ref<HolderWindow> FindHolderWindow(const Ref<FileRef>& file) {
   for (Integer i = 0; i < WindowCount(); ++i) {
     Ref<Window> w = WindowAt(i);
-    auto* holder = dynamic_cast<WinCustomTags*>(w.Get());
-    if (holder && !holder->IsClosed() && SameFile(holder->MyFile, file)) return Ref<WinCustomTags>(holder);
+    auto* holder = dynamic_cast<HolderWindow*>(w.Get());
+    if (holder && !holder->IsClosed() && SameFile(holder->MyFile, file)) return Ref<HolderWindow>(holder);
   }
   return nullptr;
 }
 
-Ref<WinCustomTags> MakeNewCustomTagWindow(const Ref<FolderItem>& file) {
-  Ref<WinCustomTags> w = NewWindow<WinCustomTags>();
+Ref<HolderWindow> MakeNewCustomTagWindow(const Ref<FileRef>& file) {
+  Ref<HolderWindow> w = NewWindow<HolderWindow>();
   if (!w->LoadFile(file)) return nullptr;
   return w;
 }
 
-Boolean OpenHolder(const Ref<FolderItem>& file) {
+Boolean OpenHolder(const Ref<FileRef>& file) {
   if (!file) return false;
-  if (Ref<WinCustomTags> w = FindHolderWindow(file)) {
+  if (Ref<HolderWindow> w = FindHolderWindow(file)) {
     w->Show();
     return true;
   }
   return static_cast<bool>(MakeNewCustomTagWindow(file));
 }
 
-Ref<WinCustomTags> FrontHolder() {
+Ref<HolderWindow> FrontHolder() {
   for (Integer i = 0; i < WindowCount(); ++i) {
     Ref<Window> w = WindowAt(i);
-    auto* holder = dynamic_cast<WinCustomTags*>(w.Get());
-    if (holder && !holder->IsClosed() && holder->MyFile) return Ref<WinCustomTags>(holder);
+    auto* holder = dynamic_cast<HolderWindow*>(w.Get());
+    if (holder && !holder->IsClosed() && holder->MyFile) return Ref<HolderWindow>(holder);
   }
   return nullptr;
 }
@@ -108,18 +108,18 @@ Ref<WinCustomTags> FrontHolder() {
 Array<String> OpenHolderTitles() {
   Array<String> titles;
   for (Integer i = WindowCount() - 1; i >= 0; --i) {
-    auto* holder = dynamic_cast<WinCustomTags*>(WindowAt(i).Get());
+    auto* holder = dynamic_cast<HolderWindow*>(WindowAt(i).Get());
     if (holder && !holder->IsClosed() && holder->MyFile) titles.Append(holder->Title());
   }
   return titles;
 }
 
-Ref<FolderItem> HoldersFolder() {
-  if (Main* app = App()) {
+Ref<FileRef> HoldersFolder() {
+  if (EditorApp* app = App()) {
     if (!app->CustomTagFolder || !app->CustomTagFolder->Directory()) app->BuildCustomTagFiles();
     return app->CustomTagFolder && app->CustomTagFolder->Directory() ? app->CustomTagFolder : nullptr;
   }
-  Ref<FolderItem> folder = AppDataFolders::Item("Holders");
+  Ref<FileRef> folder = AppDataFolders::Item("Holders");
   if (!folder) return nullptr;
   if (!folder->Exists()) SpecialFolder::MakeFolders(folder);
   return folder->Directory() ? folder : nullptr;
@@ -137,19 +137,19 @@ Boolean NewHolder() {
   if (AskDialog::IsCancelAnswer(answer)) return false;
   const String name = NewHolderName(answer);
   if (name.empty()) return false;
-  Ref<FolderItem> folder = HoldersFolder();
-  Ref<FolderItem> file = folder ? folder->Child(name + HolderFileNames::kSuffix) : nullptr;
+  Ref<FileRef> folder = HoldersFolder();
+  Ref<FileRef> file = folder ? folder->Child(name + HolderFileNames::kSuffix) : nullptr;
   if (!file) return false;
   if (file->Exists()) {
-    FolderStuff::BeepBox(kNewHolderExists);
+    Files::BeepBox(kNewHolderExists);
     return false;
   }
   // An empty file loads as an empty holder; it is written out in full on its first close.
   if (!WriteWholeFile(file, String(), "Arbolet Holder")) {
-    FolderStuff::BeepBox("The holder file '" + file->Name() + "' could not be created.");
+    Files::BeepBox("The holder file '" + file->Name() + "' could not be created.");
     return false;
   }
-  if (Main* app = App()) {
+  if (EditorApp* app = App()) {
     app->BuildCustomTagFiles();
     app->MakeNewCustomTagWindow(file);
   } else {
@@ -166,7 +166,7 @@ void InstallHolderWindows() {
       [](const Ref<Window>& w) { return dynamic_cast<WinDTDToHolder*>(w.Get()) != nullptr; });
   AppWindowsHost::AddWindowKind(
       "WinCustomTags", [] { return Ref<Window>(FrontHolder()); },
-      [](const Ref<Window>& w) { return dynamic_cast<WinCustomTags*>(w.Get()) != nullptr; });
+      [](const Ref<Window>& w) { return dynamic_cast<HolderWindow*>(w.Get()) != nullptr; });
   AppWindowsHost* previous = InstallAppWindowsHost(nullptr);
   host = new HoldersHost(previous);
   InstallAppWindowsHost(host);

@@ -3,22 +3,22 @@
 // of open holders at quit, and the seam entries of the application object.
 #pragma once
 
-#include "holders/WinCustomTags.h"
+#include "holders/HolderWindow.h"
 #include "platform/runtime/Array.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
 namespace HolderWindows {
 
 // The holder window showing file, nil when none.
-Ref<WinCustomTags> FindHolderWindow(const Ref<FolderItem>& file);
+Ref<HolderWindow> FindHolderWindow(const Ref<FileRef>& file);
 // Makes a holder window and loads file into it; nil when the file did not load.
-Ref<WinCustomTags> MakeNewCustomTagWindow(const Ref<FolderItem>& file);
+Ref<HolderWindow> MakeNewCustomTagWindow(const Ref<FileRef>& file);
 // The window showing file brought forward, or a new one; false when it did not load.
-Boolean OpenHolder(const Ref<FolderItem>& file);
+Boolean OpenHolder(const Ref<FileRef>& file);
 // The front-most holder window; nil when none.
-Ref<WinCustomTags> FrontHolder();
+Ref<HolderWindow> FrontHolder();
 // The titles of the open holder windows, back-most first (reopened in that order, the
 // front one comes last and stays in front).
 Array<String> OpenHolderTitles();
@@ -31,7 +31,7 @@ String NewHolderName(const String& answer);
 
 // The Holders folder (the application object's, when there is one), made when it is missing; nil when there
 // is none and none can be made (a file of that name, or no user data folder).
-Ref<FolderItem> HoldersFolder();
+Ref<FileRef> HoldersFolder();
 
 // Puts the holder windows behind the application object's window seam; the host in
 // force before is kept for everything else. Called once at start-up.

@@ -4,17 +4,17 @@
 #include "services/AppEditorModuleSetters.h"
 #include "services/AppEditorModuleValues.h"
 #include "services/HolderFileNames.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "holders/DTDToHolder.h"
 #include "holders/HolderFile.h"
 #include "holders/HolderWindows.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 #include "widgets/AskDialog.h"
-#include "widgets/ScreenWindowModule.h"
-#include "xml/XMLParseException.h"
+#include "widgets/WindowPlacement.h"
+#include "xml/Verdict.h"
 
 const char* const WinDTDToHolder::kInitialHint = "(Click on \"Choose DTD File\".)";
 const char* const WinDTDToHolder::kAskName = "Choose a name for the new Element Holder file";
@@ -26,10 +26,10 @@ namespace {
 Kept<WinDTDToHolder> gWindow;
 // The largest holder file a conversion writes.
 constexpr double kMaxHolderBytes = 64.0 * 1024 * 1024;
-Ref<FolderItem> DefaultHoldersFolder() { return HolderWindows::HoldersFolder(); }
+Ref<FileRef> DefaultHoldersFolder() { return HolderWindows::HoldersFolder(); }
 }  // namespace
 
-Ref<FolderItem> (*WinDTDToHolder::HoldersFolder)() = DefaultHoldersFolder;
+Ref<FileRef> (*WinDTDToHolder::HoldersFolder)() = DefaultHoldersFolder;
 
 Ref<WinDTDToHolder> WinDTDToHolder::Get() {
   Ref<WinDTDToHolder>& window = gWindow.handle;
@@ -79,19 +79,19 @@ WinDTDToHolder::WinDTDToHolder() : Window(Window::kFrameDocument, 420, 211) {
 void WinDTDToHolder::Event_Close() { AppEditorModule::DisableMenus(); }
 
 void WinDTDToHolder::Event_Open() {
-  ScreenWindowModule::PlaceWindow(Ref<Window>(this));
+  WindowPlacement::PlaceWindow(Ref<Window>(this));
   AppEditorModule::WinAcceptAllFiles(Ref<Window>(this));
 }
 
-void WinDTDToHolder::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+void WinDTDToHolder::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 void WinDTDToHolder::Event_DropObject(const Ref<DragItem>& item, Integer) {
-  if (item) UseInputFile(item->FolderItemAvailable() ? item->FolderItem() : nullptr);
+  if (item) UseInputFile(item->FileRefAvailable() ? item->FileRef() : nullptr);
 }
 
-void WinDTDToHolder::pbChooseDTDFile_Action() { UseInputFile(GetOpenFolderItem("any")); }
+void WinDTDToHolder::pbChooseDTDFile_Action() { UseInputFile(GetOpenFileRef("any")); }
 
-void WinDTDToHolder::UseInputFile(const Ref<FolderItem>& file) {
+void WinDTDToHolder::UseInputFile(const Ref<FileRef>& file) {
   if (!file || file->Directory() || !file->Exists()) return;
   MyFile = file;
   UpdateText();
@@ -103,39 +103,39 @@ void WinDTDToHolder::UpdateText() {
 }
 
 void WinDTDToHolder::pbConvert_Action() {
-  if (!FolderStuff::CanReadFile(MyFile)) {
+  if (!Files::CanReadFile(MyFile)) {
     if (MyFile)
-      FolderStuff::BeepBox("Can't read the file '" + MyFile->Name() +
+      Files::BeepBox("Can't read the file '" + MyFile->Name() +
                            "' . Perhaps it is being used by another program?");
     return;
   }
   // The new holder's file, asked for until its name is free.
-  Ref<FolderItem> holders = HoldersFolder ? HoldersFolder() : nullptr;
+  Ref<FileRef> holders = HoldersFolder ? HoldersFolder() : nullptr;
   if (!holders || !holders->Directory()) {
-    FolderStuff::BeepBox(kNoFolder);
+    Files::BeepBox(kNoFolder);
     return;
   }
-  Ref<FolderItem> target;
+  Ref<FileRef> target;
   for (;;) {
-    const String answer = AskDialog::AskString(kAskName, FolderStuff::TrimSuffix(MyFile->Name()));
+    const String answer = AskDialog::AskString(kAskName, Files::TrimSuffix(MyFile->Name()));
     if (answer.empty() || AskDialog::IsCancelAnswer(answer)) return;
     // Child refuses names that would leave the folder ("/", "..", a zero byte).
     target = holders->Child(answer + HolderFileNames::kSuffix);
     if (!target) return;
     if (!target->Exists()) break;
-    FolderStuff::BeepBox(kExists);
+    Files::BeepBox(kExists);
   }
 
   Ref<DTDToHolder> conv = NewDTDManager<DTDToHolder>();
   conv->FileName = MyFile->Name();
-  Ref<FolderItem> folder = MyFile->Parent();
-  if (folder) FolderStuff::AddToDefaultFind(folder);
-  XMLParseExceptionRef error;
-  const String text = FolderStuff::ReadFileUTF8(MyFile, error);
+  Ref<FileRef> folder = MyFile->Parent();
+  if (folder) Files::AddToDefaultFind(folder);
+  VerdictRef error;
+  const String text = Files::ReadFileUTF8(MyFile, error);
   if (!error) error = conv->ParseDTD(Tessel(text), false);
-  if (folder) FolderStuff::RemoveFromDefaultFind(folder);
+  if (folder) Files::RemoveFromDefaultFind(folder);
   if (error) {
-    FolderStuff::BetterMsg_Box(error->Reason.ToString());
+    Files::BetterMsg_Box(error->Reason.ToString());
     return;
   }
   conv->MakeOne = ckOne->Value();
@@ -143,7 +143,7 @@ void WinDTDToHolder::pbConvert_Action() {
   conv->MakeZeroOrMore = ckZeroOrMore->Value();
   conv->MakeZeroOrOne = ckZeroOrOne->Value();
   conv->MakeOnlyRequired = ckAttribs->Value();
-  Array<XML_ElementRef> dummies;
+  Array<MarkupNodeRef> dummies;
   conv->CreateDummyElements(dummies);
 
   auto sources = New<XMLStringArray>();
@@ -157,7 +157,7 @@ void WinDTDToHolder::pbConvert_Action() {
     if (!source.IsNil()) total += static_cast<double>(source.Length());
     if (!full && total > kMaxHolderBytes) {
       full = true;
-      FolderStuff::BeepBox(DTDToHolder::kLowMemory);
+      Files::BeepBox(DTDToHolder::kLowMemory);
     }
     if (!full && !source.IsNil()) {
       sources->Append(source);
@@ -169,7 +169,7 @@ void WinDTDToHolder::pbConvert_Action() {
   groupSources.Append(sources);
   groupNames.Append(names);
   if (!AppEditorModule::WriteCTagHolderFile(target, groupSources, groupNames, Tessel(""))) return;
-  if (Main* app = App()) app->BuildCustomTagFiles();
+  if (EditorApp* app = App()) app->BuildCustomTagFiles();
   HolderWindows::OpenHolder(target);
-  FolderStuff::BetterMsg_Box(kSuccess);
+  Files::BetterMsg_Box(kSuccess);
 }

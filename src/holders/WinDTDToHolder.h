@@ -8,7 +8,7 @@
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -25,10 +25,10 @@ class WinDTDToHolder : public Window {
   // The open window, or a new one.
   static Ref<WinDTDToHolder> Get();
   // Where new holders go (the Holders folder); tests may set another.
-  static Ref<FolderItem> (*HoldersFolder)();
+  static Ref<FileRef> (*HoldersFolder)();
 
   // The chosen DTD file; nil until one is chosen.
-  Ref<FolderItem> MyFile;
+  Ref<FileRef> MyFile;
 
   Ref<GroupBox> GroupBox1;
   Ref<StaticText> stDTDFile;
@@ -50,5 +50,5 @@ class WinDTDToHolder : public Window {
   void Event_Close() override;
   void UpdateText();
   // An existing file (not a folder) becomes the chosen DTD; anything else is ignored.
-  void UseInputFile(const Ref<FolderItem>& file);
+  void UseInputFile(const Ref<FileRef>& file);
 };

@@ -4,23 +4,23 @@
 #include <vector>
 
 #include "platform/runtime/StandardFolders.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 
 namespace AppDataFolders {
 
-Ref<FolderItem> Item(const String& name) {
-  Ref<FolderItem> userData = SpecialFolder::UserData();
-  Ref<FolderItem> item = userData ? userData->Child(name) : nullptr;
+Ref<FileRef> Item(const String& name) {
+  Ref<FileRef> userData = SpecialFolder::UserData();
+  Ref<FileRef> item = userData ? userData->Child(name) : nullptr;
   if (!item || item->Exists()) return item;
-  Ref<FolderItem> shipped = SpecialFolder::ApplicationData();
-  Ref<FolderItem> source = shipped ? shipped->Child(name) : nullptr;
+  Ref<FileRef> shipped = SpecialFolder::ApplicationData();
+  Ref<FileRef> source = shipped ? shipped->Child(name) : nullptr;
   if (source && source->Directory()) CopyFolder(source, item);
   return item;
 }
 
-bool CopyFolder(const Ref<FolderItem>& source, const Ref<FolderItem>& destination) {
+bool CopyFolder(const Ref<FileRef>& source, const Ref<FileRef>& destination) {
   bool ok = true;
-  std::vector<std::pair<Ref<FolderItem>, Ref<FolderItem>>> pending{{source, destination}};
+  std::vector<std::pair<Ref<FileRef>, Ref<FileRef>>> pending{{source, destination}};
   while (!pending.empty()) {
     auto [from, to] = pending.back();
     pending.pop_back();
@@ -30,13 +30,13 @@ bool CopyFolder(const Ref<FolderItem>& source, const Ref<FolderItem>& destinatio
     }
     const Integer count = from->Count();
     for (Integer i = 1; i <= count; ++i) {
-      Ref<FolderItem> entry = from->Item(i);
-      Ref<FolderItem> target = entry ? to->Child(entry->Name()) : nullptr;
+      Ref<FileRef> entry = from->Item(i);
+      Ref<FileRef> target = entry ? to->Child(entry->Name()) : nullptr;
       if (!target) continue;
       if (entry->Directory())
         pending.emplace_back(entry, target);
       else
-        ok = FolderStuff::WriteFile(target, FolderStuff::ReadFileBytes(entry, -1), entry->Type()) && ok;
+        ok = Files::WriteFile(target, Files::ReadFileBytes(entry, -1), entry->Type()) && ok;
     }
   }
   return ok;

@@ -4,7 +4,7 @@
 // program can add to it (cached DTDs, new holders, entity maps).
 #pragma once
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -13,10 +13,10 @@ namespace AppDataFolders {
 // The user's item of that name, existing or not. When it does not exist and the shipped
 // data folder holds a folder of that name, that folder is first copied there. Nil when
 // there is no user data folder.
-Ref<FolderItem> Item(const String& name);
+Ref<FileRef> Item(const String& name);
 
 // Copies the folder source, with everything inside it, to destination (which must not
 // exist yet). False when anything could not be copied.
-bool CopyFolder(const Ref<FolderItem>& source, const Ref<FolderItem>& destination);
+bool CopyFolder(const Ref<FileRef>& source, const Ref<FileRef>& destination);
 
 }  // namespace AppDataFolders

@@ -19,7 +19,7 @@ String TextUTF8(const Ref<DragItem>& item) {
 
 Integer IndexOf(const Ref<ListBox>& list, const String& text, Integer column) {
   for (Integer row = list->ListCount() - 1; row >= 0; --row) {
-    if (Tessel(list->Cell(row, column)).Operator_Compare(text) == 0) return row;
+    if (Tessel(list->Cell(row, column)).CompareIgnoringCase(text) == 0) return row;
     YieldToBackground();
   }
   return -1;

@@ -17,10 +17,10 @@ Boolean ColourSourceByDefault = true;
 namespace {
 
 // The existing file of that name inside the folder of that name beside the application.
-Ref<FolderItem> FileInFolder(const String& folderName, const String& name) {
-  Ref<FolderItem> folder = AppDataFolders::Item(folderName);
+Ref<FileRef> FileInFolder(const String& folderName, const String& name) {
+  Ref<FileRef> folder = AppDataFolders::Item(folderName);
   if (!folder || !folder->Exists() || !folder->Directory()) return nullptr;
-  Ref<FolderItem> file = folder->Child(name);
+  Ref<FileRef> file = folder->Child(name);
   return file && file->Exists() ? file : nullptr;
 }
 
@@ -33,7 +33,7 @@ void SetIsOnOSX() {
 }
 
 Ref<Picture> GetPicFromFile(const String& name) {
-  Ref<FolderItem> file = FileInFolder("pictures", name);
+  Ref<FileRef> file = FileInFolder("pictures", name);
   return file ? Picture::Open(file->NativePath()) : nullptr;
 }
 
@@ -49,7 +49,7 @@ void TileWindowWithPic(const Ref<Graphics>& g, const Ref<Picture>& pic) {
 
 void PlaySoundFile(const String& name) {
   // The shipped sounds are WAV files named with their extension.
-  Ref<FolderItem> file = FileInFolder("sounds", name);
+  Ref<FileRef> file = FileInFolder("sounds", name);
   if (!file) file = FileInFolder("sounds", name + ".wav");
   if (file) CurrentAppShellHost().PlaySound(file);
 }

@@ -11,7 +11,7 @@ class Picture;
 
 namespace AppEditorModule {
 
-// The free-memory checks pass at once: the system manages memory (MainCore memory checks).
+// The free-memory checks pass at once: the system manages memory (EditorAppCore memory checks).
 extern Boolean MemoryChecksPass;
 // The system's application menu holds Quit and Preferences, so the File menu's Quit and
 // the Edit menu's Preferences items are hidden. False here: the items are shown.

@@ -3,7 +3,7 @@
 #include "services/AppShellHost.h"
 #include "platform/runtime/RuntimeException.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 
 namespace AppEditorModule {
 
@@ -24,7 +24,7 @@ void Show(const Ref<Window>& window, const char* title, const String& text) {
 
 void ShowError(const Ref<Window>& window, const String& text) { Show(window, kTitleSourceError, text); }
 
-void ShowSucess(const Ref<Window>& window, const String& text) { Show(window, kTitleMessage, text); }
+void ShowSuccess(const Ref<Window>& window, const String& text) { Show(window, kTitleMessage, text); }
 
 void ShowGeneralError(const Ref<Window>& window, const String& text) {
   Show(window, kTitleGeneralError, text);
@@ -41,10 +41,10 @@ void InstallMessageWindowLog() {
 }
 
 void MsgExType(const std::exception& exception, const String& label) {
-  FolderStuff::BeepBox(GetExType(exception, label));
+  Files::BeepBox(GetExType(exception, label));
 }
 
-void ViewXMLInViewer(const Ref<Window>& documentWindow, const TreeVarRef& node) {
+void ViewXMLInViewer(const Ref<Window>& documentWindow, const NodeRef& node) {
   if (!node) return;
   CurrentAppShellHost().ViewXMLInViewer(documentWindow, node);
 }

@@ -10,7 +10,7 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "xml/AppEditorModuleCore.h"
-#include "xml/TreeVar.h"
+#include "xml/Node.h"
 
 namespace AppEditorModule {
 
@@ -20,13 +20,13 @@ extern Integer ErrorWinMsgCount;
 
 // The message window's titles of the three kinds.
 extern const char* const kTitleSourceError;   // ShowError
-extern const char* const kTitleMessage;       // ShowSucess
+extern const char* const kTitleMessage;       // ShowSuccess
 extern const char* const kTitleGeneralError;  // ShowGeneralError
 
 // Shows text in the message window under the kind's title; an empty text does nothing at
 // all. The window argument does not change what is shown.
 void ShowError(const Ref<Window>& window, const String& text);
-void ShowSucess(const Ref<Window>& window, const String& text);
+void ShowSuccess(const Ref<Window>& window, const String& text);
 void ShowGeneralError(const Ref<Window>& window, const String& text);
 
 // Makes LogErrWin (AppEditorEncodingServices.h) append to the message window: the text the
@@ -35,10 +35,10 @@ void ShowGeneralError(const Ref<Window>& window, const String& text);
 void InstallMessageWindowLog();
 
 // GetExType, the wording of a caught run-time exception, is in xml/AppEditorModuleCore.h.
-// Beeps and shows GetExType's text in a message box (FolderStuff::BeepBox).
+// Beeps and shows GetExType's text in a message box (Files::BeepBox).
 void MsgExType(const std::exception& exception, const String& label);
 
 // Opens a new text viewer on node of the document window; nothing for a nil node.
-void ViewXMLInViewer(const Ref<Window>& documentWindow, const TreeVarRef& node);
+void ViewXMLInViewer(const Ref<Window>& documentWindow, const NodeRef& node);
 
 }  // namespace AppEditorModule

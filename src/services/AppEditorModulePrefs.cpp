@@ -7,15 +7,15 @@
 #include "services/AppShellHost.h"
 #include "platform/runtime/StandardFolders.h"
 #include "platform/bytes/FastString.h"
-#include "text/FolderStuff.h"
-#include "xml/XML_Commands.h"
+#include "text/Files.h"
+#include "xml/XmlText.h"
 
 namespace AppEditorModule {
 
-XML_ElementRef prefsXML = New<XML_Element>();
-Ref<FolderItem> prefFile;
+MarkupNodeRef prefsXML = New<MarkupNode>();
+Ref<FileRef> prefFile;
 Boolean PrefsIsNew = false;
-Integer kWinderTop = 86;
+Integer toolBarBottom = 86;
 
 const char* const kCorruptPrefsQuestion =
     "The preference file is corrupt. Would you like to have this file copied to the Desktop, so that you can "
@@ -74,34 +74,34 @@ void AppendDecoded(FastString& out, Integer codePoint) {
 }
 
 // The first free name on the desktop for a copy of a damaged file.
-Ref<FolderItem> FreeDesktopName() {
-  Ref<FolderItem> desktop = SpecialFolder::Desktop();
+Ref<FileRef> FreeDesktopName() {
+  Ref<FileRef> desktop = SpecialFolder::Desktop();
   if (!desktop) return nullptr;
   for (Integer n = 1; n <= 1000; ++n) {
     String name = kCorruptPrefsCopyName;
     if (n > 1) name += " " + IntStr(n);
-    Ref<FolderItem> item = desktop->Child(name);
+    Ref<FileRef> item = desktop->Child(name);
     if (item && !item->Exists()) return item;
   }
   return nullptr;
 }
 
 // Copies the damaged file to the desktop; the file itself stays in place.
-void RescueToDesktop(const Ref<FolderItem>& file) {
-  Ref<FolderItem> copy = FreeDesktopName();
-  if (copy) FolderStuff::WriteFile(copy, FolderStuff::ReadFileBytes(file, -1), kFileType);
+void RescueToDesktop(const Ref<FileRef>& file) {
+  Ref<FileRef> copy = FreeDesktopName();
+  if (copy) Files::WriteFile(copy, Files::ReadFileBytes(file, -1), kFileType);
 }
 
 // An empty document in place of the old one, which is torn down (its nodes link both ways).
 void NewDocument() {
   if (prefsXML) prefsXML->Dispose();
-  prefsXML = New<XML_Element>();
+  prefsXML = New<MarkupNode>();
 }
 
 // The keys of a file with a root element become the document's own children.
 void UnwrapRoot() {
   if (prefsXML->UboundChild() != 0) return;
-  const XML_ElementRef root = prefsXML->XMLChild(0);
+  const MarkupNodeRef root = prefsXML->XMLChild(0);
   if (!root || !root->Name().Equals(Tessel(kRootName))) return;
   if (root->UboundChild() >= 0)
     root->ReplaceWithMyChildren();
@@ -112,8 +112,8 @@ void UnwrapRoot() {
 }  // namespace
 
 String CorruptPrefsQuestion() {
-  const Ref<FolderItem> desktop = SpecialFolder::Desktop();
-  const Ref<FolderItem> home = SpecialFolder::Home();
+  const Ref<FileRef> desktop = SpecialFolder::Desktop();
+  const Ref<FileRef> home = SpecialFolder::Home();
   // Without a desktop folder the copy goes to the home folder: the question says so.
   if (!desktop || !home || desktop->NativePath() != home->NativePath()) return kCorruptPrefsQuestion;
   return "The preference file is corrupt. Would you like to have this file copied to your home folder (" +
@@ -124,15 +124,15 @@ String CorruptPrefsQuestion() {
 
 void InitXMLPrefs(const String& name) {
   PrefsIsNew = false;
-  Ref<FolderItem> folder = SpecialFolder::Preferences();
+  Ref<FileRef> folder = SpecialFolder::Preferences();
   prefFile = folder ? folder->Child(name) : nullptr;
   NewDocument();
   if (!prefFile || !prefFile->Exists()) {
     PrefsIsNew = true;
     return;
   }
-  Ref<XMLParseException> error;
-  const String text = FolderStuff::ReadFileUTF8(prefFile, error);
+  Ref<Verdict> error;
+  const String text = Files::ReadFileUTF8(prefFile, error);
   if (text.empty()) {
     PrefsIsNew = true;
     return;
@@ -159,8 +159,8 @@ void WritePrefFile() {
   out.AppendData("\n</");
   out.AppendData(kRootName);
   out.AppendData(">\n");
-  if (FolderStuff::WriteFile(prefFile, out.GetResult().ToString(), kFileType)) return;
-  FolderStuff::BeepBox(kCantWritePrefs + prefFile->Name());
+  if (Files::WriteFile(prefFile, out.GetResult().ToString(), kFileType)) return;
+  Files::BeepBox(kCantWritePrefs + prefFile->Name());
   prefFile = nullptr;
 }
 
@@ -223,7 +223,7 @@ String PrefUnEscapeXMLName(const String& name) {
 String PrefEscapeValue(const String& value) {
   const Tessel t(value);
   t.SetUTF(8);
-  if (t.Verify() == 0) return XML_Commands::EscapeXMLString(t).ToString();
+  if (t.Verify() == 0) return XmlText::EscapeXMLString(t).ToString();
   FastString out(0);
   Integer run = 1;
   for (Integer i = 1; i <= t.Length();) {
@@ -231,50 +231,50 @@ String PrefEscapeValue(const String& value) {
       i += t.UTF8CharLength(i);
       continue;
     }
-    if (i > run) out.AppendData(XML_Commands::EscapeXMLString(t.Mid(run, i - run)));
+    if (i > run) out.AppendData(XmlText::EscapeXMLString(t.Mid(run, i - run)));
     AppendHexRef(out, "&#x", kStrayByteBase + t.ByteValue(i));
     run = ++i;
   }
-  if (run <= t.Length()) out.AppendData(XML_Commands::EscapeXMLString(t.Mid(run)));
+  if (run <= t.Length()) out.AppendData(XmlText::EscapeXMLString(t.Mid(run)));
   return out.GetResult().ToString();
 }
 
 String PrefUnEscapeValue(const Tessel& stored) {
   if (!Exists(stored)) return String();
-  if (stored.InStr(1, kToEnd, "&#xDC", true) == 0) return XML_Commands::UnEscapeXMLString(stored).ToString();
+  if (stored.InStr(1, kToEnd, "&#xDC", true) == 0) return XmlText::UnEscapeXMLString(stored).ToString();
   FastString out(0);
   Integer run = 1;
   for (Integer at = stored.InStr(1, kToEnd, "&#xDC", true); at > 0;) {
     Integer value = 0;
     const Integer next = ReadHexRef(stored, at + 3, value);
     if (next > 0 && value >= kStrayByteBase + 0x80 && value <= kStrayByteBase + 0xFF) {
-      if (at > run) out.AppendData(XML_Commands::UnEscapeXMLString(stored.Mid(run, at - run)));
+      if (at > run) out.AppendData(XmlText::UnEscapeXMLString(stored.Mid(run, at - run)));
       out.AppendByte(value - kStrayByteBase);
       run = next;
     }
     at = stored.InStr(next > 0 ? next : at + 1, kToEnd, "&#xDC", true);
   }
-  if (run <= stored.Length()) out.AppendData(XML_Commands::UnEscapeXMLString(stored.Mid(run)));
+  if (run <= stored.Length()) out.AppendData(XmlText::UnEscapeXMLString(stored.Mid(run)));
   return out.GetResult().ToString();
 }
 
 // ---- Keys -----------------------------------------------------------------------------
 
-XML_ElementRef GetChildOrMake(const XML_ElementRef& parent, const String& key) {
+MarkupNodeRef GetChildOrMake(const MarkupNodeRef& parent, const String& key) {
   const String name = PrefEscapeXMLName(key);
-  XML_ElementRef found = parent->ElementGet(name);
+  MarkupNodeRef found = parent->ElementGet(name);
   return found ? found : parent->NewElementChild(name);
 }
 
-XML_ElementRef GetPrefXML(const String& key) { return GetChildOrMake(prefsXML, key); }
+MarkupNodeRef GetPrefXML(const String& key) { return GetChildOrMake(prefsXML, key); }
 
 Boolean PrefExists(const String& key) {
   return static_cast<bool>(prefsXML->ElementGet(PrefEscapeXMLName(key)));
 }
 
-String GetPrefXMLVal(const XML_ElementRef& element) { return PrefUnEscapeValue(element->FirstText()); }
+String GetPrefXMLVal(const MarkupNodeRef& element) { return PrefUnEscapeValue(element->FirstText()); }
 
-void SetPrefXMLValTo(const XML_ElementRef& element, const String& value) {
+void SetPrefXMLValTo(const MarkupNodeRef& element, const String& value) {
   element->DeleteProgeny();
   element->AddText(Tessel(PrefEscapeValue(value)));
 }
@@ -287,16 +287,16 @@ Integer GetPrefInteger(const String& key) { return ValInteger(GetPrefString(key)
 
 void SetPrefInteger(const String& key, Integer value) { SetPrefString(key, IntStr(value)); }
 
-Boolean GetPrefBoolean(const String& key) { return Tessel(GetPrefString(key)).Operator_Compare("true") == 0; }
+Boolean GetPrefBoolean(const String& key) { return Tessel(GetPrefString(key)).CompareIgnoringCase("true") == 0; }
 
 Boolean GetPrefBoolean(const String& key, Boolean absent) {
   const String value = GetPrefString(key);
-  return value.empty() ? absent : Tessel(value).Operator_Compare("true") == 0;
+  return value.empty() ? absent : Tessel(value).CompareIgnoringCase("true") == 0;
 }
 
 void SetPrefBoolean(const String& key, Boolean value) { SetPrefString(key, value ? "true" : "false"); }
 
-XML_ElementRef GetChildPrefXML(const String& key, const String& child) {
+MarkupNodeRef GetChildPrefXML(const String& key, const String& child) {
   return GetChildOrMake(GetPrefXML(key), child);
 }
 
@@ -332,27 +332,27 @@ void SetPrefCol(const String& key, Color color) {
   SetChildPrefInteger(key, "blue", color.Blue());
 }
 
-Integer GetPrefAsInteger(const XML_ElementRef& element, const String& name) {
+Integer GetPrefAsInteger(const MarkupNodeRef& element, const String& name) {
   if (!element) return 0;
-  return XML_Commands::ChildTextGet(element, Tessel(PrefEscapeXMLName(name))).TextInteger();
+  return XmlText::ChildTextGet(element, Tessel(PrefEscapeXMLName(name))).TextInteger();
 }
 
-void SetPrefAsInteger(const XML_ElementRef& element, const String& name, Integer value) {
-  XML_Commands::ChildTextSet(element, Tessel(PrefEscapeXMLName(name)), Tessel(IntStr(value)));
+void SetPrefAsInteger(const MarkupNodeRef& element, const String& name, Integer value) {
+  XmlText::ChildTextSet(element, Tessel(PrefEscapeXMLName(name)), Tessel(IntStr(value)));
 }
 
 // ---- Window frames ----------------------------------------------------------------------
 
 void StorePrefWinPos(const String& key, const PrefWindowFrame& frame) {
-  const XML_ElementRef element = GetChildPrefXML(kWindowPositions, key);
+  const MarkupNodeRef element = GetChildPrefXML(kWindowPositions, key);
   SetPrefAsInteger(element, "left", frame.Left);
   SetPrefAsInteger(element, "top", frame.Top);
   SetPrefAsInteger(element, "width", frame.Width);
   SetPrefAsInteger(element, "height", frame.Height);
 }
 
-void SetPrefWinPos(const String& key, PrefWindowFrame& frame, Boolean sizeOnly) {
-  const XML_ElementRef element = GetChildPrefXML(kWindowPositions, key);
+void RestoreWindowFrame(const String& key, PrefWindowFrame& frame, Boolean sizeOnly) {
+  const MarkupNodeRef element = GetChildPrefXML(kWindowPositions, key);
   Integer left = 0;
   Integer top = 0;
   if (!sizeOnly) {
@@ -364,9 +364,9 @@ void SetPrefWinPos(const String& key, PrefWindowFrame& frame, Boolean sizeOnly) 
   else if (frame.Left < 5)
     frame.Left = 5;
   if (top >= 1)
-    frame.Top = std::max(top, kWinderTop);
-  else if (frame.Top < kWinderTop)
-    frame.Top = kWinderTop;
+    frame.Top = std::max(top, toolBarBottom);
+  else if (frame.Top < toolBarBottom)
+    frame.Top = toolBarBottom;
   const Integer width = GetPrefAsInteger(element, "width");
   const Integer height = GetPrefAsInteger(element, "height");
   if (width >= 1 && height >= 1) {

@@ -11,22 +11,22 @@
 #pragma once
 
 #include "platform/gui/Color.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "text/AppEditorEncodingServices.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace AppEditorModule {
 
 // The preference document (a nameless element whose children are the keys).
-extern XML_ElementRef prefsXML;
+extern MarkupNodeRef prefsXML;
 // The preference file; nil after a failed write, so later writes are skipped quietly.
-extern Ref<FolderItem> prefFile;
+extern Ref<FileRef> prefFile;
 // No usable preference file was read at start (none, empty or damaged).
 extern Boolean PrefsIsNew;
 // The lowest top edge a restored window may get.
-extern Integer kWinderTop;
+extern Integer toolBarBottom;
 
 // The question asked when the file at start is damaged, naming the Desktop.
 extern const char* const kCorruptPrefsQuestion;
@@ -66,15 +66,15 @@ String PrefEscapeValue(const String& value);
 String PrefUnEscapeValue(const Tessel& stored);
 
 // The last child of parent named PrefEscapeXMLName(key), appended when there is none.
-XML_ElementRef GetChildOrMake(const XML_ElementRef& parent, const String& key);
+MarkupNodeRef GetChildOrMake(const MarkupNodeRef& parent, const String& key);
 // The key's element, created empty when missing; never nil.
-XML_ElementRef GetPrefXML(const String& key);
+MarkupNodeRef GetPrefXML(const String& key);
 // The document has the key (nothing is created).
 Boolean PrefExists(const String& key);
 // The first text in the element's subtree, unescaped; empty when there is none.
-String GetPrefXMLVal(const XML_ElementRef& element);
+String GetPrefXMLVal(const MarkupNodeRef& element);
 // Makes value the element's only content.
-void SetPrefXMLValTo(const XML_ElementRef& element, const String& value);
+void SetPrefXMLValTo(const MarkupNodeRef& element, const String& value);
 
 String GetPrefString(const String& key);
 void SetPrefString(const String& key, const String& value);
@@ -88,7 +88,7 @@ Boolean GetPrefBoolean(const String& key, Boolean absent);
 void SetPrefBoolean(const String& key, Boolean value);
 
 // The child key of a key; both levels are created when missing.
-XML_ElementRef GetChildPrefXML(const String& key, const String& child);
+MarkupNodeRef GetChildPrefXML(const String& key, const String& child);
 String GetChildPrefString(const String& key, const String& child);
 void SetChildPrefString(const String& key, const String& child, const String& value);
 Integer GetChildPrefInteger(const String& key, const String& child);
@@ -102,8 +102,8 @@ void SetPrefCol(const String& key, Color color);
 
 // The Integer in element's child of that name (0 for a nil element or a missing child,
 // which is not created).
-Integer GetPrefAsInteger(const XML_ElementRef& element, const String& name);
-void SetPrefAsInteger(const XML_ElementRef& element, const String& name, Integer value);
+Integer GetPrefAsInteger(const MarkupNodeRef& element, const String& name);
+void SetPrefAsInteger(const MarkupNodeRef& element, const String& name, Integer value);
 
 // ---- Window frames ("windowpositions", one child per window key) ------------------------
 
@@ -115,10 +115,10 @@ struct PrefWindowFrame {
 // Stores left, top, width and height under the window key.
 void StorePrefWinPos(const String& key, const PrefWindowFrame& frame);
 // Restores the stored frame: a stored left or top of 1 or more is taken (but never left
-// of 5 or above kWinderTop), otherwise the window keeps its place within those limits;
+// of 5 or above toolBarBottom), otherwise the window keeps its place within those limits;
 // a stored width and height, both 1 or more, are taken within the window's limits.
 // sizeOnly keeps the place.
-void SetPrefWinPos(const String& key, PrefWindowFrame& frame, Boolean sizeOnly);
+void RestoreWindowFrame(const String& key, PrefWindowFrame& frame, Boolean sizeOnly);
 
 // ---- The line ending for saving ("Lines") -----------------------------------------------
 

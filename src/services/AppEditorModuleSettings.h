@@ -1,6 +1,6 @@
 // The program's settings that live in AppEditorModule. Every part of the program reads
-// them directly; MainCore::ReadPrefFile loads them from the preference store at start
-// and MainCore::WritePrefs stores them back at quit. The values here are the ones a
+// them directly; EditorAppCore::ReadPrefFile loads them from the preference store at start
+// and EditorAppCore::WritePrefs stores them back at quit. The values here are the ones a
 // setting has before the preferences are read.
 #pragma once
 

@@ -39,9 +39,9 @@ void OnlineDownload() { ShowURL(DownloadPage); }
 
 }  // namespace AppEditorModule
 
-Ref<Window> MainClipboard::OpenClip;
+Ref<Window> AppClipboard::OpenClip;
 
-void MainClipboard::SetClipBoard(const String& text) {
+void AppClipboard::SetClipBoard(const String& text) {
   if (text.empty()) return;
   Clipboard clipboard;
   clipboard.SetText(text);
@@ -50,7 +50,7 @@ void MainClipboard::SetClipBoard(const String& text) {
   if (auto* role = dynamic_cast<ClipboardViewerRole*>(viewer.Get())) role->ShowClip();
 }
 
-String MainClipboard::GetClipBoard() {
+String AppClipboard::GetClipBoard() {
   Clipboard clipboard;
   const Tessel text(clipboard.Text());
   clipboard.Close();

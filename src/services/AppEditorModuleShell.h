@@ -38,8 +38,8 @@ void OnlineDownload();
 }  // namespace AppEditorModule
 
 // The application object's clipboard services. All members are static; the application
-// object derives from MainClipboard.
-struct MainClipboard {
+// object derives from AppClipboard.
+struct AppClipboard {
   // The clipboard viewer while it is open (it sets and clears this itself); nil otherwise.
   static Ref<Window> OpenClip;
   // Puts the text on the clipboard and refreshes the open clipboard viewer; an empty text

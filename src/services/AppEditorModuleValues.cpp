@@ -7,7 +7,7 @@
 #include "services/AppEditorModuleSettings.h"
 #include "platform/runtime/Date.h"
 #include "platform/bytes/FastString.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 
 namespace AppEditorModule {
 
@@ -53,9 +53,9 @@ String DateStringLong() {
   return now.LongDate() + " " + now.LongTime();
 }
 
-String FileNameAndPath(const Ref<FolderItem>& item) {
+String FileNameAndPath(const Ref<FileRef>& item) {
   if (!item) return String();
-  return "Name: '" + item->Name() + "'\rPath: " + FolderStuff::tPathOfFile(item, false);
+  return "Name: '" + item->Name() + "'\rPath: " + Files::tPathOfFile(item, false);
 }
 
 Integer InNumericLimits(Integer lower, Integer value, Integer upper) {
@@ -82,13 +82,13 @@ void ByteToU8Pos(const Tessel& text, Integer& start, Integer& length) {
   start = text.Scan_ByteToUTF8(start);
 }
 
-TreeVarRef RaiseXML(const XML_ElementRef& x) {
+NodeRef RaiseXML(const MarkupNodeRef& x) {
   if (!x) return nullptr;
   if (!x->IsRoot()) return x;
   const Integer last = x->UboundChild();
   if (last < 0) return nullptr;
   if (last > 0) return x;
-  TreeVarRef child = x->Child[0];
+  NodeRef child = x->Child[0];
   child->LeaveParent();
   return child;
 }

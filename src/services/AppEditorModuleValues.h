@@ -2,12 +2,12 @@
 // fragments, used all over the program (messages, reports, settings, the tree view).
 #pragma once
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
-#include "xml/TreeVar.h"
-#include "xml/XML_Element.h"
+#include "xml/Node.h"
+#include "xml/MarkupNode.h"
 
 namespace AppEditorModule {
 
@@ -23,7 +23,7 @@ String DateString();
 // Today in the long date form, a space and the time in the long time form.
 String DateStringLong();
 // "Name: '<name>'" CR "Path: <path>"; empty for nil.
-String FileNameAndPath(const Ref<FolderItem>& item);
+String FileNameAndPath(const Ref<FileRef>& item);
 
 // lower when value < lower, else upper when value > upper, else value (lower is tested
 // first, so lower wins when the bounds are crossed).
@@ -44,7 +44,7 @@ void ByteToU8Pos(const Tessel& text, Integer& start, Integer& length);
 
 // Unwraps a parsed fragment: a named node is answered itself; a document node with one
 // child hands that child over, detached; with no child nil; with more, itself.
-TreeVarRef RaiseXML(const XML_ElementRef& x);
+NodeRef RaiseXML(const MarkupNodeRef& x);
 
 // The bytes after the last "." of name, case kept; empty when there is none.
 String GetSuffix(const Tessel& name);

@@ -23,9 +23,9 @@ PrefWindowFrame FrameOf(const Window& window) {
 
 void StorePrefWinPos(const String& key, const Ref<Window>& window) { StorePrefWinPos(key, FrameOf(*window)); }
 
-void SetPrefWinPos(const String& key, const Ref<Window>& window, Boolean sizeOnly) {
+void RestoreWindowFrame(const String& key, const Ref<Window>& window, Boolean sizeOnly) {
   PrefWindowFrame frame = FrameOf(*window);
-  SetPrefWinPos(key, frame, sizeOnly);
+  RestoreWindowFrame(key, frame, sizeOnly);
   window->SetBounds(frame.Left, frame.Top, frame.Width, frame.Height);
 }
 

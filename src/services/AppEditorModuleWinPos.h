@@ -1,6 +1,6 @@
 // The window-frame accessors of the preference store for the framework's windows: a
 // window stores its frame under its window key when it closes and restores it when it
-// opens (see StorePrefWinPos and SetPrefWinPos in AppEditorModulePrefs.h).
+// opens (see StorePrefWinPos and RestoreWindowFrame in AppEditorModulePrefs.h).
 #pragma once
 
 #include "services/AppEditorModulePrefs.h"
@@ -12,6 +12,6 @@ class Window;
 namespace AppEditorModule {
 
 void StorePrefWinPos(const String& key, const Ref<Window>& window);
-void SetPrefWinPos(const String& key, const Ref<Window>& window, Boolean sizeOnly);
+void RestoreWindowFrame(const String& key, const Ref<Window>& window, Boolean sizeOnly);
 
 }  // namespace AppEditorModule

@@ -51,9 +51,9 @@ String AppShellHost::MessageWindowText() { return messageText_; }
 
 String AppShellHost::MessageWindowTitle() { return messageTitle_; }
 
-void AppShellHost::ViewXMLInViewer(const Ref<Window>&, const TreeVarRef&) {}
+void AppShellHost::ViewXMLInViewer(const Ref<Window>&, const NodeRef&) {}
 
-void AppShellHost::PlaySound(const Ref<FolderItem>& file) { ThemeSounds::PlaySoundFile(file); }
+void AppShellHost::PlaySound(const Ref<FileRef>& file) { ThemeSounds::PlaySoundFile(file); }
 
 void AppShellHost::SetWaitCursor(Boolean wait) {
   if (Application* app = Application::Current()) app->SetBusyCursor(wait);

@@ -9,10 +9,10 @@
 #pragma once
 
 #include "platform/gui/Window.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "xml/TreeVar.h"
+#include "xml/Node.h"
 
 class AppShellHost {
  public:
@@ -34,10 +34,10 @@ class AppShellHost {
   virtual String MessageWindowTitle();
 
   // Opens a new text viewer on node of the document window.
-  virtual void ViewXMLInViewer(const Ref<Window>& documentWindow, const TreeVarRef& node);
+  virtual void ViewXMLInViewer(const Ref<Window>& documentWindow, const NodeRef& node);
 
   // Plays the sound file; nothing when it is no sound or nothing can play it.
-  virtual void PlaySound(const Ref<FolderItem>& file);
+  virtual void PlaySound(const Ref<FileRef>& file);
 
   // The application's mouse cursor: the wait cursor (true) or the default one.
   virtual void SetWaitCursor(Boolean wait);

@@ -9,14 +9,14 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "validation/EventSocket.h"
 #include "validation/ValidationEvents.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 namespace AppStartup {
 
 namespace {
 
 void Step(const char* name) {
-  if (Main::StartupStep) Main::StartupStep(name);
+  if (EditorApp::StartupStep) EditorApp::StartupStep(name);
 }
 
 String Lower(String s) {
@@ -32,9 +32,9 @@ void _InitFileTypes() {
   AppFileTypes::RegisterFileTypes();
 }
 
-Ref<Main> _NewAppInstance(const MainFactory& factory) {
+Ref<EditorApp> _NewAppInstance(const MainFactory& factory) {
   Step("_NewAppInstance");
-  Ref<Main> app = factory ? factory() : nullptr;
+  Ref<EditorApp> app = factory ? factory() : nullptr;
   if (!app) throw NilObjectException("_NewAppInstance");
   app->SetMenuBar(Menu::Instance());
   app->Register();
@@ -43,39 +43,39 @@ Ref<Main> _NewAppInstance(const MainFactory& factory) {
 
 void _ApplicationAddMenuHandlers() {
   Step("_ApplicationAddMenuHandlers");
-  Main* app = App();
+  EditorApp* app = App();
   if (!app) throw NilObjectException("_ApplicationAddMenuHandlers");
   app->_ApplicationAddMenuHandlers();
 }
 
-Ref<Main> _Startup(const MainFactory& factory) {
+Ref<EditorApp> _Startup(const MainFactory& factory) {
   _InitFileTypes();
-  Ref<Main> app = _NewAppInstance(factory);
+  Ref<EditorApp> app = _NewAppInstance(factory);
   _ApplicationAddMenuHandlers();
   return app;
 }
 
-Ref<Main> _Assemble(const MainFactory& factory, const std::function<void()>& beforeRun) {
-  Ref<Main> app;
+Ref<EditorApp> _Assemble(const MainFactory& factory, const std::function<void()>& beforeRun) {
+  Ref<EditorApp> app;
   try {
     app = _Startup(factory);
     if (beforeRun) beforeRun();
   } catch (const std::exception& e) {
-    XML_Commands::XMLMsgException(e, "Start-up");
+    XmlText::XMLMsgException(e, "Start-up");
     return nullptr;
   }
   ValidationEvents::OtherEvents = HandleHandOverEvent;
   return app;
 }
 
-void _Disassemble(const Ref<Main>& app, const std::function<void()>& atEnd) {
+void _Disassemble(const Ref<EditorApp>& app, const std::function<void()>& atEnd) {
   ValidationEvents::OtherEvents = nullptr;
   if (atEnd) atEnd();
   // Windows go while the desktop application that draws them still exists: the ones kept
   // between uses (the message window, the property viewer, ...) too.
-  MainWindowList::WindowMenuItems = {};
+  AppWindowList::WindowMenuItems = {};
   AppEditorModule::DragFrom = nullptr;
-  MainClipboard::OpenClip = nullptr;
+  AppClipboard::OpenClip = nullptr;
   if (AppEditorModule::XCMM) {
     AppEditorModule::XCMM->Dispose();
     AppEditorModule::XCMM = nullptr;
@@ -88,7 +88,7 @@ void _Disassemble(const Ref<Main>& app, const std::function<void()>& atEnd) {
 
 int _Main(const MainFactory& factory, const std::function<void()>& beforeRun,
           const std::function<void()>& atEnd) {
-  Ref<Main> app = _Assemble(factory, beforeRun);
+  Ref<EditorApp> app = _Assemble(factory, beforeRun);
   if (!app) return 1;
   const int status = app->Run();
   _Disassemble(app, atEnd);
@@ -102,7 +102,7 @@ HandOverResult HandOver(const std::vector<String>& paths, String& why) {
     AppleEvent event;
     event.EventClass = "aevt";
     event.EventID = id;
-    if (!path.empty()) event.FileParam = New<FolderItem>(path);
+    if (!path.empty()) event.FileParam = New<FileRef>(path);
     Boolean handled = false;
     return EventSocket::Send(socket, event, handled, why);
   };
@@ -121,7 +121,7 @@ HandOverResult HandOver(const std::vector<String>& paths, String& why) {
 }
 
 Boolean HandleHandOverEvent(const Ref<AppleEvent>& event) {
-  Main* app = App();
+  EditorApp* app = App();
   if (!app || Lower(event->EventClass) != "aevt") return false;
   const String id = Lower(event->EventID);
   // A second start never hands its request to a program that shows nothing: the tool bar,
@@ -134,7 +134,7 @@ Boolean HandleHandOverEvent(const Ref<AppleEvent>& event) {
     return true;
   }
   if (id == "rapp") {
-    if (Ref<Window> front = Main::FrontWindowOrFloater()) front->Show();
+    if (Ref<Window> front = EditorApp::FrontWindowOrFloater()) front->Show();
     event->SetReplyString(String());
     return true;
   }

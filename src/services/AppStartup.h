@@ -7,24 +7,24 @@
 #include <functional>
 #include <vector>
 
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "validation/ValidationEvents.h"
 
 namespace AppStartup {
 
-// Makes the application object (the program's own Main, or a test's).
-using MainFactory = std::function<Ref<Main>()>;
+// Makes the application object (the program's own EditorApp, or a test's).
+using MainFactory = std::function<Ref<EditorApp>()>;
 
 // The start-up callback, in this order: the file types, the application object, its
 // handlers. Answers the registered object. Throws what a step throws, leaving the
 // remaining steps undone.
-Ref<Main> _Startup(const MainFactory& factory);
+Ref<EditorApp> _Startup(const MainFactory& factory);
 void _InitFileTypes();
 // Makes the object (NilObjectException when the factory gives none), gives it the menu
 // bar and registers it.
-Ref<Main> _NewAppInstance(const MainFactory& factory);
+Ref<EditorApp> _NewAppInstance(const MainFactory& factory);
 void _ApplicationAddMenuHandlers();
 
 // Start-up, then the event loop; answers the exit status (1 when start-up failed).
@@ -38,8 +38,8 @@ int _Main(const MainFactory& factory, const std::function<void()>& beforeRun = n
 // _Main in its two halves around the event loop: start-up with beforeRun and the
 // hand-over events installed (nil when start-up failed, reported already), then, once
 // the loop has ended, atEnd and the release of the menu bar.
-Ref<Main> _Assemble(const MainFactory& factory, const std::function<void()>& beforeRun = nullptr);
-void _Disassemble(const Ref<Main>& app, const std::function<void()>& atEnd = nullptr);
+Ref<EditorApp> _Assemble(const MainFactory& factory, const std::function<void()>& beforeRun = nullptr);
+void _Disassemble(const Ref<EditorApp>& app, const std::function<void()>& atEnd = nullptr);
 
 // Hands the files (absolute paths) to the program already running, one "open document"
 // event each, or a "reopen" event when there are none. kNoProgram: nothing runs, this

@@ -35,7 +35,7 @@ ToolBarAccessor SetToolBarAccessor(ToolBarAccessor accessor) {
   return previous;
 }
 
-Ref<Window> WinBar() {
+Ref<Window> ToolBarWindow() {
   if (Accessor()) return Accessor()();
   for (Integer i = 0; i < WindowCount(); ++i) {
     Ref<Window> w = WindowAt(i);

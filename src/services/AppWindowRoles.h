@@ -11,18 +11,18 @@
 #include "platform/gui/Control.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/Array.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "xml/TreeVar.h"
-#include "xml/XML_Element.h"
+#include "xml/Node.h"
+#include "xml/MarkupNode.h"
 
 // A window that shows a document.
 class DocumentWindowRole {
  public:
   virtual ~DocumentWindowRole() = default;
   // The document's file; nil while the document is untitled.
-  virtual Ref<FolderItem> DocumentFile() const = 0;
+  virtual Ref<FileRef> DocumentFile() const = 0;
   // Gives the tree view the window's own tree again, so that its rows are rebuilt under
   // the current view settings.
   virtual void ReshowTree() {}
@@ -42,7 +42,7 @@ class DocumentWindowRole {
   virtual void SetClosingByMenu() {}
   // The document node of the tree the window holds (nameless; its children are the
   // document's top-level nodes); nil when it has none.
-  virtual XML_ElementRef DocumentRoot() const { return nullptr; }
+  virtual MarkupNodeRef DocumentRoot() const { return nullptr; }
   // Whether the document is shown in the tree view (false in the source view).
   virtual Boolean DocumentModeIsXML() const { return false; }
 };
@@ -60,7 +60,7 @@ class ToolBarWindowRole {
   // Flips whether the user has hidden the bar, and shows or hides it to match.
   virtual void ToggleVis() = 0;
   // Whether the bar floats as a palette rather than docking as a strip.
-  virtual Boolean Detatched() const = 0;
+  virtual Boolean Detached() const = 0;
   virtual void SetDetached(Boolean detached) = 0;
   // Sets the tip of the new-comment button from the view settings.
   virtual void SetCommentTip() = 0;
@@ -74,23 +74,23 @@ class ToolBarWindowRole {
 };
 
 // The property viewer: one window for the whole program, editing what is selected in the
-// front document window. relay is the document window's EventPasser, through which the
+// front document window. relay is the document window's WindowRelay, through which the
 // viewer sends its edits back.
 class PropertyViewerRole {
  public:
   virtual ~PropertyViewerRole() = default;
   // Shows nothing and forgets the node and relay it held.
   virtual void ClearLoaded() = 0;
-  virtual void LoadEle(const TreeVarRef& node, const Ref<Control>& relay) = 0;
+  virtual void LoadEle(const NodeRef& node, const Ref<Control>& relay) = 0;
   // Several nodes at once: as text items, or as elements.
-  virtual void LoadTextArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) = 0;
-  virtual void LoadXMLArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) = 0;
+  virtual void LoadTextArray(const Array<NodeRef>& nodes, const Ref<Control>& relay) = 0;
+  virtual void LoadXMLArray(const Array<NodeRef>& nodes, const Ref<Control>& relay) = 0;
   // Moves the keyboard focus into its editing field.
   virtual void SetCustomFocus() {}
   // Focuses its attribute list and selects the first attribute.
   virtual void SelAttributes() {}
   // The node it edits; nil while it shows several or none.
-  virtual TreeVarRef EditedPropertyOf() const = 0;
+  virtual NodeRef EditedPropertyOf() const = 0;
   // A document window has taken its place: until the viewer has a frame of its own (one
   // stored from an earlier run), it stands beside that window rather than behind it.
   virtual void PlaceBeside(const Ref<Window>& documentWindow) { (void)documentWindow; }
@@ -125,6 +125,6 @@ bool IsFindReplaceWindow(const Ref<Window>& window);
 using ToolBarAccessor = std::function<Ref<Window>()>;
 // Answers the accessor it replaces (an empty one restores the stand-in).
 ToolBarAccessor SetToolBarAccessor(ToolBarAccessor accessor);
-Ref<Window> WinBar();
+Ref<Window> ToolBarWindow();
 
 }  // namespace AppWindowRoles

@@ -44,7 +44,7 @@ void AppWindowsHost::RemoveWindowKind(const String& kind) { Kinds().erase(kind);
 
 void AppWindowsHost::NewDoc() { MsgBox(kNoDocumentWindow); }
 
-Boolean AppWindowsHost::AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) {
+Boolean AppWindowsHost::AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) {
   (void)asHolder;
   MsgBox(String(kNoDocumentWindow) + (file ? "\r\r" + file->NativePath() : String()));
   return true;
@@ -67,7 +67,7 @@ Boolean AppWindowsHost::IsWindowOf(const Ref<Window>& window, const String& kind
 Ref<Window> AppWindowsHost::FrontHolder() { return nullptr; }
 void AppWindowsHost::HolderCommand(const Ref<Window>&, const String&) {}
 void AppWindowsHost::EnableHolderMenus(const Ref<Window>&) {}
-Ref<FolderItem> AppWindowsHost::HolderFile(const Ref<Window>&) { return nullptr; }
+Ref<FileRef> AppWindowsHost::HolderFile(const Ref<Window>&) { return nullptr; }
 Array<String> AppWindowsHost::OpenHolderTitles() { return {}; }
 
 Boolean AppWindowsHost::NewHolder() {
@@ -75,7 +75,7 @@ Boolean AppWindowsHost::NewHolder() {
   return false;
 }
 
-void AppWindowsHost::SetOpenedAsHolder(const Ref<FolderItem>&) {}
+void AppWindowsHost::SetOpenedAsHolder(const Ref<FileRef>&) {}
 
 void AppWindowsHost::CheckForUpdates() { Beep(); }
 

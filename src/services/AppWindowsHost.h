@@ -12,7 +12,7 @@
 #include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/Array.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -24,15 +24,15 @@ class AppWindowsHost {
   static const char* const kNoDocumentWindow;
 
   // Opens a new, untitled document window. The application object has counted it
-  // already: the window takes its title from Main::UntitledTitle() and marks itself as
+  // already: the window takes its title from EditorApp::UntitledTitle() and marks itself as
   // the first untitled document (DocumentWindowRole::FirstUntitled) while
-  // Main::Opened() is false.
+  // EditorApp::Opened() is false.
   virtual void NewDoc();
   // Makes a window for the file: a new document window that loads it, or (asHolder) a
   // holder window. The application object has checked before that the file exists, can
   // be read and is shown by no window yet; it closes the untouched first untitled
   // document afterwards. False when nothing was opened.
-  virtual Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder);
+  virtual Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder);
 
   // Makes the window of that kind ("WinPreferences", "WinClipBoard", "WinDTDMatch",
   // "WinDTDToHolder", "WinAbout", "WinPropertyViewer", "WinBatchValidate"); nil when this
@@ -53,14 +53,14 @@ class AppWindowsHost {
   // The front holder window enables its group items ("New Group...", "Rename Group...",
   // and "Delete Group..." when it has more than one group).
   virtual void EnableHolderMenus(const Ref<Window>& holder);
-  virtual Ref<FolderItem> HolderFile(const Ref<Window>& holder);
+  virtual Ref<FileRef> HolderFile(const Ref<Window>& holder);
   // The titles of the open holder windows, kept at quit to open them again next time.
   virtual Array<String> OpenHolderTitles();
   // Makes a new holder file and opens it; false when none was made.
   virtual Boolean NewHolder();
   // Marks the document window of file as opened from a holder, so that closing it opens
   // the holder again.
-  virtual void SetOpenedAsHolder(const Ref<FolderItem>& file);
+  virtual void SetOpenedAsHolder(const Ref<FileRef>& file);
 
   // The tool bar's update check, asked for by the user.
   virtual void CheckForUpdates();

@@ -10,13 +10,13 @@ Boolean IsCustomTagName(const String& name) {
          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-Boolean IsCustomTagFile(const Ref<FolderItem>& file) { return file && IsCustomTagName(file->Name()); }
+Boolean IsCustomTagFile(const Ref<FileRef>& file) { return file && IsCustomTagName(file->Name()); }
 
 String ctfName(const String& name) {
   const auto p = name.find(kSuffix);
   return p == String::npos ? name : name.substr(0, p);
 }
 
-String ctfFileName(const Ref<FolderItem>& file) { return file ? ctfName(file->Name()) : String(); }
+String ctfFileName(const Ref<FileRef>& file) { return file ? ctfName(file->Name()) : String(); }
 
 }  // namespace HolderFileNames

@@ -3,7 +3,7 @@
 // document contextual menu). The application object's holder methods answer these.
 #pragma once
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -13,11 +13,11 @@ namespace HolderFileNames {
 extern const char* const kSuffix;
 
 // The file's name ends in ".ctg" (letter case counts).
-Boolean IsCustomTagFile(const Ref<FolderItem>& file);
+Boolean IsCustomTagFile(const Ref<FileRef>& file);
 Boolean IsCustomTagName(const String& name);
 // The name up to the first ".ctg" in it; the whole name when it holds none.
 String ctfName(const String& name);
 // ctfName of the file's name; empty for nil.
-String ctfFileName(const Ref<FolderItem>& file);
+String ctfFileName(const Ref<FileRef>& file);
 
 }  // namespace HolderFileNames

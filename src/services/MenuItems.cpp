@@ -1,13 +1,13 @@
 #include "services/MenuItems.h"
 
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "platform/runtime/RuntimeException.h"
 
 namespace {
 
 // The application's menu bar; NilObjectException when there is none.
 Ref<Menu> Bar(const char* who) {
-  Main* app = App();
+  EditorApp* app = App();
   if (!app) throw NilObjectException(who);
   Ref<Menu> bar = app->MenuBar();
   if (!bar) throw NilObjectException(who);
@@ -103,7 +103,7 @@ Ref<MenuItem> MenuEditFrontHolder() { return Find<MenuItem>("MenuEditFrontHolder
 Ref<MenuItem> ctagsep() { return Find<MenuItem>("ctagsep"); }
 Ref<MenuItem> WindowsTogglePropertyEditor() { return Find<MenuItem>("WindowsTogglePropertyEditor"); }
 Ref<MenuItem> WindowsToggleToolBar() { return Find<MenuItem>("WindowsToggleToolBar"); }
-Ref<MenuItem> WindowsDetatchToolbar() { return Find<MenuItem>("WindowsDetatchToolbar"); }
+Ref<MenuItem> WindowsDetachToolbar() { return Find<MenuItem>("WindowsDetatchToolbar"); }
 Ref<MenuItem> windowsep() { return Find<MenuItem>("windowsep"); }
 Ref<AppleMenuItem> MenuAbout() { return Find<AppleMenuItem>("MenuAbout"); }
 Ref<AppleMenuItem> AppleSupport() { return Find<AppleMenuItem>("AppleSupport"); }

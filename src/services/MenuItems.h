@@ -93,7 +93,7 @@ Ref<MenuItem> MenuEditFrontHolder();
 Ref<MenuItem> ctagsep();
 Ref<MenuItem> WindowsTogglePropertyEditor();
 Ref<MenuItem> WindowsToggleToolBar();
-Ref<MenuItem> WindowsDetatchToolbar();
+Ref<MenuItem> WindowsDetachToolbar();
 Ref<MenuItem> windowsep();
 Ref<AppleMenuItem> MenuAbout();
 Ref<AppleMenuItem> AppleSupport();

@@ -2,7 +2,7 @@
 // it: each entry carries the menu-bar item it mirrors, so that choosing it runs that item's
 // command and the menu offers what the menu bar allows at the moment. Entries may open a
 // submenu; an entry whose text is "-" is a separator. The shared menu classes implement
-// it (HCMenu, and XCMMData for the document contextual menu, made through
+// it (MenuTree, and DocumentContextMenu for the document contextual menu, made through
 // AppEditorModule::SetDocumentMenuFactory); they keep the tree and show it.
 #pragma once
 

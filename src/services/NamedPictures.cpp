@@ -7,16 +7,16 @@
 
 namespace NamedPictures {
 
-Ref<FolderItem> Folder() {
-  Ref<FolderItem> shipped = SpecialFolder::ApplicationData();
+Ref<FileRef> Folder() {
+  Ref<FileRef> shipped = SpecialFolder::ApplicationData();
   return shipped ? shipped->Child("pictures") : nullptr;
 }
 
 Ref<Picture> Load(const char* stem) {
-  Ref<FolderItem> folder = Folder();
+  Ref<FileRef> folder = Folder();
   if (!folder) return nullptr;
   for (const char* ending : {".svg", ".png"}) {
-    Ref<FolderItem> file = folder->Child(String(stem) + ending);
+    Ref<FileRef> file = folder->Child(String(stem) + ending);
     if (!file || !file->Exists()) continue;
     if (Ref<Picture> pic = Picture::Open(file->NativePath())) {
       pic->SetTransparent(1);
@@ -28,7 +28,7 @@ Ref<Picture> Load(const char* stem) {
 
 Boolean ShippedPicturesLoad() {
   if (Load("element")) return true;
-  const Ref<FolderItem> data = SpecialFolder::ApplicationData();
+  const Ref<FileRef> data = SpecialFolder::ApplicationData();
   std::fprintf(stderr,
                "Arbolet: the program's pictures cannot be loaded: %s. Set ARBOLET_DATA_DIR to the "
                "folder \"data\" that comes with the program.\n",

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/gui/Picture.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -60,7 +60,7 @@ struct Entry {
 extern const Entry kCatalogue[35];
 
 // The shipped pictures folder; nil when the program has no data folder.
-Ref<FolderItem> Folder();
+Ref<FileRef> Folder();
 
 // Loads <stem>.svg, else <stem>.png, from the pictures folder; nil when neither reads.
 // Made transparent-white. Used by the accessors; each call loads anew.

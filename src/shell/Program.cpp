@@ -12,7 +12,7 @@
 #include "editor/DocumentWindows.h"
 #include "ui/preferences/PreferencesWindows.h"
 #include "ui/properties/PropertyViewerInstall.h"
-#include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/ToolBarWindow.h"
 #include "ui/utility/UtilityWindows.h"
 #include "ui/validation/ValidationWindows.h"
 #include "validation/ValidationCommandLine.h"
@@ -29,7 +29,7 @@ void BeforeRun() {
 }
 
 AppStartup::MainFactory Factory(int& argc, char** argv) {
-  return [&argc, argv]() -> Ref<Main> { return New<Main>(argc, argv); };
+  return [&argc, argv]() -> Ref<EditorApp> { return New<EditorApp>(argc, argv); };
 }
 
 }  // namespace
@@ -60,18 +60,18 @@ void InstallWindows() {
   InstallPropertyViewer();
 }
 
-Ref<Main> Assemble(int& argc, char** argv) {
+Ref<EditorApp> Assemble(int& argc, char** argv) {
   InstallWindows();
-  Ref<Main> app = AppStartup::_Assemble(Factory(argc, argv), BeforeRun);
+  Ref<EditorApp> app = AppStartup::_Assemble(Factory(argc, argv), BeforeRun);
   if (app) app->Start();
   return app;
 }
 
-void Disassemble(const Ref<Main>& app) { AppStartup::_Disassemble(app, ToolBar::Uninstall); }
+void Disassemble(const Ref<EditorApp>& app) { AppStartup::_Disassemble(app, ToolBar::Uninstall); }
 
 int Run(int argc, char** argv) {
   // "--validate PATH..." and "--validate-text" ask for verdicts without a window.
-  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) return ValidationCommandLine::Main(argc, argv);
+  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) return ValidationCommandLine::EditorApp(argc, argv);
   // A program already running takes the files; this start then ends.
   String why;
   switch (AppStartup::HandOver(HandOverPaths(argc, argv), why)) {

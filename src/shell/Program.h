@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "platform/runtime/Ref.h"
 
 namespace Program {
@@ -28,9 +28,9 @@ void InstallWindows();
 // event loop: the application's Event_Open and the files named in argv open as
 // documents. Nil when start-up failed (reported already). argc and argv must outlive
 // the program (the desktop application keeps them).
-Ref<Main> Assemble(int& argc, char** argv);
+Ref<EditorApp> Assemble(int& argc, char** argv);
 
 // What follows the event loop: the tool bar goes, then the menu bar.
-void Disassemble(const Ref<Main>& app);
+void Disassemble(const Ref<EditorApp>& app);
 
 }  // namespace Program

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "platform/runtime/TextEncoding.h"
-#include "text/BetterEncodingStuff.h"
+#include "text/EncodingCatalog.h"
 #include "text/EncodingSupport.h"
 #include "text/LineTypeDetector.h"
 #include "text/UTFGuesser.h"
 #include "xml/BusyCursorOff.h"
-#include "xml/XMLParseException.h"
+#include "xml/Verdict.h"
 
 namespace AppEditorModule {
 namespace {
@@ -23,7 +23,7 @@ String& Collected() {
   return text;
 }
 
-Ref<BetterEncoding> RunGuess(const String& text, Boolean xml, Boolean isWhole) {
+Ref<Encoding> RunGuess(const String& text, Boolean xml, Boolean isWhole) {
   Ref<UTFGuesser> guesser = New<UTFGuesser>(Tessel(text), xml, isWhole);
   guesser->Guess();
   return guesser->GuessedEncoding();
@@ -67,21 +67,21 @@ Integer PrefSaveLines() {
   return lPrefSaveLines;
 }
 
-Ref<BetterEncoding> UTFXMLEncodingGuess(const String& text, Boolean isWhole) {
+Ref<Encoding> UTFXMLEncodingGuess(const String& text, Boolean isWhole) {
   BusyCursorOff quiet;
   return RunGuess(text, true, isWhole);
 }
 
-Ref<BetterEncoding> UTFMultiGuess(const String& text) { return RunGuess(text, false, true); }
+Ref<Encoding> UTFMultiGuess(const String& text) { return RunGuess(text, false, true); }
 
-Ref<XMLParseException> ValidateUTF8ByPrefs(const Tessel& text) {
+Ref<Verdict> ValidateUTF8ByPrefs(const Tessel& text) {
   if (SkipUTF8Validation || text.IsNil()) return nullptr;
   // A handle of its own, so that the caller's value keeps its declared form.
   Tessel t = text.ObjectCopy();
   t.SetUTF(8);
   Integer bad = t.Verify();
   if (bad <= 0) return nullptr;
-  return New<XMLParseException>(bad, "Invalid UTF-8 at the bytepos: " + std::to_string(bad));
+  return New<Verdict>(bad, "Invalid UTF-8 at the bytepos: " + std::to_string(bad));
 }
 
 Integer DetectLineType(const Tessel& text) {
@@ -91,10 +91,10 @@ Integer DetectLineType(const Tessel& text) {
   return LineDetector->Detect(text);
 }
 
-void NewSep() { BetterEncodingStuff::AddSep(); }
+void NewSep() { EncodingCatalog::AddSep(); }
 
 void BuildDefaultEncodings() {
-  using BetterEncodingStuff::Add;
+  using EncodingCatalog::Add;
   Add(8, true);
   Add(16, true);
   Add(16, false);

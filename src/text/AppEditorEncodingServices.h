@@ -11,10 +11,10 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
-#include "text/BetterEncoding.h"
+#include "text/Encoding.h"
 #include "xml/AppEditorModuleCore.h"
 
-class XMLParseException;
+class Verdict;
 
 namespace AppEditorModule {
 
@@ -39,17 +39,17 @@ String PrefSaveLinesText();
 
 // The encoding of a file's first bytes (XML text; isWhole false for a sample): a
 // registry entry, or nil when the registry lacks the entry.
-Ref<BetterEncoding> UTFXMLEncodingGuess(const String& text, Boolean isWhole);
+Ref<Encoding> UTFXMLEncodingGuess(const String& text, Boolean isWhole);
 // The encoding of a whole text that is not read as an XML document.
-Ref<BetterEncoding> UTFMultiGuess(const String& text);
+Ref<Encoding> UTFMultiGuess(const String& text);
 
-// The application object's share (Main forwards to these):
+// The application object's share (EditorApp forwards to these):
 
 // The preference "SkipUTF8Val": true switches the UTF-8 check of text read from files off.
 extern Boolean SkipUTF8Validation;
 // nil when text is valid UTF-8 (or the check is off); else an error at the first bad byte:
 // "Invalid UTF-8 at the bytepos: " and its 1-based position.
-Ref<XMLParseException> ValidateUTF8ByPrefs(const Tessel& text);
+Ref<Verdict> ValidateUTF8ByPrefs(const Tessel& text);
 // The line-ending code of text (0 CR, 1 LF, 2 CR LF, -1 mixed; PrefSaveLines when it has
 // none), from one detector kept for the whole process.
 Integer DetectLineType(const Tessel& text);

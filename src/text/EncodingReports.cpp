@@ -3,7 +3,7 @@
 // the layout and the declared encoding agree.
 #include "platform/runtime/Types.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncodingStuff.h"
+#include "text/EncodingCatalog.h"
 #include "text/EncodingSupport.h"
 #include "text/UTFGuesser.h"
 #include "xml/BusyCursorOff.h"
@@ -18,7 +18,7 @@ Boolean UTFGuesser::Test() {
   Integer v = e.Verify();
   if (v > BestPos) {
     BestPos = v;
-    BestName = BetterEncodingStuff::EncodingName(e);
+    BestName = EncodingCatalog::EncodingName(e);
   }
   return v == 0;
 }
@@ -48,7 +48,7 @@ void UTFGuesser::Verify(const String& fileName) {
     bool found = z != 0 && (ges(16, true) || ges(16, false) || ges(32, true) || ges(32, false));
     if (found) {
       LogErrWin("The file " + Quoted(fileName) + " is acceptable if it is encoded in " +
-                BetterEncodingStuff::EncodingName(e) + ".");
+                EncodingCatalog::EncodingName(e) + ".");
     } else {
       String report =
           "The file " + Quoted(fileName) +
@@ -65,9 +65,9 @@ void UTFGuesser::Verify(const String& fileName) {
 void UTFGuesser::XMLTest(const String& fileName) {
   using AppEditorModule::LogErrWin;
   BusyCursorOff quiet;
-  String markName = BetterEncodingStuff::EncodingName(e);
+  String markName = EncodingCatalog::EncodingName(e);
   e.EncodingXMLGuess();
-  String layoutName = BetterEncodingStuff::EncodingName(e);
+  String layoutName = EncodingCatalog::EncodingName(e);
   if (layoutName.empty()) {
     LogErrWin("The file " + Quoted(fileName) +
               " cannot be a valid Unicode XML file, because it has high bytes near the start.");

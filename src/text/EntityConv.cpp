@@ -2,10 +2,10 @@
 
 #include <strings.h>
 
-#include "text/FolderStuff.h"
-#include "xml/StringStuffCompatability.h"
-#include "xml/XMLParseException.h"
-#include "xml/XML_Commands.h"
+#include "text/Files.h"
+#include "xml/ByteRoutines.h"
+#include "xml/Verdict.h"
+#include "xml/XmlText.h"
 
 namespace {
 constexpr const char* kMagic = "VMKO ISO";
@@ -80,17 +80,17 @@ EntConvSub::EntConvSub() {
 }
 
 String EntConvSub::NativeToEntity(const String& text) {
-  if (!ConvNativeToEntity) return XML_Commands::EscapeXMLString(Tessel(text)).ToString();
+  if (!ConvNativeToEntity) return XmlText::EscapeXMLString(Tessel(text)).ToString();
   return ConvNativeToEntity->NativeToEntity(Tessel(text)).ToString();
 }
 
 String EntConvSub::EntityToNative(const String& text) {
-  if (!ConvEntityToNative) return XML_Commands::UnEscapeXMLString(Tessel(text)).ToString();
+  if (!ConvEntityToNative) return XmlText::UnEscapeXMLString(Tessel(text)).ToString();
   return ConvEntityToNative->EntityToNative(Tessel(text)).ToString();
 }
 
 String EntConvSub::RecipEntityToNative(const String& text) {
-  if (!ConvNativeToEntity) return XML_Commands::UnEscapeXMLString(Tessel(text)).ToString();
+  if (!ConvNativeToEntity) return XmlText::UnEscapeXMLString(Tessel(text)).ToString();
   return ConvNativeToEntity->EntityToNative(Tessel(text)).ToString();
 }
 
@@ -108,7 +108,7 @@ void EntConvSub::LoadString(const String& text) {
     bool toEntity, toNative;
     Tessel native, name1, name2;
     if (!::Exists(line) || !ParseLine(line, toEntity, toNative, native, name1, name2)) continue;
-    const bool same = StringStuffCompatability::StrEqualsB(name1, name2);
+    const bool same = ByteRoutines::StrEqualsB(name1, name2);
     for (auto [serves, pairs] : {std::pair{toNative, &toNativePairs}, std::pair{toEntity, &toEntityPairs}}) {
       if (!serves) continue;
       pairs->Add(name1, native);
@@ -132,18 +132,18 @@ void EntityConv::ClearData() {
   Convs.Append(New<EntConvSub>());
 }
 
-void EntityConv::LoadFol(const Ref<FolderItem>& folder) {
+void EntityConv::LoadFol(const Ref<FileRef>& folder) {
   ClearData();
   if (!folder) return;
   const Integer count = folder->Count();
   for (Integer i = 1; i <= count; ++i) {
-    Ref<FolderItem> item = folder->Item(i);
+    Ref<FileRef> item = folder->Item(i);
     if (!item || !item->Exists() || item->Directory() || !SameTextIgnoringCase(Suffix(item->Name()), "asc"))
       continue;
-    Ref<XMLParseException> error;
-    String text = FolderStuff::ReadFileUTF8(item, error);
+    Ref<Verdict> error;
+    String text = Files::ReadFileUTF8(item, error);
     if (text.size() >= 8 && SameTextIgnoringCase(text.substr(0, 8), kMagic))
-      LoadString(text.substr(8), FolderStuff::TrimSuffix(item->Name()));
+      LoadString(text.substr(8), Files::TrimSuffix(item->Name()));
   }
 }
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/runtime/Array.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "xml/XMLEntities.h"
@@ -47,7 +47,7 @@ class EntityConv : public RefObject {
   // The nil conversion plus one map per entities file directly inside folder, in the
   // folder's order, each named after its file without the suffix. Files that cannot be
   // read, lack the suffix "asc" or the magic are passed over.
-  virtual void LoadFol(const Ref<FolderItem>& folder);
+  virtual void LoadFol(const Ref<FileRef>& folder);
   // Builds a map from a map text and appends it under name.
   virtual void LoadString(const String& text, const String& name);
   // Only the nil conversion is left.

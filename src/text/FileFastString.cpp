@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/runtime/RuntimeHost.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 
 FileFastString::~FileFastString() {
   try {
@@ -25,13 +25,13 @@ String FileFastString::GetErr() const {
   return "filesystem error: " + std::to_string(BSWriteError);
 }
 
-String FileFastString::FailureMessage(Integer code, const Ref<FolderItem>& target) {
+String FileFastString::FailureMessage(Integer code, const Ref<FileRef>& target) {
   if (!target) return String();
   if (code == ENOSPC || code == EDQUOT)
     return "The disk is full: '" + target->NativePath() +
            "' could not be saved. The file on disk is as it was; make room, or use Save As to save "
            "elsewhere.";
-  const Ref<FolderItem> folder = target->Parent();
+  const Ref<FileRef> folder = target->Parent();
   if ((code == ENOENT || code == ENOTDIR) && folder && !folder->Directory())
     return "The folder of this file no longer exists: '" + folder->NativePath() +
            "'. Use Save As to save the document elsewhere.";
@@ -47,7 +47,7 @@ Boolean FileFastString::SetOutEncoding(const Ref<TextEncoding>& enc) {
   return static_cast<bool>(conv);
 }
 
-Boolean FileFastString::Open(const Ref<FolderItem>& target, const String& fileType) {
+Boolean FileFastString::Open(const Ref<FileRef>& target, const String& fileType) {
   pOpenError = 0;
   if (!target) {
     pOpenError = EINVAL;
@@ -99,7 +99,7 @@ void FileFastString::ResizeOnAppend(Integer) { Flush(); }
 
 void FileFastString::WriteLine(const Tessel& data, const String& lineEnd) {
   DisableAutoWaitCursor();
-  if (!LineFinder) LineFinder = New<TesselCharSet>("\n\r");
+  if (!LineFinder) LineFinder = New<ByteSet>("\n\r");
   Integer pos = 1;
   while (true) {
     Integer found = data.InCharSet(pos, kToEnd, LineFinder);
@@ -131,7 +131,7 @@ Boolean FileFastString::Close() {
   } else if (HasError()) {
     bs->Abandon();
     const String words = pErrText.empty() ? FailureMessage(BSWriteError, MoveToAfterSave) : String();
-    FolderStuff::BeepBox(!words.empty() ? words : "Unable to save! Error: '" + GetErr() + "' occurred during save!");
+    Files::BeepBox(!words.empty() ? words : "Unable to save! Error: '" + GetErr() + "' occurred during save!");
   }
   pSaved = !HasError();
   pClosed = true;

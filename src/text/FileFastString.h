@@ -10,14 +10,14 @@
 #include <functional>
 #include <memory>
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/SafeFileWriter.h"
 #include "platform/runtime/TextConverter.h"
 #include "platform/runtime/TextEncoding.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/FastString.h"
-#include "platform/bytes/TesselCharSet.h"
+#include "platform/bytes/ByteSet.h"
 
 class FileFastString : public FastString {
  public:
@@ -34,7 +34,7 @@ class FileFastString : public FastString {
   // Starts a save to target: creates the temporary sibling. fileType names the file type
   // whose codes the new file gets. False (nothing changed on disk) when the sibling
   // cannot be made or the target cannot be written.
-  virtual Boolean Open(const Ref<FolderItem>& target, const String& fileType);
+  virtual Boolean Open(const Ref<FileRef>& target, const String& fileType);
   // Appends data with every CR LF, lone CR and lone LF replaced by lineEnd.
   virtual void WriteLine(const Tessel& data, const String& lineEnd);
   // Writes out and empties the buffer.
@@ -56,7 +56,7 @@ class FileFastString : public FastString {
   // What a person is told when a save to target failed with the errno value code, for the
   // failures that have words of their own (the disk is full, the file's folder is gone);
   // empty for the others.
-  static String FailureMessage(Integer code, const Ref<FolderItem>& target);
+  static String FailureMessage(Integer code, const Ref<FileRef>& target);
 
  protected:
   void ResizeOnAppend(Integer length) override;
@@ -67,12 +67,12 @@ class FileFastString : public FastString {
   virtual void SlowWrite(const String& text);
 
   std::unique_ptr<SafeFileWriter> bs;
-  Ref<FolderItem> MoveToAfterSave;
-  Ref<FolderItem> tempFile;
+  Ref<FileRef> MoveToAfterSave;
+  Ref<FileRef> tempFile;
   String FileName;
   Ref<TextConverter> conv;
   Integer BSWriteError = 0;
-  Ref<TesselCharSet> LineFinder;
+  Ref<ByteSet> LineFinder;
 
  private:
   void Record(Integer code, const String& text = String());

@@ -2,18 +2,18 @@
 
 #include "platform/runtime/DesktopHost.h"
 #include "platform/runtime/SafeFileWriter.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 
-FileResourceLocator::FileResourceLocator(const Ref<FolderItem>& item) : file(item) {
+FileResourceLocator::FileResourceLocator(const Ref<FileRef>& item) : file(item) {
   if (item) FileType = item->Type();
 }
 
 FileResourceLocator::FileResourceLocator(const String& path, Boolean mustExist) {
   if (IsEmpty(path)) return;
-  Ref<FolderItem> item;
+  Ref<FileRef> item;
   String local;
   if (Tessel(path).MidEquals(1, 5, "file:", true)) {
-    if (FolderItem::PathFromFileURL(path, local)) item = Resolve(local, '/', true);
+    if (FileRef::PathFromFileURL(path, local)) item = Resolve(local, '/', true);
   } else {
     std::size_t p = path.find_first_of(":/");
     char separator = p != String::npos && path[p] == '/' ? '/' : ':';
@@ -22,8 +22,8 @@ FileResourceLocator::FileResourceLocator(const String& path, Boolean mustExist) 
   if (item && (!mustExist || item->Exists())) file = item;
 }
 
-Ref<FolderItem> FileResourceLocator::Resolve(const String& text, char separator, bool absolute) {
-  Ref<FolderItem> item = absolute ? pStartupVolume() : nullptr;
+Ref<FileRef> FileResourceLocator::Resolve(const String& text, char separator, bool absolute) {
+  Ref<FileRef> item = absolute ? pStartupVolume() : nullptr;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(separator, start);
@@ -46,18 +46,18 @@ Ref<FolderItem> FileResourceLocator::Resolve(const String& text, char separator,
   return item;
 }
 
-Ref<FolderItem> FileResourceLocator::pVolume(const Tessel& name) {
+Ref<FileRef> FileResourceLocator::pVolume(const Tessel& name) {
   if (name.Equals("localhost")) return pStartupVolume();
   for (Integer i = VolumeCount() - 1; i >= 0; --i)
-    if (Ref<FolderItem> v = Volume(i); v && name.Equals(v->Name())) return v;
+    if (Ref<FileRef> v = Volume(i); v && name.Equals(v->Name())) return v;
   return nullptr;
 }
 
-Ref<FolderItem> FileResourceLocator::pStartupVolume() { return Volume(0); }
+Ref<FileRef> FileResourceLocator::pStartupVolume() { return Volume(0); }
 
 Tessel FileResourceLocator::Name() { return file ? Tessel(file->Name()) : Tessel(""); }
 
-Boolean FileResourceLocator::IsReadable() { return FolderStuff::CanReadFile(file); }
+Boolean FileResourceLocator::IsReadable() { return Files::CanReadFile(file); }
 
 Boolean FileResourceLocator::Exists() { return file && file->Exists(); }
 
@@ -74,7 +74,7 @@ Tessel FileResourceLocator::URL() { return file ? Tessel(file->NativePath()) : T
 
 Tessel FileResourceLocator::Read() {
   if (!IsReadable()) return Tessel("");
-  Tessel text(FolderStuff::ReadFileBytes(file, -1));
+  Tessel text(Files::ReadFileBytes(file, -1));
   if (text.Length() == 0) return text;
   text.EncodingXMLGuess();
   Tessel utf8 = text.ConvertToUTF8();
@@ -113,7 +113,7 @@ Boolean FileResourceLocator::Equals(const Ref<XMLResourceLocator>& other) {
 
 Boolean FileResourceLocator::IsInside(const Ref<FileResourceLocator>& other) {
   if (!other || !file || !other->file) return false;
-  return FolderStuff::FileInsideFolder(file, other->file);
+  return Files::FileInsideFolder(file, other->file);
 }
 
 Boolean FileResourceLocator::ModifiedEquals(const Ref<XMLResourceLocator>& other) {
@@ -123,16 +123,16 @@ Boolean FileResourceLocator::ModifiedEquals(const Ref<XMLResourceLocator>& other
   return theirs && mine->Compare(*theirs) == 0;
 }
 
-void FileResourceLocator::FAEOpen() { FolderStuff::FinderOpenFile(file); }
+void FileResourceLocator::OpenInDesktop() { Files::FinderOpenFile(file); }
 
-void FileResourceLocator::FAEOpenWithApp(const String& appSignature) {
+void FileResourceLocator::OpenInDesktopWithApp(const String& appSignature) {
   if (!file) throw NilObjectException();
-  FolderStuff::OpenFileWithApp(file, appSignature);
+  Files::OpenFileWithApp(file, appSignature);
 }
 
 void FileResourceLocator::FAEShow() {
   if (!file) throw NilObjectException();
-  FolderStuff::ShowFolder(file);
+  Files::ShowFolder(file);
 }
 
-void FileResourceLocator::FAEFinder() { FolderStuff::ShowFinder(); }
+void FileResourceLocator::RevealInFileManager() { Files::ShowFinder(); }

@@ -1,10 +1,10 @@
 // FileResourceLocator: a file or folder of the local file system behind the
-// XMLResourceLocator interface, made from a FolderItem or from path text. Error records
+// XMLResourceLocator interface, made from a FileRef or from path text. Error records
 // carry it so that an error can be shown in the file it belongs to.
 //
 // Path text accepted by the path constructor:
-//   "file:" URLs, read as RFC 8089 says (FolderItem::PathFromFileURL, shared with
-//     FolderStuff): an empty host or "localhost" is local, the path is percent-decoded;
+//   "file:" URLs, read as RFC 8089 says (FileRef::PathFromFileURL, shared with
+//     Files): an empty host or "localhost" is local, the path is percent-decoded;
 //   absolute POSIX paths ("/home/ann/a.dtd");
 //   a volume-first form with "/" or ":" between names ("localhost/home/ann/a.dtd",
 //     "localhost:home:ann:a.dtd"), the one volume being named "localhost".
@@ -14,7 +14,7 @@
 #pragma once
 
 #include "platform/runtime/BinaryStream.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
@@ -22,11 +22,11 @@
 
 class FileResourceLocator : public XMLResourceLocator {
  public:
-  explicit FileResourceLocator(const Ref<FolderItem>& item);
+  explicit FileResourceLocator(const Ref<FileRef>& item);
   FileResourceLocator(const String& path, Boolean mustExist);
 
   // The file or folder; nil when a path was not resolved, and after Dispose.
-  Ref<FolderItem> file;
+  Ref<FileRef> file;
   // The file type given to the file when it has to be created.
   String FileType;
 
@@ -61,15 +61,15 @@ class FileResourceLocator : public XMLResourceLocator {
 
   // The desktop: open with the default application, open with a named one, reveal
   // (a folder is opened) and bring the file manager forward.
-  void FAEOpen();
-  void FAEOpenWithApp(const String& appSignature);
+  void OpenInDesktop();
+  void OpenInDesktopWithApp(const String& appSignature);
   void FAEShow();
-  void FAEFinder();
+  void RevealInFileManager();
 
   // The volume of that name ("localhost" is the startup volume); nil when none.
-  Ref<FolderItem> pVolume(const Tessel& name);
-  Ref<FolderItem> pStartupVolume();
+  Ref<FileRef> pVolume(const Tessel& name);
+  Ref<FileRef> pStartupVolume();
 
  private:
-  Ref<FolderItem> Resolve(const String& text, char separator, bool absolute);
+  Ref<FileRef> Resolve(const String& text, char separator, bool absolute);
 };

@@ -3,7 +3,7 @@
 #include "text/AppEditorEncodingServices.h"
 
 LineTypeDetector::LineTypeDetector() {
-  Ref<TesselDictionary> dict = New<TesselDictionary>();
+  Ref<ByteKeyTable> dict = New<ByteKeyTable>();
   dict->ValueTez(Tessel::ChrB(13), Tessel::ChrB(0));
   dict->ValueTez(Tessel::ChrB(10), Tessel::ChrB(1));
   dict->ValueStr("\r\n", Tessel::ChrB(2));

@@ -1,20 +1,20 @@
 #include "text/TextEncodeByScript.h"
 
 #include "platform/bytes/TesselFields.h"
-#include "text/FolderStuff.h"
-#include "text/UnicodeStuff.h"
+#include "text/Files.h"
+#include "text/Nfd.h"
 #include "xml/AppEditorModuleCore.h"
 #include "xml/BusyCursorOff.h"
 
 namespace TEBS {
 
-Ref<MSR> Entities;
+Ref<MultiReplace> Entities;
 Tessel kComment;
 
 void Init() {
   BusyCursorOff quiet;
   if (Entities) return;
-  Entities = New<MSR>();
+  Entities = New<MultiReplace>();
   Entities->SetXMLEntity(true);
 }
 
@@ -43,14 +43,14 @@ TextEncodeByScript::TextEncodeByScript(const Tessel& data, const String& name) :
   Tessel text = copy.Mid(mark + 1);
   AppEditorModule::Assert(text.UTF() == 8, "Bad Encoding!");
   if (text.Verify() > 0) {
-    FolderStuff::BeepBox("This file is damaged!");
+    Files::BeepBox("This file is damaged!");
     return;
   }
   TEBS::Init();
   TesselFields lines(text, Tessel("\n"));
   TesselFields sides(Tessel(), Tessel("="));
-  Ref<MSR> toUni = New<MSR>();
-  Ref<MSR> fromUni = New<MSR>();
+  Ref<MultiReplace> toUni = New<MultiReplace>();
+  Ref<MultiReplace> fromUni = New<MultiReplace>();
   const Tessel u = Tessel::Chr(0xFFFD);
   for (Integer b = 128; b <= 255; ++b) fromUni->Add(Tessel::ChrB(b), u);
   Tessel replacement;
@@ -71,7 +71,7 @@ TextEncodeByScript::TextEncodeByScript(const Tessel& data, const String& name) :
     toUni->Add(bytes, right);
   }
   if (!replacement.IsNil()) {
-    Ref<TesselDictionary> known = toUni->Dictionary();
+    Ref<ByteKeyTable> known = toUni->Dictionary();
     for (Integer b = 128; b <= 255; ++b)
       if (!known->HasKey(Tessel::ChrB(b))) toUni->Add(Tessel::ChrB(b), replacement);
   }
@@ -82,17 +82,17 @@ TextEncodeByScript::TextEncodeByScript(const Tessel& data, const String& name) :
 String TextEncodeByScript::CustomToUTF8(const String& s) const {
   Tessel t(s);
   t.SetUTF(8);
-  return UnicodeStuff::NFD(ToUni->ReplaceAll(t)).ToString();
+  return Nfd::NFD(ToUni->ReplaceAll(t)).ToString();
 }
 
 String TextEncodeByScript::UTF8ToCustom(const String& s, Integer& badPos, Integer& badChar) const {
   Tessel t(s);
   t.SetUTF(8);
-  t = UnicodeStuff::NFD(t);
+  t = Nfd::NFD(t);
   badPos = 0;
   badChar = -1;
   // The replacement pass of the table, walked to find the first character it has no line for.
-  const TesselDictionary& table = *FromUni->Dictionary();
+  const ByteKeyTable& table = *FromUni->Dictionary();
   const char* begin = t.Data();
   const char* end = begin + t.Length();
   for (const char* p = begin; p < end;) {

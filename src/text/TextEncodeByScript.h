@@ -9,7 +9,7 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/bytes/MSR.h"
+#include "platform/bytes/MultiReplace.h"
 #include "platform/bytes/Tessel.h"
 
 class TextEncodeByScript : public RefObject {
@@ -33,13 +33,13 @@ class TextEncodeByScript : public RefObject {
   String UTF8ToCustom(const String& s, Integer& badPos, Integer& badChar) const;
 
  protected:
-  Ref<MSR> ToUni;
-  Ref<MSR> FromUni;
+  Ref<MultiReplace> ToUni;
+  Ref<MultiReplace> FromUni;
 };
 
 namespace TEBS {
 // Decodes character references; made by Init.
-extern Ref<MSR> Entities;
+extern Ref<MultiReplace> Entities;
 // "//"; made by the first StripComment.
 extern Tessel kComment;
 void Init();

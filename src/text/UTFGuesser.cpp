@@ -1,6 +1,6 @@
 #include "text/UTFGuesser.h"
 
-#include "text/BetterEncodingStuff.h"
+#include "text/EncodingCatalog.h"
 #include "text/EncodingSupport.h"
 #include "xml/BusyCursorOff.h"
 
@@ -42,7 +42,7 @@ String UTFGuesser::XMLExtractEncodingDecl(const Tessel& data, Boolean& isUTF) {
 }
 
 Boolean UTFGuesser::EncodingFromName(const String& name) {
-  Result = BetterEncodingStuff::GetNetName(name);
+  Result = EncodingCatalog::GetNetName(name);
   return static_cast<bool>(Result);
 }
 
@@ -50,7 +50,7 @@ void UTFGuesser::TakeDeclaredEncoding() {
   Boolean isUTF = false;
   String decl = XMLExtractEncodingDecl(e, isUTF);
   if (decl.empty()) return;
-  Ref<BetterEncoding> named = BetterEncodingStuff::GetNetName(decl);
+  Ref<Encoding> named = EncodingCatalog::GetNetName(decl);
   if (named && !named->IsUTF()) Result = named;
 }
 
@@ -59,7 +59,7 @@ String UTFGuesser::GuessSub() {
   e.SetUTF(0);
   Integer mark = e.EncodingReadBOM();
   e = e.Mid(mark + 1);
-  if (e.UTF() != 0) return "The BOM says this is: " + BetterEncodingStuff::EncodingName(e);
+  if (e.UTF() != 0) return "The BOM says this is: " + EncodingCatalog::EncodingName(e);
   Integer z = FindZeroPos();
   if (z == 0 && e.IsASCII()) {
     e.SetUTF(8);
@@ -102,16 +102,16 @@ String UTFGuesser::Guess() {
     sample = e.RevMid(cut + 1);
   }
   // Verified in the declared byte order itself: converting first would turn bad units into U+FFFD.
-  if (sample.Verify() == 0) return "The text looks like: " + BetterEncodingStuff::EncodingName(e);
+  if (sample.Verify() == 0) return "The text looks like: " + EncodingCatalog::EncodingName(e);
   e.SetUTF(0);
   return String();
 }
 
-Ref<BetterEncoding> UTFGuesser::GuessedEncoding() {
+Ref<Encoding> UTFGuesser::GuessedEncoding() {
   if (Result) return Result;
   if (e.UTF() == 0)
-    Result = BetterEncodingStuff::Get(Encodings::ISOLatin1());
+    Result = EncodingCatalog::Get(Encodings::ISOLatin1());
   else
-    Result = BetterEncodingStuff::BetterEncodingOf(e);
+    Result = EncodingCatalog::EncodingOf(e);
   return Result;
 }

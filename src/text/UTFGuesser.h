@@ -8,7 +8,7 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
-#include "text/BetterEncoding.h"
+#include "text/Encoding.h"
 
 class UTFGuesser : public RefObject {
  public:
@@ -25,7 +25,7 @@ class UTFGuesser : public RefObject {
   // The data is a whole text, not a sample cut at an arbitrary byte.
   Boolean IsWhole = false;
   // The answer, once known.
-  Ref<BetterEncoding> Result;
+  Ref<Encoding> Result;
 
   // Examines the data and writes at most one report (AppEditorModule::LogErrWin); the
   // guesser holds no data afterwards.
@@ -34,7 +34,7 @@ class UTFGuesser : public RefObject {
   // "The BOM says this is: <name>", "The text is ASCII.", "The text looks like: <name>" or "".
   String Guess();
   // The answer: an entry of the registry, nil when the registry lacks it. Kept in Result.
-  Ref<BetterEncoding> GuessedEncoding();
+  Ref<Encoding> GuessedEncoding();
   // Result := the registry's entry for that internet name; true when there is one.
   Boolean EncodingFromName(const String& name);
   // New data; clears BestPos, BestName and Result. Nil data throws NilObjectException.

@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "platform/runtime/RuntimeException.h"
-#include "text/BetterEncoding.h"
+#include "text/Encoding.h"
 #include "text/FileResourceLocator.h"
-#include "text/FolderStuff.h"
-#include "validation/MainDTD.h"
-#include "validation/OrvikDTDManager.h"
+#include "text/Files.h"
+#include "validation/DtdResolver.h"
+#include "validation/AppDtdManager.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
 #include "xml/DTDEntity.h"
-#include "xml/XMLIntegerArray.h"
+#include "xml/OffsetTable.h"
 #include "xml/XMLSourceDocument.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Commands.h"
-#include "xml/XML_Element.h"
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
 
 namespace AppEditorModule {
 
@@ -28,8 +28,8 @@ namespace {
 
 const char kContext[] = "ValidateRootMainSub";
 
-XMLParseExceptionRef MakeVerdict(const char* text, const Ref<TreeVar>& node = nullptr) {
-  XMLParseExceptionRef v = New<XMLParseException>(String(text));
+VerdictRef MakeVerdict(const char* text, const Ref<Node>& node = nullptr) {
+  VerdictRef v = New<Verdict>(String(text));
   v->XML = node;
   return v;
 }
@@ -43,48 +43,48 @@ String Lower(String s) {
 // Keeps a folder among the default search folders until the end of the validation.
 class SearchFolder {
  public:
-  void Add(const Ref<FolderItem>& folder) {
+  void Add(const Ref<FileRef>& folder) {
     folder_ = folder;
-    FolderStuff::AddToDefaultFind(folder_);
+    Files::AddToDefaultFind(folder_);
   }
-  ~SearchFolder() { FolderStuff::RemoveFromDefaultFind(folder_); }
+  ~SearchFolder() { Files::RemoveFromDefaultFind(folder_); }
 
  private:
-  Ref<FolderItem> folder_;
+  Ref<FileRef> folder_;
 };
 
 // Steps 3 and 4: the checks of exclamation nodes and of the top-level children. Answers
 // the verdict, or nil when the document may go on to the DTD phase.
-XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<BetterEncoding>& encoding,
+VerdictRef CheckDocumentLevel(const Ref<MarkupNode>& root, const Ref<Encoding>& encoding,
                                         Boolean& rootSeen, Boolean& declarationSeen) {
   Boolean doctypeSeen = false;
   // The exclamation nodes in post-order (each after its children), found walking the tree
   // forward, the way it lies in memory; they are checked from the last one.
-  std::vector<XML_Element*> exclams;
+  std::vector<MarkupNode*> exclams;
   struct Frame {
-    TreeVar* node;
+    Node* node;
     Integer next;
   };
   std::vector<Frame> walk{{root.Get(), 0}};
   while (!walk.empty()) {
     Frame& top = walk.back();
     if (top.next < top.node->Child.Count()) {
-      TreeVar* child = top.node->Child.data()[top.next++].Get();
+      Node* child = top.node->Child.data()[top.next++].Get();
       walk.push_back({child, 0});
       continue;
     }
-    TreeVar* done = top.node;
+    Node* done = top.node;
     walk.pop_back();
     // Only an element's stored name starts with "!"; a text's stored form starts with "<"
     // (and plain text nodes, most of a document, are told by their type alone).
-    if (typeid(*done) == typeid(XMLText)) continue;
+    if (typeid(*done) == typeid(TextNode)) continue;
     const Tessel& stored = done->Text;
     if (stored.IsNil() || stored.Length() == 0 || stored.Data()[0] != '!') continue;
-    auto* element = dynamic_cast<XML_Element*>(done);
+    auto* element = dynamic_cast<MarkupNode*>(done);
     if (element && element->IsExclam()) exclams.push_back(element);
   }
   for (auto it = exclams.rbegin(); it != exclams.rend(); ++it) {
-    Ref<XML_Element> node(*it);
+    Ref<MarkupNode> node(*it);
     if (!node->IsDTD()) return MakeVerdict(kOnlyExclamIsDoctype, node);
     if (doctypeSeen) return MakeVerdict(kMultipleDoctypes, node);
     if (node->Parent.Get() != root.Get()) return MakeVerdict(kDoctypeNotAtRoot, node);
@@ -92,16 +92,16 @@ XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<
     doctypeSeen = true;
   }
 
-  TreeVarRef examined;
+  NodeRef examined;
   for (Integer i = 0; i <= root->UboundChild(); ++i) {
-    const TreeVarRef& child = root->Child[i];
-    if (Ref<XML_Element> el = TryCast<XML_Element>(child)) {
+    const NodeRef& child = root->Child[i];
+    if (Ref<MarkupNode> el = TryCast<MarkupNode>(child)) {
       examined = el;
       if (el->IsPI() && el->Name().Equals("xml")) {
         if (declarationSeen) return MakeVerdict(kTwoDeclarations, el);
         if (encoding && !MatchEncoding(encoding, el)) {
-          XMLParseExceptionRef v =
-              New<XMLParseException>(String(kEncodingMismatch) + encoding->UTFStartName());
+          VerdictRef v =
+              New<Verdict>(String(kEncodingMismatch) + encoding->UTFStartName());
           v->XML = el;
           return v;
         }
@@ -116,7 +116,7 @@ XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<
         if (rootSeen) return MakeVerdict(kMultipleRoots, el);
         rootSeen = true;
       }
-    } else if (Ref<XMLText> text = TryCast<XMLText>(child)) {
+    } else if (Ref<TextNode> text = TryCast<TextNode>(child)) {
       if (!text->IsExComment() && !text->IsWhiteSpace()) return MakeVerdict(kTextOutsideRoot, examined);
     }
   }
@@ -125,15 +125,15 @@ XMLParseExceptionRef CheckDocumentLevel(const Ref<XML_Element>& root, const Ref<
 
 // The first break of well-formedness the parse of the document's source let pass, as a
 // verdict; nil when there is none (or the tree was not parsed for a verdict).
-XMLParseExceptionRef SourceViolation(const Ref<XML_Element>& docRoot) {
+VerdictRef SourceViolation(const Ref<MarkupNode>& docRoot) {
   Ref<XMLSourceDocument> document = TryCast<XMLSourceDocument>(docRoot);
   if (!document || !document->HasViolation()) return nullptr;
   String at = " At byte " + std::to_string(document->ViolationPos);
   if (document->ViolationLine > 0)
     at += ", line " + std::to_string(document->ViolationLine) + ", column " +
           std::to_string(document->ViolationColumn);
-  XMLParseExceptionRef v =
-      New<XMLParseException>(document->ViolationPos, String(kBadlyFormed) + document->Violation.ToString() + at + ".");
+  VerdictRef v =
+      New<Verdict>(document->ViolationPos, String(kBadlyFormed) + document->Violation.ToString() + at + ".");
   v->Line = document->ViolationLine;
   v->Column = document->ViolationColumn;
   return v;
@@ -145,7 +145,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // The reason of a parse error in the text of an entity the document refers to: it names
 // the entity and where in its text the error lies (a note after a blank line stays last).
-void NameTheEntity(XMLParseException& e, const DTDEntity& entity) {
+void NameTheEntity(Verdict& e, const DTDEntity& entity) {
   static constexpr std::string_view kScanPrefix = "Bad XML source; ";
   std::string_view reason = e.Reason.IsNil() ? std::string_view() : e.Reason.View();
   const std::size_t noteAt = std::min(reason.find("\r\r"), reason.size());
@@ -160,25 +160,25 @@ void NameTheEntity(XMLParseException& e, const DTDEntity& entity) {
   e.Reason = Tessel(out + String(note));
 }
 
-XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
-                                         const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
-                                         Boolean dontAsk, const Ref<BetterEncoding>& encoding) {
-  Ref<XML_Element> docRoot = Cast<XML_Element>(root->Root());
-  Ref<XML_Element> docType = docRoot->DocType();
+VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Boolean singleElement,
+                                         const Ref<FileRef>& file, const Ref<OffsetTable>& positions,
+                                         Boolean dontAsk, const Ref<Encoding>& encoding) {
+  Ref<MarkupNode> docRoot = Cast<MarkupNode>(root->Root());
+  Ref<MarkupNode> docType = docRoot->DocType();
   const Tessel docTypeText = docType ? docType->UnparsedData() : Tessel::New();
   Boolean rootSeen = false;
   Boolean declarationSeen = false;
 
-  XMLParseExceptionRef fragment;
+  VerdictRef fragment;
   if (singleElement && root.Get() != docRoot.Get()) {
     rootSeen = true;
     declarationSeen = true;
-  } else if (XMLParseExceptionRef v = CheckDocumentLevel(root, encoding, rootSeen, declarationSeen)) {
+  } else if (VerdictRef v = CheckDocumentLevel(root, encoding, rootSeen, declarationSeen)) {
     if (!StartsWith(v->Reason.View(), kFragmentPrefix)) return v;
     fragment = v;
   }
   // A break of well-formedness the parse let pass outweighs the verdicts on fragments.
-  if (XMLParseExceptionRef v = SourceViolation(docRoot)) return v;
+  if (VerdictRef v = SourceViolation(docRoot)) return v;
   if (fragment) return fragment;
 
   if (!rootSeen) return MakeVerdict(kNoRoot);
@@ -188,7 +188,7 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
   const char* problem = singleElement ? kDTDProblemSingle : kDTDProblem;
   ValidationGuard::Hold hold;
   if (!hold.Acquired()) {
-    XMLParseExceptionRef busy = New<XMLParseException>(String(kValidationRunning));
+    VerdictRef busy = New<Verdict>(String(kValidationRunning));
     busy->Prepend(Tessel(problem));
     return busy;
   }
@@ -197,7 +197,7 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
   SearchFolder dtdFolder;
   if (file) docFolder.Add(file->Parent());
 
-  Ref<OrvikDTDManager> manager = NewDTDManager<OrvikDTDManager>();
+  Ref<AppDtdManager> manager = NewDTDManager<AppDtdManager>();
   manager->DontAskForResources = dontAsk;
   manager->StrictSyntax = true;
   // Relative system identifiers are read against the file that declares them.
@@ -205,23 +205,23 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
   manager->SourceFile = documentPath;
   Boolean validated = false;
   Tessel publicId, systemId;
-  XMLParseExceptionRef error = manager->ExtractXMLDTD(docRoot, publicId, systemId);
+  VerdictRef error = manager->ExtractXMLDTD(docRoot, publicId, systemId);
   if (error) {
     error->XML = docType;
   } else {
     const Boolean useCache =
         DTDCache && !DTDCacheInternalData.IsNil() && docTypeText.Equals(DTDCacheInternalData);
     Tessel data;
-    Ref<FolderItem> dtdFile;
-    Ref<OrvikDTDManager> reused;
+    Ref<FileRef> dtdFile;
+    Ref<AppDtdManager> reused;
     // The cached manager's internal subset, the same text, is this document's now.
     if (useCache) DTDCache->SubsetMovedTo(documentPath);
-    if (!MainDTD::GetDTDData(publicId, systemId, data, dtdFile, useCache, true, dontAsk, &reused,
+    if (!DtdResolver::GetDTDData(publicId, systemId, data, dtdFile, useCache, true, dontAsk, &reused,
                              documentPath)) {
-      error = New<XMLParseException>(Exists(data) ? data.ToString()
+      error = New<Verdict>(Exists(data) ? data.ToString()
                                                   : MissingDTDReason(Exists(publicId) ? publicId : systemId));
     } else {
-      if (data.Equals(MainDTD::CacheMarker()) && reused) {
+      if (data.Equals(DtdResolver::CacheMarker()) && reused) {
         manager = reused;
       } else if (dtdFile) {
         dtdFolder.Add(dtdFile->Parent());
@@ -252,7 +252,7 @@ XMLParseExceptionRef ValidateRootMainSub(const Ref<XML_Element>& root, Boolean u
   if (error) {
     if (Ref<DTDEntity> entity = TryCast<DTDEntity>(error->ResourceLocator))
       error->ResourceLocator = New<FileResourceLocator>(
-          MainDTD::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false, dontAsk, entity->DeclaredIn));
+          DtdResolver::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false, dontAsk, entity->DeclaredIn));
     // An external entity the document refers to is read during the validation: a file
     // that can't be found is a problem with the DTD, as it is while the DTD is read.
     // An entity the document refers to that doesn't parse, or refers to itself, makes the
@@ -278,30 +278,30 @@ String MissingDTDReason(const Tessel& identifier) {
          "menu.";
 }
 
-XMLParseExceptionRef ValidateRoot(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
-                                  const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
-                                  Boolean dontAsk, const Ref<BetterEncoding>& encoding) {
+VerdictRef ValidateRoot(const Ref<MarkupNode>& root, Boolean useDTD, Boolean singleElement,
+                                  const Ref<FileRef>& file, const Ref<OffsetTable>& positions,
+                                  Boolean dontAsk, const Ref<Encoding>& encoding) {
   try {
     return ValidateRootMainSub(root, useDTD, singleElement, file, positions, dontAsk, encoding);
   } catch (const std::exception& failure) {
-    XML_Commands::XMLMsgException(failure, kContext);
+    XmlText::XMLMsgException(failure, kContext);
     // A validation that broke off has not shown the document valid: it answers a DTD
     // problem naming what stopped it.
     const auto* runtime = dynamic_cast<const RuntimeException*>(&failure);
     const String kind = runtime ? runtime->KindName() : "Runtime";
-    XMLParseExceptionRef v = New<XMLParseException>(kind + " exception in: " + kContext);
+    VerdictRef v = New<Verdict>(kind + " exception in: " + kContext);
     v->Prepend(Tessel(singleElement ? kDTDProblemSingle : kDTDProblem));
     return v;
   }
 }
 
-XMLParseExceptionRef ValidateRoot(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
-                                  const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
-                                  const Ref<BetterEncoding>& encoding) {
+VerdictRef ValidateRoot(const Ref<MarkupNode>& root, Boolean useDTD, Boolean singleElement,
+                                  const Ref<FileRef>& file, const Ref<OffsetTable>& positions,
+                                  const Ref<Encoding>& encoding) {
   return ValidateRoot(root, useDTD, singleElement, file, positions, false, encoding);
 }
 
-Boolean MatchEncoding(const Ref<BetterEncoding>& encoding, const Ref<XML_Element>& declaration) {
+Boolean MatchEncoding(const Ref<Encoding>& encoding, const Ref<MarkupNode>& declaration) {
   if (!declaration->AttribExists(Tessel("encoding"))) return true;
   // Names compared in lower case without hyphens: "utf8" names UTF-8 as "UTF-8" does.
   auto key = [](const String& name) {

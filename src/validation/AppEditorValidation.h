@@ -1,30 +1,30 @@
 // The validation verdict of AppEditorModule: ValidateRoot judges a parsed document (or
-// one element of it) and answers none (valid) or an XMLParseException whose Reason is
+// one element of it) and answers none (valid) or an Verdict whose Reason is
 // the verdict text; the callers sort documents by that text, so it is fixed byte for
 // byte. Also the single-entry DTD cache that the verdict fills and reuses.
 #pragma once
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
-#include "xml/XMLParseException.h"
+#include "xml/Verdict.h"
 
-class BetterEncoding;
-class OrvikDTDManager;
-class XML_Element;
-class XMLIntegerArray;
+class Encoding;
+class AppDtdManager;
+class MarkupNode;
+class OffsetTable;
 
 namespace AppEditorModule {
 
 // ---- The single-entry DTD cache (the four change together) ----
 // The manager of the last external DTD parsed for a validation.
-extern Ref<OrvikDTDManager> DTDCache;
+extern Ref<AppDtdManager> DTDCache;
 // The file that manager parsed (the DTD file or its flattened copy).
-extern Ref<FolderItem> DTDCacheFile;
+extern Ref<FileRef> DTDCacheFile;
 // What identified that file's content right after the parse (device and inode, size,
 // modification time in nanoseconds): a DTD saved again within the same second differs.
-extern FolderItem::Stamp DTDCacheStamp;
+extern FileRef::Stamp DTDCacheStamp;
 // The raw content of the DOCTYPE of the document that filled the cache.
 extern Tessel DTDCacheInternalData;
 
@@ -81,14 +81,14 @@ String MissingDTDReason(const Tessel& identifier);
 // conforms to its DTD. useDTD false stops at "well-formed"; file is the document's file
 // (its folder is searched for relative references); positions the parse's offsets;
 // dontAsk forbids questions about missing files; encoding the one the file was read in.
-XMLParseExceptionRef ValidateRoot(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
-                                  const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
-                                  Boolean dontAsk, const Ref<BetterEncoding>& encoding);
-XMLParseExceptionRef ValidateRoot(const Ref<XML_Element>& root, Boolean useDTD, Boolean singleElement,
-                                  const Ref<FolderItem>& file, const Ref<XMLIntegerArray>& positions,
-                                  const Ref<BetterEncoding>& encoding);
+VerdictRef ValidateRoot(const Ref<MarkupNode>& root, Boolean useDTD, Boolean singleElement,
+                                  const Ref<FileRef>& file, const Ref<OffsetTable>& positions,
+                                  Boolean dontAsk, const Ref<Encoding>& encoding);
+VerdictRef ValidateRoot(const Ref<MarkupNode>& root, Boolean useDTD, Boolean singleElement,
+                                  const Ref<FileRef>& file, const Ref<OffsetTable>& positions,
+                                  const Ref<Encoding>& encoding);
 
 // The XML declaration's encoding does not contradict the encoding the text was read in.
-Boolean MatchEncoding(const Ref<BetterEncoding>& encoding, const Ref<XML_Element>& declaration);
+Boolean MatchEncoding(const Ref<Encoding>& encoding, const Ref<MarkupNode>& declaration);
 
 }  // namespace AppEditorModule

@@ -183,7 +183,7 @@ Boolean DecodeRequest(const String& data, AppleEvent& event, Boolean& bad) {
   event.HasTextParam = kind == 1;
   event.TextParam = kind == 1 ? param : String();
   event.FileParam = kind == 2 && !param.empty() && param[0] == '/' && param.find('\0') == String::npos
-                        ? New<FolderItem>(param)
+                        ? New<FileRef>(param)
                         : nullptr;
   return true;
 }

@@ -4,7 +4,7 @@
 // arrived since its last look (at most every tenth of a second): a cancel key press is
 // noted and taken away, and the other presses and clicks meanwhile are dropped, so that
 // nothing else runs a command in the middle of the parse. On a cooperative thread (batch
-// validation) only the keys known to be held count. Main::Event_Open installs it.
+// validation) only the keys known to be held count. EditorApp::Event_Open installs it.
 #pragma once
 
 #include <memory>

@@ -4,8 +4,8 @@
 #include "platform/gui/Thread.h"
 #include "validation/WinProgressFeedBack.h"
 
-Ref<FolderItem> GuiValidationHost::ChooseAnyFile(const Ref<FolderItem>& offered) {
-  return GetOpenFolderItem("any", offered);
+Ref<FileRef> GuiValidationHost::ChooseAnyFile(const Ref<FileRef>& offered) {
+  return GetOpenFileRef("any", offered);
 }
 
 Boolean GuiValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended,

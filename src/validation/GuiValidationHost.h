@@ -22,7 +22,7 @@ class GuiValidationHost : public ValidationHost {
   }
   Boolean CanAsk() override { return true; }
   Boolean BeepYesNo(const String& question) override { return beepYesNo && beepYesNo(question); }
-  Ref<FolderItem> ChooseAnyFile(const Ref<FolderItem>& offered) override;
+  Ref<FileRef> ChooseAnyFile(const Ref<FileRef>& offered) override;
   Boolean AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended, const String& action) override;
   void ProgressShow() override;
   void ProgressTitle(const String& title) override;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/runtime/BinaryStream.h"
-#include "validation/MainDTD.h"
+#include "validation/DtdResolver.h"
 
 namespace SystemCatalog {
 
@@ -40,7 +40,7 @@ bool LocalPath(const String& reference, String& path) {
     path = reference;
     return true;
   }
-  return FolderItem::PathFromFileURL(reference, path) && !path.empty() && path[0] == '/';
+  return FileRef::PathFromFileURL(reference, path) && !path.empty() && path[0] == '/';
 }
 
 // The reader of catalog files: local regular files only, opened without blocking (a
@@ -59,10 +59,10 @@ void* OpenCatalogFile(const char* uri) {
   auto* file = new CatalogFile;
   String path;
   if (!uri || !LocalPath(uri, path)) return file;
-  Ref<BinaryStream> stream = New<FolderItem>(path)->OpenRegularForReading();
+  Ref<BinaryStream> stream = New<FileRef>(path)->OpenRegularForReading();
   if (!stream) return file;
   bool tooLong = false;
-  file->text = stream->ReadAll(MainDTD::kMaxDTDFileBytes, tooLong);
+  file->text = stream->ReadAll(DtdResolver::kMaxDTDFileBytes, tooLong);
   file->refused = tooLong;
   return file;
 }
@@ -181,13 +181,13 @@ xmlChar* Ask(const xmlChar* publicId, const xmlChar* systemId) {
 }
 
 // The catalog's answer turned into a file: a readable regular file, links followed.
-Ref<FolderItem> Usable(xmlChar* answer, String* offered) {
+Ref<FileRef> Usable(xmlChar* answer, String* offered) {
   if (!answer) return nullptr;
   String path;
   const bool local = LocalPath(reinterpret_cast<const char*>(answer), path);
   xmlFree(answer);
   if (!local) return nullptr;
-  Ref<FolderItem> file = New<FolderItem>(FolderItem::CleanPath(path));
+  Ref<FileRef> file = New<FileRef>(FileRef::CleanPath(path));
   if (file->RegularFile() && ::access(file->NativePath().c_str(), R_OK) == 0) return file;
   path = file->NativePath();
   if (offered && offered->empty()) *offered = path;
@@ -196,7 +196,7 @@ Ref<FolderItem> Usable(xmlChar* answer, String* offered) {
 
 }  // namespace
 
-Ref<FolderItem> Resolve(const String& publicId, const String& systemId, String* offered) {
+Ref<FileRef> Resolve(const String& publicId, const String& systemId, String* offered) {
   const bool hasPublic = !publicId.empty() && publicId.find('\0') == String::npos;
   const bool hasSystem = !systemId.empty() && systemId.find('\0') == String::npos;
   if (!hasPublic && !hasSystem) return nullptr;
@@ -208,9 +208,9 @@ Ref<FolderItem> Resolve(const String& publicId, const String& systemId, String* 
   MakeReady();
   auto text = [](const String& t) { return reinterpret_cast<const xmlChar*>(t.c_str()); };
   if (hasPublic)
-    if (Ref<FolderItem> found = Usable(Ask(text(publicId), nullptr), offered)) return found;
+    if (Ref<FileRef> found = Usable(Ask(text(publicId), nullptr), offered)) return found;
   if (hasSystem)
-    if (Ref<FolderItem> found = Usable(Ask(nullptr, text(systemId)), offered)) return found;
+    if (Ref<FileRef> found = Usable(Ask(nullptr, text(systemId)), offered)) return found;
   return nullptr;
 }
 

@@ -7,7 +7,7 @@
 // silently. What a catalog answers is used only when it is a local regular file.
 #pragma once
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -17,6 +17,6 @@ namespace SystemCatalog {
 // they give for the system identifier (public, system, rewriteSystem, delegate and
 // nextCatalog entries); nil when neither resolves to such a file. When the catalogs name
 // a local path that cannot be used (missing, a folder, unreadable), offered is set to it.
-Ref<FolderItem> Resolve(const String& publicId, const String& systemId, String* offered = nullptr);
+Ref<FileRef> Resolve(const String& publicId, const String& systemId, String* offered = nullptr);
 
 }  // namespace SystemCatalog

@@ -5,16 +5,16 @@
 #include "platform/runtime/StandardFolders.h"
 #include "platform/runtime/TextEncoding.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncodingStuff.h"
-#include "text/FolderStuff.h"
+#include "text/EncodingCatalog.h"
+#include "text/Files.h"
 #include "validation/EventSocket.h"
-#include "validation/MainDTD.h"
+#include "validation/DtdResolver.h"
 #include "validation/ValidationEvents.h"
 #include "validation/ValidationHost.h"
-#include "xml/XMLParseException.h"
-#include "xml/XML_Commands.h"
+#include "xml/Verdict.h"
+#include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace ValidationCommandLine {
 
@@ -44,12 +44,12 @@ String Lower(String s) {
 
 // The text of a preference key as the store reads it: the first text below the key's
 // element, unescaped.
-String PrefText(const Ref<XML_Element>& prefs, const char* key, Boolean& present) {
-  Ref<XML_Element> element = prefs->ElementGet(key);
+String PrefText(const Ref<MarkupNode>& prefs, const char* key, Boolean& present) {
+  Ref<MarkupNode> element = prefs->ElementGet(key);
   present = static_cast<bool>(element);
   if (!element) return String();
   const Tessel text = element->FirstText();
-  return Exists(text) ? XML_Commands::UnEscapeXMLString(text).ToString() : String();
+  return Exists(text) ? XmlText::UnEscapeXMLString(text).ToString() : String();
 }
 
 void PrintUsage(std::ostream& err) {
@@ -107,19 +107,19 @@ std::function<void()>& InProcessSetUp() {
 }
 
 void DefaultInProcessSetUp() {
-  XML_Constants::CreateXMLGlobals();
-  if (BetterEncodingStuff::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
+  XML_Constants::CreateTheXmlTables();
+  if (EncodingCatalog::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
 
-  Ref<XML_Element> matches;
+  Ref<MarkupNode> matches;
   String defaultEncoding;
   InProcessHost& host = Host();
-  Ref<FolderItem> folder = SpecialFolder::Preferences();
-  Ref<FolderItem> file = folder ? folder->Child("Arbolet") : nullptr;
-  if (FolderStuff::CanReadFile(file)) {
-    XMLParseExceptionRef error;
-    const String text = FolderStuff::ReadFileUTF8(file, error);
-    Ref<XML_Element> prefs = New<XML_Element>();
-    XMLParseExceptionRef parseError;
+  Ref<FileRef> folder = SpecialFolder::Preferences();
+  Ref<FileRef> file = folder ? folder->Child("Arbolet") : nullptr;
+  if (Files::CanReadFile(file)) {
+    VerdictRef error;
+    const String text = Files::ReadFileUTF8(file, error);
+    Ref<MarkupNode> prefs = New<MarkupNode>();
+    VerdictRef parseError;
     if (!error && !text.empty()) prefs->ParseWhiteLoose(Tessel(text), parseError);
     if (!error && !parseError && prefs->UboundChild() >= 0) {
       Boolean present = false;
@@ -133,10 +133,10 @@ void DefaultInProcessSetUp() {
   }
   // Files are read with the default encoding the running program would take: the one the
   // preferences name, else UTF-8.
-  Ref<BetterEncoding> encoding =
-      defaultEncoding.empty() ? nullptr : BetterEncodingStuff::Get(defaultEncoding);
-  EncodingStuff::AssumedUTFIn = encoding ? encoding : BetterEncodingStuff::UTF8();
-  MainDTD::BuildDTDMatching(matches);
+  Ref<Encoding> encoding =
+      defaultEncoding.empty() ? nullptr : EncodingCatalog::Get(defaultEncoding);
+  EncodingStuff::AssumedUTFIn = encoding ? encoding : EncodingCatalog::UTF8();
+  DtdResolver::BuildDTDMatching(matches);
   InstallValidationHost(&host);
 }
 
@@ -207,7 +207,7 @@ int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, st
       event->EventID = "vlfp";
       event->HasTextParam = true;
       // The path as the user gave it, made absolute against the user's current folder.
-      event->TextParam = paths[i].empty() ? String() : FolderItem(paths[i]).NativePath();
+      event->TextParam = paths[i].empty() ? String() : FileRef(paths[i]).NativePath();
       events.push_back(event);
     }
   }
@@ -260,7 +260,7 @@ int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, st
   return Run(args, in, out, err, EventSocket::SocketPath());
 }
 
-int Main(int argc, char** argv) {
+int EditorApp(int argc, char** argv) {
   const std::vector<String> args(argv + 1, argv + argc);
   ValidationEvents::LeaveLastTreeToExit = true;
   return Run(args, std::cin, std::cout, std::cerr);

@@ -3,7 +3,7 @@
 // at an absolute path, "vlfo" a file, "vlst" XML text carried in the event; each gets a
 // reply text. Class "aevt" event "pref" brings the preferences window forward.
 //
-// Main's event handler forwards to HandleAppleEvent. The events arrive through a local
+// EditorApp's event handler forwards to HandleAppleEvent. The events arrive through a local
 // socket served by the running program (EventServer) and are sent by the command line
 // of the same executable (ValidationCommandLine), which answers them in-process when no
 // program is running.
@@ -11,15 +11,15 @@
 
 #include <functional>
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "xml/XMLParseException.h"
+#include "xml/Verdict.h"
 
-class BetterEncoding;
-class XMLCallBack;
-class XMLIntegerArray;
-class XML_Element;
+class Encoding;
+class ParseObserver;
+class OffsetTable;
+class MarkupNode;
 
 // One event as the handler sees it: its class and ID, its direct parameter ("----") as
 // text or as a file, and the reply string.
@@ -29,14 +29,14 @@ class AppleEvent : public RefObject {
   String EventID;
   Boolean HasTextParam = false;
   String TextParam;
-  Ref<FolderItem> FileParam;
+  Ref<FileRef> FileParam;
   Boolean ReplySet = false;
   String ReplyString;
 
   // The text parameter of that keyword; empty when the event carries none.
   String StringParam(const String& keyword) const;
   // The file parameter of that keyword; nil when the parameter is not a file.
-  Ref<FolderItem> FolderItemParam(const String& keyword) const;
+  Ref<FileRef> FileRefParam(const String& keyword) const;
   void SetReplyString(const String& text) {
     ReplySet = true;
     ReplyString = text;
@@ -62,7 +62,7 @@ extern std::function<Boolean(const Ref<AppleEvent>& event)> OtherEvents;
 // that a run over many files holds one tree at a time.
 extern Boolean LeaveLastTreeToExit;
 
-// Main.Event_HandleAppleEvent: true for every event of class "vmko" (replied to) and for
+// EditorApp.Event_HandleAppleEvent: true for every event of class "vmko" (replied to) and for
 // "aevt"/"pref"; any other event goes to OtherEvents (false without it). Class and ID
 // ignore letter case.
 Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass, const String& eventID);
@@ -74,11 +74,11 @@ Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass,
 // receives the parse's byte offsets of its nodes; progress hears the parse; useDTD false
 // stops at well-formedness ("well-formed" for a well-formed document). The text is let go
 // once parsed: a text moved in is freed before the checks.
-XMLParseExceptionRef SourceVerdict(Tessel text, const Ref<FolderItem>& file,
-                                   const Ref<BetterEncoding>& encoding, Boolean dontAsk,
-                                   Ref<XML_Element>* tree = nullptr,
-                                   const Ref<XMLIntegerArray>& positions = nullptr,
-                                   const Ref<XMLCallBack>& progress = nullptr, Boolean useDTD = true);
+VerdictRef SourceVerdict(Tessel text, const Ref<FileRef>& file,
+                                   const Ref<Encoding>& encoding, Boolean dontAsk,
+                                   Ref<MarkupNode>* tree = nullptr,
+                                   const Ref<OffsetTable>& positions = nullptr,
+                                   const Ref<ParseObserver>& progress = nullptr, Boolean useDTD = true);
 
 // The reply that an event of class "vmko" gets, as HandleAppleEvent sets it.
 String Reply(const String& eventID, const Ref<AppleEvent>& event);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/runtime/RuntimeHost.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 
 namespace {
 constexpr Integer kFreeMemoryKB = 2000000;
@@ -53,7 +53,7 @@ Boolean ValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer reco
                                                    const String& action) {
   (void)recommended;
   if (kFreeMemoryKB < minimum) {
-    FolderStuff::BeepBox("You don't have enough memory to " + action + ".");
+    Files::BeepBox("You don't have enough memory to " + action + ".");
     return false;
   }
   return true;

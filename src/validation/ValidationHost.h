@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -32,7 +32,7 @@ class ValidationHost {
   }
   // The open dialog for every kind of file, starting at offered (a file or folder, which
   // may be missing; nil for the dialog's own choice); nil when cancelled.
-  virtual Ref<FolderItem> ChooseAnyFile(const Ref<FolderItem>& offered) {
+  virtual Ref<FileRef> ChooseAnyFile(const Ref<FileRef>& offered) {
     (void)offered;
     return nullptr;
   }

@@ -1,6 +1,6 @@
 #include "validation/ValidationMenuHandlers.h"
 
-#include "validation/MainDTDEditMenu.h"
+#include "validation/DtdResolverEditMenu.h"
 #include "validation/WinBatchValidate.h"
 
 namespace ValidationMenuHandlers {
@@ -9,7 +9,7 @@ void AddMenuHandlers(MenuHandlerTarget& application) {
   application.AddMenuHandler("ToolsBatchValidate",
                              [] { return WinBatchValidate::ToolsBatchValidate_Action(); });
   application.AddMenuHandler("MenuEditDTD",
-                             [](Integer index) -> bool { return MainDTD::_MenuEditDTD_Action(index); });
+                             [](Integer index) -> bool { return DtdResolver::_MenuEditDTD_Action(index); });
 }
 
 }  // namespace ValidationMenuHandlers

@@ -10,13 +10,13 @@
 
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "text/BetterEncoding.h"
-#include "text/FolderStuff.h"
+#include "text/Encoding.h"
+#include "text/Files.h"
 #include "validation/AppEditorValidation.h"
 #include "validation/TextOf.h"
 #include "validation/WinBatchValidate.h"
 #include "xml/AppEditorModuleCore.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ Boolean StartsWith(const String& text, const char* prefix) { return text.rfind(p
 
 // Opening anything but a regular file for reading may wait for ever (a named pipe) or
 // never end (a device), so only regular files are read.
-Boolean IsRegularFile(const Ref<FolderItem>& item) {
+Boolean IsRegularFile(const Ref<FileRef>& item) {
   struct stat st {};
   return ::stat(item->NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -42,7 +42,7 @@ class DocumentInHand {
   ~DocumentInHand() {
     if (document) document->Dispose();
   }
-  XML_ElementRef document;
+  MarkupNodeRef document;
 };
 
 }  // namespace
@@ -81,7 +81,7 @@ void ValidatorThread::UpdateIfTime() {
   }
 }
 
-Boolean ValidatorThread::BadSuffix(const Ref<FolderItem>& item) {
+Boolean ValidatorThread::BadSuffix(const Ref<FileRef>& item) {
   if (!item) return false;
   const String name = item->Name();
   const String::size_type dot = name.rfind('.');
@@ -90,8 +90,8 @@ Boolean ValidatorThread::BadSuffix(const Ref<FolderItem>& item) {
   return ::strcasecmp(suffix.c_str(), "dtd") == 0 || ::strcasecmp(suffix.c_str(), "ent") == 0;
 }
 
-XMLParseExceptionRef ValidatorThread::Judge(const XML_ElementRef& document,
-                                            const Ref<BetterEncoding>& encoding) {
+VerdictRef ValidatorThread::Judge(const MarkupNodeRef& document,
+                                            const Ref<Encoding>& encoding) {
   return AppEditorModule::ValidateRoot(document, true, false, CurrFile, nullptr, DontAskForResources,
                                        encoding);
 }
@@ -172,7 +172,7 @@ void ValidatorThread::ValidateItem(Counts& counts) {
     AddReportNotExists();
     return;
   }
-  if (!IsRegularFile(CurrFile) || !FolderStuff::CanReadFile(CurrFile)) {
+  if (!IsRegularFile(CurrFile) || !Files::CanReadFile(CurrFile)) {
     AddReportCantOpen();
     return;
   }
@@ -180,13 +180,13 @@ void ValidatorThread::ValidateItem(Counts& counts) {
   AddReportReadingFile();
 
   DocumentInHand parsed;
-  Ref<BetterEncoding> encoding;
-  XMLParseExceptionRef error;
+  Ref<Encoding> encoding;
+  VerdictRef error;
   try {
-    const Tessel text = FolderStuff::ReadDocumentText(CurrFile, encoding, error);
-    if (!error) XML_Commands::ParseXMLSource(text, parsed.document, error);
+    const Tessel text = Files::ReadDocumentText(CurrFile, encoding, error);
+    if (!error) XmlText::ParseXMLSource(text, parsed.document, error);
   } catch (const std::exception& failure) {
-    error = New<XMLParseException>(-1, FailureLine(failure, kRunPlace));
+    error = New<Verdict>(-1, FailureLine(failure, kRunPlace));
   }
   if (error || !parsed.document) {
     counts.badOrFragment += 1;
@@ -198,7 +198,7 @@ void ValidatorThread::ValidateItem(Counts& counts) {
   UpdateIfTime();
   String verdict;
   try {
-    XMLParseExceptionRef judged = Judge(parsed.document, encoding);
+    VerdictRef judged = Judge(parsed.document, encoding);
     verdict = judged ? TextOf(judged->Reason) : String();
   } catch (const std::exception& failure) {
     // A validation that broke off has not shown the document valid.

@@ -12,15 +12,15 @@
 #include <functional>
 
 #include "platform/gui/Thread.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/FastString.h"
 #include "validation/ValidationHost.h"
-#include "xml/XMLParseException.h"
-#include "xml/XML_Element.h"
+#include "xml/Verdict.h"
+#include "xml/MarkupNode.h"
 
-class BetterEncoding;
+class Encoding;
 class WinBatchValidate;
 
 class ValidatorThread : public Thread, private QuestionWatcher {
@@ -30,9 +30,9 @@ class ValidatorThread : public Thread, private QuestionWatcher {
 
   // ---- Members the window reads and sets ----
   // The report file chosen (nil: the report lives in memory only).
-  Ref<FolderItem> OutputFile;
+  Ref<FileRef> OutputFile;
   // The folder to validate.
-  Ref<FolderItem> XMLFolder;
+  Ref<FileRef> XMLFolder;
   // The report in memory; kept after a run until the next one starts.
   Ref<FastString> result;
   Boolean Cancelled = false;
@@ -44,7 +44,7 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   // item itself, and whether its DTD validation has begun (else it is being read).
   Integer CurrFileNum = 0;
   Integer FileCount = 0;
-  Ref<FolderItem> CurrFile;
+  Ref<FileRef> CurrFile;
   Boolean BeforeValidateDTD = false;
   // The run asks its person for a missing file and waits for the answer; the time the
   // question is up is not counted in the seconds the run took.
@@ -55,7 +55,7 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   String sMyLine;
   Boolean FormatInXML = false;
   // The report tree of the XML form: document node, root element, entry of the item.
-  XML_ElementRef xRoot, xDoc, xCurrFile;
+  MarkupNodeRef xRoot, xDoc, xCurrFile;
   // 80 hyphens and a CR: the line that starts each entry.
   String sFileSep;
   // Files read so far in the run.
@@ -88,7 +88,7 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   // The window's status, when more than 60 ticks have passed since the last one.
   void UpdateIfTime();
   // The item's suffix is "dtd" or "ent", in any letter case.
-  static Boolean BadSuffix(const Ref<FolderItem>& item);
+  static Boolean BadSuffix(const Ref<FileRef>& item);
   // The first failure to write the report file in the last run ("" when none): the
   // message the report holds about it.
   const String& ReportFileFailure() const { return reportFileFailure_; }
@@ -97,9 +97,9 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   void AddReportLine(const String& text);
   // Chooses the report file (refusing a folder with a beep and a file that cannot be
   // written with a message), or with nil removes it.
-  void SetOutPutFile(const Ref<FolderItem>& item);
+  void SetOutPutFile(const Ref<FileRef>& item);
   // The item's name with each CR made a space, between apostrophes.
-  static String QuoteSafeFileName(const Ref<FolderItem>& item);
+  static String QuoteSafeFileName(const Ref<FileRef>& item);
   // Starts a report: fixes the run's folder, form and file, empties the report and the
   // report file (which then holds one space).
   void ClearOutPut();
@@ -112,7 +112,7 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   void AddReportNotExists();
   void AddReportCantOpen();
   void AddReportReadingFile();
-  void AddReportBadSourceForm(const XMLParseExceptionRef& error);
+  void AddReportBadSourceForm(const VerdictRef& error);
   void AddReportValidDTDLess();
   void AddReportValidDTDFull();
   void AddReportBadlyFormed(const String& verdict);
@@ -122,7 +122,7 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   void AddReportSummary(Double elapsed, Integer invalidDtdCount, Integer badOrFragmentCount,
                         Integer conflictCount, Integer dtdLessCount, Integer conformingCount);
   // The item's name with each CR made a space; "" for nil.
-  static String SafeFileName(const Ref<FolderItem>& item);
+  static String SafeFileName(const Ref<FileRef>& item);
 
   // The report line of an unexpected exception met at place.
   static String FailureLine(const std::exception& exception, const String& place);
@@ -130,7 +130,7 @@ class ValidatorThread : public Thread, private QuestionWatcher {
  protected:
   void Event_Run() override;
   // The verdict on one parsed document (the validation service's, by default).
-  virtual XMLParseExceptionRef Judge(const XML_ElementRef& document, const Ref<BetterEncoding>& encoding);
+  virtual VerdictRef Judge(const MarkupNodeRef& document, const Ref<Encoding>& encoding);
 
  private:
   struct Counts {
@@ -148,7 +148,7 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   // Adds one attribute to the item's entry (XML form).
   void EntryAttribute(const char* name, const String& value);
   // The "error" child of the item's entry (XML form), of class "file" and the type given.
-  XML_ElementRef AddFileError(const char* type);
+  MarkupNodeRef AddFileError(const char* type);
   // A file found valid, with the reason of each form.
   void AddReportOK(const char* textReason, const char* xmlReason);
   // An outcome that carries the verdict as its error message.
@@ -166,8 +166,8 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   void YieldBetweenItems();
 
   // What the running report is about and where it goes, fixed by ClearOutPut.
-  Ref<FolderItem> reportFolder_;
-  Ref<FolderItem> reportFile_;
+  Ref<FileRef> reportFolder_;
+  Ref<FileRef> reportFile_;
   Boolean reportInXML_ = false;
   String reportFileFailure_;
   // Report text lines waiting to be appended to the report file.

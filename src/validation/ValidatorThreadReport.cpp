@@ -14,7 +14,7 @@
 #include "platform/runtime/TextFilters.h"
 #include "text/AppEditorEncodingServices.h"
 #include "platform/bytes/Utf8.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 #include "validation/TextOf.h"
 #include "validation/ValidatorThread.h"
 #include "xml/AppEditorModuleCore.h"
@@ -78,7 +78,7 @@ void ValidatorThread::FlushReportFile() {
   if (unwritten_.empty()) return;
   const String text = ForFile(unwritten_);
   unwritten_.clear();
-  if (reportFile_ && !FolderStuff::WriteFileAppend(reportFile_, text, kReportFileType))
+  if (reportFile_ && !Files::WriteFileAppend(reportFile_, text, kReportFileType))
     ReportFileFailed("during validation");
 }
 
@@ -89,11 +89,11 @@ void ValidatorThread::ReportFileFailed(const char* when) {
   result->AppendByte(13);
   result->AppendData(message);
   if (reportFileFailure_.empty()) reportFileFailure_ = message;
-  if (OutputFile && FolderStuff::FilesAreSame(OutputFile, reportFile_)) OutputFile = nullptr;
+  if (OutputFile && Files::FilesAreSame(OutputFile, reportFile_)) OutputFile = nullptr;
   reportFile_ = nullptr;
 }
 
-void ValidatorThread::SetOutPutFile(const Ref<FolderItem>& item) {
+void ValidatorThread::SetOutPutFile(const Ref<FileRef>& item) {
   if (!item) {
     OutputFile = nullptr;
     reportFile_ = nullptr;  // a running report stops writing at once
@@ -106,32 +106,32 @@ void ValidatorThread::SetOutPutFile(const Ref<FolderItem>& item) {
   }
   // The file a running report is being written to is known to be writable, and writing
   // the short text into it now would cut that report short.
-  if (Busy && reportFile_ && FolderStuff::FilesAreSame(item, reportFile_)) {
+  if (Busy && reportFile_ && Files::FilesAreSame(item, reportFile_)) {
     OutputFile = item;
     return;
   }
-  if (FolderStuff::WriteFile(item, "Arbolet Batch Validation", kDocumentFileType)) {
+  if (Files::WriteFile(item, "Arbolet Batch Validation", kDocumentFileType)) {
     OutputFile = item;
     return;
   }
-  FolderStuff::BeepBox("Can't write to the file '" + item->Name() +
+  Files::BeepBox("Can't write to the file '" + item->Name() +
                        "'. It could be locked, on a locked volume, or already in use by another program.");
 }
 
-String ValidatorThread::SafeFileName(const Ref<FolderItem>& item) {
+String ValidatorThread::SafeFileName(const Ref<FileRef>& item) {
   if (!item) return String();
   String name = item->Name();
   std::replace(name.begin(), name.end(), '\r', ' ');
   return name;
 }
 
-String ValidatorThread::QuoteSafeFileName(const Ref<FolderItem>& item) {
+String ValidatorThread::QuoteSafeFileName(const Ref<FileRef>& item) {
   return "'" + SafeFileName(item) + "'";
 }
 
 void ValidatorThread::ClearOutPut() {
   if (xDoc) xDoc->Dispose();
-  xDoc = New<XML_Element>();
+  xDoc = New<MarkupNode>();
   xDoc->NewElementChild("?xml")->AttribAdd("version", "1.0");
   xRoot = xDoc->NewElementChild("arbolet-report");
   xRoot->AttribAdd("kind", "Batch Validation");
@@ -147,7 +147,7 @@ void ValidatorThread::ClearOutPut() {
   // Text lines are appended to what the file holds, so a file that could not be emptied
   // would end up with an old report in front of the new one. The XML form replaces the
   // whole file at the end and reports its own failure then.
-  if (reportFile_ && !FolderStuff::WriteFile(reportFile_, " ", kDocumentFileType) && !reportInXML_)
+  if (reportFile_ && !Files::WriteFile(reportFile_, " ", kDocumentFileType) && !reportInXML_)
     ReportFileFailed("during validation");
 }
 
@@ -166,7 +166,7 @@ void ValidatorThread::FinishReport() {
   xDoc = nullptr;
   xRoot = nullptr;
   if (reportFile_ &&
-      (!rendered || !FolderStuff::WriteFile(reportFile_, ForFile(String(result->View())), kReportFileType)))
+      (!rendered || !Files::WriteFile(reportFile_, ForFile(String(result->View())), kReportFileType)))
     ReportFileFailed("after validation");
 }
 
@@ -186,7 +186,7 @@ void ValidatorThread::AddReportDate() {
 void ValidatorThread::AddReportFolderInfo() {
   const Integer count = reportFolder_ ? reportFolder_->Count() : 0;
   if (reportInXML_) {
-    XML_ElementRef info = xRoot->NewElementChild("folderinfo");
+    MarkupNodeRef info = xRoot->NewElementChild("folderinfo");
     info->AttribSafeAdd("name", XMLSafe(SafeFileName(reportFolder_)));
     info->AttribSafeAdd("filecount", Number(count));
   } else {
@@ -217,8 +217,8 @@ void ValidatorThread::AddReportSep() {
     AddReportLine(sFileSep);
 }
 
-XML_ElementRef ValidatorThread::AddFileError(const char* type) {
-  XML_ElementRef error = xCurrFile->NewElementChild("error");
+MarkupNodeRef ValidatorThread::AddFileError(const char* type) {
+  MarkupNodeRef error = xCurrFile->NewElementChild("error");
   error->AttribSafeAdd("class", "file");
   error->AttribSafeAdd("type", type);
   return error;
@@ -226,7 +226,7 @@ XML_ElementRef ValidatorThread::AddFileError(const char* type) {
 
 void ValidatorThread::AddReportNotExists() {
   if (reportInXML_) {
-    XML_ElementRef error = AddFileError("file doesn't exist.");
+    MarkupNodeRef error = AddFileError("file doesn't exist.");
     error->AttribSafeAdd("filenumber", Number(CurrFileNum));
     error->AttribSafeAdd("outof", Number(FileCount));
   } else {
@@ -254,7 +254,7 @@ void ValidatorThread::AddReportReadingFile() {
 
 // ---- Outcomes --------------------------------------------------------------------------
 
-void ValidatorThread::AddReportBadSourceForm(const XMLParseExceptionRef& error) {
+void ValidatorThread::AddReportBadSourceForm(const VerdictRef& error) {
   const String reason = error ? TextOf(error->Reason) : String();
   const Integer position = error ? error->CharPos : -1;
   if (reportInXML_) {
@@ -335,13 +335,13 @@ void ValidatorThread::AddReportSummary(Double elapsed, Integer invalidDtdCount, 
                                        Integer conflictCount, Integer dtdLessCount, Integer conformingCount) {
   const String seconds = Format(elapsed / 60.0, "#.0000");
   if (reportInXML_) {
-    XML_ElementRef summary = xRoot->NewElementChild("summary");
+    MarkupNodeRef summary = xRoot->NewElementChild("summary");
     if (Cancelled) summary->AttribSafeAdd("cancelled", "true");
     summary->NewElementChild("secondselapsed")->AddText(Tessel(seconds));
-    XML_ElementRef read = summary->NewElementChild("filesread");
+    MarkupNodeRef read = summary->NewElementChild("filesread");
     read->AttribSafeAdd("read", Number(ReadCount));
     read->AttribSafeAdd("outof", Number(FileCount));
-    XML_ElementRef totals = summary->NewElementChild("over-all-results");
+    MarkupNodeRef totals = summary->NewElementChild("over-all-results");
     totals->AttribSafeAdd("dtd-itself-invalid", Number(invalidDtdCount));
     totals->AttribSafeAdd("badly-formed-xml", Number(badOrFragmentCount));
     totals->AttribSafeAdd("xml-invalid-by-dtd", Number(conflictCount));

@@ -9,7 +9,7 @@
 #include "platform/gui/MenuDispatch.h"
 #include "platform/runtime/Date.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 #include "validation/WinProgressFeedBack.h"
 #include "validation/WindowControlSetters.h"
 
@@ -24,9 +24,9 @@ using WindowControlSetters::SetControlEnabled;
 using WindowControlSetters::SetControlText;
 
 // "Name: '<name>'" CR "Path: <path>"; empty for nil.
-String FileNameAndPath(const Ref<FolderItem>& item) {
+String FileNameAndPath(const Ref<FileRef>& item) {
   if (!item) return String();
-  return "Name: '" + item->Name() + "'\rPath: " + FolderStuff::tPathOfFile(item, false);
+  return "Name: '" + item->Name() + "'\rPath: " + Files::tPathOfFile(item, false);
 }
 
 // The plain text viewer used until the program installs its own.
@@ -124,7 +124,7 @@ WinBatchValidate::WinBatchValidate() : Window(Window::kFrameDocument, 420, 247) 
   reportFailureNotice_ = New<Timer>();
   reportFailureNotice_->SetPeriod(0);
   reportFailureNotice_->onAction = [this] {
-    if (Val && !Val->ReportFileFailure().empty()) FolderStuff::BeepBox(Val->ReportFileFailure());
+    if (Val && !Val->ReportFileFailure().empty()) Files::BeepBox(Val->ReportFileFailure());
   };
 }
 
@@ -177,7 +177,7 @@ void WinBatchValidate::grXML_Open() {
 
 void WinBatchValidate::grXML_DropObject(const Ref<DragItem>& item, Integer action) {
   (void)action;
-  if (item && item->FolderItemAvailable()) UseXMLFolder(item->FolderItem());
+  if (item && item->FileRefAvailable()) UseXMLFolder(item->FileRef());
 }
 
 void WinBatchValidate::pbChoose_Action() { UseXMLFolder(SelectFolder()); }
@@ -186,7 +186,7 @@ void WinBatchValidate::pbMake_Action() {
   // The short date may hold "/", which cannot stand in a file name here.
   String name = "XML Validation " + Date().ShortDate();
   std::replace(name.begin(), name.end(), '/', '-');
-  UseOutPutFile(GetSaveFolderItem("text", name));
+  UseOutPutFile(GetSaveFileRef("text", name));
 }
 
 void WinBatchValidate::PushButton1_Action() {
@@ -213,15 +213,15 @@ void WinBatchValidate::pbViewReport_Action() {
 
 // ---- Operations ------------------------------------------------------------------------
 
-void WinBatchValidate::UseXMLFolder(const Ref<FolderItem>& item) {
-  Ref<FolderItem> folder = item;
+void WinBatchValidate::UseXMLFolder(const Ref<FileRef>& item) {
+  Ref<FileRef> folder = item;
   if (folder && folder->Exists() && !folder->Directory()) folder = folder->Parent();
   if (folder && folder->Exists()) Val->XMLFolder = folder;
   SetControlsEnabled();
   UpdatePath();
 }
 
-void WinBatchValidate::UseOutPutFile(const Ref<FolderItem>& item) {
+void WinBatchValidate::UseOutPutFile(const Ref<FileRef>& item) {
   if (!item) return;
   Val->SetOutPutFile(item);
   UpdatePath();

@@ -13,7 +13,7 @@
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "validation/ValidatorThread.h"
@@ -49,9 +49,9 @@ class WinBatchValidate : public Window {
 
   // Sets the folder to validate: a document stands for the folder holding it; an item
   // that does not exist leaves the folder as it was. Refreshes the buttons and texts.
-  void UseXMLFolder(const Ref<FolderItem>& item);
+  void UseXMLFolder(const Ref<FileRef>& item);
   // Chooses the report file (nil, a cancelled dialog, changes nothing).
-  void UseOutPutFile(const Ref<FolderItem>& item);
+  void UseOutPutFile(const Ref<FileRef>& item);
   // Shows the report file and the folder.
   void UpdatePath();
   // Stop while a run goes on; Batch Validate and View Report while none does (the first

@@ -21,10 +21,10 @@ WinProgressFeedBack::WinProgressFeedBack() : Window(Window::kFrameDocument, 320,
   StaticText1 = Add(New<StaticText>(), "StaticText1", 6, 3, 310, 40);
   StaticText1->SetMultiLine(true);
   StaticText1->SetTextFont("Monaco");
-  StaticText2 =
+  cancelHint =
       Add(New<StaticText>("(Hold command-period, or escape key to cancel)."), "StaticText2", 6, 51, 310, 16);
-  StaticText2->SetMultiLine(true);
-  StaticText2->SetTextFont("Monaco");
+  cancelHint->SetMultiLine(true);
+  cancelHint->SetTextFont("Monaco");
 }
 
 void WinProgressFeedBack::Msg(const String& text) {

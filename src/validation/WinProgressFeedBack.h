@@ -12,7 +12,7 @@ class WinProgressFeedBack : public Window {
   WinProgressFeedBack();
 
   Ref<StaticText> StaticText1;
-  Ref<StaticText> StaticText2;
+  Ref<StaticText> cancelHint;
 
   // Shows a progress text at once: the parse does not return to the event loop.
   void Msg(const String& text);

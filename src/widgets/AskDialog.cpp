@@ -10,7 +10,7 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
 #include "widgets/WinEditLargeText.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 namespace AskDialog {
 
@@ -66,7 +66,7 @@ String AskButtons(const String& message, const String& captions, Integer default
   try {
     return Buttons(message, captions, defaultButton, cancelButton, DialogRequest::kNote);
   } catch (const std::exception& e) {
-    XML_Commands::XMLMsgException(e, "AskButtons");
+    XmlText::XMLMsgException(e, "AskButtons");
     return String();
   }
 }

@@ -1,14 +1,14 @@
 #include "widgets/CommonWindows.h"
 
 #include "services/AppShellHost.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "widgets/AskDialog.h"
-#include "widgets/InputWinSuper.h"
-#include "widgets/ScreenWindowModule.h"
-#include "widgets/WinErrors.h"
+#include "widgets/QuestionWindow.h"
+#include "widgets/WindowPlacement.h"
+#include "widgets/MessageWindow.h"
 #include "widgets/WinRenderView.h"
-#include "widgets/XCMMData.h"
-#include "widgets/editfield2.h"
+#include "widgets/DocumentContextMenu.h"
+#include "widgets/TextField.h"
 #include "validation/WinBatchValidate.h"
 #include "validation/WinProgressFeedBack.h"
 
@@ -32,17 +32,17 @@ class CommonShellHost : public AppShellHost {
     return answer.empty() ? b : answer;  // dismissed: the cancel button's caption
   }
   void ShowInMessageWindow(const Ref<Window>& window, const String& title, const String& text) override {
-    WinErrors::Get()->ShowMainSub(window, title, text);
+    MessageWindow::Get()->ShowMainSub(window, title, text);
   }
   String MessageWindowText() override {
-    Ref<WinErrors> w = WinErrors::Existing();
+    Ref<MessageWindow> w = MessageWindow::Existing();
     return w ? w->MainMsg->Text() : String();
   }
   String MessageWindowTitle() override {
-    Ref<WinErrors> w = WinErrors::Existing();
+    Ref<MessageWindow> w = MessageWindow::Existing();
     return w ? w->Title() : String();
   }
-  void ViewXMLInViewer(const Ref<Window>& documentWindow, const TreeVarRef& node) override {
+  void ViewXMLInViewer(const Ref<Window>& documentWindow, const NodeRef& node) override {
     if (!node) return;
     NewWindow<WinRenderView>()->ShowEle(documentWindow, node);
   }
@@ -59,7 +59,7 @@ void ShowReport(const String& text, const String& title, const Ref<Window>& owne
 DialogAnswer CommonDialogHost::Present(const DialogRequest& request) {
   const bool buttons = request.kind == DialogRequest::Kind::Question;
   if (!buttons && request.kind != DialogRequest::Kind::TextInput) return desktop_.Present(request);
-  Ref<InputWinSuper> w = NewWindow<InputWinSuper>();
+  Ref<QuestionWindow> w = NewWindow<QuestionWindow>();
   const String message =
       buttons ? request.message : (request.title.empty() ? request.message : request.title);
   const Integer icon =
@@ -85,17 +85,17 @@ void InstallCommonWindows() {
   // The document contextual menu is made of the shared menu classes; a text field's
   // "Open File From Selection" opens through the application object, whose enabling pass
   // puts the item's caption back once no field has changed it.
-  XCMMData::UseForDocumentMenu();
-  editfield2::OpenDocumentFile = [](const Ref<FolderItem>& file) {
+  DocumentContextMenu::UseForDocumentMenu();
+  TextField::OpenDocumentFile = [](const Ref<FileRef>& file) {
     return App() && App()->AttemptOpenWorked(file, true);
   };
-  Main::SelOpenFileCaptionChanged = &editfield2::efChangedSelOpenMenu;
+  EditorApp::SelOpenFileCaptionChanged = &TextField::efChangedSelOpenMenu;
   WinBatchValidateHooks::ShowText = ShowReport;
   // The validation windows are placed under the docked tool bar like every other window.
   WinProgressFeedBackPlacement::PlaceWindow = [](Window& w) {
-    ScreenWindowModule::PlaceWindow(Ref<Window>(&w));
+    WindowPlacement::PlaceWindow(Ref<Window>(&w));
   };
   WinProgressFeedBackPlacement::PlaceWindowAsOld = [](Window& w) {
-    ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(&w));
+    WindowPlacement::PlaceWindowAsOld(Ref<Window>(&w));
   };
 }

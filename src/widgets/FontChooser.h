@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "widgets/BetterPopUp.h"
+#include "widgets/QuietPopup.h"
 
-class FontChooser : public BetterPopUp {
+class FontChooser : public QuietPopup {
  public:
   // The popup's text as read during the last rebuild of the list.
   String LastChosen;

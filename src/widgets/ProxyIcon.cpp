@@ -4,7 +4,7 @@
 
 namespace ProxyIcon {
 
-void ProxyFromFile(Window& window, const Ref<FolderItem>& file) {
+void ProxyFromFile(Window& window, const Ref<FileRef>& file) {
   if (!file) {
     WindowProxy::RemoveWindowProxy(window);
     return;

@@ -1,6 +1,6 @@
 #include "widgets/ScreenSizeHandler.h"
 
-#include "widgets/ScreenWindowModule.h"
+#include "widgets/WindowPlacement.h"
 
 void ScreenSizeHandler::Event_Action() { Check(); }
 
@@ -11,13 +11,13 @@ void ScreenSizeHandler::Check() {
     bool& busy;
     ~Done() { busy = false; }
   } done{Busy};
-  Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen();
+  Ref<DisplayScreen> screen = WindowPlacement::MainScreen();
   if (!screen) return;
   if (Height == 0 || Width == 0) {
     Height = screen->Height();
     Width = screen->Width();
   } else if (screen->Width() != Width || screen->Height() != Height) {
-    ScreenWindowModule::PlaceAllWindows();
+    WindowPlacement::PlaceAllWindows();
     Height = screen->Height();
     Width = screen->Width();
   }

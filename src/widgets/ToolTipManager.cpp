@@ -10,7 +10,7 @@
 namespace {
 
 Ref<StaticText> TipsLine() {
-  Ref<Window> bar = AppWindowRoles::WinBar();
+  Ref<Window> bar = AppWindowRoles::ToolBarWindow();
   return bar ? TryCast<StaticText>(bar->ControlNamed("stToolTips")) : nullptr;
 }
 

@@ -13,8 +13,8 @@ Ref<WinEditLargeText>& Single() {
 WinEditLargeText::WinEditLargeText() : Window(kFrameMovableModal, 420, 300) {
   SetVisible(false);
   SetMinSize(240, 140);
-  efMain = Add(New<editfield2>(true), "efMain", 8, 8, 404, 250, Control::kLockAll);
-  efMain->SetScrollBarVertical(true);
+  sourceField = Add(New<TextField>(true), "efMain", 8, 8, 404, 250, Control::kLockAll);
+  sourceField->SetScrollBarVertical(true);
   pbOK = Add(New<PushButton>("OK"), "pbOK", 332, 268, 80, 24, Control::kLockRight | Control::kLockBottom);
   pbOK->SetDefault(true);
   pbOK->onAction = [this] { pbOK_Action(); };
@@ -34,11 +34,11 @@ Boolean WinEditLargeText::Edit(const String& title, const String& text, String& 
   Ref<WinEditLargeText> w = Get();
   w->Hide();
   w->SetTitle(title);
-  w->efMain->OpenWithText(text);
-  w->efMain->SetFocus();
+  w->sourceField->OpenWithText(text);
+  w->sourceField->SetFocus();
   w->ShowModal();
   const Boolean confirmed = !w->Cancelled;
-  if (confirmed) result = w->efMain->Text();
+  if (confirmed) result = w->sourceField->Text();
   w->Close();
   Single() = nullptr;
   return confirmed;

@@ -5,7 +5,7 @@
 
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Window.h"
-#include "widgets/editfield2.h"
+#include "widgets/TextField.h"
 
 class WinEditLargeText : public Window {
  public:
@@ -16,7 +16,7 @@ class WinEditLargeText : public Window {
   // result untouched after "Cancel". The window is closed afterwards.
   static Boolean Edit(const String& title, const String& text, String& result);
 
-  Ref<editfield2> efMain;
+  Ref<TextField> sourceField;
   Ref<PushButton> pbOK, pbCancel;
   Boolean Cancelled = false;
 

@@ -3,8 +3,8 @@
 #include "services/AppEditorModuleDispose.h"
 #include "services/AppEditorModuleSetters.h"
 #include "services/AppEditorModuleWinPos.h"
-#include "widgets/ScreenWindowModule.h"
-#include "xml/XMLText.h"
+#include "widgets/WindowPlacement.h"
+#include "xml/TextNode.h"
 
 const char* const WinRenderView::kPrefKey = "renderview";
 
@@ -15,7 +15,7 @@ WinRenderView::WinRenderView() : Window(kFrameDocument, 476, 288) {
   SetMinSize(125, 125);
   SetMaxSize(2000, 4000);
   SetPlacement(kPlacementStagger);
-  EditField1 = Add(New<CProgrammerField>(true), "EditField1", -1, -1, 478, 275, Control::kLockAll);
+  EditField1 = Add(New<SourceField>(true), "EditField1", -1, -1, 478, 275, Control::kLockAll);
   EditField1->SetScrollBarVertical(true);
   EditField1->SetBorder(true);
   EditField1->SetTextFont("Geneva");
@@ -25,12 +25,12 @@ WinRenderView::WinRenderView() : Window(kFrameDocument, 476, 288) {
   EditField1->onKeyDown = [this](const String& key) { return EditField1_KeyDown(key); };
 }
 
-void WinRenderView::ShowEle(const Ref<Window>& editor, const TreeVarRef& node) {
-  if (Ref<XMLText> text = TryCast<XMLText>(node)) {
+void WinRenderView::ShowEle(const Ref<Window>& editor, const NodeRef& node) {
+  if (Ref<TextNode> text = TryCast<TextNode>(node)) {
     SetText(text->GetEscapedText().ToString());
     SetTitle(text->IsCData() ? "Text Of CData" : text->IsExComment() ? "Text Of Comment" : "Text");
   } else {
-    XML_ElementRef element = Cast<XML_Element>(node);
+    MarkupNodeRef element = Cast<MarkupNode>(node);
     SetTitle(element->Name().ToString());
     auto* renderer = dynamic_cast<WhiteSettingRenderer*>(editor.Get());
     SetText(renderer ? renderer->RenderWithWhiteSetting(element) : element->RenderWhiteLoose().ToString());
@@ -48,7 +48,7 @@ void WinRenderView::SetText(const String& text) { AppEditorModule::SetControlTex
 void WinRenderView::Event_Open() {
   Ref<Window> self(this);
   AppEditorModule::UnParent(self);
-  AppEditorModule::SetPrefWinPos(kPrefKey, self, false);
+  AppEditorModule::RestoreWindowFrame(kPrefKey, self, false);
   Show();
 }
 
@@ -58,4 +58,4 @@ bool WinRenderView::Event_CancelClose(bool) {
   return false;
 }
 
-void WinRenderView::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+void WinRenderView::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }

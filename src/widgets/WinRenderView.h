@@ -5,16 +5,16 @@
 #pragma once
 
 #include "platform/gui/Window.h"
-#include "widgets/CProgrammerField.h"
-#include "xml/TreeVar.h"
-#include "xml/XML_Element.h"
+#include "widgets/SourceField.h"
+#include "xml/Node.h"
+#include "xml/MarkupNode.h"
 
 // A document window that renders an element as its source with the window's white-space,
 // indentation and line-end settings. A window without it gets the plain loose rendering.
 class WhiteSettingRenderer {
  public:
   virtual ~WhiteSettingRenderer() = default;
-  virtual String RenderWithWhiteSetting(const XML_ElementRef& element) = 0;
+  virtual String RenderWithWhiteSetting(const MarkupNodeRef& element) = 0;
 };
 
 class WinRenderView : public Window {
@@ -26,15 +26,15 @@ class WinRenderView : public Window {
 
   // Shows the node (an element or a text node) of the document window and brings the viewer
   // to the front.
-  void ShowEle(const Ref<Window>& editor, const TreeVarRef& node);
+  void ShowEle(const Ref<Window>& editor, const NodeRef& node);
   void SetTextAndTitle(const String& text, const String& title);
   void SetText(const String& text);
 
   // The batch-validation window that opened the viewer; held, not used.
   Ref<Window> MyOwner;
-  Ref<CProgrammerField> EditField1;
+  Ref<SourceField> EditField1;
 
-  Ref<FolderItem> EditField1_GetMyFile() { return nullptr; }
+  Ref<FileRef> EditField1_GetMyFile() { return nullptr; }
   bool EditField1_EnterKey() { return true; }
   bool EditField1_KeyDown(const String&) { return false; }
 

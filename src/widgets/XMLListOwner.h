@@ -2,12 +2,12 @@
 // selection changes, contextual clicks and changes to the document through these calls;
 // the document window answers Altered with its after-change step (modified mark, undo
 // snapshot, validation), ElementExternallyChanged by reloading the property viewer, and
-// ParsingErrOccured by showing the text. Every call has an empty default, so an owner
+// ParsingErrOccurred by showing the text. Every call has an empty default, so an owner
 // implements only what it listens to, and tests fake the rest.
 #pragma once
 
 #include "platform/runtime/Types.h"
-#include "xml/TreeVar.h"
+#include "xml/Node.h"
 
 class XMLListOwner {
  public:
@@ -22,7 +22,7 @@ class XMLListOwner {
     (void)selCount, (void)textSelected, (void)elementSelected, (void)clickType, (void)count;
   }
   // A row's disclosure triangle and icon were renewed after its children changed.
-  virtual void RowsDataChanged(Integer row, const TreeVarRef& node) { (void)row, (void)node; }
+  virtual void RowsDataChanged(Integer row, const NodeRef& node) { (void)row, (void)node; }
   // A contextual click in the list.
   virtual void CMMTagDown() {}
   // The document tree changed: the owner's after-change step.
@@ -31,9 +31,9 @@ class XMLListOwner {
   virtual void ClickedOnSameRow(Integer clickType) { (void)clickType; }
   // The mouse moved onto another row (only while the view's SendMouseMoveEvent is on);
   // node is nil below the last row.
-  virtual void MouseOverRow(Integer row, const TreeVarRef& node) { (void)row, (void)node; }
+  virtual void MouseOverRow(Integer row, const NodeRef& node) { (void)row, (void)node; }
   // ElementChanged was called on the view for node.
-  virtual void ElementExternallyChanged(const TreeVarRef& node) { (void)node; }
+  virtual void ElementExternallyChanged(const NodeRef& node) { (void)node; }
   // Markup pasted or dropped into the view did not parse; text is the message to show.
-  virtual void ParsingErrOccured(const String& text) { (void)text; }
+  virtual void ParsingErrOccurred(const String& text) { (void)text; }
 };

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "xml/DTDModule.h"
-#include "xml/XML_Commands.h"
-#include "xml/XML_Element.h"
+#include "xml/Dtd.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr const char* kMsgNoName = "No name existed.";
 constexpr const char* kMsgNotQuoted = "Data must be quoted.";
 constexpr const char* kMsgSingleQuote = "Only a single quote existed. Both must exist.";
 
-void Report(const char* message) { DTDModule::MakeNewVirtualException(Tessel(message)); }
+void Report(const char* message) { Dtd::MakeNewVirtualException(Tessel(message)); }
 
 bool Holds(const Tessel& t, char c) { return !t.IsNil() && t.View().find(c) != std::string_view::npos; }
 
@@ -45,8 +45,8 @@ void DTDEntity::ParseDeclaration(const Tessel& text) {
     ++p;
   }
   Integer e = 0;
-  Name = XML_Commands::XMLGetWord(text, p, e);
-  const Integer q = text.InCharSet(e, kToEnd, TesselCharSet("'\""));
+  Name = XmlText::XMLGetWord(text, p, e);
+  const Integer q = text.InCharSet(e, kToEnd, ByteSet("'\""));
   if (q == 0) {
     Report(kMsgNotQuoted);
     return;
@@ -55,27 +55,27 @@ void DTDEntity::ParseDeclaration(const Tessel& text) {
     Report(kMsgSingleQuote);
     return;
   }
-  const Tessel w = XML_Commands::XMLGetWord(text, e + 1, e);
+  const Tessel w = XmlText::XMLGetWord(text, e + 1, e);
   const bool isPublic = w.Equals("PUBLIC");
   if (!isPublic && !w.Equals("SYSTEM")) {
-    Data = XML_Commands::XMLTrimQuotes(w);
+    Data = XmlText::XMLTrimQuotes(w);
     IsLoaded = true;
     return;
   }
   IsExternal = true;
   Data = w;
-  const Tessel literal = XML_Commands::XMLTrimQuotes(XML_Commands::XMLGetWord(text, e + 1, e));
+  const Tessel literal = XmlText::XMLTrimQuotes(XmlText::XMLGetWord(text, e + 1, e));
   if (isPublic && e > 0) {
     ExternalRef = literal;
-    ExternalUrl = XML_Commands::XMLTrimQuotes(XML_Commands::XMLGetWord(text, e, e));
+    ExternalUrl = XmlText::XMLTrimQuotes(XmlText::XMLGetWord(text, e, e));
   } else {
     ExternalUrl = literal;
   }
   if (e > 0) {
     Integer afterKeyword = 0;
-    if (XML_Commands::XMLGetWord(text, e + 1, afterKeyword).Equals("NDATA")) {
+    if (XmlText::XMLGetWord(text, e + 1, afterKeyword).Equals("NDATA")) {
       Integer afterNotation = 0;
-      Notation = XML_Commands::XMLGetWord(text, afterKeyword + 1, afterNotation);
+      Notation = XmlText::XMLGetWord(text, afterKeyword + 1, afterNotation);
       IsUnparsed = Exists(Notation);
     }
   }
@@ -153,21 +153,21 @@ Tessel DTDEntity::ReplaceAll(const Tessel& text, const Tessel& prefix) {
     ++occurrences;
   if (occurrences == 0) return text;
   const Int64 growth = occurrences * (static_cast<Int64>(Data.Length()) - static_cast<Int64>(find.size()));
-  if (!DTDModule::ChargeEntityExpansion(growth)) return text;
+  if (!Dtd::ChargeEntityExpansion(growth)) return text;
   return text.ReplaceAll(reference, Data);
 }
 
-XMLParseExceptionRef DTDEntity::AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepWhite) {
-  if (!IsLoaded || IsUnparsed || IsParameter || map->IsParameter) return XMLParseExceptionRef();
-  XMLParseExceptionRef err;
+VerdictRef DTDEntity::AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepWhite) {
+  if (!IsLoaded || IsUnparsed || IsParameter || map->IsParameter) return VerdictRef();
+  VerdictRef err;
   {
-    XML_ElementRef scratch = New<XML_Element>();
+    MarkupNodeRef scratch = New<MarkupNode>();
     scratch->Parse(Data, keepWhite, err);
     scratch->Dispose();
   }
   Tessel expanded;
   if (!map->TryEntityToNative(Data, expanded)) {
-    XMLParseExceptionRef refused = New<XMLParseException>();
+    VerdictRef refused = New<Verdict>();
     refused->Reason = EntityExpansionMessage(map->ExpansionLimit);
     refused->IsFromEntity = true;
     return refused;

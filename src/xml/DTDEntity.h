@@ -11,7 +11,7 @@
 #include "platform/bytes/Tessel.h"
 #include "xml/DTDRule.h"
 #include "xml/XMLEntities.h"
-#include "xml/XMLParseException.h"
+#include "xml/Verdict.h"
 
 class DTDEntity : public DTDRule {
  public:
@@ -58,7 +58,7 @@ class DTDEntity : public DTDRule {
   // Adds a general entity to the document's entity map, its text expanded through the
   // map; answers the error of parsing the text as XML (marked as from an entity), or the
   // refusal of an expansion past the map's limit.
-  virtual XMLParseExceptionRef AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepWhite);
+  virtual VerdictRef AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepWhite);
 
  private:
   void ParseDeclaration(const Tessel& text);

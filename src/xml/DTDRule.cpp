@@ -1,16 +1,16 @@
 #include "xml/DTDRule.h"
 
-#include "xml/DTDModule.h"
-#include "xml/XML_Commands.h"
-#include "xml/XML_Element.h"
+#include "xml/Dtd.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
 
-XMLParseExceptionRef DTDRule::FollowsRule(const Ref<XML_Element>&) { return XMLParseExceptionRef(); }
+VerdictRef DTDRule::FollowsRule(const Ref<MarkupNode>&) { return VerdictRef(); }
 
 void DTDRule::Constructor(const Tessel& text) {
   Initialise();
   Integer afterName = 0;
-  Name = XML_Commands::XMLGetWord(text, 1, afterName);
-  if (IsEmpty(Name)) DTDModule::MakeNewVirtualException(Tessel("No name existed."));
+  Name = XmlText::XMLGetWord(text, 1, afterName);
+  if (IsEmpty(Name)) Dtd::MakeNewVirtualException(Tessel("No name existed."));
   DTDAfterNameParse(text, afterName);
 }
 

@@ -7,9 +7,9 @@
 #include "platform/runtime/Types.h"
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/Tessel.h"
-#include "xml/XMLParseException.h"
+#include "xml/Verdict.h"
 
-class XML_Element;
+class MarkupNode;
 
 class DTDRule : public RefObject {
  public:
@@ -22,7 +22,7 @@ class DTDRule : public RefObject {
   Tessel Name;
 
   // Checks element against the rule; nil when it follows it (the base always answers nil).
-  virtual XMLParseExceptionRef FollowsRule(const Ref<XML_Element>& element);
+  virtual VerdictRef FollowsRule(const Ref<MarkupNode>& element);
   // Initialise; Name := the first word of text ("No name existed." is recorded as the
   // pending DTD error when there is none); then DTDAfterNameParse with the rest.
   virtual void Constructor(const Tessel& text);

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/bytes/FastString.h"
-#include "xml/DTDModule.h"
-#include "xml/XML_Commands.h"
+#include "xml/Dtd.h"
+#include "xml/XmlText.h"
 
 namespace {
 constexpr Integer kAmpersand = 38;
@@ -34,7 +34,7 @@ void XMLEntities::SetExpansionLimitForSource(Int64 sourceBytes) {
 
 Int64 XMLEntities::PredictedGrowth(const Tessel& text) const {
   const std::string_view v = text.View();
-  const Ref<TesselDictionary> table = MungeE2N->Dictionary();
+  const Ref<ByteKeyTable> table = MungeE2N->Dictionary();
   Int64 growth = 0;
   std::size_t i = 0;
   while (i < v.size()) {
@@ -62,7 +62,7 @@ Boolean XMLEntities::TryEntityToNative(const Tessel& text, Tessel& result) {
     const Int64 predicted = PredictedGrowth(text);
     if (predicted > 0 && ExpandedBytes + predicted > ExpansionLimit) {
       ExpansionRefused = true;
-      DTDModule::MakeNewVirtualException(EntityExpansionMessage(ExpansionLimit));
+      Dtd::MakeNewVirtualException(EntityExpansionMessage(ExpansionLimit));
       return false;
     }
   }
@@ -86,11 +86,11 @@ void XMLEntities::BuildEntityMap(const Array<Tessel>& names, const Array<Tessel>
 }
 
 void XMLEntities::BuildDelimEntityMap(const Tessel& names, const Tessel& texts,
-                                      const Ref<TesselCharSet>& delimiters) {
+                                      const Ref<ByteSet>& delimiters) {
   Array<Tessel> nameList;
   Array<Tessel> textList;
-  XML_Commands::XMLStringToArray(names, delimiters, nameList);
-  XML_Commands::XMLStringToArray(texts, delimiters, textList);
+  XmlText::XMLStringToArray(names, delimiters, nameList);
+  XmlText::XMLStringToArray(texts, delimiters, textList);
   if (nameList.Count() == textList.Count()) BuildEntityMap(nameList, textList);
 }
 
@@ -101,8 +101,8 @@ void XMLEntities::SetIsParameter(Boolean isParameter) {
 }
 
 void XMLEntities::ClearMap() {
-  MungeE2N = New<MSR>();
-  MungeN2E = New<MSR>();
+  MungeE2N = New<MultiReplace>();
+  MungeN2E = New<MultiReplace>();
 }
 
 void XMLEntities::ClearMapTo_AmpLtGt() {

@@ -12,12 +12,12 @@
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/bytes/MSR.h"
+#include "platform/bytes/MultiReplace.h"
 #include "platform/bytes/Tessel.h"
-#include "platform/bytes/TesselCharSet.h"
-#include "xml/XML_Element.h"
+#include "platform/bytes/ByteSet.h"
+#include "xml/MarkupNode.h"
 
-class XMLEntities : public XML_Element {
+class XMLEntities : public MarkupNode {
  public:
   // Constructor(): a general-entity map that decodes "&apos;", "&quot;" and numeric
   // character references, leaves "&amp;", "&lt;" and "&gt;" as written, and writes "&", "<",
@@ -26,8 +26,8 @@ class XMLEntities : public XML_Element {
 
   Boolean IsParameter = false;
   // Reference -> replacement text, and replacement text -> reference.
-  Ref<MSR> MungeE2N;
-  Ref<MSR> MungeN2E;
+  Ref<MultiReplace> MungeE2N;
+  Ref<MultiReplace> MungeN2E;
   // Entries added over the map's life (not reset by ClearMap).
   Integer Count = 0;
 
@@ -54,7 +54,7 @@ class XMLEntities : public XML_Element {
   // The same from two texts split at the delimiters; nothing happens when the two give
   // different numbers of parts.
   virtual void BuildDelimEntityMap(const Tessel& names, const Tessel& texts,
-                                   const Ref<TesselCharSet>& delimiters);
+                                   const Ref<ByteSet>& delimiters);
   virtual void Constructor();
   // Sets the kind (references with "%" when true, "&" when false) and switches numeric
   // character reference decoding on.

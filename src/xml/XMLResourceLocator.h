@@ -1,6 +1,6 @@
 // XMLResourceLocator: what the XML layer knows of a file reference of the file-access layer
 // (a file, a path or a "file://" URL). The XML layer only carries such references: in an
-// error record, or as the answer of XMLGlobal::GetResource.
+// error record, or as the answer of XmlTables::GetResource.
 // The operations are those of every locator; the defaults answer as a locator that
 // reaches nothing (the file-access layer's FileResourceLocator implements them all).
 #pragma once

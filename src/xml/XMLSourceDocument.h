@@ -6,33 +6,33 @@
 
 #include <unordered_set>
 
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
-class XMLSourceDocument : public XML_Element {
+class XMLSourceDocument : public MarkupNode {
  public:
   // The message of the first break in the source (nil when there is none) and its byte
   // position counted from 0.
   Tessel Violation;
   Integer ViolationPos = -1;
-  // Its line and column (see XMLParseException::LineAndColumnOf); 0 when there is none.
+  // Its line and column (see Verdict::LineAndColumnOf); 0 when there is none.
   Integer ViolationLine = 0;
   Integer ViolationColumn = 0;
 
   // The elements whose content the validated tree may not show: white space alone, which a
   // parse that drops such white space leaves out, or an entity reference, which may expand
   // to nothing (an EMPTY element must have no content at all).
-  std::unordered_set<const XML_Element*> UnseenContent;
+  std::unordered_set<const MarkupNode*> UnseenContent;
 
   Boolean HasViolation() const { return !Violation.IsNil(); }
   // The element held such content in the source.
-  static Boolean HeldUnseenContent(const XML_Element& element) {
-    const TreeVarRef root = const_cast<XML_Element&>(element).Root();
+  static Boolean HeldUnseenContent(const MarkupNode& element) {
+    const NodeRef root = const_cast<MarkupNode&>(element).Root();
     const auto* document = dynamic_cast<const XMLSourceDocument*>(root.Get());
     return document && document->UnseenContent.count(&element) > 0;
   }
   // copy stands for original in a tree being validated: it held what original held.
-  static void CopyStandsFor(const XML_Element& copy, const XML_Element& original) {
-    const TreeVarRef root = const_cast<XML_Element&>(original).Root();
+  static void CopyStandsFor(const MarkupNode& copy, const MarkupNode& original) {
+    const NodeRef root = const_cast<MarkupNode&>(original).Root();
     auto* document = dynamic_cast<XMLSourceDocument*>(root.Get());
     if (document && document->UnseenContent.count(&original) > 0) document->UnseenContent.insert(&copy);
   }

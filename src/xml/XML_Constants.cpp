@@ -2,16 +2,16 @@
 
 namespace XML_Constants {
 
-XMLGlobalRef XMLGlobals;
+XmlTablesRef TheXmlTables;
 Ref<TesselScanner> XMLLineScanner;
 
-XMLGlobalRef CreateXMLGlobals() {
-  if (!XMLGlobals) {
-    XMLGlobalRef globals = New<XMLGlobal>();
+XmlTablesRef CreateTheXmlTables() {
+  if (!TheXmlTables) {
+    XmlTablesRef globals = New<XmlTables>();
     globals->Constructor();
-    XMLGlobals = globals;
+    TheXmlTables = globals;
   }
-  return XMLGlobals;
+  return TheXmlTables;
 }
 
 }  // namespace XML_Constants

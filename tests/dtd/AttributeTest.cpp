@@ -2,8 +2,8 @@
 // parsing, rendering and the exact messages of the value checks.
 #include <gtest/gtest.h>
 
-#include "dtd/DTDAttribData.h"
-#include "dtd/DTDAttribsAllowed.h"
+#include "dtd/AttributeDecl.h"
+#include "dtd/AttributeList.h"
 #include "dtd/DTDAttribute.h"
 #include "dtd/DTDTestSupport.h"
 
@@ -54,7 +54,7 @@ TEST_F(AttributeTest, ParsesAndRendersDefinitions) {
   };
   for (const Case& c : cases) {
     manager->VirtualException = nullptr;
-    DTDAttribDataRef definition = New<DTDAttribData>();
+    AttributeDeclRef definition = New<AttributeDecl>();
     EXPECT_EQ(definition->Parse(Tessel(c.text)), c.next) << c.text;
     EXPECT_EQ(RecordedError(manager), c.error) << c.text;
     if (!c.rendered.empty()) {
@@ -160,7 +160,7 @@ TEST_F(AttributeTest, ChecksValuesWithExactMessages) {
   };
   for (const Case& c : cases) {
     const Ref<DTDAttribute> rule = MakeRule<DTDAttribute>(c.declaration);
-    const XML_ElementRef el = Element("p");
+    const MarkupNodeRef el = Element("p");
     for (const auto& [name, value] : c.attributes) el->AttribAdd(Tessel(name), Tessel(value));
     EXPECT_EQ(CheckElement(rule, el), Expand(c.expected, el)) << c.declaration;
   }
@@ -168,15 +168,15 @@ TEST_F(AttributeTest, ChecksValuesWithExactMessages) {
 
 TEST_F(AttributeTest, EnumerationErrorIsACompleteSentence) {
   const Ref<DTDAttribute> rule = MakeRule<DTDAttribute>("p x (a|b) #IMPLIED");
-  const XML_ElementRef el = WithAttribs(Element("p"), {{"x", "c"}});
-  XMLParseExceptionRef e = rule->FollowsRule(el);
+  const MarkupNodeRef el = WithAttribs(Element("p"), {{"x", "c"}});
+  VerdictRef e = rule->FollowsRule(el);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->ErrCode, 2);
   EXPECT_EQ(e->Reason.ToString().rfind("The attribute value:  ' x=\"c\" '  of ", 0), 0u);
 }
 
 TEST_F(AttributeTest, AllowedAttributesRejectUndeclaredOnes) {
-  Ref<DTDAttribsAllowed> allowed = MakeRule<DTDAttribsAllowed>("p");
+  Ref<AttributeList> allowed = MakeRule<AttributeList>("p");
   EXPECT_EQ(Rendered(allowed),
             "There are no ATTLISTs for this element, and therefore it can have no attributes.");
   MakeRule<DTDAttribute>("p a CDATA #IMPLIED b CDATA #IMPLIED")->AddToAllowedNames(allowed->AllowedNames);
@@ -195,7 +195,7 @@ TEST_F(AttributeTest, AllowedAttributesRejectUndeclaredOnes) {
        "Contained the attribute 'z', which shouldn't have been inside the element:\r\r{el}"},
   };
   for (const Case& c : cases) {
-    const XML_ElementRef el = Element("p");
+    const MarkupNodeRef el = Element("p");
     for (const auto& [name, value] : c.attributes) el->AttribAdd(Tessel(name), Tessel(value));
     EXPECT_EQ(CheckElement(allowed, el), Expand(c.expected, el));
   }

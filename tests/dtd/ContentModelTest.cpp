@@ -2,8 +2,8 @@
 // against an element's children with the exact validity messages.
 #include <gtest/gtest.h>
 
-#include "dtd/DTDEleDataGroup.h"
-#include "dtd/DTDEleDataItem.h"
+#include "dtd/ContentModelGroup.h"
+#include "dtd/ContentModelItem.h"
 #include "dtd/DTDElement.h"
 #include "dtd/DTDTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -94,7 +94,7 @@ TEST_F(ContentModelTest, MatchesChildrenWithExactMessages) {
   for (const MatchCase& c : cases) {
     const Ref<DTDElement> rule = Declare(std::string("p ") + c.model);
     ASSERT_EQ(RecordedError(manager), "") << c.model;
-    XML_ElementRef el = Element("p", c.children);
+    MarkupNodeRef el = Element("p", c.children);
     EXPECT_EQ(CheckElement(rule, el), Expand(c.expected, el))
         << c.model << " with " << el->UboundChild() + 1 << " children";
   }
@@ -102,9 +102,9 @@ TEST_F(ContentModelTest, MatchesChildrenWithExactMessages) {
 
 TEST_F(ContentModelTest, QuickPassBuildsNoReason) {
   const Ref<DTDElement> rule = Declare("p (a, b)");
-  XML_ElementRef el = Element("p", {"<b>", "<a>"});
-  DTDModule::DTDVldAnswerReasonMode = false;
-  XMLParseExceptionRef quick = rule->FollowsRule(el);
+  MarkupNodeRef el = Element("p", {"<b>", "<a>"});
+  Dtd::DTDVldAnswerReasonMode = false;
+  VerdictRef quick = rule->FollowsRule(el);
   ASSERT_TRUE(quick);
   EXPECT_EQ(quick->Reason.ToString(), Described(el) + " didn't contain the right elements / text.");
 }
@@ -177,7 +177,7 @@ TEST_F(ContentModelTest, OccurrenceQueries) {
   FastString fs;
   fs.AppendData("x");
   const Ref<DTDElement> starred = Declare("p (a|b)*");
-  auto inner = Cast<DTDEleDataGroup>(starred->SubGroupsRoot->SubGroups[0]);
+  auto inner = Cast<ContentModelGroup>(starred->SubGroupsRoot->SubGroups[0]);
   EXPECT_FALSE(inner->FullyBracketed(fs));
   EXPECT_EQ(fs.Length(), 1);
 }
@@ -195,8 +195,8 @@ TEST_F(ContentModelTest, RefusesModelsNestedTooDeeply) {
 
 TEST_F(ContentModelTest, TearsDownDeepModelsWithoutRecursion) {
   // Far deeper than any stack would take if each level were released by recursion.
-  Ref<DTDEleDataGroup> root = New<DTDEleDataGroup>();
-  Ref<DTDEleDataGroup> group = root;
+  Ref<ContentModelGroup> root = New<ContentModelGroup>();
+  Ref<ContentModelGroup> group = root;
   for (int i = 0; i < 200000; ++i) group = group->NewSubGroup();
   group = nullptr;
   root = nullptr;  // must return, not overflow the stack
@@ -205,8 +205,8 @@ TEST_F(ContentModelTest, TearsDownDeepModelsWithoutRecursion) {
 
 TEST_F(ContentModelTest, ModelBuiltWrongIsReported) {
   RecordingHost host;
-  Ref<DTDEleDataGroup> group = New<DTDEleDataGroup>();  // mark never read
-  XMLParseExceptionRef e = group->FollowsRuleMain(Element("p"));
+  Ref<ContentModelGroup> group = New<ContentModelGroup>();  // mark never read
+  VerdictRef e = group->FollowsRuleMain(Element("p"));
   ASSERT_TRUE(e);
   EXPECT_EQ(e->Reason.ToString(), "-1");
   ASSERT_EQ(host.messages.size(), 1u);

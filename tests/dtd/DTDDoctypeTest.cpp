@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dtd/DTDHostDouble.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct Extracted {
 
 // A document node holding a "!DOCTYPE" declaration with text (none when text is null).
 Extracted Extract(const char* text) {
-  XML_ElementRef doc = XML_Commands::NewXML_Element(Tessel::New());
+  MarkupNodeRef doc = XmlText::NewMarkupNode(Tessel::New());
   if (text) doc->NewElementChild(Tessel("!DOCTYPE"))->UnParsedDataSet(Tessel(text));
   doc->NewElementChild(Tessel("html"));
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
@@ -69,7 +69,7 @@ TEST(DTDDoctypeTest, RootIdentifiersAndSubset) {
 }
 
 TEST(DTDDoctypeTest, TheLaterOfTwoDeclarationsIsRead) {
-  XML_ElementRef doc = XML_Commands::NewXML_Element(Tessel::New());
+  MarkupNodeRef doc = XmlText::NewMarkupNode(Tessel::New());
   doc->NewElementChild(Tessel("!DOCTYPE"))->UnParsedDataSet(Tessel("first"));
   doc->NewElementChild(Tessel("!DOCTYPE"))->UnParsedDataSet(Tessel("second SYSTEM 'b.dtd'"));
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();

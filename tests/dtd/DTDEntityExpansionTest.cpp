@@ -5,8 +5,8 @@
 
 #include "dtd/DTDHostDouble.h"
 #include "xml/XMLEntities.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Commands.h"
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ Outcome Validate(const std::string& body, const std::string& subset = kSubset) {
     out.reason = "PREPARE: " + prepared;
     return out;
   }
-  const XMLParseExceptionRef e = manager->ValidateXML(parsed.doc, parsed.positions);
+  const VerdictRef e = manager->ValidateXML(parsed.doc, parsed.positions);
   if (!e) return out;
   out.reason = ReasonOf(e);
   out.node = e->XML && !e->XML->Text.IsNil() ? e->XML->Text.ToString() : "";
@@ -158,33 +158,33 @@ TEST(DTDEntityExpansionTest, ReplaceXMLInListMakesOneCopyPerElement) {
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
   ASSERT_EQ(PrepareForValidation(manager, parsed.doc), "");
   manager->XMLMapper->AddEntityToMap(Tessel("x"), Tessel("<c/>"));
-  const XML_ElementRef r = parsed.doc->DocRoot();
-  const TreeVarRef list = r->ListAllProgenyInXML();  // r, "a&x;", b, "b&x;"
-  Array<Ref<TreeVar>> newNodes, contexts, holders;
+  const MarkupNodeRef r = parsed.doc->DocRoot();
+  const NodeRef list = r->ListAllProgenyInXML();  // r, "a&x;", b, "b&x;"
+  Array<Ref<Node>> newNodes, contexts, holders;
   Array<Ref<RefObject>> oldNodes;
-  Array<Ref<XMLIntegerArray>> offsets;
+  Array<Ref<OffsetTable>> offsets;
   auto pieces = [](const char* text) {
-    Array<Ref<XMLText>> out;
+    Array<Ref<TextNode>> out;
     for (const char* t : {text, "&x;"}) {
-      Ref<XMLText> piece = New<XMLText>();
+      Ref<TextNode> piece = New<TextNode>();
       piece->Constructor(Tessel(t), nullptr);
       out.Append(piece);
     }
     return out;
   };
-  const TreeVarRef second = list->Child[3], first = list->Child[1];
+  const NodeRef second = list->Child[3], first = list->Child[1];
   ASSERT_FALSE(manager->ReplaceXMLInList(3, list, second, pieces("b"), newNodes, oldNodes, contexts, holders,
                                          offsets));
   ASSERT_FALSE(
       manager->ReplaceXMLInList(1, list, first, pieces("a"), newNodes, oldNodes, contexts, holders, offsets));
   // r's copy in r's place, the texts out, the entities' nodes appended.
   ASSERT_EQ(list->UboundChild(), 3);
-  const TreeVarRef copy = list->Child[0];
+  const NodeRef copy = list->Child[0];
   EXPECT_NE(copy.Get(), r.Get());
   EXPECT_EQ(copy->Text.ToString(), "r");
   EXPECT_EQ(list->Child[1].Get(), r->Child[1].Get());
   std::string content;
-  for (const TreeVarRef& child : copy->Child) content += child->Text.ToString() + " ";
+  for (const NodeRef& child : copy->Child) content += child->Text.ToString() + " ";
   EXPECT_EQ(content, "a c b b c ");
   // Copy records: the copy, twice, standing for r.
   Integer copies = 0;
@@ -195,7 +195,7 @@ TEST(DTDEntityExpansionTest, ReplaceXMLInListMakesOneCopyPerElement) {
     }
   EXPECT_EQ(copies, 2);
   EXPECT_EQ(holders.Count(), 2);
-  Array<Ref<TreeVar>> order;
+  Array<Ref<Node>> order;
   order.Append(list->Child[0]);
   order.Append(list->Child[1]);
   EXPECT_FALSE(manager->ReplaceXMLOrderingIsOK(list, order));
@@ -203,7 +203,7 @@ TEST(DTDEntityExpansionTest, ReplaceXMLInListMakesOneCopyPerElement) {
   EXPECT_EQ(ReasonOf(manager->ReplaceXMLOrderingIsOK(list, order)),
             "Error! in ReplaceXMLInList out of order (1).");
   copy->UnReference();
-  for (const Ref<TreeVar>& holder : holders) holder->Dispose();
+  for (const Ref<Node>& holder : holders) holder->Dispose();
 }
 
 }  // namespace

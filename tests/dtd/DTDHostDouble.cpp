@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "xml/XMLEntities.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -92,32 +92,32 @@ Boolean HostedDTDManager::EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolea
   return mapped_.count(entity.Get()) == 0;
 }
 
-XMLParseExceptionRef HostedDTDManager::LoadMapperWithEnt(const Ref<DTDEntity>& entity,
+VerdictRef HostedDTDManager::LoadMapperWithEnt(const Ref<DTDEntity>& entity,
                                                          const Ref<XMLEntities>& mapper) {
   mapped_.insert(entity.Get());
   return entity->AddToXMLDocMapper(mapper, true);
 }
 
-ParsedDocument::ParsedDocument(const std::string& source) : positions(New<XMLIntegerArray>()) {
-  XML_Commands::ParseXMLSource(Tessel(source), doc, err, positions, nullptr);
+ParsedDocument::ParsedDocument(const std::string& source) : positions(New<OffsetTable>()) {
+  XmlText::ParseXMLSource(Tessel(source), doc, err, positions, nullptr);
 }
 
 ParsedDocument::~ParsedDocument() {
   if (doc) doc->Dispose();
 }
 
-std::string PrepareForValidation(const Ref<HostedDTDManager>& manager, const XML_ElementRef& doc,
+std::string PrepareForValidation(const Ref<HostedDTDManager>& manager, const MarkupNodeRef& doc,
                                  const std::string& dtdPath) {
   Tessel publicId, systemId;
-  if (XMLParseExceptionRef e = manager->ExtractXMLDTD(doc, publicId, systemId)) return ReasonOf(e);
+  if (VerdictRef e = manager->ExtractXMLDTD(doc, publicId, systemId)) return ReasonOf(e);
   if (dtdPath.empty()) return "";
   manager->folders.push_back(Folder(dtdPath));
-  if (XMLParseExceptionRef e = manager->ParseDTD(Tessel(HostedDTDManager::ReadFile(dtdPath)), false))
+  if (VerdictRef e = manager->ParseDTD(Tessel(HostedDTDManager::ReadFile(dtdPath)), false))
     return ReasonOf(e);
   Tessel both;
   return ReasonOf(manager->ExtractXMLDTD(doc, both, both));
 }
 
-std::string ReasonOf(const XMLParseExceptionRef& e) {
+std::string ReasonOf(const VerdictRef& e) {
   return !e ? std::string() : e->Reason.IsNil() ? std::string("<nil reason>") : e->Reason.ToString();
 }

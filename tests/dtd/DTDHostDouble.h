@@ -13,8 +13,8 @@
 #include "dtd/DTDKeyboardHost.h"
 #include "dtd/DTDManager.h"
 #include "xml/DTDEntity.h"
-#include "xml/XMLIntegerArray.h"
-#include "xml/XML_Element.h"
+#include "xml/OffsetTable.h"
+#include "xml/MarkupNode.h"
 
 class HostedDTDManager : public DTDManager {
  public:
@@ -43,7 +43,7 @@ class HostedDTDManager : public DTDManager {
   Boolean LoadEntity(const Ref<DTDEntity>& entity) override;
   void MsgParseProgress(const Tessel& message) override { progress.push_back(message.ToString()); }
   Boolean EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean& failed) override;
-  XMLParseExceptionRef LoadMapperWithEnt(const Ref<DTDEntity>& entity,
+  VerdictRef LoadMapperWithEnt(const Ref<DTDEntity>& entity,
                                          const Ref<XMLEntities>& mapper) override;
   Boolean EntityXMLKeepsWhiteSpace() override { return true; }
 
@@ -58,8 +58,8 @@ class HostedDTDManager : public DTDManager {
 // Escape held (or not) while a parse runs.
 class HeldKeys : public DTDKeyboardHost {
  public:
-  HeldKeys() : previous_(DTDModule::InstallKeyboardHost(this)) {}
-  ~HeldKeys() override { DTDModule::InstallKeyboardHost(previous_); }
+  HeldKeys() : previous_(Dtd::InstallKeyboardHost(this)) {}
+  ~HeldKeys() override { Dtd::InstallKeyboardHost(previous_); }
   HeldKeys(const HeldKeys&) = delete;
   HeldKeys& operator=(const HeldKeys&) = delete;
   Boolean CancelKeysHeld() override { return held; }
@@ -71,9 +71,9 @@ class HeldKeys : public DTDKeyboardHost {
 
 // A parsed document with its position table; torn down at the end of the test.
 struct ParsedDocument {
-  XML_ElementRef doc;
-  XMLIntegerArrayRef positions;
-  XMLParseExceptionRef err;
+  MarkupNodeRef doc;
+  OffsetTableRef positions;
+  VerdictRef err;
   explicit ParsedDocument(const std::string& source);
   ~ParsedDocument();
   ParsedDocument(const ParsedDocument&) = delete;
@@ -83,8 +83,8 @@ struct ParsedDocument {
 // As the validation service does it: the DOCTYPE of doc read into manager, the external
 // DTD file at dtdPath parsed (none when empty), and the DOCTYPE read again. "" on
 // success, else the first error.
-std::string PrepareForValidation(const Ref<HostedDTDManager>& manager, const XML_ElementRef& doc,
+std::string PrepareForValidation(const Ref<HostedDTDManager>& manager, const MarkupNodeRef& doc,
                                  const std::string& dtdPath = "");
 
 // The reason of an error, "" for nil.
-std::string ReasonOf(const XMLParseExceptionRef& e);
+std::string ReasonOf(const VerdictRef& e);

@@ -17,11 +17,11 @@ class DTDTemplatesTest : public ::testing::Test {
 };
 
 // The template's children as "name" for elements and "'text'" for text.
-std::string Children(const XML_ElementRef& el) {
+std::string Children(const MarkupNodeRef& el) {
   std::string out;
-  for (const TreeVarRef& child : el->Child) {
+  for (const NodeRef& child : el->Child) {
     if (!out.empty()) out += " ";
-    out += IsA<XML_Element>(child) ? child->Text.ToString() : "'" + child->Text.ToString() + "'";
+    out += IsA<MarkupNode>(child) ? child->Text.ToString() : "'" + child->Text.ToString() + "'";
   }
   return out;
 }
@@ -49,14 +49,14 @@ TEST_F(DTDTemplatesTest, ChildrenFollowTheModelAndTheSwitches) {
       {"x ANY", one, ""},
   };
   for (const Case& c : cases) {
-    const XML_ElementRef el =
+    const MarkupNodeRef el =
         DTDTemplates::CreateDummyElement(MakeRule<DTDElement>(c.declaration), c.switches);
     EXPECT_EQ(el->Text.ToString(), "x");
     EXPECT_EQ(Children(el), c.children) << c.declaration;
     EXPECT_FALSE(el->IsEmpty) << c.declaration;
     el->Dispose();
   }
-  const XML_ElementRef empty = DTDTemplates::CreateDummyElement(MakeRule<DTDElement>("x EMPTY"), one);
+  const MarkupNodeRef empty = DTDTemplates::CreateDummyElement(MakeRule<DTDElement>("x EMPTY"), one);
   EXPECT_TRUE(empty->IsEmpty);
   EXPECT_EQ(empty->UboundChild(), -1);
 }
@@ -66,7 +66,7 @@ TEST_F(DTDTemplatesTest, PlaceholderAttributes) {
       "x id ID #REQUIRED ref IDREF #IMPLIED note CDATA #IMPLIED kind (p|q) #IMPLIED lang CDATA 'en' "
       "v CDATA #FIXED '1' refs IDREFS #REQUIRED tok NMTOKEN #REQUIRED keep CDATA #REQUIRED");
   auto attributes = [&](Boolean onlyRequired) {
-    XML_ElementRef el = XML_Commands::NewXML_Element(Tessel("x"));
+    MarkupNodeRef el = XmlText::NewMarkupNode(Tessel("x"));
     el->AttribAdd(Tessel("keep"), Tessel("mine"));
     DTDTemplates::FillDummyElement(list, el, onlyRequired);
     std::string out;
@@ -76,7 +76,7 @@ TEST_F(DTDTemplatesTest, PlaceholderAttributes) {
   };
   EXPECT_EQ(attributes(false), "keep=mine id=ID ref=IDRef note= kind=p lang=en v=1 ");
   EXPECT_EQ(attributes(true), "keep=mine id=ID lang=en v=1 ");
-  XML_ElementRef other = XML_Commands::NewXML_Element(Tessel("y"));
+  MarkupNodeRef other = XmlText::NewMarkupNode(Tessel("y"));
   DTDTemplates::FillDummyElement(list, other, false);
   EXPECT_EQ(other->AttribCount(), 0);
 }

@@ -9,15 +9,15 @@
 
 namespace {
 // The escape tables of the XML layer exist from start-up on, as in the program.
-class XMLGlobalsEnvironment : public ::testing::Environment {
+class TheXmlTablesEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { XML_Constants::CreateXMLGlobals(); }
+  void SetUp() override { XML_Constants::CreateTheXmlTables(); }
 };
-const ::testing::Environment* const kXMLGlobals =
-    ::testing::AddGlobalTestEnvironment(new XMLGlobalsEnvironment);
+const ::testing::Environment* const kTheXmlTables =
+    ::testing::AddGlobalTestEnvironment(new TheXmlTablesEnvironment);
 }  // namespace
 
-XMLParseExceptionRef RecordingDTDManager::LoadMapperWithEnt(const Ref<DTDEntity>& entity,
+VerdictRef RecordingDTDManager::LoadMapperWithEnt(const Ref<DTDEntity>& entity,
                                                             const Ref<XMLEntities>& mapper) {
   (void)entity;
   (void)mapper;
@@ -34,14 +34,14 @@ std::string RecordedError(const Ref<DTDManager>& manager) {
 namespace {
 
 // The trees built by a test, torn down when it ends (their parent links form cycles).
-std::vector<XML_ElementRef>& BuiltTrees() {
-  static std::vector<XML_ElementRef> trees;
+std::vector<MarkupNodeRef>& BuiltTrees() {
+  static std::vector<MarkupNodeRef> trees;
   return trees;
 }
 
 class TreeDisposer : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
-    for (const XML_ElementRef& tree : BuiltTrees()) tree->Dispose();
+    for (const MarkupNodeRef& tree : BuiltTrees()) tree->Dispose();
     BuiltTrees().clear();
   }
 };
@@ -74,14 +74,14 @@ bool ReadTag(const std::string& text, std::string& name,
 
 }  // namespace
 
-XML_ElementRef Element(const std::string& name, const std::vector<std::string>& children) {
-  XML_ElementRef el = XML_Commands::NewXML_Element(Tessel(name));
+MarkupNodeRef Element(const std::string& name, const std::vector<std::string>& children) {
+  MarkupNodeRef el = XmlText::NewMarkupNode(Tessel(name));
   BuiltTrees().push_back(el);
   std::string tag;
   std::vector<std::pair<std::string, std::string>> attribs;
   for (const std::string& child : children) {
     if (ReadTag(child, tag, attribs)) {
-      XML_ElementRef sub = el->NewElementChild(Tessel(tag));
+      MarkupNodeRef sub = el->NewElementChild(Tessel(tag));
       for (const auto& [attName, value] : attribs) sub->AttribAdd(Tessel(attName), Tessel(value));
     } else {
       el->NewTextChild(Tessel(child));
@@ -90,27 +90,27 @@ XML_ElementRef Element(const std::string& name, const std::vector<std::string>& 
   return el;
 }
 
-XML_ElementRef WithAttribs(XML_ElementRef el,
+MarkupNodeRef WithAttribs(MarkupNodeRef el,
                            std::initializer_list<std::pair<std::string, std::string>> attribs) {
   for (const auto& [name, value] : attribs) el->AttribAdd(Tessel(name), Tessel(value));
   return el;
 }
 
-std::string CheckElement(const DTDRuleRef& rule, const XML_ElementRef& el) {
-  DTDModule::DTDVldAnswerReasonMode = false;
+std::string CheckElement(const DTDRuleRef& rule, const MarkupNodeRef& el) {
+  Dtd::DTDVldAnswerReasonMode = false;
   const Boolean passes = !rule->FollowsRule(el);
   // During a validation the quick pass decides through the tables it derives from the
   // rules; it must answer as the walk over the rules does.
   Boolean passesWithTables = false;
   {
-    const DTDModule::CheckEpochScope validation;
+    const Dtd::CheckEpochScope validation;
     passesWithTables = !rule->FollowsRule(el);
   }
   if (passes != passesWithTables) return "<the quick pass answers otherwise during a validation>";
   if (passes) return "";
-  DTDModule::DTDVldAnswerReasonMode = true;
-  XMLParseExceptionRef e = rule->FollowsRule(el);
-  DTDModule::DTDVldAnswerReasonMode = false;
+  Dtd::DTDVldAnswerReasonMode = true;
+  VerdictRef e = rule->FollowsRule(el);
+  Dtd::DTDVldAnswerReasonMode = false;
   if (!e) return "<the detailed pass found no fault>";
   return e->Reason.IsNil() ? std::string() : e->Reason.ToString();
 }
@@ -121,18 +121,18 @@ std::string Rendered(const DTDRuleRef& rule) {
   return fs.GetResult().ToString();
 }
 
-std::string Described(const XML_ElementRef& el) { return DTDModule::NameElement(el).ToString(); }
+std::string Described(const MarkupNodeRef& el) { return Dtd::NameElement(el).ToString(); }
 
-std::string Expand(std::string text, const XML_ElementRef& el) {
+std::string Expand(std::string text, const MarkupNodeRef& el) {
   auto replace = [&](const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
       text.replace(at, from.size(), to);
   };
   replace("{el}", Described(el));
   for (Integer i = 0; i <= el->UboundChild(); ++i) {
-    if (auto child = TryCast<XML_Element>(el->Child[i]))
-      replace("{" + std::to_string(i) + "}", DTDModule::NamedElePreview(child).ToString());
-    replace("{t" + std::to_string(i) + "}", XML_Commands::ElementPreview(el->Child[i]).ToString());
+    if (auto child = TryCast<MarkupNode>(el->Child[i]))
+      replace("{" + std::to_string(i) + "}", Dtd::NamedElePreview(child).ToString());
+    replace("{t" + std::to_string(i) + "}", XmlText::ElementPreview(el->Child[i]).ToString());
   }
   return text;
 }

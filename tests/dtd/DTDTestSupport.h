@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "dtd/DTDManager.h"
-#include "dtd/DTDModuleEngine.h"
+#include "dtd/DtdEngine.h"
 #include "dtd/DTDProgressHost.h"
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/Tessel.h"
-#include "xml/XMLCallBack.h"
-#include "xml/XML_Commands.h"
-#include "xml/XML_Element.h"
+#include "xml/ParseObserver.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
 
 // Stands in for the application's manager: records the events it receives, answers the
 // hooks as a test scripts them, and opens the protected state to the tests.
@@ -41,7 +41,7 @@ class RecordingDTDManager : public DTDManager {
 
   std::vector<std::string> events;
   // Answers of LoadMapperWithEnt, by call (nil once the list runs out).
-  std::vector<XMLParseExceptionRef> mapperAnswers;
+  std::vector<VerdictRef> mapperAnswers;
   // Answer of EntityNeedsUpdate for an entity; unset: the base class's answer.
   std::function<Boolean(const Ref<DTDEntity>&, Boolean&)> needsUpdate;
 
@@ -51,7 +51,7 @@ class RecordingDTDManager : public DTDManager {
   void EndDTDParse() override { events.push_back("EndDTDParse"); }
   void DocEntitiesCleared() override { events.push_back("DocEntitiesCleared"); }
   void ExternalDTDEntitiesCleared() override { events.push_back("ExternalDTDEntitiesCleared"); }
-  XMLParseExceptionRef LoadMapperWithEnt(const Ref<DTDEntity>& entity,
+  VerdictRef LoadMapperWithEnt(const Ref<DTDEntity>& entity,
                                          const Ref<XMLEntities>& mapper) override;
   Boolean EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean& failed) override {
     return needsUpdate ? needsUpdate(entity, failed) : DTDManager::EntityNeedsUpdate(entity, failed);
@@ -59,7 +59,7 @@ class RecordingDTDManager : public DTDManager {
 };
 
 // Stands in for the tool bar: a sink that records its events, shown while visible.
-class RecordingSink : public XMLCallBack {
+class RecordingSink : public ParseObserver {
  public:
   std::vector<std::string> events;
 
@@ -74,12 +74,12 @@ class RecordingSink : public XMLCallBack {
 
 class RecordingProgressHost : public DTDProgressHost {
  public:
-  RecordingProgressHost() : previous_(DTDModule::InstallProgressHost(this)) {}
-  ~RecordingProgressHost() override { DTDModule::InstallProgressHost(previous_); }
+  RecordingProgressHost() : previous_(Dtd::InstallProgressHost(this)) {}
+  ~RecordingProgressHost() override { Dtd::InstallProgressHost(previous_); }
   RecordingProgressHost(const RecordingProgressHost&) = delete;
   RecordingProgressHost& operator=(const RecordingProgressHost&) = delete;
 
-  XMLCallBackRef VisibleProgressSink() override { return visible ? XMLCallBackRef(sink) : nullptr; }
+  ParseObserverRef VisibleProgressSink() override { return visible ? ParseObserverRef(sink) : nullptr; }
 
   bool visible = true;
   Ref<RecordingSink> sink = New<RecordingSink>();
@@ -93,12 +93,12 @@ class RecordingProgressHost : public DTDProgressHost {
 class ActiveManagerScope {
  public:
   explicit ActiveManagerScope(const Ref<DTDManager>& manager) {
-    DTDModule::ActiveDTDManager = manager;
+    Dtd::ActiveDTDManager = manager;
     manager->VirtualException = nullptr;
   }
   ~ActiveManagerScope() {
-    DTDModule::ActiveDTDManager = nullptr;
-    DTDModule::DTDVldAnswerReasonMode = false;
+    Dtd::ActiveDTDManager = nullptr;
+    Dtd::DTDVldAnswerReasonMode = false;
   }
   ActiveManagerScope(const ActiveManagerScope&) = delete;
   ActiveManagerScope& operator=(const ActiveManagerScope&) = delete;
@@ -118,23 +118,23 @@ std::string RecordedError(const Ref<DTDManager>& manager);
 // An element named name whose children are given one per entry: "<x>" an element x,
 // "<x a='1' b='2'>" an element x with attributes, anything else a text node stored as
 // written (so "<!--c-->" is a comment and " " white space).
-XML_ElementRef Element(const std::string& name, const std::vector<std::string>& children = {});
+MarkupNodeRef Element(const std::string& name, const std::vector<std::string>& children = {});
 // Adds an attribute as stored.
-XML_ElementRef WithAttribs(XML_ElementRef el,
+MarkupNodeRef WithAttribs(MarkupNodeRef el,
                            std::initializer_list<std::pair<std::string, std::string>> attribs);
 
 // What a validation reports for el against rule: the quick pass first (outside and
 // inside a validation, which must agree), and when it fails the detailed pass; "" when
 // el conforms.
-std::string CheckElement(const DTDRuleRef& rule, const XML_ElementRef& el);
+std::string CheckElement(const DTDRuleRef& rule, const MarkupNodeRef& el);
 
 // The rule's DTD text.
 std::string Rendered(const DTDRuleRef& rule);
 
 // "Element 'name' (preview)  " for el, as messages begin.
-std::string Described(const XML_ElementRef& el);
+std::string Described(const MarkupNodeRef& el);
 
 // text with "{el}" replaced by the description of el, "{N}" by the named preview of its
 // child element N and "{tN}" by the preview of its child N, so that expected messages
 // stay exact.
-std::string Expand(std::string text, const XML_ElementRef& el);
+std::string Expand(std::string text, const MarkupNodeRef& el);

@@ -16,7 +16,7 @@ namespace {
 std::string Parsed(const std::string& text, const std::map<std::string, std::string>& files = {}) {
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
   manager->files = files;
-  const XMLParseExceptionRef e = manager->ParseDTD(Tessel(text), false);
+  const VerdictRef e = manager->ParseDTD(Tessel(text), false);
   if (e) return "ERROR: " + ReasonOf(e);
   std::string out = manager->Render().ToString();
   for (char& c : out)

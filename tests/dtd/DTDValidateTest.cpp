@@ -4,10 +4,10 @@
 
 #include "dtd/DTDAttribute.h"
 #include "dtd/DTDHostDouble.h"
-#include "dtd/DTDModuleEngine.h"
+#include "dtd/DtdEngine.h"
 #include "dtd/DTDTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ Outcome Validate(const std::string& source) {
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
   const std::string prepared = PrepareForValidation(manager, parsed.doc);
   if (!prepared.empty()) return {"PREPARE: " + prepared, ""};
-  const XMLParseExceptionRef e = manager->ValidateXML(parsed.doc, parsed.positions);
+  const VerdictRef e = manager->ValidateXML(parsed.doc, parsed.positions);
   return {ReasonOf(e), e && e->XML && !e->XML->Text.IsNil() ? e->XML->Text.ToString() : ""};
 }
 
@@ -109,7 +109,7 @@ TEST(DTDValidateTest, DeclarationsChangedAfterAPassAreCheckedAgain) {
 }
 
 TEST(DTDValidateTest, RootChecksWithoutARootOrARootName) {
-  XML_ElementRef doc = XML_Commands::NewXML_Element(Tessel::New());
+  MarkupNodeRef doc = XmlText::NewMarkupNode(Tessel::New());
   doc->NewElementChild(Tessel("!DOCTYPE"))->UnParsedDataSet(Tessel("a [<!ELEMENT a EMPTY>]"));
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
   EXPECT_EQ(ReasonOf(manager->ValidateXML(doc)),
@@ -125,13 +125,13 @@ TEST(DTDValidateTest, ErrorIsLocatedInTheSource) {
   ParsedDocument parsed(source);
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
   ASSERT_EQ(PrepareForValidation(manager, parsed.doc), "");
-  XMLParseExceptionRef e = manager->ValidateXML(parsed.doc, parsed.positions);
+  VerdictRef e = manager->ValidateXML(parsed.doc, parsed.positions);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->ProgenyPos, 3);
   EXPECT_EQ(e->CharPos, static_cast<Integer>(source.find("<c/>")));
   EXPECT_FALSE(manager->DocProgenyList);
-  EXPECT_FALSE(DTDModule::DTDVldAnswerReasonMode);
-  EXPECT_EQ(DTDModule::ActiveDTDManager.Get(), manager.Get());
+  EXPECT_FALSE(Dtd::DTDVldAnswerReasonMode);
+  EXPECT_EQ(Dtd::ActiveDTDManager.Get(), manager.Get());
   // Without a position table no byte position is computed.
   e = manager->ValidateXML(parsed.doc);
   ASSERT_TRUE(e);
@@ -142,12 +142,12 @@ TEST(DTDValidateTest, SingleElement) {
   ParsedDocument parsed("<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY>]><a><b>x</b><?pi y?><e/></a>");
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
   ASSERT_EQ(PrepareForValidation(manager, parsed.doc), "");
-  const XML_ElementRef a = parsed.doc->DocRoot();
-  const XML_ElementRef b = a->XMLChild(0);
+  const MarkupNodeRef a = parsed.doc->DocRoot();
+  const MarkupNodeRef b = a->XMLChild(0);
   EXPECT_EQ(ReasonOf(manager->ValidateSingleXML(b)),
             "Element 'b' (<b>x</b>)   was not empty.\r\rDTD constraint: <!ELEMENT b EMPTY>");
   EXPECT_EQ(b->Parent.Get(), a.Get());
-  EXPECT_FALSE(manager->ValidateSingleXML(Cast<XML_Element>(a->Child[1])));
+  EXPECT_FALSE(manager->ValidateSingleXML(Cast<MarkupNode>(a->Child[1])));
   EXPECT_EQ(ReasonOf(manager->ValidateSingleXML(a->XMLChild(2))), "Element 'e' doesn't exist in the DTD.");
 }
 

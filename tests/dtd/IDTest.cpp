@@ -23,13 +23,13 @@ class IDTest : public ::testing::Test {
 
   // Makes doc the document being validated, as the validation walk does before it
   // checks the first element.
-  void Validating(const XML_ElementRef& doc) {
+  void Validating(const MarkupNodeRef& doc) {
     manager->DocProgenyList = doc->ListAllProgenyInXML();
     manager->BuildDocIDList();
   }
 
-  std::string Check(const XML_ElementRef& doc, Integer child) {
-    const XML_ElementRef el = Cast<XML_Element>(doc->Child[child]);
+  std::string Check(const MarkupNodeRef& doc, Integer child) {
+    const MarkupNodeRef el = Cast<MarkupNode>(doc->Child[child]);
     std::string reason = CheckElement(rules.at(el->Name().ToString()), el);
     const std::string description = Described(el);
     if (reason.rfind(description, 0) == 0) reason = "{el}" + reason.substr(description.size());
@@ -55,7 +55,7 @@ TEST_F(IDTest, ChecksIDsAndReferencesWithExactMessages) {
   Declare("c ref IDREF #IMPLIED refs IDREFS #IMPLIED");
   Declare("d id ID #IMPLIED");
   Declare("e eid ID #IMPLIED ref IDREF #IMPLIED");
-  const XML_ElementRef doc = Element("r", {
+  const MarkupNodeRef doc = Element("r", {
                                               "<c ref='x1'>",                // 0: refers forward
                                               "<a id='x1'>",                 // 1
                                               "<b key='x1' title='hello'>",  // 2: same value, other ID name: not unique
@@ -93,7 +93,7 @@ TEST_F(IDTest, ChecksIDsAndReferencesWithExactMessages) {
 
 TEST_F(IDTest, ReferencesFailWithoutIDAttributes) {
   Declare("c ref IDREF #IMPLIED");
-  const XML_ElementRef doc = Element("r", {"<c ref='x'>", "<c ref='y'>"});
+  const MarkupNodeRef doc = Element("r", {"<c ref='x'>", "<c ref='y'>"});
   Validating(doc);
   EXPECT_EQ(manager->DocIDProgenyList->UboundChild(), -1);
   EXPECT_EQ(Check(doc, 0), "{el}There weren't ID attributes with the values 'x'.");
@@ -101,10 +101,10 @@ TEST_F(IDTest, ReferencesFailWithoutIDAttributes) {
 
 TEST_F(IDTest, TheIndexFollowsANewIDList) {
   Declare("a id ID #REQUIRED");
-  const XML_ElementRef first = Element("r", {"<a id='x'>"});
+  const MarkupNodeRef first = Element("r", {"<a id='x'>"});
   Validating(first);
   EXPECT_EQ(manager->VerifyAttID(Tessel("id"), Tessel("x")), 1);
-  const XML_ElementRef second = Element("r", {"<a id='y'>", "<a id='y'>"});
+  const MarkupNodeRef second = Element("r", {"<a id='y'>", "<a id='y'>"});
   Validating(second);
   EXPECT_EQ(manager->VerifyAttID(Tessel("id"), Tessel("x")), 0);
   EXPECT_EQ(manager->VerifyAttID(Tessel("id"), Tessel("y")), 2);
@@ -113,10 +113,10 @@ TEST_F(IDTest, TheIndexFollowsANewIDList) {
 }
 
 TEST(IDRoutines, AnswerWithoutAManagerAtWork) {
-  DTDModule::ActiveDTDManager = nullptr;
-  EXPECT_EQ(DTDModule::DTDIDValidate(Tessel("id"), Tessel("x")), 0);
-  EXPECT_TRUE(DTDModule::DTDIDRefValidate(Tessel("x y")));
-  DTDModule::DTDAddAttribID(Tessel("p"), Tessel("id"));  // nothing to register with; no failure
+  Dtd::ActiveDTDManager = nullptr;
+  EXPECT_EQ(Dtd::DTDIDValidate(Tessel("id"), Tessel("x")), 0);
+  EXPECT_TRUE(Dtd::DTDIDRefValidate(Tessel("x y")));
+  Dtd::DTDAddAttribID(Tessel("p"), Tessel("id"));  // nothing to register with; no failure
 }
 
 TEST(XMLStringArrayTest, NamedListOperations) {

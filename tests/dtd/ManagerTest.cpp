@@ -2,7 +2,7 @@
 // lists and maps, and the hosts it reports to.
 #include <gtest/gtest.h>
 
-#include "dtd/DTDAttribsAllowed.h"
+#include "dtd/AttributeList.h"
 #include "dtd/DTDAttribute.h"
 #include "dtd/DTDElement.h"
 #include "dtd/DTDRuleCollection.h"
@@ -32,7 +32,7 @@ class ManagerTest : public ::testing::Test {
 
   // Files a declaration as the DTD text parser does: into the rule list and the
   // collection of its name.
-  XMLParseExceptionRef File(const DTDRuleRef& rule) {
+  VerdictRef File(const DTDRuleRef& rule) {
     manager->AddRule(rule);
     return manager->AddActiveRule(rule);
   }
@@ -80,12 +80,12 @@ TEST_F(ManagerTest, TextSectionsJoinOnlyAtTheEndOfTheRuleList) {
 
 TEST_F(ManagerTest, ParseRaisesItsEventsAndReleasesTheActiveManager) {
   manager->events.clear();
-  XMLParseExceptionRef e = manager->ParseDTD(Tessel("<!ELEMENT>"), false);
+  VerdictRef e = manager->ParseDTD(Tessel("<!ELEMENT>"), false);
   EXPECT_TRUE(e);  // an empty declaration is an error
   EXPECT_EQ(manager->events.front(), "BeginDTDParse");
   EXPECT_EQ(manager->events.back(), "EndDTDParse");
   EXPECT_EQ(std::count(manager->events.begin(), manager->events.end(), "BeginDTDParse"), 1);
-  EXPECT_FALSE(DTDModule::ActiveDTDManager);
+  EXPECT_FALSE(Dtd::ActiveDTDManager);
 }
 
 TEST_F(ManagerTest, ClearDataEmptiesEveryList) {
@@ -136,19 +136,19 @@ TEST_F(ManagerTest, CollectionsCheckTheirMembersInOrder) {
   File(element);
   File(MakeRule<DTDAttribute>("p x CDATA #REQUIRED"));
   File(MakeRule<DTDAttribute>("p y CDATA #IMPLIED"));
-  const Ref<DTDAttribsAllowed> allowed = MakeRule<DTDAttribsAllowed>("p");
+  const Ref<AttributeList> allowed = MakeRule<AttributeList>("p");
   allowed->AllowedNames.Append(Tessel("x"));
   File(allowed);
   File(MakeRule<DTDAttribute>("q x CDATA #IMPLIED"));
 
   auto p = Cast<DTDRuleCollection>(manager->ActiveRules[0]);
-  XMLParseExceptionRef e = p->FollowsRule(Element("p", {"<b>"}));
+  VerdictRef e = p->FollowsRule(Element("p", {"<b>"}));
   ASSERT_TRUE(e);
   EXPECT_EQ(e->Rule.Get(), element.Get());  // the content model before the attribute list
   EXPECT_EQ(Rendered(p), "<!ELEMENT p (a)>\r<!ATTLIST p x CDATA #REQUIRED>\r<!ATTLIST p y CDATA #IMPLIED>\r");
 
   auto q = Cast<DTDRuleCollection>(manager->ActiveRules[1]);
-  XMLParseExceptionRef undeclared = q->FollowsRule(Element("q"));
+  VerdictRef undeclared = q->FollowsRule(Element("q"));
   ASSERT_TRUE(undeclared);
   EXPECT_EQ(undeclared->ErrCode, kErrNoElementDeclaration);
   EXPECT_EQ(undeclared->Reason.Length(), 0);
@@ -157,7 +157,7 @@ TEST_F(ManagerTest, CollectionsCheckTheirMembersInOrder) {
 // A rule whose check fails with a run-time exception.
 class BrokenRule : public DTDRule {
  public:
-  XMLParseExceptionRef FollowsRule(const Ref<XML_Element>&) override { throw NilObjectException(); }
+  VerdictRef FollowsRule(const Ref<MarkupNode>&) override { throw NilObjectException(); }
 };
 
 TEST_F(ManagerTest, ACheckStoppedByAnExceptionIsAnError) {
@@ -166,7 +166,7 @@ TEST_F(ManagerTest, ACheckStoppedByAnExceptionIsAnError) {
   const Ref<BrokenRule> broken = New<BrokenRule>();
   broken->Constructor(Tessel("p"));
   File(broken);
-  XMLParseExceptionRef e = manager->ActiveRules[0]->FollowsRule(Element("p"));
+  VerdictRef e = manager->ActiveRules[0]->FollowsRule(Element("p"));
   ASSERT_TRUE(e);
   EXPECT_EQ(e->Reason.ToString(), "NilObject exception in: DTDRuleCollection.FollowsRule");
   EXPECT_EQ(e->Rule.Get(), broken.Get());
@@ -232,7 +232,7 @@ TEST_F(ManagerTest, RebuildsTheDocumentMapThroughTheHost) {
   Entity("a 'A'");
   Entity("b 'B'");
   Entity("c 'C'");
-  XMLParseExceptionRef refused = New<XMLParseException>(String("cannot load b"));
+  VerdictRef refused = New<Verdict>(String("cannot load b"));
   manager->mapperAnswers = {nullptr, refused, nullptr};
   manager->events.clear();
   EXPECT_EQ(manager->RebuildXMLDocMapperData().Get(), refused.Get());
@@ -270,24 +270,24 @@ TEST_F(ManagerTest, AsksTheHostWhetherEntitiesChanged) {
 // ---- Hosts ------------------------------------------------------------------------------
 
 TEST(ProgressHostTest, SinkOnlyWhileTheToolBarIsVisible) {
-  EXPECT_FALSE(DTDModule::ToolBarProgressSink());
+  EXPECT_FALSE(Dtd::ToolBarProgressSink());
   {
     RecordingProgressHost host;
-    XMLCallBackRef sink = DTDModule::ToolBarProgressSink();
+    ParseObserverRef sink = Dtd::ToolBarProgressSink();
     ASSERT_TRUE(sink);
     sink->SendStartParse();
     sink->SendEndParse();
     EXPECT_EQ(Joined(host.sink->events), "start,end");
     host.visible = false;
-    EXPECT_FALSE(DTDModule::ToolBarProgressSink());
+    EXPECT_FALSE(Dtd::ToolBarProgressSink());
   }
-  EXPECT_FALSE(DTDModule::ToolBarProgressSink());
+  EXPECT_FALSE(Dtd::ToolBarProgressSink());
 }
 
 TEST(ModuleTest, ElementDescriptionsBeginMessages) {
-  const XML_ElementRef p = Element("p", {"<b>"});
-  const std::string preview = XML_Commands::ElementPreview(p).ToString();
-  EXPECT_EQ(DTDModule::NameElement(p).ToString(), "Element 'p' (" + preview + ")  ");
+  const MarkupNodeRef p = Element("p", {"<b>"});
+  const std::string preview = XmlText::ElementPreview(p).ToString();
+  EXPECT_EQ(Dtd::NameElement(p).ToString(), "Element 'p' (" + preview + ")  ");
 }
 
 }  // namespace

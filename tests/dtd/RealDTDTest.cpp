@@ -105,7 +105,7 @@ TEST(RealDTDTest, DocumentsGetTheVerdictClassOfAnotherValidator) {
     ASSERT_FALSE(parsed.err) << ReasonOf(parsed.err);
     Ref<HostedDTDManager> manager = ManagerFor(path);
     ASSERT_EQ(PrepareForValidation(manager, parsed.doc, path), "") << c.body;
-    const XMLParseExceptionRef verdict = manager->ValidateXML(parsed.doc, parsed.positions);
+    const VerdictRef verdict = manager->ValidateXML(parsed.doc, parsed.positions);
     EXPECT_EQ(!verdict, c.valid) << c.body << "\n" << ReasonOf(verdict);
   }
 }

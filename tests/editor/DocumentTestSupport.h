@@ -16,13 +16,13 @@
 #include "services/AppEditorModulePrefs.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppShellHost.h"
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncodingStuff.h"
-#include "editor/WinXHTMLEditor.h"
+#include "text/EncodingCatalog.h"
+#include "editor/DocumentWindow.h"
 #include "xml/XML_Constants.h"
 
 namespace doctest {
@@ -33,8 +33,8 @@ class DocumentTest : public ::testing::Test {
     static bool started = false;
     if (!started) {
       started = true;
-      XML_Constants::CreateXMLGlobals();
-      if (BetterEncodingStuff::Count() < 0) MainCore::BuildDefaultEncodings();
+      XML_Constants::CreateTheXmlTables();
+      if (EncodingCatalog::Count() < 0) EditorAppCore::BuildDefaultEncodings();
     }
     char pattern[] = "/tmp/arbolet-doc-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -45,13 +45,13 @@ class DocumentTest : public ::testing::Test {
     }
     using namespace AppEditorModule;
     if (prefsXML) prefsXML->Dispose();
-    prefsXML = New<XML_Element>();
+    prefsXML = New<MarkupNode>();
     lPrefSaveLines = 1;
     OpenFileInTree = true;
     ViewIgnoreWhiteSpace = false;
     SetPrefBoolean("CanSaveNonUTF8", false);
-    MainCore::SkipUTF8Validation = false;
-    MainCore::DefaultColors();
+    EditorAppCore::SkipUTF8Validation = false;
+    EditorAppCore::DefaultColors();
     MainTextColor = RGB(0, 0, 0);
     MainTextBackColor = RGB(255, 255, 255);
     MainTextFont = "Monaco";
@@ -61,7 +61,7 @@ class DocumentTest : public ::testing::Test {
   }
   void TearDown() override {
     for (Integer i = WindowCount() - 1; i >= 0; --i)
-      if (Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(WindowAt(i))) {
+      if (Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowAt(i))) {
         w->AlteredFromFile = false;
         w->Close();
       }
@@ -70,8 +70,8 @@ class DocumentTest : public ::testing::Test {
   }
 
   std::filesystem::path Path(const std::string& name) const { return dir / name; }
-  Ref<FolderItem> File(const std::string& name) const { return New<FolderItem>(Path(name).string()); }
-  Ref<FolderItem> Write(const std::string& name, const std::string& bytes) const {
+  Ref<FileRef> File(const std::string& name) const { return New<FileRef>(Path(name).string()); }
+  Ref<FileRef> Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
     return File(name);
   }
@@ -100,7 +100,7 @@ class DocumentTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  Ref<WinXHTMLEditor> Open(const std::string& name) { return WinXHTMLEditor::OpenDocument(File(name)); }
+  Ref<DocumentWindow> Open(const std::string& name) { return DocumentWindow::OpenDocument(File(name)); }
 
   std::filesystem::path dir;
   // Nothing a test leaves unscripted ever waits on a real window.
@@ -112,14 +112,14 @@ class RecordingShell : public AppShellHost {
  public:
   RecordingShell() : previous_(InstallAppShellHost(this)) {}
   ~RecordingShell() override { InstallAppShellHost(previous_); }
-  void PlaySound(const Ref<FolderItem>& file) override { sounds.push_back(file->Name()); }
+  void PlaySound(const Ref<FileRef>& file) override { sounds.push_back(file->Name()); }
   void ShowInMessageWindow(const Ref<Window>& w, const String& title, const String& text) override {
     AppShellHost::ShowInMessageWindow(w, title, text);
     ++shown;
   }
   // The verdict sounds, as files the shell can name.
   static void MakeSounds() {
-    if (Ref<FolderItem> folder = AppDataFolders::Item("sounds")) {
+    if (Ref<FileRef> folder = AppDataFolders::Item("sounds")) {
       std::filesystem::create_directories(folder->NativePath());
       for (const char* name : {"wellformed", "valid", "bad"})
         std::ofstream(std::filesystem::path(folder->NativePath()) / name) << "x";

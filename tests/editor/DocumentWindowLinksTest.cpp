@@ -5,14 +5,14 @@
 #include "DocumentTestSupport.h"
 #include "TreeRowsSupport.h"
 #include "services/AppEditorModuleSetters.h"
-#include "services/MainPropertyViewer.h"
-#include "services/MainWindowList.h"
-#include "find/WinFindReplace.h"
-#include "find/WinXMLObjFind.h"
+#include "services/ViewerLink.h"
+#include "services/AppWindowList.h"
+#include "find/FindReplaceWindow.h"
+#include "find/TreeFindWindow.h"
 #include "ui/properties/PropertyViewerInstall.h"
 #include "ui/properties/WinPropertyViewer.h"
-#include "ui/toolbar/WinBar.h"
-#include "xml/XMLText.h"
+#include "ui/toolbar/ToolBarWindow.h"
+#include "xml/TextNode.h"
 
 namespace doctest {
 namespace {
@@ -31,17 +31,17 @@ class DocumentWindowLinksTest : public DocumentTest {
     AppEditorModule::SourceValPeriod = 0;
   }
   void TearDown() override {
-    MainPropertyViewer::EditPropertySetIsOpen(false);
-    if (const Ref<Window> find = MainWindowList::FindWinFindString()) find->Close();
+    ViewerLink::EditPropertySetIsOpen(false);
+    if (const Ref<Window> find = AppWindowList::FindWinFindString()) find->Close();
     DocumentTest::TearDown();
     ToolBar::Uninstall();
   }
-  static TreeVarRef ElementA(const Ref<WinXHTMLEditor>& w) {
-    for (const TreeVarRef& child : w->root->Child)
+  static NodeRef ElementA(const Ref<DocumentWindow>& w) {
+    for (const NodeRef& child : w->root->Child)
       if (child->Text.ToString() == "a") return child;
     return nullptr;
   }
-  static Ref<WinPropertyViewer> Viewer() { return TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer()); }
+  static Ref<WinPropertyViewer> Viewer() { return TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer()); }
 };
 
 const char* const kDeclared =
@@ -51,15 +51,15 @@ TEST_F(DocumentWindowLinksTest, ARenameInTheViewerIsValidatedAndUndoneOnItsOwn) 
   RecordingShell shell;
   RecordingShell::MakeSounds();
   Write("d.xml", kDeclared);
-  Ref<WinXHTMLEditor> w = Open("d.xml");
+  Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
   const String original = w->DocumentText();
   w->SetValidateChange(true);
-  w->lbMain->SetExpanded(RowOf(w, "a"), true);
+  w->treeView->SetExpanded(RowOf(w, "a"), true);
   SelectOnly(w, RowOf(w, "b"));
   const Ref<WinPropertyViewer> viewer = Viewer();
   ASSERT_TRUE(viewer);
-  ASSERT_EQ(MainPropertyViewer::EditedPropertyOf(), w->lbMain->XMLCell(RowOf(w, "b")));
+  ASSERT_EQ(ViewerLink::EditedPropertyOf(), w->treeView->XMLCell(RowOf(w, "b")));
 
   viewer->efEleName->SetFocus();
   viewer->efEleName->SetText("c");
@@ -87,7 +87,7 @@ TEST_F(DocumentWindowLinksTest, AReloadInTheTreeViewIsValidatedAfterChange) {
   RecordingShell shell;
   RecordingShell::MakeSounds();
   Write("d.xml", kDeclared);
-  Ref<WinXHTMLEditor> w = Open("d.xml");
+  Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
   w->SetValidateChange(true);
   Write("d.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b (#PCDATA)>]>\n<a><z/></a>\n");
@@ -101,37 +101,37 @@ TEST_F(DocumentWindowLinksTest, AReloadInTheTreeViewIsValidatedAfterChange) {
 
 TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo) {
   Write("d.xml", "<!DOCTYPE a [<!ELEMENT a ANY>]><a><b>t</b><!--c--></a>");
-  Ref<WinXHTMLEditor> w = Open("d.xml");
+  Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
   const String original = w->DocumentText();
-  w->lbMain->SetExpanded(RowOf(w, "a"), true);
+  w->treeView->SetExpanded(RowOf(w, "a"), true);
   const Integer rowB = RowOf(w, "b");
   ASSERT_GE(rowB, 0);
-  const TreeVarRef b = w->lbMain->XMLCell(rowB);
-  const XMLTextRef text = TryCast<XMLText>(b->Child[0]);
+  const NodeRef b = w->treeView->XMLCell(rowB);
+  const TextNodeRef text = TryCast<TextNode>(b->Child[0]);
   ASSERT_TRUE(text);
 
   // A text edit: the text is drawn in its element's row.
   text->SetText(Tessel("zz"));
-  w->EventPasser1->MsgObject(text);
+  w->WindowRelay1->MsgObject(text);
   EXPECT_NE(w->DocumentText().find("<b>zz</b>"), String::npos);
   EXPECT_TRUE(w->AlteredFromFile);
 
-  const TreeVarRef a = ElementA(w);
-  const XMLTextRef comment = TryCast<XMLText>(a->Child[1]);
+  const NodeRef a = ElementA(w);
+  const TextNodeRef comment = TryCast<TextNode>(a->Child[1]);
   ASSERT_TRUE(comment);
-  const Integer commentRow = w->lbMain->GetRowOfXML(comment);
+  const Integer commentRow = w->treeView->GetRowOfXML(comment);
   ASSERT_GE(commentRow, 0);
   comment->SetText(Tessel("<!--d-->"));
-  w->EventPasser1->MsgObject(comment);
-  EXPECT_NE(w->lbMain->Cell[commentRow].find("d"), String::npos) << w->lbMain->Cell[commentRow];
+  w->WindowRelay1->MsgObject(comment);
+  EXPECT_NE(w->treeView->Cell[commentRow].find("d"), String::npos) << w->treeView->Cell[commentRow];
 
   // The DOCTYPE node goes back into the viewer after its edit.
-  const XML_ElementRef docType = w->root->DocType();
+  const MarkupNodeRef docType = w->root->DocType();
   ASSERT_TRUE(docType);
   docType->UnParsedDataSet(Tessel("[<!ELEMENT a ANY><!ELEMENT b ANY>]"));
-  w->EventPasser1->MsgObject(docType);
-  EXPECT_EQ(MainPropertyViewer::EditedPropertyOf(), TreeVarRef(docType));
+  w->WindowRelay1->MsgObject(docType);
+  EXPECT_EQ(ViewerLink::EditedPropertyOf(), NodeRef(docType));
 
   // One Undo per edit, back to the file's document.
   for (int i = 0; i < 3; ++i) w->_EditUndo_Action();
@@ -142,10 +142,10 @@ TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo
 }
 
 TEST_F(DocumentWindowLinksTest, SizeAndSelectionLabelsHoldTheTextsNumbersInTheSourceView) {
-  const Ref<WinBar> bar = ToolBar::Bar();
+  const Ref<ToolBarWindow> bar = ToolBar::Bar();
   AppEditorModule::OpenFileInTree = false;
   Write("s.xml", "<a>\n<b/>\n</a>");
-  Ref<WinXHTMLEditor> w = Open("s.xml");
+  Ref<DocumentWindow> w = Open("s.xml");
   ASSERT_TRUE(w);
   ASSERT_TRUE(w->ModeIsSource);
   EXPECT_EQ(w->lblBytes->Text(), "Bytes: 13");
@@ -163,15 +163,15 @@ TEST_F(DocumentWindowLinksTest, SizeAndSelectionLabelsHoldTheTextsNumbersInTheSo
     bar->btLblSelByte->onMouseUp(3, 3);
     ASSERT_EQ(answers.requests.size(), 1u);
     EXPECT_EQ(answers.requests[0].message, "Go to byte number...");
-    EXPECT_EQ(w->efMain->SelStart(), 1);
+    EXPECT_EQ(w->sourceField->SelStart(), 1);
   }
 
   // Emptying the text: the label reads 0 and the text buttons go off at once.
-  w->efMain->SetText("");
+  w->sourceField->SetText("");
   EXPECT_EQ(w->lblBytes->Text(), "Bytes: 0");
   EXPECT_FALSE(bar->pbTick->Enabled());
   EXPECT_FALSE(bar->pbDuplicate->Enabled());
-  w->efMain->SetText("<x/>");
+  w->sourceField->SetText("<x/>");
   EXPECT_TRUE(bar->pbTick->Enabled());
   EXPECT_TRUE(bar->pbClean->Enabled());
 
@@ -181,7 +181,7 @@ TEST_F(DocumentWindowLinksTest, SizeAndSelectionLabelsHoldTheTextsNumbersInTheSo
   EXPECT_FALSE(bar->lblSelByte->Visible());
   EXPECT_FALSE(bar->btLblSelByte->Visible());
   ASSERT_TRUE(w->FlipMode());
-  EXPECT_EQ(w->lblBytes->Text(), "Bytes: " + std::to_string(w->efMain->Text().size()));
+  EXPECT_EQ(w->lblBytes->Text(), "Bytes: " + std::to_string(w->sourceField->Text().size()));
   EXPECT_TRUE(bar->lblSelLine->Visible());
   w->AlteredFromFile = false;
   EXPECT_TRUE(w->Close());
@@ -189,7 +189,7 @@ TEST_F(DocumentWindowLinksTest, SizeAndSelectionLabelsHoldTheTextsNumbersInTheSo
 
 TEST_F(DocumentWindowLinksTest, FullExpandWithNothingSelectedOpensEveryTopLevelRow) {
   Write("d.xml", "<?pi x?><a><b><c/></b><d><e/></d></a>");
-  Ref<WinXHTMLEditor> w = Open("d.xml");
+  Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
   SelectOnly(w, -1);
   ASSERT_TRUE(w->DoCommand("ToolsExpandAll"));
@@ -199,7 +199,7 @@ TEST_F(DocumentWindowLinksTest, FullExpandWithNothingSelectedOpensEveryTopLevelR
 
 TEST_F(DocumentWindowLinksTest, EachFindWindowShowsOnlyWithTheViewItSearches) {
   Write("d.xml", "<a/>");
-  Ref<WinXHTMLEditor> w = Open("d.xml");
+  Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
   w->mFind();  // the tree view's own find window
   ASSERT_TRUE(w->FindXMLObject->WinFind);
@@ -207,7 +207,7 @@ TEST_F(DocumentWindowLinksTest, EachFindWindowShowsOnlyWithTheViewItSearches) {
   ASSERT_TRUE(w->FlipMode());
   EXPECT_FALSE(w->FindXMLObject->WinFind->Visible());
   w->mFind();  // the text find window
-  const Ref<Window> text = MainWindowList::FindWinFindString();
+  const Ref<Window> text = AppWindowList::FindWinFindString();
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->Visible());
   ASSERT_TRUE(w->FlipMode());
@@ -220,18 +220,18 @@ TEST_F(DocumentWindowLinksTest, EachFindWindowShowsOnlyWithTheViewItSearches) {
 
 TEST_F(DocumentWindowLinksTest, TheBarAndTheCountFollowTheFocus) {
   Write("d.xml", "<a><b/></a>");
-  Ref<WinXHTMLEditor> w = Open("d.xml");
+  Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
-  const Ref<WinBar> bar = ToolBar::Bar();
+  const Ref<ToolBarWindow> bar = ToolBar::Bar();
   bar->SetControlsEnabled(nullptr);
   AppEditorModule::SetControlText(bar->stXMLSelCount, "");
   bar->pbViewText->SetEnabled(false);
-  w->lbMain->onGotFocus();
+  w->treeView->onGotFocus();
   EXPECT_TRUE(bar->pbViewText->Enabled());
   EXPECT_EQ(bar->stXMLSelCount->Text(), "SelCount: 0 / 1");
   ASSERT_TRUE(w->FlipMode());
   bar->pbViewObj->SetEnabled(false);
-  w->efMain->onGotFocus();
+  w->sourceField->onGotFocus();
   EXPECT_TRUE(bar->pbViewObj->Enabled());
   EXPECT_TRUE(w->Close());
 }
@@ -249,46 +249,46 @@ TEST_F(DocumentWindowLinksTest, ASelectedTextOrCommentBecomesItsOwnSourceSelecti
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected);
-    Ref<WinXHTMLEditor> w = Open("d.xml");
+    Ref<DocumentWindow> w = Open("d.xml");
     ASSERT_TRUE(w);
-    w->lbMain->SetExpanded(RowOf(w, "a"), true);
-    TreeVarRef node = w->lbMain->XMLCell(RowOf(w, c.row));
+    w->treeView->SetExpanded(RowOf(w, "a"), true);
+    NodeRef node = w->treeView->XMLCell(RowOf(w, c.row));
     if (c.child) {
       node = node->Child[0];
-      w->lbMain->SetExpanded(RowOf(w, c.row), true);
+      w->treeView->SetExpanded(RowOf(w, c.row), true);
     }
-    SelectOnly(w, w->lbMain->GetRowOfXML(node));
+    SelectOnly(w, w->treeView->GetRowOfXML(node));
     ASSERT_TRUE(w->FlipMode());
-    EXPECT_EQ(w->efMain->SelText(), c.selected);
+    EXPECT_EQ(w->sourceField->SelText(), c.selected);
     EXPECT_TRUE(w->Close());
   }
   // A comment: the whole comment, its inner "<" included, and nothing after it.
-  Ref<WinXHTMLEditor> w = Open("d.xml");
+  Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
-  w->lbMain->SetExpanded(RowOf(w, "a"), true);
-  const TreeVarRef comment = ElementA(w)->Child[1];
-  const Integer row = w->lbMain->GetRowOfXML(comment);
+  w->treeView->SetExpanded(RowOf(w, "a"), true);
+  const NodeRef comment = ElementA(w)->Child[1];
+  const Integer row = w->treeView->GetRowOfXML(comment);
   ASSERT_GE(row, 0);
   SelectOnly(w, row);
   ASSERT_TRUE(w->FlipMode());
-  EXPECT_EQ(w->efMain->SelText(), "<!-- a <nöte> -->");
+  EXPECT_EQ(w->sourceField->SelText(), "<!-- a <nöte> -->");
   EXPECT_TRUE(w->Close());
 }
 
 TEST_F(DocumentWindowLinksTest, ARedisplayKeepsTheOpenAndSelectedRows) {
   Write("d.xml", "<a><!--c--><b><c/></b><d/></a>");
-  Ref<WinXHTMLEditor> w = Open("d.xml");
+  Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
-  w->lbMain->SetExpanded(RowOf(w, "a"), true);
-  w->lbMain->SetExpanded(RowOf(w, "b"), true);
+  w->treeView->SetExpanded(RowOf(w, "a"), true);
+  w->treeView->SetExpanded(RowOf(w, "b"), true);
   SelectOnly(w, RowOf(w, "d"));
   const Boolean hide = AppEditorModule::ViewHideComments;
   AppEditorModule::ViewHideComments = !hide;
   w->ReshowTree();
   AppEditorModule::ViewHideComments = hide;
   ASSERT_GE(RowOf(w, "c"), 0);  // a and b still open
-  Array<TreeVarRef> selected;
-  w->lbMain->GetSelected(selected);
+  Array<NodeRef> selected;
+  w->treeView->GetSelected(selected);
   ASSERT_EQ(selected.Count(), 1);
   EXPECT_EQ(selected[0]->Text.ToString(), "d");
   EXPECT_TRUE(w->Close());

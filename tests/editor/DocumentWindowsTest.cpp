@@ -2,7 +2,7 @@
 
 #include "DocumentTestSupport.h"
 #include "services/AppWindowsHost.h"
-#include "services/MainWindowList.h"
+#include "services/AppWindowList.h"
 #include "editor/DocumentWindows.h"
 
 namespace doctest {
@@ -14,12 +14,12 @@ TEST_F(DocumentTest, TheDocumentsHostMakesNewAndOpenedDocumentWindows) {
   Write("one.xml", "<one/>");
   AppWindowsHost& host = CurrentAppWindowsHost();
   host.NewDoc();
-  Ref<WinXHTMLEditor> untitled = TryCast<WinXHTMLEditor>(MainWindowList::FindWinXHTMLEditor());
+  Ref<DocumentWindow> untitled = TryCast<DocumentWindow>(AppWindowList::FindDocumentWindow());
   ASSERT_TRUE(untitled);
   EXPECT_TRUE(untitled->Visible());
 
   EXPECT_TRUE(host.AttemptOpenWorked(File("one.xml"), false));
-  Ref<Window> opened = MainWindowList::FindWinXHTMLEditorFile(File("one.xml"));
+  Ref<Window> opened = AppWindowList::FindDocumentWindowFile(File("one.xml"));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->Title(), "one.xml");
   EXPECT_FALSE(host.AttemptOpenWorked(File("missing.xml"), false));
@@ -30,9 +30,9 @@ TEST_F(DocumentTest, TheDocumentsHostMakesNewAndOpenedDocumentWindows) {
 TEST_F(DocumentTest, QuittingAsksOnceAndACancelKeepsTheWindow) {
   AppEditorModule::OpenFileInTree = false;
   Write("doc.xml", "<a/>");
-  Ref<WinXHTMLEditor> w = Open("doc.xml");
+  Ref<DocumentWindow> w = Open("doc.xml");
   ASSERT_TRUE(w);
-  w->efMain->SetText("<b/>");
+  w->sourceField->SetText("<b/>");
   ScriptedDialogs dialogs;
   dialogs.Queue(DialogAnswer::Button(2));  // Cancel
   EXPECT_FALSE(w->ReadyToQuit());

@@ -21,39 +21,39 @@ class EditingCommandsTest : public DocumentTest {
     AppEditorModule::InsertWhere = 1;
     DocumentTest::TearDown();
   }
-  static void Deselect(const Ref<WinXHTMLEditor>& w) {
-    for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row) w->lbMain->SetSelected(row, false);
+  static void Deselect(const Ref<DocumentWindow>& w) {
+    for (Integer row = 0; row <= w->treeView->uBoundRows; ++row) w->treeView->SetSelected(row, false);
   }
   // Every row shown, so that each node has one.
-  static void ExpandAll(const Ref<WinXHTMLEditor>& w) {
+  static void ExpandAll(const Ref<DocumentWindow>& w) {
     Deselect(w);
-    w->lbMain->SetSelected(0, true);
+    w->treeView->SetSelected(0, true);
     w->mExpandFull();
     Deselect(w);
   }
   // The first row whose node has that name ("#text": the first text row).
-  static Integer RowNamed(const Ref<WinXHTMLEditor>& w, const std::string& name) {
-    for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row) {
-      const TreeVarRef node = w->lbMain->XMLCell(row);
+  static Integer RowNamed(const Ref<DocumentWindow>& w, const std::string& name) {
+    for (Integer row = 0; row <= w->treeView->uBoundRows; ++row) {
+      const NodeRef node = w->treeView->XMLCell(row);
       if (!node) continue;
-      if (name == "#text" ? static_cast<bool>(TryCast<XMLText>(node)) : node->Text.ToString() == name)
+      if (name == "#text" ? static_cast<bool>(TryCast<TextNode>(node)) : node->Text.ToString() == name)
         return row;
     }
     return -1;
   }
-  static void SelectOnly(const Ref<WinXHTMLEditor>& w, const std::string& name) {
+  static void SelectOnly(const Ref<DocumentWindow>& w, const std::string& name) {
     Deselect(w);
     const Integer row = RowNamed(w, name);
     ASSERT_GE(row, 0) << name;
-    w->lbMain->SetSelected(row, true);
+    w->treeView->SetSelected(row, true);
   }
   // "parent/index" of every selected node, top to bottom.
-  static std::string SelectedPlaces(const Ref<WinXHTMLEditor>& w) {
-    Array<TreeVarRef> nodes;
+  static std::string SelectedPlaces(const Ref<DocumentWindow>& w) {
+    Array<NodeRef> nodes;
     w->GetSelected(nodes);
     std::string out;
-    for (const TreeVarRef& node : nodes) {
-      const TreeVarRef parent = node->Parent;
+    for (const NodeRef& node : nodes) {
+      const NodeRef parent = node->Parent;
       const std::string name = parent && parent.Get() != w->root.Get() ? parent->Text.ToString() : "#doc";
       out += (out.empty() ? "" : " ") + name + "/" + std::to_string(parent ? parent->FindChildPos(node) : -1);
     }
@@ -82,7 +82,7 @@ TEST_F(EditingCommandsTest, ANewNodeGoesWhereTheInsertSettingSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.selected) + " " + std::to_string(c.where));
     Write("a.xml", "<a><b><x/></b>text<c/></a>");
-    Ref<WinXHTMLEditor> w = Open("a.xml");
+    Ref<DocumentWindow> w = Open("a.xml");
     ASSERT_TRUE(w);
     ExpandAll(w);
     if (*c.selected) SelectOnly(w, c.selected);
@@ -100,11 +100,11 @@ TEST_F(EditingCommandsTest, ANewNodeGoesWhereTheInsertSettingSays) {
 TEST_F(EditingCommandsTest, TwoSelectedSiblingsEachGetANodeAndTheFirstInstructionOpensTheDocument) {
   AppEditorModule::InsertWhere = 3;
   Write("a.xml", "<a><b/><c/></a>");
-  Ref<WinXHTMLEditor> w = Open("a.xml");
+  Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
   ExpandAll(w);
-  w->lbMain->SetSelected(RowNamed(w, "b"), true);
-  w->lbMain->SetSelected(RowNamed(w, "c"), true);
+  w->treeView->SetSelected(RowNamed(w, "b"), true);
+  w->treeView->SetSelected(RowNamed(w, "c"), true);
   w->LastChangedEleName = "n";
   w->mNewElement();
   EXPECT_EQ(SelectedPlaces(w), "a/1 a/3");
@@ -121,7 +121,7 @@ TEST_F(EditingCommandsTest, TwoSelectedSiblingsEachGetANodeAndTheFirstInstructio
 
 TEST_F(EditingCommandsTest, ClearAndCopyWithNothingSelectedChangeNothing) {
   Write("a.xml", "<a><b/></a>");
-  Ref<WinXHTMLEditor> w = Open("a.xml");
+  Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
   ExpandAll(w);
   const std::string before = w->DocumentText();
@@ -139,67 +139,67 @@ TEST_F(EditingCommandsTest, ClearAndCopyWithNothingSelectedChangeNothing) {
 
   // Source view with a row still selected in the hidden tree: an empty source selection
   // copies nothing and cuts nothing.
-  w->lbMain->SetSelected(RowNamed(w, "b"), true);
+  w->treeView->SetSelected(RowNamed(w, "b"), true);
   ASSERT_TRUE(w->FlipMode());
   ASSERT_TRUE(w->ModeIsSource);
-  const std::string text = w->efMain->Text();
-  w->efMain->ChangeSelection(1, 0);
-  MainClipboard::SetClipBoard("kept");
+  const std::string text = w->sourceField->Text();
+  w->sourceField->ChangeSelection(1, 0);
+  AppClipboard::SetClipBoard("kept");
   w->mCopy();
   w->mCut();
   w->mClear();
-  EXPECT_EQ(MainClipboard::GetClipBoard(), "kept");
-  EXPECT_EQ(w->efMain->Text(), text);
+  EXPECT_EQ(AppClipboard::GetClipBoard(), "kept");
+  EXPECT_EQ(w->sourceField->Text(), text);
   EXPECT_FALSE(w->AlteredFromFile);
 
   // With a selection they act on the field.
-  w->efMain->ChangeSelection(1, 1);
+  w->sourceField->ChangeSelection(1, 1);
   w->mCut();
-  EXPECT_EQ(MainClipboard::GetClipBoard(), "a");
-  EXPECT_EQ(w->efMain->Text(), text.substr(0, 1) + text.substr(2));
+  EXPECT_EQ(AppClipboard::GetClipBoard(), "a");
+  EXPECT_EQ(w->sourceField->Text(), text.substr(0, 1) + text.substr(2));
   EXPECT_TRUE(w->AlteredFromFile);
 }
 
 TEST_F(EditingCommandsTest, SourceTemplatesSelectTheirPart) {
   Write("a.xml", "<a>xy</a>");
-  Ref<WinXHTMLEditor> w = Open("a.xml");
+  Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
   ASSERT_TRUE(w->FlipMode());
-  const Integer at = static_cast<Integer>(w->efMain->Text().find("xy"));
+  const Integer at = static_cast<Integer>(w->sourceField->Text().find("xy"));
   ASSERT_GE(at, 0);
-  w->efMain->ChangeSelection(at, 2);
-  w->efMain->SetSelText("x]]>y");
+  w->sourceField->ChangeSelection(at, 2);
+  w->sourceField->SetSelText("x]]>y");
 
-  w->efMain->ChangeSelection(at, 5);
+  w->sourceField->ChangeSelection(at, 5);
   w->mNewCData();
-  EXPECT_NE(w->efMain->Text().find("<![CDATA[x]]&gt;y]]>"), std::string::npos);
+  EXPECT_NE(w->sourceField->Text().find("<![CDATA[x]]&gt;y]]>"), std::string::npos);
   EXPECT_EQ(w->SelText(), "x]]&gt;y");
 
-  w->efMain->ChangeSelection(0, 0);
+  w->sourceField->ChangeSelection(0, 0);
   w->mNewElement();
-  EXPECT_EQ(w->efMain->Text().substr(0, 20), "<unnamed></unnamed><");
-  EXPECT_EQ(w->efMain->SelStart(), 9);
-  EXPECT_EQ(w->efMain->SelLength(), 0);
+  EXPECT_EQ(w->sourceField->Text().substr(0, 20), "<unnamed></unnamed><");
+  EXPECT_EQ(w->sourceField->SelStart(), 9);
+  EXPECT_EQ(w->sourceField->SelLength(), 0);
 
   // The holders' way in: "***" selects the whole text written.
   HolderDocumentTarget* holder = dynamic_cast<HolderDocumentTarget*>(w.Get());
   ASSERT_NE(holder, nullptr);
   EXPECT_TRUE(holder->ModeIsSource());
-  w->efMain->ChangeSelection(0, 0);
+  w->sourceField->ChangeSelection(0, 0);
   holder->SetSelText("<é/>", "", "***");
   EXPECT_EQ(holder->SelText(), "<é/>");
 
   // Duplicate: the text twice, the second copy selected.
-  w->efMain->ChangeSelection(0, 2);
+  w->sourceField->ChangeSelection(0, 2);
   w->mDuplicateSelectedXML();
-  EXPECT_EQ(w->efMain->Text().substr(0, 6), "<é<é");
-  EXPECT_EQ(w->efMain->SelStart(), 2);
+  EXPECT_EQ(w->sourceField->Text().substr(0, 6), "<é<é");
+  EXPECT_EQ(w->sourceField->SelStart(), 2);
   EXPECT_EQ(w->SelText(), "<é");
 }
 
 TEST_F(EditingCommandsTest, TheToolBarsCommandsReachTheWindow) {
   Write("a.xml", "<html><b/></html>");
-  Ref<WinXHTMLEditor> w = Open("a.xml");
+  Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
   ToolBarDocument* doc = dynamic_cast<ToolBarDocument*>(static_cast<Window*>(w.Get()));
   ASSERT_NE(doc, nullptr);
@@ -213,7 +213,7 @@ TEST_F(EditingCommandsTest, TheToolBarsCommandsReachTheWindow) {
   AppEditorModule::InsertWhere = 0;
   doc->RunToolCommand(ToolCommand::kNewDTD);
   EXPECT_TRUE(doc->IsAnySelected());
-  const XML_ElementRef decl = TryCast<XML_Element>(w->root->Child[0]);
+  const MarkupNodeRef decl = TryCast<MarkupNode>(w->root->Child[0]);
   ASSERT_TRUE(decl);
   EXPECT_EQ(decl->Text.ToString(), "!DOCTYPE");
   EXPECT_NE(w->DocumentText().find("<!DOCTYPE html"), std::string::npos);
@@ -228,14 +228,14 @@ TEST_F(EditingCommandsTest, TheToolBarsCommandsReachTheWindow) {
 
 TEST_F(EditingCommandsTest, AHolderItemOfSeveralNodesGoesInThroughTheFrontWindow) {
   Write("a.xml", "<a/>");
-  Ref<WinXHTMLEditor> w = Open("a.xml");
+  Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
   Deselect(w);
-  HolderDocumentTarget* holder = HolderDocuments::FindWinXHTMLEditor();
+  HolderDocumentTarget* holder = HolderDocuments::FindDocumentWindow();
   ASSERT_EQ(holder, dynamic_cast<HolderDocumentTarget*>(w.Get()));
   EXPECT_FALSE(holder->ModeIsSource());
-  XML_ElementRef item = New<XML_Element>();
-  XMLParseExceptionRef err;
+  MarkupNodeRef item = New<MarkupNode>();
+  VerdictRef err;
   item->Parse(Tessel("<p/><q/>"), true, nullptr, err, nullptr);
   ASSERT_FALSE(err);
   holder->InsertInXML(item);
@@ -246,7 +246,7 @@ TEST_F(EditingCommandsTest, AHolderItemOfSeveralNodesGoesInThroughTheFrontWindow
 
 TEST_F(EditingCommandsTest, TheDialogsRejectBadNamesAndRememberGoodOnes) {
   Write("a.xml", "<a/>");
-  Ref<WinXHTMLEditor> w = Open("a.xml");
+  Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
   Deselect(w);
   ScriptedDialogs dialogs;

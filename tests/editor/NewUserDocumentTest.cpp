@@ -5,7 +5,7 @@
 #include "DocumentTestSupport.h"
 #include "platform/gui/Application.h"
 #include "platform/desktop/WindowProxy.h"
-#include "widgets/ScreenWindowModule.h"
+#include "widgets/WindowPlacement.h"
 
 namespace doctest {
 namespace {
@@ -14,11 +14,11 @@ class NewUserDocumentTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    previous_ = ScreenWindowModule::SetScreenSource([this] { return screen; });
+    previous_ = WindowPlacement::SetScreenSource([this] { return screen; });
     AppEditorModule::MainMapTyping = false;
   }
   void TearDown() override {
-    ScreenWindowModule::SetScreenSource(previous_);
+    WindowPlacement::SetScreenSource(previous_);
     DocumentTest::TearDown();
   }
   // A 1600 x 1000 desktop with a 30-pixel panel at the top.
@@ -31,13 +31,13 @@ class NewUserDocumentTest : public DocumentTest {
   }
 
  private:
-  ScreenWindowModule::ScreenSource previous_;
+  WindowPlacement::ScreenSource previous_;
 };
 
 TEST_F(NewUserDocumentTest, NewWindowsAreUnmodifiedSizedForTheScreenCascadedAndInsideIt) {
-  Ref<WinXHTMLEditor> a = WinXHTMLEditor::NewDocument();
-  Ref<WinXHTMLEditor> b = WinXHTMLEditor::NewDocument();
-  for (const Ref<WinXHTMLEditor>& w : {a, b}) {
+  Ref<DocumentWindow> a = DocumentWindow::NewDocument();
+  Ref<DocumentWindow> b = DocumentWindow::NewDocument();
+  for (const Ref<DocumentWindow>& w : {a, b}) {
     EXPECT_FALSE(w->AlteredFromFile);
     EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
     EXPECT_GT(w->Width(), 700);
@@ -49,11 +49,11 @@ TEST_F(NewUserDocumentTest, NewWindowsAreUnmodifiedSizedForTheScreenCascadedAndI
 
   // Typing marks the window; the cascade wraps before it leaves the screen.
   a->FlipMode();
-  a->efMain->SetText("<a/>");
+  a->sourceField->SetText("<a/>");
   EXPECT_TRUE(WindowProxy::IsWindowModified(*a));
-  std::vector<Ref<WinXHTMLEditor>> more;
+  std::vector<Ref<DocumentWindow>> more;
   for (int i = 0; i < 12; ++i) {
-    more.push_back(WinXHTMLEditor::NewDocument());
+    more.push_back(DocumentWindow::NewDocument());
     EXPECT_TRUE(Inside(*more.back(), *screen));
   }
 }
@@ -61,11 +61,11 @@ TEST_F(NewUserDocumentTest, NewWindowsAreUnmodifiedSizedForTheScreenCascadedAndI
 TEST_F(NewUserDocumentTest, TheFrameIsKeptWithTheFileAndBroughtInsideTheScreen) {
   Write("f.xml", "<a/>");
   {
-    Ref<WinXHTMLEditor> w = Open("f.xml");
+    Ref<DocumentWindow> w = Open("f.xml");
     ASSERT_TRUE(w);
     w->SetBounds(100, 120, 640, 480);
     w->FlipMode();
-    w->efMain->SetText("<a><b/></a>");
+    w->sourceField->SetText("<a><b/></a>");
     w->FlipMode();
     ScriptedDialogs dialogs;
     ASSERT_TRUE(w->_FileSave_Action());
@@ -77,7 +77,7 @@ TEST_F(NewUserDocumentTest, TheFrameIsKeptWithTheFileAndBroughtInsideTheScreen) 
   stored.Width = 900;
   stored.Height = 700;
   AppEditorModule::StorePrefWinPos("winarbolet", stored);
-  Ref<WinXHTMLEditor> again = Open("f.xml");
+  Ref<DocumentWindow> again = Open("f.xml");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->Width(), 640);
   EXPECT_EQ(again->Height(), 480);
@@ -94,7 +94,7 @@ TEST_F(NewUserDocumentTest, TheFrameIsKeptWithTheFileAndBroughtInsideTheScreen) 
 
 TEST_F(NewUserDocumentTest, SaveAsProposesTheDocumentsNameAndFolderAndOpenStartsInTheLastFolder) {
   Write("mine.xml", "<a/>");
-  Ref<WinXHTMLEditor> w = Open("mine.xml");
+  Ref<DocumentWindow> w = Open("mine.xml");
   ASSERT_TRUE(w);
   ScriptedDialogs dialogs;
   dialogs.Queue(DialogAnswer::Path(Path("copy.xml").string()));
@@ -110,31 +110,31 @@ TEST_F(NewUserDocumentTest, SaveAsProposesTheDocumentsNameAndFolderAndOpenStarts
   std::filesystem::create_directories(other);
   std::ofstream(other / "x.xml") << "<x/>";
   dialogs.Queue(DialogAnswer::Path((other / "x.xml").string()));
-  ASSERT_TRUE(GetOpenFolderItem("any"));
+  ASSERT_TRUE(GetOpenFileRef("any"));
   dialogs.requests.clear();
-  Ref<WinXHTMLEditor> fresh = WinXHTMLEditor::NewDocument();
+  Ref<DocumentWindow> fresh = DocumentWindow::NewDocument();
   fresh->FlipMode();
-  fresh->efMain->SetText("<b/>");
+  fresh->sourceField->SetText("<b/>");
   w->AlteredFromFile = false;
   fresh->_FileSaveAs_Action();  // cancelled
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].text, fresh->Title() + ".xml");
   EXPECT_EQ(dialogs.requests[0].folder, other.string());
   dialogs.requests.clear();
-  GetOpenFolderItem("any");
+  GetOpenFileRef("any");
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].folder, other.string());
   fresh->AlteredFromFile = false;
 }
 
 TEST_F(NewUserDocumentTest, TypedMarkupIsTypedAndTheLineEndMenuReadsLFAndCRLF) {
-  Ref<WinXHTMLEditor> w = WinXHTMLEditor::NewDocument();
+  Ref<DocumentWindow> w = DocumentWindow::NewDocument();
   w->FlipMode();
   EXPECT_FALSE(w->MapTyping);
-  for (const char* key : {"<", ">", "&"}) EXPECT_FALSE(w->efMain_KeyDown(key)) << key;
+  for (const char* key : {"<", ">", "&"}) EXPECT_FALSE(w->sourceField_KeyDown(key)) << key;
   w->SetMapTyping(true);
-  EXPECT_TRUE(w->efMain_KeyDown("<"));
-  EXPECT_EQ(w->efMain->Text(), "&lt;");
+  EXPECT_TRUE(w->sourceField_KeyDown("<"));
+  EXPECT_EQ(w->sourceField->Text(), "&lt;");
 
   w->pbUTF_Open();
   std::vector<String> captions;

@@ -22,7 +22,7 @@ class SaveFidelityTest : public DocumentTest {
     DocumentTest::SetUp();
     // A new user's preference file says nothing about saving; white space is ignored.
     AppEditorModule::prefsXML->Dispose();
-    AppEditorModule::prefsXML = New<XML_Element>();
+    AppEditorModule::prefsXML = New<MarkupNode>();
     AppEditorModule::ViewIgnoreWhiteSpace = true;
   }
 };
@@ -40,7 +40,7 @@ TEST_F(SaveFidelityTest, SaveWithoutAnEditWritesTheBytesRead) {
         const std::string bytes = Fixture(fixture);
         const std::string name = LocalName(fixture);
         Write(name, bytes);
-        Ref<WinXHTMLEditor> w = Open(name);
+        Ref<DocumentWindow> w = Open(name);
         ASSERT_TRUE(w);
         ASSERT_TRUE(w->ModeIsXML);
         if (fromSource) {
@@ -80,9 +80,9 @@ TEST_F(SaveFidelityTest, ChangedAttributeChangesOnlyItsBytes) {
       const std::string bytes = Fixture(c.fixture);
       const std::string name = LocalName(c.fixture);
       Write(name, bytes);
-      Ref<WinXHTMLEditor> w = Open(name);
+      Ref<DocumentWindow> w = Open(name);
       ASSERT_TRUE(w);
-      XML_Element* e = FindElement(w->root, c.element);
+      MarkupNode* e = FindElement(w->root, c.element);
       ASSERT_NE(e, nullptr);
       e->AttribAlter(Tessel(c.attribute), Tessel("new"));
       w->SetAlteredFromFile(true);
@@ -101,7 +101,7 @@ TEST_F(SaveFidelityTest, SavingOnlyAsUTF8IsAChoiceInThePreferences) {
   ScriptedDialogs dialogs;
   const std::string bytes = Fixture("encoded/latin1.xml");
   Write("latin1.xml", bytes);
-  Ref<WinXHTMLEditor> w = Open("latin1.xml");
+  Ref<DocumentWindow> w = Open("latin1.xml");
   ASSERT_TRUE(w);
   dialogs.Queue(DialogAnswer::Button(2));  // No
   EXPECT_FALSE(w->mSaveFile());

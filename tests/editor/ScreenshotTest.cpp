@@ -12,7 +12,7 @@
 #include "services/Menu.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/desktop/MenuManager.h"
-#include "widgets/XCMMData.h"
+#include "widgets/DocumentContextMenu.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -32,7 +32,7 @@ const char* const kPage =
 
 class ScreenshotTest : public DocumentTest {
  protected:
-  void Save(const Ref<WinXHTMLEditor>& w, const char* name) {
+  void Save(const Ref<DocumentWindow>& w, const char* name) {
     guitest::Spin(50);
     const QPixmap shot = w->Widget()->grab();
     const QString folder = QString(ARBOLET_BUILD_DIR) + "/screenshots";
@@ -46,7 +46,7 @@ class ScreenshotTest : public DocumentTest {
     ASSERT_TRUE(shot.save(folder + "/" + name));
   }
   // Shows the next menu over the window, captures both, and chooses nothing.
-  MenuManager::Presenter CaptureMenu(const Ref<WinXHTMLEditor>& w, QPixmap& shot, QStringList& captions) {
+  MenuManager::Presenter CaptureMenu(const Ref<DocumentWindow>& w, QPixmap& shot, QStringList& captions) {
     return MenuManager::SetPresenter([&, w](const MenuManager::MenuPresentation& p) {
       return MenuManager::WithQtMenus(p, [&, w](QMenu* menu, QAction*) -> QAction* {
         for (QAction* action : menu->actions())
@@ -73,10 +73,10 @@ class ScreenshotTest : public DocumentTest {
 
 TEST_F(ScreenshotTest, DocumentWindowTreeView) {
   Write("page.xhtml", kPage);
-  Ref<WinXHTMLEditor> w = Open("page.xhtml");
+  Ref<DocumentWindow> w = Open("page.xhtml");
   ASSERT_TRUE(w);
   w->SetBounds(40, 60, 620, 420);
-  XMLListManipulator& tree = *w->lbMain;
+  DocumentTreeView& tree = *w->treeView;
   const Integer html = tree.uBoundRows;
   tree.SetExpanded(html, true);
   tree.SetExpanded(tree.uBoundRows, true);  // body
@@ -88,10 +88,10 @@ TEST_F(ScreenshotTest, DocumentWindowTreeView) {
 TEST_F(ScreenshotTest, DocumentWindowSourceView) {
   AppEditorModule::OpenFileInTree = false;
   Write("page.xhtml", kPage);
-  Ref<WinXHTMLEditor> w = Open("page.xhtml");
+  Ref<DocumentWindow> w = Open("page.xhtml");
   ASSERT_TRUE(w);
   w->SetBounds(40, 60, 620, 420);
-  w->efMain->ChangeSelection(272, 5);
+  w->sourceField->ChangeSelection(272, 5);
   EXPECT_TRUE(w->ModeIsSource);
   Save(w, "document_window_source.png");
 }
@@ -101,12 +101,12 @@ TEST_F(ScreenshotTest, DocumentWindowVerdictWithTheBadNodeSelected) {
         "<?xml version=\"1.0\"?>\n<!DOCTYPE list [<!ELEMENT list (item)*><!ELEMENT item (#PCDATA)>]>\n"
         "<list>\n<item>one</item>\n<item>two</item>\n<note>not allowed "
         "here</note>\n<item>three</item>\n</list>\n");
-  Ref<WinXHTMLEditor> w = Open("invalid.xml");
+  Ref<DocumentWindow> w = Open("invalid.xml");
   ASSERT_TRUE(w);
   w->SetBounds(40, 60, 620, 420);
   w->mMenuVerify();
-  Array<TreeVarRef> selected;
-  w->lbMain->GetSelected(selected);
+  Array<NodeRef> selected;
+  w->treeView->GetSelected(selected);
   ASSERT_EQ(selected.Count(), 1);
   EXPECT_EQ(selected[0]->Text.ToString(), "note");
   Save(w, "document_window_verdict.png");
@@ -114,16 +114,16 @@ TEST_F(ScreenshotTest, DocumentWindowVerdictWithTheBadNodeSelected) {
 
 TEST_F(ScreenshotTest, DocumentContextualMenuOverTheTree) {
   Write("page.xhtml", kPage);
-  Ref<WinXHTMLEditor> w = Open("page.xhtml");
+  Ref<DocumentWindow> w = Open("page.xhtml");
   ASSERT_TRUE(w);
   w->SetBounds(40, 60, 620, 420);
   w->Show();
   MenuDispatch::SetMenuBar(Menu::Instance());
   const auto previousChain =
       MenuDispatch::SetTargetChain([w] { return std::vector<MenuHandlerTarget*>{w.Get()}; });
-  XCMMData::UseForDocumentMenu();
+  DocumentContextMenu::UseForDocumentMenu();
   MainDocumentMenu::InitXMLCMM();
-  XMLListManipulator& tree = *w->lbMain;
+  DocumentTreeView& tree = *w->treeView;
   tree.SetExpanded(tree.uBoundRows, true);
   tree.SetSelected(tree.uBoundRows, true);
   QPixmap shot;
@@ -137,7 +137,7 @@ TEST_F(ScreenshotTest, DocumentContextualMenuOverTheTree) {
   const auto before = CaptureMenu(w, sourceShot, sourceCaptions);
   w->FlipMode();
   ASSERT_TRUE(w->ModeIsSource);
-  w->efMain->onContextualClick();
+  w->sourceField->onContextualClick();
   EXPECT_TRUE(sourceCaptions.contains("Paste") || sourceCaptions.contains("Duplicate"));
   MenuManager::SetPresenter(before);
   MenuDispatch::SetTargetChain(previousChain);
@@ -154,7 +154,7 @@ TEST_F(ScreenshotTest, DocumentContextualMenuOverTheTree) {
 
 TEST_F(ScreenshotTest, DocumentPathPopup) {
   Write("page.xhtml", kPage);
-  Ref<WinXHTMLEditor> w = Open("page.xhtml");
+  Ref<DocumentWindow> w = Open("page.xhtml");
   ASSERT_TRUE(w);
   w->SetBounds(40, 60, 620, 420);
   w->Show();

@@ -9,7 +9,7 @@ using namespace SourceTextTools;
 
 class SourceTextToolsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { XML_Constants::CreateXMLGlobals(); }
+  static void SetUpTestSuite() { XML_Constants::CreateTheXmlTables(); }
 };
 
 TEST_F(SourceTextToolsTest, TrimKeepsOneWhiteByteOnEachSide) {

@@ -4,21 +4,21 @@
 
 #include <string>
 
-#include "editor/WinXHTMLEditor.h"
+#include "editor/DocumentWindow.h"
 
 namespace treerows {
 
 // The first row whose node's text is name; -1 when none shows it.
-inline Integer RowOf(const Ref<WinXHTMLEditor>& w, const std::string& name) {
-  for (Integer row = 0; row <= w->lbMain->uBoundRows; ++row)
-    if (const TreeVarRef node = w->lbMain->XMLCell(row); node && node->Text.ToString() == name) return row;
+inline Integer RowOf(const Ref<DocumentWindow>& w, const std::string& name) {
+  for (Integer row = 0; row <= w->treeView->uBoundRows; ++row)
+    if (const NodeRef node = w->treeView->XMLCell(row); node && node->Text.ToString() == name) return row;
   return -1;
 }
 
 // Selects that row alone (row -1: nothing).
-inline void SelectOnly(const Ref<WinXHTMLEditor>& w, Integer row) {
-  for (Integer r = 0; r <= w->lbMain->uBoundRows; ++r) w->lbMain->SetSelected(r, false);
-  if (row >= 0) w->lbMain->SetSelected(row, true);
+inline void SelectOnly(const Ref<DocumentWindow>& w, Integer row) {
+  for (Integer r = 0; r <= w->treeView->uBoundRows; ++r) w->treeView->SetSelected(r, false);
+  if (row >= 0) w->treeView->SetSelected(row, true);
 }
 
 }  // namespace treerows

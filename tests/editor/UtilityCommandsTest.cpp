@@ -10,7 +10,7 @@ namespace {
 TEST_F(DocumentTest, GetInfoAndComplexityDescribeTheFrontDocument) {
   Write("page.xhtml", "<?xml version=\"1.0\"?>\n<html lang=\"en\"><body><!-- c --><p>x</p></body></html>\n");
   ScriptedDialogs dialogs;
-  Ref<WinXHTMLEditor> w = Open("page.xhtml");
+  Ref<DocumentWindow> w = Open("page.xhtml");
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->_FileGetInfo_Action());
   Ref<WinGetInfo> info = WinGetInfo::Existing();

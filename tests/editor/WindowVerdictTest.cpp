@@ -21,9 +21,9 @@ class WindowVerdictTest : public DocumentTest {
     return ValidationEvents::Reply("vlfp", event);
   }
   static String Shown() { return CurrentAppShellHost().MessageWindowText(); }
-  static TreeVarRef Selected(const Ref<WinXHTMLEditor>& w) {
-    Array<TreeVarRef> selected;
-    w->lbMain->GetSelected(selected);
+  static NodeRef Selected(const Ref<DocumentWindow>& w) {
+    Array<NodeRef> selected;
+    w->treeView->GetSelected(selected);
     return selected.Count() == 1 ? selected[0] : nullptr;
   }
 };
@@ -47,7 +47,7 @@ TEST_F(WindowVerdictTest, EachViewGivesTheCommandLinesVerdictOnTheFile) {
     Write(document.name, document.text);
     const String expected = CommandLineVerdict(document.name);
     ASSERT_EQ(expected.rfind(AppEditorModule::kBadlyFormed, 0), 0u) << expected;
-    Ref<WinXHTMLEditor> w = Open(document.name);
+    Ref<DocumentWindow> w = Open(document.name);
     ASSERT_TRUE(w);
     for (int view = 0; view < 2; ++view) {
       SCOPED_TRACE(w->ModeIsSource ? "source view" : "tree view");
@@ -63,31 +63,31 @@ TEST_F(WindowVerdictTest, EachViewGivesTheCommandLinesVerdictOnTheFile) {
 
 TEST_F(WindowVerdictTest, TheBadNodeOrBytesAreSelected) {
   Write("c.xml", kHead + "<html><p>x</p><!-- a -- b --></html>\n");
-  Ref<WinXHTMLEditor> w = Open("c.xml");
+  Ref<DocumentWindow> w = Open("c.xml");
   ASSERT_TRUE(w);
   ASSERT_FALSE(w->ModeIsSource);
   w->mMenuVerify();
-  const TreeVarRef bad = Selected(w);
+  const NodeRef bad = Selected(w);
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->Text.ToString().rfind("<!-- a -- b", 0), 0u) << bad->Text.ToString();
 
   ASSERT_TRUE(w->FlipMode());
   w->mMenuVerify();
-  const String text = w->efMain->Text();
-  EXPECT_EQ(w->efMain->SelStart(), static_cast<Integer>(text.find("-- b")));
+  const String text = w->sourceField->Text();
+  EXPECT_EQ(w->sourceField->SelStart(), static_cast<Integer>(text.find("-- b")));
 }
 
 TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
   Write("e.xml", kHead + "<html><!-- a b --><p>x</p></html>\n");
-  Ref<WinXHTMLEditor> w = Open("e.xml");
+  Ref<DocumentWindow> w = Open("e.xml");
   ASSERT_TRUE(w);
   w->mMenuVerify();
   EXPECT_EQ(Shown(), "Your XML is a well-formed document and conforms to the DTD perfectly!");
 
   // "--" typed into the comment: the file still holds the old text.
   ASSERT_TRUE(w->FlipMode());
-  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find(" b -->")));
-  w->efMain->SetSelText(" --");
+  w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find(" b -->")));
+  w->sourceField->SetSelText(" --");
   ASSERT_TRUE(w->AlteredFromFile);
   w->mMenuVerify();
   const String edited = Shown();
@@ -100,7 +100,7 @@ TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
   w->mMenuVerify();
   const String fromTree = Shown();
   EXPECT_NE(fromTree.find("'--' isn't allowed inside a comment"), String::npos) << fromTree;
-  const TreeVarRef bad = Selected(w);
+  const NodeRef bad = Selected(w);
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->Text.ToString().rfind("<!--", 0), 0u) << bad->Text.ToString();
 

@@ -1,5 +1,5 @@
 // A stand-in for the document window as the find windows and the sort reach it: a source
-// field "efMain", a tree view "lbMain" with its scroll bar, the tree-find manager
+// field "sourceField", a tree view "treeView" with its scroll bar, the tree-find manager
 // "FindXMLObject" whose events it answers, the view flag and its own Find command.
 #pragma once
 
@@ -11,14 +11,14 @@
 #include "GuiTestSupport.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppWindowRoles.h"
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "find/FindTargetWindow.h"
 #include "find/XMLObjFindManager.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/desktop/ThemeSounds.h"
-#include "widgets/CProgrammerField.h"
-#include "widgets/XMLListManipulator.h"
+#include "widgets/SourceField.h"
+#include "widgets/DocumentTreeView.h"
 #include "xml/XML_Constants.h"
 
 namespace findtest {
@@ -27,40 +27,40 @@ class FakeDocument : public Window, public DocumentWindowRole, public FindTarget
  public:
   FakeDocument() : Window(kFrameDocument, 420, 300) {
     SetTitle("Document");
-    efMain = Add(New<CProgrammerField>(true), "efMain", 0, 0, 420, 300, Control::kLockAll);
-    sbMain = Add(New<iTunesScrollBar>(), "sbMain", 404, 0, 16, 300,
+    sourceField = Add(New<SourceField>(true), "efMain", 0, 0, 420, 300, Control::kLockAll);
+    sbMain = Add(New<TreeListScrollBar>(), "sbMain", 404, 0, 16, 300,
                  Control::kLockTop | Control::kLockRight | Control::kLockBottom);
-    lbMain = Add(New<XMLListManipulator>(), "lbMain", 0, 0, 404, 300, Control::kLockAll);
-    lbMain->onMyScrollBar = [this] { return sbMain; };
-    lbMain->SetOwner(this);
+    treeView = Add(New<DocumentTreeView>(), "lbMain", 0, 0, 404, 300, Control::kLockAll);
+    treeView->onMyScrollBar = [this] { return sbMain; };
+    treeView->SetOwner(this);
     FindXMLObject = Add(New<XMLObjFindManager>(), "FindXMLObject");
     FindXMLObject->EvGetRoot = [this] { return root; };
-    FindXMLObject->EvGetListBox = [this] { return lbMain; };
+    FindXMLObject->EvGetListBox = [this] { return treeView; };
     FindXMLObject->EvGetWindow = [this] { return Ref<Window>(this); };
     FindXMLObject->EvCanFind = [this] { return modeIsXML; };
   }
 
   // Shows the document in both views; the tree view is live when inTree.
   void Load(const String& source, bool inTree) {
-    root = New<XML_Element>();
-    XMLParseExceptionRef err;
+    root = New<MarkupNode>();
+    VerdictRef err;
     root->Parse(Tessel(source), false, err);
     EXPECT_FALSE(err);
-    lbMain->UseRoot(root);
-    while (lbMain->LockUpdate > 0) lbMain->VisualUnlock();
-    efMain->SetText(source);
+    treeView->UseRoot(root);
+    while (treeView->LockUpdate > 0) treeView->VisualUnlock();
+    sourceField->SetText(source);
     modeIsXML = inTree;
-    lbMain->SetVisible(inTree);
-    efMain->SetVisible(!inTree);
+    treeView->SetVisible(inTree);
+    sourceField->SetVisible(!inTree);
   }
   void FlipMode() {
     modeIsXML = !modeIsXML;
-    lbMain->SetVisible(modeIsXML);
-    efMain->SetVisible(!modeIsXML);
+    treeView->SetVisible(modeIsXML);
+    sourceField->SetVisible(!modeIsXML);
     FindXMLObject->SetFindVis(modeIsXML);
   }
 
-  Ref<FolderItem> DocumentFile() const override { return nullptr; }
+  Ref<FileRef> DocumentFile() const override { return nullptr; }
   Boolean FindModeIsXML() const override { return modeIsXML; }
   void FindCommand() override {
     ++findCommands;
@@ -74,11 +74,11 @@ class FakeDocument : public Window, public DocumentWindowRole, public FindTarget
     return false;
   }
 
-  Ref<CProgrammerField> efMain;
-  Ref<iTunesScrollBar> sbMain;
-  Ref<XMLListManipulator> lbMain;
+  Ref<SourceField> sourceField;
+  Ref<TreeListScrollBar> sbMain;
+  Ref<DocumentTreeView> treeView;
   Ref<XMLObjFindManager> FindXMLObject;
-  XML_ElementRef root;
+  MarkupNodeRef root;
   bool modeIsXML = false;
   int findCommands = 0;
   int altered = 0;
@@ -88,9 +88,9 @@ class FindTest : public ::testing::Test {
  protected:
   void SetUp() override {
     guitest::App();
-    XML_Constants::CreateXMLGlobals();
+    XML_Constants::CreateTheXmlTables();
     setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
-    MainCore::DefaultColors();
+    EditorAppCore::DefaultColors();
     AppEditorModule::MainTextFont = "DejaVu Sans";
     AppEditorModule::MainTextSize = 11;
     AppEditorModule::ViewHideComments = false;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "find/QuickStringSort.h"
-#include "xml/StringStuffCompatability.h"
+#include "xml/ByteRoutines.h"
 
 namespace {
 
@@ -15,19 +15,19 @@ std::vector<String> SortLabels(std::vector<String>& keys, const std::vector<Stri
                                Boolean ascending = true, Integer mode = 0, Integer firstChild = 0,
                                Integer extraNodes = 0) {
   Array<String> k(keys);
-  Array<TreeVarRef> nodes;
+  Array<NodeRef> nodes;
   for (Integer i = 0; i < firstChild; ++i) {
-    auto n = New<TreeVar>();
+    auto n = New<Node>();
     n->Text = Tessel("before" + std::to_string(i));
     nodes.Append(n);
   }
   for (const String& l : labels) {
-    auto n = New<TreeVar>();
+    auto n = New<Node>();
     n->Text = Tessel(l);
     nodes.Append(n);
   }
   for (Integer i = 0; i < extraNodes; ++i) {
-    auto n = New<TreeVar>();
+    auto n = New<Node>();
     n->Text = Tessel("after" + std::to_string(i));
     nodes.Append(n);
   }
@@ -77,7 +77,7 @@ TEST(QuickStringSortTest, OrderDirectionModeAndOffset) {
   keys = {"B", "a"};
   EXPECT_EQ(SortLabels(keys, {"B", "a"}, true, 1), std::vector<String>({"a", "B"}));
 
-  const String missing = StringStuffCompatability::FullString(5, 255);
+  const String missing = ByteRoutines::FullString(5, 255);
   keys = {missing, "zz", "\xC3\xA9t\xC3\xA9"};
   EXPECT_EQ(SortLabels(keys, {"missing", "zz", "ete"}), std::vector<String>({"zz", "ete", "missing"}));
 

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "FindTestSupport.h"
-#include "find/WinFindReplace.h"
-#include "find/WinSortXML.h"
-#include "find/WinXMLObjFind.h"
+#include "find/FindReplaceWindow.h"
+#include "find/SortWindow.h"
+#include "find/TreeFindWindow.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -38,7 +38,7 @@ const char* const kPage =
 
 TEST_F(ScreenshotTest, FindReplaceWindow) {
   auto doc = OpenDocument(kPage, false);
-  auto find = WinFindReplace::Instance();
+  auto find = FindReplaceWindow::Instance();
   find->efFind->SetText("note");
   find->efReplace->SetText("entry");
   find->ckWrap->SetValue(true);
@@ -50,7 +50,7 @@ TEST_F(ScreenshotTest, FindReplaceWindow) {
 TEST_F(ScreenshotTest, TreeFindWindowWithResults) {
   auto doc = OpenDocument(kPage, true);
   doc->FindXMLObject->OpenFind();
-  Ref<WinXMLObjFind> win = doc->FindXMLObject->WinFind;
+  Ref<TreeFindWindow> win = doc->FindXMLObject->WinFind;
   win->efValue->SetText("note");
   win->mFind();
   win->lbResults->SetSelected(1, true);
@@ -59,7 +59,7 @@ TEST_F(ScreenshotTest, TreeFindWindowWithResults) {
 
 TEST_F(ScreenshotTest, SortWindow) {
   auto doc = OpenDocument(kPage, true);
-  auto sort = WinSortXML::Instance();
+  auto sort = SortWindow::Instance();
   sort->rbAttrib->SetValue(true);
   sort->efAttribs->SetText("id, class");
   sort->ckSortChildren->SetValue(true);

@@ -1,8 +1,8 @@
 // The tree search, its results list, the Tree Find window and the document's find manager.
 #include "FindTestSupport.h"
-#include "find/WinXMLObjFind.h"
-#include "find/XMLFindList.h"
-#include "xml/XMLText.h"
+#include "find/TreeFindWindow.h"
+#include "find/TreeFindList.h"
+#include "xml/TextNode.h"
 
 using namespace findtest;
 
@@ -13,9 +13,9 @@ const char* const kDocument =
     "<!-- a note --><![CDATA[note]]><c href=\"a &amp; b\"/><!----></doc>";
 
 // A row's node: an element by its name, a text node by its kind and content.
-String Describe(const TreeVarRef& node) {
-  if (auto e = TryCast<XML_Element>(node)) return e->Name().ToString();
-  auto t = Cast<XMLText>(node);
+String Describe(const NodeRef& node) {
+  if (auto e = TryCast<MarkupNode>(node)) return e->Name().ToString();
+  auto t = Cast<TextNode>(node);
   const String kind = t->IsExComment() ? "comment:" : t->IsCData() ? "cdata:" : "text:";
   return kind + t->GetEscapedText().ToString();
 }
@@ -47,8 +47,8 @@ class TreeFindTest : public FindTest {
   }
 
   Ref<FakeDocument> doc;
-  Ref<WinXMLObjFind> win;
-  Ref<XMLFindList> list;
+  Ref<TreeFindWindow> win;
+  Ref<TreeFindList> list;
 };
 
 }  // namespace
@@ -171,23 +171,23 @@ TEST_F(TreeFindTest, ARowShowsItsNodeAndGoneNodesAreDropped) {
   ASSERT_EQ(Results(), std::vector<String>({"DOCTYPE", "doc", "a", "b", "c"}));
   list->SetSelected(3, true);  // b: the document's tree opens to it and selects it alone
   list->TryCallChange();
-  ASSERT_EQ(doc->lbMain->SelCount(), 1);
-  EXPECT_EQ(Describe(doc->lbMain->XMLCell(doc->lbMain->ListIndex())), "b");
+  ASSERT_EQ(doc->treeView->SelCount(), 1);
+  EXPECT_EQ(Describe(doc->treeView->XMLCell(doc->treeView->ListIndex())), "b");
 
   // Delete a and c in the document, then select the row of a.
-  XML_ElementRef d = Cast<XML_Element>(doc->root->Child[2]);
-  TreeVarRef a = d->Child[0], c = d->Child[4];
+  MarkupNodeRef d = Cast<MarkupNode>(doc->root->Child[2]);
+  NodeRef a = d->Child[0], c = d->Child[4];
   a->LeaveParent();
   c->LeaveParent();
   list->SetSelected(2, true);
   list->TryCallChange();
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], XMLFindList::kGoneMessage);
+  EXPECT_EQ(host.messages[0], TreeFindList::kGoneMessage);
   EXPECT_EQ(Results(), std::vector<String>({"DOCTYPE", "doc", "b"}));
   host.messages.clear();
 
   // A node renamed in the document: selecting its row refreshes the rows' texts.
-  Cast<XML_Element>(list->XMLCell(2))->Text = Tessel("renamed");
+  Cast<MarkupNode>(list->XMLCell(2))->Text = Tessel("renamed");
   list->UnSelect();
   list->TryCallChange();
   list->SetSelected(2, true);
@@ -206,7 +206,7 @@ TEST_F(TreeFindTest, TheManagerKeepsOneWindowPerDocument) {
   host.beeps = 0;
   win->mFind();
   EXPECT_EQ(host.beeps, 1);
-  EXPECT_EQ(win->Title(), WinXMLObjFind::kTitle);
+  EXPECT_EQ(win->Title(), TreeFindWindow::kTitle);
   doc->FlipMode();
   EXPECT_TRUE(win->Visible());
   // Closed by the user: forgotten, and the next Find makes a fresh one.
@@ -216,14 +216,14 @@ TEST_F(TreeFindTest, TheManagerKeepsOneWindowPerDocument) {
   doc->FlipMode();
   EXPECT_FALSE(doc->FindXMLObject->WinFind);
   doc->FindXMLObject->OpenFind();
-  Ref<WinXMLObjFind> second = doc->FindXMLObject->WinFind;
+  Ref<TreeFindWindow> second = doc->FindXMLObject->WinFind;
   ASSERT_TRUE(second);
   EXPECT_NE(second.Get(), win.Get());
   EXPECT_EQ(second->lbResults->MyFindManager.Get(), doc->FindXMLObject.Get());
   // Two documents: each window searches its own.
   auto other = OpenDocument("<other/>", true);
   other->FindXMLObject->OpenFind();
-  Ref<WinXMLObjFind> otherWin = other->FindXMLObject->WinFind;
+  Ref<TreeFindWindow> otherWin = other->FindXMLObject->WinFind;
   otherWin->efValue->SetText("");
   otherWin->mFind();
   EXPECT_EQ(otherWin->Title(), "Tree Find: 1 found");

@@ -9,10 +9,10 @@
 #include "dtd/DTDElement.h"
 #include "dtd/DTDManager.h"
 #include "xml/DTDEntity.h"
-#include "xml/XMLIntegerArray.h"
-#include "xml/XML_Commands.h"
+#include "xml/OffsetTable.h"
+#include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ void Check(bool condition, const char* what) {
 }
 
 void ValidateSource(const Ref<FuzzDTDManager>& manager, const std::string& source, const Tessel& root) {
-  XML_ElementRef doc;
-  XMLParseExceptionRef err;
-  XMLIntegerArrayRef positions = New<XMLIntegerArray>();
-  XML_Commands::ParseXMLSource(Tessel(source), doc, err, positions, nullptr);
+  MarkupNodeRef doc;
+  VerdictRef err;
+  OffsetTableRef positions = New<OffsetTable>();
+  XmlText::ParseXMLSource(Tessel(source), doc, err, positions, nullptr);
   if (!err && doc) {
     manager->RuleRootName = root;
     (void)manager->ValidateXML(doc, positions);
@@ -52,7 +52,7 @@ void ValidateSource(const Ref<FuzzDTDManager>& manager, const std::string& sourc
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool initialised = (XML_Constants::CreateXMLGlobals(), true);
+  static const bool initialised = (XML_Constants::CreateTheXmlTables(), true);
   (void)initialised;
   const Tessel text(reinterpret_cast<const char*>(data), static_cast<Integer>(size));
 

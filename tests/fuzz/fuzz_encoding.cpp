@@ -5,19 +5,19 @@
 #include <cstdlib>
 
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterConverter.h"
-#include "text/BetterEncodingStuff.h"
+#include "text/EncodingConverter.h"
+#include "text/EncodingCatalog.h"
 #include "text/UTFGuesser.h"
 #include "xml/XML_Constants.h"
 
 namespace {
 
-Ref<BetterConvResult> Convert(const Ref<BetterEncoding>& from, const Ref<BetterEncoding>& to,
+Ref<BetterConvResult> Convert(const Ref<Encoding>& from, const Ref<Encoding>& to,
                               const String& data) {
   Ref<BetterConvResult> result = New<BetterConvResult>();
   result->Data = data;
   if (!from || !to) return result;
-  BetterConverter conv(from, to);
+  EncodingConverter conv(from, to);
   conv.Convert(result);
   return result;
 }
@@ -26,8 +26,8 @@ Ref<BetterConvResult> Convert(const Ref<BetterEncoding>& from, const Ref<BetterE
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool initialised = [] {
-    XML_Constants::CreateXMLGlobals();
-    BetterEncodingStuff::Clear();
+    XML_Constants::CreateTheXmlTables();
+    EncodingCatalog::Clear();
     AppEditorModule::BuildDefaultEncodings();
     return true;
   }();
@@ -38,15 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Ref<UTFGuesser> guesser = New<UTFGuesser>(Tessel(bytes), xml, whole);
   (void)guesser->Guess();
-  Ref<BetterEncoding> guessed = guesser->GuessedEncoding();
+  Ref<Encoding> guessed = guesser->GuessedEncoding();
   Boolean isUTF = false;
   (void)UTFGuesser::XMLExtractEncodingDecl(Tessel(bytes), isUTF);
   if (!guessed) return 0;
 
-  Ref<BetterConvResult> utf8 = Convert(guessed, BetterEncodingStuff::UTF8(), bytes);
+  Ref<BetterConvResult> utf8 = Convert(guessed, EncodingCatalog::UTF8(), bytes);
   if (utf8->HasError()) return 0;
-  (void)Convert(BetterEncodingStuff::UTF8(), BetterEncodingStuff::Get(16, true), utf8->Data);
-  (void)Convert(BetterEncodingStuff::UTF8(), BetterEncodingStuff::Get(16, false), utf8->Data);
-  (void)Convert(BetterEncodingStuff::UTF8(), guessed, utf8->Data);
+  (void)Convert(EncodingCatalog::UTF8(), EncodingCatalog::Get(16, true), utf8->Data);
+  (void)Convert(EncodingCatalog::UTF8(), EncodingCatalog::Get(16, false), utf8->Data);
+  (void)Convert(EncodingCatalog::UTF8(), guessed, utf8->Data);
   return 0;
 }

@@ -9,7 +9,7 @@
 
 #include "xml/XMLSourceDocument.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
@@ -21,14 +21,14 @@ void Check(bool condition, const char* what) {
 }
 
 // Node kinds, stored bytes and attributes in document order, without recursion.
-std::string Dump(const TreeVarRef& root) {
+std::string Dump(const NodeRef& root) {
   std::string out;
-  std::vector<TreeVar*> stack{root.Get()};
+  std::vector<Node*> stack{root.Get()};
   while (!stack.empty()) {
-    TreeVar* node = stack.back();
+    Node* node = stack.back();
     stack.pop_back();
     out += std::to_string(node->UboundChild());
-    if (auto* e = dynamic_cast<XML_Element*>(node)) {
+    if (auto* e = dynamic_cast<MarkupNode*>(node)) {
       out += e->IsEmpty ? "E/" : "E";
       out += '[' + std::string(e->Text.View()) + ']';
       for (Integer i = 0; i < e->AttribNames.Count(); ++i)
@@ -44,17 +44,17 @@ std::string Dump(const TreeVarRef& root) {
 
 // A start tag whose name ends in "/" and that has no attributes reads back as an
 // empty-element tag: such names are not XML names and are left out of the comparison.
-bool HasSlashEndedName(const TreeVarRef& root) {
-  TreeVarRef list = root->ListAllProgenyFlat();
-  for (const TreeVarRef& node : list->Child) {
-    auto* e = dynamic_cast<XML_Element*>(node.Get());
+bool HasSlashEndedName(const NodeRef& root) {
+  NodeRef list = root->ListAllProgenyFlat();
+  for (const NodeRef& node : list->Child) {
+    auto* e = dynamic_cast<MarkupNode*>(node.Get());
     if (e && Exists(e->Text) && e->Text.View().back() == '/') return true;
   }
   return false;
 }
 
-XML_ElementRef Parse(const Tessel& source, bool keepWhite, XMLParseExceptionRef& err) {
-  XML_ElementRef doc = New<XML_Element>();
+MarkupNodeRef Parse(const Tessel& source, bool keepWhite, VerdictRef& err) {
+  MarkupNodeRef doc = New<MarkupNode>();
   doc->Parse(source, keepWhite, err);
   if (err) {
     Check(doc->UboundChild() == -1 && doc->Text.IsNil(), "a failed parse left nodes behind");
@@ -66,16 +66,16 @@ XML_ElementRef Parse(const Tessel& source, bool keepWhite, XMLParseExceptionRef&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool initialised = (XML_Constants::CreateXMLGlobals(), true);
+  static const bool initialised = (XML_Constants::CreateTheXmlTables(), true);
   (void)initialised;
   const Tessel source(reinterpret_cast<const char*>(data), static_cast<Integer>(size));
 
-  XMLParseExceptionRef err;
-  if (XML_ElementRef doc = Parse(source, true, err)) {
+  VerdictRef err;
+  if (MarkupNodeRef doc = Parse(source, true, err)) {
     const Tessel written = doc->RenderAsStored();
     Check(!written.IsNil(), "the writer failed");
-    XMLParseExceptionRef again;
-    XML_ElementRef reread = Parse(written, true, again);
+    VerdictRef again;
+    MarkupNodeRef reread = Parse(written, true, again);
     Check(!again, "the stored-bytes layout did not read back");
     if (!HasSlashEndedName(doc)) {
       Check(Dump(reread) == Dump(doc), "the tree read back differs");
@@ -86,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The parse for a verdict checks what the others let pass, and builds the same tree.
-  XMLParseExceptionRef checkedErr;
-  XML_ElementRef checked = New<XMLSourceDocument>();
+  VerdictRef checkedErr;
+  MarkupNodeRef checked = New<XMLSourceDocument>();
   checked->Parse(source, true, checkedErr);
-  if (XML_ElementRef doc = Parse(source, true, err)) {
+  if (MarkupNodeRef doc = Parse(source, true, err)) {
     Check(!checkedErr && Dump(checked) == Dump(doc), "the checked parse built another tree");
     doc->Dispose();
   } else {
@@ -97,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   checked->Dispose();
 
-  if (XML_ElementRef loose = Parse(source, false, err)) {
+  if (MarkupNodeRef loose = Parse(source, false, err)) {
     const Tessel indented = loose->RenderWhiteLoose();
     Check(!indented.IsNil(), "the indented writer failed");
-    XMLParseExceptionRef again;
-    XML_ElementRef reread = Parse(indented, false, again);
+    VerdictRef again;
+    MarkupNodeRef reread = Parse(indented, false, again);
     Check(!again, "the indented layout did not read back");
     reread->Dispose();
     loose->Dispose();

@@ -16,14 +16,14 @@ struct Options {
 // name => rendering, in declaration order.
 std::vector<std::pair<String, String>> Convert(const String& dtd, const Options& o) {
   Ref<DTDToHolder> conv = NewDTDManager<DTDToHolder>();
-  XMLParseExceptionRef err = conv->ParseDTD(Tessel(dtd), false);
+  VerdictRef err = conv->ParseDTD(Tessel(dtd), false);
   EXPECT_FALSE(err) << (err ? err->Reason.ToString() : "");
   conv->MakeOne = o.one;
   conv->MakeOneOrMore = o.oneOrMore;
   conv->MakeZeroOrMore = o.zeroOrMore;
   conv->MakeZeroOrOne = o.zeroOrOne;
   conv->MakeOnlyRequired = o.onlyRequired;
-  Array<XML_ElementRef> dummies;
+  Array<MarkupNodeRef> dummies;
   conv->CreateDummyElements(dummies);
   std::vector<std::pair<String, String>> out;
   for (Integer i = 0; i <= dummies.Ubound(); ++i) {

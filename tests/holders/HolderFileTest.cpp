@@ -41,7 +41,7 @@ TEST(HolderFileNamesTest, SuffixAndDisplayName) {
       {"a.ctg.ctg", true, "a"},   {"plain", false, "plain"},         {".ctg", true, ""},
   };
   for (const Case& c : cases) {
-    auto file = New<FolderItem>(String("/tmp/") + c.name);
+    auto file = New<FileRef>(String("/tmp/") + c.name);
     EXPECT_EQ(HolderFileNames::IsCustomTagFile(file), c.holder) << c.name;
     EXPECT_EQ(HolderFileNames::ctfFileName(file), c.display) << c.name;
   }
@@ -78,8 +78,8 @@ TEST(HolderFileTest, WritesTheExactLayout) {
   EXPECT_NE(quoted.find("group='say \"hi\"'/>"), String::npos) << quoted;
   // A current group with "<" is escaped so that the file still parses.
   const String lt = Render("a<b", {}, {}, "a<b");
-  XML_ElementRef doc;
-  EXPECT_TRUE(XML_Commands::ParseXMLSource(Tessel(lt), doc)) << lt;
+  MarkupNodeRef doc;
+  EXPECT_TRUE(XmlText::ParseXMLSource(Tessel(lt), doc)) << lt;
   if (doc) doc->Dispose();
 }
 
@@ -113,7 +113,7 @@ TEST(HolderFileTest, ReadAndWriteRoundTripWithTheSavingLineEnds) {
 TEST(HolderFileTest, LaxFilesLoadByTheReadingRules) {
   auto win = NewWindow<PaletteWindow>();
   auto& p = *win->palette;
-  ASSERT_EQ(Load(win->palette, New<FolderItem>(Fixture("lax.ctg"))), "");
+  ASSERT_EQ(Load(win->palette, New<FileRef>(Fixture("lax.ctg"))), "");
   // A first, then C (named by a non-marker), Default (item without group), B (current only).
   ASSERT_EQ(p.Names.Count(), 4);
   EXPECT_EQ(p.Names[0]->Name.ToString(), "A");
@@ -151,7 +151,7 @@ TEST(HolderFileTest, DamagedFilesAreRefusedWithTheirMessage) {
     EXPECT_EQ(HolderFile::Read(file).message, c.message) << c.name;
   }
   // A folder is not a holder file.
-  EXPECT_EQ(HolderFile::Read(New<FolderItem>(tmp.path)).message, HolderFile::kCantRead);
+  EXPECT_EQ(HolderFile::Read(New<FileRef>(tmp.path)).message, HolderFile::kCantRead);
 }
 
 TEST(HolderFileTest, DeeplyNestedItemsLoadOrAreRefused) {
@@ -195,8 +195,8 @@ TEST(HolderFileTest, FailedWriteSaysSoAndKeepsChanges) {
   ScriptedDialogs dialogs;
   auto win = NewWindow<PaletteWindow>();
   auto& p = *win->palette;
-  ASSERT_EQ(Load(win->palette, New<FolderItem>(Fixture("lax.ctg"))), "");
-  p.MyFile = New<FolderItem>("/nonexistent-folder/x.ctg");
+  ASSERT_EQ(Load(win->palette, New<FileRef>(Fixture("lax.ctg"))), "");
+  p.MyFile = New<FileRef>("/nonexistent-folder/x.ctg");
   p.CreateGroup("New");
   ASSERT_TRUE(p.Changed);
   p.Save();

@@ -12,7 +12,7 @@
 #include "holders/WinDTDToHolder.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -23,7 +23,7 @@ using namespace holderstest;
 namespace {
 
 TempFolder* gHolders = nullptr;
-Ref<FolderItem> TestHolders() { return gHolders ? New<FolderItem>(gHolders->path) : nullptr; }
+Ref<FileRef> TestHolders() { return gHolders ? New<FileRef>(gHolders->path) : nullptr; }
 
 // The DTD To Holder window writing into a temporary Holders folder.
 struct Converter {
@@ -34,13 +34,13 @@ struct Converter {
   }
   ~Converter() {
     for (Integer i = WindowCount() - 1; i >= 0; --i)
-      if (auto* h = dynamic_cast<WinCustomTags*>(WindowAt(i).Get())) h->Close();
+      if (auto* h = dynamic_cast<HolderWindow*>(WindowAt(i).Get())) h->Close();
     win->Close();
     WinDTDToHolder::HoldersFolder = previous;
     gHolders = nullptr;
   }
   TempFolder holders;
-  Ref<FolderItem> (*previous)();
+  Ref<FileRef> (*previous)();
   Ref<WinDTDToHolder> win;
 };
 
@@ -54,11 +54,11 @@ void Save(QWidget* widget, const char* name) {
 
 }  // namespace
 
-TEST(WinCustomTagsTest, LoadsShowsOrClosesUnseen) {
+TEST(HolderWindowTest, LoadsShowsOrClosesUnseen) {
   ScriptedDialogs dialogs;
   HolderWindows::InstallHolderWindows();
-  auto missing = NewWindow<WinCustomTags>();
-  EXPECT_FALSE(missing->LoadFile(New<FolderItem>("/nonexistent/x.ctg")));
+  auto missing = NewWindow<HolderWindow>();
+  EXPECT_FALSE(missing->LoadFile(New<FileRef>("/nonexistent/x.ctg")));
   EXPECT_TRUE(missing->IsClosed());
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].message, HolderFile::kCantRead);
@@ -67,7 +67,7 @@ TEST(WinCustomTagsTest, LoadsShowsOrClosesUnseen) {
   auto file = tmp.Item("Tags.ctg");
   WriteBytes(file->NativePath(), ReadBytes(Fixture("two-groups.ctg")));
   ASSERT_TRUE(HolderWindows::OpenHolder(file));
-  Ref<WinCustomTags> w = HolderWindows::FindHolderWindow(file);
+  Ref<HolderWindow> w = HolderWindows::FindHolderWindow(file);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->Title(), "Tags");
   EXPECT_TRUE(w->Visible());
@@ -110,11 +110,11 @@ TEST(WinDTDToHolderTest, ConvertsIntoANewHolderAndOpensIt) {
   ScriptedDialogs dialogs;
   Converter c;
   EXPECT_FALSE(c.win->pbConvert->Enabled());
-  c.win->UseInputFile(New<FolderItem>(c.holders.path));  // a folder: ignored
+  c.win->UseInputFile(New<FileRef>(c.holders.path));  // a folder: ignored
   EXPECT_FALSE(c.win->MyFile);
-  const Integer findFolders = FolderStuff::DefaultFindFolders().Count();
+  const Integer findFolders = Files::DefaultFindFolders().Count();
 
-  c.win->UseInputFile(New<FolderItem>(Fixture("small.dtd")));
+  c.win->UseInputFile(New<FileRef>(Fixture("small.dtd")));
   EXPECT_TRUE(c.win->pbConvert->Enabled());
   WriteBytes(c.holders.path + "/taken.ctg", "");
   dialogs.Queue(DialogAnswer::Text("taken"))
@@ -126,11 +126,11 @@ TEST(WinDTDToHolderTest, ConvertsIntoANewHolderAndOpensIt) {
   EXPECT_EQ(dialogs.requests[1].message, WinDTDToHolder::kExists);
   EXPECT_EQ(dialogs.requests[2].text, "small");
   EXPECT_EQ(dialogs.requests.back().message, WinDTDToHolder::kSuccess);
-  EXPECT_EQ(FolderStuff::DefaultFindFolders().Count(), findFolders);
+  EXPECT_EQ(Files::DefaultFindFolders().Count(), findFolders);
 
-  auto made = New<FolderItem>(c.holders.path + "/book.ctg.ctg");
+  auto made = New<FileRef>(c.holders.path + "/book.ctg.ctg");
   ASSERT_TRUE(made->Exists());
-  Ref<WinCustomTags> w = HolderWindows::FindHolderWindow(made);
+  Ref<HolderWindow> w = HolderWindows::FindHolderWindow(made);
   ASSERT_TRUE(w);
   auto& p = *w->TagHolder;
   EXPECT_EQ(p.CurrentGroupName(), "Default");
@@ -142,17 +142,17 @@ TEST(WinDTDToHolderTest, ConvertsIntoANewHolderAndOpensIt) {
   dialogs.requests.clear();
   dialogs.Queue(DialogAnswer::Text("../escape"));
   c.win->pbConvert_Action();
-  EXPECT_FALSE(New<FolderItem>(c.holders.path + "/../escape.ctg")->Exists());
+  EXPECT_FALSE(New<FileRef>(c.holders.path + "/../escape.ctg")->Exists());
 }
 
 TEST(WinDTDToHolderTest, ABrokenDTDWritesNothing) {
   ScriptedDialogs dialogs;
   Converter c;
   WriteBytes(c.holders.path + "/bad.dtd", "<!ELEMENT a (b | c, d)>");
-  c.win->UseInputFile(New<FolderItem>(c.holders.path + "/bad.dtd"));
+  c.win->UseInputFile(New<FileRef>(c.holders.path + "/bad.dtd"));
   dialogs.Queue(DialogAnswer::Text("bad"));
   c.win->pbConvert_Action();
-  EXPECT_FALSE(New<FolderItem>(c.holders.path + "/bad.ctg")->Exists());
+  EXPECT_FALSE(New<FileRef>(c.holders.path + "/bad.ctg")->Exists());
   ASSERT_FALSE(dialogs.requests.empty());
   EXPECT_NE(dialogs.requests.back().message, WinDTDToHolder::kSuccess);
 }
@@ -161,7 +161,7 @@ TEST(ScreenshotTest, HolderPalette) {
   TempFolder tmp;
   auto file = tmp.Item("My Tags.ctg");
   WriteBytes(file->NativePath(), ReadBytes(Fixture("two-groups.ctg")));
-  Ref<WinCustomTags> w = HolderWindows::MakeNewCustomTagWindow(file);
+  Ref<HolderWindow> w = HolderWindows::MakeNewCustomTagWindow(file);
   ASSERT_TRUE(w);
   auto& p = *w->TagHolder;
   p.ChooseGroup("Default");
@@ -179,7 +179,7 @@ TEST(ScreenshotTest, HolderPalette) {
 
 TEST(ScreenshotTest, DTDToHolderWindow) {
   Ref<WinDTDToHolder> w = WinDTDToHolder::Get();
-  w->UseInputFile(New<FolderItem>(Fixture("small.dtd")));
+  w->UseInputFile(New<FileRef>(Fixture("small.dtd")));
   w->Show();
   Save(w->Widget(), "dtd-to-holder.png");
   EXPECT_EQ(w->stDTDFile->Text().substr(0, 7), "Name: '");

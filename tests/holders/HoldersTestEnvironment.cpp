@@ -7,7 +7,7 @@ namespace {
 
 class HoldersEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { XML_Constants::CreateXMLGlobals(); }
+  void SetUp() override { XML_Constants::CreateTheXmlTables(); }
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new HoldersEnvironment);

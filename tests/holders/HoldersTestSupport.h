@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "holders/DraggableCustomTags.h"
+#include "holders/HolderPalette.h"
 #include "holders/HolderDocumentTarget.h"
 #include "holders/HolderFile.h"
 #include "platform/gui/Window.h"
-#include "platform/runtime/FolderItem.h"
-#include "xml/XML_Commands.h"
+#include "platform/runtime/FileRef.h"
+#include "xml/XmlText.h"
 
 namespace holderstest {
 
@@ -45,7 +45,7 @@ class TempFolder {
     std::error_code ec;
     fs::remove_all(path, ec);
   }
-  Ref<FolderItem> Item(const String& name) const { return New<FolderItem>(path + "/" + name); }
+  Ref<FileRef> Item(const String& name) const { return New<FileRef>(path + "/" + name); }
   String path;
 };
 
@@ -53,14 +53,14 @@ class TempFolder {
 class PaletteWindow : public Window {
  public:
   PaletteWindow() : Window(kFrameDocument, 150, 200) {
-    palette = New<DraggableCustomTags>();
+    palette = New<HolderPalette>();
     Add(palette, "TagHolder", 0, 0, 141, 147, Control::kLockAll);
   }
-  Ref<DraggableCustomTags> palette;
+  Ref<HolderPalette> palette;
 };
 
 // Loads a holder file into a palette the way the holder window does; the message on failure.
-inline String Load(const Ref<DraggableCustomTags>& palette, const Ref<FolderItem>& file) {
+inline String Load(const Ref<HolderPalette>& palette, const Ref<FileRef>& file) {
   HolderFile::Loaded loaded = HolderFile::Read(file);
   if (!loaded.root) return loaded.message;
   palette->BuildDataFromXML(loaded.root, file);
@@ -83,8 +83,8 @@ class FakeDocument : public HolderDocumentTarget {
   void SetSelText(const String& text, const String& before, const String& part) override {
     setSel.push_back(text + "|" + before + "|" + part);
   }
-  void InsertInXML(const TreeVarRef& node) override {
-    auto* el = dynamic_cast<XML_Element*>(node.Get());
+  void InsertInXML(const NodeRef& node) override {
+    auto* el = dynamic_cast<MarkupNode*>(node.Get());
     inserted.push_back(el ? el->RenderAsStored().ToString() : String("?"));
   }
 };
@@ -103,10 +103,10 @@ class FrontDocument {
 // A clock the test moves.
 class FakeClock {
  public:
-  FakeClock() : previous_(DraggableCustomTags::Clock) {
-    DraggableCustomTags::Clock = [this] { return now; };
+  FakeClock() : previous_(HolderPalette::Clock) {
+    HolderPalette::Clock = [this] { return now; };
   }
-  ~FakeClock() { DraggableCustomTags::Clock = previous_; }
+  ~FakeClock() { HolderPalette::Clock = previous_; }
   Integer now = 1000;
 
  private:

@@ -19,7 +19,7 @@
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/DesktopHost.h"
 #include "widgets/AskDialog.h"
-#include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/ToolBarWindow.h"
 
 namespace program {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ProgramHarness.h"
 #include "ui/validation/WinDTDMatch.h"
-#include "validation/MainDTD.h"
+#include "validation/DtdResolver.h"
 
 namespace program {
 namespace {
@@ -17,10 +17,10 @@ class DTDMatchWindowProgramTest : public ProgramTest {
   // menu item; nil when that failed.
   Ref<WinDTDMatch> StartAndOpen() {
     if (!Start()) return nullptr;
-    MainDTD::DTDMatchIdentifier.Append("-//A//DTD One//EN");
-    MainDTD::DTDMatchFileName.Append("one.dtd");
-    MainDTD::DTDMatchIdentifier.Append("-//B//DTD Two//EN");
-    MainDTD::DTDMatchFileName.Append("two.dtd");
+    DtdResolver::DTDMatchIdentifier.Append("-//A//DTD One//EN");
+    DtdResolver::DTDMatchFileName.Append("one.dtd");
+    DtdResolver::DTDMatchIdentifier.Append("-//B//DTD Two//EN");
+    DtdResolver::DTDMatchFileName.Append("two.dtd");
     if (!Choose("FileDTDMatching")) return nullptr;
     Ref<WinDTDMatch> w = TryCast<WinDTDMatch>(WindowTitled("DTD Identifier File Match"));
     if (w) Activate(w);
@@ -84,8 +84,8 @@ TEST_F(DTDMatchWindowProgramTest, ATypedEditIsUndone) {
   EXPECT_EQ(w->display->Cell(0, 0), "-//A//DTD One//EN");
   w->pbDone->Push();
   Pump();
-  ASSERT_EQ(MainDTD::DTDMatchIdentifier.Count(), 2);
-  EXPECT_EQ(MainDTD::DTDMatchIdentifier[0], "-//A//DTD One//EN");
+  ASSERT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 2);
+  EXPECT_EQ(DtdResolver::DTDMatchIdentifier[0], "-//A//DTD One//EN");
 }
 
 }  // namespace

@@ -11,20 +11,20 @@
 
 #include "ProgramHarness.h"
 #include "services/AppEditorModuleValues.h"
-#include "services/MainPropertyViewer.h"
-#include "find/WinSortXML.h"
-#include "find/WinXMLObjFind.h"
+#include "services/ViewerLink.h"
+#include "find/SortWindow.h"
+#include "find/TreeFindWindow.h"
 #include "find/XMLObjFindManager.h"
-#include "holders/DraggableCustomTags.h"
-#include "holders/WinCustomTags.h"
+#include "holders/HolderPalette.h"
+#include "holders/HolderWindow.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/WindowList.h"
 #include "widgets/WinRenderView.h"
 #include "editor/TreeRowsSupport.h"
-#include "editor/WinXHTMLEditor.h"
+#include "editor/DocumentWindow.h"
 #include "ui/properties/WinPropertyViewer.h"
 #include "widgets/TreeListInput.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace program {
 namespace {
@@ -42,27 +42,27 @@ std::string DeepDocument() {
 }
 
 // The number of elements on the chain of first children that starts at node.
-Integer ChainLength(const TreeVarRef& node) {
+Integer ChainLength(const NodeRef& node) {
   Integer n = 0;
-  for (TreeVarRef cur = node; cur && IsA<XML_Element>(cur);
+  for (NodeRef cur = node; cur && IsA<MarkupNode>(cur);
        cur = cur->UboundChild() >= 0 ? cur->Child[0] : nullptr)
     ++n;
   return n;
 }
 
 // The elements at the top of a tree, each with the length of its chain.
-std::vector<Integer> Chains(const TreeVarRef& root) {
+std::vector<Integer> Chains(const NodeRef& root) {
   std::vector<Integer> out;
   for (Integer i = 0; i <= root->UboundChild(); ++i)
-    if (auto e = TryCast<XML_Element>(root->Child[i]); e && e->IsNormal()) out.push_back(ChainLength(e));
+    if (auto e = TryCast<MarkupNode>(root->Child[i]); e && e->IsNormal()) out.push_back(ChainLength(e));
   return out;
 }
-std::vector<Integer> Chains(const Ref<WinXHTMLEditor>& w) { return Chains(w->root); }
+std::vector<Integer> Chains(const Ref<DocumentWindow>& w) { return Chains(w->root); }
 
 // The chains of the elements of text, read as a document.
 std::vector<Integer> ChainsOfText(const String& text) {
-  auto parsed = New<XML_Element>();
-  XMLParseExceptionRef err;
+  auto parsed = New<MarkupNode>();
+  VerdictRef err;
   parsed->Parse(Tessel(text), false, err);
   if (err) return {-1};
   std::vector<Integer> chains = Chains(parsed);
@@ -73,7 +73,7 @@ std::vector<Integer> ChainsOfText(const String& text) {
 class DeepDocumentTest;
 struct DeepCase {
   const char* name;
-  std::function<void(DeepDocumentTest&, const Ref<WinXHTMLEditor>&)> run;
+  std::function<void(DeepDocumentTest&, const Ref<DocumentWindow>&)> run;
 };
 
 // A case shows as its name in the test's name and its reports.
@@ -91,27 +91,27 @@ class DeepDocumentTest : public ProgramTest, public ::testing::WithParamInterfac
   using ProgramTest::WindowTitled;
 
   // The rows of the tree view.
-  static Integer Rows(const Ref<WinXHTMLEditor>& w) { return w->lbMain->uBoundRows + 1; }
+  static Integer Rows(const Ref<DocumentWindow>& w) { return w->treeView->uBoundRows + 1; }
   // Every element shows its row, each one level below the one before.
-  static void ExpectFullyExpanded(const Ref<WinXHTMLEditor>& w) {
+  static void ExpectFullyExpanded(const Ref<DocumentWindow>& w) {
     ASSERT_EQ(Rows(w), kDepth + 1);
-    EXPECT_EQ(w->lbMain->RowDepth[kDepth], kDepth - 1);
-    EXPECT_EQ(w->lbMain->RowDepth[kDepth / 2], kDepth / 2 - 1);
+    EXPECT_EQ(w->treeView->RowDepth[kDepth], kDepth - 1);
+    EXPECT_EQ(w->treeView->RowDepth[kDepth / 2], kDepth / 2 - 1);
   }
   // A press, a move and a release of the left button on the tree view, at rows' middles;
   // the list's clock moves on past the drag delay between the press and the move.
-  void DragRows(const Ref<WinXHTMLEditor>& w, Integer fromRow, Integer toY, bool copy) {
+  void DragRows(const Ref<DocumentWindow>& w, Integer fromRow, Integer toY, bool copy) {
     auto input = New<ScriptedTreeListInput>();
     input->option = copy;
-    w->lbMain->SetInput(input);
-    QWidget* widget = w->lbMain->Widget();
+    w->treeView->SetInput(input);
+    QWidget* widget = w->treeView->Widget();
     const auto send = [&](QEvent::Type type, Integer y, Qt::MouseButtons buttons) {
       const QPointF at(60, static_cast<double>(y));
       QMouseEvent e(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
       QApplication::sendEvent(widget, &e);
     };
-    const Integer h = w->lbMain->RowHeight;
-    send(QEvent::MouseButtonPress, (fromRow - w->lbMain->ScrollPosition) * h + h / 2, Qt::LeftButton);
+    const Integer h = w->treeView->RowHeight;
+    send(QEvent::MouseButtonPress, (fromRow - w->treeView->ScrollPosition) * h + h / 2, Qt::LeftButton);
     input->ticks += 30;
     send(QEvent::MouseMove, toY, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, toY, Qt::NoButton);
@@ -120,7 +120,7 @@ class DeepDocumentTest : public ProgramTest, public ::testing::WithParamInterfac
 };
 
 TEST_P(DeepDocumentTest, RunsToItsEndAndTheProgramAnswers) {
-  Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(StartOnDocument("deep.xml", DeepDocument()));
+  Ref<DocumentWindow> w = TryCast<DocumentWindow>(StartOnDocument("deep.xml", DeepDocument()));
   ASSERT_TRUE(w);
   ASSERT_EQ(Rows(w), 2);
   treerows::SelectOnly(w, treerows::RowOf(w, "a"));
@@ -134,12 +134,12 @@ TEST_P(DeepDocumentTest, RunsToItsEndAndTheProgramAnswers) {
 
 const DeepCase kCases[] = {
     {"FullExpandKey",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
        DeepDocumentTest::ExpectFullyExpanded(w);
      }},
     {"FullExpandWithNothingSelected",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("EditDeselect"));
        ASSERT_TRUE(t.Choose("ToolsExpandAll"));
        DeepDocumentTest::ExpectFullyExpanded(w);
@@ -148,7 +148,7 @@ const DeepCase kCases[] = {
        DeepDocumentTest::ExpectFullyExpanded(w);
      }},
     {"ArrowKeysExpandAndCollapseEverything",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("EditDeselect"));
        t.Key(Qt::Key_Right);
        DeepDocumentTest::ExpectFullyExpanded(w);
@@ -158,7 +158,7 @@ const DeepCase kCases[] = {
        EXPECT_EQ(DeepDocumentTest::Rows(w), 2);
      }},
     {"ToggleExpansionCollapsesAndOpensTheRoot",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
        ASSERT_TRUE(t.Choose("ToolsExpandTag"));
        EXPECT_EQ(DeepDocumentTest::Rows(w), 2);
@@ -166,7 +166,7 @@ const DeepCase kCases[] = {
        EXPECT_EQ(DeepDocumentTest::Rows(w), 3);
      }},
     {"DeleteUndoRedo",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
        treerows::SelectOnly(w, 1);
        ASSERT_TRUE(t.Choose("EditClear"));
@@ -179,43 +179,43 @@ const DeepCase kCases[] = {
        EXPECT_TRUE(Chains(w).empty());
      }},
     {"DeleteTheDeepestRow",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
        treerows::SelectOnly(w, kDepth);
        ASSERT_TRUE(t.Choose("EditClear"));
        EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth - 1});
      }},
     {"DragTheDeepestRowToTheTop",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
        // Into the row two levels up: the deepest element becomes its last child.
-       w->lbMain->SetScrollPos(kDepth);
+       w->treeView->SetScrollPos(kDepth);
        t.Pump();
-       const Integer h = w->lbMain->RowHeight, top = w->lbMain->ScrollPosition;
-       ASSERT_GT(top, kDepth - w->lbMain->RowsInView());
+       const Integer h = w->treeView->RowHeight, top = w->treeView->ScrollPosition;
+       ASSERT_GT(top, kDepth - w->treeView->RowsInView());
        t.DragRows(w, kDepth, (kDepth - 2 - top) * h + h / 2, false);
        EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth - 1});
-       const TreeVarRef moved = w->lbMain->XMLCell(kDepth);
+       const NodeRef moved = w->treeView->XMLCell(kDepth);
        ASSERT_TRUE(moved);
-       EXPECT_EQ(moved->Parent.Get(), w->lbMain->XMLCell(kDepth - 2).Get());
+       EXPECT_EQ(moved->Parent.Get(), w->treeView->XMLCell(kDepth - 2).Get());
        EXPECT_EQ(moved->Parent->UboundChild(), 1);
      }},
     {"PropertyViewerOfTheDeepestRow",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
-       if (!MainPropertyViewer::PropertyViewerOpen()) {
+       if (!ViewerLink::PropertyViewerOpen()) {
          ASSERT_TRUE(t.Choose("WindowsTogglePropertyEditor"));
        }
        treerows::SelectOnly(w, kDepth);
        t.Pump();
-       const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
+       const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
        ASSERT_TRUE(viewer);
        EXPECT_EQ(viewer->efEleName->Text(), "a");
      }},
     {"TreeFindShowsTheDeepestElement",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("EditFind"));
-       const Ref<WinXMLObjFind> find = w->FindXMLObject->WinFind;
+       const Ref<TreeFindWindow> find = w->FindXMLObject->WinFind;
        ASSERT_TRUE(find);
        find->efValue->SetText("a");
        find->mFind();
@@ -223,15 +223,15 @@ const DeepCase kCases[] = {
        // The last result is the deepest element: choosing it opens the way to it.
        find->lbResults->SetListIndex(kDepth - 1);
        t.Pump();
-       const Integer row = w->lbMain->ListIndex();
+       const Integer row = w->treeView->ListIndex();
        ASSERT_GE(row, 0);
-       EXPECT_EQ(w->lbMain->RowDepth[row], kDepth - 1);
-       EXPECT_EQ(w->lbMain->XMLCell(row)->UboundChild(), -1);
+       EXPECT_EQ(w->treeView->RowDepth[row], kDepth - 1);
+       EXPECT_EQ(w->treeView->XMLCell(row)->UboundChild(), -1);
      }},
     {"SortTheRootsChildren",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("ToolsSort"));
-       const Ref<WinSortXML> sort = WinSortXML::Instance();
+       const Ref<SortWindow> sort = SortWindow::Instance();
        sort->ckSortChildren->SetValue(true);
        sort->pbSort_Action();
        sort->Close();
@@ -239,23 +239,23 @@ const DeepCase kCases[] = {
        EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth});
      }},
     {"SourceViewAndBackShowsTheElementAtTheCaret",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("ToolsViewMode"));
        ASSERT_TRUE(w->ModeIsSource);
        // An edit at the end, so that the source is read again; then the caret inside the
        // start tag of the element 100,000 levels down.
-       const String text = w->efMain->Text();
-       w->efMain->SetSelStart(static_cast<Integer>(text.size()));
+       const String text = w->sourceField->Text();
+       w->sourceField->SetSelStart(static_cast<Integer>(text.size()));
        t.Type(" ");
-       w->efMain->SetSelStart(static_cast<Integer>(text.find("<a>")) + 3 * (kDepth / 2) + 1);
+       w->sourceField->SetSelStart(static_cast<Integer>(text.find("<a>")) + 3 * (kDepth / 2) + 1);
        ASSERT_TRUE(t.Choose("ToolsViewMode"));
        ASSERT_TRUE(w->ModeIsXML);
-       const Integer row = w->lbMain->ListIndex();
+       const Integer row = w->treeView->ListIndex();
        ASSERT_GE(row, 0);
-       EXPECT_EQ(w->lbMain->RowDepth[row], kDepth / 2);
+       EXPECT_EQ(w->treeView->RowDepth[row], kDepth / 2);
      }},
     {"HideCommentsKeepsTheOpenRows",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
        ASSERT_TRUE(t.Choose("ViewSettingsHideComments"));
        DeepDocumentTest::ExpectFullyExpanded(w);
@@ -263,12 +263,12 @@ const DeepCase kCases[] = {
        DeepDocumentTest::ExpectFullyExpanded(w);
      }},
     {"CheckWellFormedness",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("ToolsValidateWithoutDTD"));
        EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth});
      }},
     {"CloseTheWindow",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
        ASSERT_TRUE(t.Choose("FileClose"));
        EXPECT_TRUE(w->IsClosed());
@@ -279,19 +279,19 @@ const DeepCase kCases[] = {
 // add new nodes, which the next undo snapshot writes out.
 const DeepCase kWritingCases[] = {
     {"SelectAllThenCopy",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
        ASSERT_TRUE(t.Choose("EditSelectAll"));
-       EXPECT_TRUE(w->lbMain->RowSelected(0));
-       EXPECT_TRUE(w->lbMain->RowSelected(1));
-       EXPECT_FALSE(w->lbMain->RowSelected(2));
+       EXPECT_TRUE(w->treeView->RowSelected(0));
+       EXPECT_TRUE(w->treeView->RowSelected(1));
+       EXPECT_FALSE(w->treeView->RowSelected(2));
        ASSERT_TRUE(t.Choose("EditCopy"));
-       const String copied = MainClipboard::GetClipBoard();
+       const String copied = AppClipboard::GetClipBoard();
        EXPECT_EQ(copied.rfind("<?xml", 0), 0u) << copied.substr(0, 40);
        EXPECT_EQ(ChainsOfText(copied), std::vector<Integer>{kDepth});
      }},
     {"CutThenPaste",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("EditCut"));
        EXPECT_EQ(DeepDocumentTest::Rows(w), 1);
        EXPECT_TRUE(Chains(w).empty());
@@ -299,18 +299,18 @@ const DeepCase kWritingCases[] = {
        EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth});
      }},
     {"Duplicate",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("ToolsDuplicate"));
        EXPECT_EQ(Chains(w), (std::vector<Integer>{kDepth, kDepth}));
      }},
     {"DragACopyOfTheRootAboveIt",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.Key(Qt::Key_BracketRight, Qt::ControlModifier);
-       t.DragRows(w, 1, w->lbMain->RowHeight / 2, true);
+       t.DragRows(w, 1, w->treeView->RowHeight / 2, true);
        EXPECT_EQ(Chains(w), (std::vector<Integer>{kDepth, kDepth}));
      }},
     {"ViewRenderOfTheRoot",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("ToolsViewRender"));
        Ref<WinRenderView> viewer = TryCast<WinRenderView>(t.Front());
        ASSERT_TRUE(viewer);
@@ -318,13 +318,13 @@ const DeepCase kWritingCases[] = {
        (void)w;
      }},
     {"AHolderEntryFromTheDraggedRoot",
-     [](DeepDocumentTest& t, const Ref<WinXHTMLEditor>& w) {
+     [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        t.dialogs.Queue(DialogAnswer::Text("Deep"));
        ASSERT_TRUE(t.Choose("CustomTagsNew"));
-       const Ref<WinCustomTags> palette = TryCast<WinCustomTags>(t.WindowTitled("Deep"));
+       const Ref<HolderWindow> palette = TryCast<HolderWindow>(t.WindowTitled("Deep"));
        ASSERT_TRUE(palette);
        auto item = New<DragItem>();
-       ASSERT_TRUE(w->lbMain->Event_DragRow(1, item));
+       ASSERT_TRUE(w->treeView->Event_DragRow(1, item));
        // The palette asks whether so large a text is wanted, then the entry's name.
        InstallDialogHost(&t.dialogs);
        t.dialogs.Queue(DialogAnswer::Button(1));

@@ -4,21 +4,21 @@
 #include <algorithm>
 
 #include "ProgramHarness.h"
-#include "editor/WinXHTMLEditor.h"
-#include "xml/XML_Element.h"
+#include "editor/DocumentWindow.h"
+#include "xml/MarkupNode.h"
 
 namespace program {
 namespace {
 
 class DeepSaveTest : public ProgramTest {
  protected:
-  Ref<WinXHTMLEditor> StartOn(const std::string& name, const std::string& bytes) {
+  Ref<DocumentWindow> StartOn(const std::string& name, const std::string& bytes) {
     path = DocsDir() / name;
-    return TryCast<WinXHTMLEditor>(StartOnDocument(name, bytes));
+    return TryCast<DocumentWindow>(StartOnDocument(name, bytes));
   }
-  static void SelectOnlyRow(const Ref<WinXHTMLEditor>& w, Integer row) {
-    for (Integer r = 0; r <= w->lbMain->uBoundRows; ++r) w->lbMain->SetSelected(r, false);
-    w->lbMain->SetSelected(row, true);
+  static void SelectOnlyRow(const Ref<DocumentWindow>& w, Integer row) {
+    for (Integer r = 0; r <= w->treeView->uBoundRows; ++r) w->treeView->SetSelected(r, false);
+    w->treeView->SetSelected(row, true);
   }
   bool Said(const String& start) const {
     const std::vector<String> said = Messages(dialogs);
@@ -41,7 +41,7 @@ TEST_F(DeepSaveTest, ADeepRootDuplicatedAndSavedIsWrittenWhole) {
   std::string text;
   for (int i = 0; i < kDepth; ++i) text += "<a>";
   for (int i = 0; i < kDepth; ++i) text += "</a>";
-  Ref<WinXHTMLEditor> w = StartOn("deep.xml", text);
+  Ref<DocumentWindow> w = StartOn("deep.xml", text);
   ASSERT_TRUE(w);
   SelectOnlyRow(w, 0);
   Key(Qt::Key_D, Qt::ControlModifier);
@@ -62,10 +62,10 @@ TEST_F(DeepSaveTest, ADeepRootDuplicatedAndSavedIsWrittenWhole) {
 // Once the node is mended, Save writes the document.
 TEST_F(DeepSaveTest, ARenderThatFailsNeverReachesAFile) {
   const std::string original = "<doc><p a=\"1\">one</p></doc>";
-  Ref<WinXHTMLEditor> w = StartOn("doc.xml", original);
+  Ref<DocumentWindow> w = StartOn("doc.xml", original);
   ASSERT_TRUE(w);
   const auto other = WriteDoc("other.xml", "<other/>");
-  XML_ElementRef p = w->root->XMLChild(0)->XMLChild(0);
+  MarkupNodeRef p = w->root->XMLChild(0)->XMLChild(0);
   ASSERT_TRUE(p);
   p->AttribAlter(Tessel("a"), Tessel("2"));
   p->AttribVals[0] = Tessel();

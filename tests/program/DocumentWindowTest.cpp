@@ -12,15 +12,15 @@
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppShellHost.h"
 #include "services/MainDocumentMenu.h"
-#include "services/MainPropertyViewer.h"
-#include "services/MainWindowList.h"
-#include "find/WinXMLObjFind.h"
+#include "services/ViewerLink.h"
+#include "services/AppWindowList.h"
+#include "find/TreeFindWindow.h"
 #include "platform/gui/WindowList.h"
-#include "widgets/XCMMData.h"
+#include "widgets/DocumentContextMenu.h"
 #include "editor/TreeRowsSupport.h"
-#include "editor/WinXHTMLEditor.h"
+#include "editor/DocumentWindow.h"
 #include "ui/properties/WinPropertyViewer.h"
-#include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/ToolBarWindow.h"
 
 namespace program {
 namespace {
@@ -30,15 +30,15 @@ using treerows::SelectOnly;
 
 class DocumentWindowTest : public ProgramTest {
  protected:
-  Ref<WinXHTMLEditor> Document() const { return TryCast<WinXHTMLEditor>(Front()); }
+  Ref<DocumentWindow> Document() const { return TryCast<DocumentWindow>(Front()); }
   // <doc><img src="value"/></doc> opened with its top row open, the property viewer shown.
-  void OpenPicture(const std::string& value, std::filesystem::path& path, Ref<WinXHTMLEditor>& w) {
+  void OpenPicture(const std::string& value, std::filesystem::path& path, Ref<DocumentWindow>& w) {
     path = WriteDoc("pic.xml", "<doc><img src=\"" + value + "\"/></doc>");
     ASSERT_TRUE(Start({path.string()}));
     w = Document();
     ASSERT_TRUE(w);
-    if (!MainPropertyViewer::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
-    w->lbMain->SetExpanded(RowOf(w, "doc"), true);
+    if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+    w->treeView->SetExpanded(RowOf(w, "doc"), true);
   }
   // A press and release on the control, as a click does.
   void Click(const Ref<Control>& control, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -56,12 +56,12 @@ TEST_F(DocumentWindowTest, ARenameInThePropertyViewerIsUndoneByEditUndo) {
   const std::string original = "<?xml version=\"1.0\"?>\n<doc><p>one</p><p>two</p></doc>\n";
   const auto path = WriteDoc("r.xml", original);
   ASSERT_TRUE(Start({path.string()}));
-  Ref<WinXHTMLEditor> w = Document();
+  Ref<DocumentWindow> w = Document();
   ASSERT_TRUE(w);
-  if (!MainPropertyViewer::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
-  w->lbMain->SetExpanded(RowOf(w, "doc"), true);
+  if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+  w->treeView->SetExpanded(RowOf(w, "doc"), true);
   SelectOnly(w, RowOf(w, "p"));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
+  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   ASSERT_FALSE(IsEnabled("EditUndo"));
   // What Save As writes of the document as read, before any edit.
@@ -100,10 +100,10 @@ TEST_F(DocumentWindowTest, ARenameInThePropertyViewerIsUndoneByEditUndo) {
 TEST_F(DocumentWindowTest, TheTreeFindWindowClosesWithItsDocument) {
   const auto path = WriteDoc("f.xml", "<doc><p>one</p></doc>");
   ASSERT_TRUE(Start({path.string()}));
-  Ref<WinXHTMLEditor> w = Document();
+  Ref<DocumentWindow> w = Document();
   ASSERT_TRUE(w);
   Key(Qt::Key_F, Qt::ControlModifier);
-  const Ref<WinXMLObjFind> find = TryCast<WinXMLObjFind>(WindowTitled(WinXMLObjFind::kTitle));
+  const Ref<TreeFindWindow> find = TryCast<TreeFindWindow>(WindowTitled(TreeFindWindow::kTitle));
   ASSERT_TRUE(find);
   const Ref<XMLObjFindManager> manager = find->MyFindManager;
   ASSERT_TRUE(manager && manager->CanFind() && manager->Root());
@@ -113,7 +113,7 @@ TEST_F(DocumentWindowTest, TheTreeFindWindowClosesWithItsDocument) {
   w = nullptr;
   Pump(10);
   EXPECT_TRUE(find->IsClosed());
-  EXPECT_FALSE(WindowTitled(WinXMLObjFind::kTitle));
+  EXPECT_FALSE(WindowTitled(TreeFindWindow::kTitle));
   EXPECT_FALSE(manager->CanFind());
   EXPECT_FALSE(manager->Root());
   find->efValue->SetText("p");
@@ -127,10 +127,10 @@ TEST_F(DocumentWindowTest, TheTreeFindWindowClosesWithItsDocument) {
 TEST_F(DocumentWindowTest, TheViewerListsALongAttributeValueCut) {
   const std::string value = "data:image/svg+xml," + std::string(5 * 1024 * 1024, 'a');
   std::filesystem::path path;
-  Ref<WinXHTMLEditor> w;
+  Ref<DocumentWindow> w;
   ASSERT_NO_FATAL_FAILURE(OpenPicture(value, path, w));
   SelectOnly(w, RowOf(w, "img"));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
+  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   ASSERT_EQ(viewer->lbAttribAlter->ListCount(), 1);
   EXPECT_EQ(viewer->lbAttribAlter->Cell(0, 0), "src=\"" + value + "\"");
@@ -155,9 +155,9 @@ TEST_F(DocumentWindowTest, AnAttributeOfMegabytesSurvivesAnEditInTheViewer) {
       {"src", value + "Z", "src=\"" + value + "Z\""},
   };
   std::filesystem::path path;
-  Ref<WinXHTMLEditor> w;
+  Ref<DocumentWindow> w;
   ASSERT_NO_FATAL_FAILURE(OpenPicture(value, path, w));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
+  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   std::string shown = value;
   for (const Case& c : cases) {
@@ -183,12 +183,12 @@ TEST_F(DocumentWindowTest, TheSourceViewsLabelsHoldTheTextsNumbersAndTheBarsLabe
   // Text that does not parse opens in the source view.
   const auto path = WriteDoc("s.xml", "<a>\n<b>\n");
   ASSERT_TRUE(Start({path.string()}));
-  Ref<WinXHTMLEditor> w = Document();
+  Ref<DocumentWindow> w = Document();
   ASSERT_TRUE(w);
   ASSERT_TRUE(w->ModeIsSource);
   EXPECT_EQ(w->lblBytes->Text(), "Bytes: 8");
   EXPECT_EQ(w->lblLines->Text(), "Lines: 3");
-  const Ref<WinBar> bar = ToolBar::Bar();
+  const Ref<ToolBarWindow> bar = ToolBar::Bar();
   EXPECT_TRUE(bar->lblSelByte->Visible());
   EXPECT_TRUE(bar->lblSelLine->Visible());
 
@@ -198,12 +198,12 @@ TEST_F(DocumentWindowTest, TheSourceViewsLabelsHoldTheTextsNumbersAndTheBarsLabe
   dialogs.Queue(DialogAnswer::Text("4"));
   Click(bar->btLblSelByte);
   EXPECT_EQ(Messages(dialogs).back(), "Go to byte number...");
-  EXPECT_EQ(w->efMain->SelStart(), 3);
+  EXPECT_EQ(w->sourceField->SelStart(), 3);
   EXPECT_EQ(bar->lblSelByte->Text(), "Byte: 4, for 1");
 
   // Emptied text: Check and Clean go off with it.
   ASSERT_TRUE(Choose("EditSelectAll"));
-  w->efMain->SetSelText("");
+  w->sourceField->SetSelText("");
   Pump();
   EXPECT_EQ(w->lblBytes->Text(), "Bytes: 0");
   EXPECT_FALSE(IsEnabled("ToolsValidateWithoutDTD"));
@@ -216,22 +216,22 @@ TEST_F(DocumentWindowTest, TheSourceViewsLabelsHoldTheTextsNumbersAndTheBarsLabe
 TEST_F(DocumentWindowTest, LabelsHoldTheirTextsAtEveryTextSize) {
   const auto path = WriteDoc("s.xml", "<?xml version=\"1.0\"?>\n<doc a=\"1\"><p>one</p></doc>\n");
   ASSERT_TRUE(Start({path.string()}));
-  Ref<WinXHTMLEditor> w = Document();
+  Ref<DocumentWindow> w = Document();
   ASSERT_TRUE(w);
-  if (!MainPropertyViewer::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
+  if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
-  const Ref<WinBar> bar = ToolBar::Bar();
+  const Ref<ToolBarWindow> bar = ToolBar::Bar();
   const Integer saved = AppEditorModule::MainTextSize;
   for (const Integer size : {9, 12, 14, 18, 20}) {
     SCOPED_TRACE(size);
     AppEditorModule::MainTextSize = size;
-    MainWindowList::UpdateAllWindows();
+    AppWindowList::UpdateAllWindows();
     bar->UpdateLblSel(12345, 6789, 1234, 567);
-    for (const Ref<StaticText2>& label : {bar->lblSelLine, bar->lblSelByte, bar->stToolTips}) {
+    for (const Ref<HelpLabel>& label : {bar->lblSelLine, bar->lblSelByte, bar->stToolTips}) {
       EXPECT_GE(label->Width(), label->TextWidthOf(label->Text())) << label->Text();
       EXPECT_GE(label->Height(), label->LineHeight()) << label->Text();
-      EXPECT_LE(label->Top() + label->Height(), WinBar::kStripHeight);
+      EXPECT_LE(label->Top() + label->Height(), ToolBarWindow::kStripHeight);
     }
     EXPECT_LE(bar->lblSelLine->Left() + bar->lblSelLine->Width(), bar->lblSelByte->Left());
     EXPECT_GE(viewer->stAttributes->Width(), viewer->stAttributes->TextWidthOf("Attributes:"));
@@ -239,13 +239,13 @@ TEST_F(DocumentWindowTest, LabelsHoldTheirTextsAtEveryTextSize) {
     EXPECT_GE(viewer->stAttributes->Height(), viewer->stAttributes->LineHeight());
   }
   AppEditorModule::MainTextSize = saved;
-  MainWindowList::UpdateAllWindows();
+  AppWindowList::UpdateAllWindows();
 }
 
 TEST_F(DocumentWindowTest, FullExpandWithNothingSelectedOpensEveryRow) {
   const auto path = WriteDoc("e.xml", "<doc><a><b><c/></b></a><d><e/></d></doc>\n");
   ASSERT_TRUE(Start({path.string()}));
-  Ref<WinXHTMLEditor> w = Document();
+  Ref<DocumentWindow> w = Document();
   ASSERT_TRUE(w);
   SelectOnly(w, -1);
   ASSERT_TRUE(Choose("ToolsExpandAll"));
@@ -257,7 +257,7 @@ TEST_F(DocumentWindowTest, OptionClickOnTheCheckButtonTestsWellFormednessOnly) {
                              "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a EMPTY>]>\n<a><undeclared/></a>\n");
   ASSERT_TRUE(Start({path.string()}));
   ASSERT_TRUE(Document());
-  const Ref<WinBar> bar = ToolBar::Bar();
+  const Ref<ToolBarWindow> bar = ToolBar::Bar();
   ASSERT_TRUE(bar->pbTick->Enabled());
   Click(bar->pbTick, Qt::AltModifier);
   EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "Your XML is a well-formed document.");
@@ -268,16 +268,16 @@ TEST_F(DocumentWindowTest, OptionClickOnTheCheckButtonTestsWellFormednessOnly) {
 TEST_F(DocumentWindowTest, TheMapTypingButtonSetsTheDefaultOfTheNextDocument) {
   const auto path = WriteDoc("m.xml", "<a/>\n");
   ASSERT_TRUE(Start({path.string()}));
-  Ref<WinXHTMLEditor> w = Document();
+  Ref<DocumentWindow> w = Document();
   ASSERT_TRUE(w);
   ASSERT_TRUE(Choose("ToolsViewMode"));
   const Boolean before = w->MapTyping;
-  const Ref<WinBar> bar = ToolBar::Bar();
+  const Ref<ToolBarWindow> bar = ToolBar::Bar();
   ASSERT_TRUE(bar->pbMapTyping->Enabled());
   Click(bar->pbMapTyping);
   EXPECT_NE(w->MapTyping, before);
   ASSERT_TRUE(Choose("FileNew"));
-  Ref<WinXHTMLEditor> fresh = Document();
+  Ref<DocumentWindow> fresh = Document();
   ASSERT_TRUE(fresh);
   ASSERT_NE(fresh.Get(), w.Get());
   EXPECT_EQ(fresh->MapTyping, w->MapTyping);
@@ -286,15 +286,15 @@ TEST_F(DocumentWindowTest, TheMapTypingButtonSetsTheDefaultOfTheNextDocument) {
 TEST_F(DocumentWindowTest, HideCommentsKeepsTheOpenAndSelectedRows) {
   const auto path = WriteDoc("h.xml", "<doc><!--note--><a><b/></a><c/></doc>\n");
   ASSERT_TRUE(Start({path.string()}));
-  Ref<WinXHTMLEditor> w = Document();
+  Ref<DocumentWindow> w = Document();
   ASSERT_TRUE(w);
-  w->lbMain->SetExpanded(RowOf(w, "doc"), true);
-  w->lbMain->SetExpanded(RowOf(w, "a"), true);
+  w->treeView->SetExpanded(RowOf(w, "doc"), true);
+  w->treeView->SetExpanded(RowOf(w, "a"), true);
   SelectOnly(w, RowOf(w, "c"));
   ASSERT_TRUE(Choose("ViewSettingsHideComments"));
   EXPECT_GE(RowOf(w, "b"), 0);
-  Array<TreeVarRef> selected;
-  w->lbMain->GetSelected(selected);
+  Array<NodeRef> selected;
+  w->treeView->GetSelected(selected);
   ASSERT_EQ(selected.Count(), 1);
   EXPECT_EQ(selected[0]->Text.ToString(), "c");
   ASSERT_TRUE(Choose("ViewSettingsHideComments"));
@@ -305,21 +305,21 @@ TEST_F(DocumentWindowTest, TheContextualMenuOffersTheFileNamedByTheSourceSelecti
   WriteDoc("other.xml", "<o/>\n");
   const auto path = WriteDoc("c.xml", "<a href=\"other.xml\"/>\n");
   ASSERT_TRUE(Start({path.string()}));
-  Ref<WinXHTMLEditor> w = Document();
+  Ref<DocumentWindow> w = Document();
   ASSERT_TRUE(w);
   ASSERT_TRUE(Choose("ToolsViewMode"));
-  const Integer at = static_cast<Integer>(w->efMain->Text().find("other.xml"));
+  const Integer at = static_cast<Integer>(w->sourceField->Text().find("other.xml"));
   ASSERT_GE(at, 0);
-  w->efMain->SetFocus();
-  w->efMain->ChangeSelection(at, 9);
+  w->sourceField->SetFocus();
+  w->sourceField->ChangeSelection(at, 9);
   Pump();
-  const Ref<XCMMData> shared = TryCast<XCMMData>(AppEditorModule::XCMM);
+  const Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(AppEditorModule::XCMM);
   ASSERT_TRUE(shared);
   shared->Build(*w->CMMLBMain);
   const Ref<MenuItem> open = Item("MenuSelOpenFile");
   ASSERT_TRUE(open);
-  Ref<ConItem> entry;
-  for (const Ref<ConItem>& item : shared->ConItemsFlat)
+  Ref<MenuTreeItem> entry;
+  for (const Ref<MenuTreeItem>& item : shared->MenuTreeItemsFlat)
     if (item->UserData.Get() == open.Get()) entry = item;
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->Text, "Open file 'other.xml'");
@@ -329,19 +329,19 @@ TEST_F(DocumentWindowTest, TheContextualMenuOffersTheFileNamedByTheSourceSelecti
 TEST_F(DocumentWindowTest, ObjectCountsMakeTheTreeViewsSelfCheckReachable) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Choose("FileNew"));
-  Ref<WinXHTMLEditor> before = Document();
+  Ref<DocumentWindow> before = Document();
   ASSERT_TRUE(before);
   EXPECT_FALSE(before->cbDebug->Visible());
   ASSERT_TRUE(Choose("WindowsObjectCounts"));
   EXPECT_TRUE(WindowTitled("Runtime Object Info"));
   ASSERT_TRUE(Choose("FileNew"));
-  Ref<WinXHTMLEditor> w;
+  Ref<DocumentWindow> w;
   for (Integer i = 0; i < WindowCount() && !w; ++i)
-    if (Ref<WinXHTMLEditor> doc = TryCast<WinXHTMLEditor>(WindowAt(i)); doc && doc != before) w = doc;
+    if (Ref<DocumentWindow> doc = TryCast<DocumentWindow>(WindowAt(i)); doc && doc != before) w = doc;
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->cbDebug->Visible());
   EXPECT_TRUE(w->cbDebug->Value());
-  EXPECT_TRUE(w->lbMain->UseDebugTreeStructure);
+  EXPECT_TRUE(w->treeView->UseDebugTreeStructure);
   ASSERT_TRUE(w->pbDebug->Visible());
   Click(w->pbDebug);
   EXPECT_EQ(Messages(dialogs).back(), "All internal Arbolet data structures appear to be in perfect shape!");

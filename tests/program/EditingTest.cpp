@@ -8,7 +8,7 @@
 #include "ProgramHarness.h"
 #include "platform/gui/WindowList.h"
 #include "platform/desktop/WindowProxy.h"
-#include "editor/WinXHTMLEditor.h"
+#include "editor/DocumentWindow.h"
 
 namespace program {
 namespace {
@@ -16,9 +16,9 @@ namespace {
 class EditingTest : public ProgramTest {
  protected:
   // Starts the program on one document and answers its window.
-  Ref<WinXHTMLEditor> StartOn(const std::string& name, const std::string& bytes) {
+  Ref<DocumentWindow> StartOn(const std::string& name, const std::string& bytes) {
     path = DocsDir() / name;
-    return TryCast<WinXHTMLEditor>(StartOnDocument(name, bytes));
+    return TryCast<DocumentWindow>(StartOnDocument(name, bytes));
   }
   // The window that holds the keyboard, or nil.
   static Window* KeyboardWindow() {
@@ -33,22 +33,22 @@ class EditingTest : public ProgramTest {
 const char* const kDoc = "<?xml version=\"1.0\"?>\n<doc><p>one</p></doc>\n";
 
 TEST_F(EditingTest, MarkupTypedInTheSourceViewIsTypedAndCtrlSAfterTheSwitchSavesIt) {
-  Ref<WinXHTMLEditor> w = StartOn("typed.xml", kDoc);
+  Ref<DocumentWindow> w = StartOn("typed.xml", kDoc);
   ASSERT_TRUE(w);
   ASSERT_TRUE(Choose("ToolsViewMode"));
   ASSERT_TRUE(w->ModeIsSource);
   EXPECT_EQ(KeyboardWindow(), w.Get());
-  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("</p>")));
+  w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("</p>")));
   Type(" <b>x</b> & y");
-  ASSERT_NE(w->efMain->Text().find("one <b>x</b> & y</p>"), String::npos) << w->efMain->Text();
+  ASSERT_NE(w->sourceField->Text().find("one <b>x</b> & y</p>"), String::npos) << w->sourceField->Text();
   // A bare "&" is not XML: the person writes the reference out, as typed.
   for (int i = 0; i < 3; ++i) Key(Qt::Key_Backspace);
   Type("&amp; y");
-  ASSERT_NE(w->efMain->Text().find("one <b>x</b> &amp; y</p>"), String::npos) << w->efMain->Text();
+  ASSERT_NE(w->sourceField->Text().find("one <b>x</b> &amp; y</p>"), String::npos) << w->sourceField->Text();
 
   // Back in the tree the keyboard stays with the document: Ctrl+S saves it.
   ASSERT_TRUE(Choose("ToolsViewMode"));
-  ASSERT_TRUE(w->ModeIsXML) << w->efMain->Text();
+  ASSERT_TRUE(w->ModeIsXML) << w->sourceField->Text();
   EXPECT_EQ(KeyboardWindow(), w.Get());
   Key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_FALSE(w->AlteredFromFile);
@@ -56,11 +56,11 @@ TEST_F(EditingTest, MarkupTypedInTheSourceViewIsTypedAndCtrlSAfterTheSwitchSaves
 }
 
 TEST_F(EditingTest, UndoInTheTreeTakesBackTheWholeSourceEditAndCtrlYRedoesIt) {
-  Ref<WinXHTMLEditor> w = StartOn("undo.xml", kDoc);
+  Ref<DocumentWindow> w = StartOn("undo.xml", kDoc);
   ASSERT_TRUE(w);
   const std::string before = w->DocumentText();
   ASSERT_TRUE(Choose("ToolsViewMode"));
-  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("</doc>")));
+  w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("</doc>")));
   Type("<q/>");
   ASSERT_TRUE(Choose("ToolsViewMode"));
   ASSERT_TRUE(w->ModeIsXML);
@@ -81,13 +81,13 @@ TEST_F(EditingTest, TheStartUpDocumentAndANewWindowAreNotModified) {
   ASSERT_TRUE(Start());
   // A new user ("On Startup: Do nothing") still gets the untitled document start-up makes
   // when none is open.
-  Ref<WinXHTMLEditor> first = TryCast<WinXHTMLEditor>(Front());
+  Ref<DocumentWindow> first = TryCast<DocumentWindow>(Front());
   ASSERT_TRUE(first);
   EXPECT_FALSE(first->AlteredFromFile);
   EXPECT_FALSE(WindowProxy::IsWindowModified(*first));
   ASSERT_TRUE(Choose("FileNew"));
   ASSERT_TRUE(Choose("FileNew"));
-  Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(Front());
+  Ref<DocumentWindow> w = TryCast<DocumentWindow>(Front());
   ASSERT_TRUE(w);
   EXPECT_FALSE(w->AlteredFromFile);
   EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
@@ -98,7 +98,7 @@ TEST_F(EditingTest, TheStartUpDocumentAndANewWindowAreNotModified) {
 }
 
 TEST_F(EditingTest, AltWithAMenusLetterOpensThatMenu) {
-  Ref<WinXHTMLEditor> w = StartOn("alt.xml", kDoc);
+  Ref<DocumentWindow> w = StartOn("alt.xml", kDoc);
   ASSERT_TRUE(w);
   Key(Qt::Key_F, Qt::AltModifier);
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "ProgramHarness.h"
-#include "holders/WinCustomTags.h"
+#include "holders/HolderWindow.h"
 #include "platform/gui/MenuDispatch.h"
 #include "ui/toolbar/BrowserOpener.h"
-#include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/ToolBarWindow.h"
 #include "ui/toolbar/WinBrowserOpener.h"
 
 namespace program {
@@ -141,9 +141,9 @@ TEST_F(HoldersTest, ItemsThePaletteCannotShowStayInTheFile) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(ChooseHolder("Tags"));
-    const Ref<WinCustomTags> w = TryCast<WinCustomTags>(WindowTitled("Tags"));
+    const Ref<HolderWindow> w = TryCast<HolderWindow>(WindowTitled("Tags"));
     ASSERT_TRUE(w);
-    DraggableCustomTags& palette = *w->TagHolder;
+    HolderPalette& palette = *w->TagHolder;
     EXPECT_EQ(palette.GetItem("A", "bold"), "<b/>");
     EXPECT_EQ(palette.GetItem("A", "deep"), "");
     palette.ChooseGroup("B");
@@ -168,7 +168,7 @@ TEST_F(HoldersTest, ItemsThePaletteCannotShowStayInTheFile) {
   EXPECT_NE(saved.find("name=\"empty\" group=\"B\"/>"), std::string::npos);
   // Read again, the file shows the same items and keeps the others at the next save.
   ASSERT_TRUE(ChooseHolder("Tags"));
-  const Ref<WinCustomTags> again = TryCast<WinCustomTags>(WindowTitled("Tags"));
+  const Ref<HolderWindow> again = TryCast<HolderWindow>(WindowTitled("Tags"));
   ASSERT_TRUE(again);
   again->TagHolder->CreateGroup("C");
   again->pbSave->Event_Action();

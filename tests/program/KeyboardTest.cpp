@@ -8,13 +8,13 @@
 
 #include "ProgramHarness.h"
 #include "services/AppShellHost.h"
-#include "services/MainPropertyViewer.h"
+#include "services/ViewerLink.h"
 #include "platform/gui/WindowList.h"
-#include "widgets/WinErrors.h"
+#include "widgets/MessageWindow.h"
 #include "editor/TreeRowsSupport.h"
-#include "editor/WinXHTMLEditor.h"
+#include "editor/DocumentWindow.h"
 #include "ui/properties/WinPropertyViewer.h"
-#include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/ToolBarWindow.h"
 
 namespace program {
 namespace {
@@ -23,8 +23,8 @@ using treerows::RowOf;
 
 class KeyboardTest : public ProgramTest {
  protected:
-  Ref<WinXHTMLEditor> StartOn(const std::string& name, const std::string& bytes) {
-    return TryCast<WinXHTMLEditor>(StartOnDocument(name, bytes));
+  Ref<DocumentWindow> StartOn(const std::string& name, const std::string& bytes) {
+    return TryCast<DocumentWindow>(StartOnDocument(name, bytes));
   }
   // The window that holds the keyboard, or nil.
   static Ref<Window> KeyboardWindow() {
@@ -51,24 +51,24 @@ class KeyboardTest : public ProgramTest {
 const char* const kDoc = "<?xml version=\"1.0\"?>\n<doc><p>one</p><p>two</p></doc>\n";
 
 TEST_F(KeyboardTest, ReturnOnATreeRowRenamesThroughTheViewersNameFieldAndComesBack) {
-  Ref<WinXHTMLEditor> w = StartOn("rename.xml", kDoc);
+  Ref<DocumentWindow> w = StartOn("rename.xml", kDoc);
   ASSERT_TRUE(w);
-  if (!MainPropertyViewer::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(MainPropertyViewer::PropertyViewer());
+  if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   Activate(w);
-  w->lbMain->SetFocus();
+  w->treeView->SetFocus();
   Pump();
-  ASSERT_EQ(KeyboardControl(), w->lbMain.Get());
+  ASSERT_EQ(KeyboardControl(), w->treeView.Get());
 
   // The arrow keys go past the declaration to "doc", open it and go down to the first "p".
   Key(Qt::Key_Down);
   Key(Qt::Key_Down);
-  ASSERT_TRUE(w->lbMain->RowSelected(RowOf(w, "doc")));
+  ASSERT_TRUE(w->treeView->RowSelected(RowOf(w, "doc")));
   Key(Qt::Key_Right);
   Key(Qt::Key_Down);
   const Integer row = RowOf(w, "p");
-  ASSERT_TRUE(w->lbMain->RowSelected(row));
+  ASSERT_TRUE(w->treeView->RowSelected(row));
 
   // Return: the keyboard is in the viewer's name field, the name selected.
   Key(Qt::Key_Return, Qt::NoModifier, "\r");
@@ -83,8 +83,8 @@ TEST_F(KeyboardTest, ReturnOnATreeRowRenamesThroughTheViewersNameFieldAndComesBa
   Key(Qt::Key_Return, Qt::NoModifier, "\r");
   Pump(20);
   EXPECT_EQ(KeyboardWindow(), Ref<Window>(w));
-  EXPECT_EQ(KeyboardControl(), w->lbMain.Get());
-  const TreeVarRef renamed = w->lbMain->XMLCell(row);
+  EXPECT_EQ(KeyboardControl(), w->treeView.Get());
+  const NodeRef renamed = w->treeView->XMLCell(row);
   ASSERT_TRUE(renamed);
   EXPECT_EQ(renamed->Text.ToString(), "note");
   EXPECT_EQ(w->DocumentText().find("Attribute value"), std::string::npos) << w->DocumentText();
@@ -92,7 +92,7 @@ TEST_F(KeyboardTest, ReturnOnATreeRowRenamesThroughTheViewersNameFieldAndComesBa
 }
 
 TEST_F(KeyboardTest, EscapeClosesToolWindows) {
-  Ref<WinXHTMLEditor> w = StartOn("escape.xml", kDoc);
+  Ref<DocumentWindow> w = StartOn("escape.xml", kDoc);
   ASSERT_TRUE(w);
   struct Case {
     const char* item;
@@ -124,7 +124,7 @@ TEST_F(KeyboardTest, EscapeClosesToolWindows) {
 }
 
 TEST_F(KeyboardTest, ReturnSearchesInFindFieldsAndShiftReturnTypesALineBreak) {
-  Ref<WinXHTMLEditor> w = StartOn("find.xml", kDoc);
+  Ref<DocumentWindow> w = StartOn("find.xml", kDoc);
   ASSERT_TRUE(w);
   // Tree Find on the tree lists the hits; Find / Replace on the source view selects the next.
   struct Case {
@@ -141,19 +141,19 @@ TEST_F(KeyboardTest, ReturnSearchesInFindFieldsAndShiftReturnTypesALineBreak) {
     SCOPED_TRACE(c.title);
     Activate(w);
     if (w->ModeIsSource != c.sourceView) ASSERT_TRUE(Choose("ToolsViewMode"));
-    w->efMain->SetSelStart(0);
+    w->sourceField->SetSelStart(0);
     ASSERT_TRUE(Choose("EditFind"));
     Ref<Window> find = WindowTitled(c.title);
     ASSERT_TRUE(find);
     Activate(find);
-    Ref<editfield2> field = TryCast<editfield2>(find->ControlNamed(c.field));
+    Ref<TextField> field = TryCast<TextField>(find->ControlNamed(c.field));
     ASSERT_TRUE(field);
     field->SetFocus();
     Type(c.typed);
     Key(Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_EQ(field->Text(), c.typed);
     EXPECT_EQ(find->Title(), c.titleAfter);
-    EXPECT_EQ(w->efMain->SelText(), c.selectedAfter);
+    EXPECT_EQ(w->sourceField->SelText(), c.selectedAfter);
     Activate(find);
     field->SetFocus();
     Key(Qt::Key_Return, Qt::ShiftModifier, "\r");
@@ -163,7 +163,7 @@ TEST_F(KeyboardTest, ReturnSearchesInFindFieldsAndShiftReturnTypesALineBreak) {
 }
 
 TEST_F(KeyboardTest, TabGoesThroughFindReplaceInReadingOrder) {
-  Ref<WinXHTMLEditor> w = StartOn("tab.xml", kDoc);
+  Ref<DocumentWindow> w = StartOn("tab.xml", kDoc);
   ASSERT_TRUE(w);
   ASSERT_TRUE(Choose("ToolsViewMode"));
   ASSERT_TRUE(Choose("EditFind"));
@@ -184,10 +184,10 @@ TEST_F(KeyboardTest, TabGoesThroughFindReplaceInReadingOrder) {
 }
 
 TEST_F(KeyboardTest, UndoAndRedoInTheSourceViewRefreshLabelsButtonsAndMenus) {
-  Ref<WinXHTMLEditor> w = StartOn("undo.xml", kDoc);
+  Ref<DocumentWindow> w = StartOn("undo.xml", kDoc);
   ASSERT_TRUE(w);
   ASSERT_TRUE(Choose("ToolsViewMode"));
-  const Ref<WinBar> bar = ToolBar::Bar();
+  const Ref<ToolBarWindow> bar = ToolBar::Bar();
   const String bytes = w->lblBytes->Text(), lines = w->lblLines->Text();
   ASSERT_NE(bytes, "Bytes: 0");
 
@@ -222,7 +222,7 @@ TEST_F(KeyboardTest, TheMessageWindowGoesWithItsDocumentAndCloseNeedsAWindow) {
   // A message about the second document stays while the first closes, and goes with its own.
   Activate(b);
   ASSERT_TRUE(Choose("ToolsValidateWithoutDTD"));
-  const Ref<WinErrors> message = WinErrors::Existing();
+  const Ref<MessageWindow> message = MessageWindow::Existing();
   ASSERT_TRUE(message && message->Visible());
   Activate(a);
   ASSERT_TRUE(Choose("FileClose"));

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/Window.h"
@@ -54,7 +54,7 @@ class ProgramTest : public ::testing::Test {
   // command-line arguments after the program's name; then lets the events of start-up run.
   // False when start-up failed or another program already ran in this process.
   bool Start(const std::vector<std::string>& args = {});
-  Main& App() const { return *app_; }
+  EditorApp& App() const { return *app_; }
   bool Started() const { return static_cast<bool>(app_); }
   // Runs the pending events, then again for ms milliseconds (timers, deferred opens).
   void Pump(int ms = 0);
@@ -103,7 +103,7 @@ class ProgramTest : public ::testing::Test {
  private:
   std::filesystem::path root_;
   std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
-  Ref<Main> app_;
+  Ref<EditorApp> app_;
   std::vector<std::string> argStore_;
   std::vector<char*> argv_;
   int argc_ = 0;

@@ -13,15 +13,15 @@
 #include "services/AppEditorModulePrefs.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppWindowRoles.h"
-#include "services/MainWindowList.h"
+#include "services/AppWindowList.h"
 #include "dtd/DTDKeyboardHost.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/WindowList.h"
 #include "platform/desktop/WindowProxy.h"
 #include "text/AppEditorEncodingServices.h"
-#include "widgets/ScreenWindowModule.h"
-#include "widgets/WinErrors.h"
-#include "ui/toolbar/WinBar.h"
+#include "widgets/WindowPlacement.h"
+#include "widgets/MessageWindow.h"
+#include "ui/toolbar/ToolBarWindow.h"
 #include "validation/EventSocket.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
@@ -35,7 +35,7 @@ const char kDoc[] = "<?xml version=\"1.0\"?>\n<doc><p>one</p></doc>\n";
 
 bool Contains(const String& text, const String& part) { return text.find(part) != String::npos; }
 
-Ref<Window> Bar() { return AppWindowRoles::WinBar(); }
+Ref<Window> Bar() { return AppWindowRoles::ToolBarWindow(); }
 
 Integer DocumentWindows() {
   Integer n = 0;
@@ -156,7 +156,7 @@ TEST_F(QuitAndMenusTest, ASecondStartShowsTheMenusAndItsDocument) {
   Ref<AppleEvent> event = New<AppleEvent>();
   event->EventClass = "aevt";
   event->EventID = "odoc";
-  event->FileParam = New<FolderItem>(doc.string());
+  event->FileParam = New<FileRef>(doc.string());
   EXPECT_TRUE(ValidationEvents::HandleAppleEvent(event, event->EventClass, event->EventID));
   Pump(50);
   EXPECT_TRUE(Bar()->Visible());
@@ -169,7 +169,7 @@ TEST_F(QuitAndMenusTest, CloseAllClosesEveryDocumentAfterTheViewerWasClicked) {
   const fs::path a = WriteDoc("a.xml", kDoc), b = WriteDoc("b.xml", kDoc);
   ASSERT_TRUE(Start({a.string(), b.string()}));
   ASSERT_EQ(DocumentWindows(), 2);
-  const Ref<Window> viewer = MainPropertyViewer::PropertyViewer();
+  const Ref<Window> viewer = ViewerLink::PropertyViewer();
   ASSERT_TRUE(viewer && viewer->Visible());
   Activate(viewer);
   ASSERT_TRUE(Choose("FileCloseAll"));
@@ -213,7 +213,7 @@ TEST_F(QuitAndMenusTest, EscapeOrControlPeriodCancelsALongDTDParse) {
   ASSERT_TRUE(Choose("FileNew"));
   ASSERT_TRUE(Front());
   Pump(150);
-  EXPECT_FALSE(DTDModule::CancelKeysHeld());
+  EXPECT_FALSE(Dtd::CancelKeysHeld());
   struct Case {
     int key;
     Qt::KeyboardModifiers modifiers;
@@ -223,7 +223,7 @@ TEST_F(QuitAndMenusTest, EscapeOrControlPeriodCancelsALongDTDParse) {
     Pump(150);  // the parse looks at the keys a few times a second
     // Pressed while the parse runs: the event waits in the queue until the parse looks.
     QApplication::postEvent(Front()->Widget(), new QKeyEvent(QEvent::KeyPress, c.key, c.modifiers));
-    EXPECT_TRUE(DTDModule::CancelKeysHeld());
+    EXPECT_TRUE(Dtd::CancelKeysHeld());
     QApplication::postEvent(Front()->Widget(), new QKeyEvent(QEvent::KeyRelease, c.key, c.modifiers));
     Pump();
   }
@@ -242,7 +242,7 @@ TEST_F(QuitAndMenusTest, NewTwiceCascadesUnchangedWindowsAndTheViewerStandsBesid
   ASSERT_TRUE(second && second != first);
   EXPECT_TRUE(second->Left() != first->Left() || second->Top() != first->Top());
   for (const Ref<Window>& w : {first, second}) EXPECT_FALSE(WindowProxy::IsWindowModified(*w)) << w->Title();
-  const Ref<Window> viewer = MainPropertyViewer::PropertyViewer();
+  const Ref<Window> viewer = ViewerLink::PropertyViewer();
   ASSERT_TRUE(viewer && viewer->Visible());
   const bool overlaps = viewer->Left() < first->Left() + first->Width() &&
                         first->Left() < viewer->Left() + viewer->Width() &&
@@ -259,7 +259,7 @@ TEST_F(QuitAndMenusTest, WhatIsLoggedForTheMessageWindowShowsThere) {
   ASSERT_TRUE(Start());
   AppEditorModule::LogErrWin("The file 'x.xml' is supposed to be in UTF-8.");
   Pump();
-  const Ref<WinErrors> messages = WinErrors::Existing();
+  const Ref<MessageWindow> messages = MessageWindow::Existing();
   ASSERT_TRUE(messages);
   EXPECT_TRUE(messages->Visible());
   EXPECT_TRUE(Contains(messages->MainMsg->Text(), "supposed to be in UTF-8"));
@@ -269,7 +269,7 @@ TEST_F(QuitAndMenusTest, CopyAndCloseInTheMessageWindowWorkOnTheMessageWindow) {
   const fs::path doc = StartWithDocument();
   AppEditorModule::LogErrWin("An error worth copying.");
   Pump();
-  const Ref<WinErrors> messages = WinErrors::Existing();
+  const Ref<MessageWindow> messages = MessageWindow::Existing();
   ASSERT_TRUE(messages && messages->Visible());
   Activate(messages);
   messages->MainMsg->SetFocus();
@@ -315,11 +315,11 @@ TEST_F(QuitAndMenusTest, ADetachedToolBarStaysOnTheScreensAvailableArea) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Choose("WindowsDetatchToolbar"));
   Pump();
-  const Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen();
+  const Ref<DisplayScreen> screen = WindowPlacement::MainScreen();
   ASSERT_TRUE(screen);
   const Integer menus = Bar()->MenuBarWidget() ? Bar()->MenuBarWidget()->sizeHint().height() : 0;
   // Room for a title bar above the menus, and the whole bar on the screen.
-  EXPECT_GE(Bar()->Top() - menus - WinBar::kTitleBarAllowance, screen->AvailableTop());
+  EXPECT_GE(Bar()->Top() - menus - ToolBarWindow::kTitleBarAllowance, screen->AvailableTop());
   EXPECT_GE(Bar()->Left(), screen->AvailableLeft());
   EXPECT_LE(Bar()->Top() + Bar()->Height(), screen->AvailableTop() + screen->AvailableHeight());
   EXPECT_EQ(Bar()->Title(), "Arbolet Toolbar");

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "ProgramHarness.h"
-#include "editor/WinXHTMLEditor.h"
+#include "editor/DocumentWindow.h"
 #include "xml/SaveFidelityFixtures.h"
 
 namespace program {
@@ -117,9 +117,9 @@ TEST_F(ProgramTest, AChangeMadeWhileTheSaveAsksIsFoundBeforeTheFileIsReplaced) {
     const auto doc = WriteDoc("enc.xml", mine);
     dialogs.Queue(DialogAnswer::Path(doc.string()));
     ASSERT_TRUE(Choose("FileOpen"));
-    Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(WindowTitled("enc.xml"));
+    Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled("enc.xml"));
     ASSERT_TRUE(w && w->root);
-    XML_Element* e = savefidelity::FindElement(w->root, "doc");
+    MarkupNode* e = savefidelity::FindElement(w->root, "doc");
     ASSERT_NE(e, nullptr);
     e->AttribAlter(Tessel("a"), Tessel("\xE2\x82\xAC"));  // the euro sign: not in ISO-8859-1
     w->SetAlteredFromFile(true);

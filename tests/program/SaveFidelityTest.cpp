@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "services/AppShellHost.h"
-#include "editor/WinXHTMLEditor.h"
+#include "editor/DocumentWindow.h"
 #include "xml/SaveFidelityFixtures.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace program {
 namespace {
@@ -42,8 +42,8 @@ class SaveFidelityTest : public ProgramTest {
     for (const Kind& k : kKinds) paths.push_back(WriteDoc(LocalName(k.fixture), Fixture(k.fixture)).string());
     return Start(paths);
   }
-  Ref<WinXHTMLEditor> Document(const std::string& name) {
-    Ref<WinXHTMLEditor> w = TryCast<WinXHTMLEditor>(WindowTitled(name));
+  Ref<DocumentWindow> Document(const std::string& name) {
+    Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled(name));
     if (w) Activate(Ref<Window>(w));
     return w;
   }
@@ -54,9 +54,9 @@ TEST_F(SaveFidelityTest, AChangedAttributeIsTheOnlyChangeSaved) {
   for (const Kind& k : kKinds) {
     const std::string name = LocalName(k.fixture);
     SCOPED_TRACE(name);
-    Ref<WinXHTMLEditor> w = Document(name);
+    Ref<DocumentWindow> w = Document(name);
     ASSERT_TRUE(w);
-    XML_Element* e = FindElement(w->root, k.element);
+    MarkupNode* e = FindElement(w->root, k.element);
     ASSERT_NE(e, nullptr);
     const Tessel old = e->AttribGet(k.attribute);
     // Changed and changed back: the file as it was.
@@ -82,7 +82,7 @@ TEST_F(SaveFidelityTest, ACDataSectionInADocumentWithADTDIsValid) {
                              "<?xml version=\"1.0\"?>\n<!DOCTYPE page [\n<!ELEMENT page (#PCDATA)>\n]>\n"
                              "<page><![CDATA[x & y; if (a < b) {}]]></page>\n");
   ASSERT_TRUE(Start({page.string()}));
-  ASSERT_TRUE(TryCast<WinXHTMLEditor>(WindowTitled("script.xml")));
+  ASSERT_TRUE(TryCast<DocumentWindow>(WindowTitled("script.xml")));
   Activate(WindowTitled("script.xml"));
   dialogs.requests.clear();
   ASSERT_TRUE(Choose("ToolsVerify"));

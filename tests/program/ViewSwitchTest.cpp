@@ -4,16 +4,16 @@
 // comes back to the file's own text, which leaves the document unmodified.
 #include "ProgramHarness.h"
 #include "platform/desktop/WindowProxy.h"
-#include "editor/WinXHTMLEditor.h"
+#include "editor/DocumentWindow.h"
 
 namespace program {
 namespace {
 
 class ViewSwitchTest : public ProgramTest {
  protected:
-  Ref<WinXHTMLEditor> StartOn(const std::string& name, const std::string& bytes) {
+  Ref<DocumentWindow> StartOn(const std::string& name, const std::string& bytes) {
     path = DocsDir() / name;
-    return TryCast<WinXHTMLEditor>(StartOnDocument(name, bytes));
+    return TryCast<DocumentWindow>(StartOnDocument(name, bytes));
   }
   // Text with its lines ended by LF, as the file holds them (the field ends lines with CR).
   static std::string Lf(std::string text) {
@@ -21,11 +21,11 @@ class ViewSwitchTest : public ProgramTest {
       if (c == '\r') c = '\n';
     return text;
   }
-  static std::string SourceShown(const Ref<WinXHTMLEditor>& w) { return Lf(w->efMain->Text()); }
-  static void SelectOnly(const Ref<WinXHTMLEditor>& w, const TreeVarRef& node) {
-    for (Integer r = 0; r <= w->lbMain->uBoundRows; ++r) w->lbMain->SetSelected(r, false);
-    w->lbMain->ShowXML(node, true);
-    w->lbMain->SetSelected(w->lbMain->GetRowOfXML(node), true);
+  static std::string SourceShown(const Ref<DocumentWindow>& w) { return Lf(w->sourceField->Text()); }
+  static void SelectOnly(const Ref<DocumentWindow>& w, const NodeRef& node) {
+    for (Integer r = 0; r <= w->treeView->uBoundRows; ++r) w->treeView->SetSelected(r, false);
+    w->treeView->ShowXML(node, true);
+    w->treeView->SetSelected(w->treeView->GetRowOfXML(node), true);
   }
   std::filesystem::path path;
 };
@@ -35,12 +35,12 @@ const char* const kFile =
     "<?xml version='1.0'?>\n<doc  a = 'x' >\n   <p>one</p>\n      <q/>\n <p id='2' >two</p>\n</doc>\n";
 
 TEST_F(ViewSwitchTest, TheSourceViewShowsTheFileUntilAnEditAndUndoComesBackToIt) {
-  Ref<WinXHTMLEditor> w = StartOn("layout.xml", kFile);
+  Ref<DocumentWindow> w = StartOn("layout.xml", kFile);
   ASSERT_TRUE(w);
   ASSERT_TRUE(w->ModeIsXML);
-  XML_ElementRef doc;
-  for (const TreeVarRef& child : w->root->Child)
-    if (!child->Text.IsNil() && child->Text.ToString() == "doc") doc = TryCast<XML_Element>(child);
+  MarkupNodeRef doc;
+  for (const NodeRef& child : w->root->Child)
+    if (!child->Text.IsNil() && child->Text.ToString() == "doc") doc = TryCast<MarkupNode>(child);
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->UboundChild(), 2);
 
@@ -50,7 +50,7 @@ TEST_F(ViewSwitchTest, TheSourceViewShowsTheFileUntilAnEditAndUndoComesBackToIt)
   ASSERT_TRUE(Choose("ToolsViewMode"));
   ASSERT_TRUE(w->ModeIsSource);
   EXPECT_EQ(SourceShown(w), kFile);
-  EXPECT_EQ(w->efMain->SelText(), "<p id='2' >");
+  EXPECT_EQ(w->sourceField->SelText(), "<p id='2' >");
   EXPECT_FALSE(w->AlteredFromFile);
   ASSERT_TRUE(Choose("ToolsViewMode"));
   ASSERT_TRUE(w->ModeIsXML);
@@ -81,11 +81,11 @@ TEST_F(ViewSwitchTest, TheSourceViewShowsTheFileUntilAnEditAndUndoComesBackToIt)
 }
 
 TEST_F(ViewSwitchTest, ASourceEditIsWhatTheTreeAndTheNextSwitchHold) {
-  Ref<WinXHTMLEditor> w = StartOn("edit.xml", kFile);
+  Ref<DocumentWindow> w = StartOn("edit.xml", kFile);
   ASSERT_TRUE(w);
   ASSERT_TRUE(Choose("ToolsViewMode"));
   // A character typed and taken back: the text is the file's again, so not modified.
-  w->efMain->SetSelStart(static_cast<Integer>(w->efMain->Text().find("one")));
+  w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("one")));
   Type("x");
   EXPECT_TRUE(w->AlteredFromFile);
   Key(Qt::Key_Backspace);

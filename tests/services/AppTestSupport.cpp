@@ -9,13 +9,13 @@
 #include "services/AppEditorModuleMessages.h"
 #include "services/AppEditorModulePrefs.h"
 #include "services/AppEditorModuleSettings.h"
-#include "services/Main.h"
-#include "services/MainCore.h"
+#include "services/EditorApp.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncodingStuff.h"
+#include "text/EncodingCatalog.h"
 #include "text/EntityConv.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 #include "xml/XML_Constants.h"
 
 namespace apptest {
@@ -30,8 +30,8 @@ void StartProcessOnce() {
   static bool started = false;
   if (started) return;
   started = true;
-  XML_Constants::CreateXMLGlobals();
-  if (BetterEncodingStuff::Count() < 0) AppEditorModule::BuildDefaultEncodings();
+  XML_Constants::CreateTheXmlTables();
+  if (EncodingCatalog::Count() < 0) AppEditorModule::BuildDefaultEncodings();
 }
 
 }  // namespace
@@ -52,10 +52,10 @@ void AppTest::SetUp() {
 
   using namespace AppEditorModule;
   if (prefsXML) prefsXML->Dispose();
-  prefsXML = New<XML_Element>();
+  prefsXML = New<MarkupNode>();
   prefFile = nullptr;
   PrefsIsNew = false;
-  kWinderTop = 86;
+  toolBarBottom = 86;
   lPrefSaveLines = 1;
   SkipUTF8Validation = false;
   ViewHideNameSpaces = SourceIndentIsTab = false;
@@ -63,13 +63,13 @@ void AppTest::SetUp() {
   ErrorWinMsgCount = 0;
   gEntityConv = nullptr;
   MemoryChecksPass = false;
-  MainCore::OnStartUp = 0;
-  MainCore::PrefsRead = false;
-  MainCore::RecentFiles = {};
-  MainCore::OpenTagHolders = {};
-  MainCore::DTDMatchIdentifier = {};
-  MainCore::DTDMatchFileName = {};
-  MainCore::EntitiesFolder = nullptr;
+  EditorAppCore::OnStartUp = 0;
+  EditorAppCore::PrefsRead = false;
+  EditorAppCore::RecentFiles = {};
+  EditorAppCore::OpenTagHolders = {};
+  EditorAppCore::DTDMatchIdentifier = {};
+  EditorAppCore::DTDMatchFileName = {};
+  EditorAppCore::EntitiesFolder = nullptr;
 }
 
 void AppTest::TearDown() {
@@ -103,7 +103,7 @@ String Fixture(const String& name) {
 
 namespace {
 
-Main* gMain = nullptr;
+EditorApp* gMain = nullptr;
 
 class ApplicationEnvironment : public ::testing::Environment {
  public:
@@ -113,7 +113,7 @@ class ApplicationEnvironment : public ::testing::Environment {
     static char name[] = "services_tests";
     static char* argv[] = {name, nullptr};
     // The program's own application class, not yet registered: the start-up tests do that.
-    gMain = new Main(argc, argv);  // lives until the process ends
+    gMain = new EditorApp(argc, argv);  // lives until the process ends
     gMain->AddRef();
   }
 };
@@ -122,6 +122,6 @@ const bool kRegistered = (::testing::AddGlobalTestEnvironment(new ApplicationEnv
 
 }  // namespace
 
-Main& TheMain() { return *gMain; }
+EditorApp& TheMain() { return *gMain; }
 
 }  // namespace apptest

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "services/AppShellHost.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/Types.h"
@@ -27,12 +27,12 @@ class RecordingShellHost : public AppShellHost {
   RecordingShellHost(const RecordingShellHost&) = delete;
   RecordingShellHost& operator=(const RecordingShellHost&) = delete;
 
-  void ViewXMLInViewer(const Ref<Window>&, const TreeVarRef& node) override { viewed.push_back(node); }
-  void PlaySound(const Ref<FolderItem>& file) override { sounds.push_back(file->NativePath()); }
+  void ViewXMLInViewer(const Ref<Window>&, const NodeRef& node) override { viewed.push_back(node); }
+  void PlaySound(const Ref<FileRef>& file) override { sounds.push_back(file->NativePath()); }
   void SetWaitCursor(Boolean wait) override { cursor.push_back(wait); }
   void QuitApplication() override { ++quits; }
 
-  std::vector<TreeVarRef> viewed;
+  std::vector<NodeRef> viewed;
   std::vector<String> sounds;
   std::vector<bool> cursor;
   int quits = 0;
@@ -64,7 +64,7 @@ class AppTest : public ::testing::Test {
 
 // The test binary's application object (made before any test runs, registered only by
 // the tests that go through start-up).
-Main& TheMain();
+EditorApp& TheMain();
 
 String ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const String& bytes);

@@ -17,14 +17,14 @@
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppStartup.h"
 #include "services/AppWindowsHost.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "services/Menu.h"
 #include "services/MenuItems.h"
 #include "platform/gui/Launch.h"
 #include "platform/gui/MenuDispatch.h"
-#include "validation/MainDTD.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Element.h"
+#include "validation/DtdResolver.h"
+#include "xml/TextNode.h"
+#include "xml/MarkupNode.h"
 
 namespace apptest {
 namespace {
@@ -34,9 +34,9 @@ namespace fs = std::filesystem;
 // A holder palette on a file.
 class TestHolder : public PlainWindow {
  public:
-  explicit TestHolder(Ref<FolderItem> file)
+  explicit TestHolder(Ref<FileRef> file)
       : PlainWindow(file->Name(), kFrameFloating), file(std::move(file)) {}
-  Ref<FolderItem> file;
+  Ref<FileRef> file;
 };
 
 // The DTD match window, as the validation windows make it: a document-like window in front.
@@ -49,14 +49,14 @@ class TestViewer : public PlainWindow, public PropertyViewerRole {
  public:
   TestViewer() : PlainWindow("Properties", kFrameFloating) {}
   void ClearLoaded() override { log.push_back("clear"), edited = nullptr; }
-  void LoadEle(const TreeVarRef& node, const Ref<Control>&) override { log.push_back("ele"), edited = node; }
-  void LoadTextArray(const Array<TreeVarRef>&, const Ref<Control>&) override { log.push_back("text[]"); }
-  void LoadXMLArray(const Array<TreeVarRef>&, const Ref<Control>&) override { log.push_back("xml[]"); }
-  TreeVarRef EditedPropertyOf() const override { return edited; }
+  void LoadEle(const NodeRef& node, const Ref<Control>&) override { log.push_back("ele"), edited = node; }
+  void LoadTextArray(const Array<NodeRef>&, const Ref<Control>&) override { log.push_back("text[]"); }
+  void LoadXMLArray(const Array<NodeRef>&, const Ref<Control>&) override { log.push_back("xml[]"); }
+  NodeRef EditedPropertyOf() const override { return edited; }
   // Hides itself instead of closing, unless the program quits.
   bool Event_CancelClose(bool quitting) override { return quitting ? false : (Hide(), true); }
   std::vector<String> log;
-  TreeVarRef edited;
+  NodeRef edited;
 };
 
 // Document windows and holder palettes as the document window and the holders will make
@@ -71,7 +71,7 @@ class FakeWindows : public AppWindowsHost {
     w->firstUntitled = !App()->Opened();
     w->Show();
   }
-  Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) override {
+  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override {
     opened.push_back((asHolder ? "holder " : "document ") + file->NativePath());
     if (asHolder)
       NewWindow<TestHolder>(file)->Show();
@@ -98,7 +98,7 @@ class FakeWindows : public AppWindowsHost {
       if (IsWindowOf(WindowAt(i), "WinCustomTags")) return WindowAt(i);
     return nullptr;
   }
-  Ref<FolderItem> HolderFile(const Ref<Window>& w) override {
+  Ref<FileRef> HolderFile(const Ref<Window>& w) override {
     auto* holder = dynamic_cast<TestHolder*>(w.Get());
     return holder ? holder->file : nullptr;
   }
@@ -114,34 +114,34 @@ class ApplicationObjectTest : public WindowsTest {
  protected:
   void SetUp() override {
     WindowsTest::SetUp();
-    if (!App()) AppStartup::_Startup([] { return Ref<Main>(&TheMain()); });
+    if (!App()) AppStartup::_Startup([] { return Ref<EditorApp>(&TheMain()); });
     // Another suite may have put its own menu bar in place.
     App()->SetMenuBar(Menu::Instance());
     app().NewDocCount = 0;
-    Main::RecentFiles.Clear();
+    EditorApp::RecentFiles.Clear();
     app().CustomTagFiles.Clear();
     // Each test has a data folder of its own: the Holders folder is named afresh.
     app().CustomTagFolder = nullptr;
     app().HolderPictures = nullptr;
-    Main::MaxRMenuSize = 10;
+    EditorApp::MaxRMenuSize = 10;
   }
   void TearDown() override {
-    Main::SelOpenFileCaptionChanged = nullptr;
-    Main::RecentFiles.Clear();
+    EditorApp::SelOpenFileCaptionChanged = nullptr;
+    EditorApp::RecentFiles.Clear();
     app().CustomTagFiles.Clear();
     CloseAll();
     // The run-time lists of the menu bar are left empty for the next test.
     MenuDispatch::UpdateMenus();
     WindowsTest::TearDown();
   }
-  Main& app() { return TheMain(); }
+  EditorApp& app() { return TheMain(); }
   static void CloseAll() {
     for (int guard = 0; WindowCount() > 0 && guard < 100; ++guard) WindowAt(0)->CloseWindow(true);
   }
 
-  Ref<FolderItem> File(const String& name, const String& bytes = "<a/>") {
+  Ref<FileRef> File(const String& name, const String& bytes = "<a/>") {
     WriteBytes(DesktopDir() / name, bytes);
-    return New<FolderItem>((DesktopDir() / name).string());
+    return New<FileRef>((DesktopDir() / name).string());
   }
   std::vector<String> Titles() const {
     std::vector<String> titles;
@@ -177,17 +177,17 @@ TEST_F(ApplicationObjectTest, NewWindowsAreNumberedAndStopAtTheWindowLimit) {
 }
 
 TEST_F(ApplicationObjectTest, OpeningAnOpenFileBringsItsWindowForward) {
-  const Ref<FolderItem> lower = File("a.xml");
-  const Ref<FolderItem> upper = File("A.xml");
+  const Ref<FileRef> lower = File("a.xml");
+  const Ref<FileRef> upper = File("A.xml");
   fs::create_symlink(DesktopDir() / "a.xml", DesktopDir() / "link.xml");
   fs::create_directories(DesktopDir() / "sub");
-  const Ref<FolderItem> viaDots = New<FolderItem>((DesktopDir() / "sub" / ".." / "a.xml").string());
+  const Ref<FileRef> viaDots = New<FileRef>((DesktopDir() / "sub" / ".." / "a.xml").string());
 
   EXPECT_TRUE(app().AttemptOpenWorked(lower, true));
   EXPECT_TRUE(app().AttemptOpenWorked(upper, true));  // another file: names are case-sensitive
   EXPECT_EQ(Titles(), (std::vector<String>{"A.xml", "a.xml"}));
-  for (const Ref<FolderItem>& again : {New<FolderItem>((DesktopDir() / "link.xml").string()), viaDots,
-                                       New<FolderItem>(lower->NativePath())}) {
+  for (const Ref<FileRef>& again : {New<FileRef>((DesktopDir() / "link.xml").string()), viaDots,
+                                       New<FileRef>(lower->NativePath())}) {
     SCOPED_TRACE(again->NativePath());
     WindowAt(1)->Show();  // A.xml to the front
     EXPECT_TRUE(app().AttemptOpenWorked(again, true));
@@ -197,16 +197,16 @@ TEST_F(ApplicationObjectTest, OpeningAnOpenFileBringsItsWindowForward) {
 
   // Nothing, a missing file and a folder open nothing; the folder is said to be unreadable.
   EXPECT_FALSE(app().AttemptOpenWorked(nullptr, true));
-  EXPECT_FALSE(app().AttemptOpenWorked(New<FolderItem>((DesktopDir() / "gone.xml").string()), true));
+  EXPECT_FALSE(app().AttemptOpenWorked(New<FileRef>((DesktopDir() / "gone.xml").string()), true));
   EXPECT_TRUE(runtime.messages.empty());
-  EXPECT_FALSE(app().AttemptOpenWorked(New<FolderItem>((DesktopDir() / "sub").string()), true));
+  EXPECT_FALSE(app().AttemptOpenWorked(New<FileRef>((DesktopDir() / "sub").string()), true));
   EXPECT_EQ(runtime.messages, std::vector<String>{"The file ' sub ' couldn't be read."});
   EXPECT_EQ(fake.opened.size(), 2u);
 }
 
 TEST_F(ApplicationObjectTest, HolderFilesOpenAsHoldersOrAsDocuments) {
-  const Ref<FolderItem> holder = File("tags.ctg", "<holder/>");
-  const Ref<FolderItem> stray = File("stray.ctg", "<holder/>");
+  const Ref<FileRef> holder = File("tags.ctg", "<holder/>");
+  const Ref<FileRef> stray = File("stray.ctg", "<holder/>");
   app().CustomTagFiles = {holder};
   EXPECT_TRUE(app().AttemptOpenWorked(holder, false));
   EXPECT_TRUE(app().AttemptOpenWorked(stray, false));  // not in the Holders folder: a document
@@ -262,7 +262,7 @@ TEST_F(ApplicationObjectTest, HolderPalettesOpenAtQuitComeBackInTheirOrder) {
   app().BuildCustomTagFiles();
   // Stored front-most first: Tags was in front of Lists; Gone matches no file; a child
   // of another name is not a title.
-  XML_ElementRef stored = AppEditorModule::GetPrefXML("openctags");
+  MarkupNodeRef stored = AppEditorModule::GetPrefXML("openctags");
   for (const char* title : {"Tags", "Gone", "Lists"}) stored->NewElementChild("ctag")->AddText(Tessel(title));
   stored->NewElementChild("other")->AddText(Tessel("Renamed"));
   app().ReOpenCTags();
@@ -284,15 +284,15 @@ TEST_F(ApplicationObjectTest, TheFirstUntitledDocumentGivesWayToTheFirstFileOpen
 }
 
 TEST_F(ApplicationObjectTest, RecentListKeepsTheNewestAndShowsTheOldestFirst) {
-  Main::MaxRMenuSize = 3;
-  const Ref<FolderItem> a = File("a.xml"), b = File("b.xml"), c = File("c.xml"), d = File("d.xml");
-  for (const Ref<FolderItem>& f : {a, b, c}) app().AddRecentFile(f);
+  EditorApp::MaxRMenuSize = 3;
+  const Ref<FileRef> a = File("a.xml"), b = File("b.xml"), c = File("c.xml"), d = File("d.xml");
+  for (const Ref<FileRef>& f : {a, b, c}) app().AddRecentFile(f);
   app().AddRecentFile(a);  // listed already: stays where it is
-  app().AddRecentFile(New<FolderItem>(a->NativePath()));
+  app().AddRecentFile(New<FileRef>(a->NativePath()));
   fs::create_symlink(DesktopDir() / "b.xml", DesktopDir() / "b-link.xml");
-  app().AddRecentFile(New<FolderItem>((DesktopDir() / "b-link.xml").string()));
-  app().AddRecentFile(New<FolderItem>((DesktopDir() / "gone.xml").string()));
-  ASSERT_EQ(Main::RecentFiles.Count(), 3);
+  app().AddRecentFile(New<FileRef>((DesktopDir() / "b-link.xml").string()));
+  app().AddRecentFile(New<FileRef>((DesktopDir() / "gone.xml").string()));
+  ASSERT_EQ(EditorApp::RecentFiles.Count(), 3);
   app().AddRecentFile(d);  // the oldest leaves
   MenuDispatch::UpdateMenus();
   EXPECT_TRUE(FileRecent()->Enabled());
@@ -302,36 +302,36 @@ TEST_F(ApplicationObjectTest, RecentListKeepsTheNewestAndShowsTheOldestFirst) {
 
   // A name of spaces only is "Unnamed"; the list empties with a size of 0, and a negative
   // size is taken as 0.
-  EXPECT_EQ(Main::RecentMenuTitle(File("   ")), "Unnamed");
-  Main::MaxRMenuSize = -2;
+  EXPECT_EQ(EditorApp::RecentMenuTitle(File("   ")), "Unnamed");
+  EditorApp::MaxRMenuSize = -2;
   MenuDispatch::UpdateMenus();
-  EXPECT_EQ(Main::MaxRMenuSize, 0);
-  EXPECT_EQ(Main::RecentFiles.Count(), 0);
+  EXPECT_EQ(EditorApp::MaxRMenuSize, 0);
+  EXPECT_EQ(EditorApp::RecentFiles.Count(), 0);
   EXPECT_EQ(MenuRecentArray(1), nullptr);
   EXPECT_FALSE(FileRecent()->Enabled());
 }
 
 TEST_F(ApplicationObjectTest, RecentPathsThatAreNotUTF8SurviveThePreferenceFile) {
-  AppEditorModule::InitXMLPrefs(Main::kPrefFileName);
-  Main::ReadPrefFile();
-  const Ref<FolderItem> latin = File("caf\xE9 & <x>.xml");
-  const Ref<FolderItem> plain = File("plain.xml");
-  const Ref<FolderItem> gone = File("gone.xml");
+  AppEditorModule::InitXMLPrefs(EditorApp::kPrefFileName);
+  EditorApp::ReadPrefFile();
+  const Ref<FileRef> latin = File("caf\xE9 & <x>.xml");
+  const Ref<FileRef> plain = File("plain.xml");
+  const Ref<FileRef> gone = File("gone.xml");
   app().AddRecentFile(latin);
   app().AddRecentFile(plain);
   app().AddRecentFile(gone);
   fs::remove(DesktopDir() / "gone.xml");
-  Main::WritePrefs();
+  EditorApp::WritePrefs();
   const String written = ReadBytes(PrefPath());
   EXPECT_TRUE(QByteArrayView(written.data(), static_cast<qsizetype>(written.size())).isValidUtf8())
       << written;
 
-  Main::RecentFiles.Clear();
-  AppEditorModule::InitXMLPrefs(Main::kPrefFileName);  // read back from the file
+  EditorApp::RecentFiles.Clear();
+  AppEditorModule::InitXMLPrefs(EditorApp::kPrefFileName);  // read back from the file
   app().BuildRecentFiles();
-  ASSERT_EQ(Main::RecentFiles.Count(), 2);  // the file that went away is not written
-  EXPECT_EQ(Main::RecentFiles[0]->NativePath(), latin->NativePath());
-  EXPECT_EQ(Main::RecentFiles[1]->NativePath(), plain->NativePath());
+  ASSERT_EQ(EditorApp::RecentFiles.Count(), 2);  // the file that went away is not written
+  EXPECT_EQ(EditorApp::RecentFiles[0]->NativePath(), latin->NativePath());
+  EXPECT_EQ(EditorApp::RecentFiles[1]->NativePath(), plain->NativePath());
 }
 
 // What the application enables, by the kind of the front window and whether a text field
@@ -370,8 +370,8 @@ TEST_F(ApplicationObjectTest, EnablingFollowsTheFrontWindow) {
       {kDTDMatch, false, "EditShowClipboard", false},
   };
   bool fieldFlag = false;
-  Boolean* const installed = Main::SelOpenFileCaptionChanged;
-  Main::SelOpenFileCaptionChanged = &fieldFlag;
+  Boolean* const installed = EditorApp::SelOpenFileCaptionChanged;
+  EditorApp::SelOpenFileCaptionChanged = &fieldFlag;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.item);
     SCOPED_TRACE(static_cast<int>(row.front));
@@ -392,12 +392,12 @@ TEST_F(ApplicationObjectTest, EnablingFollowsTheFrontWindow) {
     }
   }
   // The flag lives on this test's stack: later tests must not write to it.
-  Main::SelOpenFileCaptionChanged = installed;
+  EditorApp::SelOpenFileCaptionChanged = installed;
 }
 
 TEST_F(ApplicationObjectTest, ADocumentKeptOpenCancelsTheQuitBeforeAnythingCloses) {
   fs::remove(PrefPath());
-  Main::PrefsRead = true;
+  EditorApp::PrefsRead = true;
   Ref<TestDocument> back = NewWindow<TestDocument>("back");
   back->Show();
   Ref<TestDocument> front = NewWindow<TestDocument>("front");
@@ -431,19 +431,19 @@ TEST_F(ApplicationObjectTest, StartUpClampsItsChoiceAndOpensAHandedOverFile) {
   for (const Case& c : {Case{7, 2, 1}, Case{-1, 0, 0}, Case{0, 0, 0}}) {
     SCOPED_TRACE(c.stored);
     CloseAll();
-    Main::OnStartUp = c.stored;
+    EditorApp::OnStartUp = c.stored;
     app().StartUp();
-    EXPECT_EQ(Main::OnStartUp, c.kept);
+    EXPECT_EQ(EditorApp::OnStartUp, c.kept);
     EXPECT_EQ(WindowCount(), c.windows);
   }
   // A file handed over while starting opens instead of what the setting asks.
   CloseAll();
-  Main::OnStartUp = 2;
+  EditorApp::OnStartUp = 2;
   app().OpenedDocOnStartup = File("handed.xml");
   app().StartUp();
   EXPECT_EQ(Titles(), std::vector<String>{"handed.xml"});
   EXPECT_EQ(app().OpenedDocOnStartup, nullptr);
-  Main::OnStartUp = 0;
+  EditorApp::OnStartUp = 0;
 }
 
 TEST_F(ApplicationObjectTest, SupportMessageGoesToTheConfiguredAddress) {
@@ -455,17 +455,17 @@ TEST_F(ApplicationObjectTest, SupportMessageGoesToTheConfiguredAddress) {
   AppEditorModule::SupportAddress = AppEditorModule::kDefaultSupportAddress;
   SetShowURLHook(nullptr);
   EXPECT_EQ(opened, (std::vector<String>{"mailto:support@arbolet.example.org", "mailto:help@example.org"}));
-  EXPECT_DOUBLE_EQ(Main::Version(), 2.41);
+  EXPECT_DOUBLE_EQ(EditorApp::Version(), 2.41);
 }
 
 TEST_F(ApplicationObjectTest, PropertyViewerWorksOnlyWhileVisible) {
-  using V = MainPropertyViewer;
+  using V = ViewerLink;
   Ref<TestDocument> doc = NewWindow<TestDocument>("doc");
   doc->Show();
   const Ref<Window> viewerWindow = V::PropertyViewer();
   ASSERT_TRUE(fake.viewer);
   EXPECT_FALSE(V::PropertyViewerOpen());
-  TreeVarRef element = New<XML_Element>();
+  NodeRef element = New<MarkupNode>();
   V::EditPropertyFor(element, nullptr);
   EXPECT_TRUE(fake.viewer->log.empty());
   EXPECT_EQ(V::EditedPropertyOf(), nullptr);
@@ -474,8 +474,8 @@ TEST_F(ApplicationObjectTest, PropertyViewerWorksOnlyWhileVisible) {
   V::EditPropertyFor(element, nullptr);
   V::EditPropertySetIsOpen(true);  // already open: keeps its node
   EXPECT_EQ(V::EditedPropertyOf(), element);
-  V::EditPropertyMulti({New<XMLText>(), element}, nullptr);
-  V::EditPropertyMulti({element, New<XMLText>()}, nullptr);
+  V::EditPropertyMulti({New<TextNode>(), element}, nullptr);
+  V::EditPropertyMulti({element, New<TextNode>()}, nullptr);
   EXPECT_EQ(fake.viewer->log, (std::vector<String>{"clear", "ele", "text[]", "xml[]"}));
 
   // With two documents, closing one empties the viewer; closing the last hides it too.

@@ -12,7 +12,7 @@
 #include "platform/gui/ListBox.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/TabPanel.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace apptest {
 namespace {
@@ -107,7 +107,7 @@ TEST_F(DisposeTest, OnlyDisposableObjectsAreDisposed) {
   DisposeObject(New<PushButton>("OK"));
 
   // A node of the document tree has a Dispose of its own, which must not run here.
-  XML_ElementRef node = New<XML_Element>();
+  MarkupNodeRef node = New<MarkupNode>();
   node->NewElementChild("child");
   DisposeObject(node);
   EXPECT_EQ(node->UboundChild(), 0);

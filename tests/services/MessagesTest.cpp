@@ -2,8 +2,8 @@
 #include "AppTestSupport.h"
 #include "services/AppEditorModuleMessages.h"
 #include "text/AppEditorEncodingServices.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Commands.h"
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
 
 namespace apptest {
 namespace {
@@ -20,13 +20,13 @@ class MessagesTest : public AppTest {
 };
 
 TEST_F(MessagesTest, EachMessageReplacesTheTextAndCountsInTheTitle) {
-  ShowSucess(nullptr, "");
+  ShowSuccess(nullptr, "");
   EXPECT_EQ(ErrorWinMsgCount, 0);
   EXPECT_EQ(shell.MessageWindowTitle(), "");
 
   ShowError(nullptr, "first");
   EXPECT_EQ(shell.MessageWindowTitle(), "Source Error Found (1)");
-  ShowSucess(nullptr, "second");
+  ShowSuccess(nullptr, "second");
   EXPECT_EQ(shell.MessageWindowTitle(), "Message (2)");
   ShowGeneralError(nullptr, "third");
   EXPECT_EQ(shell.MessageWindowTitle(), "Error (3)");
@@ -39,7 +39,7 @@ TEST_F(MessagesTest, TheLogAppendsToWhatTheWindowShows) {
   InstallMessageWindowLog();
   EXPECT_EQ(shell.MessageWindowText(), "before the window");
 
-  ShowSucess(nullptr, "A");
+  ShowSuccess(nullptr, "A");
   LogErrWin("B");
   EXPECT_EQ(shell.MessageWindowText(), "A\r\rB");
   EXPECT_EQ(shell.MessageWindowTitle(), "Source Error Found (3)");
@@ -69,7 +69,7 @@ TEST_F(MessagesTest, ExceptionReportsNameTheKindAndThePlace) {
 
 TEST_F(MessagesTest, TheTwoReportsOfANilObjectKeepTheirOwnWording) {
   MsgExType(NilObjectException(), "App.Close event.");
-  XML_Commands::XMLMsgException(NilObjectException(), "WinArbolet.LoadFile");
+  XmlText::XMLMsgException(NilObjectException(), "WinArbolet.LoadFile");
   ASSERT_EQ(runtime.messages.size(), 2u);
   EXPECT_EQ(runtime.messages[0], "nilobject exception in: App.Close event.");
   EXPECT_EQ(runtime.messages[1], "NilObject exception WinArbolet.LoadFile");
@@ -79,7 +79,7 @@ TEST_F(MessagesTest, TheTwoReportsOfANilObjectKeepTheirOwnWording) {
 TEST_F(MessagesTest, TheViewerOpensOncePerCallAndNeverForNil) {
   ViewXMLInViewer(nullptr, nullptr);
   EXPECT_TRUE(shell.viewed.empty());
-  const TreeVarRef node = New<XMLText>();
+  const NodeRef node = New<TextNode>();
   ViewXMLInViewer(nullptr, node);
   ViewXMLInViewer(nullptr, node);
   EXPECT_EQ(shell.viewed.size(), 2u);

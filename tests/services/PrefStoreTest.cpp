@@ -205,7 +205,7 @@ TEST_F(PrefStoreTest, ANewFileGetsThePreferenceCodes) {
   AppFileTypes::RegisterFileTypes();
   InitXMLPrefs("Arbolet");
   WritePrefFile();
-  Ref<FolderItem> file = New<FolderItem>(PrefPath().string());
+  Ref<FileRef> file = New<FileRef>(PrefPath().string());
   if (!file->SetMacCreator(file->MacCreator())) GTEST_SKIP() << "this file system keeps no type codes";
   EXPECT_EQ(file->MacType(), "pref");
   EXPECT_EQ(file->MacCreator(), "Vmko");
@@ -232,7 +232,7 @@ struct FrameCase {
 };
 
 TEST_F(PrefStoreTest, WindowFramesAreRestoredWithinTheirLimits) {
-  kWinderTop = 86;
+  toolBarBottom = 86;
   const PrefWindowFrame plain{20, 100, 300, 200, 100, 100, 800, 600};
   const FrameCase cases[] = {
       {"stored frame", {40, 120, 500, 400}, false, plain, 40, 120, 500, 400},
@@ -255,7 +255,7 @@ TEST_F(PrefStoreTest, WindowFramesAreRestoredWithinTheirLimits) {
     prefsXML->DeleteProgeny();
     if (c.stored.Left || c.stored.Width) StorePrefWinPos("win", c.stored);
     PrefWindowFrame frame = c.before;
-    SetPrefWinPos("win", frame, c.sizeOnly);
+    RestoreWindowFrame("win", frame, c.sizeOnly);
     EXPECT_EQ(frame.Left, c.left);
     EXPECT_EQ(frame.Top, c.top);
     EXPECT_EQ(frame.Width, c.width);
@@ -274,7 +274,7 @@ TEST_F(PrefStoreTest, AWindowStoresAndRestoresItsFrame) {
       "<windowpositions>\r   <My&amp;#x20;Tags.ctg>\r      <left>50</left>\r      <top>150</top>\r"
       "      <width>320</width>\r      <height>240</height>\r   </My&amp;#x20;Tags.ctg>\r</windowpositions>");
   window->SetBounds(5, 90, 200, 200);
-  SetPrefWinPos("My Tags.ctg", window, false);
+  RestoreWindowFrame("My Tags.ctg", window, false);
   EXPECT_EQ(window->Left(), 50);
   EXPECT_EQ(window->Top(), 150);
   EXPECT_EQ(window->Width(), 320);

@@ -5,11 +5,11 @@
 #include "services/AppEditorModulePrefs.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppEditorModuleValues.h"
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Fonts.h"
 #include "platform/runtime/TextEncoding.h"
-#include "text/BetterEncodingStuff.h"
-#include "text/FolderStuff.h"
+#include "text/EncodingCatalog.h"
+#include "text/Files.h"
 
 namespace apptest {
 namespace {
@@ -24,21 +24,21 @@ class SettingsTest : public AppTest {
     Start();
   }
   void Start() {
-    InitXMLPrefs(MainCore::kPrefFileName);
-    MainCore::ReadPrefFile();
+    InitXMLPrefs(EditorAppCore::kPrefFileName);
+    EditorAppCore::ReadPrefFile();
   }
   // What the owners of the three lists read after the settings.
   static void LoadListsAsTheirOwnersDo() {
-    XML_ElementRef recent = GetPrefXML("recentfiles");
+    MarkupNodeRef recent = GetPrefXML("recentfiles");
     for (Integer i = 0; i <= recent->UboundChild(); ++i)
-      MainCore::RecentFiles.Append(New<FolderItem>(GetPrefXMLVal(recent->XMLChild(i))));
-    XML_ElementRef holders = GetPrefXML("openctags");
+      EditorAppCore::RecentFiles.Append(New<FileRef>(GetPrefXMLVal(recent->XMLChild(i))));
+    MarkupNodeRef holders = GetPrefXML("openctags");
     for (Integer i = holders->UboundChild(); i >= 0; --i)
-      MainCore::OpenTagHolders.Append(GetPrefXMLVal(holders->XMLChild(i)));
-    XML_ElementRef matches = GetPrefXML("DTDMatches");
+      EditorAppCore::OpenTagHolders.Append(GetPrefXMLVal(holders->XMLChild(i)));
+    MarkupNodeRef matches = GetPrefXML("DTDMatches");
     for (Integer i = 0; i <= matches->UboundChild(); ++i) {
-      MainCore::DTDMatchIdentifier.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("dtd")));
-      MainCore::DTDMatchFileName.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("file")));
+      EditorAppCore::DTDMatchIdentifier.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("dtd")));
+      EditorAppCore::DTDMatchFileName.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("file")));
     }
   }
   static std::vector<String> KeyNames() {
@@ -47,7 +47,7 @@ class SettingsTest : public AppTest {
       names.push_back(prefsXML->XMLChild(i)->Text.ToString());
     return names;
   }
-  static String MacRomanName() { return BetterEncodingStuff::Get(Encodings::MacRoman())->Name(); }
+  static String MacRomanName() { return EncodingCatalog::Get(Encodings::MacRoman())->Name(); }
   // A file of the older layout (keys at the top level, CR line ends; the fixtures) in the
   // layout written now: one root element around the keys, one level in, LF line ends.
   static String CurrentLayout(const String& older) {
@@ -63,7 +63,7 @@ class SettingsTest : public AppTest {
 
 TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
   Start();
-  EXPECT_TRUE(MainCore::PrefsRead);
+  EXPECT_TRUE(EditorAppCore::PrefsRead);
   EXPECT_FALSE(std::filesystem::exists(PrefPath()));  // not before quit
   // This desktop's defaults: its monospace font at its usual size, typing that types,
   // UTF-8, LF, a deeper undo, nothing made at start-up.
@@ -73,13 +73,13 @@ TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
   EXPECT_GE(MainTextSize, 10);
   EXPECT_FALSE(MainMapTyping);
   EXPECT_EQ(MaxXMLUndos, 50);
-  EXPECT_EQ(MainCore::OnStartUp, 0);
+  EXPECT_EQ(EditorAppCore::OnStartUp, 0);
   EXPECT_EQ(cListDarkBlue, RGB(61, 128, 223));
-  EXPECT_EQ(MainCore::MaxRMenuSize, 15);
+  EXPECT_EQ(EditorAppCore::MaxRMenuSize, 15);
   EXPECT_EQ(lPrefSaveLines, 1);
   EXPECT_TRUE(StyleSourceEditor);
-  EXPECT_EQ(EncodingStuff::AssumedUTFIn, BetterEncodingStuff::UTF8());
-  MainCore::WritePrefs();
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn, EncodingCatalog::UTF8());
+  EditorAppCore::WritePrefs();
   // The fixture holds the older layout of the file; the values above are this desktop's.
   String expected = Fixture("defaults.prf");
   const auto replace = [&](const String& from, const String& to) {
@@ -92,7 +92,7 @@ TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
   replace("<maptyping>true</maptyping>", "<maptyping>false</maptyping>");
   replace("<maxundos>5</maxundos>", "<maxundos>50</maxundos>");
   replace("<defenc>Mac Roman (MACINTOSH)</defenc>",
-          "<defenc>" + BetterEncodingStuff::UTF8()->Name() + "</defenc>");
+          "<defenc>" + EncodingCatalog::UTF8()->Name() + "</defenc>");
   EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(expected));
 }
 
@@ -121,18 +121,18 @@ TEST_F(SettingsTest, AFileSurvivesStartAndQuitByteForByte) {
   EXPECT_EQ(MainTextFont, "DejaVu Sans Mono");
   EXPECT_EQ(MaxXMLUndos, -1);
   EXPECT_EQ(lPrefSaveLines, 2);
-  EXPECT_TRUE(MainCore::SkipUTF8Validation);
+  EXPECT_TRUE(EditorAppCore::SkipUTF8Validation);
   EXPECT_FALSE(FastDTDParse);
   EXPECT_EQ(cTextComment, RGB(0, 128, 0));
   EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), "ISO Latin1 (ISO-8859-1)");
-  ASSERT_EQ(MainCore::DTDMatchFileName.Count(), 2);
-  EXPECT_EQ(MainCore::DTDMatchFileName[1], "caf\xE9.dtd");
+  ASSERT_EQ(EditorAppCore::DTDMatchFileName.Count(), 2);
+  EXPECT_EQ(EditorAppCore::DTDMatchFileName[1], "caf\xE9.dtd");
   // The older file comes back in the current layout, which survives byte for byte.
-  MainCore::WritePrefs();
+  EditorAppCore::WritePrefs();
   EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(original));
   Start(CurrentLayout(original));
   EXPECT_EQ(cTextComment, RGB(0, 128, 0));
-  MainCore::WritePrefs();
+  EditorAppCore::WritePrefs();
   EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(original));
 }
 
@@ -146,7 +146,7 @@ TEST_F(SettingsTest, MissingKeysReadTheirDefaultsAndAreAppendedInReadingOrder) {
   EXPECT_EQ(MainTextColor, RGB(0, 0, 0));
   EXPECT_EQ(MainTextFont, SystemFixedFontName());
   EXPECT_EQ(lPrefSaveLines, 0);
-  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), BetterEncodingStuff::UTF8()->Name());
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), EncodingCatalog::UTF8()->Name());
   const std::vector<String> expected = {"other",
                                         "textsize",
                                         "ViewHideNameSpaces",
@@ -192,13 +192,13 @@ TEST_F(SettingsTest, ListColoursTakeTheDefaultsOnlyWhenAllEightAreBlack) {
 
 TEST_F(SettingsTest, ValuesThatAreIgnoredOrClampedAreStoredCorrected) {
   Start("<defenc>No Such Encoding</defenc>\r<Lines>5</Lines>\r<desc>false</desc>");
-  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), BetterEncodingStuff::UTF8()->Name());
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), EncodingCatalog::UTF8()->Name());
   EXPECT_EQ(lPrefSaveLines, 5);
   EXPECT_EQ(PrefSaveLines(), 2);
   EXPECT_TRUE(ShowHelpDescs);
-  MainCore::WritePrefs();
-  InitXMLPrefs(MainCore::kPrefFileName);
-  EXPECT_EQ(GetPrefString("defenc"), BetterEncodingStuff::UTF8()->Name());
+  EditorAppCore::WritePrefs();
+  InitXMLPrefs(EditorAppCore::kPrefFileName);
+  EXPECT_EQ(GetPrefString("defenc"), EncodingCatalog::UTF8()->Name());
   EXPECT_EQ(GetPrefInteger("Lines"), 2);
   EXPECT_EQ(GetPrefString("desc"), "true");
 }
@@ -209,34 +209,34 @@ TEST_F(SettingsTest, RecentFilesThatAreGoneAreNotStored) {
   const std::filesystem::path gone = UserDataDir() / "gone.xml";
   WriteBytes(kept, "<a/>");
   WriteBytes(gone, "<a/>");
-  MainCore::RecentFiles.Append(New<FolderItem>(gone.string()));
-  MainCore::RecentFiles.Append(nullptr);
-  MainCore::RecentFiles.Append(New<FolderItem>(kept.string()));
+  EditorAppCore::RecentFiles.Append(New<FileRef>(gone.string()));
+  EditorAppCore::RecentFiles.Append(nullptr);
+  EditorAppCore::RecentFiles.Append(New<FileRef>(kept.string()));
   std::filesystem::remove(gone);
-  MainCore::WritePrefs();
-  const XML_ElementRef list = GetPrefXML("recentfiles");
+  EditorAppCore::WritePrefs();
+  const MarkupNodeRef list = GetPrefXML("recentfiles");
   ASSERT_EQ(list->UboundChild(), 0);
   EXPECT_EQ(GetPrefXMLVal(list->XMLChild(0)), kept.string());
-  EXPECT_EQ(MainCore::RecentFiles.Count(), 3);
+  EXPECT_EQ(EditorAppCore::RecentFiles.Count(), 3);
 }
 
 TEST_F(SettingsTest, ARunTimeErrorStopsLoadingOrSavingAndKeepsTheFile) {
   const String original = Fixture("customised.prf");
   WriteBytes(PrefPath(), original);
-  InitXMLPrefs(MainCore::kPrefFileName);
-  const XML_ElementRef document = prefsXML;
+  InitXMLPrefs(EditorAppCore::kPrefFileName);
+  const MarkupNodeRef document = prefsXML;
   prefsXML = nullptr;
-  MainCore::ReadPrefFile();
-  EXPECT_FALSE(MainCore::PrefsRead);
+  EditorAppCore::ReadPrefFile();
+  EXPECT_FALSE(EditorAppCore::PrefsRead);
   ASSERT_EQ(runtime.messages.size(), 1u);
   EXPECT_EQ(runtime.messages[0], "NilObject exception A problem reading the pref file occurred.");
   prefsXML = document;
-  MainCore::WritePrefs();
+  EditorAppCore::WritePrefs();
   EXPECT_EQ(ReadBytes(PrefPath()), original);
 
   Start(original);
-  MainCore::DTDMatchFileName.Append("only a file name");
-  MainCore::WritePrefs();
+  EditorAppCore::DTDMatchFileName.Append("only a file name");
+  EditorAppCore::WritePrefs();
   ASSERT_EQ(runtime.messages.size(), 2u);
   EXPECT_EQ(runtime.messages[1], "OutOfBounds exception A problem writing the pref file occurred.");
   EXPECT_EQ(ReadBytes(PrefPath()), original);

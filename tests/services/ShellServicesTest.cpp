@@ -74,28 +74,28 @@ TEST_F(ShellServicesTest, TheDownloadPageGoesToTheDesktopsBrowser) {
 class TestClipViewer : public PlainWindow, public ClipboardViewerRole {
  public:
   TestClipViewer() : PlainWindow("Clipboard") {}
-  void ShowClip() override { shown.push_back(MainClipboard::GetClipBoard()); }
+  void ShowClip() override { shown.push_back(AppClipboard::GetClipBoard()); }
   std::vector<String> shown;
 };
 
 TEST_F(ShellServicesTest, ClipboardTextRoundTripsAsUTF8) {
   Ref<TestClipViewer> viewer = NewWindow<TestClipViewer>();
-  MainClipboard::OpenClip = viewer;
+  AppClipboard::OpenClip = viewer;
   // The desktop gets LF line ends.
-  MainClipboard::SetClipBoard("caf\xC3\xA9 \xE2\x82\xAC <a>\r<b>\r\n");
+  AppClipboard::SetClipBoard("caf\xC3\xA9 \xE2\x82\xAC <a>\r<b>\r\n");
   const String text = "caf\xC3\xA9 \xE2\x82\xAC <a>\n<b>\n";
-  EXPECT_EQ(MainClipboard::GetClipBoard(), text);
+  EXPECT_EQ(AppClipboard::GetClipBoard(), text);
   EXPECT_EQ(viewer->shown, std::vector<String>{text});
 
   // An empty text leaves the clipboard and the viewer alone.
-  MainClipboard::SetClipBoard("");
-  EXPECT_EQ(MainClipboard::GetClipBoard(), text);
+  AppClipboard::SetClipBoard("");
+  EXPECT_EQ(AppClipboard::GetClipBoard(), text);
   EXPECT_EQ(viewer->shown.size(), 1u);
-  MainClipboard::OpenClip = nullptr;
+  AppClipboard::OpenClip = nullptr;
 
   // Text another program put there arrives as UTF-8.
   QGuiApplication::clipboard()->setText(QString::fromUtf8("\xC3\xBC\xC3\xA9"));
-  EXPECT_EQ(MainClipboard::GetClipBoard(), "\xC3\xBC\xC3\xA9");
+  EXPECT_EQ(AppClipboard::GetClipBoard(), "\xC3\xBC\xC3\xA9");
 }
 
 }  // namespace

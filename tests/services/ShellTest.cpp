@@ -14,14 +14,14 @@
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppStartup.h"
 #include "services/AppWindowsHost.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "services/Menu.h"
 #include "services/MenuItems.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/FileType.h"
 #include "text/EntityConv.h"
-#include "validation/MainDTD.h"
+#include "validation/DtdResolver.h"
 #include "validation/ValidationEvents.h"
 
 namespace {
@@ -210,7 +210,7 @@ class RecordingWindowsHost : public AppWindowsHost {
   RecordingWindowsHost() : previous_(InstallAppWindowsHost(this)) {}
   ~RecordingWindowsHost() override { InstallAppWindowsHost(previous_); }
   void NewDoc() override { calls.push_back("NewDoc"); }
-  Boolean AttemptOpenWorked(const Ref<FolderItem>& file, Boolean asHolder) override {
+  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override {
     calls.push_back(String(asHolder ? "holder " : "open ") + file->NativePath());
     return true;
   }
@@ -229,15 +229,15 @@ class ShellTest : public apptest::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    if (!App()) AppStartup::_Startup([] { return Ref<Main>(&apptest::TheMain()); });
+    if (!App()) AppStartup::_Startup([] { return Ref<EditorApp>(&apptest::TheMain()); });
     // Another suite may have put its own menu bar in place.
     App()->SetMenuBar(Menu::Instance());
   }
   void TearDown() override {
-    Main::StartupStep = nullptr;
+    EditorApp::StartupStep = nullptr;
     AppTest::TearDown();
   }
-  Main& app() { return apptest::TheMain(); }
+  EditorApp& app() { return apptest::TheMain(); }
   bool Called(const String& call) const {
     return std::find(windows.calls.begin(), windows.calls.end(), call) != windows.calls.end();
   }
@@ -331,7 +331,7 @@ TEST_F(ShellTest, EveryAccessorAnswersItsItem) {
       {"ctagsep", [] { return Ref<MenuItem>(ctagsep()); }},
       {"WindowsTogglePropertyEditor", [] { return Ref<MenuItem>(WindowsTogglePropertyEditor()); }},
       {"WindowsToggleToolBar", [] { return Ref<MenuItem>(WindowsToggleToolBar()); }},
-      {"WindowsDetatchToolbar", [] { return Ref<MenuItem>(WindowsDetatchToolbar()); }},
+      {"WindowsDetatchToolbar", [] { return Ref<MenuItem>(WindowsDetachToolbar()); }},
       {"windowsep", [] { return Ref<MenuItem>(windowsep()); }},
       {"MenuAbout", [] { return Ref<MenuItem>(MenuAbout()); }},
       {"AppleSupport", [] { return Ref<MenuItem>(AppleSupport()); }},
@@ -354,13 +354,13 @@ TEST_F(ShellTest, EveryAccessorAnswersItsItem) {
 }
 
 TEST_F(ShellTest, RecentListIsNumberedFromOneAndItsEntryOpensThatFile) {
-  Array<Ref<FolderItem>> files;
+  Array<Ref<FileRef>> files;
   for (const char* name : {"a.xml", "b.xml", "c.xml"}) {
     apptest::WriteBytes(DesktopDir() / name, "<a/>");
-    files.Append(New<FolderItem>((DesktopDir() / name).string()));
+    files.Append(New<FileRef>((DesktopDir() / name).string()));
   }
-  Main::MaxRMenuSize = 10;
-  Main::RecentFiles = files;
+  EditorApp::MaxRMenuSize = 10;
+  EditorApp::RecentFiles = files;
   MenuDispatch::UpdateMenus();
   EXPECT_TRUE(FileRecent()->Enabled());
   for (Integer i = 1; i <= 3; ++i) {
@@ -374,17 +374,17 @@ TEST_F(ShellTest, RecentListIsNumberedFromOneAndItsEntryOpensThatFile) {
   EXPECT_TRUE(Called("open " + files[2]->NativePath()));
 
   // A rebuild with fewer files closes the entries it no longer needs.
-  Main::RecentFiles.Remove(0);
+  EditorApp::RecentFiles.Remove(0);
   MenuDispatch::UpdateMenus();
   EXPECT_EQ(MenuRecentArray(2)->Text(), "c.xml");
   EXPECT_EQ(MenuRecentArray(3), nullptr);
   // A file that went away: a beep, and it leaves the list.
   std::filesystem::remove(DesktopDir() / "c.xml");
-  Main::RecentFiles.Append(files[2]);
+  EditorApp::RecentFiles.Append(files[2]);
   EXPECT_TRUE(app()._MenuRecentArray_Action(3));
   EXPECT_EQ(runtime.beeps, 1);
-  EXPECT_EQ(Main::RecentFiles.Count(), 2);
-  Main::RecentFiles = {};
+  EXPECT_EQ(EditorApp::RecentFiles.Count(), 2);
+  EditorApp::RecentFiles = {};
   MenuDispatch::UpdateMenus();
 }
 
@@ -527,8 +527,8 @@ TEST_F(ShellTest, FileTypesAreRegisteredInOrder) {
 
 TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
   std::vector<String> steps;
-  Main::StartupStep = [&](const char* step) { steps.push_back(step); };
-  AppStartup::_Startup([] { return Ref<Main>(&apptest::TheMain()); });
+  EditorApp::StartupStep = [&](const char* step) { steps.push_back(step); };
+  AppStartup::_Startup([] { return Ref<EditorApp>(&apptest::TheMain()); });
   EXPECT_EQ(App(), &app());
   EXPECT_EQ(app().MenuBar().Get(), Menu::Instance().Get());
   EXPECT_EQ(MenuDispatch::CurrentMenuBar().Get(), Menu::Instance().Get());
@@ -542,7 +542,7 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
                                         "MessageWindowLog",
                                         "ShippedData",
                                         "BuildDefaultEncodings",
-                                        "CreateXMLGlobals",
+                                        "CreateTheXmlTables",
                                         "SetIsOnOSX",
                                         "OpenMenuVises",
                                         "InitXMLPrefs",
@@ -562,9 +562,9 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
   // A new user's start-up preference is to do nothing; start-up still ends with an
   // untitled document, since none is open.
   EXPECT_TRUE(Called("NewDoc"));
-  EXPECT_TRUE(Main::PrefsRead);
-  EXPECT_NE(Main::EntitiesFolder, nullptr);
-  EXPECT_NE(MainDTD::DTDFolder, nullptr);
+  EXPECT_TRUE(EditorApp::PrefsRead);
+  EXPECT_NE(EditorApp::EntitiesFolder, nullptr);
+  EXPECT_NE(DtdResolver::DTDFolder, nullptr);
 
   // The second Open event does only the last part.
   steps.clear();
@@ -573,7 +573,7 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
 
   // A constructor that yields nothing stops start-up before the handlers are bound.
   steps.clear();
-  EXPECT_THROW(AppStartup::_Startup([] { return Ref<Main>(); }), NilObjectException);
+  EXPECT_THROW(AppStartup::_Startup([] { return Ref<EditorApp>(); }), NilObjectException);
   EXPECT_EQ(steps, (std::vector<String>{"_InitFileTypes", "_NewAppInstance"}));
 }
 
@@ -611,7 +611,7 @@ TEST_F(ShellTest, DamagedPreferenceFileStillLetsTheProgramStart) {
   app().ForgetOpened();
   app().Event_Open();
   EXPECT_TRUE(AppEditorModule::PrefsIsNew);
-  EXPECT_TRUE(Main::PrefsRead);
+  EXPECT_TRUE(EditorApp::PrefsRead);
   EXPECT_TRUE(Called("NewDoc"));
   MenuDispatch::UpdateMenus();
   EXPECT_TRUE(FileNew()->Enabled());
@@ -620,17 +620,17 @@ TEST_F(ShellTest, DamagedPreferenceFileStillLetsTheProgramStart) {
 TEST_F(ShellTest, DTDMatchTableComesBackFromThePreferences) {
   app().ForgetOpened();
   app().Event_Open();
-  MainDTD::DTDMatchIdentifier = {"-//Example//DTD Note//EN"};
-  MainDTD::DTDMatchFileName = {"/tmp/note.dtd"};
-  Main::WritePrefs();
-  MainDTD::Reset();
-  EXPECT_EQ(MainDTD::DTDMatchIdentifier.Count(), 0);
+  DtdResolver::DTDMatchIdentifier = {"-//Example//DTD Note//EN"};
+  DtdResolver::DTDMatchFileName = {"/tmp/note.dtd"};
+  EditorApp::WritePrefs();
+  DtdResolver::Reset();
+  EXPECT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 0);
 
   app().ForgetOpened();
   app().Event_Open();
-  ASSERT_EQ(MainDTD::DTDMatchIdentifier.Count(), 1);
-  EXPECT_EQ(MainDTD::DTDMatchIdentifier[0], "-//Example//DTD Note//EN");
-  EXPECT_EQ(MainDTD::DTDMatchFileName[0], "/tmp/note.dtd");
+  ASSERT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 1);
+  EXPECT_EQ(DtdResolver::DTDMatchIdentifier[0], "-//Example//DTD Note//EN");
+  EXPECT_EQ(DtdResolver::DTDMatchFileName[0], "/tmp/note.dtd");
 }
 
 }  // namespace
@@ -645,7 +645,7 @@ TEST_F(ShellTest, FilesOfASecondStartOpenFromTheEventLoop) {
   Ref<AppleEvent> event = New<AppleEvent>();
   event->EventClass = "aevt";
   event->EventID = "odoc";
-  event->FileParam = New<FolderItem>((DesktopDir() / "handed.xml").string());
+  event->FileParam = New<FileRef>((DesktopDir() / "handed.xml").string());
   // The event socket's handler passes it on; it is answered at once, and the file opens
   // once the event loop runs again.
   ValidationEvents::OtherEvents = AppStartup::HandleHandOverEvent;

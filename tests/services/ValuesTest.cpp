@@ -5,7 +5,7 @@
 #include "services/AppEditorModuleValues.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/ListBox.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 namespace apptest {
 namespace {
@@ -78,22 +78,22 @@ TEST_F(ValuesTest, ByteRangeBecomesCharacterRange) {
 }
 
 TEST_F(ValuesTest, RaiseXMLUnwrapsASingleChild) {
-  XML_ElementRef doc;
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel("<a><b/></a>"), doc));
-  const TreeVarRef a = RaiseXML(doc);
+  MarkupNodeRef doc;
+  ASSERT_TRUE(XmlText::ParseXMLSource(Tessel("<a><b/></a>"), doc));
+  const NodeRef a = RaiseXML(doc);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->Text.ToString(), "a");
   EXPECT_FALSE(a->Parent);
   EXPECT_EQ(doc->UboundChild(), -1);
   a->Dispose();
 
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel("<a/><!--c-->"), doc));
+  ASSERT_TRUE(XmlText::ParseXMLSource(Tessel("<a/><!--c-->"), doc));
   EXPECT_EQ(RaiseXML(doc), doc);
   EXPECT_EQ(doc->UboundChild(), 1);
 
-  const XML_ElementRef named = Cast<XML_Element>(doc->Child[0]);
+  const MarkupNodeRef named = Cast<MarkupNode>(doc->Child[0]);
   EXPECT_EQ(RaiseXML(named), named);
-  EXPECT_FALSE(RaiseXML(New<XML_Element>()));
+  EXPECT_FALSE(RaiseXML(New<MarkupNode>()));
   EXPECT_FALSE(RaiseXML(nullptr));
   doc->Dispose();
 }
@@ -111,7 +111,7 @@ TEST_F(ValuesTest, IndentSettingsGiveTheIndentText) {
 
 TEST_F(ValuesTest, FileNameAndPathShowsBoth) {
   EXPECT_EQ(FileNameAndPath(nullptr), "");
-  EXPECT_EQ(FileNameAndPath(New<FolderItem>("/tmp/some dir/a.xml")),
+  EXPECT_EQ(FileNameAndPath(New<FileRef>("/tmp/some dir/a.xml")),
             "Name: 'a.xml'\rPath: /tmp/some dir/a.xml");
 }
 

@@ -1,14 +1,14 @@
 // The Windows menu's list of windows, the finders of the front window of each kind,
 // closing one window, and the refreshes that reach every window.
 #include "WindowTestSupport.h"
-#include "services/MainWindowList.h"
+#include "services/AppWindowList.h"
 #include "platform/gui/EditField.h"
 #include "platform/gui/MenuDispatch.h"
 
 namespace apptest {
 namespace {
 
-using M = MainWindowList;
+using M = AppWindowList;
 
 class TestFind : public PlainWindow, public FindReplaceWindowRole {
  public:
@@ -26,7 +26,7 @@ class TestToolBar : public PlainWindow, public ToolBarWindowRole {
  public:
   TestToolBar() : PlainWindow("", kFrameFloating) {}
   void ToggleVis() override { ++toggles; }
-  Boolean Detatched() const override { return detached; }
+  Boolean Detached() const override { return detached; }
   void SetDetached(Boolean d) override { detached = d; }
   void SetCommentTip() override { ++tips; }
   void SetControlsEnabled(const Ref<Window>& document) override { enabledFor = document; }
@@ -121,7 +121,7 @@ TEST_F(WindowListTest, ChoosingAWindowItemBringsThatWindowForward) {
 TEST_F(WindowListTest, FindersPickTheFrontWindowOfTheirKind) {
   const String path = (DesktopDir() / "doc.xml").string();
   Ref<Window> untitled = Shown<TestDocument>("untitled");
-  Ref<Window> titled = Shown<TestDocument>("doc.xml", New<FolderItem>(path));
+  Ref<Window> titled = Shown<TestDocument>("doc.xml", New<FileRef>(path));
   Ref<Window> find = Shown<TestFind>();
   Ref<Window> prefs = Shown<PlainWindow>("Preferences", Window::kFrameMovableModal);
   Ref<Window> palette = Shown<PlainWindow>("Holder", Window::kFrameFloating);
@@ -131,11 +131,11 @@ TEST_F(WindowListTest, FindersPickTheFrontWindowOfTheirKind) {
   Ref<Window> front = palette;
   EXPECT_TRUE(M::CanGetFrontDocWin(front));
   EXPECT_EQ(front, titled);
-  EXPECT_EQ(M::FindWinXHTMLEditor(), hidden);
-  EXPECT_EQ(M::FindWinXHTMLEditor(hidden), titled);
-  EXPECT_EQ(M::FindWinXHTMLEditorFile(New<FolderItem>(path)), titled);
-  EXPECT_EQ(M::FindWinXHTMLEditorFile(New<FolderItem>(path + "x")), nullptr);
-  EXPECT_EQ(M::FindWinXHTMLEditorFile(nullptr), nullptr);
+  EXPECT_EQ(M::FindDocumentWindow(), hidden);
+  EXPECT_EQ(M::FindDocumentWindow(hidden), titled);
+  EXPECT_EQ(M::FindDocumentWindowFile(New<FileRef>(path)), titled);
+  EXPECT_EQ(M::FindDocumentWindowFile(New<FileRef>(path + "x")), nullptr);
+  EXPECT_EQ(M::FindDocumentWindowFile(nullptr), nullptr);
   EXPECT_EQ(M::FindWinFindString(), find);
   // The hidden document, the find window and both documents; not the modal or floating one.
   EXPECT_EQ(M::NonFloaterCount(), 4);
@@ -144,7 +144,7 @@ TEST_F(WindowListTest, FindersPickTheFrontWindowOfTheirKind) {
   EXPECT_EQ(M::FrontNonFloater(), nullptr);
   EXPECT_FALSE(M::CanGetFrontDocWin(front));
   EXPECT_EQ(front, nullptr);
-  EXPECT_EQ(M::FindWinXHTMLEditor(hidden), nullptr);
+  EXPECT_EQ(M::FindDocumentWindow(hidden), nullptr);
   EXPECT_EQ(M::FindWinFindString(), nullptr);
 }
 
@@ -202,7 +202,7 @@ TEST_F(WindowListTest, SettingsRefreshesReachEveryWindow) {
   EXPECT_EQ(doc->reshown, 1);
 
   // The stand-in accessor finds the tool bar but never makes one.
-  EXPECT_FALSE(M::HasWinBar());
+  EXPECT_FALSE(M::HasToolBarWindow());
   EXPECT_TRUE(M::_WindowsToggleToolBar_Action());
   Ref<TestToolBar> toolBar;
   AppWindowRoles::SetToolBarAccessor([&]() -> Ref<Window> {
@@ -211,11 +211,11 @@ TEST_F(WindowListTest, SettingsRefreshesReachEveryWindow) {
   });
   M::RefreshToolBar();
   ASSERT_TRUE(toolBar);
-  EXPECT_TRUE(M::HasWinBar());
+  EXPECT_TRUE(M::HasToolBarWindow());
   EXPECT_EQ(toolBar->tips, 1);
   EXPECT_EQ(toolBar->enabledFor, doc);
   M::_WindowsToggleToolBar_Action();
-  M::_WindowsDetatchToolbar_Action();
+  M::_WindowsDetachToolbar_Action();
   EXPECT_EQ(toolBar->toggles, 1);
   EXPECT_TRUE(toolBar->detached);
 

@@ -14,10 +14,10 @@ namespace apptest {
 
 class TestDocument : public Window, public DocumentWindowRole {
  public:
-  explicit TestDocument(const String& title, Ref<FolderItem> file = nullptr) : file_(std::move(file)) {
+  explicit TestDocument(const String& title, Ref<FileRef> file = nullptr) : file_(std::move(file)) {
     SetTitle(title);
   }
-  Ref<FolderItem> DocumentFile() const override { return file_; }
+  Ref<FileRef> DocumentFile() const override { return file_; }
   void ReshowTree() override { ++reshown; }
   void UpdateFonts() override { ++fontUpdates; }
   Boolean FirstUntitled() const override { return firstUntitled; }
@@ -33,7 +33,7 @@ class TestDocument : public Window, public DocumentWindowRole {
   std::function<void()> onAsked;
 
  private:
-  Ref<FolderItem> file_;
+  Ref<FileRef> file_;
 };
 
 // A window of the given frame kind and title.

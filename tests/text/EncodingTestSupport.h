@@ -5,7 +5,7 @@
 
 #include "platform/runtime/Types.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncodingStuff.h"
+#include "text/EncodingCatalog.h"
 
 namespace encoding_test {
 
@@ -22,8 +22,8 @@ inline String Bytes(const std::string& hex) {
 
 // The registry as the application fills it at start-up.
 inline void UseDefaultEncodings() {
-  if (BetterEncodingStuff::Count() == 20) return;
-  BetterEncodingStuff::Clear();
+  if (EncodingCatalog::Count() == 20) return;
+  EncodingCatalog::Clear();
   AppEditorModule::BuildDefaultEncodings();
 }
 

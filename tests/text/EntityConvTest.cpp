@@ -81,7 +81,7 @@ TEST_F(EntityMaps, FolderLoading) {
 
 TEST_F(EntityMaps, ShippedMapsConvertBothWays) {
   EntityConv set;
-  set.LoadFol(New<FolderItem>(ARBOLET_DATA_DIR "/Entities"));
+  set.LoadFol(New<FileRef>(ARBOLET_DATA_DIR "/Entities"));
   ASSERT_EQ(set.ConvNames,
             (Array<String>{"", "XHTML Latin 1", "XHTML Markup and Typography", "XHTML Symbols"}));
   auto latin = set.GetConv("XHTML Latin 1");

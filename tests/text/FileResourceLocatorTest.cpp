@@ -47,7 +47,7 @@ TEST(FileResourceLocator, PathTextComparisonsAndRelativeReferences) {
   TempFolder dir;
   const String a = dir.File("V/d/a.xml", "a");
   dir.File("V/d/b.dtd", "b");
-  auto loc = New<FileResourceLocator>(New<FolderItem>(a));
+  auto loc = New<FileResourceLocator>(New<FileRef>(a));
   EXPECT_EQ(loc->URL().ToString(), a);
   EXPECT_TRUE(FileResourceLocator(loc->URL().ToString(), true).Equals(loc));
   EXPECT_FALSE(FileResourceLocator(dir / "V/d/A.xml", false).Equals(loc));
@@ -56,11 +56,11 @@ TEST(FileResourceLocator, PathTextComparisonsAndRelativeReferences) {
   ASSERT_TRUE(sibling->file);
   EXPECT_EQ(sibling->file->NativePath(), dir / "V/d/b.dtd");
 
-  auto folder = New<FileResourceLocator>(New<FolderItem>(dir / "V/d"));
-  auto prefixOnly = New<FileResourceLocator>(New<FolderItem>(dir / "V/"));
+  auto folder = New<FileResourceLocator>(New<FileRef>(dir / "V/d"));
+  auto prefixOnly = New<FileResourceLocator>(New<FileRef>(dir / "V/"));
   EXPECT_TRUE(loc->IsInside(folder));
   EXPECT_TRUE(folder->IsInside(folder));
-  EXPECT_FALSE(New<FileResourceLocator>(New<FolderItem>(dir / "V/dir2/a"))->IsInside(folder));
+  EXPECT_FALSE(New<FileResourceLocator>(New<FileRef>(dir / "V/dir2/a"))->IsInside(folder));
   EXPECT_TRUE(loc->IsInside(prefixOnly));
 }
 
@@ -110,7 +110,7 @@ TEST(FileResourceLocator, DesktopRequests) {
   FileResourceLocator(file, true).FAEShow();
   FileResourceLocator(dir.path(), true).FAEShow();
   FileResourceLocator(dir / "gone", false).FAEShow();
-  FileResourceLocator(file, true).FAEOpenWithApp("Vmko");
+  FileResourceLocator(file, true).OpenInDesktopWithApp("Vmko");
   const std::vector<String> expected = {"reveal " + file, "activate", "open " + dir.path(), "activate",
                                         "openwith Vmko " + file};
   EXPECT_EQ(host.requests, expected);

@@ -3,32 +3,32 @@
 #include "platform/runtime/FileTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StandardFolders.h"
-#include "text/FolderStuff.h"
-#include "text/ZuzoreVirozEzuvu.h"
+#include "text/Files.h"
+#include "text/PathText.h"
 
 using filetest::IsolatedEnvironment;
 using filetest::TempFolder;
-namespace Z = ZuzoreVirozEzuvu;
+namespace Z = PathText;
 
 namespace {
 
 // Search folders are module state: every test starts and ends with none.
 class Paths : public ::testing::Test {
  protected:
-  void SetUp() override { FolderStuff::DefaultFindFolders().Clear(); }
-  void TearDown() override { FolderStuff::DefaultFindFolders().Clear(); }
+  void SetUp() override { Files::DefaultFindFolders().Clear(); }
+  void TearDown() override { Files::DefaultFindFolders().Clear(); }
   IsolatedEnvironment env;
   const TempFolder& root = env.root();
 };
 
 TEST_F(Paths, ItemsAsPathText) {
-  EXPECT_EQ(Z::UnixPath(New<FolderItem>("/Users/me.xml"), 0), "/Users/me.xml");
-  EXPECT_EQ(Z::UnixPath(New<FolderItem>("/Users/me.xml"), 1), "/Users");
-  EXPECT_EQ(Z::UnixPath(New<FolderItem>("/"), 0), "");
+  EXPECT_EQ(Z::UnixPath(New<FileRef>("/Users/me.xml"), 0), "/Users/me.xml");
+  EXPECT_EQ(Z::UnixPath(New<FileRef>("/Users/me.xml"), 1), "/Users");
+  EXPECT_EQ(Z::UnixPath(New<FileRef>("/"), 0), "");
   EXPECT_EQ(Z::BootName(), "/");
-  EXPECT_EQ(FolderStuff::tPathOfFile(New<FolderItem>("/a b/c.xml"), true), "\"/a b/c.xml\"");
-  EXPECT_FALSE(FolderStuff::FilesAreSame(New<FolderItem>("/a/B.xml"), New<FolderItem>("/a/b.xml")));
-  EXPECT_TRUE(FolderStuff::FilesAreSame(New<FolderItem>("/a/b.xml"), New<FolderItem>("/a//b.xml")));
+  EXPECT_EQ(Files::tPathOfFile(New<FileRef>("/a b/c.xml"), true), "\"/a b/c.xml\"");
+  EXPECT_FALSE(Files::FilesAreSame(New<FileRef>("/a/B.xml"), New<FileRef>("/a/b.xml")));
+  EXPECT_TRUE(Files::FilesAreSame(New<FileRef>("/a/b.xml"), New<FileRef>("/a//b.xml")));
 }
 
 TEST_F(Paths, JoiningPathText) {
@@ -71,12 +71,12 @@ TEST_F(Paths, ResolvingReferences) {
   root.File("two/my doc.dtd", "");
   root.File("two/sub/s.dtd", "");
   root.File("shipped/app.dtd", "");
-  auto one = New<FolderItem>(root / "one");
-  auto two = New<FolderItem>(root / "two");
-  FolderStuff::AddToDefaultFind(one);
-  FolderStuff::AddToDefaultFind(two);
+  auto one = New<FileRef>(root / "one");
+  auto two = New<FileRef>(root / "two");
+  Files::AddToDefaultFind(one);
+  Files::AddToDefaultFind(two);
   auto resolve = [](const String& ref) {
-    Ref<FolderItem> item = FolderStuff::tGetFileFromPath(Tessel(ref), false);
+    Ref<FileRef> item = Files::tGetFileFromPath(Tessel(ref), false);
     return item ? item->NativePath() : String("(nil)");
   };
   String backslashed = root / "two/x.dtd";
@@ -101,23 +101,23 @@ TEST_F(Paths, ResolvingReferences) {
 }
 
 TEST_F(Paths, SearchFoldersAreKeptByIdentity) {
-  auto a = New<FolderItem>("/a");
-  auto b = New<FolderItem>("/b");
-  auto a2 = New<FolderItem>("/a");
-  FolderStuff::AddToDefaultFind(a);
-  FolderStuff::AddToDefaultFind(b);
-  FolderStuff::AddToDefaultFind(a);  // moves to the end
-  FolderStuff::AddToDefaultFind(a2);
-  FolderStuff::AddToDefaultFind(nullptr);
-  auto& folders = FolderStuff::DefaultFindFolders();
+  auto a = New<FileRef>("/a");
+  auto b = New<FileRef>("/b");
+  auto a2 = New<FileRef>("/a");
+  Files::AddToDefaultFind(a);
+  Files::AddToDefaultFind(b);
+  Files::AddToDefaultFind(a);  // moves to the end
+  Files::AddToDefaultFind(a2);
+  Files::AddToDefaultFind(nullptr);
+  auto& folders = Files::DefaultFindFolders();
   ASSERT_EQ(folders.Count(), 3);
   EXPECT_TRUE(folders[0] == b && folders[1] == a && folders[2] == a2);
-  FolderStuff::RemoveFromDefaultFind(a);
+  Files::RemoveFromDefaultFind(a);
   EXPECT_EQ(folders.Count(), 2);
 }
 
 TEST_F(Paths, InsideAFolderMeansWholeComponents) {
-  auto item = [](const char* p) { return New<FolderItem>(p); };
+  auto item = [](const char* p) { return New<FileRef>(p); };
   const std::tuple<const char*, const char*, const char*> cases[] = {
       {"/a/b/c/d.dtd", "/a/b", "c/d.dtd"},
       {"/a/bc/d.dtd", "/a/b", "Error: Invalid file directory"},
@@ -126,34 +126,34 @@ TEST_F(Paths, InsideAFolderMeansWholeComponents) {
       {"/x/y.dtd", "/", "x/y.dtd"},
   };
   for (const auto& [file, folder, relative] : cases) {
-    EXPECT_EQ(FolderStuff::RelativePathOfFile(item(file), item(folder)), relative)
+    EXPECT_EQ(Files::RelativePathOfFile(item(file), item(folder)), relative)
         << file << " in " << folder;
-    EXPECT_EQ(FolderStuff::FileInsideFolder(item(file), item(folder)),
-              String(relative) != FolderStuff::kInvalidFileDirectory);
+    EXPECT_EQ(Files::FileInsideFolder(item(file), item(folder)),
+              String(relative) != Files::kInvalidFileDirectory);
   }
-  EXPECT_EQ(FolderStuff::RelativePathOfFile(nullptr, item("/a")), FolderStuff::kInvalidFileDirectory);
+  EXPECT_EQ(Files::RelativePathOfFile(nullptr, item("/a")), Files::kInvalidFileDirectory);
 }
 
 TEST_F(Paths, RelativePathToTheLastSearchFolderHoldingTheFile) {
   RecordingHost host;
-  FolderStuff::AddToDefaultFind(New<FolderItem>("/a"));
-  FolderStuff::AddToDefaultFind(New<FolderItem>("/a/b"));
-  FolderStuff::AddToDefaultFind(New<FolderItem>("/z"));
+  Files::AddToDefaultFind(New<FileRef>("/a"));
+  Files::AddToDefaultFind(New<FileRef>("/a/b"));
+  Files::AddToDefaultFind(New<FileRef>("/z"));
   Tessel path("untouched");
-  EXPECT_TRUE(FolderStuff::tGetRelativePath(New<FolderItem>("/a/b/c.dtd"), path));
+  EXPECT_TRUE(Files::tGetRelativePath(New<FileRef>("/a/b/c.dtd"), path));
   EXPECT_EQ(path.ToString(), "c.dtd");
   EXPECT_EQ(host.yields, 1);  // gave way after /z
-  EXPECT_FALSE(FolderStuff::tGetRelativePath(New<FolderItem>("/q/c.dtd"), path));
+  EXPECT_FALSE(Files::tGetRelativePath(New<FileRef>("/q/c.dtd"), path));
   EXPECT_EQ(path.ToString(), "c.dtd");
 }
 
 TEST_F(Paths, NamesAndSuffixes) {
-  EXPECT_EQ(FolderStuff::FileName(Tessel("a/b/c.xml")).ToString(), "c.xml");
-  EXPECT_EQ(FolderStuff::FileName(Tessel("c.xml")).ToString(), "c.xml");
-  EXPECT_EQ(FolderStuff::FileName(Tessel("a/")).ToString(), "");
-  EXPECT_EQ(FolderStuff::TrimSuffix("map.iso.asc"), "map.iso");
-  EXPECT_EQ(FolderStuff::TrimSuffix("name"), "name");
-  EXPECT_EQ(FolderStuff::TrimSuffix(".asc"), "");
+  EXPECT_EQ(Files::FileName(Tessel("a/b/c.xml")).ToString(), "c.xml");
+  EXPECT_EQ(Files::FileName(Tessel("c.xml")).ToString(), "c.xml");
+  EXPECT_EQ(Files::FileName(Tessel("a/")).ToString(), "");
+  EXPECT_EQ(Files::TrimSuffix("map.iso.asc"), "map.iso");
+  EXPECT_EQ(Files::TrimSuffix("name"), "name");
+  EXPECT_EQ(Files::TrimSuffix(".asc"), "");
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include "platform/runtime/FileTestSupport.h"
 #include "platform/bytes/Tessel.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncoding.h"
-#include "text/BetterEncodingStuff.h"
-#include "text/FolderStuff.h"
-#include "xml/XMLParseException.h"
+#include "text/Encoding.h"
+#include "text/EncodingCatalog.h"
+#include "text/Files.h"
+#include "xml/Verdict.h"
 
 using encoding_test::Bytes;
 using filetest::TempFolder;
@@ -29,16 +29,16 @@ class ReadFile : public ::testing::Test {
     Integer errorPos = 0;  // 0: no error
     String reason;
   };
-  static Ref<BetterEncoding> MacRoman() { return BetterEncodingStuff::Item(6); }
-  static Ref<BetterEncoding> UTF8() { return BetterEncodingStuff::UTF8(); }
+  static Ref<Encoding> MacRoman() { return EncodingCatalog::Item(6); }
+  static Ref<Encoding> UTF8() { return EncodingCatalog::UTF8(); }
 
-  Outcome Read(const String& bytes, const Ref<BetterEncoding>& defaultEncoding, bool checkOff = false) {
+  Outcome Read(const String& bytes, const Ref<Encoding>& defaultEncoding, bool checkOff = false) {
     EncodingStuff::AssumedUTFIn = defaultEncoding;
     AppEditorModule::SkipUTF8Validation = checkOff;
-    Ref<BetterEncoding> enc;
-    Ref<XMLParseException> error;
+    Ref<Encoding> enc;
+    Ref<Verdict> error;
     Outcome o;
-    o.text = FolderStuff::ReadFileUTF8(New<FolderItem>(dir.File("f.xml", bytes)), enc, error);
+    o.text = Files::ReadFileUTF8(New<FileRef>(dir.File("f.xml", bytes)), enc, error);
     o.encoding = enc ? enc->Name() : String("(nil)");
     if (error) {
       o.errorPos = error->CharPos;
@@ -50,7 +50,7 @@ class ReadFile : public ::testing::Test {
 };
 
 TEST_F(ReadFile, ByteOrderMarkDecides) {
-  const String utf8 = BetterEncodingStuff::UTF8()->Name();
+  const String utf8 = EncodingCatalog::UTF8()->Name();
   Outcome o = Read("\xEF\xBB\xBF<a>\xC3\xA9</a>", MacRoman());
   EXPECT_EQ(o.text, "<a>\xC3\xA9</a>");
   EXPECT_EQ(o.encoding, utf8);
@@ -79,7 +79,7 @@ TEST_F(ReadFile, DefaultTakesOverWhenGuessedUtf8ProvesWrong) {
   EXPECT_EQ(o.text, "<a>" + String(300, 'x') + "\xC3\xA9</a>");
   EXPECT_EQ(o.errorPos, 0);
 
-  const String utf8 = BetterEncodingStuff::UTF8()->Name();
+  const String utf8 = EncodingCatalog::UTF8()->Name();
   o = Read(bytes, UTF8());
   EXPECT_EQ(o.encoding, utf8);
   EXPECT_EQ(o.errorPos, 304);
@@ -102,19 +102,19 @@ TEST_F(ReadFile, UnreadableFilesAreErrors) {
   dir.Folder("folder");
   std::string big = dir.File("big.xml", "");
   ASSERT_EQ(::truncate(big.c_str(), 2147483648LL), 0);  // sparse: no disk used
-  const std::pair<Ref<FolderItem>, const char*> cases[] = {
+  const std::pair<Ref<FileRef>, const char*> cases[] = {
       {nullptr, "no file"},
       {dir.Item("missing.xml"), "No such file"},
       {dir.Item("folder"), "folder"},
       {dir.Item("big.xml"), "2 GB"},
   };
   for (const auto& [file, why] : cases) {
-    Ref<BetterEncoding> enc = BetterEncodingStuff::UTF8();
-    Ref<XMLParseException> error;
-    EXPECT_EQ(FolderStuff::ReadFileUTF8(file, enc, error), "");
+    Ref<Encoding> enc = EncodingCatalog::UTF8();
+    Ref<Verdict> error;
+    EXPECT_EQ(Files::ReadFileUTF8(file, enc, error), "");
     ASSERT_TRUE(error) << why;
     EXPECT_NE(error->Reason.ToString().find(why), String::npos) << error->Reason.ToString();
-    EXPECT_TRUE(enc == BetterEncodingStuff::UTF8());  // left as passed
+    EXPECT_TRUE(enc == EncodingCatalog::UTF8());  // left as passed
   }
 }
 
@@ -134,35 +134,35 @@ TEST_F(ReadFile, DocumentTextIsTheDecodedText) {
   };
   for (const auto& [bytes, expected] : cases) {
     SCOPED_TRACE(bytes.substr(0, 40));
-    Ref<BetterEncoding> enc;
-    Ref<XMLParseException> error;
+    Ref<Encoding> enc;
+    Ref<Verdict> error;
     const Tessel text =
-        FolderStuff::ReadDocumentText(New<FolderItem>(dir.File("doc.xml", bytes)), enc, error);
+        Files::ReadDocumentText(New<FileRef>(dir.File("doc.xml", bytes)), enc, error);
     ASSERT_FALSE(text.IsNil());
     EXPECT_EQ(text.ToString(), expected);
     EXPECT_TRUE(enc);
     EXPECT_FALSE(error);
   }
-  Ref<BetterEncoding> enc;
-  Ref<XMLParseException> error;
-  EXPECT_TRUE(FolderStuff::ReadDocumentText(dir.Item("missing.xml"), enc, error).IsNil());
+  Ref<Encoding> enc;
+  Ref<Verdict> error;
+  EXPECT_TRUE(Files::ReadDocumentText(dir.Item("missing.xml"), enc, error).IsNil());
   EXPECT_TRUE(error);
 }
 
 TEST_F(ReadFile, BytesMarksAndReadability) {
-  auto four = New<FolderItem>(dir.File("four", "abcd"));
-  EXPECT_EQ(FolderStuff::ReadFileBytes(four, 0), "");
-  EXPECT_EQ(FolderStuff::ReadFileBytes(four, -1), "abcd");
-  EXPECT_EQ(FolderStuff::ReadFileBytes(four, 10), "abcd");
-  EXPECT_EQ(FolderStuff::ReadFileBytes(dir.Item("none"), -1), "");
+  auto four = New<FileRef>(dir.File("four", "abcd"));
+  EXPECT_EQ(Files::ReadFileBytes(four, 0), "");
+  EXPECT_EQ(Files::ReadFileBytes(four, -1), "abcd");
+  EXPECT_EQ(Files::ReadFileBytes(four, 10), "abcd");
+  EXPECT_EQ(Files::ReadFileBytes(dir.Item("none"), -1), "");
 
-  EXPECT_TRUE(FolderStuff::HasBOM(New<FolderItem>(dir.File("bom", "\xEF\xBB\xBF"))) ==
-              BetterEncodingStuff::UTF8());
-  EXPECT_TRUE(FolderStuff::HasBOM(New<FolderItem>(dir.File("empty", ""))).IsNil());
+  EXPECT_TRUE(Files::HasBOM(New<FileRef>(dir.File("bom", "\xEF\xBB\xBF"))) ==
+              EncodingCatalog::UTF8());
+  EXPECT_TRUE(Files::HasBOM(New<FileRef>(dir.File("empty", ""))).IsNil());
 
-  EXPECT_TRUE(FolderStuff::CanReadFile(four));
-  EXPECT_FALSE(FolderStuff::CanReadFile(dir.Item()));
-  EXPECT_FALSE(FolderStuff::CanReadFile(nullptr));
+  EXPECT_TRUE(Files::CanReadFile(four));
+  EXPECT_FALSE(Files::CanReadFile(dir.Item()));
+  EXPECT_FALSE(Files::CanReadFile(nullptr));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include "EncodingTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "text/BetterConverter.h"
+#include "text/EncodingConverter.h"
 #include "text/TextEncodeByScript.h"
-#include "text/UnicodeStuff.h"
+#include "text/Nfd.h"
 
 namespace {
 
@@ -83,10 +83,10 @@ TEST(TextEncodeByScript, ADamagedMappingIsNotValid) {
 
 TEST(TextEncodeByScript, ConvertsThroughThePipeline) {
   UseDefaultEncodings();
-  Ref<BetterEncoding> custom = New<BetterEncoding>(Mapping(kEuroMap));
+  Ref<Encoding> custom = New<Encoding>(Mapping(kEuroMap));
   EXPECT_EQ(custom->Name(), "Test Map");
   EXPECT_EQ(custom->NetName(), "");
-  BetterConverter out(BetterEncodingStuff::UTF8(), custom);
+  EncodingConverter out(EncodingCatalog::UTF8(), custom);
   Ref<BetterConvResult> r = New<BetterConvResult>();
   r->Data = "\xE2\x82\xAC 5";
   out.Convert(r);

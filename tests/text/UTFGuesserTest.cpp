@@ -2,7 +2,7 @@
 
 #include "EncodingTestSupport.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncodingStuff.h"
+#include "text/EncodingCatalog.h"
 #include "text/UTFGuesser.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(UTFGuesser, GuessesInOrderMarkZerosASCIIDeclarationLayout) {
     Ref<UTFGuesser> g = New<UTFGuesser>(Tessel(c.data), c.xml, c.isWhole);
     EXPECT_EQ(g->FindZeroPos(), c.zeroPattern);
     EXPECT_EQ(g->Guess(), c.report);
-    Ref<BetterEncoding> answer = g->GuessedEncoding();
+    Ref<Encoding> answer = g->GuessedEncoding();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->Name(), c.answer);
     EXPECT_EQ(g->GuessedEncoding(), answer);  // the same object every time
@@ -113,9 +113,9 @@ TEST(UTFGuesser, ResetAndNil) {
 TEST(UTFGuesser, ShellWrappers) {
   UseDefaultEncodings();
   EXPECT_EQ(AppEditorModule::UTFXMLEncodingGuess("<?xml version='1.0' encoding='KOI8-R'?>", false),
-            BetterEncodingStuff::GetNetName("koi8-r"));
-  EXPECT_EQ(AppEditorModule::UTFMultiGuess(Bytes("0041")), BetterEncodingStuff::Item(1));
-  BetterEncodingStuff::Clear();
+            EncodingCatalog::GetNetName("koi8-r"));
+  EXPECT_EQ(AppEditorModule::UTFMultiGuess(Bytes("0041")), EncodingCatalog::Item(1));
+  EncodingCatalog::Clear();
   EXPECT_FALSE(AppEditorModule::UTFMultiGuess("abc"));  // the registry lacks the entry
   UseDefaultEncodings();
 }

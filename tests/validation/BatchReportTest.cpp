@@ -17,9 +17,9 @@ TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
     AppEditorModule::DTDCache = nullptr;
     Ref<ValidatorThread> v = NewValidator();
     v->SliceMs = slice;
-    v->XMLFolder = New<FolderItem>(FixtureFolder());
+    v->XMLFolder = New<FileRef>(FixtureFolder());
     v->FormatInXML = xml;
-    const Ref<FolderItem> file = New<FolderItem>(Path(xml ? "report.xml" : "report.txt"));
+    const Ref<FileRef> file = New<FileRef>(Path(xml ? "report.xml" : "report.txt"));
     v->SetOutPutFile(file);
     RunToEnd(*v);
     const String report = Report(*v);
@@ -37,7 +37,7 @@ TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
 namespace {
 
 // Runs the report operations for one read file, as the run calls them.
-void ReportOneFile(ValidatorThread& v, const Ref<FolderItem>& file, const XMLParseExceptionRef& error) {
+void ReportOneFile(ValidatorThread& v, const Ref<FileRef>& file, const VerdictRef& error) {
   v.ClearOutPut();
   v.FileCount = 1;
   v.AddStartReport();
@@ -53,12 +53,12 @@ void ReportOneFile(ValidatorThread& v, const Ref<FolderItem>& file, const XMLPar
 }
 
 TEST_F(BatchReportTest, NamesPositionsAndSecondsInBothForms) {
-  Ref<FolderItem> folder = Dir("two\rlines");
-  Ref<FolderItem> file = Write("two\rlines/it's <odd>\r.xml", "x");
+  Ref<FileRef> folder = Dir("two\rlines");
+  Ref<FileRef> file = Write("two\rlines/it's <odd>\r.xml", "x");
   Ref<ValidatorThread> v = NewValidator();
   v->XMLFolder = folder;
   // An error without a position.
-  const XMLParseExceptionRef error = New<XMLParseException>(String("No <source> & nothing"));
+  const VerdictRef error = New<Verdict>(String("No <source> & nothing"));
 
   ReportOneFile(*v, file, error);
   const String text = Report(*v);
@@ -80,9 +80,9 @@ TEST_F(BatchReportTest, NamesPositionsAndSecondsInBothForms) {
       << xml;
   EXPECT_NE(xml.find("<secondselapsed>1.5000</secondselapsed>"), String::npos) << xml;
   // The rendered report reads back as XML.
-  XML_ElementRef parsed;
-  XMLParseExceptionRef parseError;
-  EXPECT_TRUE(XML_Commands::ParseXMLSource(Tessel(xml), parsed, parseError))
+  MarkupNodeRef parsed;
+  VerdictRef parseError;
+  EXPECT_TRUE(XmlText::ParseXMLSource(Tessel(xml), parsed, parseError))
       << (parseError ? TextOf(parseError->Reason) : String());
   if (parsed) parsed->Dispose();
   ExpectWellFormed(Write("names.xml", xml));
@@ -102,12 +102,12 @@ TEST_F(BatchReportTest, AReportThatCannotBeRenderedIsNotWritten) {
   Ref<ValidatorThread> v = NewValidator();
   v->XMLFolder = Dir("broken");
   v->FormatInXML = true;
-  Ref<FolderItem> file = Write("report.xml", "the last report");
+  Ref<FileRef> file = Write("report.xml", "the last report");
   v->SetOutPutFile(file);
   v->ClearOutPut();
   const String atStart = ReadAll(file->NativePath());
   v->AddStartReport();
-  XML_ElementRef broken = v->xRoot->NewElementChild("broken");
+  MarkupNodeRef broken = v->xRoot->NewElementChild("broken");
   broken->AttribAdd(Tessel("a"), Tessel("1"));
   broken->AttribVals[0] = Tessel();  // a nil value: the writer meets a run-time error
   recording_.messages.clear();
@@ -151,7 +151,7 @@ TEST_F(BatchReportTest, ChoosingTheReportFile) {
   EXPECT_FALSE(v->OutputFile);
   EXPECT_EQ(recording_.beeps, 1);
 
-  Ref<FolderItem> locked = Write("locked.txt", "kept");
+  Ref<FileRef> locked = Write("locked.txt", "kept");
   {
     RefusingCalls refuse;
     refuse.prefix = Path("locked");
@@ -166,7 +166,7 @@ TEST_F(BatchReportTest, ChoosingTheReportFile) {
       "another program.");
   EXPECT_EQ(ReadAll(locked->NativePath()), "kept");
 
-  Ref<FolderItem> report = Write("report.txt", "an old report");
+  Ref<FileRef> report = Write("report.txt", "an old report");
   v->SetOutPutFile(report);
   EXPECT_EQ(v->OutputFile.Get(), report.Get());
   EXPECT_EQ(ReadAll(report->NativePath()), "Arbolet Batch Validation");
@@ -184,8 +184,8 @@ TEST_F(BatchReportTest, AReportFileThatFailsIsNeverLeftLookingComplete) {
   // written so far; the report goes on in memory with the message where it failed.
   {
     Ref<ValidatorThread> v = NewValidator();
-    v->XMLFolder = New<FolderItem>(FixtureFolder());
-    Ref<FolderItem> file = Write("report.txt", "");
+    v->XMLFolder = New<FileRef>(FixtureFolder());
+    Ref<FileRef> file = Write("report.txt", "");
     v->SetOutPutFile(file);
     refuse.refuseWholeWrites = false;
     std::unique_ptr<ScopedFileSystemCalls> scope;
@@ -212,7 +212,7 @@ TEST_F(BatchReportTest, AReportFileThatFailsIsNeverLeftLookingComplete) {
   {
     Ref<ValidatorThread> v = NewValidator();
     v->XMLFolder = Dir("empty");
-    Ref<FolderItem> file = Write("report.txt", "");
+    Ref<FileRef> file = Write("report.txt", "");
     v->SetOutPutFile(file);
     Write("report.txt", "the last report");
     refuse.prefix = Path("report.txt.arbolet-save-");
@@ -228,9 +228,9 @@ TEST_F(BatchReportTest, AReportFileThatFailsIsNeverLeftLookingComplete) {
   // the message follows the XML.
   {
     Ref<ValidatorThread> v = NewValidator();
-    v->XMLFolder = New<FolderItem>(FixtureFolder());
+    v->XMLFolder = New<FileRef>(FixtureFolder());
     v->FormatInXML = true;
-    Ref<FolderItem> file = Write("report.xml", "");
+    Ref<FileRef> file = Write("report.xml", "");
     v->SetOutPutFile(file);
     refuse.prefix = Path("report.xml");
     refuse.refuseAppends = true;
@@ -249,9 +249,9 @@ TEST_F(BatchReportTest, AReportFileThatFailsIsNeverLeftLookingComplete) {
 
 TEST_F(BatchReportTest, ChangesDuringARunApplyToTheNextRun) {
   Ref<ValidatorThread> v = NewValidator();
-  v->XMLFolder = New<FolderItem>(FixtureFolder());
-  Ref<FolderItem> first = Write("first.txt", "");
-  Ref<FolderItem> second = Write("second.xml", "");
+  v->XMLFolder = New<FileRef>(FixtureFolder());
+  Ref<FileRef> first = Write("first.txt", "");
+  Ref<FileRef> second = Write("second.xml", "");
   v->SetOutPutFile(first);
   RunToEnd(*v, [&](int turn) {
     if (turn != 1) return;
@@ -270,7 +270,7 @@ TEST_F(BatchReportTest, ChangesDuringARunApplyToTheNextRun) {
   EXPECT_EQ(v->OutputFile.Get(), second.Get());
 
   // Removing the report file stops the writing at once.
-  v->XMLFolder = New<FolderItem>(FixtureFolder());
+  v->XMLFolder = New<FileRef>(FixtureFolder());
   RunToEnd(*v, [&](int turn) {
     if (turn == 1) v->SetOutPutFile(nullptr);
   });
@@ -281,14 +281,14 @@ TEST_F(BatchReportTest, ChangesDuringARunApplyToTheNextRun) {
 TEST_F(BatchReportTest, TheXMLFormHoldsAnyNameAndMessage) {
   // Names with bytes that are not UTF-8 and with control characters, and a message with
   // markup: the report stays readable XML.
-  Ref<FolderItem> folder = Dir("odd\x01names");
+  Ref<FileRef> folder = Dir("odd\x01names");
   Write("odd\x01names/caf\xE9 & <co>.xml", "<?xml version=\"1.0\"?>\n<a>&oops;</a>\n");
   Write("odd\x01names/ok\x02.xml", "<?xml version=\"1.0\"?>\n<a/>\n");
   Ref<ValidatorThread> v = NewValidator();
   v->XMLFolder = folder;
   v->FormatInXML = true;
   v->ReportDate = [] { return String("1 < 2 & \x07"); };
-  Ref<FolderItem> file = Write("odd.xml", "");
+  Ref<FileRef> file = Write("odd.xml", "");
   v->SetOutPutFile(file);
   RunToEnd(*v);
   const String report = Report(*v);

@@ -81,7 +81,7 @@ class BatchTest : public validation_test::ValidationTest {
   }
   static String Report(const ValidatorThread& v) { return String(v.result->View()); }
   // An independent XML checker reads the file without complaint (when it is installed).
-  static void ExpectWellFormed(const Ref<FolderItem>& file) {
+  static void ExpectWellFormed(const Ref<FileRef>& file) {
     Ref<Shell> xmllint = New<Shell>();
     xmllint->TimeOut = 30000;
     xmllint->Execute("xmllint", {"--noout", file->NativePath()});

@@ -17,8 +17,8 @@ const char kSupport[] = " occurred. Please report this to <support@arbolet.examp
 
 class BatchThreadTest : public BatchTest {
  protected:
-  Ref<FolderItem> FolderOf(const String& name, std::initializer_list<const char*> files) {
-    Ref<FolderItem> folder = Dir(name);
+  Ref<FileRef> FolderOf(const String& name, std::initializer_list<const char*> files) {
+    Ref<FileRef> folder = Dir(name);
     for (const char* f : files) Write(name + "/" + f, kDocument);
     return folder;
   }
@@ -62,7 +62,7 @@ TEST_F(BatchThreadTest, ASliceHoldsAsManyItemsAsFitInIt) {
   Ref<ValidatorThread> v = NewValidator();
   v->SliceMs = 1000000000;
   v->XMLFolder = FolderOf("five", {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml"});
-  const Ref<FolderItem> file = New<FolderItem>(Path("five.txt"));
+  const Ref<FileRef> file = New<FileRef>(Path("five.txt"));
   v->SetOutPutFile(file);
   v->CallRun();
   Thread::YieldNow();
@@ -73,7 +73,7 @@ TEST_F(BatchThreadTest, ASliceHoldsAsManyItemsAsFitInIt) {
 }
 
 TEST_F(BatchThreadTest, SkippedMissingAndUnreadableItems) {
-  Ref<FolderItem> folder =
+  Ref<FileRef> folder =
       FolderOf("mixed", {"doc.xml", ".hidden", "x.dtd", "y.ent", "Z.DTD", "zz-gone.xml"});
   Dir("mixed/sub");
   const String at = Path("mixed/");
@@ -109,7 +109,7 @@ class FailingValidator : public ValidatorThread {
   String failOn;
 
  protected:
-  XMLParseExceptionRef Judge(const XML_ElementRef& document, const Ref<BetterEncoding>& encoding) override {
+  VerdictRef Judge(const MarkupNodeRef& document, const Ref<Encoding>& encoding) override {
     if (CurrFile->Name() == failOn) throw NilObjectException();
     return ValidatorThread::Judge(document, encoding);
   }
@@ -143,7 +143,7 @@ TEST_F(BatchThreadTest, AFailureOfTheRunItselfEndsTheReportWithoutASummary) {
     v->XMLFolder = FolderOf("failing", {"a.xml"});
     v->FormatInXML = xml;
     v->ReportDate = []() -> String { throw NilObjectException(); };
-    Ref<FolderItem> file = Write(xml ? "report.xml" : "report.txt", "");
+    Ref<FileRef> file = Write(xml ? "report.xml" : "report.txt", "");
     v->SetOutPutFile(file);
     RunToEnd(*v);
     const String report = Report(*v);
@@ -163,7 +163,7 @@ TEST_F(BatchThreadTest, AFailureOfTheRunItselfEndsTheReportWithoutASummary) {
 
 TEST_F(BatchThreadTest, ADeclinedFileStopsTheBatchOnlyWhenAskingIsAllowed) {
   // A DTD whose external entity cannot be found.
-  Ref<FolderItem> folder = Dir("entity");
+  Ref<FileRef> folder = Dir("entity");
   Write("entity/e.dtd", "<!ENTITY % more SYSTEM \"missing.ent\">\n%more;\n<!ELEMENT a EMPTY>\n");
   for (const char* name : {"1.xml", "2.xml"})
     Write(String("entity/") + name, "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"e.dtd\">\n<a/>\n");
@@ -187,7 +187,7 @@ TEST_F(BatchThreadTest, ADeclinedFileStopsTheBatchOnlyWhenAskingIsAllowed) {
 TEST_F(BatchThreadTest, DontAskHoldsFromTheFirstFile) {
   // The first item of the folder names a DTD that is nowhere: with "Don't ask to find
   // files" nobody is asked and the file gets the DTD-problem outcome.
-  Ref<FolderItem> folder = Dir("first");
+  Ref<FileRef> folder = Dir("first");
   Write("first/1.xml",
         "<?xml version=\"1.0\"?>\n<!DOCTYPE list PUBLIC \"-//Arbolet tests//DTD none//EN\" "
         "\"none.dtd\">\n<list/>\n");
@@ -214,7 +214,7 @@ TEST_F(BatchThreadTest, DontAskHoldsFromTheFirstFile) {
 TEST_F(BatchThreadTest, TheBatchWaitsForAValidationInHand) {
   // A validation started from a document window holds the shared DTD state: the batch's
   // own validation waits for it instead of running beside it.
-  Ref<FolderItem> folder = Dir("waits");
+  Ref<FileRef> folder = Dir("waits");
   Write("waits/list.dtd", "<!ELEMENT list (item*)>\n<!ELEMENT item (#PCDATA)>\n");
   Write("waits/a.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE list SYSTEM \"list.dtd\">\n<list/>\n");
   GuiValidationHost host;

@@ -67,7 +67,7 @@ class BatchWindowTest : public BatchTest {
     t.start();
     while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
-  String Shows(const Ref<FolderItem>& item) const {
+  String Shows(const Ref<FileRef>& item) const {
     return "Name: '" + item->Name() + "'\rPath: " + item->NativePath();
   }
   bool Enabled(const Ref<Control>& c) const { return c->Enabled(); }
@@ -98,20 +98,20 @@ TEST_F(BatchWindowTest, ChoosingTheFolderAndTheReportFile) {
   ASSERT_EQ(dialogs_.requests.size(), 1u);
   EXPECT_EQ(dialogs_.requests[0].kind, DialogRequest::Kind::SelectFolder);
 
-  Ref<FolderItem> docs = Dir("docs");
+  Ref<FileRef> docs = Dir("docs");
   dialogs_.Queue(DialogAnswer::Path(docs->NativePath()));
   w_->pbChoose->Push();
   EXPECT_EQ(w_->stXML->Text(), Shows(docs));
   EXPECT_TRUE(Enabled(w_->pbValidate));
 
   // A dropped document stands for its folder; a dropped item that is gone changes nothing.
-  Ref<FolderItem> other = Dir("other");
+  Ref<FileRef> other = Dir("other");
   Ref<DragItem> drop = New<DragItem>();
-  drop->SetFolderItem(Write("other/a.xml", "<a/>"));
+  drop->SetFileRef(Write("other/a.xml", "<a/>"));
   w_->grXML_DropObject(drop, 0);
   EXPECT_EQ(w_->Val->XMLFolder->NativePath(), other->NativePath());
   drop = New<DragItem>();
-  drop->SetFolderItem(New<FolderItem>(Path("gone")));
+  drop->SetFileRef(New<FileRef>(Path("gone")));
   w_->grXML_DropObject(drop, 0);
   EXPECT_EQ(w_->Val->XMLFolder->NativePath(), other->NativePath());
   // A folder that disappears no longer lets a run start.
@@ -120,7 +120,7 @@ TEST_F(BatchWindowTest, ChoosingTheFolderAndTheReportFile) {
   EXPECT_FALSE(Enabled(w_->pbValidate));
 
   // Make: the save dialog for a text file with a dated name that is a valid file name.
-  Ref<FolderItem> report = New<FolderItem>(Path("report.txt"));
+  Ref<FileRef> report = New<FileRef>(Path("report.txt"));
   dialogs_.Queue(DialogAnswer::Path(report->NativePath()));
   w_->pbMake->Push();
   const DialogRequest& save = dialogs_.requests.back();
@@ -143,7 +143,7 @@ TEST_F(BatchWindowTest, ChoosingTheFolderAndTheReportFile) {
 }
 
 TEST_F(BatchWindowTest, ARunFromTheButtonsAndItsReport) {
-  w_->UseXMLFolder(New<FolderItem>(FixtureFolder()));
+  w_->UseXMLFolder(New<FileRef>(FixtureFolder()));
   w_->pbValidate->Push();
   EXPECT_TRUE(w_->Val->Busy);
   Thread::YieldNow();  // the first item
@@ -189,7 +189,7 @@ TEST_F(BatchWindowTest, ARunFromTheButtonsAndItsReport) {
 }
 
 TEST_F(BatchWindowTest, StopAndTheThrottledStatus) {
-  Ref<FolderItem> folder = Dir("docs");
+  Ref<FileRef> folder = Dir("docs");
   for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml"})
     Write(String("docs/") + name, "<?xml version=\"1.0\"?><a/>");
   w_->UseXMLFolder(folder);
@@ -229,7 +229,7 @@ TEST_F(BatchWindowTest, StopAndTheThrottledStatus) {
 // While the question about a missing DTD is up the status says that the run waits for an
 // answer, and the seconds the run took leave the wait out.
 TEST_F(BatchWindowTest, TheQuestionAboutAMissingDTDIsAWaitNotWork) {
-  Ref<FolderItem> folder = Dir("ask");
+  Ref<FileRef> folder = Dir("ask");
   Write("ask/1.xml",
         "<?xml version=\"1.0\"?>\n<!DOCTYPE list PUBLIC \"-//Arbolet tests//DTD none//EN\" "
         "\"none.dtd\">\n<list/>\n");
@@ -250,7 +250,7 @@ TEST_F(BatchWindowTest, TheQuestionAboutAMissingDTDIsAWaitNotWork) {
 }
 
 TEST_F(BatchWindowTest, AReportFileThatCouldNotBeWrittenIsToldAfterTheRun) {
-  w_->UseXMLFolder(New<FolderItem>(FixtureFolder()));
+  w_->UseXMLFolder(New<FileRef>(FixtureFolder()));
   w_->ckXMLFormat->SetValue(true);
   dialogs_.Queue(DialogAnswer::Path(Path("report.xml")));
   w_->pbMake->Push();
@@ -273,7 +273,7 @@ TEST_F(BatchWindowTest, AReportFileThatCouldNotBeWrittenIsToldAfterTheRun) {
 TEST_F(BatchWindowTest, ALargeFolderFollowsAndStops) {
   // Ten thousand files: the status and the bar follow the run, and Stop ends it after
   // the item in hand.
-  Ref<FolderItem> folder = Dir("large");
+  Ref<FileRef> folder = Dir("large");
   for (int i = 0; i < 10000; ++i)
     std::ofstream(Path("large/" + std::to_string(100000 + i) + ".xml"), std::ios::binary)
         << "<?xml version=\"1.0\"?><a/>";

@@ -21,7 +21,7 @@ class CacheTest : public ValidationTest {
     return "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"" + String(kListId) + "\" \"list.dtd\"" + subset +
            "><list><item>1</item></list>";
   }
-  Ref<FolderItem> dtd_;
+  Ref<FileRef> dtd_;
 };
 
 class MemoryHost : public ScriptedHost {
@@ -37,8 +37,8 @@ class MemoryHost : public ScriptedHost {
 TEST_F(CacheTest, NoIdentifiersLoadsNothing) {
   ScriptedHost host;
   Tessel data;
-  Ref<FolderItem> file;
-  EXPECT_TRUE(MainDTD::GetDTDData(Tessel(""), Tessel(), data, file, true, true, false));
+  Ref<FileRef> file;
+  EXPECT_TRUE(DtdResolver::GetDTDData(Tessel(""), Tessel(), data, file, true, true, false));
   EXPECT_TRUE(IsEmpty(data));
   EXPECT_FALSE(file);
   EXPECT_TRUE(host.questions.empty());
@@ -46,21 +46,21 @@ TEST_F(CacheTest, NoIdentifiersLoadsNothing) {
 
 TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
   EXPECT_EQ(VerdictText(Doc()), "");
-  Ref<OrvikDTDManager> first = AEM::DTDCache;
+  Ref<AppDtdManager> first = AEM::DTDCache;
   ASSERT_TRUE(first);
   EXPECT_EQ(VerdictText(Doc()), "");
   EXPECT_EQ(AEM::DTDCache.Get(), first.Get());
 
   Tessel data;
-  Ref<FolderItem> file;
-  ASSERT_TRUE(MainDTD::GetDTDData(Tessel(kListId), Tessel(), data, file, true, true, true));
-  EXPECT_TRUE(data.Equals(MainDTD::CacheMarker()));
-  EXPECT_EQ(MainDTD::CacheMarker().ToString(), "\"<'usecache<'\"");
+  Ref<FileRef> file;
+  ASSERT_TRUE(DtdResolver::GetDTDData(Tessel(kListId), Tessel(), data, file, true, true, true));
+  EXPECT_TRUE(data.Equals(DtdResolver::CacheMarker()));
+  EXPECT_EQ(DtdResolver::CacheMarker().ToString(), "\"<'usecache<'\"");
   EXPECT_EQ(file->NativePath(), dtd_->NativePath());
 
   // Another internal subset: the file is read again.
   EXPECT_EQ(VerdictText(Doc(" [<!ENTITY e \"x\">]")), "");
-  Ref<OrvikDTDManager> second = AEM::DTDCache;
+  Ref<AppDtdManager> second = AEM::DTDCache;
   EXPECT_NE(second.Get(), first.Get());
 
   // A new modification date empties the cache and the next validation parses again.
@@ -78,7 +78,7 @@ TEST_F(CacheTest, ASubsetTakenFromTheCacheReadsItsFilesBesideTheNewDocument) {
   Write("one/who.ent", "1");
   Write("two/who.ent", "<list/>");
   EXPECT_EQ(VerdictText(withEntity, true, Write("one/doc.xml", withEntity)), "");
-  Ref<OrvikDTDManager> first = AEM::DTDCache;
+  Ref<AppDtdManager> first = AEM::DTDCache;
   ASSERT_TRUE(first);
   const String second = VerdictText(withEntity, true, Write("two/doc.xml", withEntity));
   EXPECT_EQ(AEM::DTDCache.Get(), first.Get());
@@ -87,68 +87,68 @@ TEST_F(CacheTest, ASubsetTakenFromTheCacheReadsItsFilesBesideTheNewDocument) {
 
 TEST_F(CacheTest, MemoryCheckAndSizeCap) {
   MemoryHost host;
-  Ref<FolderItem> tenK = Write("DTDs/ten.dtd", String(10240, ' '));
+  Ref<FileRef> tenK = Write("DTDs/ten.dtd", String(10240, ' '));
   Tessel data;
-  Ref<FolderItem> file;
-  EXPECT_TRUE(MainDTD::GetDTDData(Tessel(""), Tessel("ten.dtd"), data, file, false, true, true));
+  Ref<FileRef> file;
+  EXPECT_TRUE(DtdResolver::GetDTDData(Tessel(""), Tessel("ten.dtd"), data, file, false, true, true));
   ASSERT_EQ(host.asked.size(), 1u);
   EXPECT_EQ(host.asked[0], "30/40 load the DTD");
   host.proceed = false;
-  EXPECT_FALSE(MainDTD::GetDTDData(Tessel(""), Tessel("ten.dtd"), data, file, false, true, true));
+  EXPECT_FALSE(DtdResolver::GetDTDData(Tessel(""), Tessel("ten.dtd"), data, file, false, true, true));
   EXPECT_EQ(TextOf(data), "Not enough memory to load the DTD.");
   EXPECT_FALSE(file);
 
   host.proceed = true;
-  Ref<FolderItem> big = Write("DTDs/big.dtd", "");
-  ASSERT_EQ(::truncate(big->NativePath().c_str(), MainDTD::kMaxDTDFileBytes + 1), 0);
-  EXPECT_FALSE(MainDTD::GetDTDData(Tessel(""), Tessel("big.dtd"), data, file, false, true, true));
+  Ref<FileRef> big = Write("DTDs/big.dtd", "");
+  ASSERT_EQ(::truncate(big->NativePath().c_str(), DtdResolver::kMaxDTDFileBytes + 1), 0);
+  EXPECT_FALSE(DtdResolver::GetDTDData(Tessel(""), Tessel("big.dtd"), data, file, false, true, true));
   EXPECT_EQ(TextOf(data), "The file 'big.dtd' is larger than 16 MB and was not read.");
 }
 
 TEST_F(CacheTest, SavedCopyStandsOnlyForItsOwnUnchangedSource) {
-  EXPECT_FALSE(MainDTD::CanCacheDTD());
+  EXPECT_FALSE(DtdResolver::CanCacheDTD());
   EXPECT_EQ(VerdictText(Doc()), "");
-  ASSERT_TRUE(MainDTD::CanCacheDTD());
-  EXPECT_TRUE(MainDTD::DTDSaveDTDCacheToDisk_Action());
-  EXPECT_TRUE(MainDTD::DTDSaveDTDCacheToDisk_Action());
+  ASSERT_TRUE(DtdResolver::CanCacheDTD());
+  EXPECT_TRUE(DtdResolver::DTDSaveDTDCacheToDisk_Action());
+  EXPECT_TRUE(DtdResolver::DTDSaveDTDCacheToDisk_Action());
   ASSERT_EQ(recording_.messages.size(), 2u);
   EXPECT_EQ(recording_.messages[1], "The cached DTD file was created OK.");
 
   const String copyPath = Path("DTDs/Cached/list.dtd");
-  const String copy = FolderStuff::ReadFileBytes(New<FolderItem>(copyPath), -1);
-  EXPECT_EQ(copy.rfind(MainDTD::CachedCopyHeader(dtd_), 0), 0u);
+  const String copy = Files::ReadFileBytes(New<FileRef>(copyPath), -1);
+  EXPECT_EQ(copy.rfind(DtdResolver::CachedCopyHeader(dtd_), 0), 0u);
   EXPECT_NE(copy.find("<!ELEMENT"), String::npos);
-  EXPECT_EQ(MainDTD::GetCachedDTDFile(dtd_)->NativePath(), copyPath);
+  EXPECT_EQ(DtdResolver::GetCachedDTDFile(dtd_)->NativePath(), copyPath);
 
   // The copy validates in place of its source.
   EXPECT_EQ(VerdictText(Doc(" []")), "");
   EXPECT_EQ(AEM::DTDCacheFile->NativePath(), copyPath);
 
   // A same-named DTD elsewhere and a name differing in case read their own files.
-  Ref<FolderItem> other = Write("other/list.dtd", "<!ELEMENT list EMPTY>");
-  Ref<FolderItem> upper = Write("DTDs/LIST.dtd", "<!ELEMENT list EMPTY>");
-  EXPECT_EQ(MainDTD::GetCachedDTDFile(other)->NativePath(), other->NativePath());
-  EXPECT_EQ(MainDTD::GetCachedDTDFile(upper)->NativePath(), upper->NativePath());
+  Ref<FileRef> other = Write("other/list.dtd", "<!ELEMENT list EMPTY>");
+  Ref<FileRef> upper = Write("DTDs/LIST.dtd", "<!ELEMENT list EMPTY>");
+  EXPECT_EQ(DtdResolver::GetCachedDTDFile(other)->NativePath(), other->NativePath());
+  EXPECT_EQ(DtdResolver::GetCachedDTDFile(upper)->NativePath(), upper->NativePath());
   // An entity of that name is read from its own file.
   Tessel data;
-  Ref<FolderItem> file;
-  ASSERT_TRUE(MainDTD::GetDTDData(Tessel(kListId), Tessel(), data, file, false, false, true));
+  Ref<FileRef> file;
+  ASSERT_TRUE(DtdResolver::GetDTDData(Tessel(kListId), Tessel(), data, file, false, false, true));
   EXPECT_EQ(file->NativePath(), dtd_->NativePath());
 
   // Once the source changes, the stale copy no longer stands for it.
   Touch(dtd_, 7);
-  EXPECT_EQ(MainDTD::GetCachedDTDFile(dtd_)->NativePath(), dtd_->NativePath());
+  EXPECT_EQ(DtdResolver::GetCachedDTDFile(dtd_)->NativePath(), dtd_->NativePath());
   // An empty copy never stands for anything.
   Touch(dtd_, -7);
   Write("DTDs/Cached/list.dtd", "");
-  EXPECT_EQ(MainDTD::GetCachedDTDFile(dtd_)->NativePath(), dtd_->NativePath());
+  EXPECT_EQ(DtdResolver::GetCachedDTDFile(dtd_)->NativePath(), dtd_->NativePath());
 }
 
 TEST_F(CacheTest, SavingWithoutACachedFolderDoesNothing) {
   EXPECT_EQ(VerdictText(Doc()), "");
-  MainDTD::DTDCachedFolder = nullptr;
-  EXPECT_FALSE(MainDTD::CanCacheDTD());
-  EXPECT_TRUE(MainDTD::DTDSaveDTDCacheToDisk_Action());
+  DtdResolver::DTDCachedFolder = nullptr;
+  EXPECT_FALSE(DtdResolver::CanCacheDTD());
+  EXPECT_TRUE(DtdResolver::DTDSaveDTDCacheToDisk_Action());
   EXPECT_TRUE(recording_.messages.empty());
 }
 
@@ -175,12 +175,12 @@ TEST_F(CacheTest, ClearingWaitsForTheRunningValidation) {
   {
     ValidationGuard::Hold running;
     ASSERT_TRUE(running.Acquired());
-    EXPECT_TRUE(MainDTD::MenuClearDTDCache_Action());
+    EXPECT_TRUE(DtdResolver::MenuClearDTDCache_Action());
     EXPECT_TRUE(AEM::DTDCache);
   }
   EXPECT_FALSE(AEM::DTDCache);
   EXPECT_FALSE(AEM::DTDCacheFile);
-  EXPECT_EQ(AEM::DTDCacheStamp, FolderItem::Stamp{});
+  EXPECT_EQ(AEM::DTDCacheStamp, FileRef::Stamp{});
   EXPECT_TRUE(IsEmpty(AEM::DTDCacheInternalData));
 }
 

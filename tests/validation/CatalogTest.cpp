@@ -134,7 +134,7 @@ class CatalogTest : public ValidationTest {
 
   void UseCatalogs(const String& files) { ::setenv("XML_CATALOG_FILES", files.c_str(), 1); }
   String Found(const char* publicId, const char* systemId, String* offered = nullptr) {
-    Ref<FolderItem> f = SystemCatalog::Resolve(publicId, systemId, offered);
+    Ref<FileRef> f = SystemCatalog::Resolve(publicId, systemId, offered);
     return f ? f->NativePath() : String("nil");
   }
 
@@ -227,7 +227,7 @@ TEST_F(CatalogTest, ValidationFindsTheDTDAndItsEntitySetThroughTheCatalog) {
 
 TEST_F(CatalogTest, ADocumentNamesItsDTDByAbsolutePathOrFileURL) {
   Write("elsewhere/abs.dtd", "<!ELEMENT abs EMPTY>");
-  Ref<FolderItem> doc = Write("docs/a.xml", "");
+  Ref<FileRef> doc = Write("docs/a.xml", "");
   for (const String& id : {Path("elsewhere/abs.dtd"), "file://" + Path("elsewhere/abs.dtd")}) {
     SCOPED_TRACE(id);
     const String head = "<?xml version=\"1.0\"?><!DOCTYPE abs SYSTEM \"" + id + "\">";
@@ -238,24 +238,24 @@ TEST_F(CatalogTest, ADocumentNamesItsDTDByAbsolutePathOrFileURL) {
 }
 
 TEST_F(CatalogTest, TheQuestionOffersWhatTheCatalogNamedAndRemembersThePick) {
-  Ref<FolderItem> picked = Write("elsewhere/picked.dtd", "<!ELEMENT a EMPTY>");
+  Ref<FileRef> picked = Write("elsewhere/picked.dtd", "<!ELEMENT a EMPTY>");
   ScriptedHost host;
   host.answers = {true, true};
   host.chosen = {picked};
-  Ref<FolderItem> f = MainDTD::GetDTDFile(Tessel("-//T//DTD Missing//EN"), Tessel(""), true, false);
+  Ref<FileRef> f = DtdResolver::GetDTDFile(Tessel("-//T//DTD Missing//EN"), Tessel(""), true, false);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->NativePath(), picked->NativePath());
   ASSERT_EQ(host.offered.size(), 1u);
   EXPECT_EQ(host.offered[0], Path("cat/dtds/missing.dtd"));
-  ASSERT_EQ(MainDTD::DTDMatchIdentifier.Count(), 1);
-  EXPECT_EQ(MainDTD::DTDMatchIdentifier[0], "-//T//DTD Missing//EN");
-  EXPECT_EQ(MainDTD::DTDMatchFileName[0], picked->NativePath());
+  ASSERT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 1);
+  EXPECT_EQ(DtdResolver::DTDMatchIdentifier[0], "-//T//DTD Missing//EN");
+  EXPECT_EQ(DtdResolver::DTDMatchFileName[0], picked->NativePath());
   // Nothing to offer when the catalog has nothing.
-  EXPECT_FALSE(MainDTD::GetDTDFile(Tessel("-//T//DTD Unknown//EN"), Tessel(""), true, false));
+  EXPECT_FALSE(DtdResolver::GetDTDFile(Tessel("-//T//DTD Unknown//EN"), Tessel(""), true, false));
   ASSERT_EQ(host.offered.size(), 2u);
   EXPECT_EQ(host.offered[1], "");
   // A catalog hit is answered without a question.
-  EXPECT_EQ(MainDTD::GetDTDFile(Tessel("-//T//DTD Pub//EN"), Tessel(""), true, false)->NativePath(),
+  EXPECT_EQ(DtdResolver::GetDTDFile(Tessel("-//T//DTD Pub//EN"), Tessel(""), true, false)->NativePath(),
             Path("cat/dtds/pub.dtd"));
   EXPECT_EQ(host.questions.size(), 2u);
 
@@ -264,8 +264,8 @@ TEST_F(CatalogTest, TheQuestionOffersWhatTheCatalogNamedAndRemembersThePick) {
   DialogHost* previous = InstallDialogHost(&dialogs);
   dialogs.answers.push_back(DialogAnswer::Path(picked->NativePath()));
   GuiValidationHost gui;
-  Ref<FolderItem> chosen = gui.ChooseAnyFile(New<FolderItem>(Path("cat/dtds/missing.dtd")));
-  gui.ChooseAnyFile(New<FolderItem>(Path("cat/dtds")));
+  Ref<FileRef> chosen = gui.ChooseAnyFile(New<FileRef>(Path("cat/dtds/missing.dtd")));
+  gui.ChooseAnyFile(New<FileRef>(Path("cat/dtds")));
   gui.ChooseAnyFile(nullptr);
   InstallDialogHost(previous);
   ASSERT_TRUE(chosen);
@@ -296,7 +296,7 @@ class PackagedDTDTest : public ValidationTest {
   }
   void Agree(const char* name, const String& text, bool expectValid) {
     SCOPED_TRACE(name);
-    Ref<FolderItem> file = Write(String("docs/") + name, text);
+    Ref<FileRef> file = Write(String("docs/") + name, text);
     const String verdict = VerdictText(text, true, file);
     EXPECT_EQ(XmllintValid(file->NativePath()), expectValid);
     EXPECT_EQ(verdict.empty(), expectValid) << verdict;

@@ -3,7 +3,7 @@
 // values given through entities, and on the ID and EMPTY validity constraints: one row per
 // rule, a minimal document each, and the legal documents beside them.
 #include "ValidationTestSupport.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 
 using namespace validation_test;
 namespace AEM = AppEditorModule;
@@ -182,7 +182,7 @@ TEST_F(DeclarationVerdictTest, LegalDocumentsStayValid) {
             String(AEM::kDTDProblem) + AEM::kMissingEntityFile);
   // One that exists is read where it is referred to.
   Write("docs/p.ent", "<!ELEMENT doc (#PCDATA)>");
-  const Ref<FolderItem> file = Write("docs/d.xml", "");
+  const Ref<FileRef> file = Write("docs/d.xml", "");
   EXPECT_EQ(VerdictText(Doc("<!ENTITY % p SYSTEM \"p.ent\">%p;", "<doc/>"), true, file), "");
 }
 
@@ -255,9 +255,9 @@ TEST_F(DeclarationVerdictTest, AZeroByteAfterAnASCIIDeclarationIsAnIllegalCharac
     String bytes = decl + "<doc>" + String(padding, ' ') + "<!-- a ";
     const std::size_t nul = bytes.size();
     bytes += String(1, '\0') + " b --></doc>";
-    Ref<BetterEncoding> encoding;
-    XMLParseExceptionRef error;
-    const String text = FolderStuff::DocumentBytesToUTF8(bytes, "text", encoding, error);
+    Ref<Encoding> encoding;
+    VerdictRef error;
+    const String text = Files::DocumentBytesToUTF8(bytes, "text", encoding, error);
     ASSERT_FALSE(error) << TextOf(error->Reason);
     ASSERT_TRUE(encoding);
     EXPECT_EQ(encoding->UTF, 8);

@@ -2,7 +2,7 @@
 // choosing an entry opens.
 #include "ValidationTestSupport.h"
 #include "platform/runtime/DesktopHost.h"
-#include "validation/MainDTDEditMenu.h"
+#include "validation/DtdResolverEditMenu.h"
 #include "validation/ValidationMenuHandlers.h"
 
 using namespace validation_test;
@@ -28,25 +28,25 @@ class EditDTDMenuTest : public ValidationTest {
     tmpl->SetName("MenuEditDTD");
     tmpl->SetVisible(false);
     submenu_->Append(tmpl);
-    MainDTD::DTDEditMenuCount = 0;
-    MainDTD::DTDEditMenuFiles.Clear();
-    previousOpen_ = MainDTD::AttemptOpenWorked;
-    MainDTD::AttemptOpenWorked = [this](const Ref<FolderItem>& f, Boolean) {
+    DtdResolver::DTDEditMenuCount = 0;
+    DtdResolver::DTDEditMenuFiles.Clear();
+    previousOpen_ = DtdResolver::AttemptOpenWorked;
+    DtdResolver::AttemptOpenWorked = [this](const Ref<FileRef>& f, Boolean) {
       opened_.push_back(f->Name());
       return f->Name() != "refuses.dtd";
     };
   }
   void TearDown() override {
-    MainDTD::AttemptOpenWorked = previousOpen_;
-    MainDTD::DTDEditMenuFiles.Clear();
-    MainDTD::DTDEditMenuCount = 0;
+    DtdResolver::AttemptOpenWorked = previousOpen_;
+    DtdResolver::DTDEditMenuFiles.Clear();
+    DtdResolver::DTDEditMenuCount = 0;
     ValidationTest::TearDown();
   }
   // A pass: items disabled as the enabling pass leaves them, then the list rebuilt.
   std::vector<String> Pass() {
     for (const Ref<MenuItem>& item : bar_->Descendants())
       if (!item->AutoEnable) item->Disable();
-    MainDTD::BuildDTDEditMenu(*bar_);
+    DtdResolver::BuildDTDEditMenu(*bar_);
     std::vector<String> entries;
     for (Integer i = 0; i < submenu_->Count(); ++i) {
       Ref<MenuItem> item = submenu_->Item(i);
@@ -56,7 +56,7 @@ class EditDTDMenuTest : public ValidationTest {
         entries.push_back(item->Text());
       }
     }
-    EXPECT_EQ(MainDTD::DTDEditMenuCount, static_cast<Integer>(entries.size()));
+    EXPECT_EQ(DtdResolver::DTDEditMenuCount, static_cast<Integer>(entries.size()));
     return entries;
   }
 
@@ -64,7 +64,7 @@ class EditDTDMenuTest : public ValidationTest {
   Ref<MenuItem> submenu_;
   std::vector<String> opened_;
   RecordingDesktopHost desktop_;
-  std::function<Boolean(const Ref<FolderItem>&, Boolean)> previousOpen_;
+  std::function<Boolean(const Ref<FileRef>&, Boolean)> previousOpen_;
 };
 
 TEST_F(EditDTDMenuTest, TheFolderIsListedAtEveryPass) {
@@ -85,9 +85,9 @@ TEST_F(EditDTDMenuTest, TheFolderIsListedAtEveryPass) {
   EXPECT_FALSE(bar_->Lookup("MenuEditDTD", 0)->Visible());
 
   // Without the DTDs folder the last entries stay, not enabled by the pass.
-  std::filesystem::remove_all(MainDTD::DTDFolder->NativePath());
-  EXPECT_EQ(MainDTD::DTDEditMenuCount, 3);
-  MainDTD::BuildDTDEditMenu(*bar_);
+  std::filesystem::remove_all(DtdResolver::DTDFolder->NativePath());
+  EXPECT_EQ(DtdResolver::DTDEditMenuCount, 3);
+  DtdResolver::BuildDTDEditMenu(*bar_);
   EXPECT_TRUE(bar_->Lookup("MenuEditDTD", 3));
 }
 
@@ -98,24 +98,24 @@ TEST_F(EditDTDMenuTest, ChoosingAnEntry) {
   Dir("DTDs/Sets");
   ASSERT_EQ(Pass(), (std::vector<String>{"Sets  ( f )", "doc.dtd", "refuses.dtd", "soon-gone.dtd"}));
 
-  EXPECT_TRUE(MainDTD::_MenuEditDTD_Action(2));
+  EXPECT_TRUE(DtdResolver::_MenuEditDTD_Action(2));
   EXPECT_EQ(opened_, std::vector<String>{"doc.dtd"});
   EXPECT_TRUE(recording_.messages.empty());
 
-  EXPECT_TRUE(MainDTD::_MenuEditDTD_Action(3));
+  EXPECT_TRUE(DtdResolver::_MenuEditDTD_Action(3));
   ASSERT_EQ(recording_.messages.size(), 1u);
   EXPECT_EQ(recording_.messages[0], "The file 'refuses.dtd' could not be found.");
 
   // A folder opens in the file manager, never as a document.
   opened_.clear();
-  EXPECT_TRUE(MainDTD::_MenuEditDTD_Action(1));
+  EXPECT_TRUE(DtdResolver::_MenuEditDTD_Action(1));
   EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(desktop_.requests, (std::vector<String>{"open " + Path("DTDs/Sets"), "activate"}));
 
   // An entry whose file went away after the menu was built: nothing at all.
   std::filesystem::remove(Path("DTDs/soon-gone.dtd"));
-  EXPECT_TRUE(MainDTD::_MenuEditDTD_Action(4));
-  EXPECT_TRUE(MainDTD::_MenuEditDTD_Action(9));
+  EXPECT_TRUE(DtdResolver::_MenuEditDTD_Action(4));
+  EXPECT_TRUE(DtdResolver::_MenuEditDTD_Action(9));
   EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(recording_.messages.size(), 1u);
 }

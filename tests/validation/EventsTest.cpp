@@ -33,7 +33,7 @@ class EventsTest : public ValidationTest {
   }
 
   // The event's result and reply ("<unset>" when no reply was set).
-  String Send(const String& cls, const String& id, const String* text, const Ref<FolderItem>& file = nullptr,
+  String Send(const String& cls, const String& id, const String* text, const Ref<FileRef>& file = nullptr,
               Boolean* handled = nullptr) {
     Ref<AppleEvent> event = New<AppleEvent>();
     event->HasTextParam = text != nullptr;
@@ -70,7 +70,7 @@ TEST_F(EventsTest, Replies) {
   EXPECT_EQ(Vlfp(Path("docs/folder.xml")), noXML);
   EXPECT_EQ(Vlfp(Path("docs/bad-utf8.xml")), "Invalid UTF-8 at the bytepos: 42");
   EXPECT_EQ(Send("vmko", "vlfo", nullptr, nullptr), fdne);
-  EXPECT_EQ(Send("vmko", "vlfo", nullptr, New<FolderItem>(valid)), "");
+  EXPECT_EQ(Send("vmko", "vlfo", nullptr, New<FileRef>(valid)), "");
   EXPECT_EQ(Send("VMKO", "VLFP", &valid), "");
 
   Boolean handled = false;
@@ -81,9 +81,9 @@ TEST_F(EventsTest, Replies) {
   EXPECT_EQ(Vlst("<?xml version=\"1.0\"?><a/>"), AEM::kWellFormed);
   EXPECT_EQ(Vlst(kValidDoc), "");
   EXPECT_EQ(Vlst(kInvalidDoc).rfind("XML-Validity: ", 0), 0u);
-  XML_ElementRef doc;
-  XMLParseExceptionRef error;
-  ASSERT_FALSE(XML_Commands::ParseXMLSource(Tessel("<a><b></a>"), doc, error));
+  MarkupNodeRef doc;
+  VerdictRef error;
+  ASSERT_FALSE(XmlText::ParseXMLSource(Tessel("<a><b></a>"), doc, error));
   EXPECT_EQ(Vlst("<a><b></a>"), TextOf(error->Reason));
 }
 
@@ -213,8 +213,8 @@ TEST_F(EventsTest, CommandLineInProcessTakesTheDefaultEncodingOfThePreferences) 
   };
   const String invalid = "Invalid UTF-8 at the bytepos: " + badPos;
   const String mismatch =
-      String(AEM::kEncodingMismatch) + BetterEncodingStuff::Get(Encodings::MacRoman())->UTFStartName();
-  const String roman = "<defenc>" + BetterEncodingStuff::Get(Encodings::MacRoman())->Name() + "</defenc>";
+      String(AEM::kEncodingMismatch) + EncodingCatalog::Get(Encodings::MacRoman())->UTFStartName();
+  const String roman = "<defenc>" + EncodingCatalog::Get(Encodings::MacRoman())->Name() + "</defenc>";
   for (const Case& c : {Case{nullptr, invalid.c_str()}, Case{"<defenc>UTF-8</defenc>", invalid.c_str()},
                         Case{roman.c_str(), mismatch.c_str()}}) {
     std::filesystem::remove_all(Path("config"));

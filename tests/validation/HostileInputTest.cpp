@@ -186,13 +186,13 @@ TEST_F(HostileTest, OnlyRegularFilesAreReadAndNothingBlocks) {
                        NotRegular("null") + "\n" + tooLong + "\n");
 
   // The reader refuses them whoever asks; the other whole-file readers get nothing.
-  XMLParseExceptionRef error;
-  Ref<BetterEncoding> encoding;
-  EXPECT_EQ(FolderStuff::ReadDocumentUTF8(New<FolderItem>(fifo), encoding, error), "");
+  VerdictRef error;
+  Ref<Encoding> encoding;
+  EXPECT_EQ(Files::ReadDocumentUTF8(New<FileRef>(fifo), encoding, error), "");
   ASSERT_TRUE(error);
   EXPECT_EQ(TextOf(error->Reason), NotRegular("pipe.xml"));
-  EXPECT_EQ(FolderStuff::ReadFileBytes(New<FolderItem>(link), -1), "");
-  EXPECT_FALSE(FolderStuff::CanReadFile(New<FolderItem>(fifo)));
+  EXPECT_EQ(Files::ReadFileBytes(New<FileRef>(link), -1), "");
+  EXPECT_FALSE(Files::CanReadFile(New<FileRef>(fifo)));
 
   // A preference file that is a link to a device is not read: the defaults hold.
   ValidationCommandLine::InProcessSetUp() = ValidationCommandLine::DefaultInProcessSetUp;
@@ -236,10 +236,10 @@ TEST_F(HostileTest, StandardInputIsCappedAndReadLikeAFile) {
   }
 
   // The editor may still open such a document: the text comes in the default encoding.
-  XMLParseExceptionRef error;
-  Ref<BetterEncoding> encoding;
-  EncodingStuff::AssumedUTFIn = BetterEncodingStuff::Get(Encodings::MacRoman());
-  const String text = FolderStuff::ReadDocumentUTF8(Write("docs/roman.xml", "<a>\x8E</a>"), encoding, error);
+  VerdictRef error;
+  Ref<Encoding> encoding;
+  EncodingStuff::AssumedUTFIn = EncodingCatalog::Get(Encodings::MacRoman());
+  const String text = Files::ReadDocumentUTF8(Write("docs/roman.xml", "<a>\x8E</a>"), encoding, error);
   EncodingStuff::AssumedUTFIn = nullptr;
   ASSERT_TRUE(error);
   EXPECT_EQ(TextOf(error->Reason), NotUTF8(4));
@@ -299,13 +299,13 @@ TEST_F(HostileTest, OptionErrorsAndOneLinePerFile) {
 // A DTD saved again within the same second, even at the same size, is parsed afresh,
 // and a flattened copy made before no longer stands for it.
 TEST_F(HostileTest, DTDEditedWithinTheSameSecond) {
-  const Ref<FolderItem> dtd = Write("DTDs/list.dtd", "<!ELEMENT list (item)*>\n<!ELEMENT item (#PCDATA)>\n");
+  const Ref<FileRef> dtd = Write("DTDs/list.dtd", "<!ELEMENT list (item)*>\n<!ELEMENT item (#PCDATA)>\n");
   AddRow("-//T//DTD list//EN", "list.dtd");
   const String doc =
       "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD list//EN\" \"\"><list><item>1</item></list>";
   EXPECT_EQ(VerdictText(doc), "");
   ASSERT_TRUE(AEM::DTDCache);
-  const String header = MainDTD::CachedCopyHeader(dtd);
+  const String header = DtdResolver::CachedCopyHeader(dtd);
 
   struct stat before;
   ASSERT_EQ(::stat(dtd->NativePath().c_str(), &before), 0);
@@ -315,7 +315,7 @@ TEST_F(HostileTest, DTDEditedWithinTheSameSecond) {
   ASSERT_EQ(::utimensat(AT_FDCWD, dtd->NativePath().c_str(), times, 0), 0);
 
   EXPECT_EQ(VerdictText(doc).rfind(AEM::kInvalid, 0), 0u);
-  EXPECT_NE(MainDTD::CachedCopyHeader(dtd), header);
+  EXPECT_NE(DtdResolver::CachedCopyHeader(dtd), header);
 }
 
 // Servers that answer badly: the command line says so, exits 2, and answers in-process;

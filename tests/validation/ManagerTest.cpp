@@ -12,17 +12,17 @@ using namespace validation_test;
 
 namespace {
 
-class TestManager : public OrvikDTDManager {
+class TestManager : public AppDtdManager {
  public:
-  using OrvikDTDManager::BeginDTDParse;
-  using OrvikDTDManager::EndDTDParse;
-  using OrvikDTDManager::LoadMapperWithEnt;
-  using OrvikDTDManager::MsgParseProgress;
+  using AppDtdManager::BeginDTDParse;
+  using AppDtdManager::EndDTDParse;
+  using AppDtdManager::LoadMapperWithEnt;
+  using AppDtdManager::MsgParseProgress;
 };
 
 class ManagerTest : public ValidationTest {
  protected:
-  Ref<TestManager> Parsed(const String& dtd, XMLParseExceptionRef& error, Boolean dontAsk = true) {
+  Ref<TestManager> Parsed(const String& dtd, VerdictRef& error, Boolean dontAsk = true) {
     Ref<TestManager> m = NewDTDManager<TestManager>();
     m->DontAskForResources = dontAsk;
     error = m->ParseDTD(Tessel(dtd), false);
@@ -31,12 +31,12 @@ class ManagerTest : public ValidationTest {
 };
 
 TEST_F(ManagerTest, ParameterEntityFilesAreWatched) {
-  Ref<FolderItem> ent = Write("DTDs/p.ent", "<!ELEMENT b EMPTY>");
-  XMLParseExceptionRef error;
+  Ref<FileRef> ent = Write("DTDs/p.ent", "<!ELEMENT b EMPTY>");
+  VerdictRef error;
   Ref<TestManager> m = Parsed("<!ENTITY % p SYSTEM \"p.ent\">\n%p;\n<!ELEMENT a (b)>", error);
   ASSERT_FALSE(error) << TextOf(error->Reason);
   ASSERT_EQ(m->ExternalDTDEntities.Count(), 1);
-  EXPECT_EQ(m->entityDTDModificationTime[0], FolderStuff::GetModificationDate(ent));
+  EXPECT_EQ(m->entityDTDModificationTime[0], Files::GetModificationDate(ent));
 
   Boolean missing = true;
   EXPECT_FALSE(m->ExternalDTDEntitiesChanged(missing));
@@ -50,7 +50,7 @@ TEST_F(ManagerTest, ParameterEntityFilesAreWatched) {
 }
 
 TEST_F(ManagerTest, InternalGeneralEntityNeedsUpdateUntilMapped) {
-  XMLParseExceptionRef error;
+  VerdictRef error;
   Ref<TestManager> m = Parsed("<!ENTITY g \"text\">\n<!ELEMENT a (#PCDATA)>", error);
   ASSERT_FALSE(error);
   ASSERT_EQ(m->DocEntities.Count(), 1);
@@ -62,14 +62,14 @@ TEST_F(ManagerTest, InternalGeneralEntityNeedsUpdateUntilMapped) {
 }
 
 TEST_F(ManagerTest, ErrorInAnExternalGeneralEntityPointsToItsFile) {
-  Ref<FolderItem> ent = Write("DTDs/broken.xml", "<open>");
-  XMLParseExceptionRef error;
+  Ref<FileRef> ent = Write("DTDs/broken.xml", "<open>");
+  VerdictRef error;
   Ref<TestManager> m = Parsed("<!ENTITY ext SYSTEM \"broken.xml\">\n<!ELEMENT a ANY>", error);
   ASSERT_FALSE(error) << TextOf(error->Reason);
   ASSERT_EQ(m->DocEntities.Count(), 1);
   // An external general entity is read when it is mapped, not when it is declared.
   EXPECT_FALSE(m->DocEntities[0]->IsLoaded);
-  XMLParseExceptionRef mapped = m->LoadMapperWithEnt(m->DocEntities[0], New<XMLEntities>());
+  VerdictRef mapped = m->LoadMapperWithEnt(m->DocEntities[0], New<XMLEntities>());
   ASSERT_TRUE(mapped);
   EXPECT_EQ(m->entityDocF[0]->NativePath(), ent->NativePath());
   const String reason = TextOf(mapped->Reason);
@@ -79,18 +79,18 @@ TEST_F(ManagerTest, ErrorInAnExternalGeneralEntityPointsToItsFile) {
   Ref<FileResourceLocator> where = TryCast<FileResourceLocator>(mapped->ResourceLocator);
   ASSERT_TRUE(where);
   EXPECT_EQ(where->file->NativePath(), ent->NativePath());
-  EXPECT_EQ(m->entityDocModificationTime[0], FolderStuff::GetModificationDate(ent));
+  EXPECT_EQ(m->entityDocModificationTime[0], Files::GetModificationDate(ent));
 
   // An entity that is not the manager's own cannot be mapped.
   Ref<DTDEntity> stranger = New<DTDEntity>(Tessel("stranger \"x\""));
-  XMLParseExceptionRef refused = m->LoadMapperWithEnt(stranger, New<XMLEntities>());
+  VerdictRef refused = m->LoadMapperWithEnt(stranger, New<XMLEntities>());
   ASSERT_TRUE(refused);
   EXPECT_EQ(TextOf(refused->Reason), "Can't load the entity 'stranger'");
 }
 
 TEST_F(ManagerTest, MissingEntityFileFailsTheParseWithoutAQuestionWhenAskingIsOff) {
   ScriptedHost host;
-  XMLParseExceptionRef error;
+  VerdictRef error;
   Parsed("<!ENTITY % gone SYSTEM \"gone.ent\">\n%gone;", error, true);
   ASSERT_TRUE(error);
   EXPECT_EQ(TextOf(error->Reason), "Unable to locate a necessary file.");

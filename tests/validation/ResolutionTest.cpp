@@ -7,14 +7,14 @@
 #include "ValidationTestSupport.h"
 
 using namespace validation_test;
-using MainDTD::GetDTDFile;
+using DtdResolver::GetDTDFile;
 
 namespace {
 
 class ResolutionTest : public ValidationTest {
  protected:
   String Found(const char* publicId, const char* systemId, Boolean dontAsk = true) {
-    Ref<FolderItem> f = GetDTDFile(Tessel(publicId), Tessel(systemId), true, dontAsk);
+    Ref<FileRef> f = GetDTDFile(Tessel(publicId), Tessel(systemId), true, dontAsk);
     return f ? f->NativePath() : String("nil");
   }
 };
@@ -25,7 +25,7 @@ TEST_F(ResolutionTest, MatchTableLaterRowsWinAndKeysAreExact) {
   AddRow("-//T//A//EN", "one.dtd");
   AddRow("-//T//A//EN", "two.dtd");
   EXPECT_EQ(Found("-//T//A//EN", ""), Path("DTDs/two.dtd"));
-  MainDTD::DTDMatchFileName[1] = "gone.dtd";  // a row that resolves to nothing is passed over
+  DtdResolver::DTDMatchFileName[1] = "gone.dtd";  // a row that resolves to nothing is passed over
   EXPECT_EQ(Found("-//T//A//EN", ""), Path("DTDs/one.dtd"));
   EXPECT_EQ(Found("-//t//a//EN", ""), "nil");
   EXPECT_EQ(Found("-//T//A//EN ", ""), "nil");
@@ -94,16 +94,16 @@ TEST_F(ResolutionTest, NeverResolvesAgainstTheWorkingDirectory) {
 
 TEST_F(ResolutionTest, TheDocumentsFolderResolvesWhileItIsASearchFolder) {
   Write("docs/local.dtd", "<!ELEMENT a EMPTY>");
-  Ref<FolderItem> doc = Write("docs/a.xml", "");
+  Ref<FileRef> doc = Write("docs/a.xml", "");
   EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"local.dtd\"><a/>", true, doc), "");
   EXPECT_EQ(Found("", "local.dtd"), "nil");  // removed again after the validation
-  EXPECT_EQ(FolderStuff::DefaultFindFolders().Count(), 1);
+  EXPECT_EQ(Files::DefaultFindFolders().Count(), 1);
 }
 
 TEST_F(ResolutionTest, AskingRemembersTheChoiceForAPublicIdentifier) {
-  Ref<FolderItem> inDTDs = Write("DTDs/picked.dtd", "");
-  Ref<FolderItem> deeper = Write("DTDs/more/picked2.dtd", "");
-  Ref<FolderItem> outside = Write("elsewhere/picked3.dtd", "");
+  Ref<FileRef> inDTDs = Write("DTDs/picked.dtd", "");
+  Ref<FileRef> deeper = Write("DTDs/more/picked2.dtd", "");
+  Ref<FileRef> outside = Write("elsewhere/picked3.dtd", "");
   ScriptedHost host;
   host.answers = {true, true, true, true, false};
   host.chosen = {inDTDs, deeper, outside, outside};
@@ -112,10 +112,10 @@ TEST_F(ResolutionTest, AskingRemembersTheChoiceForAPublicIdentifier) {
   EXPECT_EQ(Found("-//T//P3//EN", "", false), outside->NativePath());
   EXPECT_EQ(Found("", "only-system.dtd", false), outside->NativePath());
   EXPECT_EQ(Found("-//T//P4//EN", "", false), "nil");  // declined
-  ASSERT_EQ(MainDTD::DTDMatchIdentifier.Count(), 3);
-  EXPECT_EQ(MainDTD::DTDMatchFileName[0], "picked.dtd");
-  EXPECT_EQ(MainDTD::DTDMatchFileName[1], "more/picked2.dtd");
-  EXPECT_EQ(MainDTD::DTDMatchFileName[2], outside->NativePath());
+  ASSERT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 3);
+  EXPECT_EQ(DtdResolver::DTDMatchFileName[0], "picked.dtd");
+  EXPECT_EQ(DtdResolver::DTDMatchFileName[1], "more/picked2.dtd");
+  EXPECT_EQ(DtdResolver::DTDMatchFileName[2], outside->NativePath());
   ASSERT_EQ(host.questions.size(), 5u);
   EXPECT_EQ(
       host.questions[0],
@@ -124,25 +124,25 @@ TEST_F(ResolutionTest, AskingRemembersTheChoiceForAPublicIdentifier) {
   EXPECT_EQ(host.questions[3],
             "Can't find the DTD file with the URL 'only-system.dtd'.\r\rDo you want to find it "
             "yourself?");
-  EXPECT_EQ(MainDTD::MissingFileQuestion(Tessel("P"), Tessel(""), false),
+  EXPECT_EQ(DtdResolver::MissingFileQuestion(Tessel("P"), Tessel(""), false),
             "Can't find the entity file with the identifier 'P'.\r\rDo you want to find it yourself?");
 }
 
 TEST_F(ResolutionTest, MatchTableReadAndWrittenThroughThePreferences) {
-  XML_ElementRef prefs;
-  XMLParseExceptionRef error;
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(
+  MarkupNodeRef prefs;
+  VerdictRef error;
+  ASSERT_TRUE(XmlText::ParseXMLSource(
       Tessel("<DTDMatches><Match><dtd>A &amp; B</dtd><file>a.dtd</file></Match>"
              "<Match><dtd>empty file</dtd><file></file></Match><match><dtd>x</dtd><file>y</file></match>"
              "<Match><dtd>C</dtd><file>c&lt;1&gt;.dtd</file></Match></DTDMatches>"),
       prefs, error));
-  XML_ElementRef matches = prefs->ElementGet("DTDMatches");
-  MainDTD::BuildDTDMatching(matches);
-  ASSERT_EQ(MainDTD::DTDMatchIdentifier.Count(), 2);
-  EXPECT_EQ(MainDTD::DTDMatchIdentifier[0], "A & B");
-  EXPECT_EQ(MainDTD::DTDMatchFileName[1], "c<1>.dtd");
+  MarkupNodeRef matches = prefs->ElementGet("DTDMatches");
+  DtdResolver::BuildDTDMatching(matches);
+  ASSERT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 2);
+  EXPECT_EQ(DtdResolver::DTDMatchIdentifier[0], "A & B");
+  EXPECT_EQ(DtdResolver::DTDMatchFileName[1], "c<1>.dtd");
 
-  MainDTD::WriteDTDMatches(matches);
+  DtdResolver::WriteDTDMatches(matches);
   String written = TextOf(matches->Render());
   written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
   EXPECT_EQ(written,
@@ -153,21 +153,21 @@ TEST_F(ResolutionTest, MatchTableReadAndWrittenThroughThePreferences) {
 
 TEST_F(ResolutionTest, RowsAreKeptWhenTheDTDsFolderCannotBeSetUp) {
   Write("occupied", "a file where the folder should be");
-  MainDTD::Reset();
-  MainDTD::DTDFolder = New<FolderItem>(Path("occupied"));
-  XML_ElementRef prefs;
-  XMLParseExceptionRef error;
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(
+  DtdResolver::Reset();
+  DtdResolver::DTDFolder = New<FileRef>(Path("occupied"));
+  MarkupNodeRef prefs;
+  VerdictRef error;
+  ASSERT_TRUE(XmlText::ParseXMLSource(
       Tessel("<DTDMatches><Match><dtd>A</dtd><file>/x/a.dtd</file></Match></DTDMatches>"), prefs, error));
-  XML_ElementRef matches = prefs->ElementGet("DTDMatches");
-  MainDTD::BuildDTDMatching(matches);
+  MarkupNodeRef matches = prefs->ElementGet("DTDMatches");
+  DtdResolver::BuildDTDMatching(matches);
   ASSERT_EQ(recording_.messages.size(), 1u);
   EXPECT_EQ(recording_.messages[0],
             "Can't create the DTD's folder as there is another file occupying it's place. Remove this file "
             "please.");
-  EXPECT_FALSE(MainDTD::DTDCachedFolder);
-  MainDTD::WriteDTDMatches(matches);
-  EXPECT_EQ(XML_Commands::ChildTextGet(matches->XMLChild(0), Tessel("dtd")).ToString(), "A");
+  EXPECT_FALSE(DtdResolver::DTDCachedFolder);
+  DtdResolver::WriteDTDMatches(matches);
+  EXPECT_EQ(XmlText::ChildTextGet(matches->XMLChild(0), Tessel("dtd")).ToString(), "A");
 }
 
 }  // namespace

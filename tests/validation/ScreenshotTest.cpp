@@ -42,8 +42,8 @@ TEST_F(ScreenshotTest, BatchValidateWindowMidRun) {
   w->Val->Clock = [this] { return ticks_ += 61; };
   w->Val->SliceMs = 0;
   w->Val->ReportDate = [] { return String("today"); };
-  w->UseXMLFolder(New<FolderItem>(FixtureFolder()));
-  w->UseOutPutFile(New<FolderItem>(Path("XML Validation report.txt")));
+  w->UseXMLFolder(New<FileRef>(FixtureFolder()));
+  w->UseOutPutFile(New<FileRef>(Path("XML Validation report.txt")));
   w->ckDontAskRe->SetValue(true);
   w->Show();
   w->pbValidate->Push();

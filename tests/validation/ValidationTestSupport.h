@@ -14,19 +14,19 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncodingStuff.h"
-#include "text/FolderStuff.h"
+#include "text/EncodingCatalog.h"
+#include "text/Files.h"
 #include "validation/AppEditorValidation.h"
-#include "validation/MainDTD.h"
-#include "validation/OrvikDTDManager.h"
+#include "validation/DtdResolver.h"
+#include "validation/AppDtdManager.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace validation_test {
 
@@ -42,7 +42,7 @@ class ScriptedHost : public ValidationHost {
   ~ScriptedHost() override { InstallValidationHost(previous_); }
 
   std::deque<Boolean> answers;         // BeepYesNo
-  std::deque<Ref<FolderItem>> chosen;  // ChooseAnyFile
+  std::deque<Ref<FileRef>> chosen;  // ChooseAnyFile
   std::vector<String> offered;         // ChooseAnyFile's starting points ("" for none)
   std::vector<String> questions;
   std::vector<String> progress;  // "show", "title:...", "msg:...", "close"
@@ -58,10 +58,10 @@ class ScriptedHost : public ValidationHost {
     answers.pop_front();
     return a;
   }
-  Ref<FolderItem> ChooseAnyFile(const Ref<FolderItem>& start) override {
+  Ref<FileRef> ChooseAnyFile(const Ref<FileRef>& start) override {
     offered.push_back(start ? start->NativePath() : String());
     if (chosen.empty()) return nullptr;
-    Ref<FolderItem> f = chosen.front();
+    Ref<FileRef> f = chosen.front();
     chosen.pop_front();
     return f;
   }
@@ -77,42 +77,42 @@ class ScriptedHost : public ValidationHost {
 class ValidationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    XML_Constants::CreateXMLGlobals();
-    if (BetterEncodingStuff::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
+    XML_Constants::CreateTheXmlTables();
+    if (EncodingCatalog::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
     char pattern[] = "/tmp/arbolet-valid-XXXXXX";
     root_ = ::mkdtemp(pattern);
     ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
     // No system catalog unless a test names its own.
     ::setenv("XML_CATALOG_FILES", "", 1);
-    MainDTD::Reset();
-    MainDTD::DTDFolder = Dir("DTDs");
-    MainDTD::BuildDTDMatching(nullptr);
+    DtdResolver::Reset();
+    DtdResolver::DTDFolder = Dir("DTDs");
+    DtdResolver::BuildDTDMatching(nullptr);
     AppEditorModule::DTDCache = nullptr;
     AppEditorModule::DTDCacheFile = nullptr;
     AppEditorModule::DTDCacheStamp = {};
     AppEditorModule::DTDCacheInternalData = Tessel::New();
   }
   void TearDown() override {
-    MainDTD::Reset();
-    FolderStuff::DefaultFindFolders().Clear();
+    DtdResolver::Reset();
+    Files::DefaultFindFolders().Clear();
     AppEditorModule::DTDCache = nullptr;
     AppEditorModule::DTDCacheFile = nullptr;
     std::filesystem::remove_all(root_);
   }
 
   String Path(const String& name) const { return root_ + "/" + name; }
-  Ref<FolderItem> Dir(const String& name) {
+  Ref<FileRef> Dir(const String& name) {
     std::filesystem::create_directories(Path(name));
-    return New<FolderItem>(Path(name));
+    return New<FileRef>(Path(name));
   }
-  Ref<FolderItem> Write(const String& name, const String& text) {
+  Ref<FileRef> Write(const String& name, const String& text) {
     std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
     std::ofstream(Path(name), std::ios::binary) << text;
-    return New<FolderItem>(Path(name));
+    return New<FileRef>(Path(name));
   }
   // Moves a file's modification time by seconds (the cache compares whole seconds).
-  void Touch(const Ref<FolderItem>& file, long seconds) {
+  void Touch(const Ref<FileRef>& file, long seconds) {
     struct stat st;
     ASSERT_EQ(::stat(file->NativePath().c_str(), &st), 0);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -120,8 +120,8 @@ class ValidationTest : public ::testing::Test {
     ASSERT_EQ(::utimensat(AT_FDCWD, file->NativePath().c_str(), times, 0), 0);
   }
   void AddRow(const String& identifier, const String& path) {
-    MainDTD::DTDMatchIdentifier.Append(identifier);
-    MainDTD::DTDMatchFileName.Append(path);
+    DtdResolver::DTDMatchIdentifier.Append(identifier);
+    DtdResolver::DTDMatchFileName.Append(path);
   }
   // The match rows that resolve the XHTML 1.0 DTDs and their entity sets.
   void AddXHTMLRows() {
@@ -135,17 +135,17 @@ class ValidationTest : public ::testing::Test {
 
   // The verdict's Reason for a document text ("" for valid; "<no parse>" when the text
   // is not well-formed).
-  String VerdictText(const String& text, Boolean useDTD = true, const Ref<FolderItem>& file = nullptr,
-                 Boolean dontAsk = true, const Ref<BetterEncoding>& encoding = nullptr) {
+  String VerdictText(const String& text, Boolean useDTD = true, const Ref<FileRef>& file = nullptr,
+                 Boolean dontAsk = true, const Ref<Encoding>& encoding = nullptr) {
     last_ = VerdictOf(text, useDTD, file, dontAsk, encoding);
     return last_ ? TextOf(last_->Reason) : String();
   }
-  XMLParseExceptionRef VerdictOf(const String& text, Boolean useDTD = true,
-                                 const Ref<FolderItem>& file = nullptr, Boolean dontAsk = true,
-                                 const Ref<BetterEncoding>& encoding = nullptr) {
-    XML_ElementRef doc;
-    XMLParseExceptionRef error;
-    if (!XML_Commands::ParseXMLSource(Tessel(text), doc, error)) {
+  VerdictRef VerdictOf(const String& text, Boolean useDTD = true,
+                                 const Ref<FileRef>& file = nullptr, Boolean dontAsk = true,
+                                 const Ref<Encoding>& encoding = nullptr) {
+    MarkupNodeRef doc;
+    VerdictRef error;
+    if (!XmlText::ParseXMLSource(Tessel(text), doc, error)) {
       ADD_FAILURE() << "not well-formed: " << TextOf(error->Reason);
       return error;
     }
@@ -154,8 +154,8 @@ class ValidationTest : public ::testing::Test {
   }
 
   String root_;
-  XMLParseExceptionRef last_;
-  XML_ElementRef doc_;
+  VerdictRef last_;
+  MarkupNodeRef doc_;
   RecordingHost recording_;
 };
 

@@ -6,7 +6,7 @@
 #include "EventsTestSupport.h"
 #include "ValidationTestSupport.h"
 #include "platform/runtime/RuntimeException.h"
-#include "text/BetterEncoding.h"
+#include "text/Encoding.h"
 #include "validation/ValidationEvents.h"
 
 using namespace validation_test;
@@ -75,20 +75,20 @@ TEST_F(VerdictTest, VerdictsNameTheNodeConcerned) {
 }
 
 TEST_F(VerdictTest, EmptyDocumentHasNoRoot) {
-  XMLParseExceptionRef v =
-      AEM::ValidateRoot(New<XML_Element>(), true, false, nullptr, nullptr, true, nullptr);
+  VerdictRef v =
+      AEM::ValidateRoot(New<MarkupNode>(), true, false, nullptr, nullptr, true, nullptr);
   ASSERT_TRUE(v);
   EXPECT_EQ(TextOf(v->Reason), AEM::kNoRoot);
 }
 
 TEST_F(VerdictTest, DeclaredEncodingMustMatchTheFile) {
-  Ref<BetterEncoding> utf8 = New<BetterEncoding>(8, true);
-  Ref<BetterEncoding> utf16 = New<BetterEncoding>(16, false);
-  Ref<BetterEncoding> roman = New<BetterEncoding>(Encodings::MacRoman(), "Mac Roman");
+  Ref<Encoding> utf8 = New<Encoding>(8, true);
+  Ref<Encoding> utf16 = New<Encoding>(16, false);
+  Ref<Encoding> roman = New<Encoding>(Encodings::MacRoman(), "Mac Roman");
   ASSERT_EQ(roman->UTF, 0);
   const String mismatch = AEM::kEncodingMismatch;
   struct EncodingCase {
-    Ref<BetterEncoding> read;
+    Ref<Encoding> read;
     const char* declared;
     String verdict;
   } cases[] = {
@@ -149,15 +149,15 @@ TEST_F(VerdictTest, ExternalDTDThroughTheMatchTable) {
   EXPECT_EQ(last_->ErrCode, 3);
 
   // One element at a time, with the shorter texts; no DOCTYPE in reach: "well-formed".
-  XML_ElementRef doc;
-  XMLParseExceptionRef error;
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel(head + "<list><item><b/></item></list>"), doc, error));
-  XML_ElementRef item = doc->DocRoot()->XMLChild(0);
+  MarkupNodeRef doc;
+  VerdictRef error;
+  ASSERT_TRUE(XmlText::ParseXMLSource(Tessel(head + "<list><item><b/></item></list>"), doc, error));
+  MarkupNodeRef item = doc->DocRoot()->XMLChild(0);
   ASSERT_TRUE(item);
-  XMLParseExceptionRef v = AEM::ValidateRoot(item, true, true, nullptr, nullptr, true, nullptr);
+  VerdictRef v = AEM::ValidateRoot(item, true, true, nullptr, nullptr, true, nullptr);
   ASSERT_TRUE(v);
   EXPECT_EQ(TextOf(v->Reason).rfind(AEM::kInvalidSingle, 0), 0u) << TextOf(v->Reason);
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel("<list><item/></list>"), doc, error));
+  ASSERT_TRUE(XmlText::ParseXMLSource(Tessel("<list><item/></list>"), doc, error));
   v = AEM::ValidateRoot(doc->DocRoot()->XMLChild(0), true, true, nullptr, nullptr, true, nullptr);
   ASSERT_TRUE(v);
   EXPECT_EQ(TextOf(v->Reason), AEM::kWellFormed);
@@ -324,7 +324,7 @@ TEST_F(VerdictTest, AFailureInsideTheValidationIsNeverValid) {
   EXPECT_EQ(v, String(AEM::kDTDProblem) + "NilObject exception in: ValidateRootMainSub");
   ASSERT_EQ(recording_.messages.size(), 1u);
   EXPECT_EQ(recording_.messages[0], "NilObject exception ValidateRootMainSub");
-  EXPECT_EQ(FolderStuff::DefaultFindFolders().Count(), 1);  // the DTDs folder only
+  EXPECT_EQ(Files::DefaultFindFolders().Count(), 1);  // the DTDs folder only
 }
 
 // The verdict "arbolet --validate" prints for a file (answered in-process).

@@ -203,9 +203,9 @@ TEST_F(WellFormednessTest, BreaksOutweighFragmentVerdictsButNotTheDocumentLevelO
 }
 
 TEST_F(WellFormednessTest, TheTreeIsBuiltAllTheSame) {
-  XML_ElementRef doc;
-  XMLParseExceptionRef error;
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel(kDecl + "<doc 1=\"&\">&#0;</doc>"), doc, error));
+  MarkupNodeRef doc;
+  VerdictRef error;
+  ASSERT_TRUE(XmlText::ParseXMLSource(Tessel(kDecl + "<doc 1=\"&\">&#0;</doc>"), doc, error));
   EXPECT_FALSE(error);
   ASSERT_EQ(doc->UboundChild(), 1);
   doc->Dispose();
@@ -225,18 +225,18 @@ TEST(ManyAttributesTest, DuplicatesAreFoundAmongManyAttributes) {
       for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"v\"";
       const std::size_t position = text.size() + 1;  // the name of the twin
       text += " a" + std::to_string(twin) + "=\"w\"/>";
-      XML_ElementRef doc;
-      XMLParseExceptionRef error;
-      EXPECT_FALSE(XML_Commands::ParseXMLSource(Tessel(text), doc, error));
+      MarkupNodeRef doc;
+      VerdictRef error;
+      EXPECT_FALSE(XmlText::ParseXMLSource(Tessel(text), doc, error));
       ASSERT_TRUE(error);
       EXPECT_EQ(TextOf(error->Reason), "Bad XML source; You can't have two attributes with the same name.");
       EXPECT_EQ(error->CharPos, static_cast<Integer>(position));
     }
     String text = "<doc";
     for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"v\"";
-    XML_ElementRef doc;
-    ASSERT_TRUE(XML_Commands::ParseXMLSource(Tessel(text + "/>"), doc));
-    EXPECT_EQ(Cast<XML_Element>(doc->Child[0])->AttribCount(), count);
+    MarkupNodeRef doc;
+    ASSERT_TRUE(XmlText::ParseXMLSource(Tessel(text + "/>"), doc));
+    EXPECT_EQ(Cast<MarkupNode>(doc->Child[0])->AttribCount(), count);
     doc->Dispose();
   }
 }

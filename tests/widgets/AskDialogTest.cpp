@@ -8,23 +8,23 @@
 #include "platform/gui/Clipboard.h"
 #include "widgets/AskDialog.h"
 #include "widgets/CommonWindows.h"
-#include "widgets/InputWinSuper.h"
+#include "widgets/QuestionWindow.h"
 #include "widgets/WinEditLargeText.h"
 
 namespace {
 
 // Runs action on the question window once it is asked modally; a window still asking after
 // three seconds is hidden, so that no test can hang on it.
-void WhenAsked(std::function<void(InputWinSuper&)> action) {
+void WhenAsked(std::function<void(QuestionWindow&)> action) {
   QTimer::singleShot(20, [action] {
-    if (InputWinSuper* w = InputWinSuper::Asking()) action(*w);
+    if (QuestionWindow* w = QuestionWindow::Asking()) action(*w);
   });
   QTimer::singleShot(3000, [] {
-    if (InputWinSuper* w = InputWinSuper::Asking()) w->Hide();
+    if (QuestionWindow* w = QuestionWindow::Asking()) w->Hide();
   });
 }
 
-void PressKey(InputWinSuper& w, int key, const QString& text) { guitest::Key(w.Widget(), key, text); }
+void PressKey(QuestionWindow& w, int key, const QString& text) { guitest::Key(w.Widget(), key, text); }
 
 // The question window behind the dialog seam, as the program has it.
 class AskDialogTest : public ::testing::Test {
@@ -48,7 +48,7 @@ TEST_F(AskDialogTest, SaveQuestionKeys) {
                         {Qt::Key_Period, "", "Cancel"}};  // Command-period is Escape
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    WhenAsked([&](InputWinSuper& w) {
+    WhenAsked([&](QuestionWindow& w) {
       guitest::Key(w.Widget(), c.key, c.text, c.key == Qt::Key_Period ? Qt::ControlModifier : Qt::NoModifier);
     });
     EXPECT_EQ(AskDialog::AskSaveDialog("Save changes to \xE2\x80\x9C"
@@ -61,7 +61,7 @@ TEST_F(AskDialogTest, SaveQuestionKeys) {
 // question goes on.
 TEST_F(AskDialogTest, CtrlCCopiesTheQuestionAndPushesNoButton) {
   String shown;
-  WhenAsked([&](InputWinSuper& w) {
+  WhenAsked([&](QuestionWindow& w) {
     shown = w.texttext->Text();
     guitest::Key(w.Widget(), Qt::Key_C, "\x03", Qt::ControlModifier);
     PressKey(w, Qt::Key_D, "d");
@@ -72,18 +72,18 @@ TEST_F(AskDialogTest, CtrlCCopiesTheQuestionAndPushesNoButton) {
 }
 
 TEST_F(AskDialogTest, YesNoDefaultsAndLetters) {
-  WhenAsked([](InputWinSuper& w) { PressKey(w, Qt::Key_Return, "\r"); });
+  WhenAsked([](QuestionWindow& w) { PressKey(w, Qt::Key_Return, "\r"); });
   EXPECT_TRUE(AskDialog::AskYesNo("Go on?"));
-  WhenAsked([](InputWinSuper& w) { PressKey(w, Qt::Key_Return, "\r"); });
+  WhenAsked([](QuestionWindow& w) { PressKey(w, Qt::Key_Return, "\r"); });
   EXPECT_FALSE(AskDialog::AskNoYes("Go on?"));  // No is the default
-  WhenAsked([](InputWinSuper& w) { PressKey(w, Qt::Key_Escape, "\x1b"); });
+  WhenAsked([](QuestionWindow& w) { PressKey(w, Qt::Key_Escape, "\x1b"); });
   EXPECT_FALSE(AskDialog::AskYesNo("Go on?"));
-  WhenAsked([](InputWinSuper& w) { PressKey(w, Qt::Key_Y, "Y"); });  // letters ignore case
+  WhenAsked([](QuestionWindow& w) { PressKey(w, Qt::Key_Y, "Y"); });  // letters ignore case
   EXPECT_TRUE(AskDialog::AskNoYes("Go on?"));
 }
 
 TEST_F(AskDialogTest, StringQuestionAnswersTextOrTheCancelMarker) {
-  WhenAsked([](InputWinSuper& w) {
+  WhenAsked([](QuestionWindow& w) {
     EXPECT_EQ(w.askef->SelText(), "default");  // shown selected
     PressKey(w, Qt::Key_Escape, "\x1b");
   });
@@ -92,12 +92,12 @@ TEST_F(AskDialogTest, StringQuestionAnswersTextOrTheCancelMarker) {
   EXPECT_TRUE(AskDialog::IsCancelAnswer(cancelled));
   EXPECT_TRUE(AskDialog::IsCancelAnswer("\x7f"));
 
-  WhenAsked([](InputWinSuper& w) { w.Buttons[0]->Push(); });  // "OK" with an empty field
+  WhenAsked([](QuestionWindow& w) { w.Buttons[0]->Push(); });  // "OK" with an empty field
   const String empty = AskDialog::AskString("Element name", "");
   EXPECT_EQ(empty, "");
   EXPECT_FALSE(AskDialog::IsCancelAnswer(empty));
 
-  WhenAsked([](InputWinSuper& w) {
+  WhenAsked([](QuestionWindow& w) {
     w.askef->SetText("t\xC3\xAAte");
     PressKey(w, Qt::Key_Return, "\r");
   });
@@ -121,7 +121,7 @@ TEST_F(AskDialogTest, AQuestionEndedWithoutAPushMeansCancel) {
 
 TEST_F(AskDialogTest, LayoutOfButtonsAndInput) {
   // "Yes~No", default 1, cancel 2: Yes at the left is the default, No 7 pixels further on.
-  WhenAsked([](InputWinSuper& w) {
+  WhenAsked([](QuestionWindow& w) {
     EXPECT_EQ(w.NumButtons, 2);
     EXPECT_EQ(w.Buttons[0]->Left(), 8);
     EXPECT_TRUE(w.Buttons[0]->Default());
@@ -134,7 +134,7 @@ TEST_F(AskDialogTest, LayoutOfButtonsAndInput) {
   });
   EXPECT_EQ(AskDialog::AskButtons("A short question.", "Yes~No", 1, 2), "No");
   // A default last button sits at the right edge; more captions than buttons show three.
-  WhenAsked([](InputWinSuper& w) {
+  WhenAsked([](QuestionWindow& w) {
     EXPECT_EQ(w.NumButtons, 3);
     const Ref<PushButton>& last = w.Buttons[2];
     EXPECT_TRUE(last->Default());
@@ -146,7 +146,7 @@ TEST_F(AskDialogTest, LayoutOfButtonsAndInput) {
   });
   EXPECT_EQ(AskDialog::AskButtons("Pick one", "One~Two~Three~Four~Five", 5, 9), "Three");
   // Input mode: OK at 4, 34; 62 high; at least 400 wide.
-  WhenAsked([](InputWinSuper& w) {
+  WhenAsked([](QuestionWindow& w) {
     EXPECT_EQ(w.Buttons[0]->Left(), 4);
     EXPECT_EQ(w.Buttons[0]->Top(), 34);
     EXPECT_EQ(w.Height(), 62);
@@ -162,7 +162,7 @@ TEST_F(AskDialogTest, LargeStringKeepsTheResultWhenCancelled) {
   auto press = [](bool ok) {
     QTimer::singleShot(20, [ok] {
       Ref<WinEditLargeText> w = WinEditLargeText::Get();
-      w->efMain->SetText("edited");
+      w->sourceField->SetText("edited");
       (ok ? w->pbOK : w->pbCancel)->Push();
     });
   };

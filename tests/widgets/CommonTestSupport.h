@@ -12,10 +12,10 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "widgets/CProgrammerField.h"
-#include "widgets/editfield2.h"
+#include "widgets/SourceField.h"
+#include "widgets/TextField.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace commontest {
 
@@ -35,8 +35,8 @@ class Probe : public Base {
   void SetIgnoring(bool b) { this->IgnoreTextChange = b; }
 };
 
-using FieldProbe = Probe<editfield2>;
-using SourceProbe = Probe<CProgrammerField>;
+using FieldProbe = Probe<TextField>;
+using SourceProbe = Probe<SourceField>;
 
 template <class F>
 class FieldWindow : public Window {
@@ -61,11 +61,11 @@ inline void Type(const Ref<Control>& c, const String& text) {
 
 // The XML globals made once, and an empty preference store (window frames are kept there).
 inline void FreshPrefs() {
-  static bool started = (XML_Constants::CreateXMLGlobals(), true);
+  static bool started = (XML_Constants::CreateTheXmlTables(), true);
   (void)started;
   if (AppEditorModule::prefsXML) AppEditorModule::prefsXML->Dispose();
-  AppEditorModule::prefsXML = New<XML_Element>();
-  AppEditorModule::kWinderTop = 0;
+  AppEditorModule::prefsXML = New<MarkupNode>();
+  AppEditorModule::toolBarBottom = 0;
   // The text fields' settings as a new preference file has them.
   AppEditorModule::MainTextColor = RGB(0, 0, 0);
   AppEditorModule::MainTextBackColor = RGB(255, 255, 255);

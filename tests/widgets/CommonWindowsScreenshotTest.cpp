@@ -10,10 +10,10 @@
 #include "services/AppEditorModuleMessages.h"
 #include "widgets/AskDialog.h"
 #include "widgets/CommonWindows.h"
-#include "widgets/InputWinSuper.h"
-#include "widgets/WinErrors.h"
+#include "widgets/QuestionWindow.h"
+#include "widgets/MessageWindow.h"
 #include "widgets/WinRenderView.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -42,13 +42,13 @@ TEST(ScreenshotTest, QuestionWindow) {
   Scene scene;
   bool saved = false;
   QTimer::singleShot(50, [&] {
-    InputWinSuper* w = InputWinSuper::Asking();
+    QuestionWindow* w = QuestionWindow::Asking();
     if (!w) return;
     saved = Save(*w, "question_window");
     w->Buttons[2]->Push();
   });
   QTimer::singleShot(4000, [] {
-    if (InputWinSuper* w = InputWinSuper::Asking()) w->Hide();
+    if (QuestionWindow* w = QuestionWindow::Asking()) w->Hide();
   });
   EXPECT_EQ(AskDialog::AskSaveDialog("Do you want to save the changes you made to the document "
                                      "\xE2\x80\x9C"
@@ -61,13 +61,13 @@ TEST(ScreenshotTest, TextQuestionWindow) {
   Scene scene;
   bool saved = false;
   QTimer::singleShot(50, [&] {
-    InputWinSuper* w = InputWinSuper::Asking();
+    QuestionWindow* w = QuestionWindow::Asking();
     if (!w) return;
     saved = Save(*w, "text_question_window");
     w->Buttons[0]->Push();
   });
   QTimer::singleShot(4000, [] {
-    if (InputWinSuper* w = InputWinSuper::Asking()) w->Hide();
+    if (QuestionWindow* w = QuestionWindow::Asking()) w->Hide();
   });
   EXPECT_EQ(AskDialog::AskString("Name of the new element:", "section"), "section");
   EXPECT_TRUE(saved);
@@ -79,7 +79,7 @@ TEST(ScreenshotTest, MessageWindow) {
       nullptr,
       "Line 12, byte 318: the end tag \xE2\x80\x9C</item>\xE2\x80\x9D does not match the "
       "start tag \xE2\x80\x9C<entry>\xE2\x80\x9D opened on line 9.");
-  Ref<WinErrors> w = WinErrors::Existing();
+  Ref<MessageWindow> w = MessageWindow::Existing();
   ASSERT_TRUE(w);
   EXPECT_TRUE(Save(*w, "message_window"));
   w->Close();
@@ -87,8 +87,8 @@ TEST(ScreenshotTest, MessageWindow) {
 
 TEST(ScreenshotTest, TextViewer) {
   Scene scene;
-  XML_ElementRef doc;
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(
+  MarkupNodeRef doc;
+  ASSERT_TRUE(XmlText::ParseXMLSource(
       "<catalogue lang=\"fr\"><entry id=\"e1\"><title>Caf\xC3\xA9 cr\xC3\xA8me</title><price "
       "currency=\"EUR\">3.20</price></entry><entry id=\"e2\"><title>Th\xC3\xA9</title><!-- seasonal "
       "--><price "

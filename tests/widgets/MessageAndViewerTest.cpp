@@ -8,10 +8,10 @@
 #include "text/AppEditorEncodingServices.h"
 #include "widgets/AskDialog.h"
 #include "widgets/CommonWindows.h"
-#include "widgets/WinErrors.h"
+#include "widgets/MessageWindow.h"
 #include "widgets/WinRenderView.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Commands.h"
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -34,38 +34,38 @@ class MessageAndViewerTest : public ::testing::Test {
   void SetUp() override {
     commontest::FreshPrefs();
     InstallCommonWindows();
-    if (Ref<WinErrors> w = WinErrors::Existing()) w->Close();
+    if (Ref<MessageWindow> w = MessageWindow::Existing()) w->Close();
     AppEditorModule::ErrorWinMsgCount = 0;
   }
   void TearDown() override {
-    if (Ref<WinErrors> w = WinErrors::Existing()) w->Close();
+    if (Ref<MessageWindow> w = MessageWindow::Existing()) w->Close();
   }
   RecordingHost runtime;
 };
 
 TEST_F(MessageAndViewerTest, TitlesCarryTheRunningCount) {
   AppEditorModule::ShowError(nullptr, "line 3: mismatched tag");
-  Ref<WinErrors> w = WinErrors::Existing();
+  Ref<MessageWindow> w = MessageWindow::Existing();
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->Visible());
-  EXPECT_TRUE(WinErrors::ErrorWinOpen);
+  EXPECT_TRUE(MessageWindow::ErrorWinOpen);
   EXPECT_EQ(w->Title(), "Source Error Found (1)");
   AppEditorModule::ShowGeneralError(nullptr, "Could not read the file.");
   EXPECT_EQ(w->Title(), "Error (2)");
-  AppEditorModule::ShowSucess(nullptr, "Document is valid.");
+  AppEditorModule::ShowSuccess(nullptr, "Document is valid.");
   EXPECT_EQ(w->Title(), "Message (3)");
   EXPECT_EQ(CurrentAppShellHost().MessageWindowTitle(), "Message (3)");
   // The same text again: the title's count still rises.
-  AppEditorModule::ShowSucess(nullptr, "Document is valid.");
+  AppEditorModule::ShowSuccess(nullptr, "Document is valid.");
   EXPECT_EQ(w->Title(), "Message (4)");
-  AppEditorModule::ShowSucess(nullptr, "");  // empty messages never arrive
+  AppEditorModule::ShowSuccess(nullptr, "");  // empty messages never arrive
   EXPECT_EQ(w->Title(), "Message (4)");
   EXPECT_EQ(w->MainMsg->Text(), "Document is valid.");
 }
 
 TEST_F(MessageAndViewerTest, HeightFitsTheTextAndTheWindowReopensWhereItWas) {
   AppEditorModule::ShowError(nullptr, "one line");
-  Ref<WinErrors> w = WinErrors::Existing();
+  Ref<MessageWindow> w = MessageWindow::Existing();
   const Integer h = AskDialog::FindTextHeight("one line", w->MainMsg->Width() - 16, w->MainMsg->TextFont(),
                                               w->MainMsg->TextSize());
   EXPECT_EQ(w->Height(), std::max<Integer>(h + 29, w->MinHeight()));
@@ -78,11 +78,11 @@ TEST_F(MessageAndViewerTest, HeightFitsTheTextAndTheWindowReopensWhereItWas) {
 
   w->SetBounds(140, 150, 500, w->Height());
   w->Close();
-  EXPECT_FALSE(WinErrors::ErrorWinOpen);
-  EXPECT_FALSE(WinErrors::Existing());
+  EXPECT_FALSE(MessageWindow::ErrorWinOpen);
+  EXPECT_FALSE(MessageWindow::Existing());
   EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "");
   AppEditorModule::ShowError(nullptr, "again");
-  Ref<WinErrors> again = WinErrors::Existing();
+  Ref<MessageWindow> again = MessageWindow::Existing();
   ASSERT_TRUE(again);
   EXPECT_NE(again.Get(), w.Get());
   EXPECT_EQ(again->Left(), 140);
@@ -95,12 +95,12 @@ TEST_F(MessageAndViewerTest, LogAppendsToTheShownMessage) {
   AppEditorModule::InstallMessageWindowLog();
   AppEditorModule::LogErrWin("first");
   AppEditorModule::LogErrWin("second");
-  EXPECT_EQ(WinErrors::Existing()->MainMsg->Text(), "first\r\rsecond");
+  EXPECT_EQ(MessageWindow::Existing()->MainMsg->Text(), "first\r\rsecond");
 }
 
 TEST_F(MessageAndViewerTest, AClickBelowTheTextClosesTheWindow) {
   AppEditorModule::ShowError(nullptr, "click me away");
-  Ref<WinErrors> w = WinErrors::Existing();
+  Ref<MessageWindow> w = MessageWindow::Existing();
   EXPECT_FALSE(w->Event_MouseDown(w->Width() - 10, w->Height() - 3));  // the rightmost 16 pixels
   ASSERT_TRUE(w->Event_MouseDown(20, w->Height() - 3));
   w->Event_MouseUp(20, w->Height() - 3);
@@ -108,12 +108,12 @@ TEST_F(MessageAndViewerTest, AClickBelowTheTextClosesTheWindow) {
 }
 
 TEST_F(MessageAndViewerTest, ViewerShowsNodesAsTheUserReadsThem) {
-  XML_ElementRef doc;
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(
+  MarkupNodeRef doc;
+  ASSERT_TRUE(XmlText::ParseXMLSource(
       "<r a=\"1\"><p>caf&#233; &amp; cr\xC3\xA8me</p><!-- a note --><![CDATA[x < y]]><?pi data?></r>", doc));
-  TreeVarRef r = doc->Child[0];
+  NodeRef r = doc->Child[0];
   struct Case {
-    TreeVarRef node;
+    NodeRef node;
     const char* title;
     const char* text;  // nullptr: not checked
   };
@@ -150,14 +150,14 @@ TEST_F(MessageAndViewerTest, ViewerShowsNodesAsTheUserReadsThem) {
 // A document window renders elements with its own white-space settings.
 class RenderingWindow : public Window, public WhiteSettingRenderer {
  public:
-  String RenderWithWhiteSetting(const XML_ElementRef& element) override {
+  String RenderWithWhiteSetting(const MarkupNodeRef& element) override {
     return "rendered " + element->Name().ToString();
   }
 };
 
 TEST_F(MessageAndViewerTest, ElementsAreRenderedByTheirDocumentWindow) {
-  XML_ElementRef doc;
-  ASSERT_TRUE(XML_Commands::ParseXMLSource("<!DOCTYPE r><r><a/></r>", doc));
+  MarkupNodeRef doc;
+  ASSERT_TRUE(XmlText::ParseXMLSource("<!DOCTYPE r><r><a/></r>", doc));
   Ref<RenderingWindow> editor = New<RenderingWindow>();
   AppEditorModule::ViewXMLInViewer(editor, doc->Child[1]->Child[0]);
   EXPECT_EQ(Newest()->Title(), "a");

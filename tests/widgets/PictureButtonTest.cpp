@@ -9,7 +9,7 @@
 #include "TipsTestSupport.h"
 #include "platform/gui/Graphics.h"
 #include "platform/desktop/ThemeSounds.h"
-#include "widgets/HCButton.h"
+#include "widgets/MenuButton.h"
 #include "widgets/PictureButton.h"
 
 namespace {
@@ -151,8 +151,8 @@ TEST(PictureButtonTest, ClicksSoundsAndTips) {
 }
 
 TEST(PictureButtonTest, LabelPictures) {
-  Ref<ButtonWindow<HCButton>> w = NewWindow<ButtonWindow<HCButton>>();
-  Ref<HCButton> b = w->pb;
+  Ref<ButtonWindow<MenuButton>> w = NewWindow<ButtonWindow<MenuButton>>();
+  Ref<MenuButton> b = w->pb;
   b->SetPicToName("");
   ASSERT_TRUE(b->p);
   EXPECT_EQ(b->p->Width(), 1);
@@ -161,7 +161,7 @@ TEST(PictureButtonTest, LabelPictures) {
   const Integer labelWidth = b->p->Width();
   EXPECT_GT(labelWidth, 10);
   // Without a triangle the label still shows, with the triangle's room after it.
-  HCButton::TriangleSource previous = HCButton::SetTriangleSource([] { return Ref<Picture>(); });
+  MenuButton::TriangleSource previous = MenuButton::SetTriangleSource([] { return Ref<Picture>(); });
   b->SetHCPicToName("Insert");
   EXPECT_EQ(b->p->Width(), labelWidth + 8);
   bool dark = false;
@@ -171,16 +171,16 @@ TEST(PictureButtonTest, LabelPictures) {
   Ref<Picture> tri = NewPicture(5, 4);
   tri->Graphics()->SetForeColor(RGB(0, 0, 0));
   tri->Graphics()->FillRect(0, 0, 5, 4);
-  HCButton::SetTriangleSource([tri] { return tri; });
+  MenuButton::SetTriangleSource([tri] { return tri; });
   b->SetHCPicToName("Insert");
   // At x = label width + 3, y = ceil((24 - 4) / 2) - 1.
   EXPECT_EQ(b->p->Image().pixelColor(labelWidth + 3, 9).red(), 0);
   EXPECT_NE(b->p->Image().pixelColor(labelWidth + 3, 8).red(), 0);
-  HCButton::SetTriangleSource(previous);
+  MenuButton::SetTriangleSource(previous);
   w->Close();
 }
 
-TEST(HCButtonTest, APressShowsTheMenuBelowTheButton) {
+TEST(MenuButtonTest, APressShowsTheMenuBelowTheButton) {
   MenuPresentation shown;
   int menus = 0;
   MenuChoice answer = MenuChoice::Item(1000, 2);
@@ -189,8 +189,8 @@ TEST(HCButtonTest, APressShowsTheMenuBelowTheButton) {
     ++menus;
     return answer;
   });
-  Ref<ButtonWindow<HCButton>> w = NewWindow<ButtonWindow<HCButton>>();
-  Ref<HCButton> b = w->pb;
+  Ref<ButtonWindow<MenuButton>> w = NewWindow<ButtonWindow<MenuButton>>();
+  Ref<MenuButton> b = w->pb;
   std::vector<String> events;
   b->onAction = [&] { events.push_back("action"); };
   // Without a MenuChosen handler no menu shows.
@@ -206,7 +206,7 @@ TEST(HCButtonTest, APressShowsTheMenuBelowTheButton) {
       b->AddItem("UTF-16", true);
     }
   };
-  b->onMenuChosen = [&](const Ref<HCMenu>& m) {
+  b->onMenuChosen = [&](const Ref<MenuTree>& m) {
     events.push_back(m ? "chose " + m->Items[static_cast<size_t>(m->SelectedItem)]->Text : "chose nil");
   };
   // An empty root: no menu, MenuChosen with nil.

@@ -7,7 +7,7 @@
 #include "services/AppEditorModulePrefs.h"
 #include "platform/gui/StaticText.h"
 #include "widgets/ScreenSizeHandler.h"
-#include "widgets/ScreenWindowModule.h"
+#include "widgets/WindowPlacement.h"
 #include "widgets/SelfMovingControlList.h"
 
 namespace {
@@ -18,7 +18,7 @@ class PlacedWindow : public Window {
   PlacedWindow() : Window(kFrameDocument, 300, 200) {}
   void Event_Moved() override {
     ++moves;
-    ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this));
+    WindowPlacement::PlaceWindowAsOld(Ref<Window>(this));
   }
   int moves = 0;
 };
@@ -26,35 +26,35 @@ class PlacedWindow : public Window {
 class PlacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous = ScreenWindowModule::SetScreenSource([this] { return screen; });
+    previous = WindowPlacement::SetScreenSource([this] { return screen; });
     AppEditorModule::AutoRePosWindows = true;
     // The bar docked at top 22, 44 high: k = 22 + 44 + 22.
-    AppEditorModule::kWinderTop = 88;
+    AppEditorModule::toolBarBottom = 88;
     bar = std::make_unique<uitest::TipsLine>();
   }
   void TearDown() override {
-    ScreenWindowModule::SetScreenSource(previous);
-    AppEditorModule::kWinderTop = 86;
+    WindowPlacement::SetScreenSource(previous);
+    AppEditorModule::toolBarBottom = 86;
     for (auto& w : windows) w->Close();
   }
   Ref<PlacedWindow> At(Integer left, Integer top, Integer height) {
     Ref<PlacedWindow> w = NewWindow<PlacedWindow>();
-    ScreenWindowModule::IgnoreWindowPlace = true;
+    WindowPlacement::IgnoreWindowPlace = true;
     w->SetBounds(left, top, 300, height);
-    ScreenWindowModule::IgnoreWindowPlace = false;
+    WindowPlacement::IgnoreWindowPlace = false;
     w->moves = 0;
     windows.push_back(w);
     return w;
   }
   Ref<DisplayScreen> screen = New<DisplayScreen>(0, 0, 1024, 768, 0, 0, 1024, 768);
-  ScreenWindowModule::ScreenSource previous;
+  WindowPlacement::ScreenSource previous;
   std::unique_ptr<uitest::TipsLine> bar;
   std::vector<Ref<PlacedWindow>> windows;
 };
 
 TEST_F(PlacementTest, WindowsUnderTheDockedBarArePushedDown) {
   // The stand-in bar lies at left 0, top 22, 400 wide.
-  Ref<Window> barWindow = AppWindowRoles::WinBar();
+  Ref<Window> barWindow = AppWindowRoles::ToolBarWindow();
   barWindow->SetBounds(0, 22, 400, 44);
   barWindow->Show();
   struct Case {
@@ -71,7 +71,7 @@ TEST_F(PlacementTest, WindowsUnderTheDockedBarArePushedDown) {
   };
   for (const Case& c : cases) {
     Ref<PlacedWindow> w = At(c.left, c.top, c.height);
-    ScreenWindowModule::PlaceWindow(w);
+    WindowPlacement::PlaceWindow(w);
     EXPECT_EQ(w->Top(), c.wantTop) << c.left << "," << c.top << "," << c.height;
     EXPECT_EQ(w->Height(), c.wantHeight) << c.left << "," << c.top << "," << c.height;
     // The move the placement makes does not place the window a second time.
@@ -81,30 +81,30 @@ TEST_F(PlacementTest, WindowsUnderTheDockedBarArePushedDown) {
   // The usable screen is the available geometry: a bottom panel of 40 pixels counts.
   screen = New<DisplayScreen>(0, 0, 1024, 768, 0, 0, 1024, 728);
   Ref<PlacedWindow> tall = At(50, 50, 650);
-  ScreenWindowModule::PlaceWindow(tall);
+  WindowPlacement::PlaceWindow(tall);
   EXPECT_EQ(tall->Height(), 728 - 20 - 88);
 
   // A floating bar, a hidden bar or the setting off move nothing.
-  AppEditorModule::kWinderTop = -2000000;
+  AppEditorModule::toolBarBottom = -2000000;
   Ref<PlacedWindow> w = At(50, 50, 200);
-  ScreenWindowModule::PlaceWindow(w);
+  WindowPlacement::PlaceWindow(w);
   EXPECT_EQ(w->Top(), 50);
-  AppEditorModule::kWinderTop = 88;
+  AppEditorModule::toolBarBottom = 88;
   AppEditorModule::AutoRePosWindows = false;
-  ScreenWindowModule::PlaceWindow(w);
+  WindowPlacement::PlaceWindow(w);
   EXPECT_EQ(w->Top(), 50);
   AppEditorModule::AutoRePosWindows = true;
   barWindow->Hide();
-  ScreenWindowModule::PlaceWindow(w);
+  WindowPlacement::PlaceWindow(w);
   EXPECT_EQ(w->Top(), 50);
 
-  EXPECT_TRUE(ScreenWindowModule::WindowExists(w));
+  EXPECT_TRUE(WindowPlacement::WindowExists(w));
   w->Close();
-  EXPECT_FALSE(ScreenWindowModule::WindowExists(w));
+  EXPECT_FALSE(WindowPlacement::WindowExists(w));
 }
 
 TEST_F(PlacementTest, AChangedScreenReplacesEveryWindow) {
-  Ref<Window> barWindow = AppWindowRoles::WinBar();
+  Ref<Window> barWindow = AppWindowRoles::ToolBarWindow();
   barWindow->SetBounds(0, 22, 400, 44);
   barWindow->Show();
   Ref<ScreenSizeHandler> handler = New<ScreenSizeHandler>();

@@ -4,7 +4,7 @@
 #include "GuiTestSupport.h"
 #include "platform/desktop/WindowProxy.h"
 #include "widgets/ProxyIcon.h"
-#include "widgets/ScreenWindowModule.h"
+#include "widgets/WindowPlacement.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ TEST(ProxyIconTest, TheProxyIsTheFilesPathAndTheMarkFollowsTheState) {
   Ref<Window> w = NewWindow<Window>();
   w->SetTitle("a\\b c.xml");
   // A name holding a backslash keeps it: the path is passed as it is.
-  Ref<FolderItem> file = New<FolderItem>("/tmp/docs/a\\b c.xml");
+  Ref<FileRef> file = New<FileRef>("/tmp/docs/a\\b c.xml");
   ProxyIcon::ProxyFromFile(*w, file);
   EXPECT_EQ(WindowProxy::WindowProxyPath(*w), "/tmp/docs/a\\b c.xml");
   ProxyIcon::ProxyFromFile(*w, nullptr);
@@ -22,7 +22,7 @@ TEST(ProxyIconTest, TheProxyIsTheFilesPathAndTheMarkFollowsTheState) {
   EXPECT_TRUE(WindowProxy::IsWindowModified(*w));
   ProxyIcon::SetProxyState(*w, true);
   EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
-  ScreenWindowModule::OSXSetWindowModified(*w, true);
+  WindowPlacement::OSXSetWindowModified(*w, true);
   EXPECT_TRUE(WindowProxy::IsWindowModified(*w));
   w->Close();
 }

@@ -10,10 +10,10 @@
 #include "GuiTestSupport.h"
 #include "services/NamedPictures.h"
 #include "platform/gui/StaticText.h"
-#include "widgets/HCButton.h"
-#include "widgets/ListBox2.h"
+#include "widgets/MenuButton.h"
+#include "widgets/EditableList.h"
 #include "widgets/PictureButton.h"
-#include "widgets/StaticText2.h"
+#include "widgets/HelpLabel.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -47,12 +47,12 @@ class ButtonsWindow : public Window {
     }
     label = Add(New<PictureButton>(), "pbLabel", left + 6, top + 6, 80, 24);
     label->onGetBGColor = [bg] { return bg; };
-    popup = Add(New<HCButton>(), "hcEncoding", left + 96, top + 6, 100, 24);
+    popup = Add(New<MenuButton>(), "hcEncoding", left + 96, top + 6, 100, 24);
     popup->onGetBGColor = [bg] { return bg; };
   }
   std::vector<Ref<PictureButton>> buttons;
   Ref<PictureButton> label;
-  Ref<HCButton> popup;
+  Ref<MenuButton> popup;
 };
 
 // Gives the buttons of both rows their labels.
@@ -60,7 +60,7 @@ void Label(ButtonsWindow& w) {
   for (Integer n = 0; n < w.ControlCount(); ++n) {
     if (auto label = TryCast<PictureButton>(w.ControlAt(n)); label && label->Name() == "pbLabel")
       label->SetPicToName("Validate");
-    if (auto popup = TryCast<HCButton>(w.ControlAt(n))) popup->SetHCPicToName("UTF-8");
+    if (auto popup = TryCast<MenuButton>(w.ControlAt(n))) popup->SetHCPicToName("UTF-8");
   }
 }
 
@@ -94,7 +94,7 @@ TEST(ScreenshotTest, PopupButtonMenuOpen) {
   w->SetBounds(100, 100, 420, 260);
   w->Show();
   guitest::Spin(50);
-  Ref<HCButton> b = w->popup;
+  Ref<MenuButton> b = w->popup;
   Label(*w);
   for (const char* e :
        {"UTF-8", "UTF-16 Big-Endian", "UTF-16 Little-Endian", "ISO Latin 1", "-", "(Automatic)"})
@@ -118,8 +118,8 @@ TEST(ScreenshotTest, PopupButtonMenuOpen) {
       return nullptr;
     });
   });
-  Ref<HCMenu> chosen;
-  b->onMenuChosen = [&](const Ref<HCMenu>& m) { chosen = m; };
+  Ref<MenuTree> chosen;
+  b->onMenuChosen = [&](const Ref<MenuTree>& m) { chosen = m; };
   b->Event_MouseDown(1, 1);
   MenuManager::SetPresenter(previous);
   EXPECT_FALSE(chosen);
@@ -133,23 +133,23 @@ class ListWindow : public Window {
  public:
   ListWindow() : Window(kFrameDocument, 320, 200) {
     SetTitle("List box");
-    Add(New<StaticText2>("Identifiers and files:"), "stList", 10, 8, 300, 16);
-    lbMain = Add(New<ListBox2>(), "lbMain", 10, 28, 300, 162);
-    lbMain->SetColumnCount(2);
-    lbMain->SetHasHeading(true);
-    lbMain->SetHeading(0, "Identifier");
-    lbMain->SetHeading(1, "File");
-    lbMain->SetColumnWidths("60%, 40%");
-    lbMain->SetSelectionType(1);
-    lbMain->Add2Rows("-//W3C//DTD XHTML 1.0 Strict//EN", "xhtml1-strict.dtd");
-    lbMain->Add2Rows("-//W3C//DTD XHTML 1.1//EN", "xhtml11.dtd");
-    lbMain->Add2Rows("-//OASIS//DTD DocBook XML V4.5//EN", "docbookx.dtd");
-    lbMain->Add2Rows("http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd", "svg11.dtd");
-    lbMain->Add2Rows("-//Apple//DTD PLIST 1.0//EN", "PropertyList-1.0.dtd");
-    lbMain->SetSelected(1, true);
-    lbMain->SetSelected(2, true);
+    Add(New<HelpLabel>("Identifiers and files:"), "stList", 10, 8, 300, 16);
+    treeView = Add(New<EditableList>(), "lbMain", 10, 28, 300, 162);
+    treeView->SetColumnCount(2);
+    treeView->SetHasHeading(true);
+    treeView->SetHeading(0, "Identifier");
+    treeView->SetHeading(1, "File");
+    treeView->SetColumnWidths("60%, 40%");
+    treeView->SetSelectionType(1);
+    treeView->Add2Rows("-//W3C//DTD XHTML 1.0 Strict//EN", "xhtml1-strict.dtd");
+    treeView->Add2Rows("-//W3C//DTD XHTML 1.1//EN", "xhtml11.dtd");
+    treeView->Add2Rows("-//OASIS//DTD DocBook XML V4.5//EN", "docbookx.dtd");
+    treeView->Add2Rows("http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd", "svg11.dtd");
+    treeView->Add2Rows("-//Apple//DTD PLIST 1.0//EN", "PropertyList-1.0.dtd");
+    treeView->SetSelected(1, true);
+    treeView->SetSelected(2, true);
   }
-  Ref<ListBox2> lbMain;
+  Ref<EditableList> treeView;
 };
 
 TEST(ScreenshotTest, ListBox) {
@@ -158,7 +158,7 @@ TEST(ScreenshotTest, ListBox) {
   guitest::Spin(50);
   const QPixmap shot = w->Widget()->grab();
   EXPECT_TRUE(Save(shot, "list_box.png"));
-  EXPECT_EQ(w->lbMain->CopyText(), "-//W3C//DTD XHTML 1.1//EN\n-//OASIS//DTD DocBook XML V4.5//EN");
+  EXPECT_EQ(w->treeView->CopyText(), "-//W3C//DTD XHTML 1.1//EN\n-//OASIS//DTD DocBook XML V4.5//EN");
   w->Close();
 }
 

@@ -6,9 +6,9 @@
 #include "services/AppEditorModuleSettings.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Graphics.h"
-#include "widgets/BetterPopUp.h"
+#include "widgets/QuietPopup.h"
 #include "widgets/FontChooser.h"
-#include "widgets/StaticText2.h"
+#include "widgets/HelpLabel.h"
 #include "widgets/StretchCanvas.h"
 
 namespace {
@@ -16,18 +16,18 @@ namespace {
 class SmallWindow : public Window {
  public:
   SmallWindow() : Window(kFrameDocument, 300, 200) {
-    pmMode = Add(New<BetterPopUp>(), "pmMode", 10, 10, 120, 22);
+    pmMode = Add(New<QuietPopup>(), "pmMode", 10, 10, 120, 22);
     for (const char* r : {"Tabs", "Spaces", "TABS"}) pmMode->AddRow(r);
     pmMode->onChange = [this] { ++changes; };
     pmFont = Add(New<FontChooser>(), "pmFont", 10, 40, 160, 22);
     pmFont->onOpen = [this] { pmFont->SelItem("System"); };
     pmFont->onChosenFont = [this](const String& f) { fonts.push_back(f); };
-    stLabel = Add(New<StaticText2>("Indent:"), "stLabel", 10, 70, 100, 16);
+    stLabel = Add(New<HelpLabel>("Indent:"), "stLabel", 10, 70, 100, 16);
     cnPic = Add(New<StretchCanvas>(), "cnPic", 10, 100, 100, 50);
   }
-  Ref<BetterPopUp> pmMode;
+  Ref<QuietPopup> pmMode;
   Ref<FontChooser> pmFont;
-  Ref<StaticText2> stLabel;
+  Ref<HelpLabel> stLabel;
   Ref<StretchCanvas> cnPic;
   int changes = 0;
   std::vector<String> fonts;
@@ -35,7 +35,7 @@ class SmallWindow : public Window {
 
 TEST(SmallControlsTest, QuietPopupAndFontPopup) {
   Ref<SmallWindow> w = NewWindow<SmallWindow>();
-  Ref<BetterPopUp> pm = w->pmMode;
+  Ref<QuietPopup> pm = w->pmMode;
   EXPECT_EQ(pm->ItemNum("tabs"), 2);
   EXPECT_EQ(pm->ItemNum("none"), -1);
   pm->Choose(1);

@@ -13,11 +13,11 @@
 #include "GuiTestSupport.h"
 #include "services/AppEditorModuleDrag.h"
 #include "services/AppEditorModuleSettings.h"
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/desktop/ThemeSounds.h"
-#include "widgets/iTunesTreeList.h"
+#include "widgets/TreeListView.h"
 
 namespace treetest {
 
@@ -36,13 +36,13 @@ class TreeWindow : public Window {
  public:
   explicit TreeWindow(Integer width = 300, Integer height = 200) : Window(kFrameDocument, width, height) {
     SetTitle("Tree list");
-    sbMain = Add(New<iTunesScrollBar>(), "sbMain", width - 16, 0, 16, height,
+    sbMain = Add(New<TreeListScrollBar>(), "sbMain", width - 16, 0, 16, height,
                  Control::kLockTop | Control::kLockRight | Control::kLockBottom);
-    lbMain = Add(New<iTunesTreeList>(), "lbMain", 0, 0, width - 16, height, Control::kLockAll);
-    lbMain->onMyScrollBar = [this] { return sbMain; };
+    treeView = Add(New<TreeListView>(), "lbMain", 0, 0, width - 16, height, Control::kLockAll);
+    treeView->onMyScrollBar = [this] { return sbMain; };
   }
-  Ref<iTunesScrollBar> sbMain;
-  Ref<iTunesTreeList> lbMain;
+  Ref<TreeListScrollBar> sbMain;
+  Ref<TreeListView> treeView;
 };
 
 class TreeListTest : public ::testing::Test {
@@ -50,7 +50,7 @@ class TreeListTest : public ::testing::Test {
   void SetUp() override {
     guitest::App();
     setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
-    MainCore::DefaultColors();
+    EditorAppCore::DefaultColors();
     AppEditorModule::MainTextFont = "DejaVu Sans";
     AppEditorModule::MainTextSize = 11;
     ThemeSounds::SetSoundHook([this](const String& request, const String& code) {
@@ -58,7 +58,7 @@ class TreeListTest : public ::testing::Test {
     });
     window = NewWindow<TreeWindow>(windowWidth, windowHeight);
     window->Show();
-    list = window->lbMain;
+    list = window->treeView;
     input = New<ScriptedTreeListInput>();
     list->SetInput(input);
     // Fixed metrics, so that positions in the tests are exact.
@@ -176,7 +176,7 @@ class TreeListTest : public ::testing::Test {
   Integer windowWidth = 300, windowHeight = 200;
   RecordingHost host;
   Ref<TreeWindow> window;
-  Ref<iTunesTreeList> list;
+  Ref<TreeListView> list;
   Ref<ScriptedTreeListInput> input;
   std::unique_ptr<DemoNode> root;
   std::map<String, DemoNode*> byName;

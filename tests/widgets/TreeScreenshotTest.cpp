@@ -104,17 +104,17 @@ using xmltreetest::XMLTreeWindowOf;
 // The XML tree view of an XHTML document: element, text, comment and processing-instruction
 // icons, attributes and single texts drawn after the names, and a selection.
 TEST_F(TreeScreenshotTest, XMLTreeViewOfAnXHTMLDocument) {
-  XML_Constants::CreateXMLGlobals();
+  XML_Constants::CreateTheXmlTables();
   AppEditorModule::TreeViewText = true;
   AppEditorModule::TreeViewAttributes = true;
   AppEditorModule::ViewHideComments = false;
   AppEditorModule::TreeViewInlineElements = true;
   window->Close();
   window = nullptr;
-  auto view = NewWindow<XMLTreeWindowOf<XMLListManipulator>>(windowWidth, windowHeight);
+  auto view = NewWindow<XMLTreeWindowOf<DocumentTreeView>>(windowWidth, windowHeight);
   view->SetTitle("index.xhtml");
   view->Show();
-  Ref<XMLListManipulator> lb = view->lbMain;
+  Ref<DocumentTreeView> lb = view->treeView;
   lb->RowHeight = 18;
   lb->TextRise = 5;
   String doc =
@@ -129,8 +129,8 @@ TEST_F(TreeScreenshotTest, XMLTreeViewOfAnXHTMLDocument) {
            std::to_string(s) + ".jpg\" alt=\"\"/></div>";
   }
   doc += "</body></html>";
-  auto root = New<XML_Element>();
-  XMLParseExceptionRef err;
+  auto root = New<MarkupNode>();
+  VerdictRef err;
   root->Parse(Tessel(doc), false, err);
   ASSERT_FALSE(err);
   lb->UseRoot(root);

@@ -12,11 +12,11 @@
 #include "GuiTestSupport.h"
 #include "services/AppEditorModuleDrag.h"
 #include "services/AppEditorModuleSettings.h"
-#include "services/MainCore.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/desktop/ThemeSounds.h"
-#include "widgets/XMLListManipulator.h"
+#include "widgets/DocumentTreeView.h"
 #include "xml/XML_Constants.h"
 
 namespace xmltreetest {
@@ -27,12 +27,12 @@ struct FakeOwner : XMLListOwner {
                   Integer count) override {
     selectData.push_back({selCount, textSelected, elementSelected, clickType, count});
   }
-  void RowsDataChanged(Integer row, const TreeVarRef& node) override {
+  void RowsDataChanged(Integer row, const NodeRef& node) override {
     (void)node;
     rowsDataChanged.push_back(row);
   }
   void Altered() override { ++altered; }
-  void ParsingErrOccured(const String& text) override { parseErrors.push_back(text); }
+  void ParsingErrOccurred(const String& text) override { parseErrors.push_back(text); }
 
   struct Sel {
     Integer selCount;
@@ -51,23 +51,23 @@ class XMLTreeWindowOf : public Window {
   explicit XMLTreeWindowOf(Integer width = 300, Integer height = 200)
       : Window(kFrameDocument, width, height) {
     SetTitle("Tree view");
-    sbMain = Add(New<iTunesScrollBar>(), "sbMain", width - 16, 0, 16, height,
+    sbMain = Add(New<TreeListScrollBar>(), "sbMain", width - 16, 0, 16, height,
                  Control::kLockTop | Control::kLockRight | Control::kLockBottom);
-    lbMain = Add(New<List>(), "lbMain", 0, 0, width - 16, height, Control::kLockAll);
-    lbMain->onMyScrollBar = [this] { return sbMain; };
+    treeView = Add(New<List>(), "lbMain", 0, 0, width - 16, height, Control::kLockAll);
+    treeView->onMyScrollBar = [this] { return sbMain; };
   }
-  Ref<iTunesScrollBar> sbMain;
-  Ref<List> lbMain;
+  Ref<TreeListScrollBar> sbMain;
+  Ref<List> treeView;
 };
 
-template <class List = XMLListManipulator>
+template <class List = DocumentTreeView>
 class XMLListTestOf : public ::testing::Test {
  protected:
   void SetUp() override {
     guitest::App();
-    XML_Constants::CreateXMLGlobals();
+    XML_Constants::CreateTheXmlTables();
     setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
-    MainCore::DefaultColors();
+    EditorAppCore::DefaultColors();
     AppEditorModule::MainTextFont = "DejaVu Sans";
     AppEditorModule::MainTextSize = 11;
     AppEditorModule::ViewHideComments = false;
@@ -78,7 +78,7 @@ class XMLListTestOf : public ::testing::Test {
     ThemeSounds::SetSoundHook([](const String&, const String&) {});
     window = NewWindow<XMLTreeWindowOf<List>>(windowWidth, windowHeight);
     window->Show();
-    list = window->lbMain;
+    list = window->treeView;
     input = New<ScriptedTreeListInput>();
     list->SetInput(input);
     list->RowHeight = 18;
@@ -99,8 +99,8 @@ class XMLListTestOf : public ::testing::Test {
   // Shows the document (parsed with white space kept when keepWhite) and releases the
   // list's opening lock.
   void Load(const String& source, bool keepWhite = false) {
-    auto root = New<XML_Element>();
-    XMLParseExceptionRef err;
+    auto root = New<MarkupNode>();
+    VerdictRef err;
     root->Parse(Tessel(source), keepWhite, err);
     ASSERT_FALSE(err) << err->Reason.ToString();
     list->UseRoot(root);
@@ -128,12 +128,12 @@ class XMLListTestOf : public ::testing::Test {
     return rows;
   }
   // The names of an element's children (texts as their text).
-  static String Children(const TreeVarRef& node) {
+  static String Children(const NodeRef& node) {
     String out;
     for (Integer i = 0; i <= node->UboundChild(); ++i) {
-      const TreeVarRef& c = node->Child[i];
+      const NodeRef& c = node->Child[i];
       if (!out.empty()) out += ",";
-      if (auto e = TryCast<XML_Element>(c))
+      if (auto e = TryCast<MarkupNode>(c))
         out += e->Name().ToString();
       else
         out += c->Text.ToString();

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/RuntimeException.h"
-#include "xml/StringStuffCompatability.h"
+#include "xml/ByteRoutines.h"
 
-using namespace StringStuffCompatability;
+using namespace ByteRoutines;
 
 namespace {
 

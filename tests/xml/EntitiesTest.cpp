@@ -4,7 +4,7 @@
 
 #include "ParseTestSupport.h"
 #include "xml/DTDEntity.h"
-#include "xml/DTDModule.h"
+#include "xml/Dtd.h"
 #include "xml/XMLEntities.h"
 
 using namespace parsetest;
@@ -14,8 +14,8 @@ namespace {
 // A DTD parse in progress, as the DTD engine runs one: its manager is the active one.
 class ActiveManager {
  public:
-  ActiveManager() : manager(New<DTDManagerBase>()) { DTDModule::ActiveDTDManager = manager; }
-  ~ActiveManager() { DTDModule::ActiveDTDManager = nullptr; }
+  ActiveManager() : manager(New<DTDManagerBase>()) { Dtd::ActiveDTDManager = manager; }
+  ~ActiveManager() { Dtd::ActiveDTDManager = nullptr; }
   std::string Pending() const {
     return manager->VirtualException ? Str(manager->VirtualException->Reason) : "";
   }
@@ -61,9 +61,9 @@ TEST_F(ParseTest, EntityMapKindsAndClearing) {
   EXPECT_EQ(built->Count, 8);
   EXPECT_EQ(Str(built->EntityToNative(Tessel("&a;&b;&c;&apos;&#65;"))), "123&apos;&#65;");
 
-  built->BuildDelimEntityMap(Tessel("x,y"), Tessel("1"), XML_Commands::XMLStringToCharSet(","));
+  built->BuildDelimEntityMap(Tessel("x,y"), Tessel("1"), XmlText::XMLStringToCharSet(","));
   EXPECT_TRUE(built->HasEntity(Tessel("&a;")));
-  built->BuildDelimEntityMap(Tessel("x, y"), Tessel("1,2"), XML_Commands::XMLStringToCharSet(", "));
+  built->BuildDelimEntityMap(Tessel("x, y"), Tessel("1,2"), XmlText::XMLStringToCharSet(", "));
   EXPECT_EQ(Str(built->EntityToNative(Tessel("&x;&y;&a;"))), "12&a;");
 }
 
@@ -174,7 +174,7 @@ TEST_F(ParseTest, EntityReferencesReplacedAndMapped) {
   EXPECT_TRUE(Declare("w \"x\"")->AddToXMLDocMapper(params, true).IsNil());
   EXPECT_FALSE(docMap->HasEntity(Tessel("&w;")));
 
-  XMLParseExceptionRef err = Declare("bad \"<a>\"")->AddToXMLDocMapper(docMap, true);
+  VerdictRef err = Declare("bad \"<a>\"")->AddToXMLDocMapper(docMap, true);
   ASSERT_TRUE(err);
   EXPECT_TRUE(err->IsFromEntity);
   EXPECT_EQ(Str(err->Reason), "Bad XML source; Tag 'a' doesn't have Close-tag.");
@@ -187,7 +187,7 @@ TEST_F(ParseTest, BillionLaughsIsRefused) {
   XMLEntitiesRef docMap = New<XMLEntities>();
   docMap->ClearMap();
   ASSERT_TRUE(Declare("lol0 \"lol\"")->AddToXMLDocMapper(docMap, true).IsNil());
-  XMLParseExceptionRef refused;
+  VerdictRef refused;
   for (int i = 1; i <= 9 && !refused; ++i) {
     std::string value;
     for (int k = 0; k < 10; ++k) value += "&lol" + std::to_string(i - 1) + ";";

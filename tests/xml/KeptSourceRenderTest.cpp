@@ -37,14 +37,14 @@ struct Bound {
 Bound ParseBound(const std::string& text, bool keepWhite) {
   Bound b;
   b.source = Tessel(text);
-  b.parsed.doc = New<XML_Element>();
+  b.parsed.doc = New<MarkupNode>();
   b.parsed.doc->Parse(b.source, keepWhite, nullptr, b.parsed.err, nullptr);
-  b.number = XML_Element::NewSourceNumber();
+  b.number = MarkupNode::NewSourceNumber();
   if (b.parsed) b.parsed.doc->BindSource(b.number);
   return b;
 }
 
-std::string Write(Bound& b, bool keepWhite, const XMLIntegerArrayRef& positions = nullptr) {
+std::string Write(Bound& b, bool keepWhite, const OffsetTableRef& positions = nullptr) {
   FastString out;
   EXPECT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number, keepWhite ? 0 : 2, ' ',
                                                 keepWhite ? Tessel() : Tessel("\n"), positions, out));
@@ -88,12 +88,12 @@ TEST_F(ParseTest, UneditedDocumentIsWrittenAsItWasRead) {
 
 TEST_F(ParseTest, AnEditedTreeIsNotTakenForItsSource) {
   const std::string source = "<ul>\n  <li a=\"1\">one</li>\n  <li>two</li>\n  <li>three</li>\n</ul>\n";
-  const std::pair<const char*, std::function<void(XML_Element*)>> edits[] = {
-      {"text", [](XML_Element* ul) { ul->Child[0]->Child[0]->Text = Tessel("uno"); }},
-      {"attribute", [](XML_Element* ul) { TryCast<XML_Element>(ul->Child[0])->AttribAlter(Tessel("a"), Tessel("2")); }},
-      {"name", [](XML_Element* ul) { ul->Child[1]->Text = Tessel("lo"); }},
-      {"new element", [](XML_Element* ul) { ul->NewElementChild("li"); }},
-      {"moved", [](XML_Element* ul) { ul->MoveChild(2, 0, false); }},
+  const std::pair<const char*, std::function<void(MarkupNode*)>> edits[] = {
+      {"text", [](MarkupNode* ul) { ul->Child[0]->Child[0]->Text = Tessel("uno"); }},
+      {"attribute", [](MarkupNode* ul) { TryCast<MarkupNode>(ul->Child[0])->AttribAlter(Tessel("a"), Tessel("2")); }},
+      {"name", [](MarkupNode* ul) { ul->Child[1]->Text = Tessel("lo"); }},
+      {"new element", [](MarkupNode* ul) { ul->NewElementChild("li"); }},
+      {"moved", [](MarkupNode* ul) { ul->MoveChild(2, 0, false); }},
   };
   for (const auto& [what, edit] : edits) {
     SCOPED_TRACE(what);
@@ -128,7 +128,7 @@ TEST_F(ParseTest, ChangedAttributeChangesOnlyItsLine) {
           savefidelity::Fixture(c.file);
       Bound b = ParseBound(source, keepWhite);
       ASSERT_TRUE(b.parsed) << b.parsed.Reason();
-      XML_Element* e = FindElement(b.parsed.doc, c.element);
+      MarkupNode* e = FindElement(b.parsed.doc, c.element);
       ASSERT_NE(e, nullptr);
       e->AttribAlter(Tessel(c.attribute), Tessel("changed"));
       EXPECT_EQ(ChangedLines(source, Write(b, keepWhite)), std::vector<std::string>{c.expectedLine});
@@ -148,7 +148,7 @@ TEST_F(ParseTest, EditedTextAndStructureKeepTheRestOfTheLayout) {
     SCOPED_TRACE("deleted first, middle and last");
     for (const Integer gone : {0, 1, 2}) {
       Bound b = ParseBound(source, false);
-      XML_Element* ul = FindElement(b.parsed.doc, "ul");
+      MarkupNode* ul = FindElement(b.parsed.doc, "ul");
       ul->ElementDelete(gone);
       std::string expected = source;
       const char* texts[] = {"  <li>one</li>\n", "  <li>two</li>\n", "  <li>three</li>\n"};
@@ -159,9 +159,9 @@ TEST_F(ParseTest, EditedTextAndStructureKeepTheRestOfTheLayout) {
   {
     SCOPED_TRACE("new elements first, between and last");
     Bound b = ParseBound(source, false);
-    XML_Element* ul = FindElement(b.parsed.doc, "ul");
+    MarkupNode* ul = FindElement(b.parsed.doc, "ul");
     for (const Integer at : {3, 1, 0}) {
-      auto li = New<XML_Element>();
+      auto li = New<MarkupNode>();
       li->Initialise(Tessel("li"), false);
       li->AddText(Tessel("new"));
       ul->InsertAsMyChild(at, li);
@@ -173,15 +173,15 @@ TEST_F(ParseTest, EditedTextAndStructureKeepTheRestOfTheLayout) {
   {
     SCOPED_TRACE("moved");
     Bound b = ParseBound(source, false);
-    XML_Element* ul = FindElement(b.parsed.doc, "ul");
+    MarkupNode* ul = FindElement(b.parsed.doc, "ul");
     ul->MoveChild(2, 0, false);
     EXPECT_EQ(Write(b, false), "<ul>\n  <li>three</li>\n  <li>one</li>\n  <li>two</li>\n</ul>\n");
   }
   {
     SCOPED_TRACE("new element with children is indented as its line");
     Bound b = ParseBound(source, false);
-    XML_Element* ul = FindElement(b.parsed.doc, "ul");
-    auto li = New<XML_Element>();
+    MarkupNode* ul = FindElement(b.parsed.doc, "ul");
+    auto li = New<MarkupNode>();
     li->Initialise(Tessel("li"), false);
     li->NewElementChild("b")->AddText(Tessel("x"));
     li->NewElementChild("i")->AddText(Tessel("y"));
@@ -195,7 +195,7 @@ TEST_F(ParseTest, EditedTextAndStructureKeepTheRestOfTheLayout) {
 TEST_F(ParseTest, MixedContentGainsNoWhiteSpace) {
   const std::string source = "<p>Prices from 5 <img src=\"e.png\" /></p>";
   Bound b = ParseBound(source, false);
-  XML_Element* p = FindElement(b.parsed.doc, "p");
+  MarkupNode* p = FindElement(b.parsed.doc, "p");
   p->NewElementChild("br");
   EXPECT_EQ(Write(b, false), "<p>Prices from 5 <img src=\"e.png\" /><br/></p>");
 }
@@ -205,9 +205,9 @@ TEST_F(ParseTest, ATreeFromAnotherTextIsWrittenAnew) {
   Bound b = ParseBound(source, false);
   Bound other = ParseBound("<c>\n      <d/>\n</c>", false);
   // A node of the other text, copied in with its offsets, is not taken for one of this text.
-  XML_Element* d = FindElement(other.parsed.doc, "d");
-  auto copy = New<XML_Element>();
-  copy->Copy(XML_ElementRef(d));
+  MarkupNode* d = FindElement(other.parsed.doc, "d");
+  auto copy = New<MarkupNode>();
+  copy->Copy(MarkupNodeRef(d));
   copy->Span = d->Span;
   FindElement(b.parsed.doc, "a")->AppendAsMyChild(copy);
   EXPECT_EQ(Write(b, false), "<a>\n  <b x=\"1\"/>\n  <d/>\n</a>\n");
@@ -235,20 +235,20 @@ TEST_F(ParseTest, AnElementWithAnOverlongEndTagIsWrittenAnew) {
 TEST_F(ParseTest, KeptSourcePositionsMatchTheNodes) {
   const std::string source = ReadFixture(std::string(ARBOLET_FIXTURES_DIR) + "/save-fidelity/page.xhtml");
   Bound b = ParseBound(source, false);
-  auto li = New<XML_Element>();
+  auto li = New<MarkupNode>();
   li->Initialise(Tessel("li"), false);
   li->NewElementChild("b");
   FindElement(b.parsed.doc, "ul")->AppendAsMyChild(li);
-  auto table = New<XMLIntegerArray>();
+  auto table = New<OffsetTable>();
   const std::string written = Write(b, false, table);
-  TreeVarRef list = b.parsed.doc->ListAllProgenyFlat();
+  NodeRef list = b.parsed.doc->ListAllProgenyFlat();
   // One entry per node below the document node, then the end.
   ASSERT_EQ(table->Data.Count(), list->UboundChild() + 1);
   for (Integer i = 1; i <= list->UboundChild(); ++i) {
     const Integer at = table->Data[i - 1];
     ASSERT_LT(at, static_cast<Integer>(written.size()));
-    const TreeVar* n = list->Child[i].Get();
-    if (dynamic_cast<const XML_Element*>(n)) {
+    const Node* n = list->Child[i].Get();
+    if (dynamic_cast<const MarkupNode*>(n)) {
       EXPECT_EQ(written[static_cast<std::size_t>(at)], '<') << i;
     }
   }
@@ -259,14 +259,14 @@ TEST_F(ParseTest, KeptSourcePositionsMatchTheNodes) {
 // deeper than the deepest indented level. When it cannot be rendered the whole render
 // fails with one message and leaves the output as it was.
 TEST_F(ParseTest, ANewDeepSubtreeIsIndentedWithinBoundsOrFailsWhole) {
-  const Integer cap = XML_Element::kMaxIndentLevel;
+  const Integer cap = MarkupNode::kMaxIndentLevel;
   const std::string source = "<r>\n  <s/>\n</r>\n";
   Bound b = ParseBound(source, false);
-  XML_Element* r = FindElement(b.parsed.doc, "r");
+  MarkupNode* r = FindElement(b.parsed.doc, "r");
   const int depth = static_cast<int>(cap) + 3;
-  XML_ElementRef chain = New<XML_Element>();
+  MarkupNodeRef chain = New<MarkupNode>();
   chain->Initialise(Tessel("a"), false);
-  XML_ElementRef inner = chain;
+  MarkupNodeRef inner = chain;
   for (int i = 1; i < depth; ++i) inner = inner->NewElementChild("a");
   r->AppendAsMyChild(chain);
   const auto line = [&](Integer level) {

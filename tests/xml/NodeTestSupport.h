@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "xml/XMLText.h"
-#include "xml/XML_Commands.h"
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace nodetest {
 
 // The tables exist from start-up on; tests that need them call this first.
-inline void UseGlobals() { XML_Constants::CreateXMLGlobals(); }
+inline void UseGlobals() { XML_Constants::CreateTheXmlTables(); }
 
 class NodeTest : public ::testing::Test {
  protected:
@@ -25,7 +25,7 @@ class NodeTest : public ::testing::Test {
 class TreeTest : public NodeTest {
  protected:
   void TearDown() override {
-    for (const TreeVarRef& n : trees_) n->Dispose();
+    for (const NodeRef& n : trees_) n->Dispose();
   }
   template <class T>
   Ref<T> Keep(const Ref<T>& top) {
@@ -34,35 +34,35 @@ class TreeTest : public NodeTest {
   }
 
  private:
-  Array<TreeVarRef> trees_;
+  Array<NodeRef> trees_;
 };
 
 // A printable form of a text: its bytes, or "<nil>".
 inline std::string S(const Tessel& t) { return t.IsNil() ? std::string("<nil>") : t.ToString(); }
 
-inline XML_ElementRef El(const char* name, bool isEmpty = false) {
-  XML_ElementRef e = New<XML_Element>();
+inline MarkupNodeRef El(const char* name, bool isEmpty = false) {
+  MarkupNodeRef e = New<MarkupNode>();
   e->Initialise(Tessel(name), isEmpty);
   return e;
 }
 
-inline XMLTextRef Txt(const char* stored) {
-  XMLTextRef t = New<XMLText>();
+inline TextNodeRef Txt(const char* stored) {
+  TextNodeRef t = New<TextNode>();
   t->Constructor(Tessel(stored), nullptr);
   return t;
 }
 
 // Attaches child under parent and answers child.
 template <class T>
-Ref<T> Add(const TreeVarRef& parent, const Ref<T>& child) {
+Ref<T> Add(const NodeRef& parent, const Ref<T>& child) {
   parent->AppendAsMyChild(child);
   return child;
 }
 
 // The stored texts of a node's children (or of a list's entries), joined by ",".
-inline std::string Names(const TreeVarRef& node) {
+inline std::string Names(const NodeRef& node) {
   std::string out;
-  for (const TreeVarRef& c : node->Child) {
+  for (const NodeRef& c : node->Child) {
     if (!out.empty()) out += ",";
     out += S(c->Text);
   }

@@ -111,11 +111,11 @@ TEST_F(ParseTest, TagContentMessagesAndPositions) {
 }
 
 TEST_F(ParseTest, FailedParseLeavesReceiverDisposed) {
-  XML_ElementRef parent = New<XML_Element>();
+  MarkupNodeRef parent = New<MarkupNode>();
   parent->Initialise(Tessel("p"), false);
-  XML_ElementRef doc = New<XML_Element>();
+  MarkupNodeRef doc = New<MarkupNode>();
   parent->AppendAsMyChild(doc);
-  XMLParseExceptionRef err;
+  VerdictRef err;
   doc->Parse(Tessel("<a><b>text</b>"), true, err);
   ASSERT_TRUE(err);
   EXPECT_EQ(doc->UboundChild(), -1);
@@ -131,7 +131,7 @@ TEST_F(ParseTest, ProcessingInstructionDataNeverFails) {
     SCOPED_TRACE(source);
     Parsed p = ParseText(source, true);
     ASSERT_TRUE(p) << p.Reason();
-    XML_ElementRef pi = p.doc->XMLChild(0);
+    MarkupNodeRef pi = p.doc->XMLChild(0);
     ASSERT_EQ(pi->AttribCount(), 1);
     EXPECT_EQ(Str(pi->AttribNames[0]), std::string(source).substr(5, std::string(source).size() - 7));
     EXPECT_EQ(Str(pi->AttribVals[0]), "");
@@ -146,11 +146,11 @@ TEST_F(ParseTest, KeepModeTakesXmlSpaceAsOrdinaryAttribute) {
 
 namespace {
 // A receiver whose text children cannot be made: a run-time failure in the middle of a scan.
-class FailingReceiver : public XML_Element {
+class FailingReceiver : public MarkupNode {
  public:
-  XMLTextRef NewTextChild(const Tessel& text) override {
+  TextNodeRef NewTextChild(const Tessel& text) override {
     if (text.View() == "boom") throw NilObjectException();
-    return XML_Element::NewTextChild(text);
+    return MarkupNode::NewTextChild(text);
   }
 };
 }  // namespace
@@ -158,7 +158,7 @@ class FailingReceiver : public XML_Element {
 TEST_F(ParseTest, RunTimeFailureInsideScanIsAnErrorNotAHalfTree) {
   RecordingHost host;
   Ref<FailingReceiver> doc = New<FailingReceiver>();
-  XMLParseExceptionRef err;
+  VerdictRef err;
   doc->Parse(Tessel("x<a/>boom<b/>"), true, err);
   ASSERT_TRUE(err);
   EXPECT_EQ(err->Reason.ToString(),

@@ -7,7 +7,7 @@
 using namespace parsetest;
 
 TEST_F(ParseTest, ErrorRecordFields) {
-  auto e = New<XMLParseException>();
+  auto e = New<Verdict>();
   EXPECT_EQ(Str(e->Reason), "");
   EXPECT_EQ(e->CharPos, -1);
   EXPECT_EQ(e->ProgenyPos, -1);
@@ -16,25 +16,25 @@ TEST_F(ParseTest, ErrorRecordFields) {
   EXPECT_TRUE(e->XML.IsNil() && e->ResourceLocator.IsNil() && e->ErrObj.IsNil() && e->Rule.IsNil());
   EXPECT_STREQ(e->KindName(), "XMLParse");
 
-  auto at = New<XMLParseException>(12, String("m"));
+  auto at = New<Verdict>(12, String("m"));
   EXPECT_EQ(at->BytePos(), 12);
   at->SetBytePos(5);
   EXPECT_EQ(at->CharPos, 5);
 
-  auto a = New<XMLParseException>(String("a"));
+  auto a = New<Verdict>(String("a"));
   a->AddExtraReason(Tessel("b"));
   EXPECT_EQ(Str(a->Reason), "a\r\rb");
   a->Prepend(Tessel(">"));
   EXPECT_EQ(Str(a->Reason), ">a\r\rb");
-  auto empty = New<XMLParseException>();
+  auto empty = New<Verdict>();
   empty->AddExtraReason(Tessel("b"));
   EXPECT_EQ(Str(empty->Reason), "\r\rb");
 }
 
 TEST_F(ParseTest, ErrorRecordClaimsAndProgenyPosition) {
-  auto e = New<XMLParseException>();
-  auto x = New<XMLIntegerArray>();
-  auto y = New<XMLIntegerArray>();
+  auto e = New<Verdict>();
+  auto x = New<OffsetTable>();
+  auto y = New<OffsetTable>();
   e->ObjMsgSet(Tessel("m"), x);
   e->ReplaceObj(y.Get(), nullptr);
   EXPECT_EQ(Str(e->Reason), "m");
@@ -47,8 +47,8 @@ TEST_F(ParseTest, ErrorRecordClaimsAndProgenyPosition) {
   EXPECT_EQ(Str(e->Reason), "");
 
   Parsed p = ParseText("<A><B><D/><E/></B><C/></A>", true);
-  XML_ElementRef a = p.doc->XMLChild(0);
-  XML_ElementRef b = a->XMLChild(0);
+  MarkupNodeRef a = p.doc->XMLChild(0);
+  MarkupNodeRef b = a->XMLChild(0);
   e->XML = b->XMLChild(1);
   e->GetProgenyPosRoot(a);
   EXPECT_EQ(e->ProgenyPos, 2);
@@ -84,11 +84,11 @@ TEST_F(ParseTest, PositionTableSearch) {
       {{}, 3, -1},
   };
   for (const Case& c : cases) {
-    XMLIntegerArray t;
+    OffsetTable t;
     for (Integer v : c.table) t.Append(v);
     EXPECT_EQ(t.InParsePosArray(c.position), c.expected) << c.position;
   }
-  XMLIntegerArray t("x");
+  OffsetTable t("x");
   EXPECT_EQ(Str(t.Name), "x");
   for (Integer v : {3, 7, 3}) t.Append(v);
   EXPECT_EQ(t.InArray(3), 2);
@@ -103,14 +103,14 @@ TEST_F(ParseTest, PositionTableSearch) {
 }
 
 TEST_F(ParseTest, ProgressShareNeverDividesByZero) {
-  EXPECT_EQ(XMLCallBack::PercentDone(0, 0), 0);
-  EXPECT_EQ(XMLCallBack::PercentDone(5, 0), 0);
-  EXPECT_EQ(XMLCallBack::PercentDone(5, -1), 0);
-  EXPECT_EQ(XMLCallBack::PercentDone(1, 3), 33);
-  EXPECT_EQ(XMLCallBack::PercentDone(2000000000, 2100000000), 95);
-  EXPECT_EQ(XMLCallBack::PercentDone(9, 4), 100);
+  EXPECT_EQ(ParseObserver::PercentDone(0, 0), 0);
+  EXPECT_EQ(ParseObserver::PercentDone(5, 0), 0);
+  EXPECT_EQ(ParseObserver::PercentDone(5, -1), 0);
+  EXPECT_EQ(ParseObserver::PercentDone(1, 3), 33);
+  EXPECT_EQ(ParseObserver::PercentDone(2000000000, 2100000000), 95);
+  EXPECT_EQ(ParseObserver::PercentDone(9, 4), 100);
   // A sink without handlers takes every report quietly.
-  XMLCallBack sink;
+  ParseObserver sink;
   sink.SendParseProgress(1, 0, Tessel::New());
   sink.SendRenderProgress(0, 0, Tessel::New());
   sink.SendStartParse();

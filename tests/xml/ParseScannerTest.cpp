@@ -84,7 +84,7 @@ TEST_F(ParseTest, PositionTableHoldsOneEntryPerNode) {
   };
   for (const auto& [source, expected] : cases) {
     SCOPED_TRACE(source);
-    auto table = New<XMLIntegerArray>();
+    auto table = New<OffsetTable>();
     table->Append(7);
     table->Append(8);
     Parsed p = ParseText(source, false, table);
@@ -92,22 +92,22 @@ TEST_F(ParseTest, PositionTableHoldsOneEntryPerNode) {
     EXPECT_EQ(Entries(table), expected);
   }
   // The single entry 0 turns recording off and stays as it is.
-  auto off = New<XMLIntegerArray>();
+  auto off = New<OffsetTable>();
   off->Append(0);
   Parsed p = ParseText("<a>x</a>", true, off);
   EXPECT_EQ(Entries(off), std::vector<Integer>{0});
 }
 
 TEST_F(ParseTest, FailedParseKeepsEntriesMadeBeforeTheError) {
-  auto table = New<XMLIntegerArray>();
+  auto table = New<OffsetTable>();
   Parsed p = ParseText("<a>x</b>", true, table);
   ASSERT_FALSE(p);
   EXPECT_EQ(Entries(table), (std::vector<Integer>{1, 4}));
 }
 
 TEST_F(ParseTest, DummyModeKeepsOnlyTopLevelText) {
-  XML_ElementRef doc = New<XML_Element>();
-  XMLParseExceptionRef err;
+  MarkupNodeRef doc = New<MarkupNode>();
+  VerdictRef err;
   doc->ParseDummy(Tessel("x<a>y<b>z</b></a><!--c--><?p?>"), true, err);
   ASSERT_FALSE(err);
   EXPECT_EQ(Dump(doc), "0 E[]\n1 T[x]\n1 T[<!--c-->]\n");
@@ -127,7 +127,7 @@ TEST_F(ParseTest, RepeatedTextRunsShareOneValueAndKeepTheirBytes) {
     for (const std::string& run : runs) source += "<t>" + run + "</t>";
   Parsed p = ParseText(source + "</r>", true);
   ASSERT_TRUE(p) << p.Reason();
-  const XML_ElementRef r = p.doc->XMLChild(0);
+  const MarkupNodeRef r = p.doc->XMLChild(0);
   const Integer count = static_cast<Integer>(runs.size());
   ASSERT_EQ(r->UboundChild(), 2 * count - 1);
   for (Integer i = 0; i < count; ++i) {
@@ -141,7 +141,7 @@ TEST_F(ParseTest, RepeatedTextRunsShareOneValueAndKeepTheirBytes) {
 }
 
 namespace {
-class RecordingCallBack : public XMLCallBack {
+class RecordingCallBack : public ParseObserver {
  public:
   std::vector<std::string> events;
 
@@ -175,22 +175,22 @@ TEST_F(ParseTest, ProgressEventsFrameTheScanAlsoOnFailure) {
 
 TEST_F(ParseTest, ParseXMLSourceFrontEnd) {
   auto sink = New<RecordingCallBack>();
-  XML_ElementRef doc;
-  XMLParseExceptionRef err;
-  EXPECT_FALSE(XML_Commands::ParseXMLSource(Tessel::New(), doc, err, nullptr, sink));
+  MarkupNodeRef doc;
+  VerdictRef err;
+  EXPECT_FALSE(XmlText::ParseXMLSource(Tessel::New(), doc, err, nullptr, sink));
   EXPECT_TRUE(doc.IsNil());
   ASSERT_TRUE(err);
   EXPECT_EQ(Str(err->Reason), "No XML source existed.");
   EXPECT_EQ(err->CharPos, -1);
   EXPECT_TRUE(sink->events.empty());
 
-  EXPECT_FALSE(XML_Commands::ParseXMLSource(Tessel("<a>"), doc, err));
+  EXPECT_FALSE(XmlText::ParseXMLSource(Tessel("<a>"), doc, err));
   EXPECT_TRUE(doc.IsNil());
   EXPECT_EQ(Str(err->Reason).rfind("Bad XML source; ", 0), 0u);
 
   // Loose mode: the white space between the elements is dropped.
   Tessel source("<a> <b/> </a>");
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(source, doc, err));
+  ASSERT_TRUE(XmlText::ParseXMLSource(source, doc, err));
   EXPECT_TRUE(err.IsNil());
   EXPECT_EQ(Dump(doc), "0 E[]\n1 E[a]\n2 E[b]/\n");
   EXPECT_EQ(source.UTF(), 8);

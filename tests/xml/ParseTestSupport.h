@@ -11,22 +11,22 @@
 #include <utility>
 #include <vector>
 
-#include "xml/XMLText.h"
-#include "xml/XML_Commands.h"
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace parsetest {
 
 class ParseTest : public ::testing::Test {
  protected:
-  void SetUp() override { XML_Constants::CreateXMLGlobals(); }
+  void SetUp() override { XML_Constants::CreateTheXmlTables(); }
 };
 
 // A parsed document (or the error of the parse); the tree is disposed with the holder.
 struct Parsed {
-  XML_ElementRef doc;
-  XMLParseExceptionRef err;
+  MarkupNodeRef doc;
+  VerdictRef err;
 
   Parsed() = default;
   Parsed(Parsed&& o) noexcept : doc(std::move(o.doc)), err(std::move(o.err)) {}
@@ -39,25 +39,25 @@ struct Parsed {
 };
 
 inline Parsed ParseText(const std::string& source, bool keepWhite,
-                        const XMLIntegerArrayRef& positions = nullptr,
-                        const XMLCallBackRef& callBack = nullptr) {
+                        const OffsetTableRef& positions = nullptr,
+                        const ParseObserverRef& callBack = nullptr) {
   Parsed p;
-  p.doc = New<XML_Element>();
+  p.doc = New<MarkupNode>();
   p.doc->Parse(Tessel(source), keepWhite, positions, p.err, callBack);
   return p;
 }
 
 // One line per node in document order: depth, then the node's class and stored bytes,
 // IsEmpty and the attributes of an element. Walks without recursion.
-inline std::string Dump(const TreeVarRef& root) {
+inline std::string Dump(const NodeRef& root) {
   std::string out;
-  std::vector<std::pair<TreeVar*, int>> stack{{root.Get(), 0}};
+  std::vector<std::pair<Node*, int>> stack{{root.Get(), 0}};
   while (!stack.empty()) {
     auto [node, depth] = stack.back();
     stack.pop_back();
     out += std::to_string(depth);
     out += ' ';
-    if (auto* e = dynamic_cast<XML_Element*>(node)) {
+    if (auto* e = dynamic_cast<MarkupNode*>(node)) {
       out += "E[" + (e->Text.IsNil() ? std::string("<nil>") : e->Text.ToString()) + "]";
       if (e->IsEmpty) out += "/";
       for (Integer i = 0; i < e->AttribNames.Count(); ++i)
@@ -81,7 +81,7 @@ inline std::string ReadFixture(const std::filesystem::path& path) {
 
 inline std::string Str(const Tessel& t) { return t.IsNil() ? std::string("<nil>") : t.ToString(); }
 
-inline std::vector<Integer> Entries(const XMLIntegerArrayRef& table) {
+inline std::vector<Integer> Entries(const OffsetTableRef& table) {
   return {table->Data.begin(), table->Data.end()};
 }
 

@@ -17,17 +17,17 @@ struct Rendered {
   bool ok;
 };
 
-Rendered RenderInto(const XML_ElementRef& e, Integer indent, Integer startDepth, const std::string& lineEnd,
+Rendered RenderInto(const MarkupNodeRef& e, Integer indent, Integer startDepth, const std::string& lineEnd,
                     bool childrenOnly = false, Integer maxLength = 0, const std::string& before = "") {
   FastString out;
   out.AppendData(before);
-  auto table = New<XMLIntegerArray>();
+  auto table = New<OffsetTable>();
   bool ok = e->Render(indent, startDepth, 32, Tessel(lineEnd), childrenOnly, maxLength, table, nullptr, out);
   return Rendered{std::string(out.View()), Entries(table), ok};
 }
 
-XML_ElementRef Element(const char* name, bool isEmpty) {
-  XML_ElementRef e = New<XML_Element>();
+MarkupNodeRef Element(const char* name, bool isEmpty) {
+  MarkupNodeRef e = New<MarkupNode>();
   e->Initialise(Tessel(name), isEmpty);
   return e;
 }
@@ -76,13 +76,13 @@ TEST_F(ParseTest, RenderCases) {
 }
 
 TEST_F(ParseTest, RenderOfNamedReceiver) {
-  XML_ElementRef p = Element("p", false);
+  MarkupNodeRef p = Element("p", false);
   p->NewTextChild(Tessel("t"));
   Rendered whole = RenderInto(p, 3, 0, "\r");
   EXPECT_EQ(whole.text, "<p>t</p>");
   EXPECT_EQ(whole.table, (std::vector<Integer>{3, 3, 8}));
 
-  XML_ElementRef q = Element("q", false);
+  MarkupNodeRef q = Element("q", false);
   q->AppendAsMyChild(Element("x", true));
   q->AppendAsMyChild(Element("y", true));
   EXPECT_EQ(RenderInto(q, 2, 1, "\r", true).text, "<x/>\r  <y/>");
@@ -101,18 +101,18 @@ TEST_F(ParseTest, RenderStopsAtLengthLimit) {
 }
 
 TEST_F(ParseTest, RenderSkipsEmptyTextAndEmptyDocument) {
-  XML_ElementRef doc = New<XML_Element>();
+  MarkupNodeRef doc = New<MarkupNode>();
   doc->Initialise(Tessel::New(), false);
-  auto table = New<XMLIntegerArray>();
+  auto table = New<OffsetTable>();
   table->Append(5);
   FastString out;
   EXPECT_TRUE(doc->Render(2, 0, 32, Tessel("\n"), false, 0, table, nullptr, out));
   EXPECT_EQ(out.Length(), 0);
   EXPECT_EQ(table->Ubound(), -1);
 
-  XML_ElementRef a = doc->NewElementChild(Tessel("a"));
+  MarkupNodeRef a = doc->NewElementChild(Tessel("a"));
   a->NewTextChild(Tessel("x"));
-  auto empty = New<XMLText>();
+  auto empty = New<TextNode>();
   empty->Constructor(Tessel::New(), nullptr);
   doc->AppendAsMyChild(empty);
   doc->AppendAsMyChild(Element("b", true));
@@ -126,11 +126,11 @@ TEST_F(ParseTest, RenderSkipsEmptyTextAndEmptyDocument) {
 TEST_F(ParseTest, RenderFailureLeavesNoPartialOutput) {
   RecordingHost host;
   Parsed p = ParseText("<a><b x=\"1\"/><c/></a>", true);
-  XML_ElementRef b = p.doc->XMLChild(0)->XMLChild(0);
+  MarkupNodeRef b = p.doc->XMLChild(0)->XMLChild(0);
   b->AttribVals[0] = Tessel();  // a nil value: the writer meets a run-time error
   FastString out;
   out.AppendData("kept");
-  auto table = New<XMLIntegerArray>();
+  auto table = New<OffsetTable>();
   table->Append(1);
   EXPECT_FALSE(p.doc->Render(2, 0, 32, Tessel("\n"), false, 0, table, nullptr, out));
   EXPECT_EQ(std::string(out.View()), "kept");
@@ -146,7 +146,7 @@ TEST_F(ParseTest, RenderFailureLeavesNoPartialOutput) {
 // Indentation grows with the level up to the deepest indented level and stays there, so a
 // deep tree's text grows with its nodes; a tree far deeper than the stack renders whole.
 TEST_F(ParseTest, IndentationStopsGrowingPastTheDeepestIndentedLevel) {
-  const Integer cap = XML_Element::kMaxIndentLevel;
+  const Integer cap = MarkupNode::kMaxIndentLevel;
   for (const int depth : {static_cast<int>(cap) + 5, 200000}) {
     std::string source;
     for (int i = 0; i < depth; ++i) source += "<a>";
@@ -172,17 +172,17 @@ TEST_F(ParseTest, IndentationStopsGrowingPastTheDeepestIndentedLevel) {
 }
 
 TEST_F(ParseTest, NodeWriterForms) {
-  XML_ElementRef a = Element("a", true);
+  MarkupNodeRef a = Element("a", true);
   a->AttribAdd(Tessel("id"), Tessel("1"));
   a->AttribAdd(Tessel("t"), Tessel("say \"hi\""));
   EXPECT_EQ(Str(a->RenderStart()), "<a id=\"1\" t='say \"hi\"'/>");
   EXPECT_EQ(Str(a->RenderEnd()), "");
   EXPECT_EQ(Str(a->RenderAttrib(1)), "t='say \"hi\"'");
 
-  XML_ElementRef e = Element("e", false);
+  MarkupNodeRef e = Element("e", false);
   EXPECT_EQ(Str(e->RenderStart()) + Str(e->RenderEnd()), "<e></e>");
 
-  XML_ElementRef pi = Element("?p", true);
+  MarkupNodeRef pi = Element("?p", true);
   pi->AttribAdd(Tessel("a"), Tessel::New());
   pi->AttribAdd(Tessel("b"), Tessel("2"));
   EXPECT_EQ(Str(pi->RenderStart()), "<?p a=\"\" b=\"2\"?>");
@@ -190,24 +190,24 @@ TEST_F(ParseTest, NodeWriterForms) {
   pi->UnParsedDataSet(Tessel("raw data"));
   EXPECT_EQ(Str(pi->RenderStart()), "<?p raw data?>");
 
-  XML_ElementRef decl = Element("!DOCTYPE", true);
+  MarkupNodeRef decl = Element("!DOCTYPE", true);
   EXPECT_EQ(Str(decl->RenderStart()), "<!DOCTYPE>");
   decl->UnParsedDataSet(Tessel("html"));
   EXPECT_EQ(Str(decl->RenderStart()), "<!DOCTYPE html>");
 
-  XML_ElementRef section = Element("![INCLUDE[", true);
+  MarkupNodeRef section = Element("![INCLUDE[", true);
   EXPECT_EQ(Str(section->RenderStart()), "<![INCLUDE[]]>");
   section->UnParsedDataSet(Tessel(" x "));
   EXPECT_EQ(Str(section->RenderStart()), "<![INCLUDE[ x ]]>");
 
-  EXPECT_EQ(Str(New<XML_Element>()->RenderStart()), "");
+  EXPECT_EQ(Str(New<MarkupNode>()->RenderStart()), "");
 }
 
 TEST_F(ParseTest, PreviewsAreOneShortLine) {
   Parsed p = ParseText("<a>line one\nline   two</a><!-- a\n comment -->", true);
-  EXPECT_EQ(Str(XML_Commands::ElementPreview(p.doc->Child[0])), "<a>line one line two</a>");
-  EXPECT_EQ(Str(XML_Commands::ElementPreview(p.doc->Child[0]->Child[0])), "line one line two");
-  EXPECT_EQ(Str(XML_Commands::ElementPreview(p.doc->Child[1])), "<!-- a comment -->");
+  EXPECT_EQ(Str(XmlText::ElementPreview(p.doc->Child[0])), "<a>line one line two</a>");
+  EXPECT_EQ(Str(XmlText::ElementPreview(p.doc->Child[0]->Child[0])), "line one line two");
+  EXPECT_EQ(Str(XmlText::ElementPreview(p.doc->Child[1])), "<!-- a comment -->");
   Parsed big = ParseText("<a>" + std::string(300, 'x') + "</a>", true);
   Tessel preview = big.doc->RenderPreview();
   EXPECT_EQ(preview.Length(), 72);

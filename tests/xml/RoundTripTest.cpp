@@ -70,7 +70,7 @@ TEST_F(ParseTest, DeepNestingParsesAndRendersWithoutRecursion) {
   source += "x";
   for (int i = 0; i < kDepth; ++i) source += "</d>";
 
-  auto table = New<XMLIntegerArray>();
+  auto table = New<OffsetTable>();
   Parsed p = ParseText(source, true, table);
   ASSERT_TRUE(p) << p.Reason();
   EXPECT_EQ(table->Ubound(), kDepth);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace savefidelity {
 
@@ -43,12 +43,12 @@ inline std::string Replaced(const std::string& fixture, std::string bytes, const
 }
 
 // The first element named name below doc, in document order; nil when none.
-inline XML_Element* FindElement(const XML_ElementRef& doc, const std::string& name) {
-  std::vector<TreeVar*> stack{doc.Get()};
+inline MarkupNode* FindElement(const MarkupNodeRef& doc, const std::string& name) {
+  std::vector<Node*> stack{doc.Get()};
   while (!stack.empty()) {
-    TreeVar* n = stack.back();
+    Node* n = stack.back();
     stack.pop_back();
-    if (auto* e = dynamic_cast<XML_Element*>(n); e && e->Text.ToString() == name) return e;
+    if (auto* e = dynamic_cast<MarkupNode*>(n); e && e->Text.ToString() == name) return e;
     for (Integer i = n->UboundChild(); i >= 0; --i) stack.push_back(n->Child[i].Get());
   }
   return nullptr;

@@ -4,7 +4,7 @@
 #include "platform/runtime/RuntimeHost.h"
 
 using namespace nodetest;
-using namespace XML_Commands;
+using namespace XmlText;
 
 namespace {
 
@@ -64,16 +64,16 @@ TEST_F(XMLCommandsEscapeTest, MissingTextIsReportedAndAnswersEmpty) {
 
 TEST_F(XMLCommandsEscapeTest, MissingTableIsReportedAndRaisesNilObject) {
   RecordingHost host;
-  Ref<MSR> saved = XML_Constants::XMLGlobals->ECData;
-  XML_Constants::XMLGlobals->ECData = nullptr;
+  Ref<MultiReplace> saved = XML_Constants::TheXmlTables->ECData;
+  XML_Constants::TheXmlTables->ECData = nullptr;
   EXPECT_THROW(EscapeCDataString(Tessel("x")), NilObjectException);
-  XML_Constants::XMLGlobals->ECData = saved;
+  XML_Constants::TheXmlTables->ECData = saved;
   EXPECT_EQ(host.messages, std::vector<String>{"EscapeCDataString"});
 
-  XMLGlobalRef globals = XML_Constants::XMLGlobals;
-  XML_Constants::XMLGlobals = nullptr;
+  XmlTablesRef globals = XML_Constants::TheXmlTables;
+  XML_Constants::TheXmlTables = nullptr;
   EXPECT_THROW(EscapeXMLString(Tessel("x")), NilObjectException);
-  XML_Constants::XMLGlobals = globals;
+  XML_Constants::TheXmlTables = globals;
   EXPECT_EQ(host.messages.size(), 1u) << "before start-up nothing is asked of a present text";
 }
 

@@ -4,7 +4,7 @@
 #include "platform/runtime/RuntimeHost.h"
 
 using namespace nodetest;
-using namespace XML_Commands;
+using namespace XmlText;
 
 namespace {
 
@@ -201,7 +201,7 @@ TEST_F(XMLCommandsWordsTest, XMLMsgExceptionNamesTheKind) {
   XMLMsgException(StackOverflowException(), "b");
   XMLMsgException(IllegalCastException(), "c");
   XMLMsgException(TypeMismatchException(), "d");
-  XMLMsgException(XMLParseException(), "e");
+  XMLMsgException(Verdict(), "e");
   XMLMsgException(IOException(), "f");
   XMLMsgException(std::bad_alloc(), "g");
   EXPECT_EQ(host.beeps, 8);

@@ -9,9 +9,9 @@ namespace {
 class XMLElementEditTest : public TreeTest {};
 
 // The kinds and texts of a subtree in document order, e.g. "a[k=v](t,<!--c-->,b/)".
-std::string Shape(const TreeVarRef& node) {
+std::string Shape(const NodeRef& node) {
   std::string out = node->Text.IsNil() ? std::string() : S(node->Text);
-  if (auto* e = dynamic_cast<XML_Element*>(node.Get())) {
+  if (auto* e = dynamic_cast<MarkupNode*>(node.Get())) {
     for (Integer i = 0; i < e->AttribCount(); ++i)
       out += "[" + S(e->AttribNames[i]) + "=" + S(e->AttribVals[i]) + "]";
     if (e->IsEmpty) out += "/";
@@ -25,19 +25,19 @@ std::string Shape(const TreeVarRef& node) {
 }
 
 // Every child names its parent, all the way down.
-bool LinksConsistent(const TreeVarRef& top) {
-  const TreeVarRef all = top->ListAllProgenyFlat();
-  for (const TreeVarRef& n : all->Child)
-    for (const TreeVarRef& c : n->Child)
+bool LinksConsistent(const NodeRef& top) {
+  const NodeRef all = top->ListAllProgenyFlat();
+  for (const NodeRef& n : all->Child)
+    for (const NodeRef& c : n->Child)
       if (c->Parent != n) return false;
   return true;
 }
 
 TEST_F(XMLElementEditTest, CopyTakesNameFlagAndAttributesOnly) {
-  XML_ElementRef src = Keep(El("a", true));
+  MarkupNodeRef src = Keep(El("a", true));
   src->AttribAdd("x", "1");
   src->AttribAdd("y", "2");
-  XML_ElementRef dst = Keep(El("old"));
+  MarkupNodeRef dst = Keep(El("old"));
   Add(dst, Txt("kept"));
   dst->Copy(src);
   EXPECT_EQ(Shape(dst), "a[x=1][y=2]/(kept)");
@@ -47,56 +47,56 @@ TEST_F(XMLElementEditTest, CopyTakesNameFlagAndAttributesOnly) {
 }
 
 TEST_F(XMLElementEditTest, CopyProgenyMakesNewNodesOfEveryKind) {
-  XML_ElementRef holder = Keep(El("holder"));
-  XML_ElementRef a = Add(holder, El("a"));
+  MarkupNodeRef holder = Keep(El("holder"));
+  MarkupNodeRef a = Add(holder, El("a"));
   a->AttribAdd("k", "v");
   Add(a, Txt("t"));
   Add(a, Txt("<!--c-->"));
   Add(a, El("b", true));
-  XML_ElementRef pi = Add(a, El("?pi", true));
+  MarkupNodeRef pi = Add(a, El("?pi", true));
   pi->UnParsedDataSet(Tessel("data"));
 
-  XML_ElementRef copy = Keep(New<XML_Element>());
+  MarkupNodeRef copy = Keep(New<MarkupNode>());
   copy->CopyProgeny(a);
   EXPECT_EQ(Shape(copy), Shape(a));
   EXPECT_EQ(Shape(copy), "a[k=v](t,<!--c-->,b/,?pi[data=]/)");
   EXPECT_TRUE(copy->Parent.IsNil());
   EXPECT_TRUE(LinksConsistent(copy));
   for (Integer i = 0; i <= a->UboundChild(); ++i) EXPECT_NE(copy->Child[i], a->Child[i]);
-  EXPECT_TRUE(IsA<XMLText>(copy->Child[1]));
+  EXPECT_TRUE(IsA<TextNode>(copy->Child[1]));
   EXPECT_EQ(a->Parent, holder);
   EXPECT_EQ(Names(a), "t,<!--c-->,b,?pi");
 
-  XML_ElementRef leaf = Keep(New<XML_Element>());
-  leaf->CopyProgeny(XML_ElementRef(Cast<XML_Element>(a->Child[2])));
+  MarkupNodeRef leaf = Keep(New<MarkupNode>());
+  leaf->CopyProgeny(MarkupNodeRef(Cast<MarkupNode>(a->Child[2])));
   EXPECT_EQ(Shape(leaf), "b/");
 }
 
 TEST_F(XMLElementEditTest, CopyProgenyOfAScatteredListGivesParentlessCopies) {
-  XML_ElementRef doc = Keep(El("doc"));
-  XML_ElementRef x = Add(doc, El("x"));
+  MarkupNodeRef doc = Keep(El("doc"));
+  MarkupNodeRef x = Add(doc, El("x"));
   Add(x, Txt("1"));
-  XML_ElementRef y = Add(doc, El("y"));
-  XML_ElementRef list = New<XML_Element>();
+  MarkupNodeRef y = Add(doc, El("y"));
+  MarkupNodeRef list = New<MarkupNode>();
   list->AppendToChildren(x);
   list->AppendToChildren(y);
 
-  XML_ElementRef copy = Keep(New<XML_Element>());
+  MarkupNodeRef copy = Keep(New<MarkupNode>());
   copy->CopyProgeny(list);
   EXPECT_EQ(Shape(copy), "(x(1),y)");
   EXPECT_TRUE(copy->Child[0]->Parent.IsNil());
   EXPECT_TRUE(copy->Child[1]->Parent.IsNil());
   EXPECT_EQ(copy->Child[0]->Child[0]->Parent, copy->Child[0]);
-  for (const TreeVarRef& c : copy->Child) c->Dispose();  // parentless: torn down one by one
+  for (const NodeRef& c : copy->Child) c->Dispose();  // parentless: torn down one by one
 }
 
 TEST_F(XMLElementEditTest, CopyWithRefsSharesChildrenButNotTheArrays) {
-  XML_ElementRef src = Keep(El("a", true));
+  MarkupNodeRef src = Keep(El("a", true));
   src->AttribAdd("k", "v");
-  XML_ElementRef c1 = Add(src, El("c1"));
-  XML_ElementRef c2 = Add(src, El("c2"));
+  MarkupNodeRef c1 = Add(src, El("c1"));
+  MarkupNodeRef c2 = Add(src, El("c2"));
   src->IsEmpty = true;
-  XML_ElementRef copy = src->CopyWithRefs();
+  MarkupNodeRef copy = src->CopyWithRefs();
   EXPECT_FALSE(copy->IsEmpty);
   EXPECT_EQ(Shape(copy), "a[k=v](c1,c2)");
   copy->RemoveChild(0);
@@ -108,7 +108,7 @@ TEST_F(XMLElementEditTest, CopyWithRefsSharesChildrenButNotTheArrays) {
 }
 
 TEST_F(XMLElementEditTest, RedimEraseElementsAndInsertXML) {
-  XML_ElementRef e = Keep(El("e"));
+  MarkupNodeRef e = Keep(El("e"));
   e->RedimEraseElements(-1);
   EXPECT_FALSE(e->IsParent());
   e->RedimEraseElements(2);
@@ -117,7 +117,7 @@ TEST_F(XMLElementEditTest, RedimEraseElementsAndInsertXML) {
   EXPECT_TRUE(e->Child[2]->Parent.IsNil());
   e->Child.Clear();
 
-  XML_ElementRef p = Keep(El("p", true));
+  MarkupNodeRef p = Keep(El("p", true));
   p->InsertXML(0, El("a"));
   p->InsertXML(1, El("b"));
   p->IsEmpty = true;
@@ -127,7 +127,7 @@ TEST_F(XMLElementEditTest, RedimEraseElementsAndInsertXML) {
 }
 
 TEST_F(XMLElementEditTest, InsertString) {
-  XML_ElementRef p = Keep(El("p", true));
+  MarkupNodeRef p = Keep(El("p", true));
   p->InsertString(5, Tessel("end"));
   EXPECT_EQ(Names(p), "end");
   p->InsertString(0, Tessel("start"));
@@ -139,7 +139,7 @@ TEST_F(XMLElementEditTest, InsertString) {
   EXPECT_EQ(Names(p), "start+,end");
   EXPECT_FALSE(p->IsEmpty);
 
-  XML_ElementRef q = Keep(El("q"));
+  MarkupNodeRef q = Keep(El("q"));
   Add(q, Txt("<!--c-->"));
   Add(q, Txt("<![CDATA[d]]>"));
   Add(q, El("e"));
@@ -148,14 +148,14 @@ TEST_F(XMLElementEditTest, InsertString) {
   q->InsertString(5, Tessel("z"));
   EXPECT_EQ(Names(q), "<!--c-->,x,<![CDATA[d]]>,y,e,z")
       << "text beside a comment or CDATA section becomes a node of its own";
-  EXPECT_TRUE(Cast<XMLText>(q->Child[0])->IsExComment());
+  EXPECT_TRUE(Cast<TextNode>(q->Child[0])->IsExComment());
   EXPECT_EQ(q->Child[1]->Parent, q);
 }
 
 TEST_F(XMLElementEditTest, MergeStringProgenyJoinsPlainTextOnly) {
-  XML_ElementRef p = Keep(El("p"));
+  MarkupNodeRef p = Keep(El("p"));
   for (const char* t : {"a", "b", "c"}) Add(p, Txt(t));
-  XML_ElementRef inner = Add(p, El("i"));
+  MarkupNodeRef inner = Add(p, El("i"));
   Add(inner, Txt("1"));
   Add(inner, Txt("2"));
   Add(p, Txt("d"));
@@ -164,24 +164,24 @@ TEST_F(XMLElementEditTest, MergeStringProgenyJoinsPlainTextOnly) {
   Add(p, Txt("<![CDATA[z]]>"));
   Add(p, Txt("e"));
   Add(p, Txt("f"));
-  XMLTextRef b = Cast<XMLText>(p->Child[1]);
+  TextNodeRef b = Cast<TextNode>(p->Child[1]);
 
   p->MergeStringProgeny();
   EXPECT_EQ(Names(p), "abc,i,d,<!--x-->,<!--y-->,<![CDATA[z]]>,ef");
   EXPECT_EQ(Names(inner), "12");
   EXPECT_TRUE(b->Parent.IsNil());
   EXPECT_EQ(S(b->Text), "");
-  EXPECT_TRUE(Cast<XMLText>(p->Child[3])->IsExComment());
-  EXPECT_TRUE(Cast<XMLText>(p->Child[4])->IsExComment());
+  EXPECT_TRUE(Cast<TextNode>(p->Child[3])->IsExComment());
+  EXPECT_TRUE(Cast<TextNode>(p->Child[4])->IsExComment());
 }
 
 TEST_F(XMLElementEditTest, ListProgenySplitAndAppendOnlyXML) {
-  XML_ElementRef a = Keep(El("a"));
+  MarkupNodeRef a = Keep(El("a"));
   Add(a, Txt("t1"));
-  XML_ElementRef b = Add(a, El("b"));
+  MarkupNodeRef b = Add(a, El("b"));
   Add(b, Txt("t2"));
   Add(a, Txt("<!--c-->"));
-  Array<TreeVarRef> elements{New<TreeVar>()}, others{New<TreeVar>()};
+  Array<NodeRef> elements{New<Node>()}, others{New<Node>()};
   a->ListProgenySplit(elements, others);
   ASSERT_EQ(elements.Count(), 2);
   EXPECT_EQ(elements[0], a);
@@ -191,16 +191,16 @@ TEST_F(XMLElementEditTest, ListProgenySplitAndAppendOnlyXML) {
   EXPECT_EQ(S(others[1]->Text), "t2");
   EXPECT_EQ(S(others[2]->Text), "<!--c-->");
 
-  XML_ElementRef list = New<XML_Element>();
-  XML_ElementRef e1 = El("e1"), e2 = El("e2");
-  list->AppendOnlyXML(Array<TreeVarRef>{e1, Txt("t"), e2});
+  MarkupNodeRef list = New<MarkupNode>();
+  MarkupNodeRef e1 = El("e1"), e2 = El("e2");
+  list->AppendOnlyXML(Array<NodeRef>{e1, Txt("t"), e2});
   EXPECT_EQ(Names(list), "e2,e1");
   EXPECT_TRUE(e1->Parent.IsNil());
 }
 
 // a(b(text, i), x(b/))
 struct BulkTree {
-  XML_ElementRef a = El("a"), b1 = El("b"), i = El("i"), x = El("x"), b2 = El("b", true);
+  MarkupNodeRef a = El("a"), b1 = El("b"), i = El("i"), x = El("x"), b2 = El("b", true);
   BulkTree() {
     a->AppendAsMyChild(b1);
     b1->AppendAsMyChild(Txt("text"));
@@ -213,7 +213,7 @@ struct BulkTree {
 
 TEST_F(XMLElementEditTest, ReplaceAllProgenyReplacesUnwrapsOrRemoves) {
   const Array<Tessel> names{Tessel("b")};
-  XML_ElementRef r = Keep(El("r", true));
+  MarkupNodeRef r = Keep(El("r", true));
   r->AttribAdd("n", "1");
   {
     BulkTree t;
@@ -226,14 +226,14 @@ TEST_F(XMLElementEditTest, ReplaceAllProgenyReplacesUnwrapsOrRemoves) {
   }
   {
     BulkTree t;
-    XML_ElementRef c = Keep(El("c"));
+    MarkupNodeRef c = Keep(El("c"));
     Add(c, El("d", true));
-    XML_ElementRef made = t.a->ReplaceAllProgenyList(names, c, true);
+    MarkupNodeRef made = t.a->ReplaceAllProgenyList(names, c, true);
     EXPECT_EQ(Shape(t.a), "a(c(d/,text,i),x(c(d/)))");
     EXPECT_EQ(made->UboundChild(), 1);
     EXPECT_EQ(made->Child[1], t.a->Child[0]) << "copies are listed in the order made";
     EXPECT_EQ(made->Child[1]->Parent, t.a);
-    EXPECT_FALSE(Cast<XML_Element>(t.a->Child[0])->IsEmpty);
+    EXPECT_FALSE(Cast<MarkupNode>(t.a->Child[0])->IsEmpty);
     EXPECT_TRUE(LinksConsistent(t.a));
   }
   {
@@ -252,21 +252,21 @@ TEST_F(XMLElementEditTest, ReplaceAllProgenyReplacesUnwrapsOrRemoves) {
 }
 
 TEST_F(XMLElementEditTest, ReplaceAllProgenyNestedMatchesAndSelf) {
-  XML_ElementRef doc = Keep(New<XML_Element>());
-  XML_ElementRef outer = Add(doc, El("b"));
+  MarkupNodeRef doc = Keep(New<MarkupNode>());
+  MarkupNodeRef outer = Add(doc, El("b"));
   Add(outer, El("b", true));
-  XML_ElementRef made = doc->ReplaceAllProgenyList(Array<Tessel>{Tessel("b")}, El("r", true), false);
+  MarkupNodeRef made = doc->ReplaceAllProgenyList(Array<Tessel>{Tessel("b")}, El("r", true), false);
   EXPECT_EQ(Shape(doc), "(r/)");
   ASSERT_EQ(made->UboundChild(), 1);
   EXPECT_TRUE(made->Child[0]->Parent.IsNil()) << "the inner copy went with the outer match";
   EXPECT_EQ(made->Child[1]->Parent, doc);
 
-  XML_ElementRef self = Keep(El("s"));
-  XML_ElementRef inner = Add(self, El("s"));
+  MarkupNodeRef self = Keep(El("s"));
+  MarkupNodeRef inner = Add(self, El("s"));
   EXPECT_TRUE(self->ReplaceAllProgenyList(Array<Tessel>{Tessel("s")}, El("r"), false).IsNil());
   EXPECT_EQ(Shape(self), "s(r)") << "matches below are handled before self stops the call";
 
-  XML_ElementRef d = Keep(New<XML_Element>());
+  MarkupNodeRef d = Keep(New<MarkupNode>());
   Add(d, El("!DOCTYPE", true));
   Add(d, El("DOCTYPE", true));
   d->ReplaceAllProgeny(Array<Tessel>{Tessel("!DOCTYPE")}, nullptr);
@@ -282,9 +282,9 @@ TEST_F(XMLElementEditTest, InsertAfterProgenyAtAnOffset) {
   };
   for (const Case& c : {Case{0, "a,b,n,c"}, Case{-1, "a,n,b,c"}, Case{-5, "n,a,b,c"}, Case{100, "a,b,c,n"},
                         Case{2147483647, "a,b,c,n"}}) {
-    XML_ElementRef p = Keep(El("p"));
+    MarkupNodeRef p = Keep(El("p"));
     for (const char* n : {"a", "b", "c"}) Add(p, El(n));
-    XML_ElementRef n = El("n");
+    MarkupNodeRef n = El("n");
     Add(n, Txt("inside"));
     p->InsertAfterProgeny(Array<Tessel>{Tessel("b")}, n, c.offset);
     EXPECT_EQ(Names(p), c.result) << c.offset;
@@ -292,10 +292,10 @@ TEST_F(XMLElementEditTest, InsertAfterProgenyAtAnOffset) {
     EXPECT_EQ(Shape(p->ElementGet("n")), "n(inside)");
     n->Dispose();
   }
-  XML_ElementRef p = Keep(El("p", true));
+  MarkupNodeRef p = Keep(El("p", true));
   Add(p, El("b"));
   p->IsEmpty = true;
-  XML_ElementRef made = p->InsertAfterProgenyList(Array<Tessel>{Tessel("b")}, El("n"), 0);
+  MarkupNodeRef made = p->InsertAfterProgenyList(Array<Tessel>{Tessel("b")}, El("n"), 0);
   EXPECT_EQ(made->Child[0], p->Child[1]);
   EXPECT_FALSE(p->IsEmpty);
   EXPECT_TRUE(p->InsertAfterProgenyList(Array<Tessel>{Tessel("b")}, nullptr, 0).IsNil());
@@ -305,13 +305,13 @@ TEST_F(XMLElementEditTest, InsertAfterProgenyAtAnOffset) {
 
 TEST_F(XMLElementEditTest, DeepTreeIsCopiedWithoutRecursion) {
   constexpr int kDepth = 100000;
-  XML_ElementRef top = Keep(El("n"));
-  XML_ElementRef cur = top;
+  MarkupNodeRef top = Keep(El("n"));
+  MarkupNodeRef cur = top;
   for (int i = 1; i < kDepth; ++i) cur = cur->NewElementChild("n");
   cur->NewTextChild(Tessel("leaf"));
-  XML_ElementRef copy = Keep(New<XML_Element>());
+  MarkupNodeRef copy = Keep(New<MarkupNode>());
   copy->CopyProgeny(top);
-  const TreeVarRef flat = copy->ListAllProgenyFlat();
+  const NodeRef flat = copy->ListAllProgenyFlat();
   ASSERT_EQ(flat->UboundChild(), kDepth);
   EXPECT_EQ(S(flat->Child[kDepth]->Text), "leaf");
   EXPECT_EQ(flat->Child[kDepth]->DepthFromRoot(), kDepth);

@@ -9,12 +9,12 @@ namespace {
 class XMLElementNavigateTest : public TreeTest {};
 
 TEST_F(XMLElementNavigateTest, LookupByNameDiffersInDirection) {
-  XML_ElementRef p = Keep(El("p"));
-  XML_ElementRef a1 = Add(p, El("a"));
+  MarkupNodeRef p = Keep(El("p"));
+  MarkupNodeRef a1 = Add(p, El("a"));
   Add(p, Txt(" "));
   Add(p, El("b"));
   Add(p, Txt(" "));
-  XML_ElementRef a2 = Add(p, El("a"));
+  MarkupNodeRef a2 = Add(p, El("a"));
   Add(p, El("x:c"));
   Add(p, El("?xml", true));
 
@@ -40,12 +40,12 @@ TEST_F(XMLElementNavigateTest, LookupByNameDiffersInDirection) {
 }
 
 TEST_F(XMLElementNavigateTest, PositionsAndNeighbours) {
-  XML_ElementRef p = Keep(El("p"));
-  XMLTextRef t0 = Add(p, Txt("t"));
-  XML_ElementRef a = Add(p, El("a"));
+  MarkupNodeRef p = Keep(El("p"));
+  TextNodeRef t0 = Add(p, Txt("t"));
+  MarkupNodeRef a = Add(p, El("a"));
   Add(p, Txt("u"));
-  XML_ElementRef b = Add(p, El("b"));
-  XMLTextRef t4 = Add(p, Txt("v"));
+  MarkupNodeRef b = Add(p, El("b"));
+  TextNodeRef t4 = Add(p, Txt("v"));
 
   EXPECT_EQ(p->FirstElementPos(), 1);
   EXPECT_EQ(p->FirstElementPos(2), 3);
@@ -66,8 +66,8 @@ TEST_F(XMLElementNavigateTest, PositionsAndNeighbours) {
 }
 
 TEST_F(XMLElementNavigateTest, FirstTextLooksDepthFirst) {
-  XML_ElementRef p = Keep(El("p"));
-  XML_ElementRef a = Add(p, El("a"));
+  MarkupNodeRef p = Keep(El("p"));
+  MarkupNodeRef a = Add(p, El("a"));
   Add(a, Txt("x"));
   Add(p, Txt("y"));
   EXPECT_EQ(S(p->FirstText()), "x");
@@ -76,40 +76,40 @@ TEST_F(XMLElementNavigateTest, FirstTextLooksDepthFirst) {
 }
 
 TEST_F(XMLElementNavigateTest, DocumentLevelLookups) {
-  XML_ElementRef doc = Keep(New<XML_Element>());
-  XML_ElementRef decl = Add(doc, El("?xml", true));
+  MarkupNodeRef doc = Keep(New<MarkupNode>());
+  MarkupNodeRef decl = Add(doc, El("?xml", true));
   Add(doc, Txt("<!-- c -->"));
-  XML_ElementRef doctype = Add(doc, El("!DOCTYPE", true));
-  XML_ElementRef root = Add(doc, El("root"));
-  XML_ElementRef deep = Add(Add(root, El("a")), El("b"));
+  MarkupNodeRef doctype = Add(doc, El("!DOCTYPE", true));
+  MarkupNodeRef root = Add(doc, El("root"));
+  MarkupNodeRef deep = Add(Add(root, El("a")), El("b"));
   EXPECT_EQ(doc->DocType(), doctype);
   EXPECT_EQ(deep->DocRoot(), root);
   EXPECT_EQ(doc->DocRoot(), root);
   EXPECT_EQ(doc->PI(), decl);
   EXPECT_EQ(decl->PI(), decl);
 
-  XML_ElementRef late = Keep(New<XML_Element>());
+  MarkupNodeRef late = Keep(New<MarkupNode>());
   Add(late, El("root"));
   Add(late, El("!DOCTYPE", true));
   EXPECT_TRUE(late->DocType().IsNil()) << "a DOCTYPE after the document element is not found";
 
-  XML_ElementRef other = Keep(New<XML_Element>());
+  MarkupNodeRef other = Keep(New<MarkupNode>());
   Add(other, Txt("<!--x-->"));
-  XML_ElementRef style = Add(other, El("?style", true));
+  MarkupNodeRef style = Add(other, El("?style", true));
   EXPECT_EQ(other->PI(), style);
   EXPECT_TRUE(other->DocRoot().IsNil());
 }
 
 TEST_F(XMLElementNavigateTest, SearchesAnswerListsThatLeaveTheTreeAlone) {
-  XML_ElementRef p = Keep(El("p"));
-  XML_ElementRef a = Add(p, El("a"));
+  MarkupNodeRef p = Keep(El("p"));
+  MarkupNodeRef a = Add(p, El("a"));
   a->AttribAdd("id", "x");
   Add(p, Txt("t"));
-  XML_ElementRef b = Add(p, El("b"));
+  MarkupNodeRef b = Add(p, El("b"));
   b->AttribAdd("k", "x");
-  XML_ElementRef c = Add(p, El("c"));
+  MarkupNodeRef c = Add(p, El("c"));
   c->AttribAdd("id", "y");
-  XML_ElementRef inner = Add(c, El("a"));
+  MarkupNodeRef inner = Add(c, El("a"));
 
   EXPECT_EQ(Names(p->SearchChildrenAttribs(Tessel("****"), Tessel("****"))), "c,b,a");
   EXPECT_EQ(Names(p->SearchChildrenAttribs(Tessel("id"), Tessel("****"))), "c,a");
@@ -119,7 +119,7 @@ TEST_F(XMLElementNavigateTest, SearchesAnswerListsThatLeaveTheTreeAlone) {
 
   EXPECT_EQ(Names(p->SearchChildrenElementNames(Array<Tessel>{Tessel("a"), Tessel("c"), Tessel("a")})),
             "c,a");
-  XML_ElementRef found = p->SearchProgenyElementNames(Array<Tessel>{Tessel("p"), Tessel("a")});
+  MarkupNodeRef found = p->SearchProgenyElementNames(Array<Tessel>{Tessel("p"), Tessel("a")});
   ASSERT_EQ(found->UboundChild(), 2);
   EXPECT_EQ(found->Child[0], inner);
   EXPECT_EQ(found->Child[1], a);
@@ -135,14 +135,14 @@ TEST_F(XMLElementNavigateTest, SearchesAnswerListsThatLeaveTheTreeAlone) {
 }
 
 TEST_F(XMLElementNavigateTest, PreserveWhiteSpaceIgnoresDefault) {
-  XML_ElementRef top = Keep(El("top"));
+  MarkupNodeRef top = Keep(El("top"));
   top->AttribAdd("xml:space", "preserve");
-  XML_ElementRef mid = Add(top, El("mid"));
+  MarkupNodeRef mid = Add(top, El("mid"));
   mid->AttribAdd("xml:space", "default");
-  XML_ElementRef leaf = Add(mid, El("leaf"));
+  MarkupNodeRef leaf = Add(mid, El("leaf"));
   EXPECT_TRUE(leaf->PreserveWhiteSpace());
   EXPECT_TRUE(mid->PreserveWhiteSpace());
-  XML_ElementRef alone = El("x");
+  MarkupNodeRef alone = El("x");
   alone->AttribAdd("xml:space", "Preserve");
   EXPECT_FALSE(alone->PreserveWhiteSpace());
   alone->AttribAdd("xml:space", "preserve");
@@ -150,7 +150,7 @@ TEST_F(XMLElementNavigateTest, PreserveWhiteSpaceIgnoresDefault) {
 }
 
 TEST_F(XMLElementNavigateTest, ValidationContentTests) {
-  XML_ElementRef p = Keep(El("p"));
+  MarkupNodeRef p = Keep(El("p"));
   Add(p, Txt(" \r\n"));
   Add(p, Txt("<!-- c -->"));
   Add(p, Txt("<![CDATA[ ]]>"));
@@ -163,7 +163,7 @@ TEST_F(XMLElementNavigateTest, ValidationContentTests) {
   EXPECT_FALSE(p->IsParentInDTD()) << "a CDATA section counts as content";
   EXPECT_THROW(p->DTDNotIgnored(-1), OutOfBoundsException);
 
-  XML_ElementRef q = Keep(El("q"));
+  MarkupNodeRef q = Keep(El("q"));
   EXPECT_TRUE(q->IsParentInDTD());
   EXPECT_EQ(q->DTDNotIgnored(0), 0);
   Add(q, Txt("\t"));
@@ -178,11 +178,11 @@ TEST_F(XMLElementNavigateTest, ValidationContentTests) {
 }
 
 TEST_F(XMLElementNavigateTest, IsNonWhiteSpaceParent) {
-  XML_ElementRef p = Keep(El("p"));
+  MarkupNodeRef p = Keep(El("p"));
   EXPECT_FALSE(p->IsNonWhiteSpaceParent());
   Add(p, Txt("  \n"));
   EXPECT_FALSE(p->IsNonWhiteSpaceParent());
-  XML_ElementRef q = Keep(El("q"));
+  MarkupNodeRef q = Keep(El("q"));
   Add(q, Txt("<!---->"));
   EXPECT_TRUE(q->IsNonWhiteSpaceParent());
   Add(p, El("e"));

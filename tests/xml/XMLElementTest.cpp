@@ -30,7 +30,7 @@ TEST_F(XMLElementTest, KindsAndNamesFollowTheStoredName) {
       {"!", false, false, false, true, false, false, ""},
   };
   for (const Case& c : cases) {
-    XML_ElementRef e = New<XML_Element>();
+    MarkupNodeRef e = New<MarkupNode>();
     if (c.stored) e->Initialise(Tessel(c.stored), false);
     SCOPED_TRACE(c.stored ? c.stored : "<nil>");
     EXPECT_EQ(e->IsRoot(), c.root);
@@ -56,11 +56,11 @@ TEST_F(XMLElementTest, NameSetKeepsTheKindPrefix) {
       {"a", "", ""},
   };
   for (const Case& c : cases) {
-    XML_ElementRef e = El(c.before);
+    MarkupNodeRef e = El(c.before);
     e->NameSet(Tessel(c.given));
     EXPECT_EQ(S(e->Text), c.stored) << c.before << " <- " << c.given;
   }
-  XML_ElementRef e = El("a");
+  MarkupNodeRef e = El("a");
   e->NameSet(Tessel("?t"));
   EXPECT_TRUE(e->IsPI());
   e->NameSet(Tessel(""));
@@ -68,7 +68,7 @@ TEST_F(XMLElementTest, NameSetKeepsTheKindPrefix) {
 }
 
 TEST_F(XMLElementTest, AttributesOfEqualNamesAnswerTheLast) {
-  XML_ElementRef e = El("a");
+  MarkupNodeRef e = El("a");
   e->AttribAdd("k", "1");
   e->AttribAdd(Tessel("k"), Tessel("2"));
   e->AttribAdd("", "x");
@@ -102,8 +102,8 @@ TEST_F(XMLElementTest, AttributesOfEqualNamesAnswerTheLast) {
 }
 
 // AttribAddNotValid is the parser's duplicate check.
-struct ParserSide : XML_Element {
-  using XML_Element::AttribAddNotValid;
+struct ParserSide : MarkupNode {
+  using MarkupNode::AttribAddNotValid;
 };
 
 TEST_F(XMLElementTest, AttribAddNotValidRefusesDuplicates) {
@@ -116,7 +116,7 @@ TEST_F(XMLElementTest, AttribAddNotValidRefusesDuplicates) {
 }
 
 TEST_F(XMLElementTest, SafeAttributesAreEscapedAndUnescaped) {
-  XML_ElementRef e = El("a");
+  MarkupNodeRef e = El("a");
   e->AttribSafeAdd("n<m", "x<y & 'q'");
   EXPECT_EQ(S(e->AttribNames[0]), "n&lt;m");
   EXPECT_EQ(S(e->AttribGet("n&lt;m")), "x&#60;y &amp; &#39;q&#39;");
@@ -127,7 +127,7 @@ TEST_F(XMLElementTest, SafeAttributesAreEscapedAndUnescaped) {
 }
 
 TEST_F(XMLElementTest, UnparsedDataLivesInTheFirstAttributeOfPIsAndDeclarations) {
-  XML_ElementRef pi = El("?xml", true);
+  MarkupNodeRef pi = El("?xml", true);
   pi->AttribAdd("version", "1.0");
   pi->AttribAdd("encoding", "UTF-8");
   EXPECT_EQ(S(pi->UnparsedData()), "version");
@@ -138,7 +138,7 @@ TEST_F(XMLElementTest, UnparsedDataLivesInTheFirstAttributeOfPIsAndDeclarations)
   pi->UnParsedDataSet(Tessel());
   EXPECT_EQ(pi->AttribCount(), 0);
 
-  XML_ElementRef e = El("p");
+  MarkupNodeRef e = El("p");
   e->AttribAdd("a", "1");
   e->UnParsedDataSet(Tessel("d"));
   EXPECT_EQ(e->AttribCount(), 1);
@@ -146,27 +146,27 @@ TEST_F(XMLElementTest, UnparsedDataLivesInTheFirstAttributeOfPIsAndDeclarations)
 }
 
 TEST_F(XMLElementTest, NewChildrenAndIsEmpty) {
-  XML_ElementRef e = El("a", true);
+  MarkupNodeRef e = El("a", true);
   EXPECT_TRUE(e->NewTextChild(Tessel("")).IsNil());
   EXPECT_TRUE(e->NewTextChild(Tessel()).IsNil());
   EXPECT_TRUE(e->IsEmpty);
   EXPECT_FALSE(e->IsParent());
 
-  XMLTextRef t = e->NewTextChild(Tessel("a &amp; b"));
+  TextNodeRef t = e->NewTextChild(Tessel("a &amp; b"));
   EXPECT_FALSE(e->IsEmpty);
   EXPECT_EQ(t->Parent, e);
   EXPECT_EQ(S(t->Text), "a &amp; b");
 
-  XMLTextRef s = e->NewSafeTextChild(Tessel("x < y"));
+  TextNodeRef s = e->NewSafeTextChild(Tessel("x < y"));
   EXPECT_EQ(S(s->Text), "x &lt; y");
   EXPECT_EQ(e->UboundChild(), 1);
 
-  XML_ElementRef child = e->NewElementChild("b");
+  MarkupNodeRef child = e->NewElementChild("b");
   EXPECT_TRUE(child->IsEmpty);
   EXPECT_EQ(child->XMLParent(), e);
   EXPECT_EQ(S(e->NewElementChild(Tessel())->Text), "");
 
-  XML_ElementRef v = El("v");
+  MarkupNodeRef v = El("v");
   v->AddText(Tessel(""));
   EXPECT_TRUE(v->IsEmpty);
   EXPECT_FALSE(v->IsParent());
@@ -180,38 +180,38 @@ TEST_F(XMLElementTest, NewChildrenAndIsEmpty) {
 }
 
 TEST_F(XMLElementTest, AttachingAChildClearsIsEmptyOfAnElementOnly) {
-  XML_ElementRef e = El("a", true);
+  MarkupNodeRef e = El("a", true);
   e->AppendAsMyChild(Txt("t"));
   EXPECT_FALSE(e->IsEmpty);
 
-  XML_ElementRef f = El("b", true);
+  MarkupNodeRef f = El("b", true);
   f->InsertAsMyChild(0, El("c", true));
   EXPECT_FALSE(f->IsEmpty);
 
-  XML_ElementRef g = El("g", true);
+  MarkupNodeRef g = El("g", true);
   g->WrapAllChildrenWith(El("w"));
   EXPECT_FALSE(g->IsEmpty);
 
-  XML_ElementRef pi = El("?pi", true);
+  MarkupNodeRef pi = El("?pi", true);
   pi->AppendAsMyChild(Txt("t"));
   EXPECT_TRUE(pi->IsEmpty) << "processing instructions never get an end tag";
 
-  XML_ElementRef doc = New<XML_Element>();
-  XML_ElementRef outer = XML_Commands::NewXML_Element(Tessel("outer"));
+  MarkupNodeRef doc = New<MarkupNode>();
+  MarkupNodeRef outer = XmlText::NewMarkupNode(Tessel("outer"));
   doc->AppendAsMyChild(outer);
-  outer->InsertAsMyChild(0, XML_Commands::NewXML_Element(Tessel("inner")));
+  outer->InsertAsMyChild(0, XmlText::NewMarkupNode(Tessel("inner")));
   EXPECT_EQ(S(doc->Render()), "<outer>\r<inner/>\r</outer>") << "the child stays inside its parent";
   doc->Dispose();
 
-  XML_ElementRef list = El("l", true);
+  MarkupNodeRef list = El("l", true);
   list->AppendToChildren(Txt("listed"));
   EXPECT_TRUE(list->IsEmpty) << "list operations are not attachments";
-  for (const XML_ElementRef& n : {e, f, g, pi}) n->Dispose();
+  for (const MarkupNodeRef& n : {e, f, g, pi}) n->Dispose();
   list->Child.Clear();
 }
 
 TEST_F(XMLElementTest, IsTextOnlyAndXMLParent) {
-  XML_ElementRef doc = New<XML_Element>();
+  MarkupNodeRef doc = New<MarkupNode>();
   EXPECT_TRUE(doc->IsTextOnly());
   doc->AppendAsMyChild(Txt("text"));
   EXPECT_TRUE(doc->IsTextOnly());
@@ -220,17 +220,17 @@ TEST_F(XMLElementTest, IsTextOnlyAndXMLParent) {
   EXPECT_FALSE(El("a")->IsTextOnly());
   EXPECT_TRUE(doc->XMLParent().IsNil());
   // A parsed document node has an empty name rather than none.
-  XML_ElementRef parsed = New<XML_Element>();
+  MarkupNodeRef parsed = New<MarkupNode>();
   parsed->Initialise(Tessel::New(), false);
   parsed->AppendAsMyChild(Txt("text"));
   EXPECT_TRUE(parsed->IsTextOnly());
   parsed->Dispose();
 
-  TreeVarRef plain = New<TreeVar>();
-  XML_ElementRef e = El("e");
+  NodeRef plain = New<Node>();
+  MarkupNodeRef e = El("e");
   plain->AppendAsMyChild(e);
   EXPECT_THROW(e->XMLParent(), IllegalCastException);
-  EXPECT_EQ(e->XML_ElementVers(), 3.0);
+  EXPECT_EQ(e->MarkupNodeVers(), 3.0);
   EXPECT_FALSE(e->IsXMLEntities());
   EXPECT_TRUE(e->XMLStructureAnalyse(true).IsNil());
   EXPECT_TRUE(e->EntitytoNative(Tessel("&x;")).Equals("&x;"));

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/runtime/SmallBlocks.h"
-#include "platform/bytes/TesselCharSet.h"
+#include "platform/bytes/ByteSet.h"
 #include "platform/bytes/Utf8.h"
 
 namespace {
@@ -358,7 +358,7 @@ Integer Tessel::Compare(const TesselArg& x, Boolean lexical) const {
   return CompareBytes(v, x.View(), lexical);
 }
 
-Integer Tessel::Operator_Compare(const TesselArg& x) const { return Compare(x, true); }
+Integer Tessel::CompareIgnoringCase(const TesselArg& x) const { return Compare(x, true); }
 
 Boolean Tessel::MidEquals(Integer start, Integer length, const TesselArg& x, Boolean lexical) const {
   std::string_view v = View();
@@ -406,7 +406,7 @@ Integer Tessel::InWhite(Integer start, Integer finish, Boolean dir, Boolean isin
   return ToPosition(ScanTable(reinterpret_cast<const Byte*>(p->Bytes()), lo, hi, kWhite.white, isin, dir));
 }
 
-Integer Tessel::InCharSet(Integer start, Integer finish, const TesselCharSet& set, Boolean dir,
+Integer Tessel::InCharSet(Integer start, Integer finish, const ByteSet& set, Boolean dir,
                           Boolean isin) const {
   TesselRep* p = Get();
   std::size_t lo, hi;

@@ -18,7 +18,7 @@
 //   BigEndian. Both are shared by all handles of the same object and may be set at any time;
 //   a new value has UTF 0 and BigEndian true; values derived from one (Mid, Left, Range,
 //   ReplaceAll, Operator_Add, ObjectCopy, ...) take its form.
-// - No operator== is defined: use Equals (bytes) or Compare/Operator_Compare (order, and
+// - No operator== is defined: use Equals (bytes) or Compare/CompareIgnoringCase (order, and
 //   equality ignoring letter case).
 #pragma once
 
@@ -34,7 +34,7 @@
 
 class Tessel;
 class TesselArg;
-class TesselCharSet;
+class ByteSet;
 class FastString;
 
 // The shared object behind Tessel handles: the bytes and the declared form. Bytes are either
@@ -145,7 +145,7 @@ class Tessel {
   // 32: 00 00 FE FF, or FF FE 00 00 when little-endian; any other form: empty. The result
   // is declared in that form.
   static Tessel BOM(Integer form, Boolean bigEndian = true);
-  // A Tessel held in an object handle (the value of a TesselDictionary, for instance);
+  // A Tessel held in an object handle (the value of a ByteKeyTable, for instance);
   // nil when obj is nil or is not a Tessel.
   static Tessel FromObject(const Ref<RefObject>& obj) noexcept;
   static bool IsTessel(const Ref<RefObject>& obj) noexcept;
@@ -153,7 +153,7 @@ class Tessel {
   // ---- Identity and form ---------------------------------------------------------------
   bool IsNil() const noexcept { return p_ == nullptr; }
   explicit operator bool() const noexcept { return p_ != nullptr; }
-  // The object as an object handle (nil for nil), e.g. to store it in a TesselDictionary.
+  // The object as an object handle (nil for nil), e.g. to store it in a ByteKeyTable.
   Ref<RefObject> AsObject() const noexcept { return Ref<RefObject>(p_); }
   operator Ref<RefObject>() const noexcept { return AsObject(); }
   TesselRep* Rep() const noexcept { return p_; }
@@ -212,7 +212,7 @@ class Tessel {
   Integer Compare(const TesselArg& x, Boolean lexical = false) const;
   // The comparison operator of the original: Compare(x, true), so 0 also for texts that
   // differ only in letter case; non-zero against nil for every value, an empty one included.
-  Integer Operator_Compare(const TesselArg& x) const;
+  Integer CompareIgnoringCase(const TesselArg& x) const;
   // true when x's bytes stand at start and lie within the length bytes from start
   // (length kToEnd: to the end). An empty x matches at 1..Length+1.
   Boolean MidEquals(Integer start, Integer length, const TesselArg& x, Boolean lexical = false) const;
@@ -241,34 +241,34 @@ class Tessel {
   // Characters in (isin true) or not in (isin false) the set. The text is read as UTF-8: a
   // character is a valid UTF-8 sequence, or else a single byte. The answer is the position
   // of the character's first byte; the character must start within the range.
-  Integer InCharSet(Integer start, Integer finish, const TesselCharSet& set, Boolean dir = true,
+  Integer InCharSet(Integer start, Integer finish, const ByteSet& set, Boolean dir = true,
                     Boolean isin = true) const;
-  Integer OutCharSet(Integer start, Integer finish, const TesselCharSet& set, Boolean dir = true,
+  Integer OutCharSet(Integer start, Integer finish, const ByteSet& set, Boolean dir = true,
                      Boolean isin = false) const {
     return InCharSet(start, finish, set, dir, isin);
   }
-  Integer InRevCharSet(Integer start, Integer finish, const TesselCharSet& set, Boolean dir = false,
+  Integer InRevCharSet(Integer start, Integer finish, const ByteSet& set, Boolean dir = false,
                        Boolean isin = true) const {
     return InCharSet(start, finish, set, dir, isin);
   }
-  Integer OutRevCharSet(Integer start, Integer finish, const TesselCharSet& set, Boolean dir = false,
+  Integer OutRevCharSet(Integer start, Integer finish, const ByteSet& set, Boolean dir = false,
                         Boolean isin = false) const {
     return InCharSet(start, finish, set, dir, isin);
   }
   // The same with a set held by handle (a nil set throws NilObjectException).
-  Integer InCharSet(Integer start, Integer finish, const Ref<TesselCharSet>& set, Boolean dir = true,
+  Integer InCharSet(Integer start, Integer finish, const Ref<ByteSet>& set, Boolean dir = true,
                     Boolean isin = true) const {
     return InCharSet(start, finish, *set, dir, isin);
   }
-  Integer OutCharSet(Integer start, Integer finish, const Ref<TesselCharSet>& set, Boolean dir = true,
+  Integer OutCharSet(Integer start, Integer finish, const Ref<ByteSet>& set, Boolean dir = true,
                      Boolean isin = false) const {
     return InCharSet(start, finish, *set, dir, isin);
   }
-  Integer InRevCharSet(Integer start, Integer finish, const Ref<TesselCharSet>& set, Boolean dir = false,
+  Integer InRevCharSet(Integer start, Integer finish, const Ref<ByteSet>& set, Boolean dir = false,
                        Boolean isin = true) const {
     return InCharSet(start, finish, *set, dir, isin);
   }
-  Integer OutRevCharSet(Integer start, Integer finish, const Ref<TesselCharSet>& set, Boolean dir = false,
+  Integer OutRevCharSet(Integer start, Integer finish, const Ref<ByteSet>& set, Boolean dir = false,
                         Boolean isin = false) const {
     return InCharSet(start, finish, *set, dir, isin);
   }

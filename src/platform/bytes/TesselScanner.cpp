@@ -4,7 +4,7 @@
 
 TesselScanner::TesselScanner() = default;
 
-TesselScanner::TesselScanner(const Ref<TesselDictionary>& dictionary, const Tessel& data)
+TesselScanner::TesselScanner(const Ref<ByteKeyTable>& dictionary, const Tessel& data)
     : dictionary_(dictionary), data_(data) {}
 
 void TesselScanner::SetData(const Tessel& data) {

@@ -1,4 +1,4 @@
-// TesselScanner: steps through a text from key to key of a TesselDictionary. Each MoveNext
+// TesselScanner: steps through a text from key to key of a ByteKeyTable. Each MoveNext
 // finds the earliest position at or after the previous match where a key starts, takes the
 // longest key there (so with both CR and CR LF as keys, CR LF is one match) and answers its
 // value; nil when no key is left. The bytes between two matches form the gap.
@@ -8,15 +8,15 @@
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Disposeable.h"
 #include "platform/bytes/Tessel.h"
-#include "platform/bytes/TesselDictionary.h"
+#include "platform/bytes/ByteKeyTable.h"
 
 class TesselScanner : public RefObject, public Disposeable {
  public:
   TesselScanner();
-  TesselScanner(const Ref<TesselDictionary>& dictionary, const Tessel& data = Tessel());
+  TesselScanner(const Ref<ByteKeyTable>& dictionary, const Tessel& data = Tessel());
 
-  Ref<TesselDictionary> Dictionary() const { return dictionary_; }
-  void SetDictionary(const Ref<TesselDictionary>& dictionary) { dictionary_ = dictionary; }
+  Ref<ByteKeyTable> Dictionary() const { return dictionary_; }
+  void SetDictionary(const Ref<ByteKeyTable>& dictionary) { dictionary_ = dictionary; }
   // The text scanned; setting it (nil too) starts over at byte 1.
   Tessel Data() const { return data_; }
   void SetData(const Tessel& data);
@@ -39,7 +39,7 @@ class TesselScanner : public RefObject, public Disposeable {
   void Dispose() override;
 
  private:
-  Ref<TesselDictionary> dictionary_;
+  Ref<ByteKeyTable> dictionary_;
   Tessel data_;
   Integer nextStart_ = 1;
   Integer gapStart_ = 1;

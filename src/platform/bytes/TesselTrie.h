@@ -1,4 +1,4 @@
-// The radix trie behind TesselDictionary (not part of its interface). A node stands for a run
+// The radix trie behind ByteKeyTable (not part of its interface). A node stands for a run
 // of key bytes, its label, which points into the stored key of an entry below it: the trie
 // keeps no key bytes of its own, and with at most two nodes per key its size depends on the
 // number of keys, not on their lengths. Keys hang below a 256-entry root table; a first-byte

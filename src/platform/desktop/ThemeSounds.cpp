@@ -16,14 +16,14 @@ std::function<void(const String&, const String&)>& Hook() {
 }
 
 void Play(const String& code) {
-  Ref<FolderItem> folder = SpecialFolder::FindApplicationItem("sounds");
+  Ref<FileRef> folder = SpecialFolder::FindApplicationItem("sounds");
   if (!folder) return;
   PlaySoundFile(folder->Child(code + ".wav"));
 }
 
 }  // namespace
 
-void PlaySoundFile(const Ref<FolderItem>& file) {
+void PlaySoundFile(const Ref<FileRef>& file) {
   if (!file || !file->Exists()) return;
   if (Hook()) return Hook()("play file", file->NativePath());
   static const QString player = [] {

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -25,7 +25,7 @@ String CodeText(UInt32 kind);
 void PlayThemeSound(UInt32 kind);
 // Plays a sound file with the desktop's sound player, without waiting; quiet when
 // the file or a player is missing.
-void PlaySoundFile(const Ref<FolderItem>& file);
+void PlaySoundFile(const Ref<FileRef>& file);
 void BeginThemeDragSound(UInt32 kind);
 void EndThemeDragSound();
 

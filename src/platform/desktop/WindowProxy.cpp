@@ -8,7 +8,7 @@
 
 namespace WindowProxy {
 
-void SetWindowProxy(Window& window, const Ref<FolderItem>& file) {
+void SetWindowProxy(Window& window, const Ref<FileRef>& file) {
   if (QWidget* w = window.Widget())
     w->setWindowFilePath(file ? gui::ToQString(file->NativePath()) : QString());
 }

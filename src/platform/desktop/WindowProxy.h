@@ -3,7 +3,7 @@
 // whether it holds unsaved changes (an asterisk in the title here).
 #pragma once
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 
 class Window;
@@ -11,7 +11,7 @@ class Window;
 namespace WindowProxy {
 
 // Shows the file as the window's proxy; nil removes it.
-void SetWindowProxy(Window& window, const Ref<FolderItem>& file);
+void SetWindowProxy(Window& window, const Ref<FileRef>& file);
 void RemoveWindowProxy(Window& window);
 // The proxy's path; empty when none.
 String WindowProxyPath(const Window& window);

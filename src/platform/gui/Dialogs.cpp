@@ -197,41 +197,41 @@ Ref<MessageDialogButton> MessageDialog::ShowModal() {
   return CancelButton && CancelButton->Visible ? CancelButton : nullptr;
 }
 
-Ref<FolderItem>& LastDialogFolder() {
-  static Ref<FolderItem> folder;
+Ref<FileRef>& LastDialogFolder() {
+  static Ref<FileRef> folder;
   return folder;
 }
 
 namespace {
 // The answered file, whose folder the next dialog starts in.
-Ref<FolderItem> Answered(const DialogAnswer& a) {
+Ref<FileRef> Answered(const DialogAnswer& a) {
   if (a.cancelled || a.path.empty()) return nullptr;
-  Ref<FolderItem> file = FolderItem::At(a.path);
+  Ref<FileRef> file = FileRef::At(a.path);
   if (file)
-    if (Ref<FolderItem> parent = file->Parent(); parent && parent->Directory()) LastDialogFolder() = parent;
+    if (Ref<FileRef> parent = file->Parent(); parent && parent->Directory()) LastDialogFolder() = parent;
   return file;
 }
 
 // Where a file dialog starts when the caller names no place: the folder of the last file a
 // dialog answered, else the home folder (never the working folder the program was started
 // in, which a launcher may leave at "/"); nil when neither is a folder.
-Ref<FolderItem> StartFolder() {
+Ref<FileRef> StartFolder() {
   if (LastDialogFolder() && LastDialogFolder()->Directory()) return LastDialogFolder();
-  Ref<FolderItem> home = SpecialFolder::Home();
+  Ref<FileRef> home = SpecialFolder::Home();
   return home && home->Directory() ? home : nullptr;
 }
 }  // namespace
 
-Ref<FolderItem> GetOpenFolderItem(const String& fileTypes, const Ref<FolderItem>& startAt) {
+Ref<FileRef> GetOpenFileRef(const String& fileTypes, const Ref<FileRef>& startAt) {
   DialogRequest r;
   r.kind = DialogRequest::Kind::OpenFile;
   r.fileTypes = fileTypes;
   if (!startAt) {
-    if (Ref<FolderItem> in = StartFolder()) r.folder = in->NativePath();
+    if (Ref<FileRef> in = StartFolder()) r.folder = in->NativePath();
   } else if (startAt->Directory()) {
     r.folder = startAt->NativePath();
   } else if (startAt) {
-    Ref<FolderItem> parent = startAt->Parent();
+    Ref<FileRef> parent = startAt->Parent();
     if (parent && parent->Directory()) {
       r.folder = parent->NativePath();
       r.text = startAt->Name();
@@ -240,23 +240,23 @@ Ref<FolderItem> GetOpenFolderItem(const String& fileTypes, const Ref<FolderItem>
   return Answered(CurrentDialogHost().Present(r));
 }
 
-Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& defaultName,
-                                  const Ref<FolderItem>& folder) {
+Ref<FileRef> GetSaveFileRef(const String& fileTypes, const String& defaultName,
+                                  const Ref<FileRef>& folder) {
   DialogRequest r;
   r.kind = DialogRequest::Kind::SaveFile;
   r.fileTypes = fileTypes;
   r.text = defaultName;
-  const Ref<FolderItem> in = folder && folder->Directory() ? folder : StartFolder();
+  const Ref<FileRef> in = folder && folder->Directory() ? folder : StartFolder();
   if (in) r.folder = in->NativePath();
   return Answered(CurrentDialogHost().Present(r));
 }
 
-Ref<FolderItem> SelectFolder(const String& prompt) {
+Ref<FileRef> SelectFolder(const String& prompt) {
   DialogRequest r;
   r.kind = DialogRequest::Kind::SelectFolder;
   r.message = prompt;
   DialogAnswer a = CurrentDialogHost().Present(r);
-  return a.cancelled || a.path.empty() ? nullptr : FolderItem::At(a.path);
+  return a.cancelled || a.path.empty() ? nullptr : FileRef::At(a.path);
 }
 
 bool SelectColor(::Color& color, const String& prompt) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/gui/Color.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -140,15 +140,15 @@ class MessageDialog : public RefObject {
 // opens on that folder, or on a file's folder with the file's name proposed;
 // without, on the folder of the last file an open or save dialog answered, else on the
 // home folder.
-Ref<FolderItem> GetOpenFolderItem(const String& fileTypes, const Ref<FolderItem>& startAt = nullptr);
+Ref<FileRef> GetOpenFileRef(const String& fileTypes, const Ref<FileRef>& startAt = nullptr);
 // The save dialog proposing defaultName in folder (nil: the folder of the last
 // file an open or save dialog answered, else the home folder); nil when cancelled.
-Ref<FolderItem> GetSaveFolderItem(const String& fileTypes, const String& defaultName,
-                                  const Ref<FolderItem>& folder = nullptr);
+Ref<FileRef> GetSaveFileRef(const String& fileTypes, const String& defaultName,
+                                  const Ref<FileRef>& folder = nullptr);
 // That last folder (nil before any dialog answered a file); tests may set it.
-Ref<FolderItem>& LastDialogFolder();
+Ref<FileRef>& LastDialogFolder();
 // The choose-folder dialog; nil when cancelled.
-Ref<FolderItem> SelectFolder(const String& prompt = String());
+Ref<FileRef> SelectFolder(const String& prompt = String());
 // The colour picker, starting from color; true and color changed when the
 // user confirmed, false and color untouched when cancelled.
 bool SelectColor(::Color& color, const String& prompt);

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/gui/detail/QtBridge.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 
 namespace {
 DragItem::Runner& TheRunner() {
@@ -52,12 +52,12 @@ void DragItem::AfterDrag(std::function<void()> f) {
 DragItem::DragItem(QWidget* source, Integer left, Integer top, Integer width, Integer height)
     : source_(source), left_(left), top_(top), width_(width), height_(height) {}
 
-Ref<FolderItem> DragItem::FolderItem() const {
+Ref<FileRef> DragItem::FileRef() const {
   if (paths_.empty()) return nullptr;
-  return ::FolderItem::At(paths_.front());
+  return ::FileRef::At(paths_.front());
 }
 
-void DragItem::SetFolderItem(const Ref<::FolderItem>& file) {
+void DragItem::SetFileRef(const Ref<::FileRef>& file) {
   paths_.clear();
   if (file) paths_.push_back(file->NativePath());
 }

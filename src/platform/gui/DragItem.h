@@ -10,7 +10,7 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
-class FolderItem;
+class FileRef;
 class QMimeData;
 class QWidget;
 
@@ -25,10 +25,10 @@ class DragItem : public RefObject {
     text_ = text;
     hasText_ = true;
   }
-  bool FolderItemAvailable() const { return !paths_.empty(); }
+  bool FileRefAvailable() const { return !paths_.empty(); }
   // The first file (nil when none); Paths() lists them all.
-  Ref<::FolderItem> FolderItem() const;
-  void SetFolderItem(const Ref<::FolderItem>& file);
+  Ref<::FileRef> FileRef() const;
+  void SetFileRef(const Ref<::FileRef>& file);
   const std::vector<String>& Paths() const { return paths_; }
   void AddPath(const String& path) { paths_.push_back(path); }
 

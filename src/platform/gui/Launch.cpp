@@ -75,20 +75,20 @@ bool StartOpener(const QString& address, const String& shown) {
 
 }  // namespace
 
-void QtDesktopHost::Open(const Ref<FolderItem>& item) {
+void QtDesktopHost::Open(const Ref<FileRef>& item) {
   if (!item) return;
   StartOpener(QUrl::fromLocalFile(gui::ToQString(item->NativePath())).toString(QUrl::FullyEncoded),
               item->NativePath());
 }
 
-void QtDesktopHost::Reveal(const Ref<FolderItem>& item) {
+void QtDesktopHost::Reveal(const Ref<FileRef>& item) {
   if (!item) return;
   if (RevealThroughFileManager(item->NativePath())) return;
-  Ref<FolderItem> folder = item->Directory() ? item : item->Parent();
+  Ref<FileRef> folder = item->Directory() ? item : item->Parent();
   if (folder) Open(folder);
 }
 
-void QtDesktopHost::OpenWith(const Ref<FolderItem>& item, const String& application) {
+void QtDesktopHost::OpenWith(const Ref<FileRef>& item, const String& application) {
   if (!item || application.empty()) return;
   if (!QProcess::startDetached(gui::ToQString(application), {gui::ToQString(item->NativePath())}))
     Report(item->NativePath(), "the program '" + application + "' could not be started.");

@@ -16,9 +16,9 @@
 // with the file as its one argument.
 class QtDesktopHost : public DesktopHost {
  public:
-  void Reveal(const Ref<FolderItem>& item) override;
-  void Open(const Ref<FolderItem>& item) override;
-  void OpenWith(const Ref<FolderItem>& item, const String& application) override;
+  void Reveal(const Ref<FileRef>& item) override;
+  void Open(const Ref<FileRef>& item) override;
+  void OpenWith(const Ref<FileRef>& item, const String& application) override;
 };
 
 // Installs the one QtDesktopHost (the application does this at start-up).

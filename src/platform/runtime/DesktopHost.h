@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -15,12 +15,12 @@ class DesktopHost {
   virtual ~DesktopHost() = default;
   virtual void ActivateFileManager() {}
   // Shows the folder holding item with item selected.
-  virtual void Reveal(const Ref<FolderItem>& item) { (void)item; }
+  virtual void Reveal(const Ref<FileRef>& item) { (void)item; }
   // Opens a file with its default application, or a folder in the file manager.
-  virtual void Open(const Ref<FolderItem>& item) { (void)item; }
+  virtual void Open(const Ref<FileRef>& item) { (void)item; }
   // Opens a file with the application named (a program name or a Mac creator code
   // that the host maps to one).
-  virtual void OpenWith(const Ref<FolderItem>& item, const String& application) {
+  virtual void OpenWith(const Ref<FileRef>& item, const String& application) {
     (void)item;
     (void)application;
   }
@@ -41,15 +41,15 @@ class RecordingDesktopHost : public DesktopHost {
   RecordingDesktopHost& operator=(const RecordingDesktopHost&) = delete;
 
   void ActivateFileManager() override { requests.push_back("activate"); }
-  void Reveal(const Ref<FolderItem>& item) override { requests.push_back("reveal " + PathOf(item)); }
-  void Open(const Ref<FolderItem>& item) override { requests.push_back("open " + PathOf(item)); }
-  void OpenWith(const Ref<FolderItem>& item, const String& application) override {
+  void Reveal(const Ref<FileRef>& item) override { requests.push_back("reveal " + PathOf(item)); }
+  void Open(const Ref<FileRef>& item) override { requests.push_back("open " + PathOf(item)); }
+  void OpenWith(const Ref<FileRef>& item, const String& application) override {
     requests.push_back("openwith " + application + " " + PathOf(item));
   }
 
   std::vector<String> requests;
 
  private:
-  static String PathOf(const Ref<FolderItem>& item) { return item ? item->NativePath() : String("(nil)"); }
+  static String PathOf(const Ref<FileRef>& item) { return item ? item->NativePath() : String("(nil)"); }
   DesktopHost* previous_;
 };

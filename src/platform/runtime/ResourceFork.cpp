@@ -7,7 +7,7 @@
 
 #include "platform/runtime/BinaryStream.h"
 #include "platform/runtime/FileSystemCalls.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/SafeFileWriter.h"
 #include "platform/runtime/StandardFolders.h"
 
@@ -38,7 +38,7 @@ bool GetBytes(const String& in, std::size_t& pos, UInt32 count, String& out) {
 String FourBytes(const String& type) { return (type + "    ").substr(0, 4); }
 
 String ReadSidecar(const String& key) {
-  Ref<FolderItem> file = New<FolderItem>(ResourceForkStore::SidecarPath(key));
+  Ref<FileRef> file = New<FileRef>(ResourceForkStore::SidecarPath(key));
   Ref<BinaryStream> stream = file->OpenRegularForReading();
   if (!stream) return String();
   // A view-state record is small; anything larger is not one of ours.
@@ -50,7 +50,7 @@ String ReadSidecar(const String& key) {
 }
 
 bool WriteSidecar(const String& key, const String& record) {
-  Ref<FolderItem> file = New<FolderItem>(ResourceForkStore::SidecarPath(key));
+  Ref<FileRef> file = New<FileRef>(ResourceForkStore::SidecarPath(key));
   if (!SpecialFolder::MakeFolders(file->Parent())) return false;
   return WriteWholeFile(file, String(kSidecarMagic) + key + "\n" + record);
 }
@@ -178,7 +178,7 @@ bool Save(const String& path, const String& record) {
 String Key(const String& path) {
   char buffer[PATH_MAX];
   if (::realpath(path.c_str(), buffer)) return buffer;
-  return FolderItem::CleanPath(path);
+  return FileRef::CleanPath(path);
 }
 
 void Forget(const String& key) {

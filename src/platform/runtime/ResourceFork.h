@@ -47,7 +47,7 @@ class ResourceFork : public RefObject {
   bool dirty_ = false;
 };
 
-// Where forks are kept; used by FolderItem.
+// Where forks are kept; used by FileRef.
 namespace ResourceForkStore {
 // The stored record of the file at path (attribute first, then sidecar).
 bool Load(const String& path, String& record);

@@ -69,7 +69,7 @@ bool ResolveLinks(String& path, int& error) {
       return false;
     }
     String link(buffer, static_cast<std::size_t>(n));
-    path = FolderItem::CleanPath(link[0] == '/' ? link : path.substr(0, path.rfind('/') + 1) + link);
+    path = FileRef::CleanPath(link[0] == '/' ? link : path.substr(0, path.rfind('/') + 1) + link);
   }
   error = ELOOP;
   return false;
@@ -111,7 +111,7 @@ void SafeFileWriter::Abandon() {
   }
 }
 
-void SafeFileWriter::RemoveStaleSiblings(const Ref<FolderItem>& folder) const {
+void SafeFileWriter::RemoveStaleSiblings(const Ref<FileRef>& folder) const {
   const String prefix = TempPrefix(target_->Name());
   DIR* dir = ::opendir(folder->NativePath().c_str());
   if (!dir) return;
@@ -130,7 +130,7 @@ void SafeFileWriter::RemoveStaleSiblings(const Ref<FolderItem>& folder) const {
   }
 }
 
-bool SafeFileWriter::Open(const Ref<FolderItem>& target, const String& fileType, Codes codes) {
+bool SafeFileWriter::Open(const Ref<FileRef>& target, const String& fileType, Codes codes) {
   Abandon();
   error_ = 0;
   step_.clear();
@@ -138,7 +138,7 @@ bool SafeFileWriter::Open(const Ref<FolderItem>& target, const String& fileType,
   String path = target->NativePath();
   int error = 0;
   if (!ResolveLinks(path, error)) return Fail(error, "following a link");
-  target_ = New<FolderItem>(path);
+  target_ = New<FileRef>(path);
   fileType_ = fileType;
   codes_ = codes;
 
@@ -154,7 +154,7 @@ bool SafeFileWriter::Open(const Ref<FolderItem>& target, const String& fileType,
     return Fail(statError, "checking the file");
   }
 
-  Ref<FolderItem> folder = target_->Parent();
+  Ref<FileRef> folder = target_->Parent();
   if (!folder) return Fail(EISDIR, "checking the file");
   RemoveStaleSiblings(folder);
   const String prefix = TempPrefix(target_->Name()) + std::to_string(::getpid()) + "-";
@@ -232,7 +232,7 @@ bool SafeFileWriter::Commit() {
   return true;
 }
 
-bool WriteWholeFile(const Ref<FolderItem>& file, const String& data, const String& fileType,
+bool WriteWholeFile(const Ref<FileRef>& file, const String& data, const String& fileType,
                     Integer* errorCode) {
   SafeFileWriter writer;
   bool ok = writer.Open(file, fileType) && writer.Write(data) && writer.Commit();
@@ -240,7 +240,7 @@ bool WriteWholeFile(const Ref<FolderItem>& file, const String& data, const Strin
   return ok;
 }
 
-bool AppendToFile(const Ref<FolderItem>& file, const String& data, const String& fileType,
+bool AppendToFile(const Ref<FileRef>& file, const String& data, const String& fileType,
                   Integer* errorCode) {
   if (errorCode) *errorCode = 0;
   if (!file) {

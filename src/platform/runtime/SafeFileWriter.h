@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -33,7 +33,7 @@ class SafeFileWriter {
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
   // Creates the sibling. fileType names a registered file type (may be empty).
-  bool Open(const Ref<FolderItem>& target, const String& fileType = String(), Codes codes = Codes::kWhenNew);
+  bool Open(const Ref<FileRef>& target, const String& fileType = String(), Codes codes = Codes::kWhenNew);
   // Appends bytes to the sibling; false once any write has failed.
   bool Write(const void* data, std::size_t count);
   bool Write(const String& data) { return Write(data.data(), data.size()); }
@@ -55,17 +55,17 @@ class SafeFileWriter {
   // A readable description of the first failure, empty when none.
   String ErrorText() const;
   // The file actually written (the target with symbolic links followed).
-  Ref<FolderItem> ResolvedTarget() const { return target_; }
+  Ref<FileRef> ResolvedTarget() const { return target_; }
   // The sibling while open.
-  Ref<FolderItem> TempFile() const { return temp_; }
+  Ref<FileRef> TempFile() const { return temp_; }
 
  private:
   bool Fail(int error, const char* step);
-  void RemoveStaleSiblings(const Ref<FolderItem>& folder) const;
+  void RemoveStaleSiblings(const Ref<FileRef>& folder) const;
   void CarryAttributes();
   int fd_ = -1;
-  Ref<FolderItem> target_;
-  Ref<FolderItem> temp_;
+  Ref<FileRef> target_;
+  Ref<FileRef> temp_;
   String fileType_;
   Codes codes_ = Codes::kWhenNew;
   bool targetExisted_ = false;
@@ -76,10 +76,10 @@ class SafeFileWriter {
 // Replaces the whole content of file with data through a SafeFileWriter. A new file
 // gets the codes of fileType; an existing one keeps its own. False on any failure,
 // with the errno value in *errorCode when given; the old content is then intact.
-bool WriteWholeFile(const Ref<FolderItem>& file, const String& data, const String& fileType = String(),
+bool WriteWholeFile(const Ref<FileRef>& file, const String& data, const String& fileType = String(),
                     Integer* errorCode = nullptr);
 
 // Appends data at the end of file (created with the codes of fileType when missing),
 // checking the write. False on failure.
-bool AppendToFile(const Ref<FolderItem>& file, const String& data, const String& fileType = String(),
+bool AppendToFile(const Ref<FileRef>& file, const String& data, const String& fileType = String(),
                   Integer* errorCode = nullptr);

@@ -17,24 +17,24 @@
 
 #include <vector>
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 
 namespace SpecialFolder {
-Ref<FolderItem> Home();
-Ref<FolderItem> Preferences();
-Ref<FolderItem> UserData();
-Ref<FolderItem> Cache();
-Ref<FolderItem> Desktop();
-Ref<FolderItem> Documents();
-Ref<FolderItem> Temporary();
+Ref<FileRef> Home();
+Ref<FileRef> Preferences();
+Ref<FileRef> UserData();
+Ref<FileRef> Cache();
+Ref<FileRef> Desktop();
+Ref<FileRef> Documents();
+Ref<FileRef> Temporary();
 // Nil when no shipped data folder can be found.
-Ref<FolderItem> ApplicationData();
+Ref<FileRef> ApplicationData();
 // The folders "beside the application" in search order: the user's copy, then the
 // shipped one (when found).
-std::vector<Ref<FolderItem>> ApplicationFolders();
+std::vector<Ref<FileRef>> ApplicationFolders();
 // The first existing item of that name among ApplicationFolders(); nil when none has it.
-Ref<FolderItem> FindApplicationItem(const String& name);
+Ref<FileRef> FindApplicationItem(const String& name);
 // Makes a folder and its missing parents; true when it exists afterwards.
-bool MakeFolders(const Ref<FolderItem>& folder);
+bool MakeFolders(const Ref<FileRef>& folder);
 }  // namespace SpecialFolder

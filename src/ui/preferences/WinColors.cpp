@@ -1,11 +1,11 @@
 #include "ui/preferences/WinColors.h"
 
 #include "services/AppEditorModuleSettings.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
 #include "widgets/AskDialog.h"
-#include "widgets/ScreenWindowModule.h"
+#include "widgets/WindowPlacement.h"
 
 using namespace AppEditorModule;
 
@@ -127,14 +127,14 @@ void WinColors::pbCancel_Action() { Close(); }
 
 void WinColors::pbDefaults_Action() {
   if (!AskDialog::BeepYesNo(kDefaultsQuestion)) return;
-  Main::DefaultColors();
+  EditorApp::DefaultColors();
   LoadStuff();
   pbCancel->SetEnabled(false);
 }
 
 void WinColors::Event_Open() {
-  ScreenWindowModule::PlaceWindow(this);
+  WindowPlacement::PlaceWindow(this);
   LoadStuff();
 }
 
-void WinColors::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(this); }
+void WinColors::Event_Moved() { WindowPlacement::PlaceWindowAsOld(this); }

@@ -10,10 +10,10 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
 #include "platform/gui/WindowList.h"
-#include "text/BetterEncodingStuff.h"
-#include "text/FolderStuff.h"
+#include "text/EncodingCatalog.h"
+#include "text/Files.h"
 #include "widgets/AskDialog.h"
-#include "widgets/ScreenWindowModule.h"
+#include "widgets/WindowPlacement.h"
 #include "ui/preferences/WinColors.h"
 
 const char* const WinPrefs::kNonUTF8Warning =
@@ -42,8 +42,8 @@ Ref<StaticText> Label(const String& text, Integer align = 0) {
   return label;
 }
 
-Ref<BetterPopUp> FixedRows(std::initializer_list<const char*> rows) {
-  Ref<BetterPopUp> popup = Geneva(New<BetterPopUp>());
+Ref<QuietPopup> FixedRows(std::initializer_list<const char*> rows) {
+  Ref<QuietPopup> popup = Geneva(New<QuietPopup>());
   for (const char* row : rows) popup->AddRow(row);
   popup->SetListIndex(0);
   return popup;
@@ -87,7 +87,7 @@ WinPrefs::WinPrefs() : Window(kFrameMovableModal, 497, 210) {
   // "Source Mode"
   StaticText1 = on(Add(Label("Font:"), "StaticText1", 21, 45, 70, 16, kLT), kSourceMode);
   pmFont = on(Add(Geneva(New<FontChooser>()), "pmFont", 92, 41, 121, 19, kLT), kSourceMode);
-  StaticText2 = on(Add(Label("Text Size:"), "StaticText2", 21, 68, 70, 16, kLT), kSourceMode);
+  textSizeLabel = on(Add(Label("Text Size:"), "StaticText2", 21, 68, 70, 16, kLT), kSourceMode);
   pmTextSize = on(Add(FixedRows({"9", "10", "11", "12", "13", "14", "16", "18", "20"}), "pmTextSize", 92, 64,
                       121, 19, kLT),
                   kSourceMode);
@@ -196,7 +196,7 @@ WinPrefs::WinPrefs() : Window(kFrameMovableModal, 497, 210) {
   // the label was measured for, and the right edge has to stay by the pop-up.
   StaticText8 = on(Add(Label("Default Encoding:", 2), "StaticText8", 5, 100, 95, 18, kLT), kOpening);
   pmEncodings =
-      on(Add(Styled(New<BetterPopUp>(), "System", 12), "pmEncodings", 111, 99, 228, 20, kLT), kOpening);
+      on(Add(Styled(New<QuietPopup>(), "System", 12), "pmEncodings", 111, 99, 228, 20, kLT), kOpening);
   pmEncodings->onOpen = [this] { pmEncodings_Open(); };
 
   pbOK = Styled(Add(New<PushButton>("OK"), "pbOK", 8, 179, 69, 20, kLT), "System", 12);
@@ -285,9 +285,9 @@ void WinPrefs::slSourceVal_ValueChanged() {
 void WinPrefs::Slider1_ValueChanged() { stRMenuSize->SetText(AppEditorModule::IntStr(Slider1->Value())); }
 
 void WinPrefs::pmEncodings_Open() {
-  const Integer last = BetterEncodingStuff::Count();
+  const Integer last = EncodingCatalog::Count();
   for (Integer i = 0; i <= last; ++i) {
-    Ref<BetterEncoding> entry = BetterEncodingStuff::Item(i);
+    Ref<Encoding> entry = EncodingCatalog::Item(i);
     if (entry)
       pmEncodings->AddRow(entry->Name());
     else
@@ -306,7 +306,7 @@ void WinPrefs::ckAllowNonUTF_8_Action() {
 // ---- Window events ---------------------------------------------------------------------------
 
 void WinPrefs::PlaceKeepingGroups() {
-  ScreenWindowModule::PlaceWindowAsOld(this);
+  WindowPlacement::PlaceWindowAsOld(this);
   // The placement takes controls out of containers other than tab panels; the controls of
   // the two canvases would then show on every page and their radio buttons would form one
   // group, so a choice in one group would clear the other.

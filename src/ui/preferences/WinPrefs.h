@@ -16,7 +16,7 @@
 #include "platform/gui/Window.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "widgets/BetterPopUp.h"
+#include "widgets/QuietPopup.h"
 #include "widgets/FontChooser.h"
 
 class WinPrefs : public Window {
@@ -68,10 +68,10 @@ class WinPrefs : public Window {
   // "Source Mode"
   Ref<StaticText> StaticText1;
   Ref<FontChooser> pmFont;
-  Ref<StaticText> StaticText2;
-  Ref<BetterPopUp> pmTextSize;
+  Ref<StaticText> textSizeLabel;
+  Ref<QuietPopup> pmTextSize;
   Ref<StaticText> StaticText5;
-  Ref<BetterPopUp> pmXMLIndent;
+  Ref<QuietPopup> pmXMLIndent;
   Ref<CheckBox> ckColorSource;
   Ref<CheckBox> ckIgnoreWhite;
   std::array<Ref<rbTabsMember>, 2> rbTabs;
@@ -81,7 +81,7 @@ class WinPrefs : public Window {
   Ref<Slider> slSourceVal;
   // "TreeMode"
   Ref<StaticText> StaticText4;
-  Ref<BetterPopUp> pmUndos;
+  Ref<QuietPopup> pmUndos;
   Ref<StaticText> StaticText13;
   // "General"
   Ref<StaticText> StaticText3;
@@ -107,7 +107,7 @@ class WinPrefs : public Window {
   Ref<StaticText> StaticText9;
   std::array<Ref<rbOpenFileMember>, 2> rbOpenFile;
   Ref<StaticText> StaticText8;
-  Ref<BetterPopUp> pmEncodings;
+  Ref<QuietPopup> pmEncodings;
 
   // Control events.
   void pbOK_Action();

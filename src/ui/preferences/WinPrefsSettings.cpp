@@ -6,12 +6,12 @@
 #include "services/AppEditorModulePrefs.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppEditorModuleValues.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "platform/gui/Fonts.h"
 #include "platform/bytes/Tessel.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncoding.h"
-#include "text/FolderStuff.h"
+#include "text/Encoding.h"
+#include "text/Files.h"
 #include "ui/preferences/WinPrefs.h"
 
 using namespace AppEditorModule;
@@ -29,7 +29,7 @@ Integer NumberOf(const String& text) { return static_cast<Integer>(std::strtol(t
 
 // Selects the row of value among a pop-up's rows of numbers (in rising order, perhaps
 // followed by rows of words), adding a row for a value none shows.
-void SelectNumberRow(BetterPopUp& popup, Integer value) {
+void SelectNumberRow(QuietPopup& popup, Integer value) {
   Integer at = popup.ListCount();
   for (Integer i = 0; i < popup.ListCount(); ++i) {
     const String row = popup.List(i);
@@ -53,7 +53,7 @@ void WinPrefs::Event_Open() {
   pSVScale = 8;
   pmFont->SelItem(MainTextFont);
   SelectNumberRow(*pmTextSize, MainTextSize);
-  Slider1->SetValue(Main::MaxRMenuSize);
+  Slider1->SetValue(EditorApp::MaxRMenuSize);
   // The label follows the slider only when its value changes; 0 shows as well.
   Slider1_ValueChanged();
   ckIgnoreWhite->SetValue(ViewIgnoreWhiteSpace);
@@ -69,10 +69,10 @@ void WinPrefs::Event_Open() {
   ckToolTips->SetValue(ToolTipsEnabled);
   ckFlipKeepSel->SetValue(TreeViewKeepSelection);
   ckRepos->SetValue(AutoRePosWindows);
-  ckSkipUTF8Val->SetValue(Main::SkipUTF8Validation);
+  ckSkipUTF8Val->SetValue(EditorApp::SkipUTF8Validation);
   ckAllowNonUTF_8->SetValue(GetPrefBoolean(kCanSaveNonUTF8, true));
   ckSaveLinesAs[PrefSaveLines()]->SetValue(true);
-  rbOnstartup[Clamped(Main::OnStartUp, 0, 2)]->SetValue(true);
+  rbOnstartup[Clamped(EditorApp::OnStartUp, 0, 2)]->SetValue(true);
   ckFastDTD->SetValue(FastDTDParse);
   rbOpenFile[BoolToInt(OpenFileInTree)]->SetValue(true);
   if (MaxXMLUndos < 0)
@@ -85,7 +85,7 @@ void WinPrefs::Event_Open() {
 void WinPrefs::SetPrefSettings() {
   MainTextFont = pmFont->Text();
   MainTextSize = NumberOf(pmTextSize->Text());
-  Main::MaxRMenuSize = Slider1->Value();
+  EditorApp::MaxRMenuSize = Slider1->Value();
   ViewIgnoreWhiteSpace = ckIgnoreWhite->Value();
   SourceViewIndent = pmXMLIndent->ListIndex() < 0 ? SourceViewIndent : pmXMLIndent->ListIndex();
   StyleSourceEditor = ckColorSource->Value();
@@ -98,18 +98,18 @@ void WinPrefs::SetPrefSettings() {
   SetPrefBoolean(kCanSaveNonUTF8, ckAllowNonUTF_8->Value());
   if (IsEmpty(Tessel(MainTextFont))) MainTextFont = SystemFixedFontName();
   if (MainTextSize < 9) MainTextSize = 9;
-  Main::UpdateAllWindows();
+  EditorApp::UpdateAllWindows();
   for (Integer i = 0; i < static_cast<Integer>(ckSaveLinesAs.size()); ++i)
     if (ckSaveLinesAs[i]->Value()) {
       SetPrefSaveLines(i);
       break;
     }
-  Main::OnStartUp = rbOnstartup[0]->Value() ? 0 : (rbOnstartup[1]->Value() ? 1 : 2);
+  EditorApp::OnStartUp = rbOnstartup[0]->Value() ? 0 : (rbOnstartup[1]->Value() ? 1 : 2);
   const Integer undoRow = pmUndos->ListIndex();
   MaxXMLUndos = (undoRow < 0 || undoRow >= pmUndos->ListCount() - 1) ? -1 : NumberOf(pmUndos->Text());
   FastDTDParse = ckFastDTD->Value();
-  Main::SkipUTF8Validation = ckSkipUTF8Val->Value();
+  EditorApp::SkipUTF8Validation = ckSkipUTF8Val->Value();
   OpenFileInTree = rbOpenFile[1]->Value();
-  if (Ref<BetterEncoding> chosen = TryCast<BetterEncoding>(pmEncodings->RowTag(pmEncodings->ListIndex())))
+  if (Ref<Encoding> chosen = TryCast<Encoding>(pmEncodings->RowTag(pmEncodings->ListIndex())))
     EncodingStuff::AssumedUTFIn = chosen;
 }

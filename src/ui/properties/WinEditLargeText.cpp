@@ -2,7 +2,7 @@
 
 #include "services/AppEditorModuleDispose.h"
 #include "platform/gui/Application.h"
-#include "widgets/ScreenWindowModule.h"
+#include "widgets/WindowPlacement.h"
 
 namespace props {
 
@@ -18,13 +18,13 @@ WinEditLargeText::WinEditLargeText() : Window(kFrameMovableModal, 300, 320) {
   SetResizable(true);
   SetMinSize(64, 64);
   SetMaxSize(32000, 32000);
-  efMain = Add(New<CProgrammerField>(true), "efMain", 6, 6, 288, 261, Control::kLockAll);
-  efMain->SetScrollBarVertical(true);
-  efMain->SetBorder(true);
-  efMain->SetAcceptTabs(false);
-  efMain->SetTextFont("System");
-  efMain->onKeyDown = [this](const String& key) { return efMain_KeyDown(key); };
-  efMain->onEnterKey = [this] { return efMain_EnterKey(); };
+  sourceField = Add(New<SourceField>(true), "efMain", 6, 6, 288, 261, Control::kLockAll);
+  sourceField->SetScrollBarVertical(true);
+  sourceField->SetBorder(true);
+  sourceField->SetAcceptTabs(false);
+  sourceField->SetTextFont("System");
+  sourceField->onKeyDown = [this](const String& key) { return sourceField_KeyDown(key); };
+  sourceField->onEnterKey = [this] { return sourceField_EnterKey(); };
   pbOK = Add(New<PushButton>("OK"), "pbOK", 6, 295, 69, 20, Control::kLockLeft | Control::kLockBottom);
   pbOK->SetDefault(true);
   pbOK->onAction = [this] { pbOK_Action(); };
@@ -37,7 +37,7 @@ WinEditLargeText::WinEditLargeText() : Window(kFrameMovableModal, 300, 320) {
   ckUseEntities->SetVisible(false);
   ckUseEntities->SetValue(true);
   ckUseEntities->SetTextFont("Geneva");
-  ckUseEntities->onMapFields = [this](Array<Ref<EditField>>& fields) { fields.Append(efMain); };
+  ckUseEntities->onMapFields = [this](Array<Ref<EditField>>& fields) { fields.Append(sourceField); };
   ToolTipManager1 = New<ToolTipManager>();
 }
 
@@ -51,32 +51,32 @@ Boolean WinEditLargeText::AskLargeString(const String& title, const String& text
   Ref<WinEditLargeText> w = Get();
   w->Hide();
   w->SetTitle(title);
-  w->efMain->OpenWithText(text);
-  w->efMain->SetFocus();
+  w->sourceField->OpenWithText(text);
+  w->sourceField->SetFocus();
   w->ShowModal();
   const Boolean accepted = !w->Cancelled;
-  if (accepted) result = w->efMain->Text();
+  if (accepted) result = w->sourceField->Text();
   w->Close();
   Single() = nullptr;
   return accepted;
 }
 
 void WinEditLargeText::Event_Open() {
-  ScreenWindowModule::PlaceWindow(Ref<Window>(this));
+  WindowPlacement::PlaceWindow(Ref<Window>(this));
   ToolTipManager1->Init();
   ToolTipManager1->Activated = true;
 }
 
-void WinEditLargeText::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+void WinEditLargeText::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 bool WinEditLargeText::Event_CancelClose(bool) {
   AppEditorModule::DisposeWindow(this);
   return false;
 }
 
-bool WinEditLargeText::efMain_KeyDown(const String& key) { return ckUseEntities->MapKey(key, efMain); }
+bool WinEditLargeText::sourceField_KeyDown(const String& key) { return ckUseEntities->MapKey(key, sourceField); }
 
-bool WinEditLargeText::efMain_EnterKey() {
+bool WinEditLargeText::sourceField_EnterKey() {
   pbOK->Push();
   return true;
 }

@@ -7,7 +7,7 @@
 
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Window.h"
-#include "widgets/CProgrammerField.h"
+#include "widgets/SourceField.h"
 #include "widgets/ToolTipManager.h"
 #include "ui/properties/EntEquivEditControl.h"
 
@@ -23,7 +23,7 @@ class WinEditLargeText : public Window {
   static Boolean AskLargeString(const String& title, const String& text, String& result);
 
   Boolean Cancelled = false;
-  Ref<CProgrammerField> efMain;
+  Ref<SourceField> sourceField;
   Ref<PushButton> pbOK, pbCancel;
   Ref<EntEquivEditControl> ckUseEntities;
   Ref<ToolTipManager> ToolTipManager1;
@@ -31,8 +31,8 @@ class WinEditLargeText : public Window {
   void Event_Open() override;
   void Event_Moved() override;
   bool Event_CancelClose(bool quitting) override;
-  bool efMain_KeyDown(const String& key);
-  bool efMain_EnterKey();
+  bool sourceField_KeyDown(const String& key);
+  bool sourceField_EnterKey();
   void pbOK_Action();
   void pbCancel_Action();
 };

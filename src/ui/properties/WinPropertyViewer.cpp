@@ -7,12 +7,12 @@
 #include "services/AppEditorModulePrefs.h"
 #include "services/AppEditorModuleSetters.h"
 #include "services/AppEditorModuleWinPos.h"
-#include "services/MainWindowList.h"
+#include "services/AppWindowList.h"
 #include "services/NamedPictures.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Keyboard.h"
-#include "widgets/ScreenWindowModule.h"
-#include "xml/XML_Commands.h"
+#include "widgets/WindowPlacement.h"
+#include "xml/XmlText.h"
 
 const char* const WinPropertyViewer::kPrefKey = "propertyviewer";
 
@@ -60,15 +60,15 @@ WinPropertyViewer::WinPropertyViewer() : Window(kFrameDocument, 243, 280) {
 }
 
 void WinPropertyViewer::BuildControls() {
-  efDTDContent = Add(New<CProgrammerField>(true), "efDTDContent", 4, 42, 235, 198, 0);
+  efDTDContent = Add(New<SourceField>(true), "efDTDContent", 4, 42, 235, 198, 0);
   SetupField(efDTDContent, true, true, 0);
   efDTDContent->SetVisible(false);
-  efXMLText = Add(New<CProgrammerField>(true), "efXMLText", 4, 8, 235, 232, kLockAll);
+  efXMLText = Add(New<SourceField>(true), "efXMLText", 4, 8, 235, 232, kLockAll);
   SetupField(efXMLText, true, true, 0);
   efXMLText->SetTextFont("Monaco");
   efXMLText->SetTextSize(9);
   efXMLText->SetVisible(false);
-  lbAttribAlter = Add(New<ListBox2>(), "lbAttribAlter", 4, 72, 235, 129, kLockAll);
+  lbAttribAlter = Add(New<EditableList>(), "lbAttribAlter", 4, 72, 235, 129, kLockAll);
   lbAttribAlter->SetSelectionType(1);
   lbAttribAlter->SetEnableDragReorder(true);
   lbAttribAlter->SetTextFont("Monaco");
@@ -77,14 +77,14 @@ void WinPropertyViewer::BuildControls() {
   ToolTipManager1 = New<ToolTipManager>();
   // Releases the tip registry (which holds the controls) when the controls are disposed.
   wod = Add(New<WindowObjectDisposer>(), "wod", 91, 93, 39, 20, 0);
-  efAttribName = Add(New<editfield2>(true), "efAttribName", 4, 209, 215, 24, kLockLR | Control::kLockBottom);
+  efAttribName = Add(New<TextField>(true), "efAttribName", 4, 209, 215, 24, kLockLR | Control::kLockBottom);
   SetupField(efAttribName, true, false, 1024);
   efAttribName->SetVisible(false);
   pbDuplicate = Add(NewButton(picnewproperty()), "pbDuplicate", 188, 44, 22, 22, Control::kLockRight);
   pbDuplicate->SetVisible(false);
   pbDelete = Add(NewButton(picdelete()), "pbDelete", 216, 44, 22, 22, Control::kLockRight);
   pbDelete->SetVisible(false);
-  stAttributes = Add(New<StaticText2>(), "stAttributes", 4, 44, 167, 22, kLockLR);
+  stAttributes = Add(New<HelpLabel>(), "stAttributes", 4, 44, 167, 22, kLockLR);
   stAttributes->SetText("Attributes:");
   stAttributes->SetTextFont("Geneva");
   stAttributes->SetTextSize(9);
@@ -110,10 +110,10 @@ void WinPropertyViewer::BuildControls() {
   pbDown = Add(NewButton(PicDownArrow()), "pbDown", 106, 44, 22, 22, 0);
   pbDown->SetVisible(false);
   pbDown->SetEnabled(false);
-  efEleName = Add(New<editfield2>(false), "efEleName", 57, 6, 162, 24, kLockLR);
+  efEleName = Add(New<TextField>(false), "efEleName", 57, 6, 162, 24, kLockLR);
   SetupField(efEleName, false, false, 0);
   efEleName->SetVisible(false);
-  efAttribVal = Add(New<editfield2>(true), "efAttribVal", 4, 243, 215, 24, kLockLR | Control::kLockBottom);
+  efAttribVal = Add(New<TextField>(true), "efAttribVal", 4, 243, 215, 24, kLockLR | Control::kLockBottom);
   SetupField(efAttribVal, true, false, 1024);
   efAttribVal->SetVisible(false);
   pbSetText = Add(NewButton(nullptr), "pbSetText", 5, 245, 60, 20, Control::kLockLeft | Control::kLockBottom);
@@ -133,7 +133,7 @@ void WinPropertyViewer::BuildControls() {
   for (const char* item : {"CData", "Enumerated List", "Entity", "Entities", "ID", "IDRef", "IDRefs",
                            "NMToken", "NMTokens", "Notation"})
     pmDTDATTType->AddRow(item);
-  efDTDModVal = Add(New<editfield2>(true), "efDTDModVal", 57, -412, 182, 22, kLockLR);
+  efDTDModVal = Add(New<TextField>(true), "efDTDModVal", 57, -412, 182, 22, kLockLR);
   stModVal = Add(New<StaticText>("Default:"), "stModVal", 4, -412, 51, 20, 0);
   for (const Ref<Control>& c :
        {Ref<Control>(rbDTDSystem), Ref<Control>(rbDTDPublic), Ref<Control>(ckDTDIsParam),
@@ -170,7 +170,7 @@ void WinPropertyViewer::WireHandlers() {
   ToolTipManager1->onOpen = [this] { ToolTipManager1_Open(); };
   wod->onAddObjects = [this](Array<Ref<RefObject>>& objects) { objects.Append(ToolTipManager1); };
 
-  for (const Ref<editfield2>& field : {efAttribName, efAttribVal}) {
+  for (const Ref<TextField>& field : {efAttribName, efAttribVal}) {
     field->onGetMyFile = [this] { return mGetMyFile(); };
     field->onResizeHeightForFont = [] { return true; };
     field->onAnyReturnKey = [this] {
@@ -246,7 +246,7 @@ void WinPropertyViewer::Event_Open() {
   pbattNameMore->SetPicToName("...");
   pbNameEdit->SetPicToName("...");
   framed_ = AppEditorModule::GetChildPrefXML("windowpositions", kPrefKey)->UboundChild() >= 0;
-  AppEditorModule::SetPrefWinPos(kPrefKey, self, false);
+  AppEditorModule::RestoreWindowFrame(kPrefKey, self, false);
   ClearLoaded();
   Hide();
 }
@@ -257,7 +257,7 @@ void WinPropertyViewer::PlaceBeside(const Ref<Window>& documentWindow) {
   // To the right of the document; where the screen ends first, to its left; where neither
   // fits, at the screen's right edge.
   Integer left = documentWindow->Left() + documentWindow->Width() + kBesideGap;
-  if (Ref<DisplayScreen> screen = ScreenWindowModule::MainScreen()) {
+  if (Ref<DisplayScreen> screen = WindowPlacement::MainScreen()) {
     const Integer right = screen->AvailableLeft() + screen->AvailableWidth();
     if (left + Width() > right) {
       const Integer before = documentWindow->Left() - kBesideGap - Width();
@@ -272,7 +272,7 @@ void WinPropertyViewer::Event_Activate() {
   if (customFocusPending_) SetCustomFocus();
   if (MyAlteredPasser) return;
   Ref<Window> front;
-  if (MainWindowList::CanGetFrontDocWin(front) && front) front->Show();
+  if (AppWindowList::CanGetFrontDocWin(front) && front) front->Show();
 }
 
 void WinPropertyViewer::Event_Deactivate() {
@@ -280,7 +280,7 @@ void WinPropertyViewer::Event_Deactivate() {
   ClearFocus();
 }
 
-void WinPropertyViewer::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+void WinPropertyViewer::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 bool WinPropertyViewer::Event_CancelClose(bool quitting) {
   try {
@@ -293,13 +293,13 @@ bool WinPropertyViewer::Event_CancelClose(bool quitting) {
     ClearFocus();
     ClearLoaded();
   } catch (const std::exception& e) {
-    XML_Commands::XMLMsgException(e, "WinPropertyViewer");
+    XmlText::XMLMsgException(e, "WinPropertyViewer");
     if (!quitting) return !Visible();
   }
   return false;
 }
 
-void WinPropertyViewer::Fill(const Ref<editfield2>& field, const Tessel& text) { field->OpenWithText(text); }
+void WinPropertyViewer::Fill(const Ref<TextField>& field, const Tessel& text) { field->OpenWithText(text); }
 
 bool WinPropertyViewer::EscapeDown(const String& key) {
   return Keyboard::AsyncKeyDown(0x35) || (key.size() == 1 && key[0] == Keyboard::kEscape);

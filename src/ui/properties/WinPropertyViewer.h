@@ -2,7 +2,7 @@
 // nodes selected in the front document window are edited in place (an element's name and
 // attributes, the content of a text, comment or CDATA node, the raw text of a declaration, or
 // one name or one text for several nodes at once). The viewer holds no reference to the
-// document window: every change goes back through the document's relay (EventPasser), which is
+// document window: every change goes back through the document's relay (WindowRelay), which is
 // handed over with each load. A close outside a quit only hides the window.
 #pragma once
 
@@ -13,18 +13,18 @@
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/Array.h"
-#include "platform/runtime/FolderItem.h"
-#include "widgets/CProgrammerField.h"
-#include "widgets/EventPasser.h"
-#include "widgets/ListBox2.h"
+#include "platform/runtime/FileRef.h"
+#include "widgets/SourceField.h"
+#include "widgets/WindowRelay.h"
+#include "widgets/EditableList.h"
 #include "widgets/PictureButton.h"
 #include "widgets/SelfMovingControlList.h"
-#include "widgets/StaticText2.h"
+#include "widgets/HelpLabel.h"
 #include "widgets/StretchCanvas.h"
 #include "widgets/ToolTipManager.h"
-#include "widgets/editfield2.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Element.h"
+#include "widgets/TextField.h"
+#include "xml/TextNode.h"
+#include "xml/MarkupNode.h"
 
 class WinPropertyViewer : public Window, public PropertyViewerRole {
  public:
@@ -40,12 +40,12 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   static const char* const kBadPaste;
 
   // What is shown.
-  XML_ElementRef SelectedEle;
-  XMLTextRef SelectedText;
+  MarkupNodeRef SelectedEle;
+  TextNodeRef SelectedText;
   Boolean IsXMLSelected = false;
-  Ref<EventPasser> MyAlteredPasser;
-  Array<XML_ElementRef> SelEleArray;
-  Array<XMLTextRef> SelTextArray;
+  Ref<WindowRelay> MyAlteredPasser;
+  Array<MarkupNodeRef> SelEleArray;
+  Array<TextNodeRef> SelTextArray;
   Boolean MultiSelled = false;
   Boolean IsDTDMisc = false;
   Boolean Activated = false;
@@ -55,33 +55,33 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   Boolean IgnoreLostFocus = false;
 
   // Controls, in the order they are built.
-  Ref<CProgrammerField> efDTDContent, efXMLText;
-  Ref<ListBox2> lbAttribAlter;
+  Ref<SourceField> efDTDContent, efXMLText;
+  Ref<EditableList> lbAttribAlter;
   Ref<ToolTipManager> ToolTipManager1;
   Ref<WindowObjectDisposer> wod;
-  Ref<editfield2> efAttribName;
+  Ref<TextField> efAttribName;
   Ref<PictureButton> pbDuplicate, pbDelete;
-  Ref<StaticText2> stAttributes;
+  Ref<HelpLabel> stAttributes;
   Ref<StretchCanvas> cnPic;
   Ref<StaticText> stRoot;
   Ref<PictureButton> pbattNameMore, pbNameEdit, pbUp, pbDown;
-  Ref<editfield2> efEleName, efAttribVal;
+  Ref<TextField> efEleName, efAttribVal;
   Ref<PictureButton> pbSetText, pbCancel, pbSwitchEle;
   Ref<RadioButton> rbDTDSystem, rbDTDPublic;
   Ref<CheckBox> ckDTDIsParam;
   Ref<PopupMenu> pmDTDATTModifier, pmDTDATTType;
-  Ref<editfield2> efDTDModVal;
+  Ref<TextField> efDTDModVal;
   Ref<StaticText> stModVal;
   Ref<PictureButton> pbAttValMore;
 
   // PropertyViewerRole.
   void ClearLoaded() override;
-  void LoadEle(const TreeVarRef& node, const Ref<Control>& relay) override;
-  void LoadTextArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) override;
-  void LoadXMLArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) override;
+  void LoadEle(const NodeRef& node, const Ref<Control>& relay) override;
+  void LoadTextArray(const Array<NodeRef>& nodes, const Ref<Control>& relay) override;
+  void LoadXMLArray(const Array<NodeRef>& nodes, const Ref<Control>& relay) override;
   void SetCustomFocus() override;
   void SelAttributes() override;
-  TreeVarRef EditedPropertyOf() const override;
+  NodeRef EditedPropertyOf() const override;
 
   // Showing.
   void WriteAttribEditor();
@@ -95,7 +95,7 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   // The answer channel and focus.
   void LoadEP(const Ref<Control>& passer);
   void Altered();
-  Ref<FolderItem> mGetMyFile();
+  Ref<FileRef> mGetMyFile();
   void ClearFocusIfNotLB();
 
   // Attributes.
@@ -122,7 +122,7 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   void SetXMLText();
   void CancelEFText();
   bool efXMLText_KeyDown(const String& key);
-  void EditPropLarge(const String& title, const Ref<editfield2>& field);
+  void EditPropLarge(const String& title, const Ref<TextField>& field);
   static Boolean validateXMLText(const String& text);
 
   void PlaceBeside(const Ref<Window>& documentWindow) override;
@@ -147,7 +147,7 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   void BuildControls();
   void WireHandlers();
   // A field the viewer fills from data: text without a change event, a fresh undo history.
-  static void Fill(const Ref<editfield2>& field, const Tessel& text);
+  static void Fill(const Ref<TextField>& field, const Tessel& text);
   // Escape is down now (its key code, or the key given being Escape).
   static bool EscapeDown(const String& key);
 };

@@ -7,10 +7,10 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 #include "widgets/AskDialog.h"
 #include "ui/properties/WinPropertyViewer.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 const char* const WinPropertyViewer::kQuotesInValue =
     "You can't have both single and double quotes in a property.";
@@ -57,12 +57,12 @@ void WinPropertyViewer::EditAttrib() {
   const String name = efAttribName->Text();
   const String value = efAttribVal->Text();
   if (!validateXMLText(name) || !validateXMLText(value)) return;
-  if (!XML_Commands::TextOKForAttribValue(value)) {
-    FolderStuff::BeepBox(kQuotesInValue);
+  if (!XmlText::TextOKForAttribValue(value)) {
+    Files::BeepBox(kQuotesInValue);
     return;
   }
-  if (!XML_Commands::TextOKForAttribName(name)) {
-    FolderStuff::BeepBox(kBadAttribName);
+  if (!XmlText::TextOKForAttribName(name)) {
+    Files::BeepBox(kBadAttribName);
     return;
   }
   if (Bytes(SelectedEle->AttribNames[i]) == name && Bytes(SelectedEle->AttribVals[i]) == value) return;
@@ -145,12 +145,12 @@ void WinPropertyViewer::lbAttribAlter_DeleteRow(Integer row) {
 
 void WinPropertyViewer::lbAttribAlter_PasteRow(const String& text) {
   if (!SelectedEle || MultiSelled) return;
-  XML_ElementRef doc;
-  if (!XML_Commands::ParseXMLSource(Tessel("<x " + text + "/>"), doc) || !doc || !doc->DocRoot()) {
+  MarkupNodeRef doc;
+  if (!XmlText::ParseXMLSource(Tessel("<x " + text + "/>"), doc) || !doc || !doc->DocRoot()) {
     MsgBox(kBadPaste);
     return;
   }
-  const XML_ElementRef pasted = doc->DocRoot();
+  const MarkupNodeRef pasted = doc->DocRoot();
   Integer at = lbAttribAlter->ListIndex() + 1;
   for (Integer i = 0; i < pasted->AttribCount(); ++i, ++at) {
     SelectedEle->AttribVals.Insert(at, pasted->AttribVals[i]);
@@ -200,8 +200,8 @@ void WinPropertyViewer::SetEleName() {
   }
   const String name = efEleName->Text();
   if (!MultiSelled && !SelectedEle) return;
-  if (!XML_Commands::TextOKForElementName(Tessel(name))) {
-    FolderStuff::BeepBox(kBadElementName);
+  if (!XmlText::TextOKForElementName(Tessel(name))) {
+    Files::BeepBox(kBadElementName);
     return;
   }
   if (!MultiSelled) {
@@ -245,11 +245,11 @@ void WinPropertyViewer::SetXMLText() {
   String made = typed;
   const bool declaration = IsDTDMisc && !MultiSelled;
   // Several text nodes: each node's kind decides how the text is treated.
-  auto treat = [&typed](const XMLTextRef& node) -> String {
-    if (node->IsExComment()) return XML_Commands::EscapeExCommentString(Tessel(typed)).ToString();
-    if (node->IsCData()) return XML_Commands::EscapeCDataString(Tessel(typed)).ToString();
+  auto treat = [&typed](const TextNodeRef& node) -> String {
+    if (node->IsExComment()) return XmlText::EscapeExCommentString(Tessel(typed)).ToString();
+    if (node->IsCData()) return XmlText::EscapeCDataString(Tessel(typed)).ToString();
     if (!validateXMLText(typed))
-      return "<![CDATA[" + XML_Commands::EscapeCDataString(Tessel(typed)).ToString() + "]]>";
+      return "<![CDATA[" + XmlText::EscapeCDataString(Tessel(typed)).ToString() + "]]>";
     return typed;
   };
   if (!MultiSelled) {
@@ -291,7 +291,7 @@ void WinPropertyViewer::CancelEFText() {
       ClearFocus();
     }
   } catch (const std::exception& e) {
-    XML_Commands::XMLMsgException(e, "Prop.CancelEfText");
+    XmlText::XMLMsgException(e, "Prop.CancelEfText");
   }
   IsCancelling = false;
 }
@@ -308,7 +308,7 @@ bool WinPropertyViewer::efXMLText_KeyDown(const String& key) {
   return false;
 }
 
-void WinPropertyViewer::EditPropLarge(const String& title, const Ref<editfield2>& field) {
+void WinPropertyViewer::EditPropLarge(const String& title, const Ref<TextField>& field) {
   IgnoreLostFocus = true;
   String result;
   if (AskDialog::AskLargeString(title, field->Text(), result)) {

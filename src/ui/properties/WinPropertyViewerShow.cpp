@@ -7,7 +7,7 @@
 #include "services/AppWindowRoles.h"
 #include "services/NamedPictures.h"
 #include "ui/properties/WinPropertyViewer.h"
-#include "widgets/myXMLStuff.h"
+#include "widgets/NodeRowLook.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void Guarded(const char* label, F&& steps) {
 
 }  // namespace
 
-void WinPropertyViewer::LoadEle(const TreeVarRef& node, const Ref<Control>& relay) {
+void WinPropertyViewer::LoadEle(const NodeRef& node, const Ref<Control>& relay) {
   Guarded("prop loadEle", [&] {
     if (!relay) {
       Hide();
@@ -30,7 +30,7 @@ void WinPropertyViewer::LoadEle(const TreeVarRef& node, const Ref<Control>& rela
     }
     ClearData();
     LoadEP(relay);
-    const XML_ElementRef element = TryCast<XML_Element>(node);
+    const MarkupNodeRef element = TryCast<MarkupNode>(node);
     IsXMLSelected = static_cast<bool>(element);
     Ref<Window> self(this);
     if (element) {
@@ -46,7 +46,7 @@ void WinPropertyViewer::LoadEle(const TreeVarRef& node, const Ref<Control>& rela
         WriteAttribEditor();
       }
     } else {
-      SelectedText = Cast<XMLText>(node);
+      SelectedText = Cast<TextNode>(node);
       AppEditorModule::SetWinTitle(self, SelectedText->IsCData()       ? "CData Editor"
                                          : SelectedText->IsExComment() ? "Comment Editor"
                                                                        : "Text Editor");
@@ -58,10 +58,10 @@ void WinPropertyViewer::LoadEle(const TreeVarRef& node, const Ref<Control>& rela
   });
 }
 
-void WinPropertyViewer::LoadXMLArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) {
+void WinPropertyViewer::LoadXMLArray(const Array<NodeRef>& nodes, const Ref<Control>& relay) {
   Guarded("prop LoadXMLArray", [&] {
     ClearData();
-    for (Integer i = 0; i < nodes.Count(); ++i) SelEleArray.Append(Cast<XML_Element>(nodes[i]));
+    for (Integer i = 0; i < nodes.Count(); ++i) SelEleArray.Append(Cast<MarkupNode>(nodes[i]));
     MultiSelled = true;
     LoadEP(relay);
     IsXMLSelected = true;
@@ -72,10 +72,10 @@ void WinPropertyViewer::LoadXMLArray(const Array<TreeVarRef>& nodes, const Ref<C
   });
 }
 
-void WinPropertyViewer::LoadTextArray(const Array<TreeVarRef>& nodes, const Ref<Control>& relay) {
+void WinPropertyViewer::LoadTextArray(const Array<NodeRef>& nodes, const Ref<Control>& relay) {
   Guarded("prop LoadTextArray", [&] {
     ClearData();
-    for (Integer i = 0; i < nodes.Count(); ++i) SelTextArray.Append(Cast<XMLText>(nodes[i]));
+    for (Integer i = 0; i < nodes.Count(); ++i) SelTextArray.Append(Cast<TextNode>(nodes[i]));
     MultiSelled = true;
     LoadEP(relay);
     IsXMLSelected = false;
@@ -160,10 +160,10 @@ void WinPropertyViewer::ResetPicture() {
   Guarded("prop resetpicture", [&] {
     Ref<Picture> picture;
     if (!MultiSelled) {
-      const TreeVarRef node = SelectedEle ? TreeVarRef(SelectedEle) : TreeVarRef(SelectedText);
+      const NodeRef node = SelectedEle ? NodeRef(SelectedEle) : NodeRef(SelectedText);
       String text;
       Boolean leaf = false;
-      if (node) myXMLStuff::GetRowTypeForXML(node, text, picture, leaf);
+      if (node) NodeRowLook::GetRowTypeForXML(node, text, picture, leaf);
     } else {
       picture = IsXMLSelected ? picelement() : pictext();
     }
@@ -217,10 +217,10 @@ void WinPropertyViewer::InitMover() {
 
 // ---- The answer channel and focus ----
 
-void WinPropertyViewer::LoadEP(const Ref<Control>& passer) { MyAlteredPasser = TryCast<EventPasser>(passer); }
+void WinPropertyViewer::LoadEP(const Ref<Control>& passer) { MyAlteredPasser = TryCast<WindowRelay>(passer); }
 
 void WinPropertyViewer::Altered() {
-  const Ref<EventPasser> passer = MyAlteredPasser;
+  const Ref<WindowRelay> passer = MyAlteredPasser;
   if (!passer) return;
   if (MultiSelled)
     passer->MsgString("updateall");
@@ -230,9 +230,9 @@ void WinPropertyViewer::Altered() {
     passer->MsgObject(SelectedText);
 }
 
-Ref<FolderItem> WinPropertyViewer::mGetMyFile() {
+Ref<FileRef> WinPropertyViewer::mGetMyFile() {
   if (!MyAlteredPasser) return nullptr;
-  return TryCast<FolderItem>(MyAlteredPasser->GetObj("myfile"));
+  return TryCast<FileRef>(MyAlteredPasser->GetObj("myfile"));
 }
 
 void WinPropertyViewer::SetFocusToOwner() {
@@ -266,7 +266,7 @@ void WinPropertyViewer::SelAttributes() {
   if (lbAttribAlter->ListIndex() != 0 && lbAttribAlter->ListCount() > 0) lbAttribAlter->SetListIndex(0);
 }
 
-TreeVarRef WinPropertyViewer::EditedPropertyOf() const {
+NodeRef WinPropertyViewer::EditedPropertyOf() const {
   if (MultiSelled) return nullptr;
   if (SelectedEle) return SelectedEle;
   return SelectedText;

@@ -4,14 +4,14 @@
 #include "platform/gui/ListBox.h"
 #include "platform/runtime/DesktopHost.h"
 #include "platform/runtime/StrComp.h"
-#include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/ToolBarWindow.h"
 #include "ui/toolbar/WinBrowserOpener.h"
 
 const char* const BrowserOpener::kDefaultBrowser = "xdg-open";
 const char* const BrowserOpener::kEditListItem = "Edit Browser List...";
 
 void BrowserOpener::OpenSub() {
-  HCButton::OpenSub();
+  MenuButton::OpenSub();
   LoadFromPrefs();
   RebuildMenu();
 }
@@ -56,7 +56,7 @@ void BrowserOpener::RebuildMenu() {
   HCRoot->RemoveItems();
   for (size_t i = 0; i < Paths.size(); ++i) HCRoot->AddItem(NameFromPath(static_cast<Integer>(i)));
   HCRoot->AddItem("-");
-  Ref<ConItem> edit = HCRoot->NewItem(kEditListItem);
+  Ref<MenuTreeItem> edit = HCRoot->NewItem(kEditListItem);
   edit->UserData = Ref<RefObject>(this);
   BOEnabled(enabled_);
 }
@@ -98,7 +98,7 @@ void BrowserOpener::ReDisplay(const Ref<ListBox>& list) {
   list->SetListIndex(row);
 }
 
-bool BrowserOpener::ShowInBrowser(const Ref<FolderItem>& file, Integer index) {
+bool BrowserOpener::ShowInBrowser(const Ref<FileRef>& file, Integer index) {
   if (!file || !file->Exists() || index < 0 || index >= static_cast<Integer>(Paths.size())) return false;
   // Started on its own, with the file as its one argument: nothing waits for the browser
   // and no shell reads the path.
@@ -110,9 +110,9 @@ bool BrowserOpener::ShowInBrowser(const Ref<FolderItem>& file, Integer index) {
   return true;
 }
 
-void BrowserOpener::Event_MenuChosen(const Ref<HCMenu>& menu) {
+void BrowserOpener::Event_MenuChosen(const Ref<MenuTree>& menu) {
   if (!menu || menu->SelectedItem < 0) return;
-  Ref<ConItem> chosen = menu->SelectedConItem();
+  Ref<MenuTreeItem> chosen = menu->SelectedMenuTreeItem();
   if (!chosen) return;
   if (chosen->UserData.Get() == this) {
     WinBrowserOpener::Get(Ref<BrowserOpener>(this))->Show();
@@ -120,7 +120,7 @@ void BrowserOpener::Event_MenuChosen(const Ref<HCMenu>& menu) {
   }
   const Integer index = menu->GetItemPos(chosen);
   Ref<Window> w;
-  ToolBarDocument* doc = WinBar::CanGetFrontDocWin(w);
+  ToolBarDocument* doc = ToolBarWindow::CanGetFrontDocWin(w);
   if (!doc || !doc->MyFile()) return;
   // A save that fails or is cancelled leaves the browser closed.
   if (!doc->NiceSave()) return;

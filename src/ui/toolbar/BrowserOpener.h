@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "platform/runtime/FolderItem.h"
-#include "widgets/HCButton.h"
+#include "platform/runtime/FileRef.h"
+#include "widgets/MenuButton.h"
 
 class ListBox;
 
-class BrowserOpener : public HCButton {
+class BrowserOpener : public MenuButton {
  public:
   // The browser programs in list order: paths, or program names found in PATH.
   std::vector<String> Paths;
@@ -30,7 +30,7 @@ class BrowserOpener : public HCButton {
   // Opens the file with the browser at index (kDefaultBrowser: the desktop's default
   // application), started on its own with the file as its one argument; false for nil, an
   // index outside the list, or a file that is gone.
-  bool ShowInBrowser(const Ref<FolderItem>& file, Integer index);
+  bool ShowInBrowser(const Ref<FileRef>& file, Integer index);
   // Fills the list with the entries' captions and keeps the selected caption selected.
   void ReDisplay(const Ref<ListBox>& list);
   void RemoveItem(Integer index);
@@ -42,7 +42,7 @@ class BrowserOpener : public HCButton {
   // Moves the entry to the front of the list.
   void MakeDefault(Integer index);
 
-  void Event_MenuChosen(const Ref<HCMenu>& menu) override;
+  void Event_MenuChosen(const Ref<MenuTree>& menu) override;
   bool HandlesMenuChosen() const override { return true; }
 
  protected:

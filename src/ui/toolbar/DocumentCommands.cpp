@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 
 namespace DocumentCommands {
 
@@ -14,7 +14,7 @@ AppEditorModule::ShellCommand Script(const String& scriptPath, const String& doc
   c.environment = {{"DOCPATH", documentPath},
                    {"DOCPATHPREFIX", doc.parent_path().string()},
                    {"DOCNAME", name},
-                   {"DOCBASENAME", FolderStuff::TrimSuffix(name)}};
+                   {"DOCBASENAME", Files::TrimSuffix(name)}};
   return c;
 }
 

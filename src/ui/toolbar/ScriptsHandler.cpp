@@ -3,23 +3,23 @@
 #include "services/AppDataFolders.h"
 #include "services/AppEditorModuleMessages.h"
 #include "services/AppEditorModuleShell.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/Date.h"
 #include "platform/runtime/StrComp.h"
-#include "text/FolderStuff.h"
-#include "widgets/ConItem.h"
+#include "text/Files.h"
+#include "widgets/MenuTreeItem.h"
 #include "ui/toolbar/DocumentCommands.h"
-#include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/ToolBarWindow.h"
 
 const char* const ScriptsHandler::kShowFolder = "Show Scripts Folder...";
 
 void ScriptsHandler::OpenSub() {
-  HCButton::OpenSub();
+  MenuButton::OpenSub();
   ReloadScripts();
 }
 
-bool ScriptsHandler::IsBadScript(const Ref<FolderItem>& item) {
+bool ScriptsHandler::IsBadScript(const Ref<FileRef>& item) {
   return !item || !item->Exists() || item->Directory() || !item->Visible() || item->Name().empty() ||
          item->Name()[0] == '.';
 }
@@ -32,15 +32,15 @@ void ScriptsHandler::ReloadScripts() {
   if (!ScriptFolder) return;
   if (!ScriptFolder->Exists()) ScriptFolder->CreateAsFolder();
   if (!ScriptFolder->Directory()) {
-    FolderStuff::BeepBox(
+    Files::BeepBox(
         "Can't create scripts folder because there exists a file in it's place! Please delete or move this "
         "file.");
     return;
   }
   for (Integer i = 1; i <= ScriptFolder->Count(); ++i) {
-    Ref<FolderItem> item = ScriptFolder->Item(i);
+    Ref<FileRef> item = ScriptFolder->Item(i);
     if (IsBadScript(item)) continue;
-    Ref<ConItem> entry = HCRoot->NewItem(item->Name());
+    Ref<MenuTreeItem> entry = HCRoot->NewItem(item->Name());
     if (entry) entry->UserData = item;
   }
   HCRoot->AddSep();
@@ -56,39 +56,39 @@ void ScriptsHandler::Event_BeforeMenuChoose() {
   }
   if (!HCRoot) return;
   Ref<Window> w;
-  ToolBarDocument* doc = WinBar::CanGetFrontDocWin(w);
+  ToolBarDocument* doc = ToolBarWindow::CanGetFrontDocWin(w);
   HCRoot->SetAllEnabled(doc && doc->MyFile());
   if (HCRoot->UboundItems() >= 0) {
-    std::vector<Ref<ConItem>> items;
+    std::vector<Ref<MenuTreeItem>> items;
     HCRoot->ListProgeny(items);
     if (!items.empty()) items.back()->Enabled = true;
   }
 }
 
-void ScriptsHandler::Event_MenuChosen(const Ref<HCMenu>& menu) {
+void ScriptsHandler::Event_MenuChosen(const Ref<MenuTree>& menu) {
   if (!menu) return;
-  Ref<ConItem> item = menu->SelectedConItem();
+  Ref<MenuTreeItem> item = menu->SelectedMenuTreeItem();
   if (!item) return;
   if (StrComp(item->Text, kShowFolder, 1) == 0) {
-    FolderStuff::ShowFolder(ScriptFolder);
+    Files::ShowFolder(ScriptFolder);
     return;
   }
-  Ref<FolderItem> script = TryCast<FolderItem>(item->UserData);
+  Ref<FileRef> script = TryCast<FileRef>(item->UserData);
   if (IsBadScript(script)) {
     ReloadScripts();
     return;
   }
   if (Keyboard::OptionKey() || Keyboard::AsyncOptionKey()) {
-    if (Main* app = App()) app->AttemptOpen(script, true);
+    if (EditorApp* app = App()) app->AttemptOpen(script, true);
     return;
   }
   mExecuteScript(script);
 }
 
-String ScriptsHandler::mExecuteScript(const Ref<FolderItem>& script) {
+String ScriptsHandler::mExecuteScript(const Ref<FileRef>& script) {
   if (!script || !script->Exists()) return String();
   Ref<Window> w;
-  ToolBarDocument* doc = WinBar::CanGetFrontDocWin(w);
+  ToolBarDocument* doc = ToolBarWindow::CanGetFrontDocWin(w);
   if (!doc || !doc->MyFile()) return String();
   doc->NiceSave();
   const String docPath = doc->MyFile()->NativePath();
@@ -101,7 +101,7 @@ String ScriptsHandler::mExecuteScript(const Ref<FolderItem>& script) {
   if (failed) {
     AppEditorModule::ShowGeneralError(nullptr, report);
   } else {
-    AppEditorModule::ShowSucess(nullptr, report);
+    AppEditorModule::ShowSuccess(nullptr, report);
   }
   return report;
 }

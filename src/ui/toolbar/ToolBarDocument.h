@@ -4,7 +4,7 @@
 // window of their own.
 #pragma once
 
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -43,7 +43,7 @@ class ToolBarDocument {
   // At least one row is selected in the tree view.
   virtual Boolean IsAnySelected() const = 0;
   // The document's file; nil while untitled.
-  virtual Ref<FolderItem> MyFile() const = 0;
+  virtual Ref<FileRef> MyFile() const = 0;
   // The source field holds at least one byte.
   virtual Boolean SourceTextExists() const = 0;
   // The tree's nameless top node has children.

@@ -4,11 +4,11 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "text/FolderStuff.h"
+#include "text/Files.h"
 #include "widgets/AskDialog.h"
-#include "widgets/ScreenWindowModule.h"
+#include "widgets/WindowPlacement.h"
 #include "ui/toolbar/BrowserOpener.h"
-#include "ui/toolbar/WinBar.h"
+#include "ui/toolbar/ToolBarWindow.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void WinBrowserOpener::RebuildBOMenu() {
   if (!bo) return;
   bo->RebuildMenu();
   // The new items take the enabled state of the front document.
-  if (auto* bar = dynamic_cast<WinBar*>(bo->TrueWindow())) bar->SetControlsEnabled(nullptr);
+  if (auto* bar = dynamic_cast<ToolBarWindow*>(bo->TrueWindow())) bar->SetControlsEnabled(nullptr);
 }
 
 void WinBrowserOpener::RemoveLine() {
@@ -86,11 +86,11 @@ void WinBrowserOpener::RemoveLine() {
 }
 
 void WinBrowserOpener::AddBrowser() {
-  Ref<FolderItem> item = GetOpenFolderItem("any");
+  Ref<FileRef> item = GetOpenFileRef("any");
   if (!item || !item->Exists()) return;
   Ref<BrowserOpener> bo = GetBO();
   if (!bo) return;
-  const String path = FolderStuff::tPathOfFile(item, false);
+  const String path = Files::tPathOfFile(item, false);
   if (bo->IndexOf(path, -1) >= 0) {
     Beep();
     return;
@@ -122,8 +122,8 @@ void WinBrowserOpener::pbDefault_Action() {
 }
 
 void WinBrowserOpener::Event_Open() {
-  ScreenWindowModule::PlaceWindow(Ref<Window>(this));
+  WindowPlacement::PlaceWindow(Ref<Window>(this));
   ReDisplay();
 }
 
-void WinBrowserOpener::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+void WinBrowserOpener::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }

@@ -111,7 +111,7 @@ void ObjectCountData::SetCell(ListBox& list, Integer row, Integer column, const 
 }
 
 void ObjectCountData::WriteToWin(ObjectCountWindow& window) {
-  ListBox& list = *window.lbMain;
+  ListBox& list = *window.treeView;
   list.DeleteAllRows();
   for (Integer k = 0; k <= Classes.Ubound(); ++k) {
     list.AddRow(IntStr(Counts[k]));
@@ -142,7 +142,7 @@ Integer ObjectCountData::CountOf(const String& className) const {
 }
 
 void ObjectCountData::WriteComparisonToWin(const Ref<ObjectCountData>& fresh, ObjectCountWindow& window) {
-  ListBox& list = *window.lbMain;
+  ListBox& list = *window.treeView;
   list.DeleteAllRows();
   std::map<String, Integer> change;
   for (Integer k = 0; k <= Classes.Ubound(); ++k) change[Classes[k]] -= Counts[k];

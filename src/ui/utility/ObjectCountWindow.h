@@ -23,7 +23,7 @@ class ObjectCountWindow : public Window {
   Ref<ObjectCountData> CurrData;
   Array<Ref<ObjectCountData>> Saved;
 
-  Ref<ListBox> lbMain;
+  Ref<ListBox> treeView;
   Ref<StaticText> stObjCount;
   Ref<Timer> Timer1;
   Ref<StaticText> stMemUsed;

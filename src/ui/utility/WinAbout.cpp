@@ -1,9 +1,9 @@
 #include "ui/utility/WinAbout.h"
 
 #include "services/AppEditorModuleDispose.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "platform/runtime/Format.h"
-#include "widgets/ScreenWindowModule.h"
+#include "widgets/WindowPlacement.h"
 #include "ui/utility/SingleWindow.h"
 
 const char* const WinAbout::kLayoutText = "Tessel Arbolet\r\rWritten by the Arbolet developers, 2026";
@@ -27,15 +27,15 @@ Ref<WinAbout> WinAbout::Existing() { return ExistingWindow<WinAbout>(); }
 
 Ref<WinAbout> WinAbout::Get() { return SingleWindow<WinAbout>(); }
 
-String WinAbout::VersionText() { return Format(Main::Version(), "#.####"); }
+String WinAbout::VersionText() { return Format(EditorApp::Version(), "#.####"); }
 
 void WinAbout::StaticText3_Open() {
   StaticText3->SetText(StaticText3->Text() + " -  Arbolet v" + VersionText());
 }
 
-void WinAbout::Event_Open() { ScreenWindowModule::PlaceWindow(Ref<Window>(this)); }
+void WinAbout::Event_Open() { WindowPlacement::PlaceWindow(Ref<Window>(this)); }
 
-void WinAbout::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+void WinAbout::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 bool WinAbout::Event_CancelClose(bool) {
   AppEditorModule::DisposeWindow(this);

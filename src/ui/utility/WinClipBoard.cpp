@@ -7,9 +7,9 @@
 #include "services/AppEditorModuleWinPos.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/bytes/Tessel.h"
-#include "widgets/ScreenWindowModule.h"
+#include "widgets/WindowPlacement.h"
 #include "ui/utility/SingleWindow.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 const char* const WinClipBoard::kPrefKey = "clipboard";
 const char* const WinClipBoard::kTypeXML = "XML";
@@ -35,7 +35,7 @@ WinClipBoard::WinClipBoard() : Window(kFrameDocument, 326, 193) {
   SetBackColor(RGB(183, 183, 183));
   SetVisible(true);
 
-  ClipMain = Add(New<CProgrammerField>(true), "ClipMain", -1, -1, 328, 170, Control::kLockAll);
+  ClipMain = Add(New<SourceField>(true), "ClipMain", -1, -1, 328, 170, Control::kLockAll);
   ClipMain->SetReadOnly(true);
   ClipMain->SetScrollBarVertical(true);
   ClipMain->SetBorder(true);
@@ -45,7 +45,7 @@ WinClipBoard::WinClipBoard() : Window(kFrameDocument, 326, 193) {
   ClipMain->onOpen = [this] { ClipMain_Open(); };
   ClipMain->onKeyDown = [this](const String& key) { return ClipMain_KeyDown(key); };
 
-  lblContentType = Add(New<StaticText2>("Content Type:"), "lblContentType", 8, 173, 88, 16,
+  lblContentType = Add(New<HelpLabel>("Content Type:"), "lblContentType", 8, 173, 88, 16,
                        Control::kLockLeft | Control::kLockBottom);
   lblContentType->SetTextFont("Geneva");
   lblContentType->SetTextSize(10);
@@ -60,17 +60,17 @@ Ref<WinClipBoard> WinClipBoard::Existing() { return ExistingWindow<WinClipBoard>
 
 Ref<WinClipBoard> WinClipBoard::Get() { return SingleWindow<WinClipBoard>(); }
 
-bool WinClipBoard::IsXMLText(const String& text) {
+bool WinClipBoard::IsTextNode(const String& text) {
   if (text.find('<') == String::npos) return false;
-  XML_ElementRef root;
-  if (!XML_Commands::ParseXMLSource(Tessel(text), root)) return false;
+  MarkupNodeRef root;
+  if (!XmlText::ParseXMLSource(Tessel(text), root)) return false;
   if (root) root->Dispose();
   return true;
 }
 
 void WinClipBoard::ShowClip() {
-  const String text = MainClipboard::GetClipBoard();
-  AppEditorModule::SetControlText(stType, IsXMLText(text) ? kTypeXML : kTypePlain);
+  const String text = AppClipboard::GetClipBoard();
+  AppEditorModule::SetControlText(stType, IsTextNode(text) ? kTypeXML : kTypePlain);
   AppEditorModule::SetControlText(ClipMain, text);
 }
 
@@ -82,21 +82,21 @@ bool WinClipBoard::ClipMain_KeyDown(const String&) { return true; }
 void WinClipBoard::Event_Open() {
   Ref<Window> self(this);
   AppEditorModule::UnParent(self);
-  AppEditorModule::SetPrefWinPos(kPrefKey, self, false);
-  MainClipboard::OpenClip = self;
+  AppEditorModule::RestoreWindowFrame(kPrefKey, self, false);
+  AppClipboard::OpenClip = self;
   ShowClip();
   SetShowClipboardCaption("Hide Clipboard");
 }
 
 void WinClipBoard::Event_Close() { SetShowClipboardCaption("Show Clipboard"); }
 
-void WinClipBoard::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+void WinClipBoard::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 bool WinClipBoard::Event_CancelClose(bool) {
   Ref<Window> self(this);
   AppEditorModule::StorePrefWinPos(kPrefKey, self);
   AppEditorModule::DisposeWindow(self);
   AppEditorModule::DisableMenus();
-  if (MainClipboard::OpenClip == self) MainClipboard::OpenClip = nullptr;
+  if (AppClipboard::OpenClip == self) AppClipboard::OpenClip = nullptr;
   return false;
 }

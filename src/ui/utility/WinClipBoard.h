@@ -7,8 +7,8 @@
 #include "services/AppWindowRoles.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
-#include "widgets/CProgrammerField.h"
-#include "widgets/StaticText2.h"
+#include "widgets/SourceField.h"
+#include "widgets/HelpLabel.h"
 
 class WinClipBoard : public Window, public ClipboardViewerRole {
  public:
@@ -28,10 +28,10 @@ class WinClipBoard : public Window, public ClipboardViewerRole {
   // Shows the clipboard's text and its content type.
   void ShowClip() override;
   // Whether the text counts as XML: it holds a "<" and parses without error.
-  static bool IsXMLText(const String& text);
+  static bool IsTextNode(const String& text);
 
-  Ref<CProgrammerField> ClipMain;
-  Ref<StaticText2> lblContentType;
+  Ref<SourceField> ClipMain;
+  Ref<HelpLabel> lblContentType;
   Ref<StaticText> stType;
 
   void ClipMain_Open();

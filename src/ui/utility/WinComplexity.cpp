@@ -2,13 +2,13 @@
 
 #include "services/AppEditorModuleValues.h"
 #include "services/AppWindowRoles.h"
-#include "services/MainWindowList.h"
+#include "services/AppWindowList.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "text/FolderStuff.h"
-#include "widgets/ScreenWindowModule.h"
+#include "text/Files.h"
+#include "widgets/WindowPlacement.h"
 #include "ui/utility/SingleWindow.h"
-#include "xml/StringStuffCompatability.h"
-#include "xml/XMLText.h"
+#include "xml/ByteRoutines.h"
+#include "xml/TextNode.h"
 
 const char* const WinComplexity::kNeedTreeView =
     "You need to view the document in Tree View before counting the complexity.";
@@ -46,7 +46,7 @@ WinComplexity::WinComplexity() : Window(kFrameMovableModal, 253, 178) {
     return t;
   };
   StaticText1 = label("StaticText1", "Elements:", 6);
-  StaticText2 = label("StaticText2", "Attributes:", 26);
+  attributesLabel = label("StaticText2", "Attributes:", 26);
   StaticText3 = label("StaticText3", "Comments:", 46);
   StaticText4 = label("StaticText4", "DTD Tags:", 106);
   StaticText5 = label("StaticText5", "PIs:", 126);
@@ -74,10 +74,10 @@ Ref<WinComplexity> WinComplexity::Get() { return SingleWindow<WinComplexity>(); 
 
 void WinComplexity::pbClose_Action() { Close(); }
 
-void WinComplexity::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+void WinComplexity::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 void WinComplexity::Event_Open() {
-  ScreenWindowModule::PlaceWindow(Ref<Window>(this));
+  WindowPlacement::PlaceWindow(Ref<Window>(this));
   Count();
 }
 
@@ -93,15 +93,15 @@ void WinComplexity::Display() {
 }
 
 void WinComplexity::Count() {
-  const Ref<Window> doc = MainWindowList::FindWinXHTMLEditor();
+  const Ref<Window> doc = AppWindowList::FindDocumentWindow();
   DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(doc);
   if (!document) {
     Beep();
     return;
   }
   if (!document->DocumentModeIsXML()) {
-    if (ScreenWindowModule::WindowExists(doc))
-      FolderStuff::BeepBox(kNeedTreeView);
+    if (WindowPlacement::WindowExists(doc))
+      Files::BeepBox(kNeedTreeView);
     else
       Close();
     return;
@@ -109,7 +109,7 @@ void WinComplexity::Count() {
   CountTree(document->DocumentRoot());
 }
 
-void WinComplexity::CountTree(const XML_ElementRef& root) {
+void WinComplexity::CountTree(const MarkupNodeRef& root) {
   Double last = TickSource();
   ProgressBar1->SetMaximum(0);
   ProgressBar1->SetVisible(true);
@@ -117,12 +117,12 @@ void WinComplexity::CountTree(const XML_ElementRef& root) {
   ProgressBar1->Refresh();
   coElements = coAttributes = coComments = coCData = coText = coDTD = coPIs = 0;
   if (root) {
-    const TreeVarRef list = root->ListAllProgenyFlat();
+    const NodeRef list = root->ListAllProgenyFlat();
     ProgressBar1->SetMaximum(ProgressBar1->Width() - 1);
     ProgressBar1->Refresh();
     const Integer total = list->UboundChild();
     for (Integer i = 1; i <= total; ++i) {
-      const TreeVarRef& node = list->Child[i];
+      const NodeRef& node = list->Child[i];
       if (i % kProgressStep == 0 && last < TickSource() - kProgressTicks) {
         ProgressBar1->SetValue(
             static_cast<Integer>(static_cast<Double>(ProgressBar1->Maximum()) * i / total));
@@ -130,9 +130,9 @@ void WinComplexity::CountTree(const XML_ElementRef& root) {
         ProgressBar1->Refresh();
         last = TickSource();
       }
-      if (XML_Element* element = dynamic_cast<XML_Element*>(node.Get())) {
+      if (MarkupNode* element = dynamic_cast<MarkupNode*>(node.Get())) {
         // A node made without a name has no first byte; it counts as an element.
-        const Integer first = Exists(element->Text) ? StringStuffCompatability::MidAscB(element->Text, 1) : 0;
+        const Integer first = Exists(element->Text) ? ByteRoutines::MidAscB(element->Text, 1) : 0;
         if (first == '!') {
           ++coDTD;
         } else if (first == '?') {
@@ -141,7 +141,7 @@ void WinComplexity::CountTree(const XML_ElementRef& root) {
           coAttributes += element->AttribCount();
           ++coElements;
         }
-      } else if (XMLText* text = dynamic_cast<XMLText*>(node.Get())) {
+      } else if (TextNode* text = dynamic_cast<TextNode*>(node.Get())) {
         if (text->IsCData())
           ++coCData;
         else if (text->IsWhiteSpace())

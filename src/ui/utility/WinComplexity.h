@@ -8,7 +8,7 @@
 #include "platform/gui/ProgressBar.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 class WinComplexity : public Window {
  public:
@@ -26,9 +26,9 @@ class WinComplexity : public Window {
   // Writes each count into its value field.
   virtual void Display();
   // Counts the nodes below root (root itself, the document node, is not counted).
-  void CountTree(const XML_ElementRef& root);
+  void CountTree(const MarkupNodeRef& root);
 
-  Ref<StaticText> StaticText1, StaticText2, StaticText3, StaticText6, StaticText7, StaticText4, StaticText5;
+  Ref<StaticText> StaticText1, attributesLabel, StaticText3, StaticText6, StaticText7, StaticText4, StaticText5;
   Ref<StaticText> stEle, stAttributes, stComments, stDTD, stPI, stCData, stText;
   Ref<ProgressBar> ProgressBar1;
   Ref<PushButton> pbClose;

@@ -3,8 +3,8 @@
 #include "services/AppEditorModuleSetters.h"
 #include "services/AppEditorModuleValues.h"
 #include "platform/runtime/Date.h"
-#include "text/FolderStuff.h"
-#include "widgets/ScreenWindowModule.h"
+#include "text/Files.h"
+#include "widgets/WindowPlacement.h"
 #include "ui/utility/SingleWindow.h"
 
 const char* const WinGetInfo::kCaptions[kRowCount] = {
@@ -76,23 +76,23 @@ void WinGetInfo::Event_Open() {
   SetMinSize(Width(), h);
   SetMaxSize(Width(), h);
   SetHeight(h);
-  ScreenWindowModule::PlaceWindow(self);
+  WindowPlacement::PlaceWindow(self);
 }
 
-void WinGetInfo::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+void WinGetInfo::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
-void WinGetInfo::UseFile(const Ref<FolderItem>& file) {
+void WinGetInfo::UseFile(const Ref<FileRef>& file) {
   if (!file) return;
   auto set = [this](Integer row, const String& text) { AppEditorModule::SetControlText(efRows[row], text); };
   set(kName, file->Name());
-  set(kPath, FolderStuff::tPathOfFile(file, false));
+  set(kPath, Files::tPathOfFile(file, false));
   set(kSize, std::to_string(static_cast<UInt64>(file->Length())) + " bytes");
   set(kLocked, AppEditorModule::YesOrNoBoolToString(file->Locked()));
   set(kType, file->MacType());
   set(kCreator, file->MacCreator());
   set(kCreated, DateText(file->CreationDate()));
   set(kModified, DateText(file->ModificationDate()));
-  SetTitle(FolderStuff::CanReadFile(file) ? kTitleReadable : kTitleUnreadable);
+  SetTitle(Files::CanReadFile(file) ? kTitleReadable : kTitleUnreadable);
   Show();
 }
 

@@ -8,8 +8,8 @@
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/Array.h"
-#include "platform/runtime/FolderItem.h"
-#include "widgets/editfield2.h"
+#include "platform/runtime/FileRef.h"
+#include "widgets/TextField.h"
 
 class WinGetInfo : public Window {
  public:
@@ -25,9 +25,9 @@ class WinGetInfo : public Window {
     explicit st(Integer index) : StaticText(kCaptions[index]) {}
   };
   // One value field of the control array ef.
-  class ef : public editfield2 {
+  class ef : public TextField {
    public:
-    explicit ef(Integer index) : editfield2(index == kPath) {}
+    explicit ef(Integer index) : TextField(index == kPath) {}
   };
 
   WinGetInfo();
@@ -37,7 +37,7 @@ class WinGetInfo : public Window {
   static Ref<WinGetInfo> Existing();
 
   // Fills the rows for file, sets the title and shows the window; nil is ignored.
-  void UseFile(const Ref<FolderItem>& file);
+  void UseFile(const Ref<FileRef>& file);
   // The text of a row's value field.
   String Value(Integer row) const;
 

@@ -12,9 +12,9 @@
 #include "platform/gui/Picture.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/bytes/Utf8.h"
-#include "text/FolderStuff.h"
-#include "widgets/ScreenWindowModule.h"
-#include "validation/MainDTD.h"
+#include "text/Files.h"
+#include "widgets/WindowPlacement.h"
+#include "validation/DtdResolver.h"
 
 namespace {
 
@@ -49,11 +49,11 @@ void DTDMatchList::mClear() {
   if (onClearSelected)
     onClearSelected();
   else
-    ListBox2::mClear();
+    EditableList::mClear();
 }
 
 void DTDMatchField::UpdateFonts() {
-  editfield2::UpdateFonts();
+  TextField::UpdateFonts();
   if (onFontsUpdated) onFontsUpdated();
 }
 
@@ -68,9 +68,9 @@ WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
   constexpr Integer kBottomRight = Control::kLockRight | Control::kLockBottom;
   constexpr Integer kBottomWide = Control::kLockLeft | Control::kLockRight | Control::kLockBottom;
 
-  StaticText1 = Add(New<StaticText2>("DTD Identifier:"), "StaticText1", 10, 8, 243, 16);
+  StaticText1 = Add(New<HelpLabel>("DTD Identifier:"), "StaticText1", 10, 8, 243, 16);
   StaticText1->SetTextAlign(1);
-  StaticTexts2 = Add(New<StaticText2>("File:"), "StaticTexts2", 254, 8, 243, 16);
+  StaticTexts2 = Add(New<HelpLabel>("File:"), "StaticTexts2", 254, 8, 243, 16);
   StaticTexts2->SetTextAlign(1);
   display = Add(New<DTDMatchList>(), "display", 10, 26, 487, 150, Control::kLockAll);
   display->SetColumnCount(2);
@@ -162,8 +162,8 @@ void WinDTDMatch::Init() {
     Inited = true;
     ++quiet_;
     display->DeleteAllRows();
-    const Array<String>& ids = MainDTD::DTDMatchIdentifier;
-    const Array<String>& files = MainDTD::DTDMatchFileName;
+    const Array<String>& ids = DtdResolver::DTDMatchIdentifier;
+    const Array<String>& files = DtdResolver::DTDMatchFileName;
     for (Integer i = 0; i <= files.Ubound(); ++i) AddLBData(i <= ids.Ubound() ? ids[i] : String(), files[i]);
     --quiet_;
     ShowRow(-1);
@@ -176,12 +176,12 @@ void WinDTDMatch::AddLBData(const String& identifier, const String& file) {
   display->AddRow({identifier, file});
 }
 
-void WinDTDMatch::AddFileToList(const Ref<FolderItem>& item) {
+void WinDTDMatch::AddFileToList(const Ref<FileRef>& item) {
   if (!item || !item->Exists() || item->Directory()) return;
-  const Ref<FolderItem>& dtds = MainDTD::DTDFolder;
-  const String file = dtds && dtds->Exists() && FolderStuff::FileInsideFolder(item, dtds)
-                          ? FolderStuff::RelativePathOfFile(item, dtds)
-                          : FolderStuff::tPathOfFile(item, false);
+  const Ref<FileRef>& dtds = DtdResolver::DTDFolder;
+  const String file = dtds && dtds->Exists() && Files::FileInsideFolder(item, dtds)
+                          ? Files::RelativePathOfFile(item, dtds)
+                          : Files::tPathOfFile(item, false);
   // The table is kept as UTF-8 text in the preference file: a path in another encoding
   // could neither be shown nor stored.
   if (!IsUTF8(file)) {
@@ -212,8 +212,8 @@ void WinDTDMatch::MaxEfText(EditField& field, Integer limit) {
 
 void WinDTDMatch::Save() {
   DTDClearFocus();
-  Array<String>& ids = MainDTD::DTDMatchIdentifier;
-  Array<String>& files = MainDTD::DTDMatchFileName;
+  Array<String>& ids = DtdResolver::DTDMatchIdentifier;
+  Array<String>& files = DtdResolver::DTDMatchFileName;
   ids.Clear();
   files.Clear();
   for (Integer row = 0; row < display->ListCount(); ++row) {
@@ -287,7 +287,7 @@ void WinDTDMatch::pbDone_Action() {
 
 void WinDTDMatch::pbCancel_Action() { Close(); }
 
-void WinDTDMatch::pbAdd_Action() { AddFileToList(GetOpenFolderItem("any")); }
+void WinDTDMatch::pbAdd_Action() { AddFileToList(GetOpenFileRef("any")); }
 
 void WinDTDMatch::efDTD_TextChange() { MaxEfText(*efDTD, std::max(kFieldLimit, dtdLoaded_)); }
 
@@ -311,7 +311,7 @@ bool WinDTDMatch::efFile_AnyReturnKey() {
 
 void WinDTDMatch::Event_Open() {
   LayOutFields();
-  ScreenWindowModule::PlaceWindow(Ref<Window>(this));
+  WindowPlacement::PlaceWindow(Ref<Window>(this));
   AppEditorModule::WinAcceptAllFiles(Ref<Window>(this));
 }
 
@@ -323,7 +323,7 @@ void WinDTDMatch::LayOutFields() {
   g->SetTextFont(AppEditorModule::MainTextFont);
   g->SetTextSize(AppEditorModule::MainTextSize);
   const Integer titleHeight = std::max<Integer>(16, g->TextHeight());
-  for (const Ref<StaticText2>& title : {StaticText1, StaticTexts2}) title->SetHeight(titleHeight);
+  for (const Ref<HelpLabel>& title : {StaticText1, StaticTexts2}) title->SetHeight(titleHeight);
   const Integer listTop = StaticText1->Top() + titleHeight + 2;
   // The fields are as high as the preference font needs (they fitted themselves when they
   // took the font); stacked from the buttons up, with the list above them.
@@ -337,11 +337,11 @@ void WinDTDMatch::LayOutFields() {
   display->SetBounds(display->Left(), listTop, display->Width(), std::max<Integer>(bottom - 3 - listTop, 40));
 }
 
-void WinDTDMatch::Event_Moved() { ScreenWindowModule::PlaceWindowAsOld(Ref<Window>(this)); }
+void WinDTDMatch::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 void WinDTDMatch::Event_DropObject(const Ref<DragItem>& item, Integer action) {
   (void)action;
-  if (item && item->FolderItemAvailable()) AddFileToList(item->FolderItem());
+  if (item && item->FileRefAvailable()) AddFileToList(item->FileRef());
 }
 
 void WinDTDMatch::Event_Resized() { Refresh(); }

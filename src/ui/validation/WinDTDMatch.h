@@ -19,18 +19,18 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "widgets/ListBox2.h"
-#include "widgets/StaticText2.h"
-#include "widgets/editfield2.h"
+#include "widgets/EditableList.h"
+#include "widgets/HelpLabel.h"
+#include "widgets/TextField.h"
 
 class DragItem;
 
 // The match list: its own Backspace and Delete keys remove the selected row through the
 // window (onClearSelected), which keeps the fields off the rows that move up.
-class DTDMatchList : public ListBox2 {
+class DTDMatchList : public EditableList {
  public:
   std::function<void()> onClearSelected;
   void mClear() override;
@@ -38,9 +38,9 @@ class DTDMatchList : public ListBox2 {
 
 // A field of the window: after taking the preference font (and the height it needs) it
 // tells the window, which lays the fields out again (onFontsUpdated).
-class DTDMatchField : public editfield2 {
+class DTDMatchField : public TextField {
  public:
-  DTDMatchField() : editfield2(false) {}
+  DTDMatchField() : TextField(false) {}
   std::function<void()> onFontsUpdated;
   void UpdateFonts() override;
 };
@@ -58,8 +58,8 @@ class WinDTDMatch : public Window {
   // The list was filled from the table (by the first Init).
   Boolean Inited = false;
 
-  Ref<StaticText2> StaticText1;
-  Ref<StaticText2> StaticTexts2;
+  Ref<HelpLabel> StaticText1;
+  Ref<HelpLabel> StaticTexts2;
   Ref<DTDMatchList> display;
   Ref<StaticText> StaticText3;
   Ref<DTDMatchField> efDTD;
@@ -83,7 +83,7 @@ class WinDTDMatch : public Window {
   // A new row "Untitled" for a file: its path below the DTDs folder when it lies there,
   // else its full path. Folders, missing items and paths that are not UTF-8 (which the
   // table cannot hold) add nothing; the last give a beep.
-  void AddFileToList(const Ref<FolderItem>& item);
+  void AddFileToList(const Ref<FileRef>& item);
   // Writes the fields into the row PrevSel.
   void UpdateLB();
   // Takes the focus from the fields, committing their text.

@@ -1,4 +1,4 @@
-// TesselDictionary lookups, searches and memory, TesselScanner and TesselFields walks.
+// ByteKeyTable lookups, searches and memory, TesselScanner and TesselFields walks.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -7,22 +7,22 @@
 #include <random>
 #include <vector>
 
-#include "platform/bytes/MSR.h"
-#include "platform/bytes/TesselDictionary.h"
+#include "platform/bytes/MultiReplace.h"
+#include "platform/bytes/ByteKeyTable.h"
 #include "platform/bytes/TesselFields.h"
 #include "platform/bytes/TesselScanner.h"
 
 namespace {
 
 // The line-end dictionary: LF, CR and CR LF, each valued with its own bytes.
-Ref<TesselDictionary> LineEnds() {
-  Ref<TesselDictionary> d = New<TesselDictionary>();
+Ref<ByteKeyTable> LineEnds() {
+  Ref<ByteKeyTable> d = New<ByteKeyTable>();
   for (const char* key : {"\n", "\r", "\r\n"}) d->SetValue(key, Tessel(key));
   return d;
 }
 
-TEST(TesselDictionary, KeysValuesAndOrder) {
-  Ref<TesselDictionary> d = New<TesselDictionary>();
+TEST(ByteKeyTable, KeysValuesAndOrder) {
+  Ref<ByteKeyTable> d = New<ByteKeyTable>();
   d->ValueTez(Tessel("b"), Tessel("1"));
   d->ValueStr("a", Tessel("2"));
   d->SetValue("b", Tessel("3"));  // replaces
@@ -45,8 +45,8 @@ TEST(TesselDictionary, KeysValuesAndOrder) {
   EXPECT_EQ(d->Count(), 0);
 }
 
-TEST(TesselDictionary, SearchFindsTheFirstKeyInRange) {
-  Ref<TesselDictionary> d = LineEnds();
+TEST(ByteKeyTable, SearchFindsTheFirstKeyInRange) {
+  Ref<ByteKeyTable> d = LineEnds();
   Tessel text("ab\r\ncd\nef");
   EXPECT_EQ(d->Search(text, nullptr, 1, kToEnd), 3);
   EXPECT_EQ(d->Search(text, nullptr, 4, kToEnd), 4);
@@ -73,7 +73,7 @@ TEST(TesselDictionary, SearchFindsTheFirstKeyInRange) {
 // a plain map and with a brute-force longest match. Half the keys come as temporary Tessel
 // objects, half as Strings: either way the dictionary holds the only copy of the bytes, so
 // a run still pointing into a removed key reads freed memory (caught under ASan).
-TEST(TesselDictionary, AgreesWithAPlainMapThroughSetsAndRemoves) {
+TEST(ByteKeyTable, AgreesWithAPlainMapThroughSetsAndRemoves) {
   std::mt19937 random(20240611);
   auto randomKey = [&random] {
     String key(random() % 7, 'a');
@@ -81,7 +81,7 @@ TEST(TesselDictionary, AgreesWithAPlainMapThroughSetsAndRemoves) {
     return key;
   };
   const String text = "abcabacbbaccbacaabbbcacbaaacbcab";
-  Ref<TesselDictionary> d = New<TesselDictionary>();
+  Ref<ByteKeyTable> d = New<ByteKeyTable>();
   std::vector<std::pair<String, String>> model;  // in the order keys were first stored
   for (int step = 0; step < 3000; ++step) {
     const String key = randomKey();
@@ -138,7 +138,7 @@ std::size_t HeapInUse() {
 // A key of megabytes (an entity's replacement text is one) costs the dictionary no more than
 // its bytes, and nothing beyond a small constant when it comes as a Tessel, whose object is
 // kept. Lookups and matches still see the whole key, also after neighbours split its run.
-TEST(TesselDictionary, LongKeysCostTheirBytesOnly) {
+TEST(ByteKeyTable, LongKeysCostTheirBytesOnly) {
   constexpr std::size_t kKey = 3 << 20;
   constexpr std::size_t kSmall = 64 << 10;
   String bytes(kKey, ' ');
@@ -146,12 +146,12 @@ TEST(TesselDictionary, LongKeysCostTheirBytesOnly) {
   const Tessel key(bytes);
 
   std::size_t before = HeapInUse();
-  Ref<TesselDictionary> shared = New<TesselDictionary>();
+  Ref<ByteKeyTable> shared = New<ByteKeyTable>();
   shared->SetValue(key, Tessel("long"));
   EXPECT_LT(HeapInUse() - before, kSmall);
 
   before = HeapInUse();
-  Ref<TesselDictionary> owned = New<TesselDictionary>();
+  Ref<ByteKeyTable> owned = New<ByteKeyTable>();
   owned->SetValue(bytes, Tessel("long"));
   EXPECT_LT(HeapInUse() - before, kKey + kSmall);
 
@@ -176,15 +176,15 @@ TEST(TesselDictionary, LongKeysCostTheirBytesOnly) {
   EXPECT_EQ(owned->MaxKeyLength(), static_cast<Integer>(kKey / 2));
 
   // The reverse table of an entity map has the replacement text as its key.
-  Ref<MSR> reverse = New<MSR>();
+  Ref<MultiReplace> reverse = New<MultiReplace>();
   reverse->Add(key, "&big;");
   EXPECT_EQ(reverse->ReplaceAll(Tessel("x" + bytes + bytes)).ToString(), "x&big;&big;");
 }
 
 // A key showing part of a larger value shares its bytes. The caller may then make its object
 // own a copy (UnSplit) and drop the larger value: the dictionary's runs must stay sound.
-TEST(TesselDictionary, SharedKeysOutliveTheCallersObjects) {
-  Ref<TesselDictionary> d = New<TesselDictionary>();
+TEST(ByteKeyTable, SharedKeysOutliveTheCallersObjects) {
+  Ref<ByteKeyTable> d = New<ByteKeyTable>();
   const String ab = String(100, 'a') + String(100, 'b');
   Tessel key;
   {

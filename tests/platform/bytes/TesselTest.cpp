@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "platform/bytes/Tessel.h"
-#include "platform/bytes/TesselCharSet.h"
+#include "platform/bytes/ByteSet.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST(TesselValue, NilIsNotEmpty) {
   EXPECT_TRUE(IsEmpty(String()));
   EXPECT_TRUE(Tessel(static_cast<const char*>(nullptr)).Length() == 0);
   // Every value, an empty one too, compares unequal to nil.
-  EXPECT_NE(empty.Operator_Compare(nil), 0);
-  EXPECT_NE(Tessel("x").Operator_Compare(nil), 0);
+  EXPECT_NE(empty.CompareIgnoringCase(nil), 0);
+  EXPECT_NE(Tessel("x").CompareIgnoringCase(nil), 0);
   EXPECT_FALSE(empty.Equals(nil));
 }
 
@@ -148,8 +148,8 @@ TEST(TesselCompare, CompareOrdersBytesAndOperatorIgnoresCase) {
       {"ABC", "abc", false, -1}, {"ABC", "abc", true, 0},   {"abc", "ABD", true, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(Tessel(c.a).Compare(c.b, c.lexical), c.sign) << c.a << " vs " << c.b;
-  EXPECT_EQ(Tessel("Title").Operator_Compare("TITLE"), 0);
-  EXPECT_NE(Tessel("Title").Operator_Compare("Titles"), 0);
+  EXPECT_EQ(Tessel("Title").CompareIgnoringCase("TITLE"), 0);
+  EXPECT_NE(Tessel("Title").CompareIgnoringCase("Titles"), 0);
 }
 
 TEST(TesselCompare, MidEqualsWithinLength) {
@@ -230,7 +230,7 @@ TEST(TesselSearch, WhiteIsExactlySpaceTabCrLf) {
 }
 
 TEST(TesselSearch, CharSetsMatchWholeUtf8Characters) {
-  TesselCharSet set("(\n\r \t\xC2\xA0");  // a DTD enumeration's white set with the no-break space
+  ByteSet set("(\n\r \t\xC2\xA0");  // a DTD enumeration's white set with the no-break space
   Tessel t(
       "a\xC2\xA0"
       "b\xC3\xA0(c");  // a NBSP b a-grave ( c
@@ -240,7 +240,7 @@ TEST(TesselSearch, CharSetsMatchWholeUtf8Characters) {
   EXPECT_EQ(t.InRevCharSet(1, 6, set), 2);  // answers the first byte of the character
   EXPECT_EQ(t.OutRevCharSet(1, 7, set), 5);
   EXPECT_EQ(t.InCharSet(1, 1, set), 0);
-  TesselCharSet lone(String("\xA0", 1));
+  ByteSet lone(String("\xA0", 1));
   EXPECT_EQ(t.InCharSet(1, kToEnd, lone), 0);
   EXPECT_EQ(Tessel(String("x\xA0", 2)).InCharSet(1, kToEnd, lone), 2);
   EXPECT_FALSE(set.Contains("\xC2"));
@@ -248,26 +248,26 @@ TEST(TesselSearch, CharSetsMatchWholeUtf8Characters) {
 }
 
 TEST(TesselSearch, CharSetRangesAndAsciiTable) {
-  TesselCharSet plain("a-c");
+  ByteSet plain("a-c");
   EXPECT_TRUE(plain.Contains("-"));
   EXPECT_FALSE(plain.Contains("b"));
-  TesselCharSet ranged("a-c-", true);
+  ByteSet ranged("a-c-", true);
   EXPECT_TRUE(ranged.Contains("b"));
   EXPECT_TRUE(ranged.Contains("-"));
   EXPECT_FALSE(ranged.Contains("d"));
-  TesselCharSet greek("\xCE\xB1-\xCF\x89", true);  // alpha to omega
+  ByteSet greek("\xCE\xB1-\xCF\x89", true);  // alpha to omega
   EXPECT_TRUE(greek.Contains("\xCE\xBB"));
   EXPECT_EQ(greek.Count(), 0x3C9 - 0x3B1 + 1);
   // A backward search for a non-member with an ASCII set lands on a character's first byte.
-  TesselCharSet letters("abc");
+  ByteSet letters("abc");
   Tessel t(
       "ab\xE2\x82\xAC"
       "c");
   EXPECT_EQ(t.OutRevCharSet(1, kToEnd, letters), 3);
   EXPECT_EQ(t.OutCharSet(1, kToEnd, letters), 3);
-  Ref<TesselCharSet> held = New<TesselCharSet>("c");
+  Ref<ByteSet> held = New<ByteSet>("c");
   EXPECT_EQ(t.InCharSet(1, kToEnd, held), 6);
-  EXPECT_THROW(t.InCharSet(1, kToEnd, Ref<TesselCharSet>()), NilObjectException);
+  EXPECT_THROW(t.InCharSet(1, kToEnd, Ref<ByteSet>()), NilObjectException);
 }
 
 TEST(TesselSearch, TextInteger) {

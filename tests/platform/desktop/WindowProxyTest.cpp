@@ -13,7 +13,7 @@ TEST(WindowProxy, ProxyFileAndModifiedMarkFollowTheCalls) {
   toolboxtest::EnsureApp();
   Ref<Window> w = NewWindow<Window>();
   w->SetTitle("page.xhtml");
-  WindowProxy::SetWindowProxy(*w, FolderItem::At("/tmp/site/page.xhtml"));
+  WindowProxy::SetWindowProxy(*w, FileRef::At("/tmp/site/page.xhtml"));
   EXPECT_EQ(WindowProxy::WindowProxyPath(*w), "/tmp/site/page.xhtml");
   EXPECT_EQ(w->Widget()->windowFilePath(), "/tmp/site/page.xhtml");
   WindowProxy::SetWindowProxy(*w, nullptr);

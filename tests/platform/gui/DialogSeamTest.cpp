@@ -78,11 +78,11 @@ TEST(DialogSeam, FileAndFolderDialogsAnswerItemsOrNil) {
       .Queue(DialogAnswer::Path("/tmp/Untitled.xml"))
       .Queue(DialogAnswer::Path("/tmp"));
 
-  Ref<FolderItem> f = GetOpenFolderItem("Arbolet Document");
+  Ref<FileRef> f = GetOpenFileRef("Arbolet Document");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->NativePath(), "/tmp/a doc.xml");
-  EXPECT_FALSE(GetOpenFolderItem("any"));
-  EXPECT_EQ(GetSaveFolderItem("Arbolet Document", "Untitled.xml")->Name(), "Untitled.xml");
+  EXPECT_FALSE(GetOpenFileRef("any"));
+  EXPECT_EQ(GetSaveFileRef("Arbolet Document", "Untitled.xml")->Name(), "Untitled.xml");
   EXPECT_EQ(SelectFolder("Choose a folder")->NativePath(), "/tmp");
 
   ASSERT_EQ(dialogs.requests.size(), 4u);
@@ -107,17 +107,17 @@ TEST(DialogSeam, FileDialogsStartAtHomeBeforeAnyFileWasChosen) {
   const fs::path savedCwd = fs::current_path();
   ::setenv("HOME", home.c_str(), 1);
   fs::current_path("/");
-  const Ref<FolderItem> savedLast = LastDialogFolder();
+  const Ref<FileRef> savedLast = LastDialogFolder();
   LastDialogFolder() = nullptr;
 
   ScriptedDialogs dialogs;
   dialogs.Queue(DialogAnswer::Cancel()).Queue(DialogAnswer::Cancel());
-  EXPECT_FALSE(GetOpenFolderItem("any"));
-  EXPECT_FALSE(GetSaveFolderItem("any", "untitled.xml"));
+  EXPECT_FALSE(GetOpenFileRef("any"));
+  EXPECT_FALSE(GetSaveFileRef("any", "untitled.xml"));
   // Once a file was chosen, its folder serves.
   dialogs.Queue(DialogAnswer::Path((home / "docs" / "a.xml").string())).Queue(DialogAnswer::Cancel());
-  EXPECT_TRUE(GetOpenFolderItem("any"));
-  EXPECT_FALSE(GetSaveFolderItem("any", "untitled.xml"));
+  EXPECT_TRUE(GetOpenFileRef("any"));
+  EXPECT_FALSE(GetSaveFileRef("any", "untitled.xml"));
 
   ASSERT_EQ(dialogs.requests.size(), 4u);
   EXPECT_EQ(dialogs.requests[0].folder, home.string());

@@ -28,7 +28,7 @@ TEST(Launch, OpenWithGivesTheProgramThePathAsOneArgument) {
   std::ofstream(doc) << "<html/>";
 
   QtDesktopHost host;
-  host.OpenWith(FolderItem::At(doc), program);
+  host.OpenWith(FileRef::At(doc), program);
   for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(out);

@@ -578,7 +578,7 @@ TEST(MenuRouting, NoCommandRunsWhileAModalDialogIsUp) {
   w->Show();
   w->field->SetFocus();
   guitest::Spin(20);
-  EXPECT_FALSE(GetOpenFolderItem("", nullptr));
+  EXPECT_FALSE(GetOpenFileRef("", nullptr));
   InstallDialogHost(scripted);
   EXPECT_TRUE(typed);
   EXPECT_FALSE(w->IsClosed());

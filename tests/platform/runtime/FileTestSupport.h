@@ -20,7 +20,7 @@
 
 #include "platform/runtime/FileSystemCalls.h"
 #include "platform/runtime/FileType.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 
 namespace filetest {
 
@@ -74,8 +74,8 @@ class TempFolder {
   }
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  Ref<FolderItem> Item(const std::string& name = std::string()) const {
-    return New<FolderItem>(name.empty() ? path_ : path_ + "/" + name);
+  Ref<FileRef> Item(const std::string& name = std::string()) const {
+    return New<FileRef>(name.empty() ? path_ : path_ + "/" + name);
   }
   // Writes a file (making its folders) and answers its path.
   std::string File(const std::string& name, const std::string& data) const {

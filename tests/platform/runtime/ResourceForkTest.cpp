@@ -2,7 +2,7 @@
 #include <sys/xattr.h>
 
 #include "platform/runtime/FileTestSupport.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "platform/runtime/ResourceFork.h"
 #include "platform/runtime/SafeFileWriter.h"
 
@@ -12,7 +12,7 @@ using filetest::IsolatedEnvironment;
 namespace {
 
 // Writes two resources, replaces one, and reads them back through a new fork.
-void RoundTrip(const Ref<FolderItem>& file, const String& bigData) {
+void RoundTrip(const Ref<FileRef>& file, const String& bigData) {
   EXPECT_TRUE(file->OpenResourceFork().IsNil());
   auto fork = file->CreateResourceFork("");
   ASSERT_TRUE(fork);
@@ -32,7 +32,7 @@ void RoundTrip(const Ref<FolderItem>& file, const String& bigData) {
 
 TEST(ResourceFork, KeptInAnExtendedAttribute) {
   IsolatedEnvironment env;
-  auto file = New<FolderItem>(env.root().File("doc.xml", "<a/>"));
+  auto file = New<FileRef>(env.root().File("doc.xml", "<a/>"));
   RoundTrip(file, std::string("\x01\x00\x01", 3));
   EXPECT_GT(::getxattr(file->NativePath().c_str(), "user.arbolet.rsrc", nullptr, 0), 0);
   EXPECT_EQ(filetest::ReadBytes(file->NativePath()), "<a/>");  // the data stays as it was
@@ -40,19 +40,19 @@ TEST(ResourceFork, KeptInAnExtendedAttribute) {
 
 TEST(ResourceFork, SidecarWhereTheFileSystemRefusesFollowsTheFile) {
   IsolatedEnvironment env;
-  auto file = New<FolderItem>(env.root().File("docs/doc.xml", "<a/>"));
+  auto file = New<FileRef>(env.root().File("docs/doc.xml", "<a/>"));
   {
     FaultyCalls noXattrs;
     noXattrs.noXattrs = true;
     ScopedFileSystemCalls scope(&noXattrs);
     RoundTrip(file, "state");
     String key = ResourceForkStore::Key(file->NativePath());
-    EXPECT_TRUE(New<FolderItem>(ResourceForkStore::SidecarPath(key))->Exists());
+    EXPECT_TRUE(New<FileRef>(ResourceForkStore::SidecarPath(key))->Exists());
 
     ASSERT_TRUE(file->SetName("renamed.xml"));
     ASSERT_TRUE(file->OpenResourceFork());
     EXPECT_EQ(file->OpenResourceFork()->GetResource("vmod", 0), "tree");
-    EXPECT_FALSE(New<FolderItem>(ResourceForkStore::SidecarPath(key))->Exists());
+    EXPECT_FALSE(New<FileRef>(ResourceForkStore::SidecarPath(key))->Exists());
 
     // A safe save keeps the fork of the file it replaces.
     ASSERT_TRUE(WriteWholeFile(file, "<b/>"));
@@ -69,13 +69,13 @@ TEST(ResourceFork, SidecarWhereTheFileSystemRefusesFollowsTheFile) {
 
 TEST(ResourceFork, LargeForkIsStoredSomewhere) {
   IsolatedEnvironment env;
-  auto file = New<FolderItem>(env.root().File("doc.xml", "<a/>"));
+  auto file = New<FileRef>(env.root().File("doc.xml", "<a/>"));
   RoundTrip(file, std::string(200000, '\x01'));  // beyond what ext4 keeps in one attribute
 }
 
 TEST(ResourceFork, SafeSaveCarriesTheAttributeFork) {
   IsolatedEnvironment env;
-  auto file = New<FolderItem>(env.root().File("doc.xml", "<a/>"));
+  auto file = New<FileRef>(env.root().File("doc.xml", "<a/>"));
   auto fork = file->CreateResourceFork("");
   fork->AddResource("source", "vmod", 0, "viewmode");
   fork->Close();

@@ -9,18 +9,18 @@
 #include "services/AppEditorModulePrefs.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppWindowRoles.h"
-#include "services/Main.h"
+#include "services/EditorApp.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/AppEditorEncodingServices.h"
-#include "text/BetterEncodingStuff.h"
-#include "text/FolderStuff.h"
-#include "widgets/ScreenWindowModule.h"
+#include "text/EncodingCatalog.h"
+#include "text/Files.h"
+#include "widgets/WindowPlacement.h"
 #include "widgets/UpdatableFont.h"
 #include "xml/XML_Constants.h"
-#include "xml/XML_Element.h"
+#include "xml/MarkupNode.h"
 
 namespace prefstest {
 
@@ -28,7 +28,7 @@ namespace prefstest {
 class FakeDocument : public Window, public DocumentWindowRole {
  public:
   FakeDocument() : Window(kFrameDocument, 200, 100) {}
-  Ref<FolderItem> DocumentFile() const override { return nullptr; }
+  Ref<FileRef> DocumentFile() const override { return nullptr; }
   void UpdateFonts() override { ++fontUpdates; }
   int fontUpdates = 0;
 };
@@ -46,11 +46,11 @@ class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Application::Current()) GTEST_SKIP() << "no application object";
-    static bool started = (XML_Constants::CreateXMLGlobals(), true);
+    static bool started = (XML_Constants::CreateTheXmlTables(), true);
     (void)started;
-    if (BetterEncodingStuff::Count() < 0) MainCore::BuildDefaultEncodings();
+    if (EncodingCatalog::Count() < 0) EditorAppCore::BuildDefaultEncodings();
     if (AppEditorModule::prefsXML) AppEditorModule::prefsXML->Dispose();
-    AppEditorModule::prefsXML = New<XML_Element>();
+    AppEditorModule::prefsXML = New<MarkupNode>();
     SetKnownSettings();
   }
   void TearDown() override {
@@ -63,7 +63,7 @@ class PrefsTest : public ::testing::Test {
     using namespace AppEditorModule;
     MainTextFont = "System";
     MainTextSize = 12;
-    Main::MaxRMenuSize = 15;
+    EditorApp::MaxRMenuSize = 15;
     ViewIgnoreWhiteSpace = true;
     SourceViewIndent = 3;
     StyleSourceEditor = false;
@@ -73,17 +73,17 @@ class PrefsTest : public ::testing::Test {
     ToolTipsEnabled = true;
     TreeViewKeepSelection = true;
     AutoRePosWindows = false;
-    Main::SkipUTF8Validation = false;
+    EditorApp::SkipUTF8Validation = false;
     SetPrefBoolean("CanSaveNonUTF8", false);
     SetPrefSaveLines(1);
-    Main::OnStartUp = 0;
+    EditorApp::OnStartUp = 0;
     FastDTDParse = true;
     OpenFileInTree = true;
     MaxXMLUndos = 5;
-    EncodingStuff::AssumedUTFIn = BetterEncodingStuff::Get("UTF-8");
+    EncodingStuff::AssumedUTFIn = EncodingCatalog::Get("UTF-8");
     MainTextColor = RGB(0, 0, 0);
     MainTextBackColor = RGB(255, 255, 255);
-    Main::DefaultColors();
+    EditorApp::DefaultColors();
   }
 
   // Answers of the dialog seam: a yes-or-no question's "Yes" and "No".

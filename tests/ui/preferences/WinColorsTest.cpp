@@ -23,7 +23,7 @@ class WinColorsTest : public PrefsTest {
   }
   static std::vector<Color> Defaults() {
     const Color text = MainTextColor, back = MainTextBackColor;
-    Main::DefaultColors();
+    EditorApp::DefaultColors();
     std::vector<Color> colours = Settings();
     MainTextColor = text;
     MainTextBackColor = back;

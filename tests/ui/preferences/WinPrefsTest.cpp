@@ -32,7 +32,7 @@ TEST_F(WinPrefsTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRefreshesEve
   Ref<FakeDocument> document = NewWindow<FakeDocument>();
   Ref<FakeFollower> follower = document->Add(New<FakeFollower>(), "follower", 0, 0, 10, 10);
   document->Show();
-  Main::OnStartUp = 2;
+  EditorApp::OnStartUp = 2;
   SetPrefSaveLines(2);
   SetPrefBoolean("CanSaveNonUTF8", true);
 
@@ -85,39 +85,39 @@ TEST_F(WinPrefsTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRefreshesEve
   EXPECT_TRUE(w->IsClosed());
   EXPECT_EQ(MainTextFont, "System");
   EXPECT_EQ(MainTextSize, 16);
-  EXPECT_EQ(Main::MaxRMenuSize, 30);
+  EXPECT_EQ(EditorApp::MaxRMenuSize, 30);
   EXPECT_FALSE(ViewIgnoreWhiteSpace);
   EXPECT_EQ(SourceViewIndent, 6);
   EXPECT_EQ(SourceValPeriod, 1500);
   EXPECT_FALSE(SourceIndentIsTab);
   EXPECT_FALSE(ToolTipsEnabled || TreeViewKeepSelection || FastDTDParse);
-  EXPECT_TRUE(AutoRePosWindows && Main::SkipUTF8Validation);
+  EXPECT_TRUE(AutoRePosWindows && EditorApp::SkipUTF8Validation);
   EXPECT_FALSE(GetPrefBoolean("CanSaveNonUTF8"));
   EXPECT_EQ(PrefSaveLines(), 0);
-  EXPECT_EQ(Main::OnStartUp, 1);
+  EXPECT_EQ(EditorApp::OnStartUp, 1);
   EXPECT_FALSE(OpenFileInTree);
   EXPECT_EQ(MaxXMLUndos, 9);
   // The registry entry itself, not a new encoding of the same name.
-  EXPECT_EQ(EncodingStuff::AssumedUTFIn.Get(), BetterEncodingStuff::Item(chosen).Get());
+  EXPECT_EQ(EncodingStuff::AssumedUTFIn.Get(), EncodingCatalog::Item(chosen).Get());
   EXPECT_EQ(document->fontUpdates, updatesBefore + 1);
   EXPECT_GE(follower->fontUpdates, 1);
 }
 
 TEST_F(WinPrefsTest, OKOnAnUnchangedWindowKeepsEverySettingAndStillRefreshes) {
   Ref<FakeDocument> document = NewWindow<FakeDocument>();
-  const Ref<BetterEncoding> encoding = EncodingStuff::AssumedUTFIn;
+  const Ref<Encoding> encoding = EncodingStuff::AssumedUTFIn;
   Open()->pbOK->Push();
   EXPECT_EQ(document->fontUpdates, 1);
   EXPECT_EQ(MainTextFont, "System");
   EXPECT_EQ(MainTextSize, 12);
-  EXPECT_EQ(Main::MaxRMenuSize, 15);
+  EXPECT_EQ(EditorApp::MaxRMenuSize, 15);
   EXPECT_TRUE(ViewIgnoreWhiteSpace && SourceIndentIsTab && ToolTipsEnabled && TreeViewKeepSelection);
   EXPECT_TRUE(FastDTDParse && OpenFileInTree);
-  EXPECT_FALSE(StyleSourceEditor || SourceIndentTabTrick || AutoRePosWindows || Main::SkipUTF8Validation);
+  EXPECT_FALSE(StyleSourceEditor || SourceIndentTabTrick || AutoRePosWindows || EditorApp::SkipUTF8Validation);
   EXPECT_EQ(SourceViewIndent, 3);
   EXPECT_EQ(SourceValPeriod, 1000);
   EXPECT_EQ(PrefSaveLines(), 1);
-  EXPECT_EQ(Main::OnStartUp, 0);
+  EXPECT_EQ(EditorApp::OnStartUp, 0);
   EXPECT_EQ(MaxXMLUndos, 5);
   EXPECT_EQ(EncodingStuff::AssumedUTFIn.Get(), encoding.Get());
 }
@@ -136,9 +136,9 @@ TEST_F(WinPrefsTest, CancelAndACloseAtQuitStoreNothing) {
       w->pbCancel->Push();
     EXPECT_TRUE(w->IsClosed());
     EXPECT_EQ(MainTextSize, 12);
-    EXPECT_FALSE(Main::SkipUTF8Validation);
+    EXPECT_FALSE(EditorApp::SkipUTF8Validation);
     EXPECT_EQ(SourceValPeriod, 1000);
-    EXPECT_EQ(Main::OnStartUp, 0);
+    EXPECT_EQ(EditorApp::OnStartUp, 0);
     EXPECT_EQ(MaxXMLUndos, 5);
     // A new window shows the settings as they are.
     Ref<WinPrefs> again = WinPrefs::Get();
@@ -256,10 +256,10 @@ TEST_F(WinPrefsTest, TheRadioGroupsSelectApartAlsoAfterTheWindowWasPlaced) {
 
 TEST_F(WinPrefsTest, TheEncodingListFollowsTheRegistryAndFallsBackToItsFirstRow) {
   Ref<WinPrefs> w = Open();
-  ASSERT_EQ(w->pmEncodings->ListCount(), BetterEncodingStuff::Count() + 1);
+  ASSERT_EQ(w->pmEncodings->ListCount(), EncodingCatalog::Count() + 1);
   Integer separators = 0;
-  for (Integer i = 0; i <= BetterEncodingStuff::Count(); ++i) {
-    Ref<BetterEncoding> entry = BetterEncodingStuff::Item(i);
+  for (Integer i = 0; i <= EncodingCatalog::Count(); ++i) {
+    Ref<Encoding> entry = EncodingCatalog::Item(i);
     EXPECT_EQ(w->pmEncodings->RowTag(i).Get(), entry.Get());
     if (entry)
       EXPECT_EQ(w->pmEncodings->List(i), entry->Name());
@@ -271,13 +271,13 @@ TEST_F(WinPrefsTest, TheEncodingListFollowsTheRegistryAndFallsBackToItsFirstRow)
 
   // A default that is no entry of the registry (or none at all) shows the first row, and an
   // OK keeps the first row's entry.
-  for (Ref<BetterEncoding> odd :
-       {Ref<BetterEncoding>(), New<BetterEncoding>(Encodings::MacRoman(), String("Nowhere Encoding"))}) {
+  for (Ref<Encoding> odd :
+       {Ref<Encoding>(), New<Encoding>(Encodings::MacRoman(), String("Nowhere Encoding"))}) {
     EncodingStuff::AssumedUTFIn = odd;
     Ref<WinPrefs> again = Open();
     EXPECT_EQ(again->pmEncodings->ListIndex(), 0);
     again->pbOK->Push();
-    EXPECT_EQ(EncodingStuff::AssumedUTFIn.Get(), BetterEncodingStuff::Item(0).Get());
+    EXPECT_EQ(EncodingStuff::AssumedUTFIn.Get(), EncodingCatalog::Item(0).Get());
   }
 }
 

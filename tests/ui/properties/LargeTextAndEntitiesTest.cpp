@@ -9,12 +9,12 @@
 
 #include "CommonTestSupport.h"
 #include "GuiTestSupport.h"
-#include "widgets/EventPasser.h"
+#include "widgets/WindowRelay.h"
 #include "ui/properties/EntEquivEditControl.h"
 #include "ui/properties/EntEquivHandler.h"
 #include "ui/properties/WinEditLargeText.h"
 #include "ui/properties/WinPropertyViewer.h"
-#include "xml/XML_Commands.h"
+#include "xml/XmlText.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -51,15 +51,15 @@ TEST(LargeTextDialogTest, OkHandsTheTextBackCancelKeepsTheCallersText) {
     EXPECT_EQ(w.Title(), "Attribute Value Editor");
     EXPECT_EQ(w.Width(), 300);
     EXPECT_EQ(w.Height(), 320);
-    w.efMain->SetText("line one\rline two & <more>");
-    w.efMain_EnterKey();  // Enter accepts
+    w.sourceField->SetText("line one\rline two & <more>");
+    w.sourceField_EnterKey();  // Enter accepts
   });
   EXPECT_TRUE(WinEditLargeText::AskLargeString("Attribute Value Editor", "start", result));
   EXPECT_EQ(result, "line one\rline two & <more>");
 
   WhenShown([](WinEditLargeText& w) {
     EXPECT_FALSE(w.Cancelled);  // a fresh instance
-    w.efMain->SetText("thrown away");
+    w.sourceField->SetText("thrown away");
     w.pbCancel->Push();
   });
   EXPECT_FALSE(WinEditLargeText::AskLargeString("Name Editor", "start", result));
@@ -103,50 +103,50 @@ TEST_F(EntityMappingTest, TypedCharactersBecomeReferencesWhileUnticked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    dialog->efMain->SetText("");
-    EXPECT_EQ(dialog->efMain_KeyDown(c.key), c.mapped);
-    EXPECT_EQ(dialog->efMain->Text(), c.text);
+    dialog->sourceField->SetText("");
+    EXPECT_EQ(dialog->sourceField_KeyDown(c.key), c.mapped);
+    EXPECT_EQ(dialog->sourceField->Text(), c.text);
   }
   box->IgnoreChangeCheck(true);
-  EXPECT_FALSE(dialog->efMain_KeyDown("&"));
+  EXPECT_FALSE(dialog->sourceField_KeyDown("&"));
 }
 
 TEST_F(EntityMappingTest, TickingShowsEquivalentsAndUntickingGivesTheTextBack) {
   const String stored = "caf&eacute; &amp; tea";
-  dialog->efMain->SetText(stored);
+  dialog->sourceField->SetText(stored);
   box->SetValue(true);
-  EXPECT_EQ(dialog->efMain->Text(), "caf\xC3\xA9 & tea");
+  EXPECT_EQ(dialog->sourceField->Text(), "caf\xC3\xA9 & tea");
   box->SetValue(false);
-  EXPECT_EQ(dialog->efMain->Text(), stored);
+  EXPECT_EQ(dialog->sourceField->Text(), stored);
   // IgnoreChangeCheck converts nothing.
   box->IgnoreChangeCheck(true);
-  EXPECT_EQ(dialog->efMain->Text(), stored);
+  EXPECT_EQ(dialog->sourceField->Text(), stored);
 }
 
 TEST_F(EntityMappingTest, BoxIsUntickedAndDisabledWhenTheTextWouldNotComeBack) {
-  dialog->efMain->SetText("caf&eacute;");
+  dialog->sourceField->SetText("caf&eacute;");
   box->IgnoreChangeCheck(false);
   box->DetectShouldEnable(false);
   EXPECT_TRUE(box->Enabled());
-  dialog->efMain->SetText("caf\xC3\xA9");  // a native character the map writes as a reference
+  dialog->sourceField->SetText("caf\xC3\xA9");  // a native character the map writes as a reference
   box->IgnoreChangeCheck(true);
   box->DetectShouldEnable(true);
   EXPECT_TRUE(box->Value());  // kept ticked
   box->DetectShouldEnable(false);
   EXPECT_FALSE(box->Value());
   EXPECT_FALSE(box->Enabled());
-  EXPECT_EQ(dialog->efMain->Text(), "caf\xC3\xA9");
+  EXPECT_EQ(dialog->sourceField->Text(), "caf\xC3\xA9");
 }
 
 TEST(ScreenshotTest, PropertyViewerWithAnElement) {
   commontest::FreshPrefs();
-  XML_ElementRef doc;
-  ASSERT_TRUE(XML_Commands::ParseXMLSource(
+  MarkupNodeRef doc;
+  ASSERT_TRUE(XmlText::ParseXMLSource(
       Tessel(
           "<html><body><p id=\"intro\" class='note' lang=\"en\" title='say \"hi\"'>Hello</p></body></html>"),
       doc));
   Ref<Window> owner = NewWindow<Window>();
-  Ref<EventPasser> relay = New<EventPasser>();
+  Ref<WindowRelay> relay = New<WindowRelay>();
   owner->Add(relay, "EventPasser1");
   Ref<WinPropertyViewer> viewer = NewWindow<WinPropertyViewer>();
   viewer->Show();

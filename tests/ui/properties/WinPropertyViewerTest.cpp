@@ -7,29 +7,29 @@
 #include "CommonTestSupport.h"
 #include "GuiTestSupport.h"
 #include "services/AppWindowRoles.h"
-#include "services/MainPropertyViewer.h"
+#include "services/ViewerLink.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/Window.h"
 #include "widgets/AskDialog.h"
-#include "widgets/EventPasser.h"
-#include "widgets/ListBox2.h"
+#include "widgets/WindowRelay.h"
+#include "widgets/EditableList.h"
 #include "ui/properties/PropertyViewerInstall.h"
 #include "ui/properties/WinPropertyViewer.h"
-#include "xml/XMLText.h"
-#include "xml/XML_Commands.h"
-#include "xml/XML_Element.h"
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
 
 namespace {
 
 // A document window as the viewer sees it: a relay that records every message, a tree list
-// named "lbMain" and a file.
+// named "treeView" and a file.
 class FakeDocument : public Window, public DocumentWindowRole {
  public:
   FakeDocument() : Window(kFrameDocument, 200, 200) {
-    relay = New<EventPasser>();
+    relay = New<WindowRelay>();
     Add(relay, "EventPasser1");
-    lbMain = Add(New<ListBox2>(), "lbMain", 0, 0, 200, 200);
+    treeView = Add(New<EditableList>(), "lbMain", 0, 0, 200, 200);
     relay->onStringEvent = [this](const String& text) { messages.push_back("string:" + text); };
     relay->onObjEvent = [this](const Ref<RefObject>& obj) {
       objects.push_back(obj);
@@ -40,17 +40,17 @@ class FakeDocument : public Window, public DocumentWindowRole {
       return nullptr;
     };
   }
-  Ref<FolderItem> DocumentFile() const override { return nullptr; }
+  Ref<FileRef> DocumentFile() const override { return nullptr; }
 
-  Ref<EventPasser> relay;
-  Ref<ListBox2> lbMain;
+  Ref<WindowRelay> relay;
+  Ref<EditableList> treeView;
   std::vector<String> messages;
   std::vector<Ref<RefObject>> objects;
 };
 
-XML_ElementRef ParseDoc(const String& source) {
-  XML_ElementRef doc;
-  EXPECT_TRUE(XML_Commands::ParseXMLSource(Tessel(source), doc)) << source;
+MarkupNodeRef ParseDoc(const String& source) {
+  MarkupNodeRef doc;
+  EXPECT_TRUE(XmlText::ParseXMLSource(Tessel(source), doc)) << source;
   return doc;
 }
 
@@ -67,7 +67,7 @@ class ViewerTest : public ::testing::Test {
     document->Close();
   }
   // Types text into a field and takes the focus away, as a person leaving the field would.
-  void TypeAndLeave(const Ref<editfield2>& field, const String& text) {
+  void TypeAndLeave(const Ref<TextField>& field, const String& text) {
     field->SetFocus();
     field->SetText(text);
     viewer->ClearFocus();
@@ -101,8 +101,8 @@ struct ShowCase {
   bool attributes, name, content, switchEnabled;
 };
 
-TreeVarRef NodeAt(const XML_ElementRef& doc, const std::vector<Integer>& path) {
-  TreeVarRef node = doc;
+NodeRef NodeAt(const MarkupNodeRef& doc, const std::vector<Integer>& path) {
+  NodeRef node = doc;
   for (Integer i : path) node = node->Child[i];
   return node;
 }
@@ -135,8 +135,8 @@ TEST_F(ViewerTest, ShowsEachKindOfNode) {
   };
   for (const ShowCase& c : cases) {
     SCOPED_TRACE(c.source);
-    const XML_ElementRef doc = ParseDoc(c.source);
-    const TreeVarRef node = NodeAt(doc, c.path);
+    const MarkupNodeRef doc = ParseDoc(c.source);
+    const NodeRef node = NodeAt(doc, c.path);
     viewer->LoadEle(node, document->relay);
     EXPECT_EQ(viewer->Title(), c.title);
     EXPECT_EQ(viewer->EditedPropertyOf(), node);
@@ -162,7 +162,7 @@ TEST_F(ViewerTest, ShowsEachKindOfNode) {
 }
 
 TEST_F(ViewerTest, NilRelayOnlyHidesTheViewer) {
-  const XML_ElementRef doc = ParseDoc("<a/>");
+  const MarkupNodeRef doc = ParseDoc("<a/>");
   viewer->LoadEle(doc->Child[0], document->relay);
   viewer->LoadEle(doc->Child[0], nullptr);
   EXPECT_FALSE(viewer->Visible());
@@ -170,15 +170,15 @@ TEST_F(ViewerTest, NilRelayOnlyHidesTheViewer) {
 }
 
 TEST_F(ViewerTest, NameEditsSendTheNewNameThenTheNode) {
-  const XML_ElementRef doc = ParseDoc("<a><?pi data?></a>");
-  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  const MarkupNodeRef doc = ParseDoc("<a><?pi data?></a>");
+  const MarkupNodeRef a = Cast<MarkupNode>(doc->Child[0]);
   viewer->LoadEle(a, document->relay);
   TypeAndLeave(viewer->efEleName, "a");  // unchanged: nothing is sent
   EXPECT_TRUE(document->messages.empty());
   TypeAndLeave(viewer->efEleName, "ns:b-c.d_e");
   EXPECT_EQ(a->Name().ToString(), "ns:b-c.d_e");
   EXPECT_EQ(document->messages, (std::vector<String>{"string:New Name: ns:b-c.d_e", "object"}));
-  EXPECT_EQ(document->objects.at(0), TreeVarRef(a));
+  EXPECT_EQ(document->objects.at(0), NodeRef(a));
 
   // Refused names: a message, the node and the document untouched.
   for (const char* bad : {"", "two words", "a>b", "q?", "x!", "it's", "tab\there"}) {
@@ -193,7 +193,7 @@ TEST_F(ViewerTest, NameEditsSendTheNewNameThenTheNode) {
   }
 
   // A processing instruction keeps its "?".
-  const XML_ElementRef pi = Cast<XML_Element>(a->Child[0]);
+  const MarkupNodeRef pi = Cast<MarkupNode>(a->Child[0]);
   viewer->LoadEle(pi, document->relay);
   EXPECT_EQ(viewer->efEleName->Text(), "pi");
   TypeAndLeave(viewer->efEleName, "other");
@@ -202,24 +202,24 @@ TEST_F(ViewerTest, NameEditsSendTheNewNameThenTheNode) {
 }
 
 TEST_F(ViewerTest, SeveralElementsRenamedTogetherExceptTheDocumentType) {
-  const XML_ElementRef doc = ParseDoc("<!DOCTYPE r><r><a/><b/></r>");
-  const XML_ElementRef dtd = Cast<XML_Element>(doc->Child[0]);
-  const XML_ElementRef r = Cast<XML_Element>(doc->Child[1]);
-  viewer->LoadXMLArray(Array<TreeVarRef>{r->Child[0], r->Child[1], TreeVarRef(dtd)}, document->relay);
+  const MarkupNodeRef doc = ParseDoc("<!DOCTYPE r><r><a/><b/></r>");
+  const MarkupNodeRef dtd = Cast<MarkupNode>(doc->Child[0]);
+  const MarkupNodeRef r = Cast<MarkupNode>(doc->Child[1]);
+  viewer->LoadXMLArray(Array<NodeRef>{r->Child[0], r->Child[1], NodeRef(dtd)}, document->relay);
   EXPECT_EQ(viewer->Title(), "Multiple Elements");
   EXPECT_EQ(viewer->EditedPropertyOf(), nullptr);
   EXPECT_TRUE(viewer->efEleName->Visible());
   EXPECT_FALSE(viewer->lbAttribAlter->Visible());
   TypeAndLeave(viewer->efEleName, "item");
-  EXPECT_EQ(Cast<XML_Element>(r->Child[0])->Name().ToString(), "item");
-  EXPECT_EQ(Cast<XML_Element>(r->Child[1])->Name().ToString(), "item");
+  EXPECT_EQ(Cast<MarkupNode>(r->Child[0])->Name().ToString(), "item");
+  EXPECT_EQ(Cast<MarkupNode>(r->Child[1])->Name().ToString(), "item");
   EXPECT_TRUE(dtd->IsDTD());
   EXPECT_EQ(document->messages, (std::vector<String>{"string:New Name: item", "string:updateall"}));
 }
 
 TEST_F(ViewerTest, AttributeEditsChangeTheElementAndReportIt) {
-  const XML_ElementRef doc = ParseDoc("<a x=\"1\" y=\"2\"/>");
-  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  const MarkupNodeRef doc = ParseDoc("<a x=\"1\" y=\"2\"/>");
+  const MarkupNodeRef a = Cast<MarkupNode>(doc->Child[0]);
   viewer->LoadEle(a, document->relay);
 
   // Adding.
@@ -287,8 +287,8 @@ TEST_F(ViewerTest, AttributeEditsChangeTheElementAndReportIt) {
 }
 
 TEST_F(ViewerTest, PastedAttributesGoAfterTheSelectedRow) {
-  const XML_ElementRef doc = ParseDoc("<a x=\"1\" y=\"2\"/>");
-  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  const MarkupNodeRef doc = ParseDoc("<a x=\"1\" y=\"2\"/>");
+  const MarkupNodeRef a = Cast<MarkupNode>(doc->Child[0]);
   viewer->LoadEle(a, document->relay);
   viewer->lbAttribAlter->SetListIndex(0);
   viewer->lbAttribAlter_PasteRow("p=\"&amp;\"\nq='v'");
@@ -319,8 +319,8 @@ TEST_F(ViewerTest, ContentEditsKeepEachKindSafe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     document->messages.clear();
-    const XML_ElementRef doc = ParseDoc(c.source);
-    const XMLTextRef text = Cast<XMLText>(doc->Child[0]->Child[0]);
+    const MarkupNodeRef doc = ParseDoc(c.source);
+    const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
     viewer->LoadEle(text, document->relay);
     TypeAndLeave(viewer->efXMLText, c.typed);
     EXPECT_EQ(text->GetText().ToString(), c.stored);
@@ -333,8 +333,8 @@ TEST_F(ViewerTest, ContentEditsKeepEachKindSafe) {
 }
 
 TEST_F(ViewerTest, CancelRestoresTheNodesContent) {
-  const XML_ElementRef doc = ParseDoc("<a>keep</a>");
-  const XMLTextRef text = Cast<XMLText>(doc->Child[0]->Child[0]);
+  const MarkupNodeRef doc = ParseDoc("<a>keep</a>");
+  const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
   viewer->LoadEle(text, document->relay);
   viewer->efXMLText->SetFocus();
   viewer->efXMLText->SetText("typed");
@@ -347,40 +347,40 @@ TEST_F(ViewerTest, CancelRestoresTheNodesContent) {
 }
 
 TEST_F(ViewerTest, DeclarationTextAndSeveralTextNodes) {
-  const XML_ElementRef doc = ParseDoc("<!DOCTYPE a SYSTEM \"a.dtd\"><a>one<!--two--></a>");
-  const XML_ElementRef dtd = Cast<XML_Element>(doc->Child[0]);
+  const MarkupNodeRef doc = ParseDoc("<!DOCTYPE a SYSTEM \"a.dtd\"><a>one<!--two--></a>");
+  const MarkupNodeRef dtd = Cast<MarkupNode>(doc->Child[0]);
   viewer->LoadEle(dtd, document->relay);
   TypeAndLeave(viewer->efXMLText, "a SYSTEM \"b.dtd\"");
   EXPECT_EQ(dtd->UnparsedData().ToString(), "a SYSTEM \"b.dtd\"");
   EXPECT_EQ(document->messages, (std::vector<String>{"object"}));
 
   document->messages.clear();
-  const TreeVarRef a = doc->Child[1];
-  viewer->LoadTextArray(Array<TreeVarRef>{a->Child[0], a->Child[1]}, document->relay);
+  const NodeRef a = doc->Child[1];
+  viewer->LoadTextArray(Array<NodeRef>{a->Child[0], a->Child[1]}, document->relay);
   EXPECT_EQ(viewer->Title(), "Multiple Text Items");
   EXPECT_EQ(viewer->efXMLText->Text(), "");
   TypeAndLeave(viewer->efXMLText, "x-->y");
-  EXPECT_EQ(Cast<XMLText>(a->Child[0])->GetText().ToString(), "x-->y");
-  EXPECT_TRUE(Cast<XMLText>(a->Child[1])->IsExComment());
-  EXPECT_EQ(Cast<XMLText>(a->Child[1])->GetText().ToString(), "x--&gt;y");
+  EXPECT_EQ(Cast<TextNode>(a->Child[0])->GetText().ToString(), "x-->y");
+  EXPECT_TRUE(Cast<TextNode>(a->Child[1])->IsExComment());
+  EXPECT_EQ(Cast<TextNode>(a->Child[1])->GetText().ToString(), "x--&gt;y");
   EXPECT_EQ(document->messages, (std::vector<String>{"string:updateall"}));
 }
 
 TEST_F(ViewerTest, LoadingOtherNodesCommitsThePendingEditToTheOldNode) {
-  const XML_ElementRef doc = ParseDoc("<r><a/><b/></r>");
-  const XML_ElementRef r = Cast<XML_Element>(doc->Child[0]);
+  const MarkupNodeRef doc = ParseDoc("<r><a/><b/></r>");
+  const MarkupNodeRef r = Cast<MarkupNode>(doc->Child[0]);
   viewer->LoadEle(r->Child[0], document->relay);
   viewer->efEleName->SetFocus();
   viewer->efEleName->SetText("renamed");
   viewer->LoadEle(r->Child[1], document->relay);
-  EXPECT_EQ(Cast<XML_Element>(r->Child[0])->Name().ToString(), "renamed");
-  EXPECT_EQ(Cast<XML_Element>(r->Child[1])->Name().ToString(), "b");
+  EXPECT_EQ(Cast<MarkupNode>(r->Child[0])->Name().ToString(), "renamed");
+  EXPECT_EQ(Cast<MarkupNode>(r->Child[1])->Name().ToString(), "b");
   EXPECT_EQ(viewer->efEleName->Text(), "b");
 }
 
 TEST_F(ViewerTest, SwitchingEmptyTagForm) {
-  const XML_ElementRef doc = ParseDoc("<a/>");
-  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  const MarkupNodeRef doc = ParseDoc("<a/>");
+  const MarkupNodeRef a = Cast<MarkupNode>(doc->Child[0]);
   viewer->LoadEle(a, document->relay);
   ASSERT_TRUE(viewer->pbSwitchEle->Enabled());
   const bool before = a->IsEmpty;
@@ -390,8 +390,8 @@ TEST_F(ViewerTest, SwitchingEmptyTagForm) {
 }
 
 TEST_F(ViewerTest, LargeEditorTextReachesTheFieldAndCommitsOnLeaving) {
-  const XML_ElementRef doc = ParseDoc("<a k=\"v\"/>");
-  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  const MarkupNodeRef doc = ParseDoc("<a k=\"v\"/>");
+  const MarkupNodeRef a = Cast<MarkupNode>(doc->Child[0]);
   viewer->LoadEle(a, document->relay);
   viewer->lbAttribAlter->SetListIndex(0);
   std::vector<String> titles;
@@ -412,20 +412,20 @@ TEST_F(ViewerTest, LargeEditorTextReachesTheFieldAndCommitsOnLeaving) {
 }
 
 TEST_F(ViewerTest, EndingAnEditByKeyHandsTheFocusToTheDocumentsTree) {
-  const XML_ElementRef doc = ParseDoc("<a>text</a>");
-  const XMLTextRef text = Cast<XMLText>(doc->Child[0]->Child[0]);
+  const MarkupNodeRef doc = ParseDoc("<a>text</a>");
+  const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
   viewer->LoadEle(text, document->relay);
   viewer->efXMLText->SetFocus();
   viewer->efXMLText->SetText("typed");
   EXPECT_TRUE(viewer->efXMLText_KeyDown(String(1, '\t')));
   EXPECT_EQ(text->GetText().ToString(), "typed");
   EXPECT_TRUE(document->Visible());
-  EXPECT_EQ(document->Focus(), document->lbMain.Get());
+  EXPECT_EQ(document->Focus(), document->treeView.Get());
 }
 
 TEST_F(ViewerTest, ListKeysAddAttributesAndStepTheSelection) {
-  const XML_ElementRef doc = ParseDoc("<a x=\"1\" y=\"2\"/>");
-  const XML_ElementRef a = Cast<XML_Element>(doc->Child[0]);
+  const MarkupNodeRef doc = ParseDoc("<a x=\"1\" y=\"2\"/>");
+  const MarkupNodeRef a = Cast<MarkupNode>(doc->Child[0]);
   viewer->LoadEle(a, document->relay);
   EXPECT_FALSE(viewer->lbAttribAlter_KeyDown("N"));  // only lower-case "n" adds
   EXPECT_EQ(a->AttribCount(), 2);
@@ -447,18 +447,18 @@ TEST_F(ViewerTest, ListKeysAddAttributesAndStepTheSelection) {
 TEST(PropertyViewerSeamTest, TheApplicationReachesTheSingleViewerWhichHidesOnClose) {
   commontest::FreshPrefs();
   InstallPropertyViewer();
-  const Ref<Window> window = MainPropertyViewer::PropertyViewer();
+  const Ref<Window> window = ViewerLink::PropertyViewer();
   ASSERT_TRUE(dynamic_cast<WinPropertyViewer*>(window.Get()));
-  EXPECT_EQ(MainPropertyViewer::PropertyViewer(), window);
-  EXPECT_FALSE(MainPropertyViewer::PropertyViewerOpen());
+  EXPECT_EQ(ViewerLink::PropertyViewer(), window);
+  EXPECT_FALSE(ViewerLink::PropertyViewerOpen());
 
-  const XML_ElementRef doc = ParseDoc("<a/>");
+  const MarkupNodeRef doc = ParseDoc("<a/>");
   Ref<FakeDocument> document = NewWindow<FakeDocument>();
-  MainPropertyViewer::EditPropertyFor(doc->Child[0], document->relay);  // hidden: ignored
+  ViewerLink::EditPropertyFor(doc->Child[0], document->relay);  // hidden: ignored
   EXPECT_EQ(Cast<WinPropertyViewer>(window)->EditedPropertyOf(), nullptr);
-  MainPropertyViewer::EditPropertySetIsOpen(true);
-  MainPropertyViewer::EditPropertyFor(doc->Child[0], document->relay);
-  EXPECT_EQ(MainPropertyViewer::EditedPropertyOf(), doc->Child[0]);
+  ViewerLink::EditPropertySetIsOpen(true);
+  ViewerLink::EditPropertyFor(doc->Child[0], document->relay);
+  EXPECT_EQ(ViewerLink::EditedPropertyOf(), doc->Child[0]);
 
   // A close outside a quit hides the window and keeps what it shows.
   EXPECT_FALSE(window->Close());

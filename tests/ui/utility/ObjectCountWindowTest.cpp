@@ -28,7 +28,7 @@ TEST_F(ObjectCountTest, OpensEmptyWithTheTimerOffAndCompareDisabled) {
   Ref<ObjectCountWindow> w = NewWindow<ObjectCountWindow>();
   EXPECT_EQ(w->Title(), "Runtime Object Info");
   EXPECT_TRUE(w->IsFloating());
-  EXPECT_EQ(w->lbMain->ListCount(), 0);
+  EXPECT_EQ(w->treeView->ListCount(), 0);
   EXPECT_EQ(w->stObjCount->Text(), "Objects");
   EXPECT_EQ(w->stMemUsed->Text(), "MemUsed:");
   EXPECT_EQ(w->stFreeMem->Text(), "FreeMem:");
@@ -58,7 +58,7 @@ TEST_F(ObjectCountTest, CountsTheLiveWindowsAndControlsByClassOrOneByOne) {
   // The diagnostics window's eleven controls, two of them check boxes.
   EXPECT_EQ(combined->CountOf("CheckBox"), 2);
   EXPECT_EQ(combined->Count, 3 + 11);
-  EXPECT_EQ(w->lbMain->ListCount(), combined->Classes.Count());
+  EXPECT_EQ(w->treeView->ListCount(), combined->Classes.Count());
   EXPECT_EQ(w->stObjCount->Text(), "Objects: 14");
   EXPECT_EQ(w->stMemUsed->Text(), "MemUsed: 1000 KB");
 
@@ -69,7 +69,7 @@ TEST_F(ObjectCountTest, CountsTheLiveWindowsAndControlsByClassOrOneByOne) {
   EXPECT_FALSE(single->IsCombined);
   EXPECT_EQ(single->Classes.Count(), 14);
   EXPECT_EQ(single->CountOf("utilitytest::FakeDocumentWindow"), 2);
-  EXPECT_EQ(w->lbMain->ListCount(), 14);
+  EXPECT_EQ(w->treeView->ListCount(), 14);
   const Integer row = single->InIntArray(single->Ids, single->Ids[0]);
   EXPECT_EQ(row, 0);
   EXPECT_EQ(single->InIntArray(single->Ids, -5), -1);
@@ -116,9 +116,9 @@ TEST_F(ObjectCountTest, FrozenSnapshotsStayPairedWithTheirRowsAndCompareWithTheP
   EXPECT_FALSE(w->UseTimerCheckbox->Value());
   EXPECT_EQ(w->Timer1->Mode(), Timer::kModeOff);
   EXPECT_TRUE(w->UpdateButton->Enabled());
-  ASSERT_EQ(w->lbMain->ListCount(), 1);
-  EXPECT_EQ(w->lbMain->Cell(0, 0), "+2");
-  EXPECT_EQ(w->lbMain->Cell(0, 1), "utilitytest::FakeDocumentWindow");
+  ASSERT_EQ(w->treeView->ListCount(), 1);
+  EXPECT_EQ(w->treeView->Cell(0, 0), "+2");
+  EXPECT_EQ(w->treeView->Cell(0, 1), "utilitytest::FakeDocumentWindow");
   EXPECT_EQ(w->stObjCount->Text(), "Objects: +2");
   // The fresh snapshot is not frozen, but a later Freeze keeps it.
   EXPECT_EQ(w->Saved.Count(), 2);

@@ -58,7 +58,7 @@ TEST_F(ScreenshotTest, ComplexityWindow) {
 TEST_F(ScreenshotTest, FileInformationWindow) {
   AppFileTypes::RegisterFileTypes();
   Ref<WinGetInfo> w = WinGetInfo::Get();
-  w->UseFile(New<FolderItem>(String(ARBOLET_FIXTURES_DIR) + "/utility/info.xml"));
+  w->UseFile(New<FileRef>(String(ARBOLET_FIXTURES_DIR) + "/utility/info.xml"));
   EXPECT_TRUE(Save(w, "file_information.png"));
   FileTypeRegistry::Clear();
 }

@@ -10,8 +10,8 @@
 #include "platform/gui/WindowList.h"
 #include "platform/bytes/Tessel.h"
 #include "widgets/CommonTestSupport.h"
-#include "xml/XML_Commands.h"
-#include "xml/XML_Element.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
 
 namespace utilitytest {
 
@@ -25,23 +25,23 @@ inline void CloseAllWindows() {
 class FakeDocumentWindow : public Window, public DocumentWindowRole {
  public:
   FakeDocumentWindow() : Window(kFrameDocument, 300, 200) { SetTitle("document"); }
-  Ref<FolderItem> DocumentFile() const override { return file; }
-  XML_ElementRef DocumentRoot() const override { return root; }
+  Ref<FileRef> DocumentFile() const override { return file; }
+  MarkupNodeRef DocumentRoot() const override { return root; }
   Boolean DocumentModeIsXML() const override { return modeIsXML; }
   bool Event_CancelClose(bool) override {
     if (root) root->Dispose();
     return false;
   }
 
-  Ref<FolderItem> file;
-  XML_ElementRef root;
+  Ref<FileRef> file;
+  MarkupNodeRef root;
   Boolean modeIsXML = true;
 };
 
 // A document window showing source (parsed) in its tree view.
 inline Ref<FakeDocumentWindow> OpenDocument(const String& source, bool treeView = true) {
   Ref<FakeDocumentWindow> w = NewWindow<FakeDocumentWindow>();
-  EXPECT_TRUE(XML_Commands::ParseXMLSource(Tessel(source), w->root)) << source;
+  EXPECT_TRUE(XmlText::ParseXMLSource(Tessel(source), w->root)) << source;
   w->modeIsXML = treeView;
   w->Show();
   return w;

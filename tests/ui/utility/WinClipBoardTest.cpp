@@ -47,24 +47,24 @@ TEST_F(ClipboardViewerTest, ShowsTheTextAndWhetherItIsXML) {
 TEST_F(ClipboardViewerTest, CopiesThroughTheApplicationRefreshItAndAnEmptyCopyChangesNothing) {
   PutOnClipboard("before");
   Ref<WinClipBoard> w = WinClipBoard::Get();
-  EXPECT_EQ(MainClipboard::OpenClip, Ref<Window>(w));
+  EXPECT_EQ(AppClipboard::OpenClip, Ref<Window>(w));
   EXPECT_TRUE(w->Visible());
   EXPECT_EQ(w->ClipMain->Text(), "before");
 
-  MainClipboard::SetClipBoard("<item n=\"2\"/>");
+  AppClipboard::SetClipBoard("<item n=\"2\"/>");
   EXPECT_EQ(w->ClipMain->Text(), "<item n=\"2\"/>");
   EXPECT_EQ(w->stType->Text(), WinClipBoard::kTypeXML);
 
-  MainClipboard::SetClipBoard("");
+  AppClipboard::SetClipBoard("");
   EXPECT_EQ(w->ClipMain->Text(), "<item n=\"2\"/>");
-  EXPECT_EQ(MainClipboard::GetClipBoard(), "<item n=\"2\"/>");
+  EXPECT_EQ(AppClipboard::GetClipBoard(), "<item n=\"2\"/>");
 
   // A second request brings the same window forward.
   EXPECT_EQ(WinClipBoard::Get(), w);
   w->Close();
-  EXPECT_FALSE(MainClipboard::OpenClip);
+  EXPECT_FALSE(AppClipboard::OpenClip);
   // Closed, it hears nothing more.
-  MainClipboard::SetClipBoard("after");
+  AppClipboard::SetClipBoard("after");
   EXPECT_EQ(w->ClipMain->Text(), "<item n=\"2\"/>");
 }
 

@@ -5,7 +5,7 @@
 #include "UtilityTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "ui/utility/WinComplexity.h"
-#include "xml/XMLText.h"
+#include "xml/TextNode.h"
 
 using namespace utilitytest;
 
@@ -40,8 +40,8 @@ void ExpectCounts(const WinComplexity& w, const Counts& c, const String& what) {
   EXPECT_EQ(Fields(w), shown) << what;
 }
 
-XMLTextRef TextLeaf(const char* stored) {
-  XMLTextRef t = New<XMLText>();
+TextNodeRef TextLeaf(const char* stored) {
+  TextNodeRef t = New<TextNode>();
   t->Text = Tessel(stored);
   return t;
 }
@@ -72,7 +72,7 @@ TEST_F(ComplexityTest, CountsTheNodesOfTheFrontDocumentByKind) {
 
 TEST_F(ComplexityTest, WhiteSpaceAndStrayMarkupTextsCountNowhere) {
   Ref<FakeDocumentWindow> doc = OpenDocument("<doc><p>t</p></doc>");
-  XML_ElementRef top = Cast<XML_Element>(doc->root->Child[0]);
+  MarkupNodeRef top = Cast<MarkupNode>(doc->root->Child[0]);
   top->AppendAsMyChild(TextLeaf("  \r\t"));
   top->AppendAsMyChild(TextLeaf(""));
   top->AppendAsMyChild(TextLeaf("<stray"));
@@ -82,7 +82,7 @@ TEST_F(ComplexityTest, WhiteSpaceAndStrayMarkupTextsCountNowhere) {
 
 TEST_F(ComplexityTest, AnEmptyDocumentCountsZero) {
   Ref<FakeDocumentWindow> doc = NewWindow<FakeDocumentWindow>();
-  doc->root = New<XML_Element>();
+  doc->root = New<MarkupNode>();
   doc->Show();
   Ref<WinComplexity> w = WinComplexity::Get();
   ExpectCounts(*w, {0, 0, 0, 0, 0, 0, 0}, "empty");
@@ -93,7 +93,7 @@ TEST_F(ComplexityTest, TheCountIsMadeOnceWhenTheWindowOpens) {
   Ref<WinComplexity> w = WinComplexity::Get();
   EXPECT_EQ(w->coElements, 3);
   // A node without a stored name counts as an element.
-  Cast<XML_Element>(doc->root->Child[0])->AppendAsMyChild(New<XML_Element>());
+  Cast<MarkupNode>(doc->root->Child[0])->AppendAsMyChild(New<MarkupNode>());
   EXPECT_EQ(WinComplexity::Get(), w);
   EXPECT_EQ(w->coElements, 3);
   w->Close();
@@ -127,7 +127,7 @@ TEST_F(ComplexityTest, ALongCountShowsItsProgressEveryTwentiethNode) {
   WinComplexity::TickSource = SlowClock;
   for (const Case& c : cases) {
     Ref<FakeDocumentWindow> doc = NewWindow<FakeDocumentWindow>();
-    doc->root = New<XML_Element>();
+    doc->root = New<MarkupNode>();
     for (Integer i = 0; i < c.nodes; ++i) doc->root->AppendAsMyChild(TextLeaf("t"));
     doc->Show();
     Ref<RecordingComplexity> w = NewWindow<RecordingComplexity>();

@@ -8,7 +8,7 @@
 
 #include "UtilityTestSupport.h"
 #include "platform/runtime/FileType.h"
-#include "platform/runtime/FolderItem.h"
+#include "platform/runtime/FileRef.h"
 #include "ui/utility/WinGetInfo.h"
 
 using namespace utilitytest;
@@ -41,7 +41,7 @@ TEST_F(GetInfoTest, ShowsTheFactsOfAFile) {
   const String path = String(ARBOLET_FIXTURES_DIR) + "/utility/info.xml";
   Ref<WinGetInfo> w = WinGetInfo::Get();
   EXPECT_FALSE(w->Visible());
-  w->UseFile(New<FolderItem>(path));
+  w->UseFile(New<FileRef>(path));
   EXPECT_TRUE(w->Visible());
   EXPECT_EQ(w->Title(), WinGetInfo::kTitleReadable);
   EXPECT_EQ(w->Value(WinGetInfo::kName), "info.xml");
@@ -50,7 +50,7 @@ TEST_F(GetInfoTest, ShowsTheFactsOfAFile) {
   EXPECT_EQ(w->Value(WinGetInfo::kType), "TEXT");
   EXPECT_EQ(w->Value(WinGetInfo::kCreator), "Arbl");
   // Dates as the file system gives them.
-  EXPECT_EQ(w->Value(WinGetInfo::kModified), New<FolderItem>(path)->ModificationDate()->SQLDateTime());
+  EXPECT_EQ(w->Value(WinGetInfo::kModified), New<FileRef>(path)->ModificationDate()->SQLDateTime());
   EXPECT_FALSE(w->Value(WinGetInfo::kCreated).empty());
   for (Integer i = 0; i < WinGetInfo::kRowCount; ++i) {
     EXPECT_EQ(w->stRows[i]->Text(), WinGetInfo::kCaptions[i]);
@@ -69,11 +69,11 @@ TEST_F(GetInfoTest, ShowsTheFactsOfAFile) {
 TEST_F(GetInfoTest, StoredCodesLockingAndASecondFileInTheSameWindow) {
   const std::filesystem::path file = dir_ / "notes.txt";
   std::ofstream(file) << "hello";
-  Ref<FolderItem> item = New<FolderItem>(file.string());
+  Ref<FileRef> item = New<FileRef>(file.string());
   const bool stored = item->SetMacType("TEXT") && item->SetMacCreator("ttxt");
   chmod(file.c_str(), 0444);
   Ref<WinGetInfo> w = WinGetInfo::Get();
-  w->UseFile(New<FolderItem>(String(ARBOLET_FIXTURES_DIR) + "/utility/info.xml"));
+  w->UseFile(New<FileRef>(String(ARBOLET_FIXTURES_DIR) + "/utility/info.xml"));
   w->UseFile(item);
   EXPECT_EQ(WinGetInfo::Get(), w);
   EXPECT_EQ(w->Value(WinGetInfo::kName), "notes.txt");
@@ -94,7 +94,7 @@ TEST_F(GetInfoTest, AFileBeyondFourGibibytesShowsItsExactSize) {
   std::filesystem::resize_file(file, (1ULL << 32) + 17, error);
   if (error) GTEST_SKIP() << "no sparse file here";
   Ref<WinGetInfo> w = WinGetInfo::Get();
-  w->UseFile(New<FolderItem>(file.string()));
+  w->UseFile(New<FileRef>(file.string()));
   EXPECT_EQ(w->Value(WinGetInfo::kSize), "4294967313 bytes");
 }
 
@@ -105,7 +105,7 @@ TEST_F(GetInfoTest, WhatCannotBeReadIsStillDescribedUnderAnErrorTitle) {
   } cases[] = {{dir_ / "missing.xml", "missing.xml"}, {dir_, dir_.filename().string()}};
   Ref<WinGetInfo> w = WinGetInfo::Get();
   for (const Case& c : cases) {
-    w->UseFile(New<FolderItem>(c.path.string()));
+    w->UseFile(New<FileRef>(c.path.string()));
     EXPECT_EQ(w->Title(), WinGetInfo::kTitleUnreadable) << c.path;
     EXPECT_EQ(w->Value(WinGetInfo::kName), c.name);
     EXPECT_EQ(w->Value(WinGetInfo::kPath), c.path.string());

@@ -10,7 +10,7 @@
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppEditorModuleShell.h"
 #include "services/AppWindowsHost.h"
-#include "services/MainWindowList.h"
+#include "services/AppWindowList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
@@ -49,13 +49,13 @@ class DTDMatchWindowTest : public ValidationTest {
   }
   static std::vector<std::pair<String, String>> Table() {
     std::vector<std::pair<String, String>> rows;
-    for (Integer i = 0; i <= MainDTD::DTDMatchFileName.Ubound(); ++i)
-      rows.emplace_back(MainDTD::DTDMatchIdentifier[i], MainDTD::DTDMatchFileName[i]);
+    for (Integer i = 0; i <= DtdResolver::DTDMatchFileName.Ubound(); ++i)
+      rows.emplace_back(DtdResolver::DTDMatchIdentifier[i], DtdResolver::DTDMatchFileName[i]);
     return rows;
   }
-  void Drop(const Ref<FolderItem>& item) {
+  void Drop(const Ref<FileRef>& item) {
     Ref<DragItem> drag = New<DragItem>();
-    drag->SetFolderItem(item);
+    drag->SetFileRef(item);
     w_->Event_DropObject(drag, 0);
   }
   using Rows_t = std::vector<std::pair<String, String>>;
@@ -115,18 +115,18 @@ TEST_F(DTDMatchWindowTest, EditingRowsAndSavingWithOK) {
   EXPECT_EQ(Table(), (Rows_t{{"-//Long//EN", longPath}, {"-//A//EN", "b.dtd"}}));
 
   // The table reaches the preference file as it stands.
-  Ref<XML_Element> prefs = New<XML_Element>();
+  Ref<MarkupNode> prefs = New<MarkupNode>();
   prefs->Text = Tessel("DTDMatches");
-  MainDTD::WriteDTDMatches(prefs);
+  DtdResolver::WriteDTDMatches(prefs);
   EXPECT_EQ(prefs->UboundChild(), 1);
   prefs->Dispose();
 }
 
 TEST_F(DTDMatchWindowTest, AddingFilesByDialogAndByDrops) {
-  Ref<FolderItem> inside = Write("DTDs/inside.dtd", "");
-  Ref<FolderItem> deeper = Write("DTDs/set/deeper.dtd", "");
-  Ref<FolderItem> elsewhere = Write("other/else.dtd", "");
-  Ref<FolderItem> notUTF8 = Write("DTDs/caf\xE9.dtd", "");
+  Ref<FileRef> inside = Write("DTDs/inside.dtd", "");
+  Ref<FileRef> deeper = Write("DTDs/set/deeper.dtd", "");
+  Ref<FileRef> elsewhere = Write("other/else.dtd", "");
+  Ref<FileRef> notUTF8 = Write("DTDs/caf\xE9.dtd", "");
   Open();
 
   dialogs_.Queue(DialogAnswer::Path(inside->NativePath()));
@@ -138,7 +138,7 @@ TEST_F(DTDMatchWindowTest, AddingFilesByDialogAndByDrops) {
   Drop(deeper);
   Drop(elsewhere);
   Drop(Dir("DTDs/set"));  // a folder: nothing
-  Drop(New<FolderItem>(Path("gone.dtd")));
+  Drop(New<FileRef>(Path("gone.dtd")));
   EXPECT_EQ(recording_.beeps, 0);
   Drop(notUTF8);  // cannot be kept as text of the table
   EXPECT_EQ(recording_.beeps, 1);
@@ -224,7 +224,7 @@ TEST_F(DTDMatchWindowTest, TheEditMenuOnTheListAndTheFields) {
   w_->display->SetListIndex(0);
   w_->display->SetListIndex(1);
   EXPECT_TRUE(w_->display->HandleMenuAction("EditCopy"));
-  EXPECT_EQ(MainClipboard::GetClipBoard(), "-//B//EN");
+  EXPECT_EQ(AppClipboard::GetClipBoard(), "-//B//EN");
 
   // Nothing typed yet: Undo has nothing to take back (row 0's text stays out of row 1).
   EXPECT_TRUE(w_->efDTD->HandleMenuAction("EditUndo"));
@@ -280,7 +280,7 @@ TEST_F(DTDMatchWindowTest, ThePreferenceFontAndTheLayoutItMakes) {
   AppEditorModule::MainTextSize = 9;
   Open();
   AppEditorModule::MainTextSize = 28;
-  MainWindowList::UpdateAllWindows();  // what OK in the preferences does
+  AppWindowList::UpdateAllWindows();  // what OK in the preferences does
   check(28);
   AppEditorModule::MainTextFont = savedFont;
   AppEditorModule::MainTextSize = savedSize;

@@ -1,0 +1,455 @@
+#include "dtd/ContentModelGroup.h"
+
+#include <optional>
+#include <typeinfo>
+#include <vector>
+
+#include "dtd/ContentModelItem.h"
+#include "dtd/DtdEngine.h"
+#include "dtd/DTDNodeTests.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/bytes/ByteSet.h"
+#include "xml/BusyCursorOff.h"
+#include "xml/ByteRoutines.h"
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
+
+namespace {
+
+const ByteSet& Marks() {
+  static const ByteSet set("?+*");
+  return set;
+}
+
+void Record(const char* message) { Dtd::MakeNewVirtualException(Tessel(message)); }
+
+// The error object of the quick pass, which only marks it: one object serves the checks
+// that pass, cleared before each, and a failure carries a new one out (CarryOut).
+VerdictRef QuickError() {
+  static VerdictRef scratch;
+  if (!scratch || scratch->RefCount() > 1) scratch = New<Verdict>();
+  Verdict& e = *scratch;
+  if (e.Reason.IsNil() || e.Reason.Length() > 0) e.Reason = Tessel::New();
+  e.CharPos = -1;
+  if (e.ResourceLocator) e.ResourceLocator = nullptr;
+  if (e.XML) e.XML = nullptr;
+  e.ErrCode = 0;
+  e.ProgenyPos = -1;
+  e.IsFromEntity = false;
+  if (e.ErrObj) e.ErrObj = nullptr;
+  if (e.Rule) e.Rule = nullptr;
+  return scratch;
+}
+
+VerdictRef CarryOut(const Verdict& marked) {
+  VerdictRef e = New<Verdict>();
+  e->Reason = marked.Reason;
+  e->CharPos = marked.CharPos;
+  e->ResourceLocator = marked.ResourceLocator;
+  e->XML = marked.XML;
+  e->ErrCode = marked.ErrCode;
+  e->ProgenyPos = marked.ProgenyPos;
+  e->IsFromEntity = marked.IsFromEntity;
+  e->ErrObj = marked.ErrObj;
+  e->Rule = marked.Rule;
+  return e;
+}
+
+}  // namespace
+
+ContentModelGroup::~ContentModelGroup() {
+  // Take the particles over and release them one by one; a group that only this walk
+  // still holds hands its own particles over first, so no destructor recurses.
+  std::vector<ContentModelRef> pending(SubGroups.begin(), SubGroups.end());
+  SubGroups.Clear();
+  while (!pending.empty()) {
+    ContentModelRef particle = std::move(pending.back());
+    pending.pop_back();
+    if (particle->RefCount() == 1) {
+      if (auto* group = dynamic_cast<ContentModelGroup*>(particle.Get())) {
+        for (ContentModelRef& inner : group->SubGroups) pending.push_back(std::move(inner));
+        group->SubGroups.Clear();
+      }
+    }
+  }
+}
+
+// ---- Building ----------------------------------------------------------------------------
+
+void ContentModelGroup::Constructor() {
+  UboundSubGroups = -1;
+  SubGroups.Clear();
+}
+
+void ContentModelGroup::AppendItem(const Tessel& text) {
+  const Tessel s = XmlText::XMLTrimWhiteSpace(text);
+  const Integer len = ByteRoutines::LenB(s);
+  const Integer m = len > 0 ? s.InRevCharSet(1, kToEnd, Marks()) : 0;
+  // A segment that is only a mark belongs to the group closed just before it.
+  if (len == 0 || (m >= 1 && s.OutWhite(1, m - 1) == 0)) return;
+  const Tessel name = m == 0 ? s : s.Mid(1, m - 1);
+  if (name.InWhite(1, kToEnd) > 0) {
+    Record("Items can't have whitespace inside.");
+    return;
+  }
+  Ref<ContentModelItem> item = New<ContentModelItem>();
+  item->Constructor(name);
+  item->ParseExistsType(text, text.OutWhite(1, kToEnd) + 1);
+  SubGroups.Append(item);
+  UboundSubGroups = SubGroups.Ubound();
+  if (item->IsText) {
+    if (item->ExistsType != kMarkOnce)
+      Record("#PCDATA can't have a modifier.");
+    else if (IsMixed)
+      Record("<!ELEMENT> can't contain two or more #PCDATA items.");
+    else
+      IsMixed = true;
+  }
+}
+
+Ref<ContentModelGroup> ContentModelGroup::NewSubGroup() {
+  if (IsMixed)
+    Record(
+        "<!ELEMENT> can't contain PCDATA and sub groups in it (bracketed items inside the main bracket "
+        "pair).");
+  Ref<ContentModelGroup> group = New<ContentModelGroup>();
+  group->Constructor();
+  SubGroups.Append(group);
+  UboundSubGroups = SubGroups.Ubound();
+  return group;
+}
+
+void ContentModelGroup::SetConnector(Integer c) {
+  if (c != kConnectorSequence && c != kConnectorChoice) return;
+  if (SubGroupConnectors != kConnectorNone && SubGroupConnectors != c) {
+    Dtd::MakeNewVirtualException(
+        "<!ELEMENT> can't have a bracket containing different connector types. Was '" +
+        Tessel::ChrB(SubGroupConnectors) + "', and the next was '" + Tessel::ChrB(c) + "' .");
+    return;
+  }
+  SubGroupConnectors = c;
+}
+
+void ContentModelGroup::AfterParse() {
+  if (SubGroupConnectors == kConnectorNone) {
+    if (UboundSubGroups < 0)
+      Record("Can't have empty group.");
+    else if (UboundSubGroups == 0)
+      SubGroupConnectors = kConnectorChoice;
+    else
+      Record("Missing connector.");
+  } else if (IsMixed && UboundSubGroups >= 0 && SubGroupConnectors != kConnectorChoice) {
+    Record("<!ELEMENT> can't contain PCDATA and have a ',' connector.");
+  }
+}
+
+Boolean ContentModelGroup::BadExistsType() {
+  if (!IsMixed || ExistsType == kMarkZeroOrMore) return false;
+  // Mixed content written without a mark is read as if it had "*".
+  if (ExistsType == kMarkOnce) {
+    ExistsType = kMarkZeroOrMore;
+    return false;
+  }
+  return true;
+}
+
+// ---- Optimising and queries ------------------------------------------------------------
+
+void ContentModelGroup::Optimise() {
+  for (Integer i = UboundSubGroups; i >= 0; --i) {
+    if (!IsA<ContentModelGroup>(SubGroups[i])) continue;
+    ContentModelRef group = SubGroups[i];
+    group->Optimise();
+    SubGroups[i] = group->OptChild();
+  }
+}
+
+ContentModelRef ContentModelGroup::OptChild() {
+  if (UboundSubGroups != 0) return ContentModelRef(this);
+  ContentModelRef only = SubGroups[0];
+  if (ExistsType == kMarkOnce) return only;
+  if (only->ExistsType == kMarkOnce) {
+    only->ExistsType = ExistsType;
+    return only;
+  }
+  return ContentModelRef(this);
+}
+
+Boolean ContentModelGroup::IsAZero() {
+  if (MarkAllowsNone()) return true;
+  if (SubGroupConnectors == kConnectorChoice) {
+    // A choice may be absent when one of its alternatives may be.
+    if (UboundSubGroups < 0) return true;
+    for (Integer i = UboundSubGroups; i >= 0; --i)
+      if (SubGroups[i]->IsAZero()) return true;
+    return false;
+  }
+  for (Integer i = UboundSubGroups; i >= 0; --i)
+    if (!SubGroups[i]->IsAZero()) return false;
+  return true;
+}
+
+Boolean ContentModelGroup::EleIsAllowedAtAll(const Tessel& name) {
+  for (Integer i = UboundSubGroups; i >= 0; --i)
+    if (SubGroups[i]->EleIsAllowedAtAll(name)) return true;
+  return false;
+}
+
+Boolean ContentModelGroup::HoldsText() {
+  for (Integer i = UboundSubGroups; i >= 0; --i)
+    if (SubGroups[i]->HoldsText()) return true;
+  return false;
+}
+
+// ---- Rendering -------------------------------------------------------------------------
+
+Boolean ContentModelGroup::NeedsBracket() {
+  if (UboundSubGroups == 0 && (IsMixed || ExistsType == kMarkOnce || ExistsType == SubGroups[0]->ExistsType))
+    return false;
+  return true;
+}
+
+void ContentModelGroup::FSRender(FastString& fs) {
+  const Boolean bracket = NeedsBracket();
+  const char* separator = SubGroupConnectors == kConnectorSequence ? ", " : " | ";
+  if (bracket) fs.AppendByte('(');
+  for (Integer i = 0; i <= UboundSubGroups; ++i) {
+    if (i > 0) fs.AppendData(separator);
+    SubGroups[i]->FSRender(fs);
+  }
+  if (bracket) {
+    fs.AppendByte(')');
+    FSRenderExistsType(fs);
+  }
+}
+
+Boolean ContentModelGroup::FullyBracketed(FastString& fs) {
+  if (!NeedsBracket()) return false;
+  const Integer before = fs.Length();
+  FSRenderExistsType(fs);
+  if (fs.Length() != before) {
+    fs.SetLength(before);
+    return false;
+  }
+  return true;
+}
+
+// ---- Matching --------------------------------------------------------------------------
+
+void ContentModelGroup::ItemSet::Clear() {
+  text = false;
+  names.Clear();
+}
+
+void ContentModelGroup::ItemSet::Add(const ContentModelItem& item) {
+  if (item.IsText) text = true;
+  if (Exists(item.Name)) names.Insert(item.Name.View(), 0);
+}
+
+bool ContentModelGroup::ItemSet::Fits(Node* node) {
+  if (DTDNodeTests::IsText(node)) return text;
+  const Tessel& name = node->Text;
+  return !name.IsNil() && name.Length() > 0 && names.FindName(name) >= 0 && DTDNodeTests::AsElement(node);
+}
+
+ContentModelGroup::QuickChoice& ContentModelGroup::RebuildQuick() {
+  QuickChoice& q = pQuick;
+  q.epoch = Dtd::CheckEpoch;
+  q.usable = SubGroupConnectors == kConnectorChoice && UboundSubGroups <= SubGroups.Ubound();
+  q.zero = false;
+  q.items.Clear();
+  for (Integer i = 0; q.usable && i <= UboundSubGroups; ++i) {
+    const ContentModel* particle = SubGroups[i].Get();
+    q.usable = particle && DTDNodeTests::IsExactly<ContentModelItem>(*particle) &&
+               particle->ExistsType != kMarkOneOrMore && particle->ExistsType != kMarkZeroOrMore;
+    if (!q.usable) break;
+    q.items.Add(static_cast<const ContentModelItem&>(*particle));
+    if (SubGroups[i]->IsAZero()) q.zero = true;
+  }
+
+  std::vector<const ContentModelItem*> items;
+  q.anyOrder = AnyOrderItems(items);
+  q.anyOrderItems.Clear();
+  for (const ContentModelItem* item : items) q.anyOrderItems.Add(*item);
+  return q;
+}
+
+bool ContentModelGroup::AnyOrderItems(std::vector<const ContentModelItem*>& items) const {
+  items.clear();
+  const ContentModel* only =
+      SubGroupConnectors == kConnectorChoice && UboundSubGroups == 0 && !SubGroups.Empty()
+          ? SubGroups[0].Get()
+          : nullptr;
+  if (!only || only->ExistsType != kMarkZeroOrMore) return false;
+  if (DTDNodeTests::IsExactly<ContentModelItem>(*only)) {
+    items.push_back(static_cast<const ContentModelItem*>(only));
+    return true;
+  }
+  if (!DTDNodeTests::IsExactly<ContentModelGroup>(*only)) return false;
+  const auto& inner = static_cast<const ContentModelGroup&>(*only);
+  if (inner.SubGroupConnectors != kConnectorChoice || inner.UboundSubGroups > inner.SubGroups.Ubound())
+    return false;
+  for (Integer i = 0; i <= inner.UboundSubGroups; ++i) {
+    const ContentModel* particle = inner.SubGroups[i].Get();
+    if (!particle || !DTDNodeTests::IsExactly<ContentModelItem>(*particle)) {
+      items.clear();
+      return false;
+    }
+    items.push_back(static_cast<const ContentModelItem*>(particle));
+  }
+  return true;
+}
+
+bool ContentModelGroup::AllFitAnyOrder(const MarkupNode& el, Integer last, QuickChoice& q) {
+  const NodeRef* children = el.Child.data();
+  for (Integer p = DTDNodeTests::NextCounting(el, 0); p <= last; p = DTDNodeTests::NextCounting(el, p + 1))
+    if (!q.anyOrderItems.Fits(children[p].Get())) return false;
+  return true;
+}
+
+Boolean ContentModelGroup::FollowsRule(const Ref<MarkupNode>& el, Integer last, Integer& pos,
+                                     const VerdictRef& err) {
+  if (Dtd::QuickTablesUsable() && SubGroupConnectors == kConnectorChoice) {
+    // What the walk below answers for such a choice without reasons: the first item that
+    // fits consumes the child, and none fitting fails unless an item may be absent.
+    QuickChoice& q = Quick();
+    if (q.usable) {
+      if (pos <= last && q.items.Fits(el->Child[pos].Get())) {
+        pos = DTDNodeTests::NextCounting(*el, pos + 1);
+        return true;
+      }
+      if (q.zero) return true;
+      err->ErrCode = pos;
+      return false;
+    }
+  }
+  const Boolean detailed = Dtd::DTDVldAnswerReasonMode;
+  const Boolean choice = SubGroupConnectors == kConnectorChoice;
+  const Boolean sequence = SubGroupConnectors == kConnectorSequence;
+  Integer i = 0;
+  Integer p = pos;
+  Integer start = p;
+  Boolean matched = false;  // particle i has matched since the walk reached it
+  Boolean zeroOK = false;   // a choice has met an alternative that may be absent
+  Boolean stopped = false;  // the loop ended before passing the last particle
+
+  while (i <= UboundSubGroups) {
+    const ContentModelRef& particle = SubGroups[i];
+    const Integer mark = particle->ExistsType;
+    Boolean ok = false;
+    if (p <= last) {
+      start = p;
+      ok = particle->FollowsRule(el, last, p, err);
+    }
+    if (!ok) {
+      if (sequence) {
+        // A required particle that never matched ends the sequence, unless the children
+        // have run out and the particle may occur zero times.
+        if (!matched && mark != kMarkOptional && mark != kMarkZeroOrMore &&
+            !(p > last && particle->IsAZero())) {
+          stopped = true;
+          break;
+        }
+      } else if (choice) {
+        if (matched) {
+          stopped = true;
+          break;
+        }
+        if (!zeroOK) zeroOK = particle->IsAZero();
+      }
+      if (detailed) err->ReplaceObj(particle.Get(), nullptr);
+      ++i;
+      matched = false;
+      continue;
+    }
+    matched = true;
+    if (mark != kMarkOneOrMore && mark != kMarkZeroOrMore) {
+      if (choice) {
+        stopped = true;
+        break;
+      }
+      ++i;
+      matched = false;
+    } else if (p == start) {
+      // A repeatable particle that consumed nothing is not tried again.
+      ++i;
+      matched = false;
+    }
+  }
+
+  const Boolean failed = (sequence && stopped) || (choice && !matched && !zeroOK);
+  if (!failed) {
+    if (detailed) VldErrReplaceChildrenWith(err, nullptr);
+    pos = p;
+    return true;
+  }
+  if (detailed) VldErrReplaceChildrenWith(err, Ref<RefObject>(this));
+  err->ErrCode = p;
+  return false;
+}
+
+void ContentModelGroup::VldErrReplaceChildrenWith(const VerdictRef& err, const Ref<RefObject>& obj) {
+  for (Integer i = UboundSubGroups; i >= 0; --i) err->ReplaceObj(SubGroups[i].Get(), obj);
+}
+
+VerdictRef ContentModelGroup::FollowsRuleMain(const Ref<MarkupNode>& el) {
+  if (ExistsType != kMarkOnce) {
+    MsgBox("Error!: DTDEleDataGroup.FollowsRuleMain was created wrong.");
+    return New<Verdict>(String("-1"));
+  }
+  // The busy cursor stays off while children are inspected (a validation keeps it off for
+  // its whole walk).
+  std::optional<BusyCursorOff> busyOff;
+  if (Dtd::CheckEpoch == 0) busyOff.emplace();
+  const Integer last = el->UboundChild();
+  if (Dtd::QuickTablesUsable() && DTDNodeTests::IsExactly<MarkupNode>(*el)) {
+    // The walk below answers nil for such a group exactly when every child fits.
+    QuickChoice& q = Quick();
+    if (q.anyOrder && AllFitAnyOrder(*el, last, q)) return nullptr;
+  }
+  const Boolean quick = !Dtd::DTDVldAnswerReasonMode;
+  VerdictRef err = quick ? QuickError() : New<Verdict>();
+  Integer pos = DTDNodeTests::NextCounting(*el, 0);
+  if (FollowsRule(el, last, pos, err))
+    err = nullptr;
+  else if (quick)
+    err = CarryOut(*err);
+
+  if (!err && pos != last + 1) {
+    const NodeRef node = el->Child[pos];
+    const Ref<MarkupNode> element = TryCast<MarkupNode>(node);
+    const Tessel desc = element ? "element " + Dtd::NamedElePreview(element)
+                                : "text '" + XmlText::ElementPreview(node) + "'";
+    err = New<Verdict>();
+    err->Reason = "contained the " + desc +
+                  ", which shouldn't have been at that position. Probably an 'out of order' / 'too few' / "
+                  "'too many' error.";
+    err->XML = node;
+    err->ErrCode = 9;
+  }
+
+  if (err) {
+    // A child that may not stand in el at all is the clearest thing to report.
+    for (Integer p = DTDNodeTests::NextCounting(*el, 0); p <= last;
+         p = DTDNodeTests::NextCounting(*el, p + 1)) {
+      const NodeRef node = el->Child[p];
+      Tessel reason;
+      if (const Ref<MarkupNode> element = TryCast<MarkupNode>(node)) {
+        if (EleIsAllowedAtAll(element->Text)) continue;
+        reason = "contained the element " + Dtd::NamedElePreview(element) +
+                 ", which shouldn't have been in '";
+      } else if (IsA<TextNode>(node) && !HoldsText()) {
+        reason =
+            "contained the text '" + XmlText::ElementPreview(node) + "', which shouldn't have been in '";
+      } else {
+        continue;
+      }
+      err = New<Verdict>();
+      err->Reason = reason + el->Text + "' at any position.";
+      err->XML = node;
+      break;
+    }
+  }
+  return err;
+}

@@ -1,0 +1,367 @@
+#include "editor/DocumentWindow.h"
+
+#include "services/AppEditorModuleMenus.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/AppEditorModuleValues.h"
+#include "services/AppEditorModuleWinPos.h"
+#include "services/EditorApp.h"
+#include "services/ViewerLink.h"
+#include "services/AppWindowList.h"
+#include "services/NamedPictures.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/MenuBar.h"
+#include "platform/gui/MenuDispatch.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/runtime/StrComp.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/Files.h"
+#include "widgets/AskDialog.h"
+#include "widgets/ProxyIcon.h"
+#include "widgets/WindowPlacement.h"
+#include "widgets/MessageWindow.h"
+#include "ui/utility/WinComplexity.h"
+#include "ui/utility/WinGetInfo.h"
+
+Integer DocumentWindow::NewDocCount = 0;
+
+namespace {
+const char* const kPosKey = "winarbolet";
+const char* const kUTFHelp = "Settings for line endings, and Unicode BOM saving.";
+}  // namespace
+
+DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
+  SetMinSize(128, 128);
+  SetMaxSize(32000, 32000);
+  SetPlacement(Window::kPlacementStagger);
+  SetTitle("untitled document");
+  SetResizable(true);
+
+  treeView = Add(New<DocumentTreeView>(), "lbMain", -1, -1, 506, 270, Control::kLockAll);
+  ScrollBar1 = Add(New<TreeListScrollBar>(), "ScrollBar1", 505, -1, 16, 270,
+                   Control::kLockTop | Control::kLockRight | Control::kLockBottom);
+  treeView->onMyScrollBar = [this] {
+    treeView->drawLowerBorder = true;
+    return ScrollBar1;
+  };
+  treeView->SetOwner(this);
+  lblLines = Add(New<StaticText>("Lines:"), "lblLines", 5, 270, 80, 12, Control::kLockBottom);
+  lblBytes = Add(New<StaticText>("Bytes:"), "lblBytes", 93, 270, 110, 12, Control::kLockBottom);
+  for (const Ref<StaticText>& label : {lblLines, lblBytes}) {
+    label->SetTextFont("Monaco");
+    label->SetTextSize(10);
+    label->SetVisible(false);
+  }
+  sourceField = Add(New<SourceField>(true), "efMain", -1, -1, 522, 269, Control::kLockAll);
+  sourceField->SetVisible(false);
+  sourceField->SetTextSize(9);
+  pbPath = Add(New<MenuButton>(), "pbPath", 412, 269, 93, 14, Control::kLockRight | Control::kLockBottom);
+  pbUTF = Add(New<MenuButton>(), "pbUTF", 370, 269, 24, 14, Control::kLockRight | Control::kLockBottom);
+  pbUTF->SetHelpTag(kUTFHelp);
+
+  sourceField->onTextChange = [this] { sourceField_TextChange(); };
+  sourceField->onEnterKey = [this] { return static_cast<bool>(sourceField_EnterKey()); };
+  sourceField->onKeyDown = [this](const String& key) { return static_cast<bool>(sourceField_KeyDown(key)); };
+  sourceField->onOpen = [this] {
+    sourceField->SetUndos(10);
+    UpdateLblTextSize();
+    UpdateToolBar();
+  };
+  // An undo or redo step is a change of the text like any other: the whole refresh of a
+  // typed change (labels, tool bar buttons and the menus that follow them) runs for it.
+  sourceField->onHistoryStep = [this] {
+    if (sourceField->onTextChange) sourceField->onTextChange();
+  };
+  treeView->onExpansionChanged = [this] { treeView_ExpansionChanged(); };
+  treeView->onListDoubleClick = [this] { treeView_DoubleClick(); };
+  treeView->onKeyDown = [this](const String& key) { return static_cast<bool>(HandleKey(key)); };
+  sourceField->onEvUpdateLabelSel = [this](Integer selStart, Integer selLength, Integer firstLine,
+                                      Integer lineSpan) {
+    UpdateLblSel(selStart, selLength, firstLine, lineSpan);
+  };
+  tmSourceValidate = Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0);
+  tmSourceValidate->onAction = [this] { SourceValidateAfterChange(); };
+  sourceField->onGetMyFile = [this] { return MyFile; };
+  pbUTF->onOpen = [this] { pbUTF_Open(); };
+  AddMenuHandlers();
+  AddDocumentCommandHandlers();
+  BindFocusToToolBar();
+  pbUTF->onMenuChosen = [this](const Ref<MenuTree>& menu) { pbUTF_MenuChosen(menu); };
+}
+
+Ref<DocumentWindow> DocumentWindow::NewDocument() {
+  if (!App()) NewDocCount += 1;
+  Ref<DocumentWindow> w = NewWindow<DocumentWindow>();
+  w->InitAsNew();
+  return w;
+}
+
+Ref<DocumentWindow> DocumentWindow::OpenDocument(const Ref<FileRef>& file) {
+  Ref<DocumentWindow> w = NewWindow<DocumentWindow>();
+  if (!w->LoadFile(file) && !w->pLoadedOnceBefore) return nullptr;
+  return w->IsClosed() ? nullptr : w;
+}
+
+void DocumentWindow::AddMenuHandlers() {
+  AddMenuHandler("FileGetInfo", std::function<bool()>([this] { return _FileGetInfo_Action(); }));
+  AddMenuHandler("MenuComplexity", std::function<bool()>([this] { return _MenuComplexity_Action(); }));
+  AddMenuHandler("FileSave", std::function<bool()>([this] { return _FileSave_Action() || true; }));
+  AddMenuHandler("FileSaveAs", std::function<bool()>([this] { return _FileSaveAs_Action(); }));
+  AddMenuHandler("FileRevert", std::function<bool()>([this] { return _FileRevert_Action(); }));
+  AddMenuHandler("FileReload", std::function<bool()>([this] { return _FileReload_Action(); }));
+  AddMenuHandler("ToolsViewMode", std::function<bool()>([this] {
+                   FlipMode();
+                   return true;
+                 }));
+  AddMenuHandler("EditUndo", std::function<bool()>([this] { return _EditUndo_Action(); }));
+  AddMenuHandler("EditRedo", std::function<bool()>([this] { return _EditRedo_Action(); }));
+  AddMenuHandler("EditScrollToSelection",
+                 std::function<bool()>([this] { return _EditScrollToSelection_Action(); }));
+  AddMenuHandler("ToolsVerify", std::function<bool()>([this] {
+                   mMenuVerify();
+                   return true;
+                 }));
+  AddMenuHandler("ToolsValidateWithoutDTD", std::function<bool()>([this] {
+                   mVerify(false, true, false);
+                   return true;
+                 }));
+  AddMenuHandler("ToolsValidateAfterChange", std::function<bool()>([this] {
+                   SetValidateChange(!ValidateChange);
+                   return true;
+                 }));
+  AddMenuHandler("ToolsValidateUnderMouse", std::function<bool()>([this] {
+                   ValidateMouseOver = !ValidateMouseOver;
+                   treeView->SendMouseMoveEvent = ValidateMouseOver;
+                   return true;
+                 }));
+  AddMenuHandler("ToolsValidateSelection", std::function<bool()>([this] {
+                   mValidateSelection();
+                   return true;
+                 }));
+  AddMenuHandler("MenuEditDocDTD", std::function<bool()>([this] {
+                   mOpenDocDTD();
+                   return true;
+                 }));
+}
+
+Boolean DocumentWindow::_FileGetInfo_Action() {
+  WinGetInfo::Get()->UseFile(MyFile);
+  return true;
+}
+
+Boolean DocumentWindow::_MenuComplexity_Action() {
+  WinComplexity::Get()->Show();
+  return true;
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------
+
+void DocumentWindow::Event_Open() {
+  if (Opened) return;
+  Opened = true;
+  ModeIsXML = true;
+  MapTyping = AppEditorModule::MainMapTyping;
+  root = New<MarkupNode>();
+  treeView->UseRoot(root);
+  treeView->SetFocus();
+  LastChangedEleName = "unnamed";
+  pbPath->SetPicToName("Path");
+  SetPropVis();
+  ViewerLink::EditPropertyNone();
+
+  const Ref<Window> other = AppWindowList::FindDocumentWindow(Ref<Window>(this));
+  // The stored frame is read, not overwritten, while the window finds its place.
+  placing_ = true;
+  // Sized for the screen until the person sizes a document window; then that size.
+  WindowPlacement::SizeForScreen(*this, 520, 283);
+  AppEditorModule::RestoreWindowFrame(kPosKey, Ref<Window>(this), static_cast<bool>(other));
+  // Clear of the tool bar: on this desktop the bar is a window of its own, wherever it is.
+  if (Ref<Window> bar = AppWindowRoles::ToolBarWindow(); bar && bar->Visible()) {
+    const Integer below = bar->Top() + bar->Height() + 8;
+    if (Top() < below) SetTop(below);
+  }
+  if (other) WindowPlacement::Cascade(*this, *other);
+  WindowPlacement::FitInsideScreen(*this);
+  placing_ = false;
+  // The property viewer stands beside the document, not behind it.
+  if (PropertyViewerRole* viewer = AppWindowRoles::AsPropertyViewer(ViewerLink::PropertyViewer()))
+    viewer->PlaceBeside(Ref<Window>(this));
+
+  if (!AppEditorModule::OpenFileInTree) FlipMode();
+  UpdateFonts();
+}
+
+void DocumentWindow::InitAsNew() {
+  if (EditorApp* app = App())
+    SetTitle(app->UntitledTitle());
+  else
+    SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
+  SetSaveLinesKind(AppEditorModule::PrefSaveLines());
+  // Nothing typed yet: nothing to save, and closing asks nothing.
+  WindowPlacement::OSXSetWindowModified(*this, false);
+  FileStampRead = FileRef::Stamp();
+  mInitUndoCache();
+  Show();
+  treeView->VisualUnlock();
+  // Made by the start-up: the first document opened takes its place.
+  firstUntitled = App() && !App()->Opened();
+}
+
+void DocumentWindow::UpdateFonts() {}
+
+void DocumentWindow::Event_Activate() {
+  if (Closed) return;
+  if (ViewerLink::PropertyViewerOpen()) {
+    SetPropVis();
+    SetPropertyEditor(-1);
+  }
+  if (ModeIsXML) {
+    treeView->SetFocus();
+    UpdateSelCount();
+  } else {
+    sourceField->SetFocus();
+    sourceField->CPMakeSelUpdateEvent();
+  }
+  UpdateToolBar();
+  SetTextEditLblVis(ModeIsSource);
+}
+
+void DocumentWindow::Event_Moved() {
+  WindowPlacement::PlaceWindowAsOld(Ref<Window>(this));
+  PrefStoreMyPos();
+}
+
+void DocumentWindow::Event_Resized() { PrefStoreMyPos(); }
+
+void DocumentWindow::PrefStoreMyPos() {
+  if (Opened && !placing_) AppEditorModule::StorePrefWinPos(kPosKey, Ref<Window>(this));
+}
+
+void DocumentWindow::LoadFileName(const String& name) { SetTitle(name); }
+
+void DocumentWindow::SetAlteredFromFile(Boolean altered) {
+  if (altered) treeEditedSinceKept_ = true;
+  if (!altered) {
+    NoteSavedState();
+    if (ModeIsSource) {
+      sourceSavedKnown_ = true;
+      sourceSavedText_ = sourceField->CurrentText();
+    }
+  }
+  if (altered == AlteredFromFile) return;
+  WindowPlacement::OSXSetWindowModified(*this, altered);
+  AlteredFromFile = altered;
+  firstUntitled = false;
+}
+
+void DocumentWindow::SetMyProxyIcon() {
+  if (!MyFile) return;
+  ProxyIcon::ProxyFromFile(*this, MyFile);
+  ProxyIcon::SetProxyState(*this, true);
+}
+
+// Every change in the tree marks the document modified and takes its after-change step.
+void DocumentWindow::Altered() {
+  if (Closed || !ModeIsXML) return;
+  SetAlteredFromFile(true);
+  UpdateSelCount();
+  NowIsAfterChange();
+}
+
+void DocumentWindow::MouseOverRow(Integer row, const NodeRef& node) { treeView_MouseOverRow(row, node); }
+
+void DocumentWindow::ParsingErrOccurred(const String& text) { Files::BeepBox(text); }
+
+// The rows are rebuilt under the new view settings; the open and the selected nodes that
+// still have rows stay open and selected.
+void DocumentWindow::ReshowTree() {
+  if (!root || !ModeIsXML) return;
+  treeView->UseRootKeepingRows(root);
+}
+
+// ---- Close ----------------------------------------------------------------------------------
+
+bool DocumentWindow::Event_CancelClose(bool quitting) {
+  (void)quitting;
+  if (Closed) return false;
+  if (!quitAnswered_ && !AskSaveBeforeClosing()) return true;
+  Closed = true;
+  UpdateToolBar();
+  // The Tree Find window searches this document only: it closes with it.
+  if (FindXMLObject) FindXMLObject->Dispose();
+  const Ref<FileRef> file = MyFile;
+  MyFile = nullptr;
+  PrefStoreMyPos();
+  if (root) {
+    root->Dispose();
+    root = nullptr;
+  }
+  AppEditorModule::DisableMenus();
+  if (EditorApp* app = App()) app->TryClosePropertyViewer();
+  // A message about this document goes with it.
+  if (Ref<MessageWindow> errors = MessageWindow::Existing(); errors && errors->ShownFor == this) errors->Close();
+  if (OpenedAsHolder && file) {
+    if (EditorApp* app = App()) app->OpenFileAsHolder(file, false);
+  }
+  SetVisible(false);
+  return false;
+}
+
+Boolean DocumentWindow::AskSaveBeforeClosing() {
+  if (!AlteredFromFile) return true;
+  const String answer =
+      AskDialog::AskSaveDialog("Do you want to save the Document '" + Title() + "' before closing?");
+  if (StrComp(answer, "Cancel", 1) == 0) return false;
+  if (StrComp(answer, "Save", 1) == 0) return _FileSave_Action() && !AlteredFromFile;
+  return true;
+}
+
+Boolean DocumentWindow::ReadyToQuit() {
+  if (Closed) return true;
+  quitAnswered_ = AskSaveBeforeClosing();
+  return quitAnswered_;
+}
+
+// ---- The save popup -------------------------------------------------------------------------
+
+void DocumentWindow::pbUTF_Open() {
+  if (!pbUTF->HCRoot) return;
+  pbUTF->HCRoot->AddItem("Mac Lines (CR)");
+  pbUTF->HCRoot->AddItem("Unix Lines (LF)");
+  pbUTF->HCRoot->AddItem("Windows Lines (CRLF)");
+  pbUTF->HCRoot->AddSep();
+  pbUTF->HCRoot->AddItem("<Save with BOM>");
+  pbUTF->ChangePic(PicUTFFormat());
+  pbUTF->DrawVertLines = false;
+}
+
+void DocumentWindow::pbUTF_MenuChosen(const Ref<MenuTree>& menu) {
+  if (!menu || !menu->SelectedMenuTreeItem()) return;
+  const Integer index = menu->SelectedItem;
+  if (index == menu->UboundItems())
+    HasBOM(!BOMMenuItem()->Checked);
+  else if (index >= 0 && index <= 2)
+    SetSaveLinesKind(index);
+  SetAlteredFromFile(true);
+}
+
+Integer DocumentWindow::SaveLinesKind() const {
+  if (!pbUTF->HCRoot) return 1;
+  for (Integer i = 0; i <= 2 && i <= pbUTF->HCRoot->UboundItems(); ++i)
+    if (pbUTF->HCRoot->Items[static_cast<std::size_t>(i)]->Checked) return i;
+  return 1;
+}
+
+String DocumentWindow::SaveLinesAs() const { return AppEditorModule::LineEndText(SaveLinesKind()); }
+
+void DocumentWindow::SetSaveLinesKind(Integer kind) {
+  if (!pbUTF->HCRoot) return;
+  for (Integer i = 0; i <= 2 && i <= pbUTF->HCRoot->UboundItems(); ++i)
+    pbUTF->HCRoot->Items[static_cast<std::size_t>(i)]->Checked = i == kind;
+}
+
+Ref<MenuTreeItem> DocumentWindow::BOMMenuItem() const {
+  if (!pbUTF->HCRoot || pbUTF->HCRoot->Items.empty()) return New<MenuTreeItem>(nullptr);
+  return pbUTF->HCRoot->Items.back();
+}
+
+void DocumentWindow::HasBOM(Boolean value) { BOMMenuItem()->Checked = value; }

@@ -1,0 +1,490 @@
+// DocumentWindow: the document window, one per open XML document, new or read from a
+// file. It holds the document tree (root) and shows it either in the tree view treeView or
+// as text in the source view sourceField. This part of the window: building and set-up,
+// titles, the shared frame, the modified state, the close question; loading, Revert and
+// Reload; saving with the declared encoding, the chosen line end and byte-order mark
+// through the safe writer; the view state kept with the saved file.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "services/AppWindowRoles.h"
+#include "find/FindTargetWindow.h"
+#include "find/XMLObjFindManager.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/StaticText.h"
+#include "platform/gui/Timer.h"
+#include "platform/gui/Window.h"
+#include "platform/runtime/Array.h"
+#include "platform/runtime/FileRef.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+#include "platform/bytes/FastString.h"
+#include "text/Encoding.h"
+#include "widgets/SourceField.h"
+#include "widgets/MenuTreeItem.h"
+#include "widgets/WindowRelay.h"
+#include "widgets/MenuButton.h"
+#include "widgets/DocumentMenuLink.h"
+#include "editor/DocumentWindowFacets.h"
+#include "widgets/DocumentTreeView.h"
+#include "widgets/XMLListOwner.h"
+#include "widgets/TreeListScrollBar.h"
+#include "xml/OffsetTable.h"
+#include "xml/Verdict.h"
+#include "xml/MarkupNode.h"
+
+class ToolBarWindow;
+
+class DocumentWindow : public Window,
+                       public DocumentWindowRole,
+                       public XMLListOwner,
+                       public FindTargetWindow,
+                       public DocumentWindowFacets {
+ public:
+  // asNew: a new untitled document (InitAsNew runs once the window has opened, see New).
+  DocumentWindow();
+
+  // A new untitled document window, shown.
+  static Ref<DocumentWindow> NewDocument();
+  // A window for file: hidden until its load completes; nil when the first load ended
+  // early (the window is then closed, never shown).
+  static Ref<DocumentWindow> OpenDocument(const Ref<FileRef>& file);
+
+  // New documents made while no application object counts them (tests, tools).
+  static Integer NewDocCount;
+
+  // ---- Properties ----
+  Boolean ModeIsSource = false;
+  MarkupNodeRef root;
+  Boolean efSourceChanged = false;
+  Boolean Closed = false;
+  Boolean ModeIsXML = false;
+  Boolean Opened = false;
+  Boolean ClosingByMenu = false;
+  Ref<FileRef> MyFile;
+  Boolean AlteredFromFile = false;
+  Boolean MapTyping = false;
+  // The file as it was when it was read or last saved (device, inode, size, modification
+  // time to the nanosecond); all zero for a document that has no file yet.
+  FileRef::Stamp FileStampRead;
+  String LastChangedEleName;
+  Boolean pLoadedOnceBefore = false;
+  Boolean OpenedAsHolder = false;
+  Boolean firstUntitled = false;
+
+  // ---- Controls ----
+  Ref<DocumentTreeView> treeView;
+  Ref<StaticText> lblLines;
+  Ref<StaticText> lblBytes;
+  Ref<TreeListScrollBar> ScrollBar1;
+  Ref<SourceField> sourceField;
+  Ref<MenuButton> pbPath;
+  Ref<MenuButton> pbUTF;
+
+  // ---- Menu commands ----
+  void AddMenuHandlers();
+  // File > Get Info: the file information window for MyFile.
+  Boolean _FileGetInfo_Action();
+  // Tools > Complexity...: the complexity window, which counts the front document.
+  Boolean _MenuComplexity_Action();
+  void AddDocumentCommandHandlers();
+  void EnableMenuItems() override;
+
+  // ---- Source text tools (source view) ----
+  void mClean();
+  void mMapToNumeric();
+  void mMapToEntity();
+  void mMapToNative();
+  void mGoToLine();
+  void mGotoByte();
+  void UpdateLblTextSize();
+  void SetTextEditLblVis(Boolean visible);
+
+  // ---- Document commands and their enabling ----
+  // What the enabling of the document's items depends on.
+  struct MenuState {
+    Boolean source = false;              // ModeIsSource
+    Boolean tree = false;                // ModeIsXML
+    Integer selCount = 0;                // selected rows of the tree
+    Integer rowCount = 0;                // rows of the tree
+    Boolean elementSelected = false;     // one selected element
+    Boolean elementHasChildren = false;  // ... which has children
+    Boolean rootHasChildren = false;
+    Boolean sourceHasText = false;
+    Boolean hasDocType = false;
+    Boolean hasFile = false;
+    Boolean fileExists = false;
+    Boolean fileNewer = false;  // the file on disk is newer than the window's copy
+    Boolean altered = false;    // AlteredFromFile
+    Boolean validateChange = false;
+    Boolean validateMouseOver = false;
+    Boolean findWindowOpen = false;                       // a text find window answers Find Again
+    Integer nextUndo = -1, nextRedo = -1, lastUndo = -1;  // undo indices and last snapshot
+  };
+  struct ItemState {
+    Boolean enabled = false;
+    Boolean checked = false;
+  };
+  // The enabling pass as one table: every item the window decides, with its state.
+  static std::vector<std::pair<String, ItemState>> MenuStates(const MenuState& state);
+  MenuState CurrentMenuState();
+  // Every item name the window binds a handler to.
+  static const std::vector<String>& CommandNames();
+  // Runs the handler bound to the item name; false when none is bound or it did nothing.
+  Boolean DoCommand(const String& itemName);
+  void mViewRender();
+  void mShowInBrowser();
+  void mTouch();
+  void mSort();
+  void TogglePropertyEditor();
+  // Moves a window this one opened (viewer, find, verdict) beside it when it lies over it.
+  void KeepBeside(const Ref<Window>& w);
+  void ToggleViewSetting(Boolean& setting);
+  void mFind();
+  Ref<Window> FindSource();
+  Boolean FindModeIsXML() const override { return ModeIsXML; }
+  void FindCommand() override { mFind(); }
+  Ref<XMLObjFindManager> FindXMLObject;
+
+  // ---- Tree selection and the property viewer ----
+  Boolean IsTextSelected = false;
+  Boolean IsXMLSelected = false;
+  Boolean IsMixedSelected = false;
+  Boolean IsSingleSelected = false;
+  Boolean IsMultiSelected = false;
+  Boolean IsAnySelected = false;
+  MarkupNodeRef SelectedElement;
+  NodeRef SelectedText;
+  Integer pSelCount = 0;
+  // The relay through which the property viewer answers this window.
+  Ref<WindowRelay> WindowRelay1;
+  // What the property viewer is given for a selection and click type.
+  enum class ViewerLoad { kNone, kNode, kFirstText, kMulti };
+  enum class ViewerThen { kNothing, kSelectAttributes, kFocusViewer, kFocusTree };
+  struct ViewerChoice {
+    ViewerLoad load = ViewerLoad::kNone;
+    ViewerThen then = ViewerThen::kNothing;
+  };
+  // selCount rows; textSelected / elementSelected: kinds among them; singleIsElement: the
+  // one row is an element; alreadyShown: that element is what the viewer shows.
+  static ViewerChoice PropertyEditorChoice(Integer selCount, Boolean textSelected, Boolean elementSelected,
+                                           Boolean singleIsElement, Integer clickType, Boolean alreadyShown);
+  void SelectData(Integer selCount, Boolean textSelected, Boolean elementSelected, Integer clickType,
+                  Integer count) override;
+  void SetPropertyEditor(Integer clickType);
+  void EditPropertiesOf(const NodeRef& node);
+  Boolean HandleKey(const String& key);
+  // Shows the property viewer exactly while the tree view is shown (emptied otherwise).
+  void SetPropVis();
+  // Writes the selection count into the tool bar.
+  void UpdateSelCount();
+  // Opens the viewer for the selection when it is closed and moves the keyboard into it.
+  void treeView_DoubleClick();
+  void RowsDataChanged(Integer row, const NodeRef& node) override;
+  void ClickedOnSameRow(Integer clickType) override;
+  void ElementExternallyChanged(const NodeRef& node) override;
+  // The source field's selection, passed on to the tool bar's selection labels.
+  void UpdateLblSel(Integer selStart, Integer selLength, Integer firstLine, Integer lineSpan);
+  // "SelCount: " n " / " rows, or empty with no rows and nothing selected.
+  static String SelCountText(Integer selected, Integer rows);
+  String SelCountText();
+  void RelayString(const String& text);
+  void RelayObject(const Ref<RefObject>& obj);
+  void RelayAltered();
+  Ref<RefObject> RelayGetObj(const String& name);
+
+  // ---- The contextual menu and the path popup ----
+  Ref<DocumentMenuLink> CMMLBMain;
+  Boolean CMMLBMain_DontShowMenu(const Ref<MenuItem>& item);
+  void CMMLBMain_MenuSelected(const Ref<MenuItem>& item);
+  // A tag chosen in a holder's submenu goes into the front document window.
+  void CMMLBMain_MenuTreeSelected(const Ref<MenuTree>& menu);
+  void CMMTagDown() override;
+  // The path menu: the file first, then each enclosing folder outward.
+  void pbPath_BeforeMenuChoose();
+  void pbPath_MenuChosen(const Ref<MenuTree>& menu);
+  // The tree view's self-check, shown only in debug mode.
+  Ref<CheckBox> cbDebug;
+  Ref<PushButton> pbDebug;
+  void SetUpDebugControls();
+  // The tree view's consistency report, or the all-clear text.
+  String DebugReport();
+
+  // ---- Lifecycle ----
+  void InitAsNew();
+  void SetAlteredFromFile(Boolean altered);
+  void SetMyProxyIcon();
+  void LoadFileName(const String& name);
+  void PrefStoreMyPos();
+  void UpdateFonts() override;
+
+  // ---- Loading ----
+  // Loads file into the window; false when the load ended early.
+  Boolean LoadFile(const Ref<FileRef>& file);
+  void mReloadFile();
+  Boolean _FileRevert_Action();
+  Boolean _FileReload_Action();
+  // Whether the file on disk is not the one the window read or last saved: another file put
+  // in its place, or its size or modification time changed, whether later or earlier (Reload
+  // is enabled, Save asks first).
+  Boolean FileChangedOnDisk() const;
+  void ParseWithWhiteSetting(const MarkupNodeRef& node, const Tessel& text, VerdictRef& err,
+                             const OffsetTableRef& positions = nullptr,
+                             const ParseObserverRef& progress = nullptr);
+  String MsgDTDParseError() const;
+
+  // ---- Saving ----
+  Boolean mSaveFile();
+  // Tells the user the save stopped, the file as it was, because the tree could not be
+  // rendered; answers false.
+  Boolean RenderFailedSave();
+  void mSaveAs();
+  Boolean _FileSave_Action();
+  Boolean _FileSaveAs_Action();
+  Boolean NiceSave();
+  // The chosen line end: CR, LF or CR LF.
+  String SaveLinesAs() const;
+  // The checked line-end item, 0 to 2.
+  Integer SaveLinesKind() const;
+  void SetSaveLinesKind(Integer kind);
+  Ref<MenuTreeItem> BOMMenuItem() const;
+  void HasBOM(Boolean value);
+  void pbUTF_Open();
+  void pbUTF_MenuChosen(const Ref<MenuTree>& menu);
+  // The document's text as the save writes it (before line ends and encoding).
+  String DocumentText();
+  // The same into text; false, text untouched, when the tree could not be rendered (the
+  // render has told the user why).
+  Boolean DocumentText(String& text);
+  // False, out as it was, when the render failed.
+  Boolean RenderWithWhiteSetting(const MarkupNodeRef& node, const OffsetTableRef& positions,
+                                 FastString& out);
+  String RenderWithWhiteSetting(const MarkupNodeRef& node, const OffsetTableRef& positions);
+  Boolean NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out);
+  // Binds the tree (root) to the text it was just parsed from: the renders of the whole
+  // document then write unedited nodes as the bytes they were read from.
+  void KeepSource(const Tessel& text);
+  // The encoding the document was read in and is saved in (nil: UTF-8).
+  Ref<Encoding> OriginalFormat() const { return OriginalFormat_; }
+
+  // ---- View state ----
+  void SaveRFData();
+  void RestoreRFData();
+  // The window frame kept with the view state (left, top, width, height: four 32-bit
+  // big-endian numbers); nothing for a shorter or implausible record.
+  void RestoreFrame(const String& frame);
+
+  // ---- What the tree view tells the window ----
+  void Altered() override;
+  void ParsingErrOccurred(const String& text) override;
+  void MouseOverRow(Integer row, const NodeRef& node) override;
+
+  // ---- DocumentWindowRole ----
+  Ref<FileRef> DocumentFile() const override { return MyFile; }
+  MarkupNodeRef DocumentRoot() const override { return root; }
+  Boolean DocumentModeIsXML() const override { return ModeIsXML; }
+  Boolean FirstUntitled() const override { return firstUntitled; }
+  // The save question before the program quits; false when the user cancels. After a
+  // true answer the close asks nothing more.
+  Boolean ReadyToQuit() override;
+  void QuitCancelled() override { quitAnswered_ = false; }
+  // How far a new document window stands from the front one.
+  static constexpr Integer kCascadeStep = 22;
+  void SetClosingByMenu() override { ClosingByMenu = true; }
+  void ReshowTree() override;
+
+  // ---- Switching views and the source field's events ----
+  // Switches between the tree and the source view, carrying the selection across; false
+  // when the edited source text does not parse (the window then stays in the source view).
+  Boolean FlipMode();
+  // The bytes of text from start that the node there takes: an element's start tag, a
+  // comment or CDATA section whole, a text up to the next markup.
+  static Integer NodeSourceLength(std::string_view text, Integer start, Boolean isElement);
+  void mFlipToText();
+  void mFlipToObj();
+  Boolean _EditScrollToSelection_Action();
+  void sourceField_TextChange();
+  Boolean sourceField_EnterKey();
+  Boolean sourceField_KeyDown(const String& key);
+  Boolean IgnoreLBMainFocusChange = false;
+
+  // ---- After-change step and snapshot undo ----
+  // The snapshot, modified mark follow-up and validation after a change of the tree.
+  void NowIsAfterChange();
+  void SetValidateChange(Boolean on);
+  void mClearXMLUndos();
+  // known: the document's text as the render would write it, when the caller holds it (the
+  // text the tree was just parsed from and is bound to); nil: the tree is rendered.
+  void mInitUndoCache(const Tessel& known = Tessel());
+  Boolean mAppendXMLUndoCache(const Tessel& known = Tessel());
+  void LoadUndoNum(Integer index);
+  Integer ClipUndoPos();
+  Integer GetNextUndoNum();
+  Integer GetNextRedoNum();
+  Boolean _EditUndo_Action();
+  Boolean _EditRedo_Action();
+  // The current snapshot's expansion follows the tree view's.
+  void treeView_ExpansionChanged();
+  // Marks the current snapshot as the state of the saved file.
+  void NoteSavedState();
+  void EnableUndoMenuItems();
+  Boolean ValidateChange = false;
+  Boolean SuspendChangeValidation = false;
+  // The rendered tree of each snapshot and the tree view's expansion with it. A snapshot
+  // shares its bytes with the text it equals (the kept source, the source view's text).
+  Array<Tessel> UndoPrevStates;
+  Array<Tessel> UndoPrevExpansions;
+  Integer UndoPos = -1;
+
+  // ---- Validation and the verdict ----
+  void mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements);
+  void mMenuVerify();
+  // The whole document's verdict, as the command line gives it for the file while nothing
+  // is edited, else for the text a save would write (judged: that text, in UTF-8); parsed
+  // gets the tree judged (to be disposed of), positions its nodes' byte offsets.
+  VerdictRef DocumentVerdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
+                                       const OffsetTableRef& positions, const ParseObserverRef& progress);
+  void mValidateSelection();
+  void treeView_MouseOverRow(Integer row, const NodeRef& node);
+  void SourceValidateAfterChange();
+  void mDealWithError(const VerdictRef& err, Boolean alwaysReport, Boolean singleElements,
+                      const NodeRef& node);
+  void mOpenDocDTD();
+  // Selects the stretch of source text the verdict points at; false when it points nowhere.
+  Boolean SelectSourceError(const VerdictRef& err);
+  // The verdict of a validation while typing pauses: in the tool bar's tips line, with the
+  // bad text selected.
+  void ShowSourceVerdict(const VerdictRef& err);
+  // The last such verdict, as the tips line showed it.
+  String LastSourceVerdict;
+  Boolean ValidateMouseOver = false;
+  Boolean pValidatedBySourceTimer = false;
+  // Validation of the source text while typing: each text change counts one more; a run
+  // whose count is no longer the current one is stale and shows nothing.
+  Integer sourceGeneration_ = 0;
+  Boolean sourceValidating_ = false;
+  // A validation was asked for while one ran: it runs again on the new text.
+  Boolean sourceRerun_ = false;
+  // The typing timer's last run was told to stop (the cancel keys) and showed nothing.
+  Boolean sourceRunCancelled_ = false;
+  Array<MarkupNodeRef> SingleXMLToValidate;
+  Ref<Timer> tmSourceValidate;
+
+  // ---- Editing commands in both views ----
+  // Tree view: inserts node at every selected row (at the top level when none is), as
+  // AppEditorModule::InsertWhere says; the whole insertion ends in one after-change step.
+  void InsertInXML(const NodeRef& node) override;
+  // Source view: replaces the selection with text and selects part, which starts as many
+  // characters after the old selection start as before has; part "***" selects all of text.
+  void SetSelText(const String& text, const String& before, const String& part) override;
+  String SelText() override;
+  void GetSelected(Array<NodeRef>& nodes);
+  void mNewElement();
+  void mNewEmpty();
+  void mNewPI();
+  void mNewDTD();
+  void mNewCData();
+  void mNewComment();
+  void mNewString();
+  void mNewDialogElement();
+  void mNewDialogPI();
+  Boolean EleAskedNameOK(const String& name) const;
+  void mDuplicateSelectedXML();
+  void mClear();
+  void mCut();
+  void mCopy();
+  void mPaste();
+  void mSelectAll();
+  void mDeselect();
+  void mExpand();
+  void mExpandFull();
+  // ---- The tool bar ----
+  // Sets the bar's buttons for this window (when it is the front document).
+  void UpdateToolBar();
+  // The tool bar when this window is the front document it serves; nil otherwise.
+  Ref<ToolBarWindow> FrontBar();
+  void BindFocusToToolBar();
+  Boolean SourceTextExists() const override;
+  Boolean RootHasChildren() const override;
+  void SetMapTyping(Boolean on) override;
+  void RunToolCommand(ToolCommand command) override;
+
+ private:
+  Boolean AnyRowSelected() const;
+  Boolean TopLevelHasPI() const;
+  void InsertAtRow(Integer row, Integer where, const NodeRef& item);
+  // DocumentWindowFacets: the window's answers to the bar and the holders.
+  Boolean FacetModeIsSource() const override { return ModeIsSource; }
+  Boolean FacetModeIsXML() const override { return ModeIsXML; }
+  Boolean FacetIsAnySelected() const override { return AnyRowSelected(); }
+  Ref<FileRef> FacetMyFile() const override { return MyFile; }
+  Boolean FacetMapTyping() const override { return MapTyping; }
+
+ public:
+ protected:
+  void Event_Open() override;
+  void Event_Activate() override;
+  void Event_Moved() override;
+  void Event_Resized() override;
+  bool Event_CancelClose(bool quitting) override;
+
+  String AskConvertOrFix(const String& text);
+  Boolean XMLIsEmpty(const String& text) const;
+  // ---- The declared encoding ----
+  Ref<Encoding> DeclEnc(String& unknownName);
+  void DeclEncXMLSub(const MarkupNodeRef& decl, String& name);
+  MarkupNodeRef SourcePIDecl(Integer& start, Integer& length);
+  MarkupNodeRef SourcePIDecl();
+  void ReplaceEnc(const String& name);
+  void ReplaceEncSource(const String& name);
+  void ReplaceEncXML(const String& name);
+  void ReplaceSub(const MarkupNodeRef& decl, const String& name);
+
+  Ref<Encoding> OriginalFormat_;
+  // During Save As: the file the document had, whose name and folder the dialog proposes.
+  Ref<FileRef> saveAsOf_;
+  // While the window opens and takes its place: its moves are not stored.
+  Boolean placing_ = false;
+  // The text root was parsed from, and the number root is bound to it by (0: none).
+  Tessel keptSource_;
+  std::uint32_t keptSourceNumber_ = 0;
+  // Set by every after-change step and modified mark since KeepSource bound the tree.
+  Boolean treeEditedSinceKept_ = true;
+
+ private:
+  // The questions about characters the chosen encoding cannot hold: answers false to
+  // stop; may switch to UTF-8 (enc := nil) or turn text's characters into references.
+  Boolean SettleUnencodable(Ref<Encoding>& enc, String& text);
+  void ShowSourceText(const Tessel& text);
+  // The close question: true when the window may close (saved or not to be saved).
+  Boolean AskSaveBeforeClosing();
+  Boolean quitAnswered_ = false;
+  // Switching: the selection carried across the views. text: the source text the tree was
+  // written as; start: the selected node's first byte in it (-1: unknown).
+  void CarrySelectionToSource(const NodeRef& selNode, Integer start, std::string_view text);
+  // The byte where node starts in the text whose render filled table; -1 when not found.
+  static Integer TablePosition(const MarkupNodeRef& top, const NodeRef& node, const OffsetTableRef& table);
+  // Whether the tree is, unedited, the text it is bound to (keptSource_): every change of it
+  // takes the after-change step or marks the document modified, and its nodes are checked.
+  Boolean TreeIsKeptSource() const;
+  void CarrySelectionToTree(Integer caret, std::string_view text, const OffsetTableRef& table);
+  // The source text of the saved file, known when the source view opened on an unmodified
+  // document or was saved since.
+  void NoteSourceSavedText();
+  Tessel sourceSavedText_;
+  // Whether the source view's text is the saved file's (sourceSavedKnown_ set).
+  Boolean SourceIsSavedText();
+  Boolean sourceSavedKnown_ = false;
+  // The modified mark for a source edit; the saved snapshot of the tree stays as it was.
+  void SetSourceAltered(Boolean altered);
+  // After the parse of an edited source: the new tree as the next snapshot.
+  void AppendSnapshotAfterSourceEdit();
+  // Undo: an id per snapshot, and the id of the one the file holds (-1: none of them).
+  Array<Integer> undoIds_;
+  Integer nextUndoId_ = 0;
+  Integer savedUndoId_ = -1;
+};

@@ -1,0 +1,234 @@
+// Loading a file into the document window, Revert and Reload.
+#include "services/AppEditorModuleMessages.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/AppEditorModuleValues.h"
+#include "services/EditorApp.h"
+#include "services/EditorAppCore.h"
+#include "platform/runtime/RuntimeException.h"
+#include "platform/runtime/StrComp.h"
+#include "text/Files.h"
+#include "widgets/AskDialog.h"
+#include "editor/DocumentWindow.h"
+#include "validation/WinProgressFeedBack.h"
+#include "xml/ParseObserver.h"
+
+namespace {
+
+// The document text and what the load learnt from the file, read before the window's
+// content is touched, so that a load that ends early leaves the window as it was.
+struct ReadResult {
+  Tessel text;
+  Ref<Encoding> encoding;
+  Boolean bom = false;
+  Boolean repaired = false;
+};
+
+// Files from this size on show their progress while they are parsed.
+constexpr Int64 kProgressFrom = 2 * 1024 * 1024;
+
+// The progress of a large document's parse, in the progress window, about six times a
+// second; the window goes when the load ends.
+class LoadProgress : public ParseObserver {
+ public:
+  explicit LoadProgress(String name) : name_(std::move(name)) {
+    TicksPerUpdate = 10;
+    UpdateMsg = Tessel("Loading...");
+  }
+  ~LoadProgress() override {
+    if (shown_)
+      if (Ref<WinProgressFeedBack> w = WinProgressFeedBack::Existing()) w->Close();
+  }
+
+ protected:
+  void ParseProgress(Integer done, Integer total, const Tessel&) override {
+    shown_ = true;
+    WinProgressFeedBack::Get()->Msg(UpdateMsg.ToString() + " '" + name_ + "' " +
+                                    AppEditorModule::IntStr(PercentDone(done, total)) + "%");
+  }
+
+ private:
+  String name_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
+  const auto endEarly = [&]() -> Boolean {
+    if (!pLoadedOnceBefore) Close();
+    return false;
+  };
+  try {
+    const Integer sizeKB = file ? static_cast<Integer>(file->Length() / 1024) : 0;
+    if (!Files::CanReadFile(file)) {
+      Files::BeepBox("Can't read the file ' " + (file ? file->Name() : String()) +
+                           " '. Perhaps it is already in use by another Application.");
+      return endEarly();
+    }
+    if (!EditorAppCore::AskUserFreeMemoryKBProceed(3 * sizeKB, 4 * sizeKB, "load the file")) return endEarly();
+
+    ReadResult read;
+    VerdictRef err;
+    // Taken before the read: a change made while it reads is seen at the next save.
+    const FileRef::Stamp stamp = file->FileStamp();
+    read.text = Files::ReadFileText(file, read.encoding, err);
+    read.bom = static_cast<bool>(Files::HasBOM(file));
+    if (err && IsEmpty(read.text) && !read.encoding) {
+      // The reader refused the file (not a regular file, too large, gone meanwhile).
+      Files::BeepBox("Can't read the file ' " + file->Name() +
+                           " '. Perhaps it is already in use by another Application.");
+      return endEarly();
+    }
+    if (err && read.text.IsNil()) {
+      // The bytes do not decode in the encoding their mark or declaration names (UTF-16
+      // with an odd number of bytes, a lone surrogate): nothing to repair.
+      Files::BeepBox(err->Reason.ToString());
+      return endEarly();
+    }
+    if (err) {
+      const String repaired = AskConvertOrFix(read.text.ToString());
+      if (repaired.empty()) return endEarly();
+      read.text = Tessel(repaired);
+      read.repaired = true;
+    }
+    pLoadedOnceBefore = true;
+
+    // From here the file's content replaces the window's.
+    OriginalFormat_ = read.encoding;
+    HasBOM(read.bom);
+    if (read.text.IsNil()) read.text = Tessel("");  // an empty file
+    const Tessel& source = read.text;
+    Integer kind = EditorAppCore::DetectLineType(source);
+    if (kind < 0) kind = 1;
+    SetSaveLinesKind(kind);
+
+    err = nullptr;
+    MarkupNodeRef parsed;
+    if (ModeIsXML) {
+      parsed = New<MarkupNode>();
+      Ref<LoadProgress> progress =
+          file->Length() >= kProgressFrom ? New<LoadProgress>(file->Name()) : nullptr;
+      parsed->Parse(source, !AppEditorModule::ViewIgnoreWhiteSpace, nullptr, err, progress);
+    }
+    if (EditorApp* app = App()) app->AddRecentFile(file);
+    MyFile = file;
+    FileStampRead = stamp;
+    LoadFileName(file->Name());
+    SetMyProxyIcon();
+
+    if (err || ModeIsSource || (parsed && parsed->IsTextOnly())) {
+      if (parsed) parsed->Dispose();
+      if (ModeIsXML) FlipMode();
+      ShowSourceText(source);
+      efSourceChanged = true;
+    } else {
+      MarkupNodeRef old = root;
+      root = parsed;
+      treeView->UseRoot(root);  // tears the old tree down
+      if (old && old != root) old->Dispose();
+      efSourceChanged = false;
+      KeepSource(source);
+    }
+    read.text = Tessel();
+    // The snapshots start from the tree just read, as the text it was read from (an unedited
+    // tree is written as that text); a document shown as text has none yet.
+    if (ModeIsXML)
+      mInitUndoCache(keptSource_);
+    else
+      mClearXMLUndos();
+    // Text repaired from broken UTF-8 is not what the file holds: it counts as an edit.
+    SetAlteredFromFile(false);
+    if (read.repaired) SetAlteredFromFile(true);
+
+    if (!Visible()) {
+      treeView->VisualUnlock();
+      Show();
+    }
+    if (ModeIsSource) {
+      UpdateLblTextSize();
+      sourceField->CPMakeSelUpdateEvent();
+      SetTextEditLblVis(true);
+    }
+    RestoreRFData();
+    UpdateSelCount();
+    UpdateToolBar();
+    return true;
+  } catch (const RuntimeException& e) {
+    AppEditorModule::MsgExType(e, "WinArbolet.LoadFile");
+    return false;
+  }
+}
+
+void DocumentWindow::ShowSourceText(const Tessel& text) { sourceField->OpenWithText(text); }
+
+String DocumentWindow::AskConvertOrFix(const String& text) {
+  if (!AskDialog::BeepYesNo(
+          "This XML UTF-8 file is corrupted. Would you like to have the bad data removed (the "
+          "good data is saved.)? The file cannot be loaded otherwise."))
+    return String();
+  return Tessel(text).Cleanse(128).ToString();
+}
+
+void DocumentWindow::ParseWithWhiteSetting(const MarkupNodeRef& node, const Tessel& text,
+                                           VerdictRef& err, const OffsetTableRef& positions,
+                                           const ParseObserverRef& progress) {
+  node->Parse(text, !AppEditorModule::ViewIgnoreWhiteSpace, positions, err, progress);
+}
+
+String DocumentWindow::MsgDTDParseError() const {
+  if (!MyFile) return String();
+  const String suffix = AppEditorModule::GetSuffix(Tessel(MyFile->Name()));
+  if (StrComp(suffix, "dtd", 1) == 0)
+    return "\r\rYour source is most likely a DTD. DTD files may only be used to verify XML.";
+  if (StrComp(suffix, "asc", 1) == 0 &&
+      !Files::FilesAreSame(MyFile->Parent(), EditorAppCore::EntitiesFolder))
+    return "\r\rYour source is possibly an Arbolet entities file, because it has a .asc suffix.";
+  return String();
+}
+
+Boolean DocumentWindow::XMLIsEmpty(const String& text) const {
+  if (!ModeIsSource) return !root || root->UboundChild() < 0;
+  return text.empty();
+}
+
+Boolean DocumentWindow::FileChangedOnDisk() const {
+  if (!MyFile || FileStampRead == FileRef::Stamp()) return false;
+  const FileRef::Stamp now = MyFile->FileStamp();
+  return now != FileRef::Stamp() && now != FileStampRead;
+}
+
+// The reload reads into fresh buffers: LoadFile replaces the tree or the text only once
+// the file has been read and accepted, so a reload that ends early keeps the document.
+void DocumentWindow::mReloadFile() {
+  try {
+    ClearFocus();
+    if (LoadFile(MyFile) && ModeIsXML) NowIsAfterChange();
+  } catch (const RuntimeException& e) {
+    AppEditorModule::MsgExType(e, "WinArbolet.mReloadFile");
+  }
+}
+
+Boolean DocumentWindow::_FileRevert_Action() {
+  if (!AlteredFromFile || !MyFile) return true;
+  if (!AskDialog::AskNoYes("Do you want to revert changes to this file?")) return true;
+  if (!Files::CanReadFile(MyFile)) {
+    Files::BeepBox("Can't read the previous version of the file!");
+    return true;
+  }
+  mReloadFile();
+  return true;
+}
+
+Boolean DocumentWindow::_FileReload_Action() {
+  try {
+    if (!Files::CanReadFile(MyFile)) {
+      Files::BeepBox("Can't read the new version of the file.");
+      return true;
+    }
+    if (!AskDialog::AskYesNo("Are you sure you want to reload this file?")) return true;
+    mReloadFile();
+  } catch (const RuntimeException& e) {
+    AppEditorModule::MsgExType(e, "WinArbolet.Menu(FileReload)");
+  }
+  return true;
+}

@@ -1,0 +1,506 @@
+// When the document window validates (menus, the tool bar's tick, after changes, under the
+// mouse, while typing) and how it shows the verdict: sound, message and the bad node or
+// bytes selected, also in another document window when the error lies in its file.
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "services/AppEditorModuleMedia.h"
+#include "services/AppEditorModuleMessages.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/AppEditorModuleValues.h"
+#include "services/EditorApp.h"
+#include "services/AppWindowList.h"
+#include "dtd/DTDKeyboardHost.h"
+#include "dtd/DTDManager.h"
+#include "dtd/DtdEngine.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "text/FileResourceLocator.h"
+#include "text/Files.h"
+#include "widgets/TextRope.h"
+#include "widgets/MessageWindow.h"
+#include "editor/DocumentWindow.h"
+#include "ui/toolbar/ToolBarWindow.h"
+#include "validation/AppEditorValidation.h"
+#include "validation/DtdResolver.h"
+#include "validation/ValidationEvents.h"
+#include "validation/ValidationHost.h"
+#include "xml/OffsetTable.h"
+#include "xml/TextNode.h"
+
+namespace {
+// The longest stretch of source selected for an error.
+constexpr Integer kMaxErrorSelection = 200;
+
+// While the source text is validated, the validation's look at the cancel keys lets the
+// event loop run, so typing goes on, and stops the run once the text has changed.
+class StaleRunStopper : public DTDKeyboardHost {
+ public:
+  StaleRunStopper(const Integer& current, Integer mine)
+      : current_(current), mine_(mine), previous_(Dtd::InstallKeyboardHost(this)) {
+    // A run started while another window's run yields answers to the keys, never to that
+    // other text's changes.
+    keys_ = previous_;
+    while (auto* outer = dynamic_cast<StaleRunStopper*>(keys_)) keys_ = outer->keys_;
+  }
+  ~StaleRunStopper() override { Dtd::InstallKeyboardHost(previous_); }
+  StaleRunStopper(const StaleRunStopper&) = delete;
+  StaleRunStopper& operator=(const StaleRunStopper&) = delete;
+  Boolean CancelKeysHeld() override {
+    YieldToBackground();
+    const Boolean stop = current_ != mine_ || (keys_ && keys_->CancelKeysHeld());
+    cancelled = cancelled || stop;
+    return stop;
+  }
+  // Whether the run was told to stop: its verdict is not the text's.
+  Boolean cancelled = false;
+
+ private:
+  const Integer& current_;
+  Integer mine_;
+  DTDKeyboardHost* previous_;
+  DTDKeyboardHost* keys_;
+};
+
+// The parse of the source text before its validation lets the event loop run too.
+class YieldingProgress : public ParseObserver {
+ public:
+  // Every two ticks (about 33 ms), so that a key never waits long for its turn.
+  YieldingProgress() { TicksPerUpdate = 2; }
+
+ protected:
+  void ParseProgress(Integer done, Integer total, const Tessel& message) override {
+    (void)done, (void)total, (void)message;
+    YieldToBackground();
+  }
+};
+// Text with every line end (CR LF, CR or LF) written as lineEnd, as a save writes it.
+String WithLineEnds(const String& text, const String& lineEnd) {
+  String out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      out.push_back(c);
+      continue;
+    }
+    out += lineEnd;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// The position in the field's text (one CR for each line end) of byte pos of judged, the same
+// text with other line ends: each CR LF before it is one byte there.
+Integer ShownPosition(std::string_view judged, Integer shownBytes, Integer pos) {
+  if (static_cast<Integer>(judged.size()) == shownBytes) return pos;
+  const std::size_t end =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max<Integer>(pos, 0)), judged.size());
+  Integer pairs = 0;
+  for (std::size_t i = judged.find('\r'); i < end; i = judged.find('\r', i + 1))
+    if (i + 1 < end && judged[i + 1] == '\n') ++pairs;
+  return std::min(shownBytes, static_cast<Integer>(end) - pairs);
+}
+
+// The field's text (whose line ends are CRs) with every line end written as lineEnd, as a
+// save writes it: shared when nothing changes; otherwise made a few megabytes at a time, with
+// a look at the cancel keys between them, which lets the event loop run, so that typing goes
+// on. Nil when the look says stop.
+Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
+  if (lineEnd == "\r")
+    if (Tessel whole = text.Whole()) return whole;
+  constexpr std::size_t kSlice = std::size_t{4} << 20;
+  std::size_t since = 0;
+  bool stop = false;
+  const auto look = [&](std::size_t bytes) {
+    since += bytes;
+    if (since < kSlice) return;
+    since = 0;
+    stop = Dtd::CancelKeysHeld();
+  };
+  std::size_t lineEnds = 0;
+  if (lineEnd != "\r")
+    text.EachPiece([&](std::string_view v) {
+      if (stop) return;
+      lineEnds += static_cast<std::size_t>(std::count(v.begin(), v.end(), '\r'));
+      look(v.size());
+    });
+  if (stop) return Tessel();
+  const std::size_t size = static_cast<std::size_t>(text.Bytes()) + lineEnds * (lineEnd.size() - 1);
+  char* out = nullptr;
+  Tessel result = Tessel::FromRep(TesselRep::Uninitialised(size, &out));
+  text.EachPiece([&](std::string_view v) {
+    if (stop) return;
+    if (lineEnd == "\r") {
+      std::memcpy(out, v.data(), v.size());
+      out += v.size();
+    } else {
+      for (std::size_t from = 0; from < v.size();) {
+        std::size_t cr = v.find('\r', from);
+        if (cr == std::string_view::npos) cr = v.size();
+        std::memcpy(out, v.data() + from, cr - from);
+        out += cr - from;
+        if (cr < v.size()) {
+          std::memcpy(out, lineEnd.data(), lineEnd.size());
+          out += lineEnd.size();
+        }
+        from = cr + 1;
+      }
+    }
+    look(v.size());
+  });
+  return stop ? Tessel() : result;
+}
+
+// Children that a tree parsed without white space may lack: texts of white space alone.
+bool Skipped(const NodeRef& node) {
+  const Ref<TextNode> text = TryCast<TextNode>(node);
+  return text && !text->IsExComment() && text->IsWhiteSpace();
+}
+
+// The node of to that stands where node stands in from (counting no white-space texts);
+// the nearest ancestor's counterpart when the trees part, nil when there is none.
+NodeRef Counterpart(const NodeRef& node, const NodeRef& from, const NodeRef& to) {
+  std::vector<Integer> path;
+  for (NodeRef n = node; n && n.Get() != from.Get(); n = n->Parent) {
+    const NodeRef parent = n->Parent;
+    if (!parent) return nullptr;
+    Integer index = 0;
+    for (Integer i = 0; i <= parent->UboundChild() && parent->Child[i].Get() != n.Get(); ++i)
+      if (!Skipped(parent->Child[i])) ++index;
+    path.push_back(index);
+  }
+  NodeRef at = to;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    NodeRef next;
+    Integer index = *it;
+    for (Integer i = 0; i <= at->UboundChild() && !next; ++i)
+      if (!Skipped(at->Child[i]) && index-- == 0) next = at->Child[i];
+    if (!next) break;
+    at = next;
+  }
+  return at.Get() == to.Get() ? nullptr : at;
+}
+
+// The node of the parsed tree the verdict names, or the one whose source holds its byte.
+NodeRef VerdictNode(const VerdictRef& err, const MarkupNodeRef& parsed,
+                       const OffsetTableRef& positions) {
+  if (err->XML && err->XML->Root().Get() == parsed.Get()) return err->XML;
+  if (err->CharPos < 0 || !positions || positions->Data.Count() == 0) return nullptr;
+  const Array<Integer>& starts = positions->Data;
+  Integer k = -1;
+  for (Integer i = 0; i < starts.Count() && starts[i] - 1 <= err->CharPos; ++i) k = i;
+  if (k < 0) return nullptr;
+  const NodeRef list = parsed->ListAllProgenyFlat();
+  const NodeRef node = k + 1 <= list->UboundChild() ? list->Child[k + 1] : nullptr;
+  list->UnReference();
+  return node;
+}
+
+}  // namespace
+
+VerdictRef DocumentWindow::DocumentVerdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
+                                                     const OffsetTableRef& positions,
+                                                     const ParseObserverRef& progress) {
+  // While nothing is edited, the bytes read; else the text a save would write.
+  Ref<Encoding> encoding;
+  judged = Tessel("");
+  if (!AlteredFromFile && MyFile && MyFile->Exists() && !FileChangedOnDisk()) {
+    VerdictRef error;
+    const Tessel text = Files::ReadDocumentText(MyFile, encoding, error);
+    if (error) return error;
+    if (Exists(text)) judged = text;
+  } else {
+    String unknownName;
+    encoding = DeclEnc(unknownName);
+    if (ModeIsSource) {
+      // The typing pause's snapshot is the text, unless typing came after it.
+      TextRope text;
+      if (!sourceField->NewestText(text)) text.Reset(Tessel(sourceField->Text()));
+      judged = SourceWithLineEnds(text, SaveLinesAs());
+      if (judged.IsNil()) {
+        judged = Tessel("");
+        return New<Verdict>(String("User cancelled the validation."));
+      }
+    } else {
+      judged = Tessel(WithLineEnds(DocumentText(), SaveLinesAs()));
+    }
+  }
+  return ValidationEvents::SourceVerdict(judged, MyFile, encoding, false, &parsed, positions, progress,
+                                         useDTD);
+}
+
+void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
+  if (Closed) return;
+  VerdictRef err;
+  if (ModeIsSource) {
+    // Asked again from an event handled while a run yields: that run starts over instead.
+    if (sourceValidating_) {
+      sourceRerun_ = true;
+      return;
+    }
+    // Another window's run holds the validation while it yields: the typing timer tries again
+    // after it, rather than showing that it could not run.
+    if (pValidatedBySourceTimer && ValidationGuard::Busy()) {
+      sourceRunCancelled_ = true;
+      return;
+    }
+    const Ref<Window> keep(this);
+    sourceValidating_ = true;
+    do {
+      sourceRerun_ = false;
+      const Integer generation = sourceGeneration_;
+      MarkupNodeRef parsed;
+      Tessel judged;
+      Boolean cancelled = false;
+      {
+        StaleRunStopper stopper(sourceGeneration_, generation);
+        OffsetTableRef positions = New<OffsetTable>();
+        err = DocumentVerdict(useDTD, judged, parsed, positions, New<YieldingProgress>());
+        cancelled = stopper.cancelled;
+      }
+      if (parsed) parsed->Dispose();
+      if (Closed || !ModeIsSource) break;
+      if (generation == sourceGeneration_) {
+        sourceValidating_ = false;
+        // A run of the typing timer that was told to stop shows nothing: its timer stays on
+        // for a run that reaches the text's own verdict.
+        if (cancelled && pValidatedBySourceTimer) {
+          sourceRunCancelled_ = true;
+          return;
+        }
+        // The text's verdict is in: the typing timer stops before it is shown, so that it never
+        // judges the same text again from a yield of the showing.
+        if (pValidatedBySourceTimer) tmSourceValidate->SetMode(Timer::kModeOff);
+        if (err && err->CharPos >= 0)
+          err->CharPos = ShownPosition(judged.View(), sourceField->ByteLength(), err->CharPos);
+        if (err) err->XML = nullptr;
+        mDealWithError(err, alwaysReport, singleElements, nullptr);
+        return;
+      }
+    } while (sourceRerun_);
+    sourceValidating_ = false;
+    return;
+  }
+  if (!root) return;
+  if (!singleElements) {
+    MarkupNodeRef parsed;
+    Tessel judged;
+    const OffsetTableRef positions = New<OffsetTable>();
+    err = DocumentVerdict(useDTD, judged, parsed, positions, nullptr);
+    if (err && parsed) {
+      // The bad node of the window's own tree, found where it stands in the tree judged.
+      const NodeRef bad = VerdictNode(err, parsed, positions);
+      err->XML = bad ? Counterpart(bad, parsed, root) : nullptr;
+      err->ProgenyPos = -1;
+    }
+    if (parsed) parsed->Dispose();
+    mDealWithError(err, alwaysReport, false, root);
+    return;
+  }
+  // One by one, up to the first verdict; the message names the last element checked.
+  MarkupNodeRef checked;
+  for (const MarkupNodeRef& entry : SingleXMLToValidate) {
+    if (!entry) continue;
+    checked = entry;
+    err = AppEditorModule::ValidateRoot(entry, useDTD, true, MyFile, nullptr, OriginalFormat_);
+    if (err) break;
+  }
+  // Nothing that could be validated was chosen: no verdict at all.
+  if (!checked) {
+    Beep();
+    return;
+  }
+  mDealWithError(err, alwaysReport, true, checked);
+}
+
+void DocumentWindow::mMenuVerify() { mVerify(true, true, false); }
+
+void DocumentWindow::mValidateSelection() {
+  if (!ModeIsXML) return;
+  Array<NodeRef> selected;
+  treeView->GetSelected(selected);
+  if (selected.Empty()) return;
+  SingleXMLToValidate.Clear();
+  for (const NodeRef& node : selected) SingleXMLToValidate.Append(TryCast<MarkupNode>(node));
+  mVerify(true, true, true);
+}
+
+void DocumentWindow::treeView_MouseOverRow(Integer row, const NodeRef& node) {
+  (void)row;
+  if (ModeIsSource || !ValidateMouseOver || !node) return;
+  const MarkupNodeRef element = TryCast<MarkupNode>(node);
+  if (!element) return;
+  SingleXMLToValidate = {element};
+  mVerify(true, true, true);
+}
+
+void DocumentWindow::SourceValidateAfterChange() {
+  // A run under way: the timer stays on and fires again after it.
+  if (sourceValidating_) return;
+  const Integer generation = sourceGeneration_;
+  pValidatedBySourceTimer = true;
+  sourceRunCancelled_ = false;
+  mMenuVerify();
+  pValidatedBySourceTimer = false;
+  // Text typed during the run restarted the timer for a fresh run; a run stopped otherwise
+  // leaves it on.
+  if (generation == sourceGeneration_ && !sourceRunCancelled_) tmSourceValidate->SetMode(Timer::kModeOff);
+}
+
+void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
+                                    Boolean singleElements, const NodeRef& node) {
+  const Ref<Window> self(this);
+  const Boolean report = alwaysReport || MessageWindow::ErrorWinOpen;
+  // A verdict reached while typing pauses goes to the tips line: a window would take the
+  // keyboard from the text.
+  if (ModeIsSource && pValidatedBySourceTimer && !(err && err->IsFromEntity)) {
+    ShowSourceVerdict(err);
+    return;
+  }
+  if (!err) {
+    Show();
+    AppEditorModule::PlaySoundFile("wellformed");
+    if (!report) return;
+    if (!singleElements) {
+      AppEditorModule::ShowSuccess(self,
+                                  "Your XML is a well-formed document and conforms to the DTD perfectly!");
+    } else {
+      const MarkupNodeRef element = TryCast<MarkupNode>(node);
+      AppEditorModule::ShowSuccess(
+          self, element ? "The element '" + Dtd::NameElement(element).ToString() + "' is valid."
+                        : String("The element is valid."));
+    }
+    return;
+  }
+  if (err->Reason.ToString() == "well-formed") {
+    Show();
+    AppEditorModule::PlaySoundFile("valid");
+    if (report)
+      AppEditorModule::ShowSuccess(
+          self, singleElements ? "The element is valid." : "Your XML is a well-formed document.");
+    return;
+  }
+
+  Ref<FileRef> file = TryCast<FileRef>(err->ResourceLocator);
+  if (!file)
+    if (Ref<FileResourceLocator> locator = TryCast<FileResourceLocator>(err->ResourceLocator))
+      file = locator->file;
+  const auto plainError = [&] {
+    Show();
+    AppEditorModule::PlaySoundFile("bad");
+    AppEditorModule::ShowError(self, err->Reason.ToString());
+  };
+  if (err->IsFromEntity && !TryCast<Window>(err->ResourceLocator)) {
+    if (!file) {
+      err->AddExtraReason(
+          Tessel("The bad XML was came from an external XML file. However, an error occurred in Arbolet and "
+                 "the file "
+                 "can't be shown."));
+      plainError();
+      return;
+    }
+    if (EditorApp* app = App()) app->AttemptOpen(file, false);
+    const Ref<DocumentWindow> w = TryCast<DocumentWindow>(AppWindowList::FindDocumentWindowFile(file));
+    if (!w || w.Get() == this) {
+      err->AddExtraReason(
+          Tessel("The bad XML was came from an external file. However, this file could not be "
+                 "opened. The file's name is '" +
+                 file->Name() + "'."));
+      plainError();
+      return;
+    }
+    if (w->AlteredFromFile) {
+      err->AddExtraReason(Tessel(
+          "The bad XML was came from an external file. However, this error can't be displayed, because an "
+          "unsaved version of this file is currently open. Please save or close the window '" +
+          w->Title() + "'."));
+      plainError();
+      return;
+    }
+    err->ResourceLocator = Ref<RefObject>(w);
+    err->ErrCode = 0;
+    err->XML = nullptr;
+    w->mDealWithError(err, alwaysReport, singleElements, nullptr);
+    return;
+  }
+
+  Show();
+  AppEditorModule::PlaySoundFile("bad");
+  if (ModeIsSource) {
+    // A parse error says where it is; a break the parse let pass says it in its message.
+    if (err->Line > 0 && err->Reason.View().find(" At byte ") == std::string_view::npos)
+      err->Reason = Tessel(err->Reason.ToString() + " At byte " + std::to_string(err->CharPos) + ", " +
+                           err->LineAndColumn() + ".");
+    if (err->CharPos >= 0) {
+      SelectSourceError(err);
+    } else if (err->XML) {
+      err->AddExtraReason(
+          Tessel("You need to view the XML in Tree View to get the bad element auto selected."));
+    }
+    AppEditorModule::ShowError(self, err->Reason.ToString());
+    return;
+  }
+  NodeRef bad = err->XML;
+  if (!bad && err->ProgenyPos >= 0 && root) {
+    const NodeRef list = root->ListAllProgenyFlat();
+    if (err->ProgenyPos + 1 <= list->UboundChild()) bad = list->Child[err->ProgenyPos + 1];
+  }
+  if (bad) treeView->ShowXML(bad, !singleElements);
+  AppEditorModule::ShowError(self, err->Reason.ToString() + MsgDTDParseError());
+}
+
+// Opens the DTD file itself (not the flattened copy the validation keeps); the search
+// folders are as they were afterwards.
+void DocumentWindow::mOpenDocDTD() {
+  if (!root) return;
+  Ref<DTDManager> manager = New<DTDManager>();
+  Tessel publicId, systemId;
+  if (manager->ExtractXMLDTD(root, publicId, systemId)) {
+    Beep();
+    return;
+  }
+  const Array<Ref<FileRef>> before = Files::DefaultFindFolders();
+  if (MyFile)
+    if (Ref<FileRef> folder = MyFile->Parent()) Files::AddToDefaultFind(folder);
+  const Ref<FileRef> f =
+      DtdResolver::GetDTDFile(publicId, systemId, true, false, MyFile ? MyFile->NativePath() : String());
+  Files::DefaultFindFolders() = before;
+  if (f && f->Exists())
+    if (EditorApp* app = App()) app->AttemptOpen(f, true);
+}
+
+Boolean DocumentWindow::SelectSourceError(const VerdictRef& err) {
+  if (!err || err->CharPos < 0) return false;
+  // The newest snapshot, when it is the text: not read back from the field.
+  const Tessel text = sourceField->CurrentText();
+  const std::string_view bytes = text.View();
+  const auto from = static_cast<std::size_t>(err->CharPos);
+  if (from > bytes.size()) return false;
+  std::size_t end = bytes.find_first_of("\r\n", from);
+  if (end == std::string_view::npos) end = bytes.size();
+  Integer start = err->CharPos;
+  Integer length = std::min<Integer>(static_cast<Integer>(end - from), kMaxErrorSelection);
+  AppEditorModule::ByteToU8Pos(text, start, length);
+  sourceField->CPFlashSelChange(start, length, 2);
+  return true;
+}
+
+void DocumentWindow::ShowSourceVerdict(const VerdictRef& err) {
+  String verdict;
+  if (!err)
+    verdict = "Your XML is a well-formed document and conforms to the DTD perfectly!";
+  else if (err->Reason.ToString() == "well-formed")
+    verdict = "Your XML is a well-formed document.";
+  else
+    verdict = err->Reason.ToString();
+  // One line: the verdict's paragraphs joined by spaces.
+  for (char& c : verdict)
+    if (c == '\r' || c == '\n') c = ' ';
+  if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->SetTipsString(verdict);
+  LastSourceVerdict = verdict;
+  const Boolean bad = err && err->Reason.ToString() != "well-formed";
+  AppEditorModule::PlaySoundFile(bad ? "bad" : (err ? "valid" : "wellformed"));
+  if (!bad) return;
+  SelectSourceError(err);
+}

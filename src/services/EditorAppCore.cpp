@@ -1,0 +1,86 @@
+// EditorAppCore's free-memory checks, Entities folder and encoding services.
+#include "services/EditorAppCore.h"
+
+#include "services/AppDataFolders.h"
+#include "services/AppEditorModuleMedia.h"
+#include "services/AppEditorModuleValues.h"
+#include "services/AppShellHost.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/EntityConv.h"
+#include "text/Files.h"
+#include "xml/Verdict.h"
+
+Ref<FileRef> EditorAppCore::EntitiesFolder;
+
+namespace AppEditorModule {
+Ref<EntityConv> gEntityConv;
+}  // namespace AppEditorModule
+
+// ---- Free memory ------------------------------------------------------------------------
+
+Integer EditorAppCore::FreeMemoryKB() { return 2000000; }
+
+Boolean EditorAppCore::FreeMemoryKBProceed(Integer amountKB) {
+  return AppEditorModule::MemoryChecksPass || amountKB < FreeMemoryKB();
+}
+
+Boolean EditorAppCore::AskUserFreeMemoryKBProceed(Integer minimumKB, Integer recommendedKB, const String& action) {
+  using AppEditorModule::IntStr;
+  if (AppEditorModule::MemoryChecksPass) return true;
+  const Integer free = FreeMemoryKB();
+  if (free < minimumKB) {
+    Files::BeepBox("You don't have enough memory to " + action + ".");
+    return false;
+  }
+  if (static_cast<Int64>(free) > static_cast<Int64>(recommendedKB) + 30) return true;
+  const String pressed = CurrentAppShellHost().Ask2ButtonsAlert(
+      "You are low on memory to " + action + ". The recommended amount free is " + IntStr(recommendedKB) +
+          ", but you only have " + IntStr(free) + ".\r\r",
+      "Proceed", "Cancel");
+  return Tessel(pressed).CompareIgnoringCase("proceed") == 0;
+}
+
+// ---- The Entities folder ------------------------------------------------------------------
+
+void EditorAppCore::BuildISOEntities() {
+  EntitiesFolder = AppDataFolders::Item("Entities");
+  if (!EntitiesFolder) {
+    Files::BeepBox("Can't create the entities folder. This folder is necessary for Arbolet to run.");
+    CurrentAppShellHost().QuitApplication();
+    return;
+  }
+  if (!EntitiesFolder->Exists()) {
+    EntitiesFolder->CreateAsFolder();
+  } else if (!EntitiesFolder->Directory()) {
+    Files::BeepBox(
+        "There is a file existing in place of the entities folder, please remove this file.");
+    CurrentAppShellHost().QuitApplication();
+    return;
+  }
+  CurrentAppShellHost().SetWaitCursor(true);
+  if (!AppEditorModule::gEntityConv) AppEditorModule::gEntityConv = New<EntityConv>();
+  AppEditorModule::gEntityConv->LoadFol(EntitiesFolder);
+  CurrentAppShellHost().SetWaitCursor(false);
+}
+
+Boolean EditorAppCore::_FileShowEntitiesFolder_Action() {
+  Files::ShowFolder(EntitiesFolder);
+  return true;
+}
+
+Boolean EditorAppCore::_EntitiesRebuildEntities_Action() {
+  BuildISOEntities();
+  return true;
+}
+
+// ---- Encodings and text checks ------------------------------------------------------------
+
+void EditorAppCore::BuildDefaultEncodings() { AppEditorModule::BuildDefaultEncodings(); }
+
+void EditorAppCore::NewSep() { AppEditorModule::NewSep(); }
+
+Ref<Verdict> EditorAppCore::ValidateUTF8ByPrefs(const String& text) {
+  return AppEditorModule::ValidateUTF8ByPrefs(text);
+}
+
+Integer EditorAppCore::DetectLineType(const Tessel& text) { return AppEditorModule::DetectLineType(text); }

@@ -1,0 +1,150 @@
+#include "text/EncodingCatalog.h"
+
+#include <map>
+
+#include "platform/runtime/TextConverter.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingConverter.h"
+#include "text/EncodingSupport.h"
+#include "xml/BusyCursorOff.h"
+
+namespace EncodingCatalog {
+namespace {
+
+struct Registry {
+  Array<Ref<::Encoding>> encs;
+  Ref<::Encoding> gUTF8;
+  // Lower-cased internet name -> entry.
+  std::map<String, Ref<::Encoding>> NetNameDict;
+  // The admission test: a converter from a private UTF-8 descriptor; made by the first Add.
+  Ref<EncodingConverter> EncTest;
+};
+
+Registry& R() {
+  static Registry registry;
+  return registry;
+}
+
+}  // namespace
+
+void Add(const Ref<::Encoding>& entry) {
+  BusyCursorOff quiet;
+  Registry& r = R();
+  if (!r.EncTest) r.EncTest = New<EncodingConverter>(New<::Encoding>(), nullptr);
+  r.EncTest->pTo = entry;
+  if (!r.EncTest->CanConvert()) return;
+  r.encs.Append(entry);
+  String key = EncodingSupport::Lowercase(ConvertEncoding(entry->NetName(), Encodings::UTF8()));
+  if (!key.empty())
+    r.NetNameDict[key] = entry;
+  else
+    AppEditorModule::Assert(entry->NetName().empty(), "argh");
+}
+
+void Add(Integer utf, Boolean bigEndian) { Add(New<::Encoding>(utf, bigEndian)); }
+
+void Add(const Ref<TextEncoding>& enc, const String& nickName) {
+  if (enc) Add(New<::Encoding>(enc, nickName));
+}
+
+void Add(const String& nickName, Integer base) { Add(GetTextEncoding(base, 0, 0), nickName); }
+
+void AddSep() { R().encs.Append(nullptr); }
+
+Integer Count() { return R().encs.Ubound(); }
+
+Ref<::Encoding> Item(Integer index) {
+  BusyCursorOff quiet;
+  return R().encs[index];
+}
+
+Integer IndexOf(const Ref<TextEncoding>& enc) {
+  BusyCursorOff quiet;
+  if (!enc) return -1;
+  Ref<::Encoding> probe = New<::Encoding>(enc, String());
+  const Array<Ref<::Encoding>>& encs = R().encs;
+  for (Integer i = encs.Ubound(); i >= 0; --i)
+    if (probe->Equals(encs[i])) return i;
+  return -1;
+}
+
+Ref<::Encoding> Get(const Ref<TextEncoding>& enc) {
+  BusyCursorOff quiet;
+  Integer i = IndexOf(enc);
+  return i < 0 ? nullptr : R().encs[i];
+}
+
+Integer IndexOf(const String& name) {
+  BusyCursorOff quiet;
+  const Array<Ref<::Encoding>>& encs = R().encs;
+  for (Integer i = encs.Ubound(); i >= 0; --i)
+    if (encs[i] && EncodingSupport::EqualsIgnoringCase(encs[i]->Name(), name)) return i;
+  return -1;
+}
+
+Ref<::Encoding> Get(const String& name) {
+  BusyCursorOff quiet;
+  Integer i = IndexOf(name);
+  return i < 0 ? nullptr : R().encs[i];
+}
+
+Ref<::Encoding> Get(Integer utf, Boolean bigEndian) {
+  BusyCursorOff quiet;
+  const Array<Ref<::Encoding>>& encs = R().encs;
+  for (Integer i = encs.Ubound(); i >= 0; --i)
+    if (encs[i] && encs[i]->UTF == utf && encs[i]->BE == bigEndian) return encs[i];
+  return nullptr;
+}
+
+Ref<::Encoding> GetNetName(const String& name) {
+  const auto& index = R().NetNameDict;
+  auto found = index.find(EncodingSupport::Lowercase(name));
+  return found == index.end() ? nullptr : found->second;
+}
+
+Ref<::Encoding> UTF8() {
+  BusyCursorOff quiet;
+  Registry& r = R();
+  if (!r.gUTF8) r.gUTF8 = Get(8, true);
+  return r.gUTF8;
+}
+
+Ref<TextEncoding> SystemDefault() {
+  Ref<TextEncoding> enc = Encodings::SystemDefault();
+  return enc ? enc : Encodings::MacRoman();
+}
+
+String EncodingName(const Tessel& t) {
+  switch (t.UTF()) {
+    case 8:
+      return "UTF-8";
+    case 16:
+      return t.BigEndian() ? "UTF-16" : "UTF-16-LE";
+    case 32:
+      return t.BigEndian() ? "UTF-32" : "UTF-32-LE";
+    default:
+      return String();
+  }
+}
+
+Ref<::Encoding> EncodingOf(const Tessel& t) {
+  if (t.UTF() == 0) return nullptr;
+  return Get(t.UTF(), t.BigEndian());
+}
+
+Ref<::Encoding> ReadBOM(const Tessel& t) {
+  Tessel copy = t.ObjectCopy();
+  copy.SetUTF(0);
+  copy.EncodingReadBOM();
+  return EncodingOf(copy);
+}
+
+void Clear() {
+  Registry& r = R();
+  r.encs.Clear();
+  r.gUTF8 = nullptr;
+  r.NetNameDict.clear();
+  r.EncTest = nullptr;
+}
+
+}  // namespace EncodingCatalog

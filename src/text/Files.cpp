@@ -1,0 +1,548 @@
+#include "text/Files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/runtime/BinaryStream.h"
+#include "platform/runtime/Date.h"
+#include "platform/runtime/DesktopHost.h"
+#include "platform/runtime/ResourceFork.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/runtime/SafeFileWriter.h"
+#include "platform/runtime/TextConverter.h"
+#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingConverter.h"
+#include "text/Encoding.h"
+#include "text/EncodingCatalog.h"
+#include "text/StringConverters.h"
+#include "text/PathText.h"
+#include "xml/ByteRoutines.h"
+#include "xml/Verdict.h"
+
+namespace EncodingStuff {
+Ref<Encoding> AssumedUTFIn;
+}  // namespace EncodingStuff
+
+namespace Files {
+
+const char* const kInvalidFileDirectory = "Error: Invalid file directory";
+
+namespace {
+constexpr Integer kHeadLength = 256;
+// The longest path the system opens (PATH_MAX, terminating zero included).
+constexpr std::size_t kMaxPathBytes = 4096;
+
+std::function<void()>& AfterMessageHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+Ref<Verdict> ReadError(const Ref<FileRef>& file, const String& why) {
+  String name = file ? file->Name() : String();
+  return New<Verdict>(-1, "Can't read the file '" + name + "': " + why);
+}
+
+String NotReadMessage(const Ref<FileRef>& file, const String& why) {
+  return "The file '" + file->Name() + "' " + why + " and was not read.";
+}
+
+Ref<Verdict> Refused(const String& message) { return New<Verdict>(-1, message); }
+
+// Opens file for reading, or says why it cannot be read.
+Ref<BinaryStream> OpenForReading(const Ref<FileRef>& file, Ref<Verdict>& error) {
+  if (!file) {
+    error = New<Verdict>(-1, String("Can't read the file: no file was given"));
+    return nullptr;
+  }
+  if (const String refusal = ReadRefusal(file); !refusal.empty()) {
+    error = Refused(refusal);
+    return nullptr;
+  }
+  Ref<BinaryStream> stream = file->OpenRegularForReading();
+  if (!stream) {
+    const Integer code = file->LastErrorCode() ? file->LastErrorCode() : ENOENT;
+    if (code == EISDIR)
+      error = ReadError(file, "it is a folder");
+    else if (code == ENODEV)
+      error = Refused(NotReadMessage(file, "is not a regular file"));
+    else
+      error = ReadError(file, std::strerror(code));
+    return nullptr;
+  }
+  return stream;
+}
+
+// The whole content of an open stream, or the refusal of a file that outgrew the limit. The
+// bytes the file says it holds are read straight into the value's own buffer.
+Tessel ReadBounded(const Ref<FileRef>& file, BinaryStream& stream, Ref<Verdict>& error) {
+  const Int64 told = std::max<Int64>(stream.Length() - stream.Position(), 0);
+  bool tooLong = told > kMaxReadBytes;
+  Tessel content;
+  if (!tooLong) {
+    char* bytes = nullptr;
+    content = Tessel::FromRep(TesselRep::Uninitialised(static_cast<std::size_t>(told), &bytes));
+    const Int64 got = stream.ReadInto(bytes, told);
+    if (got < told) content = content.Left(static_cast<Integer>(got));
+    if (stream.LastErrorCode() == 0) {
+      // A file that grew meanwhile (or told a wrong length) is read to its end, within the limit.
+      const String more = stream.ReadAll(kMaxReadBytes - got, tooLong);
+      if (!more.empty()) content = Tessel(content.ToString() + more);
+    }
+  }
+  if (tooLong)
+    error = Refused(NotReadMessage(file, "is 2 GB or larger"));
+  else if (stream.LastErrorCode() != 0)
+    error = ReadError(file, std::strerror(stream.LastErrorCode()));
+  stream.Close();
+  return error ? Tessel() : content;
+}
+
+String AsString(const Tessel& text) { return text.IsNil() ? String() : text.ToString(); }
+
+// The head opens with an XML declaration that names an encoding (in an ASCII-compatible
+// form: a UTF-16 or UTF-32 head is never taken for UTF-8 anyway).
+bool DeclaresEncoding(const String& head) {
+  if (head.compare(0, 5, "<?xml") != 0) return false;
+  const std::size_t end = head.find("?>");
+  const std::size_t at = head.find("encoding");
+  return at != String::npos && (end == String::npos || at < end);
+}
+
+Ref<Encoding> DefaultEncoding() {
+  if (EncodingStuff::AssumedUTFIn) return EncodingStuff::AssumedUTFIn;
+  // Before the preferences are read: UTF-8, the text default of this system.
+  Ref<Encoding> utf8 = EncodingCatalog::UTF8();
+  return utf8 ? utf8 : New<Encoding>();
+}
+
+Ref<Encoding> UTF8Entry() {
+  Ref<Encoding> utf8 = EncodingCatalog::UTF8();
+  return utf8 ? utf8 : New<Encoding>();
+}
+
+String UnixPathText(const Ref<FileRef>& item) { return PathText::UnixPath(item, 0); }
+
+void ShowMessage(const String& message, bool beep) {
+  if (beep) Beep();
+  MsgBox(message);
+  if (AfterMessageHook()) AfterMessageHook()();
+}
+}  // namespace
+
+// ---- Paths and the default search folders --------------------------------------------
+
+Array<Ref<FileRef>>& DefaultFindFolders() {
+  static Array<Ref<FileRef>> folders;
+  return folders;
+}
+
+void AddToDefaultFind(const Ref<FileRef>& folder) {
+  if (!folder) return;
+  RemoveFromDefaultFind(folder);
+  DefaultFindFolders().Append(folder);
+}
+
+void RemoveFromDefaultFind(const Ref<FileRef>& folder) {
+  if (!folder) return;
+  auto& folders = DefaultFindFolders();
+  for (Integer i = folders.Ubound(); i >= 0; --i)
+    if (folders[i] == folder) folders.Remove(i);
+}
+
+String tPathOfFile(const Ref<FileRef>& item, Boolean quoted) {
+  if (!item) throw NilObjectException();
+  String path = UnixPathText(item);
+  return quoted ? StringConverters::Quote(path) : path;
+}
+
+Boolean FilesAreSame(const Ref<FileRef>& a, const Ref<FileRef>& b) {
+  return ByteRoutines::StrEqualsB(tPathOfFile(a, false), tPathOfFile(b, false));
+}
+
+Boolean FileInsideFolder(const Ref<FileRef>& file, const Ref<FileRef>& folder) {
+  String filePath = tPathOfFile(file, false);
+  String folderPath = tPathOfFile(folder, false);
+  if (filePath == folderPath) return true;
+  String prefix = folderPath + "/";
+  return filePath.compare(0, prefix.size(), prefix) == 0;
+}
+
+String RelativePathOfFile(const Ref<FileRef>& file, const Ref<FileRef>& folder) {
+  if (!file || !folder || !FileInsideFolder(file, folder)) return kInvalidFileDirectory;
+  String p = tPathOfFile(file, false);
+  std::size_t start = tPathOfFile(folder, false).size();
+  if (start < p.size() && p[start] == '/') ++start;
+  return p.substr(start);
+}
+
+Ref<FileRef> tGetFileFromPath(const Tessel& path, Boolean, Boolean) {
+  if (IsEmpty(path)) return nullptr;
+  Tessel p = path;
+  if (p.MidEquals(1, 5, "file:", true)) {
+    String local;
+    if (!FileRef::PathFromFileURL(p.ToString(), local)) return nullptr;
+    p = Tessel(local);
+  } else {
+    Integer sep = p.InCharSet(1, kToEnd, *GetDirSeps());
+    if (sep > 0) {
+      Integer byte = p.ByteValue(sep);
+      if (byte != '/') p = p.ReplaceAll(byte, '/');
+    }
+  }
+  while (p.Length() >= 2 && p.ByteValue(1) == '/' && p.ByteValue(2) == '/') p = p.Mid(2);
+
+  String text = p.ToString();
+  if (text.empty() || text[0] != '/') {
+    auto folders = DefaultFindFolders();  // a copy: callers may change the list meanwhile
+    for (const auto& folder : folders)
+      if (Ref<FileRef> item = PathText::UnixPath(text, UnixPathText(folder))) return item;
+    return PathText::UnixPath(text, String());
+  }
+  std::size_t second = text.find('/', 1);
+  String first = text.substr(1, second == String::npos ? String::npos : second - 1);
+  if (first == PathText::BootName()) text = text.substr(first.size() + 1);
+  return PathText::UnixPath(text, String());
+}
+
+Ref<FileRef> tGetFileFromPath(const Tessel& path, Boolean flag) {
+  return tGetFileFromPath(path, flag, flag);
+}
+
+Boolean tGetRelativePath(const Ref<FileRef>& file, Tessel& path) {
+  auto folders = DefaultFindFolders();  // a copy: other threads may change the list while we yield
+  for (Integer i = folders.Ubound(); i >= 0; --i) {
+    if (FileInsideFolder(file, folders[i])) {
+      path = Tessel(RelativePathOfFile(file, folders[i]));
+      return true;
+    }
+    YieldToBackground();
+  }
+  return false;
+}
+
+Ref<ByteSet> GetDirSeps() {
+  static Ref<ByteSet> gDirSeps = New<ByteSet>(":/\\");
+  return gDirSeps;
+}
+
+Tessel FileName(const Tessel& path) {
+  Integer p = path.InRevByte(1, kToEnd, '/');
+  return path.Mid(p + 1, kToEnd);
+}
+
+String TrimSuffix(const String& name) {
+  std::size_t p = name.rfind('.');
+  return p == String::npos ? name : name.substr(0, p);
+}
+
+// ---- Reading text files ---------------------------------------------------------------
+
+namespace {
+
+// The value of the encoding pseudo-attribute of an XML declaration at the very start of the
+// bytes (so in an ASCII-compatible form, without a byte-order mark), and the offset of its
+// first byte; an empty name when there is none.
+struct DeclaredEncoding {
+  String name;
+  Integer offset = -1;
+};
+
+DeclaredEncoding DeclaredEncodingOf(std::string_view head) {
+  auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  if (head.substr(0, 5) != "<?xml" || head.size() < 6 || !white(head[5])) return {};
+  const std::size_t end = head.find("?>");
+  if (end == std::string_view::npos) return {};
+  const std::string_view decl = head.substr(0, end);
+  for (std::size_t at = decl.find("encoding"); at != std::string_view::npos;
+       at = decl.find("encoding", at + 1)) {
+    if (!white(decl[at - 1])) continue;
+    std::size_t p = at + 8;
+    while (p < decl.size() && white(decl[p])) ++p;
+    if (p >= decl.size() || decl[p] != '=') continue;
+    ++p;
+    while (p < decl.size() && white(decl[p])) ++p;
+    if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\'')) continue;
+    const std::size_t close = decl.find(decl[p], p + 1);
+    if (close == std::string_view::npos) return {};
+    return {String(decl.substr(p + 1, close - p - 1)), static_cast<Integer>(p + 1)};
+  }
+  return {};
+}
+
+// The name is an encoding name as XML writes one: a letter, then letters, digits, ".", "_", "-".
+bool IsEncName(const String& name) {
+  if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+  });
+}
+
+// A name of a Unicode form ("UTF-8", "utf8", "UTF-16LE", "UCS-2", "ISO-10646-UCS-4"): these
+// are settled by the byte-order mark and the layout of the bytes.
+bool NamesUnicode(const String& name) {
+  String key;
+  for (char c : name)
+    if (c != '-' && c != '_') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key.rfind("utf", 0) == 0 || key.rfind("ucs", 0) == 0 || key.rfind("iso10646", 0) == 0;
+}
+
+// A break of the bytes against the encoding their declaration names, at byte offset (from 0),
+// with the line and column of the text read before it.
+Ref<Verdict> DeclaredEncodingBreak(const String& what, Integer offset, std::string_view before) {
+  Integer line = 0, column = 0;
+  Verdict::LineAndColumnOf(before, static_cast<Integer>(before.size()), line, column);
+  Ref<Verdict> error = New<Verdict>(
+      offset, "Badly-Formed: " + what + " At byte " + std::to_string(offset) + ", line " +
+                  std::to_string(line) + ", column " + std::to_string(column) + ".");
+  error->Line = line;
+  error->Column = column;
+  return error;
+}
+
+// Document bytes whose XML declaration names an encoding other than a Unicode form: they are
+// read in that encoding, any name the converter knows; the first byte that is not in it, or
+// a name nobody knows, is a break of well-formedness. False when the declaration names no
+// such encoding (the guess settles the encoding then).
+bool DecodeDeclared(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding,
+                    Ref<Verdict>& error) {
+  const DeclaredEncoding declared = DeclaredEncodingOf(bytes.View().substr(0, kHeadLength));
+  // A name XML doesn't allow is the parser's to report.
+  if (!IsEncName(declared.name) || NamesUnicode(declared.name)) return false;
+  Ref<Encoding> named = EncodingCatalog::GetNetName(declared.name);
+  const Ref<TextEncoding> platform = named ? named->InternalEnc() : GetTextEncodingNamed(declared.name);
+  const Ref<TextConverter> converter = platform ? GetTextConverter(platform, Encodings::UTF8()) : nullptr;
+  const String quoted = "'" + declared.name + "' named in the <?xml?> tag";
+  if (!converter) {
+    error = DeclaredEncodingBreak("The encoding " + quoted + " is not known.", declared.offset,
+                                  bytes.View().substr(0, static_cast<std::size_t>(declared.offset)));
+    encoding = DefaultEncoding();
+    text = Tessel();
+    return true;
+  }
+  encoding = named ? named : New<Encoding>(platform, declared.name);
+  String decoded = converter->convert(bytes.ToString());
+  String what;
+  if (converter->HasError()) {
+    char hex[8];
+    const auto at = static_cast<std::size_t>(converter->Error().position - 1);
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(bytes.View()[at]));
+    what = "The byte " + String(hex) + " is not in the encoding " + quoted + ".";
+  } else {
+    decoded += converter->Finish();
+    if (converter->HasError()) what = "The text ends inside a character of the encoding " + quoted + ".";
+  }
+  if (!what.empty()) {
+    error = DeclaredEncodingBreak(what, converter->Error().position - 1, decoded);
+    text = Tessel();
+    return true;
+  }
+  text = Tessel(decoded);
+  return true;
+}
+
+// The encoding of bytes and their text in UTF-8 (see ReadFileUTF8; document as for
+// ReadDocumentUTF8). Text in UTF-8 is the bytes themselves, after any byte-order mark:
+// nothing is copied. nil when the conversion failed.
+Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<Encoding>& encoding,
+                   Ref<Verdict>& error) {
+  const String head(bytes.View().substr(0, kHeadLength));
+  Ref<Encoding> found = EncodingCatalog::ReadBOM(Tessel(head));
+  const bool fromMark = static_cast<bool>(found);
+  const Tessel content = fromMark ? bytes.Mid(found->BOMLen() + 1) : bytes;
+  if (document && !fromMark) {
+    Tessel text;
+    if (DecodeDeclared(bytes, text, encoding, error)) return text;
+  }
+  if (!fromMark) found = AppEditorModule::UTFXMLEncodingGuess(head, false);
+
+  const bool checking = !AppEditorModule::SkipUTF8Validation;
+  Ref<Encoding> fallback = DefaultEncoding();
+  Ref<Verdict> bad;
+  if (document && checking && !fromMark && !DeclaresEncoding(head) &&
+      (!found || found->UTF == 0 || found->UTF == 8)) {
+    // Nothing says the document is in another encoding, so it is UTF-8 or not well-formed.
+    bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+    if (bad) {
+      error = New<Verdict>(
+          bad->CharPos, bad->Reason.ToString() + " (the text is not UTF-8, and it declares no encoding)");
+      found = fallback;
+    } else {
+      found = UTF8Entry();
+    }
+  } else if (!found) {
+    found = fallback;
+    if (checking) {
+      bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+      if (!bad)
+        found = UTF8Entry();
+      else if (fallback->UTF == 8)
+        error = bad;
+    }
+  } else if (found->UTF == 8 && checking) {
+    bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+    if (bad) {
+      if (fromMark || fallback->UTF == 8)
+        error = bad;
+      else
+        found = fallback;
+    }
+  }
+  encoding = found;
+
+  if (found->UTF == 8) return content;
+  Ref<BetterConvResult> failure;
+  const String text = found->ConvertToUTF8(content.ToString(), failure);
+  if (failure) {
+    error = New<Verdict>(
+        failure->ErrPos > 0 ? failure->ErrPos : -1,
+        "Can't convert the file '" + name + "' from " + found->Name() + " to UTF-8: " + failure->ErrMsg);
+    return Tessel();
+  }
+  return Tessel(text);
+}
+
+Tessel ReadAndDecode(const Ref<FileRef>& file, bool document, Ref<Encoding>& encoding,
+                     Ref<Verdict>& error) {
+  error = nullptr;
+  Ref<BinaryStream> stream = OpenForReading(file, error);
+  if (!stream) return Tessel();
+  const Tessel bytes = ReadBounded(file, *stream, error);
+  if (error) return Tessel();
+  return DecodeBytes(bytes, file->Name(), document, encoding, error);
+}
+
+}  // namespace
+
+String ReadFileUTF8(const Ref<FileRef>& file, Ref<Encoding>& encoding,
+                    Ref<Verdict>& error) {
+  return AsString(ReadAndDecode(file, false, encoding, error));
+}
+
+Tessel ReadFileText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
+                    Ref<Verdict>& error) {
+  return ReadAndDecode(file, false, encoding, error);
+}
+
+String ReadFileUTF8(const Ref<FileRef>& file, Ref<Verdict>& error) {
+  Ref<Encoding> encoding;
+  return ReadFileUTF8(file, encoding, error);
+}
+
+String ReadDocumentUTF8(const Ref<FileRef>& file, Ref<Encoding>& encoding,
+                        Ref<Verdict>& error) {
+  return AsString(ReadDocumentText(file, encoding, error));
+}
+
+Tessel ReadDocumentText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
+                        Ref<Verdict>& error) {
+  return ReadAndDecode(file, true, encoding, error);
+}
+
+String DocumentBytesToUTF8(const String& bytes, const String& name, Ref<Encoding>& encoding,
+                           Ref<Verdict>& error) {
+  error = nullptr;
+  return AsString(DecodeBytes(Tessel(bytes), name, true, encoding, error));
+}
+
+String ReadRefusal(const Ref<FileRef>& file) {
+  if (!file) return String();
+  if (file->NativePath().size() >= kMaxPathBytes)
+    return "The path of the file '" + file->Name().substr(0, 255) + "' is longer than " +
+           std::to_string(kMaxPathBytes - 1) + " bytes and was not read.";
+  if (!file->Exists() || file->Directory()) return String();
+  if (!file->RegularFile()) return NotReadMessage(file, "is not a regular file");
+  if (file->Length() > kMaxReadBytes) return NotReadMessage(file, "is 2 GB or larger");
+  return String();
+}
+
+String ReadFileBytes(const Ref<FileRef>& file, Integer count) {
+  if (!file || !ReadRefusal(file).empty()) return String();
+  Ref<BinaryStream> stream = file->OpenRegularForReading();
+  if (!stream) return String();
+  if (count >= 0) return stream->Read(count);
+  Ref<Verdict> error;
+  return AsString(ReadBounded(file, *stream, error));
+}
+
+Ref<Encoding> HasBOM(const Ref<FileRef>& file) {
+  return EncodingCatalog::ReadBOM(Tessel(ReadFileBytes(file, 4)));
+}
+
+Boolean CanReadFile(const Ref<FileRef>& file) {
+  if (!file || !ReadRefusal(file).empty()) return false;
+  Ref<BinaryStream> stream = file->OpenRegularForReading();
+  return static_cast<bool>(stream);
+}
+
+// ---- Writing and file routines --------------------------------------------------------
+
+Boolean WriteFile(const Ref<FileRef>& file, const String& data, const String& fileType) {
+  return WriteFileMainSub(file, data, fileType, false);
+}
+
+Boolean WriteFileAppend(const Ref<FileRef>& file, const String& data, const String& fileType) {
+  return WriteFileMainSub(file, data, fileType, true);
+}
+
+Boolean WriteFileMainSub(const Ref<FileRef>& file, const String& data, const String& fileType,
+                         Boolean append) {
+  if (!file) return false;
+  return append ? AppendToFile(file, data, fileType) : WriteWholeFile(file, data, fileType);
+}
+
+Double GetModificationDate(const Ref<FileRef>& file) {
+  if (!file) return 0;
+  Ref<Date> d = file->ModificationDate();
+  if (!d) d = New<Date>();
+  return d->TotalSeconds();
+}
+
+Ref<FileRef> ReclaimReplacedFile(const Ref<FileRef>& file) {
+  if (!file || file->Exists()) return file;
+  Ref<FileRef> found = tGetFileFromPath(Tessel(tPathOfFile(file, false)), true);
+  return found && found->Exists() ? found : file;
+}
+
+void AddResourceFork(const Ref<FileRef>& file) {
+  if (!file || file->OpenResourceFork()) return;
+  String creator = file->MacCreator();
+  String type = file->MacType();
+  Ref<ResourceFork> fork = file->CreateResourceFork("text");
+  if (file->Exists() && fork) {
+    fork->Close();
+    file->SetMacCreator(creator);
+    file->SetMacType(type);
+  }
+}
+
+// ---- The desktop ----------------------------------------------------------------------
+
+void ShowFinder() { CurrentDesktopHost().ActivateFileManager(); }
+
+void ShowFolder(const Ref<FileRef>& item) {
+  if (!item || !item->Exists()) return;
+  if (item->Directory())
+    FinderOpenFile(item);
+  else
+    CurrentDesktopHost().Reveal(item);
+  ShowFinder();
+}
+
+void FinderOpenFile(const Ref<FileRef>& item) { CurrentDesktopHost().Open(item); }
+
+void OpenFileWithApp(const Ref<FileRef>& file, const String& creator) {
+  if (!file || !file->Exists()) return;
+  CurrentDesktopHost().OpenWith(file, creator);
+}
+
+// ---- Messages -------------------------------------------------------------------------
+
+void BeepBox(const String& message) { ShowMessage(message, true); }
+void BetterMsg_Box(const String& message) { ShowMessage(message, false); }
+void SetAfterMessageHook(std::function<void()> hook) { AfterMessageHook() = std::move(hook); }
+
+}  // namespace Files

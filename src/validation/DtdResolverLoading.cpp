@@ -1,0 +1,188 @@
+// Loading DTD and entity text, the reuse of the single-entry DTD cache, and the
+// flattened copies of parsed DTDs in the Cached folder.
+#include <cstdio>
+
+#include "platform/runtime/BinaryStream.h"
+#include "text/Files.h"
+#include "validation/AppEditorValidation.h"
+#include "validation/DtdResolver.h"
+#include "validation/AppDtdManager.h"
+#include "validation/TextOf.h"
+#include "validation/ValidationHost.h"
+#include "xml/ByteRoutines.h"
+
+namespace AppEditorModule {
+Ref<AppDtdManager> DTDCache;
+Ref<FileRef> DTDCacheFile;
+FileRef::Stamp DTDCacheStamp;
+Tessel DTDCacheInternalData;
+}  // namespace AppEditorModule
+
+namespace DtdResolver {
+
+namespace {
+
+const char kMarker[] = "\"<'usecache<'\"";
+
+void ClearDTDCacheNow() {
+  AppEditorModule::DTDCache = nullptr;
+  AppEditorModule::DTDCacheFile = nullptr;
+  AppEditorModule::DTDCacheStamp = {};
+  AppEditorModule::DTDCacheInternalData = Tessel::New();
+}
+
+// Keeps a folder among the default search folders for the length of a scope.
+class SearchFolderScope {
+ public:
+  explicit SearchFolderScope(const Ref<FileRef>& folder) : folder_(folder) {
+    Files::AddToDefaultFind(folder_);
+  }
+  ~SearchFolderScope() { Files::RemoveFromDefaultFind(folder_); }
+  SearchFolderScope(const SearchFolderScope&) = delete;
+  SearchFolderScope& operator=(const SearchFolderScope&) = delete;
+
+ private:
+  Ref<FileRef> folder_;
+};
+
+String DateText(Double seconds) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.0f", seconds);
+  return buffer;
+}
+
+// The source a flattened copy was saved from, read from its first line; nil when the
+// copy has no such line.
+Ref<FileRef> SourceOfCopy(const Ref<FileRef>& copy) {
+  static const String kStart = "<!-- Cached copy of ";
+  const String head = Files::ReadFileBytes(copy, 4096);
+  if (head.compare(0, kStart.size(), kStart) != 0) return nullptr;
+  const std::size_t end = head.find(' ', kStart.size());
+  if (end == String::npos) return nullptr;
+  String path;
+  if (!FileRef::PathFromFileURL(head.substr(kStart.size(), end - kStart.size()), path)) return nullptr;
+  return New<FileRef>(path);
+}
+
+}  // namespace
+
+Tessel CacheMarker() { return Tessel(kMarker, 14); }
+
+String CachedCopyHeader(const Ref<FileRef>& source) {
+  // The URL form percent-encodes what could end the comment early.
+  String url = FileRef::FileURLFromPath(source->NativePath());
+  for (std::size_t p = url.find("--"); p != String::npos; p = url.find("--", p)) url.replace(p + 1, 1, "%2D");
+  // The date to the nanosecond and the size: a copy made of a DTD that was saved again
+  // within the same second no longer stands for it.
+  const FileRef::Stamp stamp = source->FileStamp();
+  char fraction[16];
+  std::snprintf(fraction, sizeof fraction, ".%09lld",
+                static_cast<long long>(stamp.modifiedNanoseconds % 1000000000));
+  return "<!-- Cached copy of " + url + " modified " + DateText(Files::GetModificationDate(source)) +
+         fraction + " size " + std::to_string(stamp.size) + " -->\n";
+}
+
+Ref<FileRef> GetCachedDTDFile(const Ref<FileRef>& f) {
+  if (!f || !f->Exists() || !DTDCachedFolder) return f;
+  Ref<FileRef> c = DTDCachedFolder->Child(f->Name());
+  if (!c || !c->Exists() || c->Directory() || !Files::CanReadFile(c) || c->Length() <= 0) return f;
+  if (!ByteRoutines::StrEqualsB(c->Name(), f->Name())) return f;
+  // Only a copy saved from this very file, as it is now, stands for it.
+  const String header = CachedCopyHeader(f);
+  if (Files::ReadFileBytes(c, static_cast<Integer>(header.size())) != header) return f;
+  return c;
+}
+
+Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data, Ref<FileRef>& file,
+                   Boolean useCache, Boolean isDTD, Boolean dontAsk, Ref<AppDtdManager>* reused,
+                   const String& holder) {
+  data = Tessel::New();
+  file = nullptr;
+  if (IsEmpty(publicId) && IsEmpty(systemId)) return true;
+
+  Ref<FileRef> f = GetDTDFile(publicId, systemId, isDTD, dontAsk, holder);
+  if (!f || !f->Exists()) return false;
+
+  if (isDTD) {
+    f = GetCachedDTDFile(f);
+    Ref<AppDtdManager> cached = AppEditorModule::DTDCache;
+    if (useCache && cached && AppEditorModule::DTDCacheFile &&
+        Files::FilesAreSame(f, AppEditorModule::DTDCacheFile)) {
+      if (f->FileStamp() == AppEditorModule::DTDCacheStamp) {
+        // The entity check may look for files: it follows this call's "don't ask".
+        cached->DontAskForResources = dontAsk;
+        Boolean missing = false;
+        Boolean changed;
+        {
+          SearchFolderScope scope(f->Parent());
+          changed = cached->ExternalDTDEntitiesChanged(missing);
+        }
+        if (missing) return false;
+        if (!changed) {
+          data = CacheMarker();
+          file = f;
+          if (reused) *reused = cached;
+          return true;
+        }
+      } else {
+        ClearDTDCacheNow();
+      }
+    }
+  }
+
+  const Int64 length = f->Length();
+  const Double kb = static_cast<Double>(length) / 1024.0;
+  if (!CurrentValidationHost().AskUserFreeMemoryKBProceed(static_cast<Integer>(3 * kb),
+                                                          static_cast<Integer>(4 * kb), "load the DTD")) {
+    data = Tessel("Not enough memory to load the DTD.");
+    return false;
+  }
+  if (length > kMaxDTDFileBytes) {
+    data = Tessel("The file '" + f->Name() + "' is larger than " +
+                  std::to_string(kMaxDTDFileBytes / (1024 * 1024)) + " MB and was not read.");
+    return false;
+  }
+
+  VerdictRef error;
+  const String text = Files::ReadFileUTF8(f, error);
+  if (error) {
+    data = Tessel(TextOf(error->Reason) + " " + error->Message());
+    return false;
+  }
+  if (!text.empty() || Files::CanReadFile(f)) {
+    data = Tessel(text);
+    file = f;
+    return true;
+  }
+  return false;
+}
+
+void ClearDTDCache() { ValidationGuard::WhenIdle(ClearDTDCacheNow); }
+
+Boolean CanCacheDTD() {
+  return AppEditorModule::DTDCacheFile && AppEditorModule::DTDCache &&
+         AppEditorModule::DTDCacheFile->Exists() && DTDCachedFolder && DTDCachedFolder->Exists();
+}
+
+Boolean MenuClearDTDCache_Action() {
+  ClearDTDCache();
+  return true;
+}
+
+Boolean DTDSaveDTDCacheToDisk_Action() {
+  if (!DTDCachedFolder || !AppEditorModule::DTDCache || !AppEditorModule::DTDCacheFile) return true;
+  // A cache filled from a flattened copy is saved again under the copy's own source.
+  Ref<FileRef> source = AppEditorModule::DTDCacheFile;
+  if (Ref<FileRef> parent = source->Parent(); parent && Files::FilesAreSame(parent, DTDCachedFolder))
+    if (Ref<FileRef> original = SourceOfCopy(source)) source = original;
+
+  Ref<FileRef> c = DTDCachedFolder->Child(source->Name());
+  const String text = CachedCopyHeader(source) + TextOf(AppEditorModule::DTDCache->RenderActiveRules());
+  if (!c || !Files::WriteFile(c, text, "Arbolet Document"))
+    Files::BeepBox("Can't write the cached DTD file.");
+  else
+    Files::BeepBox("The cached DTD file was created OK.");
+  return true;
+}
+
+}  // namespace DtdResolver

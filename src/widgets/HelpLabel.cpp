@@ -1,0 +1,55 @@
+#include "widgets/HelpLabel.h"
+
+#include "services/AppEditorModuleSettings.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Picture.h"
+#include "platform/runtime/StrComp.h"
+
+void HelpLabel::Event_Open() {
+  UpdateFonts();
+  StaticText::Event_Open();
+}
+
+namespace {
+
+// The width of text (nothing: the height of a line) in that font and size.
+Integer Measure(const String& font, Integer size, const String* text = nullptr) {
+  Ref<Picture> surface = New<Picture>(1, 1);
+  Ref<Graphics> g = surface->Graphics();
+  g->SetTextFont(font);
+  g->SetTextSize(size);
+  return text ? static_cast<Integer>(g->StringWidth(*text)) + 1 : g->TextHeight();
+}
+
+}  // namespace
+
+void HelpLabel::UpdateFonts() {
+  Integer size = AppEditorModule::MainTextSize;
+  while (RoomHeight > 0 && size > 9 && Measure(AppEditorModule::MainTextFont, size) > RoomHeight) --size;
+  bool changed = false;
+  if (StrComp(TextFont(), AppEditorModule::MainTextFont, 1) != 0) {
+    SetTextFont(AppEditorModule::MainTextFont);
+    changed = true;
+  }
+  if (TextSize() != size) {
+    SetTextSize(size);
+    changed = true;
+  }
+  if (changed && onFontsChanged) onFontsChanged();
+}
+
+Integer HelpLabel::TextWidthOf(const String& text) const { return Measure(TextFont(), TextSize(), &text); }
+
+Integer HelpLabel::LineHeight() const { return Measure(TextFont(), TextSize()); }
+
+void HelpLabel::Event_MouseEnter() {
+  if (MyToolTip) MyToolTip->ShowTip(this);
+}
+
+void HelpLabel::Event_MouseExit() {
+  if (MyToolTip) MyToolTip->ClearMyTip(this);
+}
+
+void HelpLabel::SetTipManager(const Ref<ToolTipManager>& manager) { MyToolTip = manager; }
+
+void HelpLabel::ClearTip() { MyToolTip = nullptr; }

@@ -1,0 +1,41 @@
+// The text field for markup source: the document window's source view, the message window's
+// text and the text viewer's text. Adds to TextField auto-indent on Return (the current line's
+// leading spaces and tabs, plus one indent unit with Option), Tab as one indent unit of spaces,
+// a report of the selection with line numbers after every selection change, and the blinking of
+// a range. It always follows the preference font and colours and keeps its height.
+#pragma once
+
+#include <functional>
+
+#include "widgets/TextField.h"
+
+class SourceField : public TextField {
+ public:
+  explicit SourceField(bool multiLine = true) : TextField(multiLine) {}
+
+  // Recomputes the selection report and raises EvUpdateLabelSel.
+  void CPMakeSelUpdateEvent();
+  // Blinks [start, start + length) times times (about 0.2 s each), then leaves it selected;
+  // no SelChange and no report reach the owner meanwhile.
+  void CPFlashSelChange(Integer start, Integer length, Integer times);
+
+  // ---- Its own events ---------------------------------------------------------------------------
+  // selStart and selLength in characters, firstLine 1-based, lineSpan 0 within one line.
+  virtual void EvUpdateLabelSel(Integer selStart, Integer selLength, Integer firstLine, Integer lineSpan);
+  std::function<void(Integer selStart, Integer selLength, Integer firstLine, Integer lineSpan)>
+      onEvUpdateLabelSel;
+  // GotFocus is the base's onGotFocus; KeyDown (also for Return, before the auto-indent, with
+  // the key CR) is the base's onKeyDown.
+
+  // ---- Its answers to TextField's events -----------------------------------------------------------
+  bool DontUpdateFonts() override { return false; }
+  bool UpdateColors() override { return true; }
+  bool ResizeHeightForFont() override { return false; }
+  bool AnyReturnKey() override { return false; }
+  bool ReturnKey() override;
+  bool TabKey() override;
+  void SelChangeEvent() override { CPMakeSelUpdateEvent(); }
+  void EnableTheMenuItems() override {}
+  void Event_MouseMove(Integer, Integer) override {}
+  void Event_Close() override {}
+};

@@ -1,7 +1,0 @@
-#include "widgets/ef2Timer.h"
-
-#include "widgets/editfield2.h"
-
-void ef2Timer::Event_Action() {
-  if (owner) owner->AddToCache();
-}

@@ -1,0 +1,363 @@
+// Writing a tree back over the text it was read from: nodes left as they were read are
+// copied from that text byte for byte, with the white space around them, so that a
+// document saved without an edit is the file it came from and an edit changes only the
+// edited nodes' bytes.
+
+#include <algorithm>
+#include <atomic>
+#include <string_view>
+#include <vector>
+
+#include "xml/TextNode.h"
+#include "xml/XmlText.h"
+#include "xml/MarkupNode.h"
+
+namespace {
+
+bool IsWhiteByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+class Digest {
+ public:
+  void Add(std::string_view bytes) {
+    for (const char c : bytes) Byte(static_cast<unsigned char>(c));
+    Byte(0xFF);  // a separator no UTF-8 text holds
+  }
+  void Byte(unsigned char b) {
+    hash_ ^= b;
+    hash_ *= 16777619u;
+  }
+  std::uint32_t Value() const { return hash_ == 0 ? 1 : hash_; }
+
+ private:
+  std::uint32_t hash_ = 2166136261u;
+};
+
+// A digest of what a node itself holds (not its children).
+std::uint32_t ContentDigest(const Node& node) {
+  Digest d;
+  if (const auto* e = dynamic_cast<const MarkupNode*>(&node)) {
+    d.Byte('E');
+    d.Add(e->Text.View());
+    d.Byte(e->IsEmpty ? 1 : 0);
+    for (Integer i = 0; i < e->AttribNames.Count(); ++i) {
+      d.Add(e->AttribNames[i].View());
+      d.Add(i < e->AttribVals.Count() ? e->AttribVals[i].View() : std::string_view());
+    }
+  } else {
+    d.Byte('T');
+    d.Add(node.Text.View());
+  }
+  return d.Value();
+}
+
+}  // namespace
+
+std::uint32_t MarkupNode::NewSourceNumber() {
+  static std::atomic<std::uint32_t> next{0};
+  std::uint32_t n = ++next;
+  if (n == 0) n = ++next;
+  return n;
+}
+
+void MarkupNode::BindSource(std::uint32_t sourceNumber) {
+  std::vector<Node*> pending{this};
+  while (!pending.empty()) {
+    Node* node = pending.back();
+    pending.pop_back();
+    if (node->Span.Start() >= 0) {
+      node->Span.source = sourceNumber;
+      node->Span.digest = ContentDigest(*node);
+    }
+    for (Integer i = node->UboundChild(); i >= 0; --i) pending.push_back(node->Child[i].Get());
+  }
+}
+
+// One run of RenderKeepingSource.
+class XMLKeptSourceWriter {
+ public:
+  XMLKeptSourceWriter(const Tessel& source, std::uint32_t number, Integer indentPerLevel, Integer indentByte,
+                      const Tessel& lineEnd, const OffsetTableRef& positions, FastString& out)
+      : source_(source.View()),
+        number_(number),
+        indentPerLevel_(indentPerLevel),
+        indentByte_(indentByte),
+        lineEnd_(lineEnd),
+        positions_(positions),
+        out_(out) {}
+
+  // A new subtree could not be rendered; Render has reported why.
+  struct RenderFailed {};
+
+  bool Bound(const MarkupNode& top) const { return Bound(static_cast<const Node&>(top)); }
+
+  void Run(MarkupNode& top) {
+    Enter(top, 0);
+    while (!frames_.empty()) {
+      Frame& f = frames_.back();
+      if (f.next > f.element->UboundChild()) {
+        Leave(f);
+        frames_.pop_back();
+        continue;
+      }
+      const Integer index = f.next++;
+      Child(f, index);
+    }
+    if (positions_ && out_.Length() > 0) positions_->Append(out_.Length());
+  }
+
+ private:
+  struct Frame {
+    MarkupNode* element;
+    Integer next;
+    // Where the source still to be accounted for starts, and where the element's content
+    // ends in the source; -1 when the element has no content in the source.
+    Integer cursor;
+    Integer contentEnd;
+    bool same;
+    Integer depth;
+    // The white space that stood before the last child taken from the source (offsets;
+    // -1 when no child was).
+    Integer sepFrom;
+    Integer sepTo;
+    // Some child is text that is not white space only: nothing may be added between them.
+    bool mixed;
+  };
+
+  // The node belongs to the source and its offsets fit in it.
+  bool Bound(const Node& n) const {
+    const Node::SourceSpan& s = n.Span;
+    return number_ != 0 && s.source == number_ && s.Start() >= 0 && s.Start() <= s.TagEnd() &&
+           s.TagEnd() <= s.CloseStart() && s.CloseStart() <= s.End() &&
+           s.End() <= static_cast<Integer>(source_.size());
+  }
+  bool Unchanged(const Node& n) const { return Bound(n) && ContentDigest(n) == n.Span.digest; }
+
+  void Copy(Integer from, Integer to) {
+    if (to > from) out_.AppendData(source_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+  }
+
+  // The source between two nodes: all of it when it is white space only (what the parse
+  // dropped), else (a node that was there is gone) the white space that ends it.
+  void Gap(Integer from, Integer to) {
+    Integer w = to;
+    while (w > from && IsWhiteByte(source_[static_cast<std::size_t>(w - 1)])) --w;
+    Copy(w, to);
+  }
+
+  // The white space just before offset at in the source, back to no further than floor.
+  void WhiteBefore(Integer at, Integer floor, Integer& from, Integer& to) const {
+    Integer w = at;
+    while (w > floor && IsWhiteByte(source_[static_cast<std::size_t>(w - 1)])) --w;
+    from = w;
+    to = at;
+  }
+
+  static bool IsPlainText(const Node* n) {
+    const auto* t = dynamic_cast<const TextNode*>(n);
+    return t && !t->IsExComment() && !t->IsCData();
+  }
+
+  void NotePosition() {
+    if (positions_) positions_->Append(out_.Length());
+  }
+
+  void StartTag(MarkupNode& e, bool same) {
+    if (same) {
+      Copy(e.Span.Start(), e.Span.TagEnd());
+      return;
+    }
+    const Integer before = out_.Length();
+    e.FSRenderStart(out_);
+    // An empty-element tag keeps the space it was read with before its "/>".
+    if (Bound(e) && e.IsEmpty && e.Span.TagEnd() >= e.Span.Start() + 3 &&
+        source_.substr(static_cast<std::size_t>(e.Span.TagEnd() - 3), 3) == " />" &&
+        out_.Length() >= before + 2 && out_.View().substr(static_cast<std::size_t>(out_.Length() - 2)) == "/>") {
+      out_.SetLength(out_.Length() - 2);
+      out_.AppendData(" />");
+    }
+  }
+
+  void Enter(MarkupNode& e, Integer depth) {
+    const bool bound = Bound(e);
+    const bool same = bound && ContentDigest(e) == e.Span.digest;
+    StartTag(e, same);
+    // An element read with an end tag has content in the source; the document node's is
+    // the whole text.
+    const bool hasContent = bound && (e.Span.CloseStart() < e.Span.End() || ::IsEmpty(e.Text));
+    if (e.UboundChild() < 0) {
+      if (same) {
+        if (hasContent) {
+          Gap(e.Span.TagEnd(), e.Span.CloseStart());
+          Copy(e.Span.CloseStart(), e.Span.End());
+        }
+      } else if (!e.IsEmpty) {
+        e.FSRenderEnd(out_);
+      }
+      return;
+    }
+    Frame f{&e, 0, hasContent ? e.Span.TagEnd() : -1, hasContent ? e.Span.CloseStart() : -1, same, depth, -1, -1,
+            false};
+    for (Integer i = 0; i <= e.UboundChild() && !f.mixed; ++i) {
+      const Node* c = e.Child[i].Get();
+      if (!IsPlainText(c)) continue;
+      const std::string_view t = c->Text.View();
+      f.mixed = std::any_of(t.begin(), t.end(), [](char b) { return !IsWhiteByte(b); });
+    }
+    if (hasContent) {
+      // The white space that opens the content separates a new first child.
+      Integer w = e.Span.TagEnd();
+      while (w < e.Span.CloseStart() && IsWhiteByte(source_[static_cast<std::size_t>(w)])) ++w;
+      f.sepFrom = e.Span.TagEnd();
+      f.sepTo = w;
+    }
+    frames_.push_back(f);
+  }
+
+  void Leave(const Frame& f) {
+    MarkupNode& e = *f.element;
+    if (f.cursor >= 0) Gap(f.cursor, f.contentEnd);
+    if (f.same && e.Span.CloseStart() < e.Span.End())
+      Copy(e.Span.CloseStart(), e.Span.End());
+    else
+      e.FSRenderEnd(out_);
+  }
+
+  void Child(Frame& f, Integer index) {
+    MarkupNode& parent = *f.element;
+    Node* c = parent.Child[index].Get();
+    const bool bound = Bound(*c);
+    const Integer depth = f.depth + (::IsEmpty(parent.Text) ? 0 : 1);
+    if (bound && f.cursor >= 0 && c->Span.Start() >= f.cursor && c->Span.End() <= f.contentEnd) {
+      // In its place in the source: what lay between it and the node before is kept.
+      Gap(f.cursor, c->Span.Start());
+      WhiteBefore(c->Span.Start(), f.cursor, f.sepFrom, f.sepTo);
+      f.cursor = c->Span.End();
+    } else if (!IsPlainText(c)) {
+      // A new or moved node between markup: the separation its neighbours have.
+      Separate(f, depth);
+    }
+    auto* element = dynamic_cast<MarkupNode*>(c);
+    if (element && bound) {
+      NotePosition();
+      Enter(*element, depth);
+    } else if (element) {
+      NewSubtree(*element);
+    } else {
+      NotePosition();
+      if (Unchanged(*c))
+        Copy(c->Span.Start(), c->Span.End());
+      else
+        out_.AppendData(c->Text);
+    }
+  }
+
+  void Separate(const Frame& f, Integer depth) {
+    if (lineEnd_.IsNil()) return;
+    if (f.mixed) return;
+    if (f.sepFrom >= 0) {
+      Copy(f.sepFrom, f.sepTo);
+      return;
+    }
+    if (out_.Length() == 0) return;
+    out_.AppendData(lineEnd_);
+    if (indentPerLevel_ > 0)
+      out_.AppendMultiByte(indentByte_, MarkupNode::IndentBytes(indentPerLevel_, depth));
+  }
+
+  // A node the source does not hold, written as Render writes it; its lines after the
+  // first are indented as the line it starts on.
+  void NewSubtree(MarkupNode& e) {
+    FastString fresh;
+    OffsetTableRef table = positions_ ? New<OffsetTable>() : nullptr;
+    if (!e.Render(indentPerLevel_, 0, indentByte_, lineEnd_, false, 0, table, nullptr, fresh))
+      throw RenderFailed();
+    std::string_view indent;
+    if (!lineEnd_.IsNil()) {
+      const std::string_view written = out_.View();
+      const std::size_t lineStart = written.find_last_of("\r\n");
+      const std::size_t from = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+      std::size_t to = from;
+      while (to < written.size() && (written[to] == ' ' || written[to] == '\t')) ++to;
+      indent = written.substr(from, to - from);
+    }
+    const Integer base = out_.Length();
+    const std::string_view text = fresh.View();
+    // Offsets in the fresh text and the count of indentations inserted before each.
+    std::vector<Integer> breaks;
+    std::size_t from = 0;
+    if (!indent.empty()) {
+      const std::string indentCopy(indent);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool lineEnd = text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+        if (!lineEnd) continue;
+        out_.AppendData(text.substr(from, i + 1 - from));
+        out_.AppendData(indentCopy);
+        breaks.push_back(static_cast<Integer>(i + 1));
+        from = i + 1;
+      }
+    }
+    out_.AppendData(text.substr(from));
+    if (!positions_) return;
+    const auto shifted = [&](Integer p) {
+      const auto inserted = std::upper_bound(breaks.begin(), breaks.end(), p) - breaks.begin();
+      return base + p + static_cast<Integer>(inserted) * static_cast<Integer>(indent.size());
+    };
+    positions_->Append(base);
+    // Render's table: the receiver (after its start tag), each node below it, the end.
+    for (Integer i = 1; i < table->Data.Count() - 1; ++i) positions_->Append(shifted(table->Data[i]));
+  }
+
+  std::string_view source_;
+  const std::uint32_t number_;
+  const Integer indentPerLevel_;
+  const Integer indentByte_;
+  const Tessel& lineEnd_;
+  const OffsetTableRef& positions_;
+  FastString& out_;
+  std::vector<Frame> frames_;
+};
+
+Boolean MarkupNode::RenderKeepingSource(const Tessel& source, std::uint32_t sourceNumber, Integer indentPerLevel,
+                                         Integer indentByte, const Tessel& lineEnd,
+                                         const OffsetTableRef& positions, FastString& out) {
+  const Integer outStart = out.Length();
+  const Integer positionsStart = positions ? positions->Data.Count() : 0;
+  try {
+    XMLKeptSourceWriter writer(source, sourceNumber, indentPerLevel, indentByte, lineEnd, positions, out);
+    // A tree not read from that text is written as Render writes it.
+    if (!writer.Bound(*this))
+      return Render(indentPerLevel, 0, indentByte, lineEnd, false, 0, positions, nullptr, out);
+    writer.Run(*this);
+    return true;
+  } catch (const XMLKeptSourceWriter::RenderFailed&) {
+    // Render has told the user already.
+  } catch (const std::exception& e) {
+    XmlText::XMLMsgException(e, "XML_Element.RenderKeepingSource");
+  }
+  out.SetLength(outStart);
+  if (positions && positions->Data.Count() > positionsStart) positions->ReBound(positionsStart - 1);
+  return false;
+}
+
+Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sourceLength) const {
+  const auto bound = [&](const Node& n) {
+    const Node::SourceSpan& s = n.Span;
+    return sourceNumber != 0 && s.source == sourceNumber && s.Start() >= 0 && s.Start() <= s.TagEnd() &&
+           s.TagEnd() <= s.CloseStart() && s.CloseStart() <= s.End() && s.End() <= sourceLength &&
+           ContentDigest(n) == s.digest;
+  };
+  if (!bound(*this)) return false;
+  std::vector<const Node*> pending{this};
+  while (!pending.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    Integer cursor = node->Span.TagEnd();
+    for (Integer i = 0; i <= node->UboundChild(); ++i) {
+      const Node* c = node->Child[i].Get();
+      if (!bound(*c) || c->Span.Start() < cursor || c->Span.End() > node->Span.CloseStart()) return false;
+      cursor = c->Span.End();
+      if (c->UboundChild() >= 0) pending.push_back(c);
+    }
+  }
+  return true;
+}

@@ -1,0 +1,358 @@
+#include "xml/Node.h"
+
+#include <utility>
+#include <vector>
+
+#include "xml/BusyCursorOff.h"
+
+namespace {
+// References still to release, in arrays that are never empty: a dying node's children
+// are taken as its whole array, not one by one.
+using PendingLinks = std::vector<Array<NodeRef>>;
+
+// Takes what a dying node still refers to into pending, so that releasing a long chain
+// of nodes never nests destructors.
+void TakeLinks(Node& node, PendingLinks& pending) {
+  if (!node.Child.Empty()) {
+    pending.push_back(std::move(node.Child));
+    node.Child.Clear();
+  }
+  if (node.Parent) {
+    pending.emplace_back();
+    pending.back().Append(std::move(node.Parent));
+    node.Parent = nullptr;
+  }
+}
+
+// Holds self through an operation that may drop the last other reference to it. A node
+// that nothing counts (not made by New) is left alone.
+NodeRef HoldSelf(Node* self) { return self->RefCount() > 0 ? NodeRef(self) : NodeRef(); }
+
+void RequireNode(const NodeRef& node) {
+  if (!node) throw NilObjectException();
+}
+}  // namespace
+
+Node::~Node() {
+  if (Child.Empty() && !Parent) return;
+  PendingLinks pending;
+  TakeLinks(*this, pending);
+  while (!pending.empty()) {
+    NodeRef r = pending.back().Pop();
+    if (pending.back().Empty()) pending.pop_back();
+    // When this is the last reference, empty the node before it goes, so its own
+    // destructor has nothing left to release.
+    if (r && r->RefCount() == 1) TakeLinks(*r, pending);
+  }
+}
+
+template <class Enter, class Leave>
+void Node::WalkProgeny(Enter enter, Leave leave) {
+  struct Frame {
+    Node* node;
+    Integer index;
+  };
+  std::vector<Frame> stack;
+  Node* cur = this;
+  Integer last = -1;
+  for (;;) {
+    const Integer u = cur->Child.Ubound();
+    if (u == -1 || u == last) {
+      if (stack.empty()) return;
+      Frame top = stack.back();
+      stack.pop_back();
+      last = top.index;
+      leave(cur);
+      cur = top.node;
+    } else {
+      stack.push_back({cur, last + 1});
+      cur = cur->Child[last + 1].Get();
+      last = -1;
+      if (!enter(cur)) return;
+    }
+  }
+}
+
+Integer Node::CountProgeny() {
+  Integer count = 0;
+  WalkProgeny(
+      [&count](Node*) {
+        ++count;
+        return true;
+      },
+      [](Node*) {});
+  return count;
+}
+
+void Node::DeleteProgeny() {
+  WalkProgeny([](Node*) { return true; },
+              [](Node* done) {
+                done->Child.Clear();
+                done->Parent = nullptr;
+              });
+  Child.Clear();
+}
+
+Integer Node::UboundChild() const { return Child.Ubound(); }
+
+NodeRef Node::ListAllProgeny(const NodeRef& list) {
+  RequireNode(list);
+  Node* out = list.Get();
+  out->Child.Reserve(out->Child.Count() + CountProgeny() + 1);
+  WalkProgeny([](Node*) { return true; }, [out](Node* done) { out->Child.Append(NodeRef(done)); });
+  out->Child.Append(NodeRef(this));
+  return list;
+}
+
+void Node::AppendToChildren(const NodeRef& node) {
+  RequireNode(node);
+  Child.Append(node);
+}
+
+Boolean Node::IsParent() const { return !Child.Empty(); }
+
+Integer Node::FindChildPos(const Node* node) const {
+  if (!node) return -1;
+  const NodeRef* v = Child.data();
+  for (Integer i = Child.Ubound(); i >= 0; --i)
+    if (v[i].Get() == node) return i;
+  return -1;
+}
+
+void Node::RemoveChild(Integer index) { Child.Remove(index); }
+
+void Node::LeaveParent() {
+  if (!Parent) return;
+  const NodeRef hold = HoldSelf(this);  // the parent's entry may be the last reference
+  const Integer pos = Parent->FindChildPos(this);
+  if (pos >= 0) Parent->Child.Remove(pos);
+  Parent = nullptr;
+}
+
+NodeRef Node::Root() {
+  Node* node = this;
+  while (node->Parent) node = node->Parent.Get();
+  return NodeRef(node);
+}
+
+void Node::WrapChildrenWith(Integer first, Integer last, const NodeRef& wrapper) {
+  RequireNode(wrapper);
+  if (first < 0 || (first <= last && last > UboundChild())) throw OutOfBoundsException();
+  const NodeRef hold = HoldSelf(this);
+  for (Integer i = first; i <= last; ++i) {
+    NodeRef moved = Child[first];
+    Child.Remove(first);
+    wrapper->AppendAsMyChild(moved);
+  }
+  wrapper->Parent = NodeRef(this);
+  if (first > UboundChild())
+    Child.Append(wrapper);
+  else
+    Child.Insert(first, wrapper);
+  ChildAttached();
+}
+
+void Node::WrapAllChildrenWith(const NodeRef& wrapper) { WrapChildrenWith(0, UboundChild(), wrapper); }
+
+void Node::Dispose() {
+  const NodeRef hold = HoldSelf(this);
+  DeleteProgeny();
+  LeaveParent();
+  Text = Tessel();
+}
+
+NodeRef Node::ListAllParents() {
+  NodeRef list = New<Node>();
+  for (Node* p = Parent.Get(); p; p = p->Parent.Get()) list->Child.Append(NodeRef(p));
+  return list;
+}
+
+void Node::MoveChild(Integer from, Integer to, Boolean scattered) {
+  if (from == to) return;
+  const Integer u = UboundChild();
+  if (from < 0 || from > u || to < 0 || to > u) throw OutOfBoundsException();
+  Array<Integer> order = Array<Integer>::WithUbound(u);
+  for (Integer i = 0; i <= u; ++i) order[i] = i;
+  if (to < from) {
+    for (Integer k = to + 1; k <= from; ++k) order[k] = k - 1;
+  } else {
+    for (Integer k = from; k <= to - 1; ++k) order[k] = k + 1;
+  }
+  order[to] = from;
+  if (scattered)
+    ReOrderScatteredChildren(order);
+  else
+    ReOrderChildren(order);
+}
+
+Integer Node::DepthFromRoot() const {
+  Integer depth = 0;
+  for (const Node* p = Parent.Get(); p; p = p->Parent.Get()) ++depth;
+  return depth;
+}
+
+void Node::ReOrderChildren(const Array<Integer>& order) {
+  const Integer u = UboundChild();
+  for (Integer i = 0; i <= u; ++i) (void)Child[order[i]];  // fail before anything moves
+  Array<NodeRef> copy = Child;
+  for (Integer i = 0; i <= u; ++i) Child[i] = copy[order[i]];
+}
+
+void Node::ReOrderScatteredChildren(const Array<Integer>& order) {
+  const Integer u = UboundChild();
+  if (order.Ubound() != u) return;
+  const auto count = static_cast<std::size_t>(u + 1);
+  std::vector<NodeRef> nodes, parents;
+  std::vector<Integer> places;
+  nodes.reserve(count);
+  parents.reserve(count);
+  places.reserve(count);
+  // Every place is recorded and checked before anything moves.
+  for (Integer i = 0; i <= u; ++i) {
+    if (order[i] < 0 || order[i] > u) throw OutOfBoundsException();
+    const NodeRef& n = Child[i];
+    nodes.push_back(n);
+    parents.push_back(n->Parent);
+    places.push_back(parents.back()->FindChildPos(n));
+    if (places.back() < 0) throw OutOfBoundsException();
+  }
+  for (Integer i = 0; i <= u; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const NodeRef& n = nodes[static_cast<std::size_t>(order[i])];
+    n->Parent = parents[k];
+    parents[k]->Child[places[k]] = n;
+    Child[i] = n;
+  }
+}
+
+NodeRef Node::ListAllProgeny() { return ListAllProgeny(New<Node>()); }
+
+void Node::ReplaceWithMyChildren() {
+  if (!Parent) return;
+  const Integer u = UboundChild();
+  if (u < 0) return;
+  NodeRef parent = Parent;
+  const Integer pos = parent->FindChildPos(this);
+  if (pos < 0) return;
+  const NodeRef hold = HoldSelf(this);
+  for (Integer i = 0; i <= u; ++i) {
+    Child[i]->Parent = parent;
+    parent->InsertToChildren(pos + i, Child[i]);
+  }
+  parent->Child.Remove(pos + u + 1);
+  Text = Tessel();
+  UnReference();
+  parent->ChildAttached();
+}
+
+Boolean Node::HasEmbeddedChildren() const {
+  for (const NodeRef& c : Child)
+    if (c->IsParent()) return true;
+  return false;
+}
+
+void Node::InsertAsMyChild(Integer index, const NodeRef& node) {
+  Node::InsertToChildren(index, node);
+  node->Parent = NodeRef(this);
+  ChildAttached();
+}
+
+void Node::AppendAsMyChild(const NodeRef& node) {
+  RequireNode(node);
+  Child.Append(node);
+  node->Parent = NodeRef(this);
+  ChildAttached();
+}
+
+void Node::UnReference() {
+  const NodeRef hold = HoldSelf(this);
+  Child.Clear();
+  Parent = nullptr;
+}
+
+Integer Node::DepthFromMe(const NodeRef& node) const {
+  RequireNode(node);
+  Integer depth = 0;
+  for (const Node* n = node.Get(); n; n = n->Parent.Get(), ++depth)
+    if (n == this) return depth;
+  return -1;
+}
+
+void Node::ReplaceChild(Integer index, const NodeRef& node) {
+  RequireNode(node);
+  if (index > UboundChild()) {
+    AppendAsMyChild(node);
+    return;
+  }
+  NodeRef old = Child[index];
+  old->DeleteProgeny();
+  old->Parent = nullptr;
+  Child[index] = node;
+  node->Parent = NodeRef(this);
+  ChildAttached();
+}
+
+NodeRef Node::ListAllProgenyFlat(const NodeRef& list) {
+  RequireNode(list);
+  Node* out = list.Get();
+  out->Child.Reserve(out->Child.Count() + CountProgeny() + 1);
+  out->Child.Append(NodeRef(this));
+  WalkProgeny(
+      [out](Node* entered) {
+        out->Child.Append(NodeRef(entered));
+        return true;
+      },
+      [](Node*) {});
+  return list;
+}
+
+NodeRef Node::ListAllProgenyFlat() { return ListAllProgenyFlat(New<Node>()); }
+
+void Node::AppendScatteredList(const NodeRef& list) {
+  RequireNode(list);
+  const Array<NodeRef> entries = list->Child;  // list may be self
+  for (Integer i = entries.Ubound(); i >= 0; --i) Child.Append(entries[i]);
+}
+
+void Node::InsertToChildren(Integer index, const NodeRef& node) {
+  RequireNode(node);
+  if (index > UboundChild())
+    Child.Append(node);
+  else
+    Child.Insert(index, node);
+}
+
+NodeRef Node::NextSibling() {
+  if (!Parent) return nullptr;
+  const Integer pos = Parent->FindChildPos(this) + 1;
+  if (pos >= 1 && pos <= Parent->UboundChild()) return Parent->Child[pos];
+  return nullptr;
+}
+
+NodeRef Node::PrevSibling() {
+  if (!Parent) return nullptr;
+  const Integer pos = Parent->FindChildPos(this) - 1;
+  if (pos >= 0) return Parent->Child[pos];
+  return nullptr;
+}
+
+Integer Node::FindInProgeny(const Node* node) const {
+  if (!node) return -1;
+  if (node == this) return 0;
+  Integer counter = 0;
+  Integer found = -1;
+  const_cast<Node*>(this)->WalkProgeny(
+      [&](Node* entered) {
+        ++counter;
+        if (entered != node) return true;
+        found = counter;
+        return false;
+      },
+      [](Node*) {});
+  return found;
+}
+
+void Node::CopyArray(const Array<NodeRef>& nodes) {
+  BusyCursorOff busyOff;
+  Child = nodes;
+}

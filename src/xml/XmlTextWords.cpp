@@ -1,0 +1,283 @@
+// XmlText: trims, words, lists, enumerations, quoting, messages and previews.
+#include <algorithm>
+
+#include "platform/runtime/RuntimeHost.h"
+#include "platform/bytes/FastString.h"
+#include "xml/BusyCursorOff.h"
+#include "xml/ByteRoutines.h"
+#include "xml/XmlText.h"
+#include "xml/XML_Constants.h"
+
+namespace XmlText {
+
+namespace {
+
+Integer LastByte(const Tessel& text) { return text.ByteValue(text.Length()); }
+
+// A text built from UTF-8 platform bytes.
+Tessel UTF8Text(const String& text) {
+  Tessel t(text);
+  t.SetUTF(8);
+  return t;
+}
+
+}  // namespace
+
+Tessel XMLTrimQuotes(const Tessel& text) {
+  if (IsEmpty(text)) return Tessel::New();
+  const Integer first = text.ByteValue(1);
+  if ((first == '"' || first == '\'') && LastByte(text) == first) return text.Range(2, text.Length());
+  return text;
+}
+
+Tessel XMLTrimWhiteSpace(const Tessel& text) {
+  if (IsEmpty(text)) return Tessel::New();
+  const Integer start = text.OutWhite(1, kToEnd);
+  if (start == 0) return Tessel::New();
+  const Integer last = text.OutRevWhite(1, kToEnd);
+  if (start == 1 && last == text.Length()) return text;
+  return text.Range(start, last + 1);
+}
+
+Tessel XMLTrimBrackets(const Tessel& text) {
+  Tessel trimmed = XMLTrimWhiteSpace(text);
+  if (Exists(trimmed) && trimmed.ByteValue(1) == '(' && LastByte(trimmed) == ')')
+    return trimmed.Mid(2, trimmed.Length() - 2);
+  return trimmed;
+}
+
+Tessel XMLMultiWhiteSpaceToSingle(const Tessel& text) {
+  Integer run = text.InWhite(1, kToEnd);
+  if (run == 0) return text;
+  const Integer length = text.Length();
+  FastString out(length);
+  Integer pos = 1;
+  while (run != 0) {
+    out.AppendSection(text, pos, run - pos);
+    out.AppendByte(' ');
+    pos = text.OutWhite(run, kToEnd);
+    if (pos == 0) {
+      pos = length + 1;
+      break;
+    }
+    run = text.InWhite(pos, kToEnd);
+  }
+  if (pos <= length) out.AppendSection(text, pos, kToEnd);
+  return out.GetResult(text);
+}
+
+Tessel XMLReplaceLines(const Tessel& text) {
+  return XMLMultiWhiteSpaceToSingle(text.ReplaceAll('\r', ' ').ReplaceAll('\n', ' '));
+}
+
+Tessel XMLGetWord(const Tessel& text, Integer start, Integer& end) {
+  const Integer s = text.OutWhite(start, kToEnd);
+  if (s == 0) {
+    end = 0;
+    return Tessel::New();
+  }
+  const Integer b = text.ByteValue(s);
+  if (b == '"' || b == '\'') {
+    end = text.InByte(s + 1, kToEnd, b) + 1;
+  } else if (b == '(') {
+    end = text.InByte(s, kToEnd, ')') + 1;
+  } else if (b == '[') {
+    end = text.InByte(s, kToEnd, ']') + 1;
+  } else {
+    end = text.InWhite(s, kToEnd);
+    if (end == 0) end = text.Length() + 1;
+  }
+  return text.Range(s, end);
+}
+
+void XMLStringToArray(const Tessel& text, const Ref<ByteSet>& separators, Array<Tessel>& items) {
+  items.Clear();
+  const Integer length = text.Length();
+  Integer pos = 1;
+  for (;;) {
+    const Integer s = text.OutCharSet(pos, kToEnd, separators);
+    if (s == 0) return;
+    Integer e = text.InCharSet(s + 1, kToEnd, separators);
+    if (e == 0) e = length + 1;
+    items.Append(text.Mid(s, e - s));
+    pos = e;
+  }
+}
+
+void XMLStringToArrayWhite(const Tessel& text, Array<Tessel>& items) {
+  items.Clear();
+  const Integer length = text.Length();
+  Integer pos = 1;
+  for (;;) {
+    const Integer s = text.OutWhite(pos, kToEnd);
+    if (s == 0) return;
+    Integer e = text.InWhite(s + 1, kToEnd);
+    if (e == 0) e = length + 1;
+    items.Append(text.Mid(s, e - s));
+    pos = e;
+  }
+}
+
+void XMLEnumToStringArray(const Tessel& text, Array<Tessel>& items) {
+  items.Clear();
+  const XmlTables& globals = *XML_Constants::TheXmlTables;
+  Integer s = text.OutCharSet(1, kToEnd, globals.uDTDWhiteAndBStart);
+  Integer e = text.OutRevCharSet(1, kToEnd, globals.uDTDWhiteAndBEnd);
+  if (s == 0 || e == 0) return;
+  e += text.UTF8CharLength(e) - 1;  // the last byte of that character
+  if (e < s) return;
+  for (;;) {
+    Integer bar = text.InByte(s, e, '|');
+    const bool last = bar == 0;
+    if (last) bar = e + 1;
+    if (text.OutWhite(s, bar - 1) != 0) items.Append(XMLTrimWhiteSpace(text.Mid(s, bar - s)));
+    if (last) return;
+    s = bar + 1;
+  }
+}
+
+Tessel XMLArrayStringToString(const Array<Tessel>& items, const Tessel& separator) {
+  if (items.Empty()) return Tessel::New();
+  if (items.Count() == 1) return items[0];
+  FastString out;
+  out.AppendData(items[0]);
+  for (Integer i = 1; i <= items.Ubound(); ++i) {
+    out.AppendData(separator);
+    out.AppendData(items[i]);
+  }
+  return out.GetResult(items[0]);
+}
+
+Tessel XMLStringArrayToEnum(const Array<Tessel>& items) {
+  if (items.Empty()) return Tessel::New();
+  if (items.Count() == 1) return items[0];
+  FastString out;
+  out.AppendByte('(');
+  for (Integer i = 0; i <= items.Ubound(); ++i) {
+    if (i > 0) out.AppendData(" | ");
+    out.AppendData(items[i]);
+  }
+  out.AppendByte(')');
+  return out.GetResult(items[0]);
+}
+
+Boolean XMLBinArrayStr(const Array<Tessel>& items, const Tessel& key, Boolean flag, Integer& index) {
+  (void)flag;
+  Integer lo = 0;
+  Integer hi = items.Ubound();
+  const bool ascending = !(items.Count() >= 2 && items[hi].Compare(items[0]) < 1);
+  while (lo <= hi) {
+    const Integer mid = lo + (hi - lo) / 2;
+    const Integer c = key.Compare(items[mid]);
+    if (c == 0) {
+      index = mid;
+      return true;
+    }
+    if ((ascending && c < 0) || (!ascending && c > 0))
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  index = lo;
+  return false;
+}
+
+Integer XMLInArray(const Array<Tessel>& items, Integer start, const Tessel& key, Boolean lexical) {
+  BusyCursorOff busyOff;
+  for (Integer i = start; i <= items.Ubound(); ++i)
+    if (items[i].Equals(key, lexical)) return i;
+  return -1;
+}
+
+Tessel XMLSurroundChars(const Tessel& text, Integer open, Integer close) {
+  FastString out(text.Length() + 2);
+  out.AppendByte(open);
+  out.AppendData(text);
+  out.AppendByte(close);
+  return out.GetResult(text);
+}
+
+Tessel XMLQuoteString(const Tessel& text) {
+  if (text.InByte(1, kToEnd, '"') > 0) return XMLSurroundChars(text, '\'', '\'');
+  return XMLSurroundChars(text, '"', '"');
+}
+
+Tessel XMLBracketString(const Tessel& text) {
+  if (IsEmpty(text)) return text;
+  if (text.ByteValue(1) == '(' && LastByte(text) == ')') return text;
+  return XMLSurroundChars(text, '(', ')');
+}
+
+Tessel XMLMsg(const Tessel& templateText, const Array<Tessel>& arguments) {
+  if (IsEmpty(templateText)) return Tessel::New();
+  const Tessel m = XMLUnEscapeNL(templateText);
+  FastString out(m.Length());
+  Integer prev = 0;
+  Integer p = 0;
+  for (const Tessel& argument : arguments) {
+    p = m.InStr(p + 1, kToEnd, "&*;");
+    if (p == 0) break;
+    out.AppendSection(m, prev + 1, p - 1 - prev);
+    out.AppendData(argument);
+    prev = p + 2;
+  }
+  if (prev < m.Length()) out.AppendSection(m, prev + 1, kToEnd);
+  return out.GetResult(templateText);
+}
+
+Tessel XMLMsg(const String& templateText) { return XMLUnEscapeNL(UTF8Text(templateText)); }
+
+Tessel XMLMsg(const String& templateText, const Tessel& argument) {
+  return XMLMsg(UTF8Text(templateText), Array<Tessel>{argument});
+}
+
+Tessel XMLMsg(const String& templateText, const Tessel& a, const Tessel& b, const Tessel& c) {
+  return XMLMsg(UTF8Text(templateText), Array<Tessel>{a, b, c});
+}
+
+void XMLMsgException(const std::exception& exception, const String& context) {
+  const char* kind = "Runtime exception";
+  if (dynamic_cast<const NilObjectException*>(&exception))
+    kind = "NilObject exception";
+  else if (dynamic_cast<const OutOfBoundsException*>(&exception))
+    kind = "OutOfBounds exception";
+  else if (dynamic_cast<const StackOverflowException*>(&exception))
+    kind = "StackOverFlow exception";
+  else if (dynamic_cast<const IllegalCastException*>(&exception))
+    kind = "IllegalCast exception";
+  else if (dynamic_cast<const TypeMismatchException*>(&exception))
+    kind = "TypeMismatch exception";
+  else if (dynamic_cast<const Verdict*>(&exception))
+    kind = "XMLParse exception";
+  Beep();
+  MsgBox(String(kind) + " " + context);
+}
+
+String XMLLeftU8(const String& text, Integer n) {
+  if (static_cast<Int64>(text.size()) <= n) return text;
+  for (Integer k = n; k >= 1; --k) {
+    const Integer b = ByteRoutines::MidAscB(text, k);
+    if (b < 0x80) return text.substr(0, static_cast<std::size_t>(k));
+    if (b > 0xBF) return text.substr(0, static_cast<std::size_t>(k - 1));
+    YieldToBackground();
+  }
+  return String();
+}
+
+Tessel XMLTextCutOffAt(const Tessel& text, Integer n) {
+  if (IsEmpty(text)) return Tessel::New();
+  if (text.Length() <= n) return text;
+  FastString out(std::max<Integer>(n, 3));
+  out.AppendData(XMLLeftU8(text.ToString(), n - 3));
+  out.AppendData("...");
+  return out.GetResult(text);
+}
+
+Integer ZeroIsEnd(Integer value, Integer end) { return value == 0 ? end : value; }
+
+Boolean XMLHasUnlimitedRAM() {
+  Integer version = 0;
+  return Gestalt("sysv", version) && version > 0xFFF;
+}
+
+}  // namespace XmlText

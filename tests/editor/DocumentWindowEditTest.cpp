@@ -1,0 +1,532 @@
+// The document window while the person works: tree edits with their snapshots, Undo and
+// Redo in both views, the switch between the views with the selection carried, and the
+// verdicts of validation with their sounds, messages and selections.
+#include <functional>
+#include <utility>
+
+#include "DocumentTestSupport.h"
+#include "services/AppDataFolders.h"
+#include "services/AppEditorModuleMessages.h"
+#include "services/AppEditorModuleValues.h"
+#include "services/AppShellHost.h"
+#include "dtd/DTDKeyboardHost.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "ui/toolbar/ToolBarWindow.h"
+
+namespace doctest {
+namespace {
+
+const char* const kValid =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b EMPTY>]>\n<a><b/><b/></a>\n";
+
+class EditTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    AppEditorModule::MaxXMLUndos = 5;
+    AppEditorModule::TreeViewKeepSelection = true;
+    AppEditorModule::SourceValPeriod = 0;
+    RecordingShell::MakeSounds();
+  }
+  static void Deselect(const Ref<DocumentWindow>& w) {
+    for (Integer row = 0; row <= w->treeView->uBoundRows; ++row) w->treeView->SetSelected(row, false);
+  }
+  // The document element "a".
+  static NodeRef ElementA(const Ref<DocumentWindow>& w) {
+    for (const NodeRef& child : w->root->Child)
+      if (child->Text.ToString() == "a") return child;
+    return nullptr;
+  }
+  // A valid document with its DTD opened as source text, validated after changes by the
+  // typing timer (one second).
+  Ref<DocumentWindow> OpenSourceValidating(const std::string& name) {
+    Write(name, kValid);
+    Ref<DocumentWindow> w = Open(name);
+    if (!w) return w;
+    w->FlipMode();
+    AppEditorModule::SourceValPeriod = 1000;
+    w->SetValidateChange(true);
+    return w;
+  }
+  // Inserts a new empty element "c" at the first row: one tree change.
+  static void InsertC(const Ref<DocumentWindow>& w) {
+    MarkupNodeRef list = New<MarkupNode>();
+    VerdictRef err;
+    list->Parse(Tessel("<c/>"), true, nullptr, err, nullptr);
+    ASSERT_FALSE(err);
+    Deselect(w);
+    w->treeView->SetSelected(0, true);
+    w->treeView->InsertXMLAtSelection(list);
+  }
+};
+
+TEST_F(EditTest, ATreeInsertMarksModifiedAndUndoRedoWalkTheSnapshotsBackToTheSavedState) {
+  Write("a.xml", "<a><b/></a>");
+  Ref<DocumentWindow> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  const std::string before = w->DocumentText();
+  InsertC(w);
+  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_NE(w->DocumentText(), before);
+  EXPECT_EQ(w->GetNextUndoNum(), 0);
+  const std::string after = w->DocumentText();
+
+  w->_EditUndo_Action();
+  EXPECT_EQ(w->DocumentText(), before);
+  EXPECT_FALSE(w->AlteredFromFile);  // back at the file's own state
+  for (Integer row = 0; row <= w->treeView->uBoundRows; ++row) EXPECT_FALSE(w->treeView->RowSelected(row));
+  EXPECT_EQ(w->GetNextUndoNum(), -1);
+
+  w->_EditRedo_Action();
+  EXPECT_EQ(w->DocumentText(), after);
+  EXPECT_TRUE(w->AlteredFromFile);
+
+  // Saved at the newest snapshot: an Undo leaves the saved state.
+  ScriptedDialogs dialogs;
+  w->_FileSave_Action();
+  EXPECT_FALSE(w->AlteredFromFile);
+  w->_EditUndo_Action();
+  EXPECT_TRUE(w->AlteredFromFile);
+}
+
+TEST_F(EditTest, TheUndoDepthBoundsTheStoreAndANewEditDropsTheRedoBranch) {
+  AppEditorModule::MaxXMLUndos = 1;
+  Write("a.xml", "<a><b/></a>");
+  Ref<DocumentWindow> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  InsertC(w);
+  InsertC(w);
+  EXPECT_EQ(w->UndoPrevStates.Count(), 2);
+  w->_EditUndo_Action();
+  EXPECT_EQ(w->GetNextUndoNum(), -1);
+  RecordingHost host;
+  w->_EditUndo_Action();
+  EXPECT_EQ(host.beeps, 1);
+
+  AppEditorModule::MaxXMLUndos = 5;
+  InsertC(w);
+  EXPECT_EQ(w->GetNextRedoNum(), -1);
+
+  AppEditorModule::MaxXMLUndos = 0;
+  InsertC(w);
+  EXPECT_EQ(w->UndoPos, -1);
+  EXPECT_EQ(w->GetNextUndoNum(), -1);
+}
+
+TEST_F(EditTest, InTheSourceViewUndoAndRedoActOnTheField) {
+  Write("a.xml", "<a><b/></a>");
+  Ref<DocumentWindow> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  w->FlipMode();
+  ASSERT_TRUE(w->ModeIsSource);
+  const String text = w->sourceField->Text();
+  w->sourceField->SetSelStart(0);
+  w->sourceField->SetSelText("<!-- x -->");
+  w->sourceField->Flush();
+  EXPECT_TRUE(w->AlteredFromFile);
+  w->_EditUndo_Action();
+  EXPECT_EQ(w->sourceField->Text(), text);
+  w->_EditRedo_Action();
+  EXPECT_EQ(w->sourceField->Text(), "<!-- x -->" + text);
+}
+
+TEST_F(EditTest, SwitchingCarriesTheSelectionBothWays) {
+  Write("a.xml", "<a><b x=\"1\">t</b><c/></a>");
+  Ref<DocumentWindow> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  w->treeView->SetExpanded(0, true);
+  const Integer rowB = w->treeView->GetRowOfXML(w->root->Child[0]->Child[0]);
+  ASSERT_GE(rowB, 0);
+  w->treeView->SetSelected(rowB, true);
+  ASSERT_TRUE(w->FlipMode());
+  EXPECT_EQ(w->sourceField->SelText(), "<b x=\"1\">");
+
+  // An edit, then back: the caret's node is selected in the new tree, and the source edit
+  // is one more step in the store.
+  w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("<c/>")) + 1);
+  w->sourceField->SetSelLength(0);
+  w->sourceField->SetSelText("d");
+  ASSERT_TRUE(w->FlipMode());
+  ASSERT_TRUE(w->ModeIsXML);
+  Array<NodeRef> selected;
+  w->treeView->GetSelected(selected);
+  ASSERT_EQ(selected.Count(), 1);
+  EXPECT_EQ(selected[0]->Text.ToString(), "dc");
+  EXPECT_EQ(w->UndoPrevStates.Count(), 2);
+  EXPECT_EQ(w->GetNextUndoNum(), 0);
+}
+
+TEST_F(EditTest, AnUnparsableSourceKeepsTheSourceViewWithTheMessage) {
+  ScriptedDialogs dialogs;
+  Write("a.dtd", "<a></a>");
+  Ref<DocumentWindow> w = Open("a.dtd");
+  ASSERT_TRUE(w);
+  w->FlipMode();
+  w->sourceField->SetSelStart(0);
+  w->sourceField->SetSelText("<!ELEMENT a EMPTY><");
+  dialogs.requests.clear();
+  EXPECT_FALSE(w->FlipMode());
+  EXPECT_TRUE(w->ModeIsSource);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  // The parse's own message says where the source breaks, and the caret is put there.
+  EXPECT_EQ(dialogs.requests[0].message,
+            "Bad XML source; Element contained '<' inside it. (line 1, column 20)"
+            "\r\rYou need to fix the source before you can view the XML as a tree."
+            "\r\rYour source is most likely a DTD. DTD files may only be used to verify XML.");
+  EXPECT_EQ(w->sourceField->SelStart(), 19);
+  EXPECT_EQ(w->sourceField->SelLength(), 0);
+}
+
+TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
+  RecordingShell shell;
+  Write("v.xml", kValid);
+  Ref<DocumentWindow> w = Open("v.xml");
+  ASSERT_TRUE(w);
+  w->mMenuVerify();
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowText(),
+            "Your XML is a well-formed document and conforms to the DTD perfectly!");
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowTitle(),
+            "Message (" + AppEditorModule::IntStr(AppEditorModule::ErrorWinMsgCount) + ")");
+
+  shell.sounds.clear();
+  w->mVerify(false, true, false);
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"valid"});
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "Your XML is a well-formed document.");
+
+  // After a change, with the message window closed: the sound only.
+  shell.sounds.clear();
+  const int shown = shell.shown;
+  w->SetValidateChange(true);
+  const NodeRef a = ElementA(w);
+  w->treeView->SetExpanded(w->treeView->GetRowOfXML(a), true);
+  Deselect(w);
+  w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[0]), true);
+  w->treeView->DeleteXMLSelected(true);
+  EXPECT_EQ(w->DocumentText().find("<b/><b/>"), String::npos);
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
+  EXPECT_EQ(shell.shown, shown);
+}
+
+TEST_F(EditTest, AnInvalidNodeIsSelectedInTheTreeAndASourceErrorToItsLineEnd) {
+  RecordingShell shell;
+  Write("bad.xml",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b EMPTY>]>\n<a><b/><z/></a>\n");
+  Ref<DocumentWindow> w = Open("bad.xml");
+  ASSERT_TRUE(w);
+  w->mMenuVerify();
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+  Array<NodeRef> selected;
+  w->treeView->GetSelected(selected);
+  ASSERT_EQ(selected.Count(), 1);
+  EXPECT_EQ(selected[0]->Text.ToString(), "z");
+
+  w->FlipMode();
+  w->SetValidateChange(true);
+  w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("<z/>")));
+  w->sourceField->SetSelText("<q");
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowTitle().rfind("Source Error Found (", 0), 0u);
+  const String text = w->sourceField->Text();
+  const Integer lineEnd = static_cast<Integer>(text.find_first_of("\r\n", w->sourceField->SelStart()));
+  EXPECT_GT(w->sourceField->SelLength(), 0);
+  EXPECT_EQ(w->sourceField->SelStart() + w->sourceField->SelLength(), lineEnd < 0 ? Integer(text.size()) : lineEnd);
+}
+
+TEST_F(EditTest, ValidateSelectionSkipsTextRowsAndNeverCallsNothingValid) {
+  RecordingShell shell;
+  Write(
+      "v.xml",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (#PCDATA|b)*><!ELEMENT b EMPTY>]>\n<a>t<b/></a>\n");
+  Ref<DocumentWindow> w = Open("v.xml");
+  ASSERT_TRUE(w);
+  const NodeRef a = ElementA(w);
+  ASSERT_TRUE(a);
+  const Integer rowA = w->treeView->GetRowOfXML(a);
+  ASSERT_GE(rowA, 0);
+  w->treeView->SetExpanded(rowA, true);
+  const Integer rowText = w->treeView->GetRowOfXML(a->Child[0]);
+  if (rowText >= 0) {
+    Deselect(w);
+    w->treeView->SetSelected(rowText, true);
+    w->mValidateSelection();
+    EXPECT_TRUE(shell.sounds.empty());
+  }
+  Deselect(w);
+  w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[1]), true);
+  w->mValidateSelection();
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
+  EXPECT_NE(CurrentAppShellHost().MessageWindowText().find("' is valid."), String::npos);
+}
+
+// Types into the source view from inside a running validation, at its first yield.
+class TypingHost : public RuntimeHost {
+ public:
+  explicit TypingHost(std::function<void()> key)
+      : key_(std::move(key)), previous_(InstallRuntimeHost(this)) {}
+  ~TypingHost() override { InstallRuntimeHost(previous_); }
+  void Yield() override {
+    if (!key_) return;
+    auto key = std::move(key_);
+    key_ = nullptr;
+    key();
+  }
+
+ private:
+  std::function<void()> key_;
+  RuntimeHost* previous_;
+};
+
+TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVerdict) {
+  // Validation at every change, and by the typing timer: a key typed mid-run stops the run,
+  // which shows nothing; the fresh run judges the new text.
+  for (const Integer period : {0, 1000}) {
+    SCOPED_TRACE(period);
+    RecordingShell shell;
+    const std::string name = "t" + std::to_string(period) + ".xml";
+    Write(name, kValid);
+    Ref<DocumentWindow> w = Open(name);
+    ASSERT_TRUE(w);
+    // The typing timer's turn is played by the test: however long a run takes, the timer
+    // itself starts nothing.
+    w->tmSourceValidate->onAction = nullptr;
+    w->FlipMode();
+    ASSERT_TRUE(w->ModeIsSource);
+    w->SetValidateChange(true);
+    AppEditorModule::SourceValPeriod = period;
+    const Integer at = static_cast<Integer>(w->sourceField->Text().find("</a>"));
+    {
+      TypingHost typing([&] {
+        w->sourceField->SetSelStart(at);
+        w->sourceField->SetSelText("<z/>");
+      });
+      w->SourceValidateAfterChange();
+    }
+    EXPECT_NE(w->sourceField->Text().find("<z/></a>"), String::npos);
+    if (period == 0) {
+      // The run that was stopped started over on the new text at once.
+      EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+    } else {
+      // The stale run showed nothing and left the timer on for the fresh one, which runs
+      // when the timer fires.
+      EXPECT_TRUE(shell.sounds.empty());
+      EXPECT_NE(w->tmSourceValidate->Mode(), Timer::kModeOff);
+      w->SourceValidateAfterChange();
+      EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+      EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
+    }
+  }
+}
+
+// Answers the cancel keys as held the first time the validation looks at them.
+class CancelOnce : public DTDKeyboardHost {
+ public:
+  CancelOnce() : previous_(Dtd::InstallKeyboardHost(this)) {}
+  ~CancelOnce() override { Dtd::InstallKeyboardHost(previous_); }
+  Boolean CancelKeysHeld() override { return !std::exchange(asked_, true); }
+
+ private:
+  Boolean asked_ = false;
+  DTDKeyboardHost* previous_;
+};
+
+TEST_F(EditTest, ATimerRunThatWasStoppedLeavesNoVerdictAndTheNextRunGivesTheTextsOwn) {
+  // Stopped by the cancel keys, or run from inside another window's run whose own text has
+  // just changed (that window's staleness is not this one's, and the validation it holds
+  // is not this run's failure).
+  ToolBar::Install();
+  const String valid = "Your XML is a well-formed document and conforms to the DTD perfectly!";
+  AppEditorModule::SourceValPeriod = 1000;
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested);
+    RecordingShell shell;
+    Ref<DocumentWindow> windows[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string name = "c" + std::to_string(nested) + std::to_string(i) + ".xml";
+      Write(name, kValid);
+      windows[i] = Open(name);
+      ASSERT_TRUE(windows[i]);
+      windows[i]->FlipMode();
+      windows[i]->SetValidateChange(true);
+      windows[i]->sourceField->SetSelStart(windows[i]->sourceField->Length());
+      windows[i]->sourceField->SetSelText(" ");  // edited: the text is judged, not the file
+    }
+    const Ref<DocumentWindow>& w = windows[1];
+    const String tips = ToolBar::Bar()->stToolTips->Text();
+    if (!nested) {
+      CancelOnce keys;
+      w->SourceValidateAfterChange();
+    } else {
+      const Ref<DocumentWindow>& other = windows[0];
+      TypingHost typing([&] {
+        other->sourceField->SetSelStart(other->sourceField->Length());
+        other->sourceField->SetSelText(" ");
+        w->SourceValidateAfterChange();
+      });
+      other->SourceValidateAfterChange();
+    }
+    // Nothing but the text's own verdict ever shows; a run that did not reach it leaves the
+    // timer on, and the timer's next run reaches it.
+    EXPECT_TRUE(w->LastSourceVerdict.empty() || w->LastSourceVerdict == valid) << w->LastSourceVerdict;
+    if (!nested) {
+      EXPECT_TRUE(shell.sounds.empty());
+      EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), tips);
+      EXPECT_NE(w->tmSourceValidate->Mode(), Timer::kModeOff);
+    }
+    if (w->tmSourceValidate->Mode() != Timer::kModeOff) w->SourceValidateAfterChange();
+    EXPECT_EQ(w->LastSourceVerdict, valid);
+    EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
+    EXPECT_EQ(shell.sounds.back(), "wellformed");
+    for (const Ref<DocumentWindow>& each : windows) {
+      each->AlteredFromFile = false;
+      each->Close();
+    }
+  }
+  ToolBar::Uninstall();
+}
+
+TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShown) {
+  // The bad text flashes, letting the event loop run: a timer still on would judge the same
+  // text again from there.
+  RecordingShell shell;
+  Ref<DocumentWindow> w = OpenSourceValidating("f.xml");
+  ASSERT_TRUE(w);
+  w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("</a>")));
+  w->sourceField->SetSelText("<q");
+  class Watch : public RuntimeHost {
+   public:
+    explicit Watch(std::function<void()> look)
+        : look_(std::move(look)), previous_(InstallRuntimeHost(this)) {}
+    ~Watch() override { InstallRuntimeHost(previous_); }
+    void Yield() override { look_(); }
+
+   private:
+    std::function<void()> look_;
+    RuntimeHost* previous_;
+  };
+  int yieldsAfterVerdict = 0, timerOn = 0;
+  {
+    Watch watch([&] {
+      if (shell.sounds.empty()) return;
+      ++yieldsAfterVerdict;
+      if (w->tmSourceValidate->Mode() != Timer::kModeOff) ++timerOn;
+    });
+    w->SourceValidateAfterChange();
+  }
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+  EXPECT_GT(yieldsAfterVerdict, 0);
+  EXPECT_EQ(timerOn, 0);
+}
+
+// What the tips line and the cursor show while the validation looks at the cancel keys.
+class StatusProbe : public DTDKeyboardHost, public AppShellHost {
+ public:
+  StatusProbe() : keys_(Dtd::InstallKeyboardHost(this)), shell_(InstallAppShellHost(this)) {}
+  ~StatusProbe() override {
+    Dtd::InstallKeyboardHost(keys_);
+    InstallAppShellHost(shell_);
+  }
+  Boolean CancelKeysHeld() override {
+    tips.push_back(ToolBar::Bar()->stToolTips->Text());
+    waiting.push_back(wait_);
+    return false;
+  }
+  void SetWaitCursor(Boolean wait) override { wait_ = wait; }
+  std::vector<std::string> tips;
+  std::vector<Boolean> waiting;
+  Boolean wait_ = false;
+
+ private:
+  DTDKeyboardHost* keys_;
+  AppShellHost* shell_;
+};
+
+TEST_F(EditTest, TheAfterChangeValidationShowsValidatingWithTheWaitCursor) {
+  ToolBar::Install();
+  Write("s.xml", kValid);
+  Ref<DocumentWindow> w = Open("s.xml");
+  ASSERT_TRUE(w);
+  w->SetValidateChange(true);
+  {
+    StatusProbe probe;
+    w->NowIsAfterChange();
+    ASSERT_FALSE(probe.tips.empty());
+    EXPECT_EQ(probe.tips[0], "Validating...");
+    EXPECT_TRUE(probe.waiting[0]);
+    EXPECT_FALSE(probe.wait_);
+  }
+  EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), "");
+  ToolBar::Uninstall();
+}
+
+TEST_F(EditTest, SourceEditsAreOneTreeStepAndUndoingThemAllLeavesTheDocumentUnmodified) {
+  Write("a.xml", "<a><b/></a>");
+  Ref<DocumentWindow> w = Open("a.xml");
+  ASSERT_TRUE(w);
+  const std::string before = w->DocumentText();
+  w->FlipMode();
+  ASSERT_TRUE(w->ModeIsSource);
+  const String text = w->sourceField->Text();
+  for (const char* typed : {"<!-- x -->", "<?p?>"}) {
+    w->sourceField->SetSelStart(0);
+    w->sourceField->SetSelText(typed);
+    w->sourceField->Flush();
+  }
+  EXPECT_TRUE(w->AlteredFromFile);
+  // Every keystroke undone: the text of the file, and nothing to save.
+  w->_EditUndo_Action();
+  w->_EditUndo_Action();
+  EXPECT_EQ(w->sourceField->Text(), text);
+  EXPECT_FALSE(w->AlteredFromFile);
+  w->_EditRedo_Action();
+  w->_EditRedo_Action();
+  EXPECT_TRUE(w->AlteredFromFile);
+
+  // In the tree the whole source edit is one step.
+  ASSERT_TRUE(w->FlipMode());
+  ASSERT_TRUE(w->ModeIsXML);
+  const std::string edited = w->DocumentText();
+  EXPECT_NE(edited.find("<!-- x -->"), std::string::npos);
+  w->_EditUndo_Action();
+  EXPECT_EQ(w->DocumentText(), before);
+  EXPECT_FALSE(w->AlteredFromFile);
+  w->_EditRedo_Action();
+  EXPECT_EQ(w->DocumentText(), edited);
+  EXPECT_TRUE(w->AlteredFromFile);
+
+  // A source text that comes back to the tree as it was adds no step.
+  const Integer steps = w->UndoPrevStates.Count();
+  w->FlipMode();
+  w->sourceField->SetText(w->sourceField->Text() + " ");
+  w->sourceField->SetText(w->sourceField->Text().substr(0, w->sourceField->Text().size() - 1));
+  w->FlipMode();
+  EXPECT_EQ(w->UndoPrevStates.Count(), steps);
+}
+
+TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineWithTheBadTextSelected) {
+  ToolBar::Install();
+  RecordingShell shell;
+  Ref<DocumentWindow> w = OpenSourceValidating("t.xml");
+  ASSERT_TRUE(w);
+  const int shown = shell.shown;
+  w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("</a>")));
+  w->sourceField->SetSelText("<q");
+  w->SourceValidateAfterChange();
+  EXPECT_EQ(shell.shown, shown);  // no window takes the keyboard from the text
+  EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+  ASSERT_FALSE(w->LastSourceVerdict.empty());
+  EXPECT_EQ(w->LastSourceVerdict.find_first_of("\r\n"), String::npos);
+  EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), w->LastSourceVerdict);
+  EXPECT_GT(w->sourceField->SelLength(), 0);
+
+  // Mended: the verdict says so in the same place.
+  w->sourceField->SelectAll();
+  w->sourceField->SetSelText(kValid);
+  w->SourceValidateAfterChange();
+  EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(),
+            "Your XML is a well-formed document and conforms to the DTD perfectly!");
+  EXPECT_EQ(shell.shown, shown);
+  ToolBar::Uninstall();
+}
+
+}  // namespace
+}  // namespace doctest

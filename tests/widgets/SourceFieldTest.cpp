@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "CommonTestSupport.h"
+#include "services/AppEditorModuleSettings.h"
+#include "services/AppEditorModuleValues.h"
+
+namespace {
+
+using commontest::FieldWindow;
+using commontest::SourceProbe;
+
+class SourceFieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedIndent = AppEditorModule::SourceViewIndent;
+    w = NewWindow<FieldWindow<SourceProbe>>(false);
+    w->Show();
+    f = w->field;
+    f->SetFocus();
+    f->onSelChange = [this] { ++selChanges; };
+    f->onEvUpdateLabelSel = [this](Integer s, Integer l, Integer first, Integer span) {
+      reports.emplace_back(s, l, first, span);
+    };
+  }
+  void TearDown() override {
+    AppEditorModule::SourceViewIndent = savedIndent;
+    w->Close();
+  }
+  // Return at the character position at, with the modifiers given.
+  String ReturnAt(const String& text, Integer at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    f->OpenWithText(text);
+    f->SetSelStart(at);
+    guitest::Key(f->Widget(), Qt::Key_Return, "\r", mods);
+    return f->Text();
+  }
+
+  RecordingHost host;
+  Ref<FieldWindow<SourceProbe>> w;
+  Ref<SourceProbe> f;
+  Integer savedIndent = 0;
+  int selChanges = 0;
+  std::vector<std::tuple<Integer, Integer, Integer, Integer>> reports;
+};
+
+TEST_F(SourceFieldTest, ReturnCopiesTheLinesIndentation) {
+  struct Case {
+    const char* text;
+    Integer at;
+    Integer indent;
+    bool option;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"    abc", 7, 3, false, "    abc\r    "},
+      {"    abc", 7, 3, true, "    abc\r       "},  // Option adds one indent unit
+      {"    abc", 7, 0, true, "    abc\r    "},
+      {"x\r\t  abc", 8, 3, false, "x\r\t  abc\r\t  "},  // tab and spaces, in that order
+      {"  first", 7, 3, false, "  first\r  "},
+      {"    abc", 2, 3, false, "  \r      abc"},  // inside the indentation: the run is taken whole
+      {"\xC3\xA9t\xC3\xA9\r  \xE2\x82\xAC", 7, 3, false, "\xC3\xA9t\xC3\xA9\r  \xE2\x82\xAC\r  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    AppEditorModule::SourceViewIndent = c.indent;
+    EXPECT_EQ(ReturnAt(c.text, c.at, c.option ? Qt::AltModifier : Qt::NoModifier), c.expected);
+  }
+  // A selection is replaced by CR and the indentation of the line where it starts.
+  f->OpenWithText("  ab\rcd");
+  f->ChangeSelection(3, 3);
+  guitest::Key(f->Widget(), Qt::Key_Return, "\r");
+  EXPECT_EQ(f->Text(), "  a\r  d");
+}
+
+TEST_F(SourceFieldTest, TheOwnerMayTakeReturnAndTypingWithReturnIsOneStep) {
+  f->onKeyDown = [](const String& key) { return key == "\r"; };
+  EXPECT_EQ(ReturnAt("  abc", 5), "  abc");
+  f->onKeyDown = nullptr;
+  f->OpenWithText("  <a>");
+  f->SetSelStart(5);
+  commontest::Type(f, "x\ry");
+  EXPECT_EQ(f->Text(), "  <a>x\r  y");
+  f->RunOutPause();
+  f->UndoMe(true);
+  EXPECT_EQ(f->Text(), "  <a>");
+}
+
+TEST_F(SourceFieldTest, TabInsertsTheIndentUnit) {
+  f->SetAcceptTabs(true);
+  for (auto [indent, expected] : {std::pair<Integer, const char*>{3, "a   b"}, {0, "ab"}}) {
+    AppEditorModule::SourceViewIndent = indent;
+    f->OpenWithText("ab");
+    f->SetSelStart(1);
+    guitest::Key(f->Widget(), Qt::Key_Tab, "\t");
+    EXPECT_EQ(f->Text(), expected);
+    EXPECT_TRUE(f->HasFocus());  // consumed either way
+  }
+}
+
+TEST_F(SourceFieldTest, SelectionReportCountsLinesFromOne) {
+  f->OpenWithText("\xC3\xA9l\r\xE2\x82\xAC\rthird\rfourth\rfifth");
+  reports.clear();
+  selChanges = 0;
+  f->SetSelStart(5);  // the start of line 3 (characters, not bytes)
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports.back(), std::make_tuple(5, 0, 3, 0));
+  f->SetSelLength(14);  // into line 5
+  EXPECT_EQ(reports.back(), std::make_tuple(5, 14, 3, 2));
+  EXPECT_EQ(selChanges, 0);  // the owner hears the report instead
+}
+
+TEST_F(SourceFieldTest, FlashingSelectsSilentlyAndKeepsTheCallersGuard) {
+  f->OpenWithText("0123456789abcdefghij");
+  reports.clear();
+  f->CPFlashSelChange(10, 5, 1);
+  EXPECT_EQ(f->SelStart(), 10);
+  EXPECT_EQ(f->SelText(), "abcde");
+  EXPECT_TRUE(reports.empty());
+  EXPECT_FALSE(f->Ignoring());
+  // Inside another silent change, the guard stays on afterwards.
+  f->SetIgnoring(true);
+  f->CPFlashSelChange(2, 3, 0);
+  EXPECT_TRUE(f->Ignoring());
+  f->SetIgnoring(false);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(f->SelText(), "234");
+}
+
+TEST_F(SourceFieldTest, EnterReachesTheOwner) {
+  int enters = 0;
+  f->onEnterKey = [&] { return ++enters, true; };
+  f->OpenWithText("ab");
+  guitest::Key(f->Widget(), Qt::Key_Enter, "\r", Qt::KeypadModifier);
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(f->Text(), "ab");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SourceFieldTest, ByteRangesOfErrorsAreFlashedAsCharacters) {
+  // An error's place comes in bytes of the UTF-8 source; the field counts characters.
+  const String source = "<r>\r<\xC3\xA9l\xC3\xA8ve>\xE2\x82\xAC</\xC3\xA9l\xC3\xA8ve>";
+  f->OpenWithText(source);
+  Integer start = 17, length = 10;  // "</élève>": byte 17 on, counted from 1 as in the source
+  ASSERT_EQ(source.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)),
+            "</\xC3\xA9l\xC3\xA8ve>");
+  AppEditorModule::ByteToU8Pos(Tessel(source), start, length);
+  f->CPFlashSelChange(start - 1, length, 0);  // the field counts from 0
+  EXPECT_EQ(f->SelText(), "</\xC3\xA9l\xC3\xA8ve>");
+}
+
+}  // namespace
