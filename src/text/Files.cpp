@@ -1,5 +1,7 @@
 #include "text/Files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include "platform/runtime/BinaryStream.h"
 #include "platform/runtime/Date.h"
 #include "platform/runtime/DesktopHost.h"
+#include "platform/runtime/FileSystemCalls.h"
 #include "platform/runtime/ResourceFork.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/SafeFileWriter.h"
@@ -405,14 +408,21 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<E
   return Tessel(text);
 }
 
+// The text of a file opened for reading (see ReadAndDecode); the stream is closed after.
+Tessel DecodeStream(const Ref<FileRef>& file, BinaryStream& stream, bool document,
+                    Ref<Encoding>& encoding, Ref<Verdict>& error) {
+  error = nullptr;
+  const Tessel bytes = ReadBounded(file, stream, error);
+  if (error) return Tessel();
+  return DecodeBytes(bytes, file->Name(), document, encoding, error);
+}
+
 Tessel ReadAndDecode(const Ref<FileRef>& file, bool document, Ref<Encoding>& encoding,
                      Ref<Verdict>& error) {
   error = nullptr;
   Ref<BinaryStream> stream = OpenForReading(file, error);
   if (!stream) return Tessel();
-  const Tessel bytes = ReadBounded(file, *stream, error);
-  if (error) return Tessel();
-  return DecodeBytes(bytes, file->Name(), document, encoding, error);
+  return DecodeStream(file, *stream, document, encoding, error);
 }
 
 }  // namespace
@@ -442,6 +452,11 @@ Tessel ReadDocumentText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
   return ReadAndDecode(file, true, encoding, error);
 }
 
+Tessel ReadDocumentText(const Ref<FileRef>& file, BinaryStream& stream, Ref<Encoding>& encoding,
+                        Ref<Verdict>& error) {
+  return DecodeStream(file, stream, true, encoding, error);
+}
+
 String DocumentBytesToUTF8(const String& bytes, const String& name, Ref<Encoding>& encoding,
                            Ref<Verdict>& error) {
   error = nullptr;
@@ -453,9 +468,11 @@ String ReadRefusal(const Ref<FileRef>& file) {
   if (file->NativePath().size() >= kMaxPathBytes)
     return "The path of the file '" + file->Name().substr(0, 255) + "' is longer than " +
            std::to_string(kMaxPathBytes - 1) + " bytes and was not read.";
-  if (!file->Exists() || file->Directory()) return String();
-  if (!file->RegularFile()) return NotReadMessage(file, "is not a regular file");
-  if (file->Length() > kMaxReadBytes) return NotReadMessage(file, "is 2 GB or larger");
+  // One look at the item tells whether it is there, its kind and its size.
+  struct stat st {};
+  if (Sys().Stat(file->NativePath().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return String();
+  if (!S_ISREG(st.st_mode)) return NotReadMessage(file, "is not a regular file");
+  if (st.st_size > kMaxReadBytes) return NotReadMessage(file, "is 2 GB or larger");
   return String();
 }
 
@@ -472,11 +489,15 @@ Ref<Encoding> HasBOM(const Ref<FileRef>& file) {
   return EncodingCatalog::ReadBOM(Tessel(ReadFileBytes(file, 4)));
 }
 
-Boolean CanReadFile(const Ref<FileRef>& file) {
-  if (!file || !ReadRefusal(file).empty()) return false;
+Ref<BinaryStream> OpenReadable(const Ref<FileRef>& file) {
+  // What ReadRefusal checks, the kind and the size taken from the open itself.
+  if (!file || file->NativePath().size() >= kMaxPathBytes) return nullptr;
   Ref<BinaryStream> stream = file->OpenRegularForReading();
-  return static_cast<bool>(stream);
+  if (!stream || stream->Length() > kMaxReadBytes) return nullptr;
+  return stream;
 }
+
+Boolean CanReadFile(const Ref<FileRef>& file) { return static_cast<bool>(OpenReadable(file)); }
 
 // ---- Writing and file routines --------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "platform/bytes/Tessel.h"
 #include "platform/bytes/ByteSet.h"
 
+class BinaryStream;
 class Encoding;
 class Verdict;
 
@@ -103,6 +104,13 @@ String ReadFileBytes(const Ref<FileRef>& file, Integer count);
 Ref<Encoding> HasBOM(const Ref<FileRef>& file);
 // The item is an existing regular file that opens for reading.
 Boolean CanReadFile(const Ref<FileRef>& file);
+// The file opened for reading when CanReadFile holds, else nil: a caller that tells a file
+// it cannot open apart from one it cannot read reads the stream with ReadDocumentText
+// below and opens the file once.
+Ref<BinaryStream> OpenReadable(const Ref<FileRef>& file);
+// ReadDocumentText of a file opened by OpenReadable, read from that stream and closed.
+Tessel ReadDocumentText(const Ref<FileRef>& file, BinaryStream& stream, Ref<Encoding>& encoding,
+                        Ref<Verdict>& error);
 
 // ---- Writing and file routines --------------------------------------------------------
 

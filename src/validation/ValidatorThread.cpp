@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include "platform/runtime/BinaryStream.h"
+#include "platform/runtime/FileSystemCalls.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Encoding.h"
@@ -28,13 +30,6 @@ Int64 SteadyMs() {
 }
 
 Boolean StartsWith(const String& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// Opening anything but a regular file for reading may wait for ever (a named pipe) or
-// never end (a device), so only regular files are read.
-Boolean IsRegularFile(const Ref<FileRef>& item) {
-  struct stat st {};
-  return ::stat(item->NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // Tears a parsed document down when its item is done, whatever happened.
 class DocumentInHand {
@@ -164,18 +159,24 @@ void ValidatorThread::ValidateItem(Counts& counts) {
   CurrFile = reportFolder_ ? reportFolder_->Item(CurrFileNum) : nullptr;
   BeforeValidateDTD = false;
   UpdateIfTime();
-  const Boolean exists = CurrFile && CurrFile->Exists();
-  if (exists && (CurrFile->Directory() || !CurrFile->Visible() || BadSuffix(CurrFile))) return;
-
+  // A document, the usual item, is opened at once, and only once: the stream that shows it
+  // can be read is the one it is read from. OpenReadable opens regular files only (a named
+  // pipe may wait for ever, a device never end). An item that does not open is looked at
+  // to tell why: missing, skipped, or one that cannot be opened.
+  const Boolean document = CurrFile && CurrFile->Visible() && !BadSuffix(CurrFile);
+  Ref<BinaryStream> stream = document ? Files::OpenReadable(CurrFile) : nullptr;
+  if (!stream) {
+    struct stat st {};
+    const Boolean exists = CurrFile && Sys().Stat(CurrFile->NativePath().c_str(), &st) == 0;
+    if (exists && (S_ISDIR(st.st_mode) || !document)) return;
+    AddReportSep();
+    if (exists)
+      AddReportCantOpen();
+    else
+      AddReportNotExists();
+    return;
+  }
   AddReportSep();
-  if (!exists) {
-    AddReportNotExists();
-    return;
-  }
-  if (!IsRegularFile(CurrFile) || !Files::CanReadFile(CurrFile)) {
-    AddReportCantOpen();
-    return;
-  }
   ReadCount += 1;
   AddReportReadingFile();
 
@@ -183,7 +184,7 @@ void ValidatorThread::ValidateItem(Counts& counts) {
   Ref<Encoding> encoding;
   VerdictRef error;
   try {
-    const Tessel text = Files::ReadDocumentText(CurrFile, encoding, error);
+    const Tessel text = Files::ReadDocumentText(CurrFile, *stream, encoding, error);
     if (!error) XmlText::ParseXMLSource(text, parsed.document, error);
   } catch (const std::exception& failure) {
     error = New<Verdict>(-1, FailureLine(failure, kRunPlace));

@@ -11,6 +11,7 @@
 #include "platform/runtime/Date.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/runtime/SafeFileWriter.h"
 #include "platform/runtime/TextFilters.h"
 #include "text/AppEditorEncodingServices.h"
 #include "platform/bytes/Utf8.h"
@@ -146,8 +147,13 @@ void ValidatorThread::ClearOutPut() {
   unwritten_.clear();
   // Text lines are appended to what the file holds, so a file that could not be emptied
   // would end up with an old report in front of the new one. The XML form replaces the
-  // whole file at the end and reports its own failure then.
-  if (reportFile_ && !Files::WriteFile(reportFile_, " ", kDocumentFileType) && !reportInXML_)
+  // whole file at the end and reports its own failure then. The space only starts the
+  // report to come: the run does not wait for the disk to hold it.
+  if (!reportFile_) return;
+  SafeFileWriter emptying;
+  emptying.durable = false;
+  if (!(emptying.Open(reportFile_, kDocumentFileType) && emptying.Write(" ") && emptying.Commit()) &&
+      !reportInXML_)
     ReportFileFailed("during validation");
 }
 

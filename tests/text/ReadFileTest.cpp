@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "EncodingTestSupport.h"
+#include "platform/runtime/BinaryStream.h"
 #include "platform/runtime/FileTestSupport.h"
 #include "platform/bytes/Tessel.h"
 #include "text/AppEditorEncodingServices.h"
@@ -163,6 +165,41 @@ TEST_F(ReadFile, BytesMarksAndReadability) {
   EXPECT_TRUE(Files::CanReadFile(four));
   EXPECT_FALSE(Files::CanReadFile(dir.Item()));
   EXPECT_FALSE(Files::CanReadFile(nullptr));
+}
+
+// The stream OpenReadable keeps is there exactly when CanReadFile holds, and the document
+// read from it is the one ReadDocumentText reads by name.
+TEST_F(ReadFile, OpenReadableKeepsTheStreamCanReadFileChecks) {
+  const String fifo = dir / "pipe.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  String longPath = dir.path();
+  while (longPath.size() <= 4200) longPath += "/d123456789";
+  const std::pair<Ref<FileRef>, bool> cases[] = {
+      {New<FileRef>(dir.File("doc.xml", "\xEF\xBB\xBF<a>\xC3\xA9</a>")), true},
+      {New<FileRef>(dir.File("empty.xml", "")), true},
+      {dir.Item(), false},
+      {dir.Item("missing.xml"), false},
+      {New<FileRef>(fifo), false},
+      {New<FileRef>("/dev/null"), false},
+      {New<FileRef>(longPath + "/doc.xml"), false},
+      {nullptr, false},
+  };
+  for (const auto& [file, readable] : cases) {
+    SCOPED_TRACE(file ? file->NativePath().substr(0, 80) : String("nil"));
+    EXPECT_EQ(Files::CanReadFile(file), readable);
+    Ref<BinaryStream> stream = Files::OpenReadable(file);
+    ASSERT_EQ(static_cast<bool>(stream), readable);
+    if (!stream) continue;
+    Ref<Encoding> byName, fromStream;
+    Ref<Verdict> nameError, streamError;
+    const Tessel expected = Files::ReadDocumentText(file, byName, nameError);
+    const Tessel text = Files::ReadDocumentText(file, *stream, fromStream, streamError);
+    EXPECT_EQ(text.IsNil(), expected.IsNil());
+    EXPECT_EQ(text.ToString(), expected.ToString());
+    EXPECT_TRUE(fromStream == byName);
+    EXPECT_EQ(static_cast<bool>(streamError), static_cast<bool>(nameError));
+    EXPECT_FALSE(stream->IsOpen());
+  }
 }
 
 }  // namespace

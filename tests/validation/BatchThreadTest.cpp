@@ -102,6 +102,56 @@ TEST_F(BatchThreadTest, SkippedMissingAndUnreadableItems) {
     EXPECT_EQ(report.find(skipped), String::npos) << skipped;
 }
 
+// A file that exists but will not open is not read; one that opens but whose bytes cannot
+// be read is read and found badly formed.
+class UnreadableCalls : public FileSystemCalls {
+ public:
+  String refusedOpen, failedRead;
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (String(path) == refusedOpen) {
+      errno = EACCES;
+      return -1;
+    }
+    const int fd = FileSystemCalls::Open(path, flags, mode);
+    if (String(path) == failedRead) failedFd_ = fd;
+    return fd;
+  }
+  ssize_t Read(int fd, void* buffer, std::size_t count) override {
+    if (fd >= 0 && fd == failedFd_) {
+      errno = EIO;
+      return -1;
+    }
+    return FileSystemCalls::Read(fd, buffer, count);
+  }
+  int Close(int fd) override {
+    if (fd == failedFd_) failedFd_ = -1;
+    return FileSystemCalls::Close(fd);
+  }
+
+ private:
+  int failedFd_ = -1;
+};
+
+TEST_F(BatchThreadTest, AFileThatWillNotOpenIsNotReadAndOneThatWillNotReadIsBadlyFormed) {
+  Ref<FileRef> folder = FolderOf("locked", {"a.xml", "broken.xml", "locked.xml", "z.xml"});
+  UnreadableCalls calls;
+  calls.refusedOpen = Path("locked/locked.xml");
+  calls.failedRead = Path("locked/broken.xml");
+  ScopedFileSystemCalls scope(&calls);
+  Ref<ValidatorThread> v = NewValidator();
+  v->XMLFolder = folder;
+  RunToEnd(*v);
+  const String report = Report(*v);
+  const String sep = String(80, '-') + "\r\r";
+  for (const String& entry :
+       {sep + "Reading-file: 1  'a.xml'\rValidity-Status: OK\r",
+        sep + "Reading-file: 2  'broken.xml'\rValidity-Status: Invalid XML\rReason: Badly-formed XML source: "
+              "Can't read the file 'broken.xml': Input/output error\rAt byte pos: -1\r",
+        sep + "File-Error: Can't open the file 'locked.xml'\r" + sep + "Reading-file: 3  'z.xml'\r",
+        String("\r3 files read, out of a possible 4\r"), String("\rBadly formed, or fragment XML: 1\r")})
+    EXPECT_NE(report.find(entry), String::npos) << entry << "\n" << report;
+}
+
 // Throws where the test says instead of judging.
 class FailingValidator : public ValidatorThread {
  public:

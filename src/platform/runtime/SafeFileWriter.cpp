@@ -219,7 +219,7 @@ void SafeFileWriter::CarryAttributes() {
 bool SafeFileWriter::Commit() {
   if (fd_ < 0) return Fail(EBADF, "committing");
   CarryAttributes();
-  if (Sys().Fsync(fd_) != 0) return Fail(errno, "syncing");
+  if (durable && Sys().Fsync(fd_) != 0) return Fail(errno, "syncing");
   int fd = fd_;
   fd_ = -1;
   if (Sys().Close(fd) != 0) return Fail(errno, "closing");
@@ -228,7 +228,7 @@ bool SafeFileWriter::Commit() {
     return Fail(errno, "replacing the file");
   LiveSiblings().erase(temp_->NativePath());
   temp_ = nullptr;
-  SyncFolder(target_->Parent()->NativePath());
+  if (durable) SyncFolder(target_->Parent()->NativePath());
   return true;
 }
 

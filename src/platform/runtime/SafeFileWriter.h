@@ -42,6 +42,10 @@ class SafeFileWriter {
   // Asked by Commit right before the rename, once the new bytes are safe on disk: false
   // abandons the write (ErrorCode ECANCELED) and the target stays as it is.
   std::function<bool()> beforeReplace;
+  // Commit syncs the new bytes and then the folder, so that a crash leaves the old content
+  // or the new. Off, it does not wait for the disk: for content nobody would miss (the
+  // rename stays atomic, only what a crash leaves is not certain).
+  bool durable = true;
   // Drops the sibling; the target stays as it was.
   void Abandon();
 

@@ -121,6 +121,25 @@ TEST(SafeFileWriter, AnyFailureLeavesOriginalIntact) {
   }
 }
 
+// A writer that need not be durable never waits for the disk: a sync that would fail does
+// not stop it, and the replacement is the same.
+TEST(SafeFileWriter, AWriteThatNeedNotBeDurableDoesNotSync) {
+  TempFolder dir;
+  std::string target = dir.File("report.txt", "the last report");
+  ::chmod(target.c_str(), 0640);
+  FaultyCalls faults;
+  faults.fsyncError = EIO;
+  ScopedFileSystemCalls scope(&faults);
+
+  SafeFileWriter writer;
+  writer.durable = false;
+  ASSERT_TRUE(writer.Open(dir.Item("report.txt")) && writer.Write(" "));
+  EXPECT_TRUE(writer.Commit()) << writer.ErrorText();
+  EXPECT_EQ(ReadBytes(target), " ");
+  EXPECT_EQ(ModeOf(target), 0640u);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"report.txt"});
+}
+
 TEST(SafeFileWriter, RefusesFolderAsTargetAndReportsMissingFolder) {
   TempFolder dir;
   dir.Folder("sub");
