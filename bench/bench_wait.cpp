@@ -2,8 +2,9 @@
 // XHTML pages of 1, 10 and 50 MB (and a one-line page for the long-line case):
 // - Open/N: the file opened into a new window until its first paint; "rss_mb", the resident
 //   size the open window adds;
-// - ToSource/N: the tree switched to the source view, painted; "peak_mb", the rise of the
-//   peak resident size during the switch, and "held_mb", the heap the source view holds;
+// - ToSource/N: the tree (the window resized while it shows) switched to the source view,
+//   until the view has painted; "peak_mb", the rise of the peak resident size during the
+//   switch, and "held_mb", the heap the source view holds;
 // - ToTree/N: the source (edited, so that it is parsed) switched back to the tree, with its
 //   ratio to a parse of the same text in this run ("x_parse");
 // - Key/N: one typed character in the source view, its events handled and the window
@@ -33,6 +34,7 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
@@ -148,19 +150,38 @@ void BM_Open(benchmark::State& state) {
   }
 }
 
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+  int paints = 0;
+};
+
 void BM_ToSource(benchmark::State& state) {
   EnsureApp();
   Ref<DocumentWindow> w = OpenPage(Page(static_cast<int>(state.range(0))));
+  QWidget* view = qobject_cast<QAbstractScrollArea*>(w->sourceField->Widget())->viewport();
   double peak = 0, held = 0;
+  int width = w->Widget()->width();
   for (auto _ : state) {
+    // The window resized while the tree shows, as a person or the window manager does.
+    width += width % 2 ? 31 : -29;
+    w->Widget()->resize(width, w->Widget()->height());
+    Settle(w);
     TrimHeap();
     const double heap = HeapBytes();
     const long rss = ReadStatus("VmRSS:");
     ResetPeak();
+    PaintCount painted;
+    view->installEventFilter(&painted);
     state.SetIterationTime(Timed([&] {
       w->FlipMode();
       Settle(w);
     }));
+    view->removeEventFilter(&painted);
     peak = static_cast<double>(ReadStatus("VmHWM:") - rss) / 1e6;
     held = (HeapBytes() - heap) / 1e6;
     w->FlipMode();  // back, unedited: nothing to parse

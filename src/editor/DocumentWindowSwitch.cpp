@@ -123,6 +123,10 @@ Boolean DocumentWindow::FlipMode() {
           break;
         }
     }
+    // The field shows before it takes the text: a size given to it while hidden reaches it
+    // while it is empty. Reaching it after the text, a new width would give every line a
+    // layout of its own, in time and memory.
+    if (!sourceField->Visible()) sourceField->SetVisible(true);
     sourceField->OpenWithText(sourceText);
     efSourceChanged = false;
     NoteSourceSavedText();

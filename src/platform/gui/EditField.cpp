@@ -499,27 +499,41 @@ String EditField::Mid(Integer start, Integer length) const {
 
 void EditField::SetText(std::string_view text) {
   Ref<EditField> keep(this);
-  QString t = gui::ToWidgetText(text);
-  if (!multiLine_) t.replace('\n', ' ');
   ++suppress_;
   // The whole text is replaced: its size and its characters beyond 16 bits are counted here,
-  // in one pass, rather than read back from the widget.
+  // as it goes in, rather than read back from the widget.
   soft_.clear();
   Integer extra = 0;
-  bool surrogates = false;
-  for (const QChar c : t) {
-    extra += ExtraOf(c);
-    surrogates = surrogates || c.isSurrogate();
-  }
+  bool surrogates = false, longLines = false;
   settingText_ = true;
   ++generation_;
-  if (!HasLongLine(t)) {
-    edit_->setPlainText(t);
-  } else {
-    edit_->setPlainText(QString());
-    QTextCursor c(edit_->document());
-    InsertText(c, t);
+  // Emptied through a text of two lines: the layout then forgets its widest line. A width
+  // given to the field since (a resize) stands as that widest line, and the first later layout
+  // of the line it names, found narrower, would measure every line of the new text.
+  edit_->setPlainText(QStringLiteral("\n"));
+  edit_->setPlainText(QString());
+  // The text goes in a piece of whole lines at a time, each converted just before: the widget
+  // form of the whole text is never held beside the document's own copy. One edit block makes
+  // it one change of the document.
+  QTextCursor fill(edit_->document());
+  fill.beginEditBlock();
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.size() - start > kSetPiece ? text.find('\n', start + kSetPiece) : text.size();
+    end = end == std::string_view::npos ? text.size() : std::min(end + 1, text.size());
+    QString t = gui::ToWidgetText(text.substr(start, end - start));
+    if (!multiLine_) t.replace('\n', ' ');
+    for (const QChar ch : t) {
+      extra += ExtraOf(ch);
+      surrogates = surrogates || ch.isSurrogate();
+    }
+    longLines = longLines || HasLongLine(t);
+    InsertText(fill, t);
+    start = end;
   }
+  // The display breaks are gathered when the document reports the change, at the block's end.
+  breakInsert_ = longLines;
+  fill.endEditBlock();
+  breakInsert_ = false;
   settingText_ = false;
   extra_ = extra;
   surrogates_ = surrogates ? 1 : 0;

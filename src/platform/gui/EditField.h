@@ -35,6 +35,8 @@ class EditField : public Control {
   // and the clipboard never see them.
   static constexpr int kLongLine = 3000;
   static constexpr int kPiece = 1000;
+  // SetText converts and inserts the text in pieces of whole lines of about this many bytes.
+  static constexpr std::size_t kSetPiece = 1 << 20;
 
   explicit EditField(bool multiLine = false);
   ~EditField() override;

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <algorithm>
 #include <vector>
 
 #include "GuiTestSupport.h"
@@ -282,6 +283,36 @@ TEST_F(EditFieldTest, LongLinesAreShownInPiecesThatTheTextNeverSees) {
   f->SetText("a\rb");
   EXPECT_EQ(f->DisplayBreaks(), 0);
   EXPECT_EQ(f->LineCount(), 2);
+}
+
+TEST_F(EditFieldTest, ATextOfSeveralPiecesReadsBackWhole) {
+  // SetText takes a large text a piece at a time: a long first line whose CR LF ends where the
+  // first piece would, short lines of two- and four-byte characters over the next, a long line
+  // in the last one.
+  const std::size_t piece = EditField::kSetPiece;
+  const String row = "l\xC3\xA9ne \xF0\x9D\x84\x9E";  // 6 characters, 10 bytes
+  String lines;
+  Integer rows = 0;
+  for (; lines.size() < piece; ++rows) lines += row + "\n";
+  const String tail(2 * EditField::kLongLine, 'z');
+  const String text = String(piece - 1, 'a') + "\r\n" + lines + tail + "\r\nend";
+  String expected = text;
+  expected.erase(piece, 1);  // CR LF reads back as CR, LF as CR
+  std::replace(expected.begin(), expected.end(), '\n', '\r');
+  expected.erase(expected.size() - 4, 1);
+  f->SetText(text);
+  EXPECT_TRUE(f->Text() == expected);
+  EXPECT_EQ(f->ByteLength(), static_cast<Integer>(expected.size()));
+  const Integer lineChars = static_cast<Integer>(piece);  // the first line and its CR
+  const Integer tailStart = lineChars + rows * 7;
+  EXPECT_EQ(f->Length(), tailStart + static_cast<Integer>(tail.size()) + 4);
+  EXPECT_EQ(f->LineCount(), rows + 3);
+  EXPECT_GT(f->DisplayBreaks(), 0);
+  EXPECT_LE(LongestBlock(f), EditField::kPiece + 1);
+  EXPECT_EQ(f->Mid(lineChars - 2, 4), "a\rl\xC3\xA9");
+  EXPECT_EQ(f->Mid(tailStart - 2, 4), "\xF0\x9D\x84\x9E\rzz");
+  EXPECT_EQ(f->LineNumAtCharPos(tailStart + 1), rows + 1);
+  EXPECT_EQ(f->CharPosAtLineNum(rows + 2), f->Length() - 3);
 }
 
 TEST_F(EditFieldTest, NoBreakSpacesAndLineSeparatorsKeepTheirCharacters) {
