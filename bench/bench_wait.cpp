@@ -23,7 +23,8 @@
 //   kept the event loop waiting (between its yields, or before the first or after the last),
 //   the longest wait of a key pressed at any moment of it; "rss_open_mb" and "rss_typed_mb"
 //   are the resident size with the source shown, before and after the typing (the heap's
-//   free blocks given back first);
+//   free blocks given back first); "idle_run_ms"/"..._worst", the time to idle of the pauses
+//   that brought a validation run alone;
 // - Batch/F/R: F small documents of a folder validated by the batch window (R 1: with a report
 //   file chosen), from its button to the end of the run, the event loop turning as in the
 //   program; "x_bare", its ratio to the same run of the validator without a window, and
@@ -310,7 +311,7 @@ void BM_Pauses(benchmark::State& state) {
   TrimHeap();
   const double rssOpen = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
   const int pausesMs[] = {600, 900, 1200, 1500};
-  std::vector<double> idle, keys, inRun, stretches;
+  std::vector<double> idle, keys, inRun, stretches, idleRun;
   QWidget* target = w->sourceField->Widget();
   for (auto _ : state) {
     for (int burst = 0; burst < 12; ++burst) {
@@ -337,6 +338,7 @@ void BM_Pauses(benchmark::State& state) {
       const auto end = std::chrono::steady_clock::now();
       idle.push_back(std::chrono::duration<double, std::milli>(end - start).count());
       if (runs) {
+        idleRun.push_back(idle.back());
         target->removeEventFilter(&stamp);
         inRun.push_back(
             std::chrono::duration<double, std::milli>((stamp.seen ? stamp.at : end) - start).count());
@@ -353,6 +355,8 @@ void BM_Pauses(benchmark::State& state) {
     state.counters["key_in_run_worst_ms"] = Worst(inRun);
     state.counters["stretch_ms"] = Median(stretches);
     state.counters["stretch_worst_ms"] = Worst(stretches);
+    state.counters["idle_run_ms"] = Median(idleRun);
+    state.counters["idle_run_worst_ms"] = Worst(idleRun);
   }
   state.counters["rss_open_mb"] = rssOpen;
   TrimHeap();

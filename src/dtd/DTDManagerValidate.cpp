@@ -43,6 +43,46 @@ VerdictRef StoppedBy(const std::exception& failure, const char* kind, const Stri
   return e;
 }
 
+// Calls f with each node below top in document order, looking at the cancel keys once a tick;
+// false when the look says stop.
+template <class F>
+Boolean EachProgenyLooking(MarkupNode& top, Integer& lookAt, F&& f) {
+  struct Frame {
+    Node* node;
+    Integer next;
+  };
+  std::vector<Frame> walk{{&top, 0}};
+  for (Integer steps = 1; !walk.empty(); ++steps) {
+    Frame& frame = walk.back();
+    if (frame.next >= frame.node->Child.Count()) {
+      walk.pop_back();
+      continue;
+    }
+    Node* child = frame.node->Child.data()[frame.next++].Get();
+    f(child);
+    walk.push_back({child, 0});
+    if (steps % kClockStride == 0 && Ticks() >= lookAt) {
+      lookAt = Ticks() + 1;
+      if (Dtd::CancelKeysHeld()) return false;
+    }
+  }
+  return true;
+}
+
+// The node and every node below it in document order, as ListAllProgenyInXML lists them,
+// with a look at the cancel keys once a tick; nil when the look says stop.
+MarkupNodeRef ListProgenyLooking(MarkupNode& top) {
+  Integer lookAt = Ticks() + 1;
+  Integer count = 1;
+  if (!EachProgenyLooking(top, lookAt, [&](Node*) { ++count; })) return nullptr;
+  MarkupNodeRef list = New<MarkupNode>();
+  Array<NodeRef>& out = list->Child;
+  out.Reserve(count);
+  out.Append(NodeRef(&top));
+  if (!EachProgenyLooking(top, lookAt, [&](Node* node) { out.Append(NodeRef(node)); })) return nullptr;
+  return list;
+}
+
 const char* KindOf(const std::exception& failure) {
   if (const auto* runtime = dynamic_cast<const RuntimeException*>(&failure)) return runtime->KindName();
   if (dynamic_cast<const std::bad_alloc*>(&failure)) return "OutOfMemory";
@@ -72,9 +112,11 @@ VerdictRef DTDManager::ValidateXMLWrapper(const Ref<MarkupNode>& root, Boolean s
   Dtd::ActiveDTDManager = Ref<DTDManagerBase>(this);
   Dtd::DTDVldAnswerReasonMode = false;
   try {
+    Boolean cancelled = false;
     if (!single) {
       const MarkupNodeRef d = root->DocRoot();
-      if (d) DocProgenyList = d->ListAllProgenyInXML();
+      if (d) DocProgenyList = ListProgenyLooking(*d);
+      cancelled = d && !DocProgenyList;
     } else {
       DocProgenyList = XmlText::NewMarkupNode(Tessel::New());
       DocProgenyList->AppendToChildren(root);
@@ -82,7 +124,8 @@ VerdictRef DTDManager::ValidateXMLWrapper(const Ref<MarkupNode>& root, Boolean s
 
     Ref<OffsetTable> walkPositions;
     Ref<Node> walkNode;
-    e = ValidateXMLMainSub(root, single, holders, positions, walkPositions, walkNode);
+    e = cancelled ? MessageError("User cancelled the validation.")
+                  : ValidateXMLMainSub(root, single, holders, positions, walkPositions, walkNode);
 
     if (e) {
       Boolean located = false;
@@ -209,16 +252,22 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
     // 7, 8. Every element against the rules of its name.
     sink = Dtd::ToolBarProgressSink();
     if (sink) sink->SendStartParse();
-    // The cancel keys are first looked at before the first check, then once a period; the
-    // clock is read once every kClockStride nodes, not for each one.
-    Integer deadline = Ticks();
+    // The cancel keys are first looked at before the first check, then at each tick, and
+    // progress is reported once a period; the clock is read once every kClockStride nodes,
+    // not for each one.
+    Integer lookAt = Ticks();
+    Integer reportAt = lookAt;
     const Tessel progressMessage("Validating with DTD...");
     MarkupNodeRef el;
     const BusyCursorOff busyOff;
     for (Integer i = 0; i <= last; ++i) {
-      if (i % kClockStride == 0 && Ticks() >= deadline) {
-        deadline = Ticks() + kProgressPeriod;
-        if (sink) sink->SendParseProgress(i, last, progressMessage);
+      if (i % kClockStride == 0 && Ticks() >= lookAt) {
+        const Integer now = Ticks();
+        lookAt = now + 1;
+        if (now >= reportAt) {
+          reportAt = now + kProgressPeriod;
+          if (sink) sink->SendParseProgress(i, last, progressMessage);
+        }
         if (Dtd::CancelKeysHeld()) {
           if (sink) sink->SendEndParse();
           return MessageError("User cancelled the validation.");

@@ -65,8 +65,8 @@ class StaleRunStopper : public DTDKeyboardHost {
 // The parse of the source text before its validation lets the event loop run too.
 class YieldingProgress : public ParseObserver {
  public:
-  // Every two ticks (about 33 ms), so that a key never waits long for its turn.
-  YieldingProgress() { TicksPerUpdate = 2; }
+  // At each tick (1/60 s), so that a key never waits long for its turn.
+  YieldingProgress() { TicksPerUpdate = 0; }
 
  protected:
   void ParseProgress(Integer done, Integer total, const Tessel& message) override {
@@ -103,53 +103,87 @@ Integer ShownPosition(std::string_view judged, Integer shownBytes, Integer pos) 
 }
 
 // The field's text (whose line ends are CRs) with every line end written as lineEnd, as a
-// save writes it: shared when nothing changes; otherwise made a few megabytes at a time, with
-// a look at the cancel keys between them, which lets the event loop run, so that typing goes
+// save writes it: shared when nothing changes; otherwise made a megabyte at a time, with a
+// look at the cancel keys between them, which lets the event loop run, so that typing goes
 // on. Nil when the look says stop.
 Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
   if (lineEnd == "\r")
     if (Tessel whole = text.Whole()) return whole;
-  constexpr std::size_t kSlice = std::size_t{4} << 20;
-  std::size_t since = 0;
+  constexpr std::size_t kSlice = std::size_t{1} << 20;
   bool stop = false;
-  const auto look = [&](std::size_t bytes) {
-    since += bytes;
-    if (since < kSlice) return;
-    since = 0;
-    stop = Dtd::CancelKeysHeld();
+  // Calls f with the text's bytes no more than a slice at a time (a piece may hold most of the
+  // text), looking at the cancel keys after each slice's worth.
+  const auto eachSlice = [&](auto&& f) {
+    std::size_t since = 0;
+    text.EachPiece([&](std::string_view v) {
+      for (std::size_t from = 0; from < v.size() && !stop;) {
+        const std::string_view part = v.substr(from, kSlice - since);
+        f(part);
+        from += part.size();
+        since += part.size();
+        if (since < kSlice) continue;
+        since = 0;
+        stop = Dtd::CancelKeysHeld();
+      }
+    });
   };
   std::size_t lineEnds = 0;
   if (lineEnd != "\r")
-    text.EachPiece([&](std::string_view v) {
-      if (stop) return;
+    eachSlice([&](std::string_view v) {
       lineEnds += static_cast<std::size_t>(std::count(v.begin(), v.end(), '\r'));
-      look(v.size());
     });
   if (stop) return Tessel();
   const std::size_t size = static_cast<std::size_t>(text.Bytes()) + lineEnds * (lineEnd.size() - 1);
   char* out = nullptr;
   Tessel result = Tessel::FromRep(TesselRep::Uninitialised(size, &out));
-  text.EachPiece([&](std::string_view v) {
-    if (stop) return;
+  eachSlice([&](std::string_view v) {
     if (lineEnd == "\r") {
       std::memcpy(out, v.data(), v.size());
       out += v.size();
-    } else {
-      for (std::size_t from = 0; from < v.size();) {
-        std::size_t cr = v.find('\r', from);
-        if (cr == std::string_view::npos) cr = v.size();
-        std::memcpy(out, v.data() + from, cr - from);
-        out += cr - from;
-        if (cr < v.size()) {
-          std::memcpy(out, lineEnd.data(), lineEnd.size());
-          out += lineEnd.size();
-        }
-        from = cr + 1;
-      }
+      return;
     }
-    look(v.size());
+    for (std::size_t from = 0; from < v.size();) {
+      std::size_t cr = v.find('\r', from);
+      if (cr == std::string_view::npos) cr = v.size();
+      std::memcpy(out, v.data() + from, cr - from);
+      out += cr - from;
+      if (cr < v.size()) {
+        std::memcpy(out, lineEnd.data(), lineEnd.size());
+        out += lineEnd.size();
+      }
+      from = cr + 1;
+    }
   });
   return stop ? Tessel() : result;
+}
+
+// Tears down a tree of the run's own, as Dispose does, node by node from the leaves up, letting
+// the event loop run at each tick so that typing goes on meanwhile.
+void DisposeYielding(const MarkupNodeRef& root) {
+  struct Frame {
+    Node* node;
+    Integer next;
+  };
+  std::vector<Frame> walk{{root.Get(), 0}};
+  Integer yieldAt = Ticks() + 1;
+  for (std::size_t steps = 1;; ++steps) {
+    Frame& top = walk.back();
+    if (top.next < top.node->Child.Count()) {
+      walk.push_back({top.node->Child.data()[top.next++].Get(), 0});
+      continue;
+    }
+    Node* done = top.node;
+    walk.pop_back();
+    if (walk.empty()) break;
+    // Its children are gone already: the parent's Child frees it without a walk.
+    done->Child.Clear();
+    done->Parent = nullptr;
+    if (steps % 512 == 0 && Ticks() >= yieldAt) {
+      YieldToBackground();
+      yieldAt = Ticks() + 1;
+    }
+  }
+  root->Dispose();
 }
 
 // Children that a tree parsed without white space may lack: texts of white space alone.
@@ -259,7 +293,7 @@ void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
         err = DocumentVerdict(useDTD, judged, parsed, positions, New<YieldingProgress>());
         cancelled = stopper.cancelled;
       }
-      if (parsed) parsed->Dispose();
+      if (parsed) DisposeYielding(parsed);
       if (Closed || !ModeIsSource) break;
       if (generation == sourceGeneration_) {
         sourceValidating_ = false;
@@ -472,17 +506,41 @@ void DocumentWindow::mOpenDocDTD() {
 
 Boolean DocumentWindow::SelectSourceError(const VerdictRef& err) {
   if (!err || err->CharPos < 0) return false;
-  // The newest snapshot, when it is the text: not read back from the field.
-  const Tessel text = sourceField->CurrentText();
-  const std::string_view bytes = text.View();
+  // The newest snapshot's pieces when it is the text: neither read back from the field nor
+  // joined into one copy.
+  TextRope text;
+  if (!sourceField->NewestText(text)) text.Reset(Tessel(sourceField->Text()));
   const auto from = static_cast<std::size_t>(err->CharPos);
-  if (from > bytes.size()) return false;
-  std::size_t end = bytes.find_first_of("\r\n", from);
+  if (from > static_cast<std::size_t>(text.Bytes())) return false;
+  // The text near the error, from a character's start before its byte on, stands for the
+  // whole text: the characters before it are counted apart.
+  const std::size_t nearFrom = from >= 4 ? from - 4 : 0;
+  const std::size_t nearTo =
+      std::min(from + static_cast<std::size_t>(kMaxErrorSelection), static_cast<std::size_t>(text.Bytes()));
+  Integer charsBefore = 0;
+  String near;
+  std::size_t at = 0;
+  text.EachPiece([&](std::string_view piece) {
+    const std::size_t end = at + piece.size();
+    for (std::size_t i = at; i < std::min(end, nearFrom); ++i)
+      if ((static_cast<unsigned char>(piece[i - at]) & 0xC0) != 0x80) ++charsBefore;
+    if (end > nearFrom && at < nearTo)
+      near.append(piece.substr(std::max(at, nearFrom) - at, std::min(end, nearTo) - std::max(at, nearFrom)));
+    at = end;
+  });
+  // Bytes that continue a character begun before the stretch were counted with it.
+  std::size_t lead = 0;
+  while (lead < near.size() && (static_cast<unsigned char>(near[lead]) & 0xC0) == 0x80) ++lead;
+  near.erase(0, lead);
+  const Tessel nearText(near);
+  const std::string_view bytes = nearText.View();
+  const std::size_t offset = from - nearFrom - lead;
+  std::size_t end = bytes.find_first_of("\r\n", offset);
   if (end == std::string_view::npos) end = bytes.size();
-  Integer start = err->CharPos;
-  Integer length = std::min<Integer>(static_cast<Integer>(end - from), kMaxErrorSelection);
-  AppEditorModule::ByteToU8Pos(text, start, length);
-  sourceField->CPFlashSelChange(start, length, 2);
+  Integer start = static_cast<Integer>(offset);
+  Integer length = std::min<Integer>(static_cast<Integer>(end - offset), kMaxErrorSelection);
+  AppEditorModule::ByteToU8Pos(nearText, start, length);
+  sourceField->CPFlashSelChange(charsBefore + start, length, 2);
   return true;
 }
 

@@ -7,7 +7,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include "dtd/DTDKeyboardHost.h"
 #include "platform/runtime/RuntimeException.h"
+#include "platform/runtime/RuntimeHost.h"
 #include "text/Encoding.h"
 #include "text/FileResourceLocator.h"
 #include "text/Files.h"
@@ -27,6 +29,9 @@ namespace AppEditorModule {
 namespace {
 
 const char kContext[] = "ValidateRootMainSub";
+const char kUserCancelled[] = "User cancelled the validation.";
+// Nodes walked between two readings of the clock.
+constexpr std::size_t kClockStride = 256;
 
 VerdictRef MakeVerdict(const char* text, const Ref<Node>& node = nullptr) {
   VerdictRef v = New<Verdict>(String(text));
@@ -66,7 +71,13 @@ VerdictRef CheckDocumentLevel(const Ref<MarkupNode>& root, const Ref<Encoding>& 
     Integer next;
   };
   std::vector<Frame> walk{{root.Get(), 0}};
-  while (!walk.empty()) {
+  // The cancel keys are looked at once a tick, the clock read once every few hundred nodes.
+  Integer lookAt = Ticks();
+  for (std::size_t steps = 1; !walk.empty(); ++steps) {
+    if (steps % kClockStride == 0 && Ticks() >= lookAt) {
+      lookAt = Ticks() + 1;
+      if (Dtd::CancelKeysHeld()) return MakeVerdict(kUserCancelled);
+    }
     Frame& top = walk.back();
     if (top.next < top.node->Child.Count()) {
       Node* child = top.node->Child.data()[top.next++].Get();

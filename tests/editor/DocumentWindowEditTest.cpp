@@ -528,5 +528,50 @@ TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineWithTheBadTextSelecte
   ToolBar::Uninstall();
 }
 
+TEST_F(EditTest, ATypingPausesVerdictSelectsTheBadTextToItsLineEndWhateverCharactersComeBefore) {
+  // The selection is counted in characters from the error's byte, in the text as typed (in
+  // pieces, written with other line ends for the judging): multi-byte characters before the
+  // error, on its line or earlier, and a text of megabytes shift nothing.
+  ToolBar::Install();
+  std::string lines;
+  for (int i = 0; i < 15000; ++i) lines += std::string(99, 'y') + "\n";
+  const struct {
+    const char* name;
+    std::string before;  // typed into a b of its own, lines before the bad text
+    std::string line;    // typed before the bad text, on its line
+    std::string tail;    // after the bad "&", up to the line end
+  } cases[] = {
+      {"plain", "x", "", " rest"},
+      {"multibyte before", "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\n\xC3\xA9", "", " rest"},
+      {"multibyte on its line", "", "\xE2\x82\xAC\xC3\xA9 ", " r\xC3\xA9st \xF0\x9D\x84\x9E"},
+      {"long line", "\xC3\xA9", "", std::string(300, 'w')},
+      {"megabytes before", lines + "\xC3\xA9", "", " rest"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingShell shell;
+    Ref<DocumentWindow> w = OpenSourceValidating(std::string("s") + c.name + ".xml");
+    ASSERT_TRUE(w);
+    const auto typeAt = [&](const std::string& find, const std::string& text) {
+      const std::string field = w->sourceField->Text();
+      Integer at = 0;  // characters before the bytes found
+      for (std::size_t i = 0, end = field.find(find); i < end; ++i)
+        if ((static_cast<unsigned char>(field[i]) & 0xC0) != 0x80) ++at;
+      w->sourceField->SetSelStart(at);
+      w->sourceField->SetSelText(text);
+    };
+    typeAt("<b/></a>", "<b>" + c.before + "</b>\n");
+    typeAt("</a>", "<b>" + c.line + "&" + c.tail + "</b>\n");
+    if (w->sourceField->SnapshotPending()) w->sourceField->AddToCache();
+    w->SourceValidateAfterChange();
+    EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+    const std::string bad = "&" + c.tail + "</b>";
+    EXPECT_EQ(w->sourceField->SelText(), bad.substr(0, 200));  // the longest selection
+    w->AlteredFromFile = false;
+    w->Close();
+  }
+  ToolBar::Uninstall();
+}
+
 }  // namespace
 }  // namespace doctest

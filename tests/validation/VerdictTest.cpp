@@ -5,6 +5,7 @@
 
 #include "EventsTestSupport.h"
 #include "ValidationTestSupport.h"
+#include "dtd/DTDKeyboardHost.h"
 #include "platform/runtime/RuntimeException.h"
 #include "text/Encoding.h"
 #include "validation/ValidationEvents.h"
@@ -61,6 +62,39 @@ TEST_F(VerdictTest, DocumentLevelVerdicts) {
   // Without DTD checking the document-level rules still hold.
   EXPECT_EQ(VerdictText("<!DOCTYPE a><a/>", false), AEM::kDoctypeBeforeDeclaration);
   EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a>x</a>", false), wf);
+}
+
+TEST_F(VerdictTest, TheCancelKeysStopTheWalkOfALargeDocument) {
+  // The document-level walk looks at the cancel keys every few hundred nodes, so a large
+  // document's run stops there; a small one is walked without a look.
+  class Keys : public DTDKeyboardHost {
+   public:
+    explicit Keys(Boolean held) : held_(held), previous_(Dtd::InstallKeyboardHost(this)) {}
+    ~Keys() override { Dtd::InstallKeyboardHost(previous_); }
+    Boolean CancelKeysHeld() override { return held_; }
+
+   private:
+    Boolean held_;
+    DTDKeyboardHost* previous_;
+  };
+  std::string large = "<?xml version=\"1.0\"?><a>";
+  for (int i = 0; i < 1000; ++i) large += "<b/>";
+  large += "</a>";
+  const struct {
+    const char* name;
+    std::string text;
+    Boolean held;
+    String verdict;
+  } cases[] = {
+      {"large, keys held", large, true, "User cancelled the validation."},
+      {"large, keys up", large, false, AEM::kWellFormed},
+      {"small, keys held", "<?xml version=\"1.0\"?><a><b/></a>", true, AEM::kWellFormed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keys keys(c.held);
+    EXPECT_EQ(VerdictText(c.text, false), c.verdict);
+  }
 }
 
 TEST_F(VerdictTest, VerdictsNameTheNodeConcerned) {
