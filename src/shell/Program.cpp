@@ -71,7 +71,7 @@ void Disassemble(const Ref<EditorApp>& app) { AppStartup::_Disassemble(app, Tool
 
 int Run(int argc, char** argv) {
   // "--validate PATH..." and "--validate-text" ask for verdicts without a window.
-  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) return ValidationCommandLine::EditorApp(argc, argv);
+  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) return ValidationCommandLine::Run(argc, argv);
   // A program already running takes the files; this start then ends.
   String why;
   switch (AppStartup::HandOver(HandOverPaths(argc, argv), why)) {

@@ -29,7 +29,7 @@ std::string OwnFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) return ValidationCommandLine::EditorApp(argc, argv);
+  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) return ValidationCommandLine::Run(argc, argv);
   const std::string window = OwnFolder() + kWindowProgram;
   ::execv(window.c_str(), argv);
   std::fprintf(stderr, "arbolet: the window program %s cannot be started: %s\n", window.c_str(),

@@ -109,11 +109,11 @@ String Encoding::UTFStartName() const {
   return "UTF-" + std::to_string(UTF);
 }
 
-String Encoding::ConvertToUTF8(const String& data, Ref<BetterConvResult>& failure) {
+String Encoding::ConvertToUTF8(const String& data, Ref<ConversionResult>& failure) {
   BusyCursorOff quiet;
   failure = nullptr;
   if (UTF == 8) return data;
-  Ref<BetterConvResult> result = New<BetterConvResult>();
+  Ref<ConversionResult> result = New<ConversionResult>();
   result->Data = data;
   Ref<Encoding> utf8 = EncodingCatalog::UTF8();
   if (!utf8) utf8 = New<Encoding>();
@@ -123,7 +123,7 @@ String Encoding::ConvertToUTF8(const String& data, Ref<BetterConvResult>& failur
   return result->Data;
 }
 
-void Encoding::AdjustEncodingFor(const Ref<BetterConvResult>& result) {
+void Encoding::AdjustEncodingFor(const Ref<ConversionResult>& result) {
   if (!AutoAdjuster) return;
   AutoAdjuster->Reset(Tessel(result->Data));
   AutoAdjuster->Guess();

@@ -10,7 +10,7 @@
 #include "platform/runtime/TextEncoding.h"
 #include "platform/runtime/Types.h"
 
-class BetterConvResult;
+class ConversionResult;
 class TextEncodeByScript;
 class UTFGuesser;
 
@@ -74,11 +74,11 @@ class Encoding : public RefObject {
   // unchanged (a leading byte-order mark included, nothing verified). When the
   // conversion fails the answer is empty and failure holds the result that says why
   // (ErrMsg, ErrPos, ErrChar); on success failure is nil.
-  String ConvertToUTF8(const String& data, Ref<BetterConvResult>& failure);
+  String ConvertToUTF8(const String& data, Ref<ConversionResult>& failure);
 
   // Called by the pipeline on its source before each conversion: the automatic
   // descriptor guesses the encoding of the result's data and takes its form over.
-  void AdjustEncodingFor(const Ref<BetterConvResult>& result);
+  void AdjustEncodingFor(const Ref<ConversionResult>& result);
 
  private:
   void MakeUnicode(Integer utf, Boolean bigEndian);

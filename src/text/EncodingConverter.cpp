@@ -32,7 +32,7 @@ Integer KindNamed(const char* const (&names)[N], const String& part) {
 }
 
 // Records a failed stage: the message, where it failed and the character that failed.
-void Fail(const Ref<BetterConvResult>& result, const char* message, Integer pos, Integer character) {
+void Fail(const Ref<ConversionResult>& result, const char* message, Integer pos, Integer character) {
   result->SetErr(message);
   result->ErrPos = pos;
   result->ErrChar = character;
@@ -58,36 +58,36 @@ Array<String> Split(const String& s, const String& separator) {
 
 }  // namespace
 
-// ---- BetterConvResult ---------------------------------------------------------------------
+// ---- ConversionResult ---------------------------------------------------------------------
 
-void BetterConvResult::SetErr(const String& message) {
+void ConversionResult::SetErr(const String& message) {
   ErrMsg = message;
   Data.clear();
 }
 
-Ref<BetterConvResult> BetterConvResult::ToUTF8() const {
-  Ref<BetterConvResult> copy = Clone();
+Ref<ConversionResult> ConversionResult::ToUTF8() const {
+  Ref<ConversionResult> copy = Clone();
   New<EncodingConverter>(Encodingg, New<Encoding>(8, true))->Convert(copy);
   return copy;
 }
 
-Ref<BetterConvResult> BetterConvResult::Clone() const {
-  Ref<BetterConvResult> copy = New<BetterConvResult>();
+Ref<ConversionResult> ConversionResult::Clone() const {
+  Ref<ConversionResult> copy = New<ConversionResult>();
   copy->Data = Data;
   copy->DataEnc = DataEnc;
   copy->Encodingg = Encodingg;
   return copy;
 }
 
-void BetterConvResult::SetDataAndEncoding(const String& text, const Ref<TextEncoding>& mark) {
+void ConversionResult::SetDataAndEncoding(const String& text, const Ref<TextEncoding>& mark) {
   Data = text;
   DataEnc = mark;
   Encodingg = mark ? EncodingCatalog::Get(mark) : nullptr;
 }
 
-Ref<FileRef> BetterConvResult::File() const { return TryCast<FileRef>(SourceData); }
+Ref<FileRef> ConversionResult::File() const { return TryCast<FileRef>(SourceData); }
 
-void BetterConvResult::ForceEncoding() {
+void ConversionResult::ForceEncoding() {
   if (!Encodingg) return;
   Ref<TextEncoding> e = Encodingg->PlatformEncoding(false);
   if (!e || (DataEnc && DataEnc->Equals(e))) return;
@@ -100,7 +100,7 @@ void BetterConvResult::ForceEncoding() {
 EncodingConverter::EncodingConverter(const Ref<Encoding>& from, const Ref<Encoding>& to)
     : pFrom(from), pTo(to) {}
 
-void EncodingConverter::Convert(const Ref<BetterConvResult>& result) {
+void EncodingConverter::Convert(const Ref<ConversionResult>& result) {
   PreProcess(result);
   if (!result->HasError()) ConvertSub(result);
   PostProcess(result);
@@ -108,7 +108,7 @@ void EncodingConverter::Convert(const Ref<BetterConvResult>& result) {
   result->DataEnc = result->HasError() ? nullptr : pTo->PlatformEncoding(true);
 }
 
-void EncodingConverter::PreProcess(const Ref<BetterConvResult>& result) {
+void EncodingConverter::PreProcess(const Ref<ConversionResult>& result) {
   switch (PreProcessType) {
     case 1:
       result->Data = DecodeQuotedPrintable(result->Data);
@@ -133,7 +133,7 @@ void EncodingConverter::PreProcess(const Ref<BetterConvResult>& result) {
   }
 }
 
-void EncodingConverter::ConvertSub(const Ref<BetterConvResult>& result) {
+void EncodingConverter::ConvertSub(const Ref<ConversionResult>& result) {
   pFrom->AdjustEncodingFor(result);
   if (PostProcessType <= 1 && LineProcessType <= 0 && pFrom->IsUTF() && pTo->IsUTF()) {
     UTFConv(result, pFrom, pTo);
@@ -157,7 +157,7 @@ void EncodingConverter::ConvertSub(const Ref<BetterConvResult>& result) {
   }
 }
 
-bool EncodingConverter::UTFConv(const Ref<BetterConvResult>& result, const Ref<Encoding>& from,
+bool EncodingConverter::UTFConv(const Ref<ConversionResult>& result, const Ref<Encoding>& from,
                               const Ref<Encoding>& to) {
   if (from.Get() == to.Get()) return true;
   Tessel text(result->Data);
@@ -174,7 +174,7 @@ bool EncodingConverter::UTFConv(const Ref<BetterConvResult>& result, const Ref<E
   return true;
 }
 
-bool EncodingConverter::TEConv(const Ref<BetterConvResult>& result, const Ref<TextEncoding>& fromEnc,
+bool EncodingConverter::TEConv(const Ref<ConversionResult>& result, const Ref<TextEncoding>& fromEnc,
                              const Ref<TextEncoding>& toEnc) {
   bool toUTF8 = toEnc && toEnc->Equals(Encodings::UTF8());
   const char* message = toUTF8 ? kToUTF8Failed : kFromUTF8Failed;
@@ -193,11 +193,11 @@ bool EncodingConverter::TEConv(const Ref<BetterConvResult>& result, const Ref<Te
   return true;
 }
 
-void EncodingConverter::CustomToUTF8(const Ref<BetterConvResult>& result, const Ref<Encoding>& enc) {
+void EncodingConverter::CustomToUTF8(const Ref<ConversionResult>& result, const Ref<Encoding>& enc) {
   result->Data = enc->CustomEnc->CustomToUTF8(result->Data);
 }
 
-void EncodingConverter::UTF8ToCustom(const Ref<BetterConvResult>& result, const Ref<Encoding>& enc) {
+void EncodingConverter::UTF8ToCustom(const Ref<ConversionResult>& result, const Ref<Encoding>& enc) {
   Integer badPos = 0;
   Integer badChar = -1;
   String out = enc->CustomEnc->UTF8ToCustom(result->Data, badPos, badChar);
@@ -207,13 +207,13 @@ void EncodingConverter::UTF8ToCustom(const Ref<BetterConvResult>& result, const 
     result->Data = out;
 }
 
-void EncodingConverter::LineProcess(const Ref<BetterConvResult>& result) {
+void EncodingConverter::LineProcess(const Ref<ConversionResult>& result) {
   static const char* const kEnds[] = {"", "\r", "\n", "\r\n"};
   if (LineProcessType >= 1 && LineProcessType <= 3)
     result->Data = ReplaceLineEndings(result->Data, kEnds[LineProcessType]);
 }
 
-void EncodingConverter::PostProcess(const Ref<BetterConvResult>& result) {
+void EncodingConverter::PostProcess(const Ref<ConversionResult>& result) {
   if (PostProcessType != 1 || !pTo->IsUTF()) return;
   result->Data = pTo->GetBOM() + result->Data;
 }

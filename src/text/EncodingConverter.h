@@ -2,7 +2,7 @@
 // descriptors, with optional stages around the change of encoding (transfer
 // decoding before, one kind of line end, a byte-order mark after). Every route
 // but a plain change between two Unicode forms passes through UTF-8. The text
-// travels in a BetterConvResult, which also carries the outcome.
+// travels in a ConversionResult, which also carries the outcome.
 #pragma once
 
 #include "platform/runtime/FileRef.h"
@@ -11,7 +11,7 @@
 #include "platform/runtime/Types.h"
 #include "text/Encoding.h"
 
-class BetterConvResult : public RefObject {
+class ConversionResult : public RefObject {
  public:
   // The text; each stage replaces it; empty after a failure (but for a byte-order mark
   // that post-processing still puts in front).
@@ -34,9 +34,9 @@ class BetterConvResult : public RefObject {
   // ErrMsg := message, Data := empty.
   void SetErr(const String& message);
   // A converted copy: from Encodingg to UTF-8; this result is left unchanged.
-  Ref<BetterConvResult> ToUTF8() const;
+  Ref<ConversionResult> ToUTF8() const;
   // A new result with the same Data, mark and Encodingg, and no error.
-  Ref<BetterConvResult> Clone() const;
+  Ref<ConversionResult> Clone() const;
   // Data := text, marked with mark; Encodingg := the registry's entry for mark (nil when none).
   void SetDataAndEncoding(const String& text, const Ref<TextEncoding>& mark);
   Boolean HasError() const { return !ErrMsg.empty(); }
@@ -61,7 +61,7 @@ class EncodingConverter : public RefObject {
   Integer LineProcessType = 0;
 
   // Converts result's Data in place, records a failure in it, and sets its Encodingg to pTo.
-  void Convert(const Ref<BetterConvResult>& result);
+  void Convert(const Ref<ConversionResult>& result);
   // "Base 64, Mac Roman to UTF-8, LF (Unix), Prepend UTF BOM" and the like.
   String Name() const;
   static String LineProcessName(Integer kind);
@@ -72,21 +72,21 @@ class EncodingConverter : public RefObject {
   // Reads a name as Name writes it (", then " also separates the parts).
   void SetName(const String& name);
   // The stages of a script-defined encoding.
-  void CustomToUTF8(const Ref<BetterConvResult>& result, const Ref<Encoding>& enc);
-  void UTF8ToCustom(const Ref<BetterConvResult>& result, const Ref<Encoding>& enc);
+  void CustomToUTF8(const Ref<ConversionResult>& result, const Ref<Encoding>& enc);
+  void UTF8ToCustom(const Ref<ConversionResult>& result, const Ref<Encoding>& enc);
 
  private:
   // Each stage answers false when it failed; it has then recorded the failure in result.
-  bool TEConv(const Ref<BetterConvResult>& result, const Ref<TextEncoding>& fromEnc,
+  bool TEConv(const Ref<ConversionResult>& result, const Ref<TextEncoding>& fromEnc,
               const Ref<TextEncoding>& toEnc);
-  bool UTFConv(const Ref<BetterConvResult>& result, const Ref<Encoding>& from,
+  bool UTFConv(const Ref<ConversionResult>& result, const Ref<Encoding>& from,
                const Ref<Encoding>& to);
-  void PreProcess(const Ref<BetterConvResult>& result);
+  void PreProcess(const Ref<ConversionResult>& result);
   String LineProcessAppend() const;
   String PostProcessAppend() const;
-  void PostProcess(const Ref<BetterConvResult>& result);
-  void LineProcess(const Ref<BetterConvResult>& result);
+  void PostProcess(const Ref<ConversionResult>& result);
+  void LineProcess(const Ref<ConversionResult>& result);
   String PreProcessPrepend() const;
-  void ConvertSub(const Ref<BetterConvResult>& result);
+  void ConvertSub(const Ref<ConversionResult>& result);
   String MidNamePart() const;
 };

@@ -397,7 +397,7 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<E
   encoding = found;
 
   if (found->UTF == 8) return content;
-  Ref<BetterConvResult> failure;
+  Ref<ConversionResult> failure;
   const String text = found->ConvertToUTF8(content.ToString(), failure);
   if (failure) {
     error = New<Verdict>(

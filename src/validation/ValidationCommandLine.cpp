@@ -260,7 +260,7 @@ int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, st
   return Run(args, in, out, err, EventSocket::SocketPath());
 }
 
-int EditorApp(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const std::vector<String> args(argv + 1, argv + argc);
   ValidationEvents::LeaveLastTreeToExit = true;
   return Run(args, std::cin, std::cout, std::cerr);

@@ -45,7 +45,7 @@ int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, st
 
 // The command line as a process runs it: argv[1..] on the standard streams. The process
 // ends with the answers, so the last document's tree is left to the exit.
-int EditorApp(int argc, char** argv);
+int Run(int argc, char** argv);
 
 // What runs once before the first event answered in-process. The default makes the XML
 // tables and the encoding list, reads the settings and the DTD match table from the

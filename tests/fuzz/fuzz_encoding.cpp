@@ -12,9 +12,9 @@
 
 namespace {
 
-Ref<BetterConvResult> Convert(const Ref<Encoding>& from, const Ref<Encoding>& to,
+Ref<ConversionResult> Convert(const Ref<Encoding>& from, const Ref<Encoding>& to,
                               const String& data) {
-  Ref<BetterConvResult> result = New<BetterConvResult>();
+  Ref<ConversionResult> result = New<ConversionResult>();
   result->Data = data;
   if (!from || !to) return result;
   EncodingConverter conv(from, to);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)UTFGuesser::XMLExtractEncodingDecl(Tessel(bytes), isUTF);
   if (!guessed) return 0;
 
-  Ref<BetterConvResult> utf8 = Convert(guessed, EncodingCatalog::UTF8(), bytes);
+  Ref<ConversionResult> utf8 = Convert(guessed, EncodingCatalog::UTF8(), bytes);
   if (utf8->HasError()) return 0;
   (void)Convert(EncodingCatalog::UTF8(), EncodingCatalog::Get(16, true), utf8->Data);
   (void)Convert(EncodingCatalog::UTF8(), EncodingCatalog::Get(16, false), utf8->Data);

@@ -10,8 +10,8 @@ namespace {
 using encoding_test::Bytes;
 using encoding_test::UseDefaultEncodings;
 
-Ref<BetterConvResult> Convert(EncodingConverter& conv, const String& data) {
-  Ref<BetterConvResult> result = New<BetterConvResult>();
+Ref<ConversionResult> Convert(EncodingConverter& conv, const String& data) {
+  Ref<ConversionResult> result = New<ConversionResult>();
   result->Data = data;
   conv.Convert(result);
   return result;
@@ -44,13 +44,13 @@ TEST(EncodingConverter, RoundTripsEveryRegistryEntryThroughUTF8) {
   for (const auto& [index, text] : samples) {
     SCOPED_TRACE(Entry(index)->Name());
     EncodingConverter out(EncodingCatalog::UTF8(), Entry(index));
-    Ref<BetterConvResult> encoded = Convert(out, text);
+    Ref<ConversionResult> encoded = Convert(out, text);
     ASSERT_FALSE(encoded->HasError()) << encoded->ErrMsg;
     EXPECT_EQ(encoded->Encodingg, Entry(index));
     if (index != 0) {
       EXPECT_NE(encoded->Data, text);
     }
-    Ref<BetterConvResult> back = encoded->ToUTF8();
+    Ref<ConversionResult> back = encoded->ToUTF8();
     EXPECT_EQ(back->Data, text);
     EXPECT_EQ(encoded->Encodingg, Entry(index));  // ToUTF8 leaves the result alone
   }
@@ -113,7 +113,7 @@ TEST(EncodingConverter, FailuresAreReportedWithTheirPlace) {
   Ref<Encoding> none =
       New<Encoding>(New<TextEncoding>(0x7777, 0, 0, "x-none", "NO-SUCH-CHARSET"), "None");
   EncodingConverter noConverter(none, Entry(0));
-  Ref<BetterConvResult> r = Convert(noConverter, "abc");
+  Ref<ConversionResult> r = Convert(noConverter, "abc");
   EXPECT_EQ(r->ErrMsg, "Conversion to UTF-8 failed");
   EXPECT_EQ(r->Data, "");
   EXPECT_EQ(r->Encodingg, Entry(0));
@@ -136,7 +136,7 @@ TEST(EncodingConverter, FailuresAreReportedWithTheirPlace) {
   EXPECT_EQ(r->ErrPos, 3);
   EXPECT_EQ(r->Data, Bytes("FEFF"));
 
-  Ref<BetterConvResult> clone = r->Clone();
+  Ref<ConversionResult> clone = r->Clone();
   EXPECT_FALSE(clone->HasError());
   EXPECT_FALSE(clone->SourceData);
 }
@@ -183,9 +183,9 @@ TEST(EncodingConverter, NamesRoundTrip) {
   EXPECT_EQ(host.messages, (std::vector<String>{"Bad s to .SetName", "Bad s(2) to .SetName"}));
 }
 
-TEST(BetterConvResult, MarksAndEncodings) {
+TEST(ConversionResult, MarksAndEncodings) {
   UseDefaultEncodings();
-  Ref<BetterConvResult> r = New<BetterConvResult>();
+  Ref<ConversionResult> r = New<ConversionResult>();
   r->SetDataAndEncoding("caf\x8E", Encodings::MacRoman());
   EXPECT_EQ(r->Encodingg, Entry(6));
   EXPECT_EQ(r->ToUTF8()->Data, "caf\xC3\xA9");

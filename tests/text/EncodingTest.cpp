@@ -103,7 +103,7 @@ TEST(Encoding, Equality) {
 
 TEST(Encoding, ConvertToUTF8) {
   UseDefaultEncodings();
-  Ref<BetterConvResult> failure;
+  Ref<ConversionResult> failure;
   String marked = Bytes("EFBBBF") + "caf\xC3\xA9";
   EXPECT_EQ(New<Encoding>()->ConvertToUTF8(marked, failure), marked);  // UTF-8 is taken as it is
   EXPECT_FALSE(failure);
@@ -124,7 +124,7 @@ TEST(Encoding, ConvertToUTF8) {
 TEST(Encoding, AutomaticDescriptorTakesTheGuessedFormOver) {
   UseDefaultEncodings();
   Ref<Encoding> automatic = New<Encoding>(New<UTFGuesser>(Tessel(""), false, true));
-  Ref<BetterConvResult> failure;
+  Ref<ConversionResult> failure;
   EXPECT_EQ(automatic->ConvertToUTF8(Bytes("0041 00E9"), failure), "A\xC3\xA9");
   EXPECT_EQ(automatic->UTF, 16);
   EXPECT_TRUE(automatic->BE);

@@ -87,7 +87,7 @@ TEST(TextEncodeByScript, ConvertsThroughThePipeline) {
   EXPECT_EQ(custom->Name(), "Test Map");
   EXPECT_EQ(custom->NetName(), "");
   EncodingConverter out(EncodingCatalog::UTF8(), custom);
-  Ref<BetterConvResult> r = New<BetterConvResult>();
+  Ref<ConversionResult> r = New<ConversionResult>();
   r->Data = "\xE2\x82\xAC 5";
   out.Convert(r);
   EXPECT_EQ(r->Data, "\x80 5");
@@ -96,7 +96,7 @@ TEST(TextEncodeByScript, ConvertsThroughThePipeline) {
   EXPECT_EQ(r->ErrMsg, "Conversion from UTF-8 failed");
   EXPECT_EQ(r->ErrChar, 0x2014);
   EXPECT_EQ(r->ErrPos, 5);
-  Ref<BetterConvResult> failure;
+  Ref<ConversionResult> failure;
   EXPECT_EQ(custom->ConvertToUTF8("\x80", failure), "\xE2\x82\xAC");
   EXPECT_FALSE(failure);
 }

@@ -17,7 +17,7 @@ namespace {
 using commontest::FieldProbe;
 using commontest::FieldWindow;
 
-class EditField2Test : public ::testing::Test {
+class TextFieldTest : public ::testing::Test {
  protected:
   void SetUp() override { Open(false); }
   void Open(bool readOnly) {
@@ -62,7 +62,7 @@ class EditField2Test : public ::testing::Test {
   MenuDispatch::TargetChain previousChain;
 };
 
-TEST_F(EditField2Test, TypingIsOneUndoStepAfterThePause) {
+TEST_F(TextFieldTest, TypingIsOneUndoStepAfterThePause) {
   f->OpenWithText("x ");
   f->SetSelStart(2);
   log.clear();
@@ -81,7 +81,7 @@ TEST_F(EditField2Test, TypingIsOneUndoStepAfterThePause) {
   EXPECT_EQ(host.beeps, 0);
 }
 
-TEST_F(EditField2Test, UndoAndRedoAtDepthTenKeepElevenSnapshots) {
+TEST_F(TextFieldTest, UndoAndRedoAtDepthTenKeepElevenSnapshots) {
   f->SetUndos(10);
   f->OpenWithText("0");
   for (int i = 1; i <= 12; ++i) f->SetText(std::to_string(i));  // each an immediate snapshot
@@ -105,7 +105,7 @@ TEST_F(EditField2Test, UndoAndRedoAtDepthTenKeepElevenSnapshots) {
   EXPECT_EQ(host.beeps, 2);
 }
 
-TEST_F(EditField2Test, DepthOneUndoToggles) {
+TEST_F(TextFieldTest, DepthOneUndoToggles) {
   f->OpenWithText("one");
   f->SetText("two");
   EXPECT_TRUE(Enabled("EditUndo"));
@@ -119,7 +119,7 @@ TEST_F(EditField2Test, DepthOneUndoToggles) {
   EXPECT_EQ(host.beeps, 0);
 }
 
-TEST_F(EditField2Test, ReadOnlyFieldTakesNoSnapshotsAndUndoBeeps) {
+TEST_F(TextFieldTest, ReadOnlyFieldTakesNoSnapshotsAndUndoBeeps) {
   Open(true);
   EXPECT_EQ(f->Undos(), 0);
   f->SetText("shown");
@@ -130,7 +130,7 @@ TEST_F(EditField2Test, ReadOnlyFieldTakesNoSnapshotsAndUndoBeeps) {
   EXPECT_EQ(f->Text(), "shown");
 }
 
-TEST_F(EditField2Test, UndoRightAfterTypingUndoesTheTyping) {
+TEST_F(TextFieldTest, UndoRightAfterTypingUndoesTheTyping) {
   // Depth 1 and depth 10: the pending typing is flushed before the snapshots are counted.
   for (Integer depth : {1, 10}) {
     SCOPED_TRACE(depth);
@@ -150,7 +150,7 @@ TEST_F(EditField2Test, UndoRightAfterTypingUndoesTheTyping) {
   }
 }
 
-TEST_F(EditField2Test, TheMenuPassTakesThePendingSnapshot) {
+TEST_F(TextFieldTest, TheMenuPassTakesThePendingSnapshot) {
   f->OpenWithText("");
   commontest::Type(f, "hi");
   EXPECT_TRUE(Enabled("EditUndo"));
@@ -158,7 +158,7 @@ TEST_F(EditField2Test, TheMenuPassTakesThePendingSnapshot) {
   EXPECT_EQ(Snapshots(), 2);
 }
 
-TEST_F(EditField2Test, FlushWithoutFurtherTypingAddsNoEqualSnapshot) {
+TEST_F(TextFieldTest, FlushWithoutFurtherTypingAddsNoEqualSnapshot) {
   f->SetUndos(10);
   f->OpenWithText("");
   commontest::Type(f, "ab");
@@ -181,7 +181,7 @@ TEST_F(EditField2Test, FlushWithoutFurtherTypingAddsNoEqualSnapshot) {
   EXPECT_EQ(f->Text(), "ab");
 }
 
-TEST_F(EditField2Test, AnArrowKeyLeavesThePasteDeferred) {
+TEST_F(TextFieldTest, AnArrowKeyLeavesThePasteDeferred) {
   f->OpenWithText("ab");
   Clipboard().SetText("P");
   Choose("EditPaste");  // no key before it: recorded at once
@@ -193,7 +193,7 @@ TEST_F(EditField2Test, AnArrowKeyLeavesThePasteDeferred) {
   EXPECT_TRUE(f->SnapshotPending());
 }
 
-TEST_F(EditField2Test, NavigationKeysLinuxAndMacLayouts) {
+TEST_F(TextFieldTest, NavigationKeysLinuxAndMacLayouts) {
   // Characters, not bytes: each line holds multi-byte letters.
   f->OpenWithText("h\xC3\xA9llo\rw\xC3\xB6rld \xE2\x82\xAC\rend");
   f->SetSelStart(8);  // "w\xC3\xB6|rld"
@@ -218,7 +218,7 @@ TEST_F(EditField2Test, NavigationKeysLinuxAndMacLayouts) {
   EXPECT_EQ(f->Text(), "h\xC3\xA9llo\rw\xC3\xB6rld \xE2\x82\xAC\rend");
 }
 
-TEST_F(EditField2Test, SelectedPathOpensItsFile) {
+TEST_F(TextFieldTest, SelectedPathOpensItsFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("ef2-" + std::to_string(::getpid()));
   fs::create_directories(dir / "sub");
@@ -257,7 +257,7 @@ TEST_F(EditField2Test, SelectedPathOpensItsFile) {
   fs::remove_all(dir);
 }
 
-TEST_F(EditField2Test, KeyHooksComeBeforeTheField) {
+TEST_F(TextFieldTest, KeyHooksComeBeforeTheField) {
   std::vector<String> seen;
   f->onEnterKey = [&] { return seen.push_back("Enter"), true; };
   f->onReturnKey = [&] { return seen.push_back("Return"), false; };
@@ -276,7 +276,7 @@ TEST_F(EditField2Test, KeyHooksComeBeforeTheField) {
 
 namespace {
 
-TEST_F(EditField2Test, UndoReplacesOnlyTheChangedMiddleOfMultiByteText) {
+TEST_F(TextFieldTest, UndoReplacesOnlyTheChangedMiddleOfMultiByteText) {
   f->SetUndos(10);
   // Changes that share a lead byte with the text around them, at the start, middle and end.
   const char* texts[] = {"caf\xC3\xA9 \xE2\x82\xAC\rline two", "caf\xC3\xA8 \xE2\x82\xAC\rline two",
@@ -307,7 +307,7 @@ class RecordingTips : public ToolTipManager {
   std::vector<String> log;
 };
 
-TEST_F(EditField2Test, TipsFollowThePointerAndDisposeReleasesEverything) {
+TEST_F(TextFieldTest, TipsFollowThePointerAndDisposeReleasesEverything) {
   Ref<RecordingTips> tips = New<RecordingTips>();
   f->SetTipManager(tips);
   f->Event_MouseEnter();
@@ -346,7 +346,7 @@ Integer EndOfChangedMiddle(const String& from, const String& to) {
   return chars;
 }
 
-TEST_F(EditField2Test, UndoAndRedoWalkEveryKindOfChangeBackAndForth) {
+TEST_F(TextFieldTest, UndoAndRedoWalkEveryKindOfChangeBackAndForth) {
   // Typing (one step after the pause), replacing a selection, pasting and removing, at the
   // start, the middle and the end; multi-byte letters; a line long enough to be shown in
   // pieces; a letter typed before its own twin (the insertion point then ends after the twin).

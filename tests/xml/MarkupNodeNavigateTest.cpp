@@ -6,9 +6,9 @@ using namespace nodetest;
 
 namespace {
 
-class XMLElementNavigateTest : public TreeTest {};
+class MarkupNodeNavigateTest : public TreeTest {};
 
-TEST_F(XMLElementNavigateTest, LookupByNameDiffersInDirection) {
+TEST_F(MarkupNodeNavigateTest, LookupByNameDiffersInDirection) {
   MarkupNodeRef p = Keep(El("p"));
   MarkupNodeRef a1 = Add(p, El("a"));
   Add(p, Txt(" "));
@@ -39,7 +39,7 @@ TEST_F(XMLElementNavigateTest, LookupByNameDiffersInDirection) {
   EXPECT_THROW(p->ElementDelete(9), OutOfBoundsException);
 }
 
-TEST_F(XMLElementNavigateTest, PositionsAndNeighbours) {
+TEST_F(MarkupNodeNavigateTest, PositionsAndNeighbours) {
   MarkupNodeRef p = Keep(El("p"));
   TextNodeRef t0 = Add(p, Txt("t"));
   MarkupNodeRef a = Add(p, El("a"));
@@ -65,7 +65,7 @@ TEST_F(XMLElementNavigateTest, PositionsAndNeighbours) {
   EXPECT_EQ(p->FirstTextInProgeny(), t0);
 }
 
-TEST_F(XMLElementNavigateTest, FirstTextLooksDepthFirst) {
+TEST_F(MarkupNodeNavigateTest, FirstTextLooksDepthFirst) {
   MarkupNodeRef p = Keep(El("p"));
   MarkupNodeRef a = Add(p, El("a"));
   Add(a, Txt("x"));
@@ -75,7 +75,7 @@ TEST_F(XMLElementNavigateTest, FirstTextLooksDepthFirst) {
   EXPECT_TRUE(El("e")->FirstTextInProgeny().IsNil());
 }
 
-TEST_F(XMLElementNavigateTest, DocumentLevelLookups) {
+TEST_F(MarkupNodeNavigateTest, DocumentLevelLookups) {
   MarkupNodeRef doc = Keep(New<MarkupNode>());
   MarkupNodeRef decl = Add(doc, El("?xml", true));
   Add(doc, Txt("<!-- c -->"));
@@ -100,7 +100,7 @@ TEST_F(XMLElementNavigateTest, DocumentLevelLookups) {
   EXPECT_TRUE(other->DocRoot().IsNil());
 }
 
-TEST_F(XMLElementNavigateTest, SearchesAnswerListsThatLeaveTheTreeAlone) {
+TEST_F(MarkupNodeNavigateTest, SearchesAnswerListsThatLeaveTheTreeAlone) {
   MarkupNodeRef p = Keep(El("p"));
   MarkupNodeRef a = Add(p, El("a"));
   a->AttribAdd("id", "x");
@@ -134,7 +134,7 @@ TEST_F(XMLElementNavigateTest, SearchesAnswerListsThatLeaveTheTreeAlone) {
   EXPECT_EQ(inner->Parent, c);
 }
 
-TEST_F(XMLElementNavigateTest, PreserveWhiteSpaceIgnoresDefault) {
+TEST_F(MarkupNodeNavigateTest, PreserveWhiteSpaceIgnoresDefault) {
   MarkupNodeRef top = Keep(El("top"));
   top->AttribAdd("xml:space", "preserve");
   MarkupNodeRef mid = Add(top, El("mid"));
@@ -149,7 +149,7 @@ TEST_F(XMLElementNavigateTest, PreserveWhiteSpaceIgnoresDefault) {
   EXPECT_TRUE(alone->PreserveWhiteSpace());
 }
 
-TEST_F(XMLElementNavigateTest, ValidationContentTests) {
+TEST_F(MarkupNodeNavigateTest, ValidationContentTests) {
   MarkupNodeRef p = Keep(El("p"));
   Add(p, Txt(" \r\n"));
   Add(p, Txt("<!-- c -->"));
@@ -177,7 +177,7 @@ TEST_F(XMLElementNavigateTest, ValidationContentTests) {
   EXPECT_EQ(q->DTDNotIgnored(3), 3);
 }
 
-TEST_F(XMLElementNavigateTest, IsNonWhiteSpaceParent) {
+TEST_F(MarkupNodeNavigateTest, IsNonWhiteSpaceParent) {
   MarkupNodeRef p = Keep(El("p"));
   EXPECT_FALSE(p->IsNonWhiteSpaceParent());
   Add(p, Txt("  \n"));

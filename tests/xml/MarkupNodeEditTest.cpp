@@ -6,7 +6,7 @@ using namespace nodetest;
 
 namespace {
 
-class XMLElementEditTest : public TreeTest {};
+class MarkupNodeEditTest : public TreeTest {};
 
 // The kinds and texts of a subtree in document order, e.g. "a[k=v](t,<!--c-->,b/)".
 std::string Shape(const NodeRef& node) {
@@ -33,7 +33,7 @@ bool LinksConsistent(const NodeRef& top) {
   return true;
 }
 
-TEST_F(XMLElementEditTest, CopyTakesNameFlagAndAttributesOnly) {
+TEST_F(MarkupNodeEditTest, CopyTakesNameFlagAndAttributesOnly) {
   MarkupNodeRef src = Keep(El("a", true));
   src->AttribAdd("x", "1");
   src->AttribAdd("y", "2");
@@ -46,7 +46,7 @@ TEST_F(XMLElementEditTest, CopyTakesNameFlagAndAttributesOnly) {
   EXPECT_EQ(S(dst->AttribGet("x")), "1") << "the arrays are new";
 }
 
-TEST_F(XMLElementEditTest, CopyProgenyMakesNewNodesOfEveryKind) {
+TEST_F(MarkupNodeEditTest, CopyProgenyMakesNewNodesOfEveryKind) {
   MarkupNodeRef holder = Keep(El("holder"));
   MarkupNodeRef a = Add(holder, El("a"));
   a->AttribAdd("k", "v");
@@ -72,7 +72,7 @@ TEST_F(XMLElementEditTest, CopyProgenyMakesNewNodesOfEveryKind) {
   EXPECT_EQ(Shape(leaf), "b/");
 }
 
-TEST_F(XMLElementEditTest, CopyProgenyOfAScatteredListGivesParentlessCopies) {
+TEST_F(MarkupNodeEditTest, CopyProgenyOfAScatteredListGivesParentlessCopies) {
   MarkupNodeRef doc = Keep(El("doc"));
   MarkupNodeRef x = Add(doc, El("x"));
   Add(x, Txt("1"));
@@ -90,7 +90,7 @@ TEST_F(XMLElementEditTest, CopyProgenyOfAScatteredListGivesParentlessCopies) {
   for (const NodeRef& c : copy->Child) c->Dispose();  // parentless: torn down one by one
 }
 
-TEST_F(XMLElementEditTest, CopyWithRefsSharesChildrenButNotTheArrays) {
+TEST_F(MarkupNodeEditTest, CopyWithRefsSharesChildrenButNotTheArrays) {
   MarkupNodeRef src = Keep(El("a", true));
   src->AttribAdd("k", "v");
   MarkupNodeRef c1 = Add(src, El("c1"));
@@ -107,7 +107,7 @@ TEST_F(XMLElementEditTest, CopyWithRefsSharesChildrenButNotTheArrays) {
   copy->UnReference();
 }
 
-TEST_F(XMLElementEditTest, RedimEraseElementsAndInsertXML) {
+TEST_F(MarkupNodeEditTest, RedimEraseElementsAndInsertXML) {
   MarkupNodeRef e = Keep(El("e"));
   e->RedimEraseElements(-1);
   EXPECT_FALSE(e->IsParent());
@@ -126,7 +126,7 @@ TEST_F(XMLElementEditTest, RedimEraseElementsAndInsertXML) {
   EXPECT_EQ(Names(p), "first,a,b");
 }
 
-TEST_F(XMLElementEditTest, InsertString) {
+TEST_F(MarkupNodeEditTest, InsertString) {
   MarkupNodeRef p = Keep(El("p", true));
   p->InsertString(5, Tessel("end"));
   EXPECT_EQ(Names(p), "end");
@@ -152,7 +152,7 @@ TEST_F(XMLElementEditTest, InsertString) {
   EXPECT_EQ(q->Child[1]->Parent, q);
 }
 
-TEST_F(XMLElementEditTest, MergeStringProgenyJoinsPlainTextOnly) {
+TEST_F(MarkupNodeEditTest, MergeStringProgenyJoinsPlainTextOnly) {
   MarkupNodeRef p = Keep(El("p"));
   for (const char* t : {"a", "b", "c"}) Add(p, Txt(t));
   MarkupNodeRef inner = Add(p, El("i"));
@@ -175,7 +175,7 @@ TEST_F(XMLElementEditTest, MergeStringProgenyJoinsPlainTextOnly) {
   EXPECT_TRUE(Cast<TextNode>(p->Child[4])->IsExComment());
 }
 
-TEST_F(XMLElementEditTest, ListProgenySplitAndAppendOnlyXML) {
+TEST_F(MarkupNodeEditTest, ListProgenySplitAndAppendOnlyXML) {
   MarkupNodeRef a = Keep(El("a"));
   Add(a, Txt("t1"));
   MarkupNodeRef b = Add(a, El("b"));
@@ -211,7 +211,7 @@ struct BulkTree {
   ~BulkTree() { a->Dispose(); }
 };
 
-TEST_F(XMLElementEditTest, ReplaceAllProgenyReplacesUnwrapsOrRemoves) {
+TEST_F(MarkupNodeEditTest, ReplaceAllProgenyReplacesUnwrapsOrRemoves) {
   const Array<Tessel> names{Tessel("b")};
   MarkupNodeRef r = Keep(El("r", true));
   r->AttribAdd("n", "1");
@@ -251,7 +251,7 @@ TEST_F(XMLElementEditTest, ReplaceAllProgenyReplacesUnwrapsOrRemoves) {
   }
 }
 
-TEST_F(XMLElementEditTest, ReplaceAllProgenyNestedMatchesAndSelf) {
+TEST_F(MarkupNodeEditTest, ReplaceAllProgenyNestedMatchesAndSelf) {
   MarkupNodeRef doc = Keep(New<MarkupNode>());
   MarkupNodeRef outer = Add(doc, El("b"));
   Add(outer, El("b", true));
@@ -275,7 +275,7 @@ TEST_F(XMLElementEditTest, ReplaceAllProgenyNestedMatchesAndSelf) {
   EXPECT_EQ(Shape(d), "(DOCTYPE/)");
 }
 
-TEST_F(XMLElementEditTest, InsertAfterProgenyAtAnOffset) {
+TEST_F(MarkupNodeEditTest, InsertAfterProgenyAtAnOffset) {
   struct Case {
     Integer offset;
     const char* result;
@@ -303,7 +303,7 @@ TEST_F(XMLElementEditTest, InsertAfterProgenyAtAnOffset) {
   EXPECT_FALSE(p->InsertAfterProgenyList(Array<Tessel>{Tessel("zz")}, El("n"), 0)->IsParent());
 }
 
-TEST_F(XMLElementEditTest, DeepTreeIsCopiedWithoutRecursion) {
+TEST_F(MarkupNodeEditTest, DeepTreeIsCopiedWithoutRecursion) {
   constexpr int kDepth = 100000;
   MarkupNodeRef top = Keep(El("n"));
   MarkupNodeRef cur = top;

@@ -6,9 +6,9 @@ using namespace nodetest;
 
 namespace {
 
-class XMLElementTest : public NodeTest {};
+class MarkupNodeTest : public NodeTest {};
 
-TEST_F(XMLElementTest, KindsAndNamesFollowTheStoredName) {
+TEST_F(MarkupNodeTest, KindsAndNamesFollowTheStoredName) {
   struct Case {
     const char* stored;  // nullptr: nil
     bool root, normal, pi, exclam, dtd, brace;
@@ -43,7 +43,7 @@ TEST_F(XMLElementTest, KindsAndNamesFollowTheStoredName) {
   }
 }
 
-TEST_F(XMLElementTest, NameSetKeepsTheKindPrefix) {
+TEST_F(MarkupNodeTest, NameSetKeepsTheKindPrefix) {
   struct Case {
     const char* before;
     const char* given;
@@ -67,7 +67,7 @@ TEST_F(XMLElementTest, NameSetKeepsTheKindPrefix) {
   EXPECT_TRUE(e->IsRoot());
 }
 
-TEST_F(XMLElementTest, AttributesOfEqualNamesAnswerTheLast) {
+TEST_F(MarkupNodeTest, AttributesOfEqualNamesAnswerTheLast) {
   MarkupNodeRef e = El("a");
   e->AttribAdd("k", "1");
   e->AttribAdd(Tessel("k"), Tessel("2"));
@@ -106,7 +106,7 @@ struct ParserSide : MarkupNode {
   using MarkupNode::AttribAddNotValid;
 };
 
-TEST_F(XMLElementTest, AttribAddNotValidRefusesDuplicates) {
+TEST_F(MarkupNodeTest, AttribAddNotValidRefusesDuplicates) {
   auto e = New<ParserSide>();
   EXPECT_FALSE(e->AttribAddNotValid(Tessel("a"), Tessel("1")));
   EXPECT_TRUE(e->AttribAddNotValid(Tessel("a"), Tessel("2")));
@@ -115,7 +115,7 @@ TEST_F(XMLElementTest, AttribAddNotValidRefusesDuplicates) {
   EXPECT_EQ(S(e->AttribGet("a")), "1");
 }
 
-TEST_F(XMLElementTest, SafeAttributesAreEscapedAndUnescaped) {
+TEST_F(MarkupNodeTest, SafeAttributesAreEscapedAndUnescaped) {
   MarkupNodeRef e = El("a");
   e->AttribSafeAdd("n<m", "x<y & 'q'");
   EXPECT_EQ(S(e->AttribNames[0]), "n&lt;m");
@@ -126,7 +126,7 @@ TEST_F(XMLElementTest, SafeAttributesAreEscapedAndUnescaped) {
   EXPECT_EQ(e->AttribCount(), 1);
 }
 
-TEST_F(XMLElementTest, UnparsedDataLivesInTheFirstAttributeOfPIsAndDeclarations) {
+TEST_F(MarkupNodeTest, UnparsedDataLivesInTheFirstAttributeOfPIsAndDeclarations) {
   MarkupNodeRef pi = El("?xml", true);
   pi->AttribAdd("version", "1.0");
   pi->AttribAdd("encoding", "UTF-8");
@@ -145,7 +145,7 @@ TEST_F(XMLElementTest, UnparsedDataLivesInTheFirstAttributeOfPIsAndDeclarations)
   EXPECT_EQ(S(e->UnparsedData()), "");
 }
 
-TEST_F(XMLElementTest, NewChildrenAndIsEmpty) {
+TEST_F(MarkupNodeTest, NewChildrenAndIsEmpty) {
   MarkupNodeRef e = El("a", true);
   EXPECT_TRUE(e->NewTextChild(Tessel("")).IsNil());
   EXPECT_TRUE(e->NewTextChild(Tessel()).IsNil());
@@ -179,7 +179,7 @@ TEST_F(XMLElementTest, NewChildrenAndIsEmpty) {
   v->Dispose();
 }
 
-TEST_F(XMLElementTest, AttachingAChildClearsIsEmptyOfAnElementOnly) {
+TEST_F(MarkupNodeTest, AttachingAChildClearsIsEmptyOfAnElementOnly) {
   MarkupNodeRef e = El("a", true);
   e->AppendAsMyChild(Txt("t"));
   EXPECT_FALSE(e->IsEmpty);
@@ -210,7 +210,7 @@ TEST_F(XMLElementTest, AttachingAChildClearsIsEmptyOfAnElementOnly) {
   list->Child.Clear();
 }
 
-TEST_F(XMLElementTest, IsTextOnlyAndXMLParent) {
+TEST_F(MarkupNodeTest, IsTextOnlyAndXMLParent) {
   MarkupNodeRef doc = New<MarkupNode>();
   EXPECT_TRUE(doc->IsTextOnly());
   doc->AppendAsMyChild(Txt("text"));
