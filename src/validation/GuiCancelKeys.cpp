@@ -47,10 +47,13 @@ class GuiCancelKeys::Filter : public QObject {
 GuiCancelKeys::GuiCancelKeys() : filter_(std::make_unique<Filter>()) {}
 GuiCancelKeys::~GuiCancelKeys() = default;
 
+Boolean GuiCancelKeys::CancelKeysDown() {
+  return Keyboard::AsyncKeyDown(kEscapeCode) ||
+         (Keyboard::AsyncCommandKey() && Keyboard::AsyncKeyDown(kPeriodCode));
+}
+
 Boolean GuiCancelKeys::CancelKeysHeld() {
-  if (Keyboard::AsyncKeyDown(kEscapeCode) ||
-      (Keyboard::AsyncCommandKey() && Keyboard::AsyncKeyDown(kPeriodCode)))
-    return true;
+  if (CancelKeysDown()) return true;
   QCoreApplication* app = QCoreApplication::instance();
   // Events are handled on the main stack only.
   if (!app || Thread::Current()) return false;

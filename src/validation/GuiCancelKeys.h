@@ -16,6 +16,9 @@ class GuiCancelKeys : public DTDKeyboardHost {
   GuiCancelKeys();
   ~GuiCancelKeys() override;
   Boolean CancelKeysHeld() override;
+  // Only the cancel keys known to be held, without a look at the events: for a run that lets
+  // the event loop run itself, where the keys typed belong to the text.
+  Boolean CancelKeysDown();
 
  private:
   class Filter;

@@ -4,12 +4,16 @@
 #include <functional>
 #include <utility>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "DocumentTestSupport.h"
 #include "services/AppDataFolders.h"
 #include "services/AppEditorModuleMessages.h"
 #include "services/AppEditorModuleValues.h"
 #include "services/AppShellHost.h"
 #include "dtd/DTDKeyboardHost.h"
+#include "validation/GuiCancelKeys.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "ui/toolbar/ToolBarWindow.h"
 
@@ -382,6 +386,39 @@ TEST_F(EditTest, ATimerRunThatWasStoppedLeavesNoVerdictAndTheNextRunGivesTheText
     }
   }
   ToolBar::Uninstall();
+}
+
+TEST_F(EditTest, AKeyTypedWhileATypingPauseRunLooksAtTheCancelKeysReachesTheText) {
+  // The program's look at the cancel keys runs the event loop and drops the other key
+  // presses, for runs that must not be interrupted. A run after a typing pause lets the
+  // event loop run itself: a key that arrives between its yield and its look is typing.
+  RecordingShell shell;
+  std::string many = "<?xml version=\"1.0\"?>\n<a>";
+  for (int i = 0; i < 1000; ++i) many += "<b/>";
+  Write("k.xml", many + "</a>\n");
+  Ref<DocumentWindow> w = Open("k.xml");
+  ASSERT_TRUE(w);
+  w->FlipMode();
+  AppEditorModule::SourceValPeriod = 1000;
+  w->SetValidateChange(true);
+  w->tmSourceValidate->onAction = nullptr;
+  w->sourceField->SetSelStart(w->sourceField->Length());
+  w->sourceField->SetSelText(" ");
+  w->sourceField->SetFocus();
+  GuiCancelKeys keys;
+  DTDKeyboardHost* previous = Dtd::InstallKeyboardHost(&keys);
+  {
+    // The key arrives just after the run's first yield.
+    QWidget* field = w->sourceField->Widget();
+    TypingHost typing([field] {
+      QApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ShiftModifier, "Q"));
+      QApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Q, Qt::ShiftModifier, "Q"));
+    });
+    w->SourceValidateAfterChange();
+  }
+  Dtd::InstallKeyboardHost(previous);
+  QApplication::processEvents();
+  EXPECT_NE(w->sourceField->Text().find('Q'), String::npos);
 }
 
 TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShown) {
