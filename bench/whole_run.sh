@@ -33,49 +33,19 @@ command -v xmllint >/dev/null || { echo "xmllint is needed (libxml2-utils)" >&2;
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (time)" >&2; exit 1; }
 [ -x "$arbolet" ] || { echo "no program at $arbolet: build the arbolet target" >&2; exit 1; }
 
-xhtml_dir=/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801
-mod_dir=/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml-modularization-20100729
-
-mkdir -p "$data"
-cp -f "$xhtml_dir/xhtml1-strict.dtd" "$mod_dir/xhtml-lat1.ent" "$mod_dir/xhtml-symbol.ent" \
-  "$mod_dir/xhtml-special.ent" "$data/"
-
-# Writes the documents that are missing.
-python3 - "$data" <<'PY'
+# Writes the documents that are missing (bench/pages.py), and the DTD beside them.
+python3 - "$here" "$data" <<'PY'
 import os, sys
-data = sys.argv[1]
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[1])
+from pages import copy_dtd, write_folder, write_xhtml
+data = sys.argv[2]
+copy_dtd(data)
 
-HEAD_DTD = ('<?xml version="1.0" encoding="UTF-8"?>\n'
-            '<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Strict//EN" "xhtml1-strict.dtd">\n')
-HEAD = '<?xml version="1.0" encoding="UTF-8"?>\n'
-
-def section(i):
-    # About 400 bytes and 20 elements: a heading, paragraphs with inline markup, a list.
-    return ('<div class="s" id="d%d"><h2>Section %d</h2>\n'
-            '<p>Text of <em>section</em> %d with <a href="#d%d">a link</a> and <code>code</code>.</p>\n'
-            '<ul><li>one</li><li>two <strong>2</strong></li><li>three</li></ul>\n'
-            '<p>More <span class="x">words</span> here &amp; there<br/>and a <abbr title="t">T</abbr>.</p>\n'
-            '<table><tr><td>a</td><td>b</td></tr></table></div>\n') % (i, i, i, i)
-
-def write_xhtml(name, size, dtd):
-    path = os.path.join(data, name)
-    if os.path.exists(path):
-        return
-    with open(path + '.part', 'w') as f:
-        f.write(HEAD_DTD if dtd else HEAD)
-        f.write('<html xmlns="http://www.w3.org/1999/xhtml"><head><title>Whole run</title></head>\n<body>\n')
-        written, i, chunk = 0, 0, []
-        while written < size:
-            s = section(i)
-            chunk.append(s)
-            written += len(s)
-            i += 1
-            if len(chunk) == 10000:
-                f.write(''.join(chunk))
-                chunk = []
-        f.write(''.join(chunk))
-        f.write('</body></html>\n')
-    os.replace(path + '.part', path)
+write_xhtml(os.path.join(data, 'xhtml10-dtd.xhtml'), 10_000_000, True, 'Whole run')
+write_xhtml(os.path.join(data, 'xhtml10.xhtml'), 10_000_000, False, 'Whole run')
+write_xhtml(os.path.join(data, 'xhtml100-dtd.xhtml'), 100_000_000, True, 'Whole run')
+write_xhtml(os.path.join(data, 'xhtml100.xhtml'), 100_000_000, False, 'Whole run')
 
 def write_plain(name, parts):
     path = os.path.join(data, name)
@@ -85,11 +55,6 @@ def write_plain(name, parts):
         for p in parts():
             f.write(p)
     os.replace(path + '.part', path)
-
-write_xhtml('xhtml10-dtd.xhtml', 10_000_000, True)
-write_xhtml('xhtml10.xhtml', 10_000_000, False)
-write_xhtml('xhtml100-dtd.xhtml', 100_000_000, True)
-write_xhtml('xhtml100.xhtml', 100_000_000, False)
 
 def dense():
     yield '<?xml version="1.0"?>\n<r>'
@@ -115,17 +80,7 @@ def longtext():
     yield '</t>\n'
 write_plain('longtext.xml', longtext)
 
-folder = os.path.join(data, 'folder')
-if not os.path.isdir(folder):
-    os.makedirs(folder + '.part', exist_ok=True)
-    for i in range(1000):
-        with open(os.path.join(folder + '.part', 'doc%04d.xhtml' % i), 'w') as f:
-            f.write(HEAD_DTD + '<html xmlns="http://www.w3.org/1999/xhtml"><head><title>Page %d</title></head>\n'
-                    '<body>\n%s</body></html>\n' % (i, section(i)))
-    for name in ('xhtml1-strict.dtd', 'xhtml-lat1.ent', 'xhtml-symbol.ent', 'xhtml-special.ent'):
-        with open(os.path.join(data, name), 'rb') as src, open(os.path.join(folder + '.part', name), 'wb') as dst:
-            dst.write(src.read())
-    os.replace(folder + '.part', folder)
+write_folder(os.path.join(data, 'folder'))
 PY
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -1,0 +1,408 @@
+#!/usr/bin/env python3
+"""One session of bench/window_run.sh: starts one program on one page under the X display
+in $DISPLAY, drives it with xdotool and XTest keys and prints its figures, one "name value" line each
+(seconds, or kilobytes for memory). See window_run.sh for the method.
+
+    window_session.py arbolet|peer PROGRAM FILE VAC(0|1) HOME_DIR
+    window_session.py batch PROGRAM FOLDER 0 HOME_DIR
+"""
+import ctypes
+import glob
+import os
+import select
+import signal
+import subprocess
+import sys
+import time
+from ctypes import (POINTER, Structure, byref, c_char_p, c_int, c_long, c_short, c_uint, c_ulong,
+                    c_ushort, c_void_p, cast)
+
+kind, program, path, vac, home = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1", sys.argv[5]
+keys = int(os.environ.get("KEYS", "5"))
+bursts = int(os.environ.get("BURSTS", "5"))
+pause = float(os.environ.get("PAUSE", "1.2"))
+open_timeout = float(os.environ.get("OPEN_TIMEOUT", "600"))
+step_timeout = float(os.environ.get("STEP_TIMEOUT", "300"))
+POLL = 0.005
+# Quiet windows: the GUI thread has done with a key when it then runs for less than a tenth of
+# KEY_Q seconds over KEY_Q; a switch of view is done when the process runs for less than 3% of
+# SWITCH_Q over SWITCH_Q; the process is idle when all its threads run for less than their idle
+# noise over IDLE_Q seconds (longer than the one-second pause after which validation after
+# change starts).
+KEY_Q, IDLE_Q, SWITCH_Q = 0.3, 1.5, 0.5
+
+
+def say(name, value):
+    print(f"{name} {value:.3f}" if isinstance(value, float) else f"{name} {value}", flush=True)
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
+
+
+class Rectangle(Structure):
+    _fields_ = [("x", c_short), ("y", c_short), ("width", c_ushort), ("height", c_ushort)]
+
+
+class DamageNotify(Structure):
+    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int), ("display", c_void_p),
+                ("drawable", c_ulong), ("damage", c_ulong), ("level", c_int), ("more", c_int),
+                ("timestamp", c_ulong), ("area", Rectangle), ("geometry", Rectangle)]
+
+
+class Display:
+    """Keys through the XTest extension (a key reaches the server in microseconds, where a
+    started xdotool takes tens of milliseconds), and the rectangles of the screen that the
+    programs draw, as the server reports them through the DAMAGE extension (no polling of
+    pixels, which would take the server's time from the program measured)."""
+
+    def __init__(self):
+        self.x11 = x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.xdamage = ctypes.CDLL("libXdamage.so.1")
+        x11.XOpenDisplay.restype = c_void_p
+        x11.XOpenDisplay.argtypes = [c_char_p]
+        x11.XDefaultRootWindow.restype = c_ulong
+        x11.XDefaultRootWindow.argtypes = [c_void_p]
+        x11.XStringToKeysym.restype = c_ulong
+        x11.XStringToKeysym.argtypes = [c_char_p]
+        x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x11.XKeysymToKeycode.argtypes = [c_void_p, c_ulong]
+        x11.XFlush.argtypes = [c_void_p]
+        x11.XPending.argtypes = [c_void_p]
+        x11.XNextEvent.argtypes = [c_void_p, c_void_p]
+        x11.XConnectionNumber.argtypes = [c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
+        self.xdamage.XDamageQueryExtension.argtypes = [c_void_p, POINTER(c_int), POINTER(c_int)]
+        self.xdamage.XDamageCreate.restype = c_ulong
+        self.xdamage.XDamageCreate.argtypes = [c_void_p, c_ulong, c_int]
+        self.d = x11.XOpenDisplay(None)
+        if not self.d:
+            raise SystemExit("cannot open the display")
+        event_base, error_base = c_int(), c_int()
+        if not self.xdamage.XDamageQueryExtension(self.d, byref(event_base), byref(error_base)):
+            raise SystemExit("the X server has no DAMAGE extension")
+        self.damage_event = event_base.value  # + XDamageNotify (0)
+        # Raw rectangles (level 0): one event for each drawing on the screen.
+        self.xdamage.XDamageCreate(self.d, x11.XDefaultRootWindow(self.d), 0)
+        x11.XFlush(self.d)
+        self.fd = x11.XConnectionNumber(self.d)
+        self.event = (c_long * 24)()
+        self.area = (0, 0, 1 << 15, 1 << 15)
+
+    def code(self, name):
+        name = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}.get(name, name)
+        return self.x11.XKeysymToKeycode(self.d, self.x11.XStringToKeysym(name.encode()))
+
+    def key(self, combo):
+        """Presses and releases a key such as "x" or "ctrl+u"."""
+        codes = [self.code(n) for n in combo.split("+")]
+        for c in codes:
+            self.xtst.XTestFakeKeyEvent(self.d, c, 1, 0)
+        for c in reversed(codes):
+            self.xtst.XTestFakeKeyEvent(self.d, c, 0, 0)
+        self.x11.XFlush(self.d)
+
+    def type(self, text, delay):
+        for ch in text:
+            self.key(ch)
+            time.sleep(delay)
+
+    def drawn(self, timeout):
+        """The rectangles (x, y, width, height) drawn in the watched area (the document window)
+        that the server has reported, waiting up to TIMEOUT seconds for the first."""
+        if not self.x11.XPending(self.d):
+            select.select([self.fd], [], [], max(0.0, timeout))
+        found = []
+        ax, ay, aw, ah = self.area
+        while self.x11.XPending(self.d):
+            self.x11.XNextEvent(self.d, self.event)
+            e = cast(self.event, POINTER(DamageNotify)).contents
+            if e.type != self.damage_event:
+                continue
+            r = e.area
+            if r.x < ax + aw and ax < r.x + r.width and r.y < ay + ah and ay < r.y + r.height:
+                found.append((r.x, r.y, r.width, r.height))
+        return found
+
+
+class Gone(Exception):
+    pass
+
+
+class Program:
+    def __init__(self, argv, env):
+        self.proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
+        self.pid = self.proc.pid
+
+    def cpu(self, main):
+        """Nanoseconds on the CPU: the GUI (first) thread's, or all threads' together."""
+        try:
+            if main:
+                with open(f"/proc/{self.pid}/task/{self.pid}/schedstat") as f:
+                    return int(f.read().split()[0])
+            total = 0
+            for name in glob.glob(f"/proc/{self.pid}/task/*/schedstat"):
+                try:
+                    with open(name) as f:
+                        total += int(f.read().split()[0])
+                except OSError:
+                    pass  # a thread that ended meanwhile
+            return total
+        except OSError:
+            raise Gone()
+
+    def memory(self):
+        """(VmRSS, VmHWM) in kilobytes."""
+        values = {}
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                key, _, rest = line.partition(":")
+                if key in ("VmRSS", "VmHWM"):
+                    values[key] = int(rest.split()[0])
+        return values["VmRSS"], values["VmHWM"]
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def stop(self):
+        if self.alive():
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(3)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        # Helpers the program started in its session go too.
+        try:
+            os.killpg(self.pid, signal.SIGKILL)
+        except OSError:
+            pass
+
+
+def settle(p, main, q, limit, action=None, from_end=False, timeout=step_timeout):
+    """Runs ACTION (if any), then polls the CPU time and returns the seconds from the action
+    (its start, or its end with FROM_END) to the first moment after which the program ran for
+    less than LIMIT ns over Q seconds; None on timeout."""
+    samples = [(time.monotonic(), p.cpu(main))]
+    if action:
+        action()
+    start = time.monotonic() if from_end else samples[0][0]
+    if from_end:
+        samples = [(start, p.cpu(main))]
+    i = 0
+    while True:
+        time.sleep(POLL)
+        now, c = time.monotonic(), p.cpu(main)
+        samples.append((now, c))
+        while samples[i][0] + q <= now:
+            if c - samples[i][1] < limit:
+                return max(0.0, samples[i][0] - start)
+            i += 1
+        if now - start > timeout:
+            return None
+
+
+def timed(name, p, main, q, limit, action, from_end=False):
+    """Says NAME's settle() figure; says the error and answers False on a timeout."""
+    took = settle(p, main, q, limit, action, from_end)
+    if took is None:
+        say("error", f"{name}-timeout")
+        return False
+    say(name, took)
+    return True
+
+
+def noise(p, main, q, seconds):
+    """The most CPU time (ns) the idle program took in any Q-second window over SECONDS."""
+    samples = []
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        samples.append((time.monotonic(), p.cpu(main)))
+        time.sleep(POLL)
+    worst, j = 0, 0
+    for i, (t, c) in enumerate(samples):
+        while j < len(samples) - 1 and samples[j][0] < t + q:
+            j += 1
+        if samples[j][0] < t + q:
+            break
+        worst = max(worst, samples[j][1] - c)
+    return worst
+
+
+def find_window(pid, name, timeout):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        found = xdo("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name)
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    return None
+
+
+def key_latency(p, dpy):
+    """(a) One key typed after PAUSE seconds: the seconds until the program draws a rectangle
+    of its document window that it did not draw during the pause (the caret's blinking draws
+    only those); then waits for its GUI thread to be quiet (under 10% of KEY_Q)."""
+    dpy.drawn(0)
+    seen = set()
+    end = time.monotonic() + pause
+    while (left := end - time.monotonic()) > 0:
+        seen.update(dpy.drawn(left))
+    start = time.monotonic()
+    dpy.key("x")
+    while not any(r not in seen for r in dpy.drawn(start + step_timeout - time.monotonic())):
+        if time.monotonic() - start > step_timeout:
+            return None
+    shown = time.monotonic() - start
+    return shown if settle(p, True, KEY_Q, 0.1 * KEY_Q * 1e9) is not None else None
+
+
+def batch(p, dpy, folder):
+    """(e) The Batch Validator on FOLDER: the seconds from a click on its Batch Validate button
+    to idle."""
+    window = find_window(p.pid, "^untitled$", open_timeout)
+    if not window or settle(p, False, IDLE_Q, 0.03 * IDLE_Q * 1e9) is None:
+        say("error", "no-window")
+        return
+    xdo("windowactivate", "--sync", window)
+    time.sleep(0.3)
+    dpy.key("ctrl+shift+alt+r")
+    validator = find_window(p.pid, "^Batch Validator$", 30)
+    if not validator:
+        say("error", "no-batch-validator")
+        return
+    time.sleep(0.5)
+    # Its Choose button, then the folder typed into the dialog.
+    xdo("mousemove", "--window", validator, "365", "110", "click", "1")
+    dialog = find_window(p.pid, "^Find Directory$", 30)
+    if not dialog:
+        say("error", "no-folder-dialog")
+        return
+    xdo("windowactivate", "--sync", dialog)
+    time.sleep(0.3)
+    xdo("key", "ctrl+a")
+    xdo("type", "--delay", "5", folder)
+    xdo("key", "Return")
+    time.sleep(1.0)
+    if settle(p, False, IDLE_Q, 0.02 * IDLE_Q * 1e9) is None:
+        say("error", "idle-timeout")
+        return
+    limit = max(4e6, 1.5 * noise(p, False, IDLE_Q, 3.0) + 2e6)
+    if not timed("batch", p, False, IDLE_Q, limit,
+                 lambda: xdo("mousemove", "--window", validator, "355", "229", "click", "1")):
+        return
+    rss, hwm = p.memory()
+    say("hwm_batch", hwm)
+
+
+def main():
+    # A stop from outside (the run's time limit) still closes the program.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    dpy = Display()
+    env = dict(os.environ)
+    for sub in ("config", "data", "cache", "run"):
+        os.makedirs(os.path.join(home, sub), exist_ok=True)
+    os.chmod(os.path.join(home, "run"), 0o700)
+    env.update(HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+               XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/run", NO_AT_BRIDGE="1")
+    base = os.path.basename(path)
+    title = f"^{base}$" if kind == "arbolet" else f"^{base} - "
+    screen_w, screen_h = (int(v) for v in xdo("getdisplaygeometry"))
+    launched = time.monotonic()
+    p = Program([program] if kind == "batch" else [program, path], env)
+    try:
+        if kind == "batch":
+            batch(p, dpy, path)
+            return
+        window = find_window(p.pid, title, open_timeout)
+        if not window:
+            say("error", "no-window")
+            return
+        # Opened: the window is there and the process has been idle for IDLE_Q (a generous
+        # limit here: 3% of the window, as its noise is not known yet).
+        shown = time.monotonic()
+        took = settle(p, False, IDLE_Q, 0.03 * IDLE_Q * 1e9, timeout=open_timeout)
+        if took is None:
+            say("error", "open-timeout")
+            return
+        say("open", shown - launched + took)
+        rss, hwm = p.memory()
+        say("rss_open", rss)
+        say("hwm_open", hwm)
+
+        def activate():
+            xdo("windowactivate", "--sync", window)
+            # The pointer out of the way, over no window.
+            xdo("mousemove", str(screen_w - 1), str(screen_h - 1))
+            time.sleep(0.3)
+
+        def switch(name):
+            return timed(name, p, False, SWITCH_Q, 0.03 * SWITCH_Q * 1e9, lambda: dpy.key("ctrl+u"))
+
+        activate()
+        if kind == "arbolet":
+            if not switch("to_source"):
+                return
+            if vac:
+                # Tools > Validate After Change: a click on the first menu title of the bar,
+                # Right to Tools, Down over the enabled items above it (Full Expand, Clean XML,
+                # Check Well-Formedness, Validate, Batch Validate...), Return.
+                bar = find_window(p.pid, "^Arbolet$", 10)
+                geometry = dict(kv.split("=") for kv in xdo("getwindowgeometry", "--shell", bar))
+                xdo("mousemove", str(int(geometry["X"]) + 20), str(int(geometry["Y"]) + 9), "click", "1")
+                time.sleep(0.4)
+                xdo("key", "--delay", "100", "Right", "Right", "Right")
+                xdo("key", "--delay", "100", *["Down"] * 5)
+                xdo("key", "Return")
+                time.sleep(0.3)
+                activate()
+        geometry = dict(kv.split("=") for kv in xdo("getwindowgeometry", "--shell", window))
+        x, y = max(0, int(geometry["X"])), max(0, int(geometry["Y"]))
+        dpy.area = (x, y, min(int(geometry["WIDTH"]), screen_w - x), min(int(geometry["HEIGHT"]), screen_h - y))
+        # The caret into the page's title text, so that the typed letters keep the page valid.
+        for k in ["ctrl+Home", "Down", "Down", "End"] + ["Left"] * 15:
+            dpy.key(k)
+            time.sleep(0.03)
+        # The idle program's own activity (the caret's blinking, timers): the most CPU time it
+        # takes over IDLE_Q, measured after it has been quiet (under 2%) for that long.
+        if settle(p, False, IDLE_Q, 0.02 * IDLE_Q * 1e9) is None:
+            say("error", "idle-timeout")
+            return
+        idle_limit = max(4e6, 1.5 * noise(p, False, IDLE_Q, 4.5) + 2e6)
+        say("idle_limit_ms", idle_limit / 1e6)
+        for k in range(keys):
+            shown = key_latency(p, dpy)
+            if shown is None:
+                say("error", "key-timeout")
+                return
+            say("key", shown)
+        # (b) bursts of 20 letters at 40 a second, each after the process was idle for a second.
+        for b in range(bursts):
+            if settle(p, False, IDLE_Q, idle_limit) is None:
+                say("error", "idle-timeout")
+                return
+            time.sleep(1.0)
+            if not timed("burst", p, False, IDLE_Q, idle_limit,
+                         lambda: dpy.type("abcdefghijklmnopqrst", 0.025), from_end=True):
+                return
+        # (c) memory after that typing.
+        rss, hwm = p.memory()
+        say("rss_typed", rss)
+        say("hwm_typed", hwm)
+        if kind == "arbolet":
+            if not switch("to_tree"):
+                return
+            rss, hwm = p.memory()
+            say("rss_tree", rss)
+            say("hwm_tree", hwm)
+    except Gone:
+        say("error", "program-ended")
+    finally:
+        if os.environ.get("WINDOW_RUN_SHOT"):
+            subprocess.run(["import", "-window", "root", os.environ["WINDOW_RUN_SHOT"]])
+        p.stop()
+
+
+main()
