@@ -24,12 +24,12 @@ pid=\$!
 . "$here/x_session_waits.sh"
 status=0
 active doc.xml || status=1
-xdotool key ctrl+u; sleep 3
-xdotool key ctrl+End; xdotool type '<!--x-->'; sleep 0.5
-xdotool key ctrl+u; sleep 3
+xdotool key ctrl+u; settled \$pid || status=1
+xdotool key ctrl+End; xdotool type '<!--x-->'; settled \$pid || status=1
+xdotool key ctrl+u; settled \$pid || status=1
 active "doc.xml*" || status=1
-xdotool key ctrl+z; sleep 0.5
-xdotool key ctrl+s; sleep 0.5
+xdotool key ctrl+z; settled \$pid || status=1
+xdotool key ctrl+s; settled \$pid || status=1
 active doc.xml || status=1
 kill \$pid 2>/dev/null
 exit \$status

@@ -20,3 +20,24 @@ shown() {
   echo "no window titled like '$1'"
   return 1
 }
+
+# Waits until the process $1 has handled what it was given: asleep, with no CPU time used,
+# over three looks 0.1 s apart (at most 60 s). A process kept from running under load is
+# not asleep, so a busy machine only makes the wait longer.
+settled() {
+  local quiet=0 last="" now state
+  for _ in $(seq 1 600); do
+    sleep 0.1
+    [ -r "/proc/$1/stat" ] || return 1
+    read -r state now < <(awk '{ print $3, $14 + $15 }' "/proc/$1/stat")
+    if [ "$state" = S ] && [ "$now" = "$last" ]; then
+      quiet=$((quiet + 1))
+      [ "$quiet" -ge 3 ] && return 0
+    else
+      quiet=0
+    fi
+    last="$now"
+  done
+  echo "process $1 still busy"
+  return 1
+}
