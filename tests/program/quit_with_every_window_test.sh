@@ -15,6 +15,9 @@ for tool in xvfb-run openbox xdotool; do
 done
 [ -x "$program" ] || { echo "SKIP: $program is not built"; exit 77; }
 work="$(mktemp -d)"
+# A run-time folder of its own: a program already running for this user would otherwise be
+# handed the documents.
+mkdir -m 700 "$work/run"
 trap 'rm -rf "$work"' EXIT
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$work/c/arbolet" "$work/d/arbolet/Holders" "$work/docs"
@@ -31,7 +34,7 @@ set -u
 openbox >/dev/null 2>&1 &
 sleep 1
 cd /
-env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
+env -u QT_QPA_PLATFORM HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
   XDG_RUNTIME_DIR="$work/r" "$program" "$work/docs/doc.xml" >"$work/out" 2>"$work/err" &
 pid=\$!
 . "$here/x_session_waits.sh"

@@ -9,6 +9,9 @@ for tool in xvfb-run openbox xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 work="$(mktemp -d)"
+# A run-time folder of its own: a program already running for this user would otherwise be
+# handed the documents.
+mkdir -m 700 "$work/run"
 trap 'rm -rf "$work"' EXIT
 here="$(cd "$(dirname "$0")" && pwd)"
 printf '<?xml version="1.0"?>\n<r>\n<a>text</a>\n</r>\n' > "$work/doc.xml"
@@ -18,7 +21,7 @@ cat > "$work/session.sh" <<SESSION
 set -u
 openbox >/dev/null 2>&1 &
 sleep 1
-env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
+env -u QT_QPA_PLATFORM HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
   "$build/arbolet" "$work/doc.xml" >/dev/null 2>&1 &
 pid=\$!
 . "$here/x_session_waits.sh"
