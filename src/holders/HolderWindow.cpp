@@ -9,6 +9,7 @@
 #include "services/NamedPictures.h"
 #include "holders/HolderFile.h"
 #include "platform/gui/Application.h"
+#include "platform/desktop/WindowProxy.h"
 #include "platform/gui/Graphics.h"
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
@@ -73,9 +74,7 @@ HolderWindow::HolderWindow() : Window(Window::kFrameFloating, 150, 207) {
     return true;
   };
   TagHolder->GroupLoaded = [this](const String& name) { pmHolderGroups->SetHCPicToName(name); };
-  TagHolder->ChangedEvent = [this](Boolean changed) {
-    WindowPlacement::OSXSetWindowModified(*this, changed);
-  };
+  TagHolder->ChangedEvent = [this](Boolean changed) { WindowProxy::SetWindowModified(*this, changed); };
   wod->onAddObjects = [this](Array<Ref<RefObject>>& objects) {
     objects.Append(ToolTipManager1);
     objects.Append(ContextualMenu1);
