@@ -10,6 +10,7 @@
 #include "holders/HolderFile.h"
 #include "platform/gui/Application.h"
 #include "platform/desktop/WindowProxy.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/Graphics.h"
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
@@ -40,7 +41,7 @@ HolderWindow::HolderWindow() : Window(Window::kFrameFloating, 150, 207) {
     g->DrawLine(0, h - 1, w - 1, h - 1);
   };
   efSelectLine = Add(New<TextField>(false), "efSelectLine", 1, 165, 148, 14, kLeft | kRight | kBottom);
-  efSelectLine->SetTextFont("Geneva");
+  efSelectLine->SetTextFont(kSmallUiFont);
   efSelectLine->SetTextSize(9);
   efSelectLine->SetTextColor(RGB(0, 0, 0));
   efSelectLine->SetBackColor(RGB(183, 183, 183));

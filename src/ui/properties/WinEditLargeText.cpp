@@ -2,6 +2,7 @@
 
 #include "services/AppEditorModuleDispose.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Fonts.h"
 #include "widgets/WindowPlacement.h"
 
 namespace props {
@@ -36,7 +37,7 @@ WinEditLargeText::WinEditLargeText() : Window(kFrameMovableModal, 300, 320) {
                       Control::kLockLeft | Control::kLockBottom);
   ckUseEntities->SetVisible(false);
   ckUseEntities->SetValue(true);
-  ckUseEntities->SetTextFont("Geneva");
+  ckUseEntities->SetTextFont(kSmallUiFont);
   ckUseEntities->onMapFields = [this](Array<Ref<EditField>>& fields) { fields.Append(sourceField); };
   ToolTipManager1 = New<ToolTipManager>();
 }
