@@ -8,6 +8,7 @@
 #include "services/ViewerLink.h"
 #include "services/AppWindowList.h"
 #include "services/NamedPictures.h"
+#include "platform/desktop/WindowProxy.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/MenuDispatch.h"
@@ -197,7 +198,7 @@ void DocumentWindow::InitAsNew() {
     SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
   SetSaveLinesKind(AppEditorModule::PrefSaveLines());
   // Nothing typed yet: nothing to save, and closing asks nothing.
-  WindowPlacement::OSXSetWindowModified(*this, false);
+  WindowProxy::SetWindowModified(*this, false);
   FileStampRead = FileRef::Stamp();
   mInitUndoCache();
   Show();
@@ -248,7 +249,7 @@ void DocumentWindow::SetAlteredFromFile(Boolean altered) {
     }
   }
   if (altered == AlteredFromFile) return;
-  WindowPlacement::OSXSetWindowModified(*this, altered);
+  WindowProxy::SetWindowModified(*this, altered);
   AlteredFromFile = altered;
   firstUntitled = false;
 }

@@ -10,7 +10,7 @@
 #include "services/AppWindowList.h"
 #include "find/FindReplaceWindow.h"
 #include "text/Files.h"
-#include "widgets/WindowPlacement.h"
+#include "platform/desktop/WindowProxy.h"
 #include "widgets/MessageWindow.h"
 #include "editor/DocumentWindow.h"
 #include "xml/XmlText.h"
@@ -307,7 +307,7 @@ Boolean DocumentWindow::SourceIsSavedText() {
 
 void DocumentWindow::SetSourceAltered(Boolean altered) {
   if (altered == AlteredFromFile) return;
-  WindowPlacement::OSXSetWindowModified(*this, altered);
+  WindowProxy::SetWindowModified(*this, altered);
   AlteredFromFile = altered;
   firstUntitled = false;
 }

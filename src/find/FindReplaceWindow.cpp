@@ -4,6 +4,7 @@
 #include "services/AppEditorModuleSetters.h"
 #include "services/AppWindowList.h"
 #include "find/FindTargetWindow.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "widgets/WindowPlacement.h"
@@ -22,7 +23,7 @@ Integer CharCount(const String& text) {
 
 Ref<CheckBox> Box(FindReplaceWindow& w, const char* caption, const char* name, Integer top) {
   auto box = w.Add(New<CheckBox>(caption), name, 329, top, 107, 16);
-  box->SetTextFont("Geneva");
+  box->SetTextFont(kSmallUiFont);
   box->SetTextSize(10);
   return box;
 }
@@ -47,7 +48,7 @@ FindReplaceWindow::FindReplaceWindow() : Window(kFrameDocument, 438, 172) {
   SetBackColor(Color(183, 183, 183));
   auto button = [this](const char* caption, const char* name, Integer top) {
     auto b = Add(New<PushButton>(caption), name, 329, top, 98, 20);
-    b->SetTextFont("Geneva");
+    b->SetTextFont(kSmallUiFont);
     b->SetTextSize(10);
     return b;
   };
@@ -62,7 +63,7 @@ FindReplaceWindow::FindReplaceWindow() : Window(kFrameDocument, 438, 172) {
   StaticText1 = Add(New<StaticText>("Find:"), "StaticText1", 9, 9, 45, 20);
   replaceLabel = Add(New<StaticText>("Replace:"), "StaticText2", 9, 77, 45, 20);
   for (const Ref<StaticText>& label : {StaticText1, replaceLabel}) {
-    label->SetTextFont("Geneva");
+    label->SetTextFont(kSmallUiFont);
     label->SetTextSize(10);
   }
   // Multi-line fields, so that a typed line break stays one; Return and Enter are taken

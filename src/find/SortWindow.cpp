@@ -3,6 +3,7 @@
 #include "services/AppEditorModuleDispose.h"
 #include "find/SiblingSort.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/WindowList.h"
 #include "widgets/WindowPlacement.h"
 
@@ -33,13 +34,13 @@ SortWindow::SortWindow() : Window(kFrameMovableModal, 322, 266) {
   GroupBox1 = Add(New<GroupBox>("Sort By:"), "GroupBox1", 4, 2, 315, 177);
   auto radio = [this](const char* caption, const char* name, Integer top) {
     auto r = Add(New<RadioButton>(caption), name, 8, top, 240, 16);
-    r->SetTextFont("Geneva");
+    r->SetTextFont(kSmallUiFont);
     r->SetTextSize(9);
     return r;
   };
   auto check = [this](const char* caption, const char* name, Integer left, Integer top, Integer width) {
     auto c = Add(New<CheckBox>(caption), name, left, top, width, 14);
-    c->SetTextFont("Geneva");
+    c->SetTextFont(kSmallUiFont);
     c->SetTextSize(9);
     return c;
   };
@@ -54,7 +55,7 @@ SortWindow::SortWindow() : Window(kFrameMovableModal, 322, 266) {
       New<StaticText>(" (List attribute names separated by a comma for multiple attributes to be compared)"),
       "StaticText1", 9, 102, 304, 24);
   StaticText1->SetMultiLine(true);
-  StaticText1->SetTextFont("Geneva");
+  StaticText1->SetTextFont(kSmallUiFont);
   StaticText1->SetTextSize(9);
   efAttribs = Add(New<TextField>(true), "efAttribs", 9, 130, 304, 43);
   efAttribs->SetBorder(true);

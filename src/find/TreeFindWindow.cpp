@@ -3,6 +3,7 @@
 #include "services/AppEditorModuleDispose.h"
 #include "services/AppEditorModuleSetters.h"
 #include "services/AppEditorModuleValues.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "widgets/WindowPlacement.h"
@@ -13,7 +14,7 @@ namespace {
 
 Ref<CheckBox> Kind(TreeFindWindow& w, const char* caption, const char* name, Integer left, Integer width) {
   auto box = w.Add(New<CheckBox>(caption), name, left, 145, width, 20);
-  box->SetTextFont("Geneva");
+  box->SetTextFont(kSmallUiFont);
   box->SetTextSize(10);
   box->SetValue(true);
   box->onAction = [&w] { w.SetEnableds(); };
@@ -24,7 +25,7 @@ Ref<CheckBox> Option(TreeFindWindow& w, const char* caption, const char* name, I
                      Integer width) {
   auto box =
       w.Add(New<CheckBox>(caption), name, left, top, width, 18, Control::kLockLeft | Control::kLockBottom);
-  box->SetTextFont("Geneva");
+  box->SetTextFont(kSmallUiFont);
   box->SetTextSize(10);
   return box;
 }
@@ -57,13 +58,13 @@ TreeFindWindow::TreeFindWindow() : Window(kFrameDocument, 426, 445) {
   };
   stSearch = Add(New<StaticText>("Name / Value"), "stSearch", 6, 7, 69, 42);
   stSearch->SetMultiLine(true);
-  stSearch->SetTextFont("Geneva");
+  stSearch->SetTextFont(kSmallUiFont);
   stSearch->SetTextSize(10);
   GroupBox1 = Add(New<GroupBox>("Attributes"), "GroupBox1", 6, 66, 413, 77,
                   Control::kLockLeft | Control::kLockTop | Control::kLockRight);
   GroupBox1->SetTextSize(10);
   ckSearchAttsSeparately = Add(New<CheckBox>("Search separately"), "ckSearchAttsSeparately", 13, 85, 127, 20);
-  ckSearchAttsSeparately->SetTextFont("Geneva");
+  ckSearchAttsSeparately->SetTextFont(kSmallUiFont);
   ckSearchAttsSeparately->SetTextSize(10);
   ckSearchAttsSeparately->onAction = [this] {
     lbResults->SearchAttsSeparately = ckSearchAttsSeparately->Value();

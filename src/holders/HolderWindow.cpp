@@ -9,6 +9,8 @@
 #include "services/NamedPictures.h"
 #include "holders/HolderFile.h"
 #include "platform/gui/Application.h"
+#include "platform/desktop/WindowProxy.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/Graphics.h"
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
@@ -39,7 +41,7 @@ HolderWindow::HolderWindow() : Window(Window::kFrameFloating, 150, 207) {
     g->DrawLine(0, h - 1, w - 1, h - 1);
   };
   efSelectLine = Add(New<TextField>(false), "efSelectLine", 1, 165, 148, 14, kLeft | kRight | kBottom);
-  efSelectLine->SetTextFont("Geneva");
+  efSelectLine->SetTextFont(kSmallUiFont);
   efSelectLine->SetTextSize(9);
   efSelectLine->SetTextColor(RGB(0, 0, 0));
   efSelectLine->SetBackColor(RGB(183, 183, 183));
@@ -73,9 +75,7 @@ HolderWindow::HolderWindow() : Window(Window::kFrameFloating, 150, 207) {
     return true;
   };
   TagHolder->GroupLoaded = [this](const String& name) { pmHolderGroups->SetHCPicToName(name); };
-  TagHolder->ChangedEvent = [this](Boolean changed) {
-    WindowPlacement::OSXSetWindowModified(*this, changed);
-  };
+  TagHolder->ChangedEvent = [this](Boolean changed) { WindowProxy::SetWindowModified(*this, changed); };
   wod->onAddObjects = [this](Array<Ref<RefObject>>& objects) {
     objects.Append(ToolTipManager1);
     objects.Append(ContextualMenu1);

@@ -11,6 +11,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
+#include "platform/gui/Fonts.h"
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
 #include "widgets/WindowPlacement.h"
@@ -65,11 +66,11 @@ WinDTDToHolder::WinDTDToHolder() : Window(Window::kFrameDocument, 420, 211) {
     c->SetTextFont("System");
     c->SetTextSize(12);
   }
-  stDTDFile->SetTextFont("Geneva");
+  stDTDFile->SetTextFont(kSmallUiFont);
   stDTDFile->SetTextSize(10);
   for (const Ref<Control>& c :
        std::initializer_list<Ref<Control>>{ckOneOrMore, ckOne, ckZeroOrMore, ckZeroOrOne, ckAttribs}) {
-    c->SetTextFont("Geneva");
+    c->SetTextFont(kSmallUiFont);
     c->SetTextSize(9);
   }
   pbConvert->onAction = [this] { pbConvert_Action(); };

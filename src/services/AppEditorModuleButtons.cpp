@@ -1,8 +1,10 @@
 #include "services/AppEditorModuleButtons.h"
 
+#include "platform/gui/Fonts.h"
+
 namespace AppEditorModule {
 
-String ButtonFont = "Geneva";
+String ButtonFont = kSmallUiFont;
 Integer ButtonFontSize = 10;
 
 }  // namespace AppEditorModule

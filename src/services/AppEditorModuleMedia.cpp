@@ -10,7 +10,7 @@
 
 namespace AppEditorModule {
 
-Boolean MemoryChecksPass = false;
+Boolean MemoryChecksPass = true;
 Boolean SystemMenuHoldsQuitAndPrefs = false;
 Boolean ColourSourceByDefault = true;
 
@@ -25,12 +25,6 @@ Ref<FileRef> FileInFolder(const String& folderName, const String& name) {
 }
 
 }  // namespace
-
-void SetIsOnOSX() {
-  MemoryChecksPass = true;
-  SystemMenuHoldsQuitAndPrefs = false;
-  ColourSourceByDefault = true;
-}
 
 Ref<Picture> GetPicFromFile(const String& name) {
   Ref<FileRef> file = FileInFolder("pictures", name);

@@ -18,9 +18,6 @@ extern Boolean MemoryChecksPass;
 extern Boolean SystemMenuHoldsQuitAndPrefs;
 // A new preference file colours the source view ("colorsyntax").
 extern Boolean ColourSourceByDefault;
-// Sets the three flags for this system: checks pass, items shown, colouring on. Called
-// once at start, before the menus and the preferences are set up.
-void SetIsOnOSX();
 
 // The picture in the file of that name in the "pictures" folder; nil when the folder or
 // the file is missing, or the file is no picture. Read afresh on every call.

@@ -133,8 +133,6 @@ void EditorApp::Event_Open() {
       Step("CreateTheXmlTables");
       XML_Constants::CreateTheXmlTables();
       AppEditorModule::toolBarBottom = 86;
-      Step("SetIsOnOSX");
-      AppEditorModule::SetIsOnOSX();
       Step("OpenMenuVises");
       OpenMenuVises();
       Step("InitXMLPrefs");

@@ -109,11 +109,6 @@ Ref<::Encoding> UTF8() {
   return r.gUTF8;
 }
 
-Ref<TextEncoding> SystemDefault() {
-  Ref<TextEncoding> enc = Encodings::SystemDefault();
-  return enc ? enc : Encodings::MacRoman();
-}
-
 String EncodingName(const Tessel& t) {
   switch (t.UTF()) {
     case 8:

@@ -41,8 +41,6 @@ Ref<Encoding> Get(Integer utf, Boolean bigEndian);
 Ref<Encoding> GetNetName(const String& name);
 // The list's UTF-8 entry, remembered once found.
 Ref<Encoding> UTF8();
-// The platform's default encoding, or Mac Roman when it has none.
-Ref<TextEncoding> SystemDefault();
 
 // The name of the Unicode form t declares: "UTF-8", "UTF-16", "UTF-16-LE", "UTF-32",
 // "UTF-32-LE"; empty for form 0.

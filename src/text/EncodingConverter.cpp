@@ -118,7 +118,7 @@ void EncodingConverter::PreProcess(const Ref<ConversionResult>& result) {
       break;
     case 3: {
       TextConversionError error;
-      Ref<TextEncoding> target = EncodingCatalog::SystemDefault();
+      Ref<TextEncoding> target = Encodings::SystemDefault();
       String out = ConvertEncoding(result->Data, target, result->DataEnc, &error);
       if (error.Failed()) {
         Fail(result, kToUTF8Failed, error.position, error.character);

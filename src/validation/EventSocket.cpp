@@ -122,6 +122,25 @@ Boolean WriteAll(int fd, const String& data, Clock::time_point deadline, Boolean
   return true;
 }
 
+enum class ReadResult { kRead, kEnded, kTimedOut };
+
+// Appends to received what fd has, waiting for it until the deadline: kRead when bytes came,
+// kEnded when the peer closed the connection or it failed.
+ReadResult ReadSome(int fd, String& received, Clock::time_point deadline) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (WaitFor(fd, POLLIN, deadline)) continue;
+      return ReadResult::kTimedOut;
+    }
+    if (n <= 0) return ReadResult::kEnded;
+    received.append(buffer, static_cast<std::size_t>(n));
+    return ReadResult::kRead;
+  }
+}
+
 }  // namespace
 
 String SizeText(Int64 bytes) {
@@ -238,7 +257,6 @@ Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, Stri
   }
 
   String received;
-  char buffer[65536];
   AppleEvent answer;
   for (;;) {
     while (received.size() >= 4 && received.compare(0, 4, kWaitingMagic) == 0) {
@@ -257,19 +275,16 @@ Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, Stri
                 : String("the running program's answer is malformed");
       return Outcome::kFailed;
     }
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      if (WaitFor(fd, POLLIN, deadline)) continue;
+    const ReadResult read = ReadSome(fd, received, deadline);
+    if (read == ReadResult::kTimedOut) {
       why = timeout;
       return Outcome::kFailed;
     }
-    if (n <= 0) {
+    if (read == ReadResult::kEnded) {
       why = received.empty() ? "the running program closed the connection without an answer"
                              : "the running program's answer broke off";
       return Outcome::kFailed;
     }
-    received.append(buffer, static_cast<std::size_t>(n));
   }
   // The program closes the connection after its answer; anything more is not ours.
   for (;;) {
@@ -277,15 +292,12 @@ Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, Stri
       why = "the running program's answer is malformed";
       return Outcome::kFailed;
     }
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      if (WaitFor(fd, POLLIN, deadline)) continue;
+    const ReadResult read = ReadSome(fd, received, deadline);
+    if (read == ReadResult::kTimedOut) {
       why = timeout;
       return Outcome::kFailed;
     }
-    if (n <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(n));
+    if (read == ReadResult::kEnded) break;
   }
   event.ReplySet = answer.ReplySet;
   event.ReplyString = answer.ReplyString;

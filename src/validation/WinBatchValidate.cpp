@@ -6,6 +6,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/EditField.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/runtime/Date.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -75,7 +76,7 @@ WinBatchValidate::WinBatchValidate() : Window(Window::kFrameDocument, 420, 247) 
     c->SetTextSize(12);
   };
   auto smallFont = [](const Ref<Control>& c) {
-    c->SetTextFont("Geneva");
+    c->SetTextFont(kSmallUiFont);
     c->SetTextSize(10);
   };
 

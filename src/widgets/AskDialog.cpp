@@ -113,7 +113,7 @@ Boolean IsCancelAnswer(const String& answer) { return answer == kCancelAnswer ||
 
 Boolean AskLargeString(const String& title, const String& text, String& result) {
   if (const LargeTextEditor& editor = InstalledEditor()) return editor(title, text, result);
-  return WinEditLargeText::Edit(title, text, result);
+  return WinEditLargeText::AskLargeString(title, text, result);
 }
 
 LargeTextEditor SetLargeTextEditor(LargeTextEditor editor) {

@@ -49,8 +49,8 @@ Boolean AskLargeString(const String& title, const String& text, String& result);
 // The height of text wrapped at width in that font and size, plus 16.
 Integer FindTextHeight(const String& text, Integer width, const String& fontName, Integer fontSize);
 
-// What edits a long text for AskLargeString (the property viewer's large-text window installs
-// itself here); unset, the plain large-text window of this module serves.
+// What edits a long text for AskLargeString in place of the large-text window (tests script
+// it here); unset, WinEditLargeText serves.
 using LargeTextEditor = std::function<Boolean(const String& title, const String& text, String& result)>;
 LargeTextEditor SetLargeTextEditor(LargeTextEditor editor);
 

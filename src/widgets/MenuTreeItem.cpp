@@ -27,12 +27,7 @@ Ref<MenuTreeItem> MenuTreeItem::SelectedMenuTreeItem() {
 bool MenuTreeItem::IsSeparator() const { return Text == "-"; }
 
 void MenuTreeItem::Setup(MenuManager::MenuRef menu, Integer itemNumber, Integer& counter,
-                    std::vector<Ref<MenuTree>>& display, bool useHelp, Integer menuID) {
-  SetupCarbon(menu, itemNumber, counter, display, useHelp, menuID);
-}
-
-void MenuTreeItem::SetupCarbon(MenuManager::MenuRef menu, Integer itemNumber, Integer& counter,
-                          std::vector<Ref<MenuTree>>& display, bool useHelp, Integer menuID) {
+                         std::vector<Ref<MenuTree>>& display, bool useHelp, Integer menuID) {
   using namespace MenuManager;
   if (!Visible) return;
   const String text = Text.empty() ? String(" ") : Text;

@@ -49,8 +49,4 @@ class MenuTreeItem : public RefObject {
   // display, and advances the menu id counter past them.
   virtual void Setup(MenuManager::MenuRef menu, Integer itemNumber, Integer& counter,
                      std::vector<Ref<MenuTree>>& display, bool useHelp, Integer menuID);
-
- protected:
-  virtual void SetupCarbon(MenuManager::MenuRef menu, Integer itemNumber, Integer& counter,
-                           std::vector<Ref<MenuTree>>& display, bool useHelp, Integer menuID);
 };

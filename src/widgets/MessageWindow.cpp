@@ -9,6 +9,7 @@
 #include "services/AppEditorModuleWinPos.h"
 #include "services/AppWindowList.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Fonts.h"
 #include "platform/runtime/StrComp.h"
 #include "widgets/AskDialog.h"
 #include "widgets/WindowPlacement.h"
@@ -37,7 +38,7 @@ MessageWindow::MessageWindow() : Window(kFrameFloating, 361, 87) {
   MainMsg->SetReadOnly(true);
   MainMsg->SetScrollBarVertical(true);
   MainMsg->SetBorder(true);
-  MainMsg->SetTextFont("Geneva");
+  MainMsg->SetTextFont(kSmallUiFont);
   MainMsg->SetTextSize(10);
 }
 

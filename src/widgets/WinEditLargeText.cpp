@@ -2,6 +2,8 @@
 
 #include "services/AppEditorModuleDispose.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Fonts.h"
+#include "widgets/WindowPlacement.h"
 
 namespace {
 Ref<WinEditLargeText>& Single() {
@@ -10,18 +12,32 @@ Ref<WinEditLargeText>& Single() {
 }
 }  // namespace
 
-WinEditLargeText::WinEditLargeText() : Window(kFrameMovableModal, 420, 300) {
+WinEditLargeText::WinEditLargeText() : Window(kFrameMovableModal, 300, 320) {
   SetVisible(false);
-  SetMinSize(240, 140);
-  sourceField = Add(New<TextField>(true), "efMain", 8, 8, 404, 250, Control::kLockAll);
+  SetResizable(true);
+  SetMinSize(64, 64);
+  SetMaxSize(32000, 32000);
+  sourceField = Add(New<SourceField>(true), "efMain", 6, 6, 288, 261, Control::kLockAll);
   sourceField->SetScrollBarVertical(true);
-  pbOK = Add(New<PushButton>("OK"), "pbOK", 332, 268, 80, 24, Control::kLockRight | Control::kLockBottom);
+  sourceField->SetBorder(true);
+  sourceField->SetAcceptTabs(false);
+  sourceField->SetTextFont("System");
+  sourceField->onKeyDown = [this](const String& key) { return sourceField_KeyDown(key); };
+  sourceField->onEnterKey = [this] { return sourceField_EnterKey(); };
+  pbOK = Add(New<PushButton>("OK"), "pbOK", 6, 295, 69, 20, Control::kLockLeft | Control::kLockBottom);
   pbOK->SetDefault(true);
   pbOK->onAction = [this] { pbOK_Action(); };
-  pbCancel = Add(New<PushButton>("Cancel"), "pbCancel", 242, 268, 80, 24,
-                 Control::kLockRight | Control::kLockBottom);
+  pbCancel =
+      Add(New<PushButton>("Cancel"), "pbCancel", 85, 295, 69, 20, Control::kLockLeft | Control::kLockBottom);
   pbCancel->SetCancel(true);
   pbCancel->onAction = [this] { pbCancel_Action(); };
+  ckUseEntities = Add(New<EntEquivEditControl>(), "ckUseEntities", 6, 271, 220, 16,
+                      Control::kLockLeft | Control::kLockBottom);
+  ckUseEntities->SetVisible(false);
+  ckUseEntities->SetValue(true);
+  ckUseEntities->SetTextFont(kSmallUiFont);
+  ckUseEntities->onMapFields = [this](Array<Ref<EditField>>& fields) { fields.Append(sourceField); };
+  ToolTipManager1 = New<ToolTipManager>();
 }
 
 Ref<WinEditLargeText> WinEditLargeText::Get() {
@@ -30,18 +46,38 @@ Ref<WinEditLargeText> WinEditLargeText::Get() {
   return w;
 }
 
-Boolean WinEditLargeText::Edit(const String& title, const String& text, String& result) {
+Boolean WinEditLargeText::AskLargeString(const String& title, const String& text, String& result) {
   Ref<WinEditLargeText> w = Get();
   w->Hide();
   w->SetTitle(title);
   w->sourceField->OpenWithText(text);
   w->sourceField->SetFocus();
   w->ShowModal();
-  const Boolean confirmed = !w->Cancelled;
-  if (confirmed) result = w->sourceField->Text();
+  const Boolean accepted = !w->Cancelled;
+  if (accepted) result = w->sourceField->Text();
   w->Close();
   Single() = nullptr;
-  return confirmed;
+  return accepted;
+}
+
+void WinEditLargeText::Event_Open() {
+  WindowPlacement::PlaceWindow(Ref<Window>(this));
+  ToolTipManager1->Init();
+  ToolTipManager1->Activated = true;
+}
+
+void WinEditLargeText::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
+
+bool WinEditLargeText::Event_CancelClose(bool) {
+  AppEditorModule::DisposeWindow(this);
+  return false;
+}
+
+bool WinEditLargeText::sourceField_KeyDown(const String& key) { return ckUseEntities->MapKey(key, sourceField); }
+
+bool WinEditLargeText::sourceField_EnterKey() {
+  pbOK->Push();
+  return true;
 }
 
 void WinEditLargeText::pbOK_Action() { Hide(); }
@@ -49,9 +85,4 @@ void WinEditLargeText::pbOK_Action() { Hide(); }
 void WinEditLargeText::pbCancel_Action() {
   Cancelled = true;
   Hide();
-}
-
-bool WinEditLargeText::Event_CancelClose(bool) {
-  AppEditorModule::DisposeWindow(this);
-  return false;
 }

@@ -1,26 +1,35 @@
-// The large-text window: one long text edited in a field of many lines, with "OK" and
-// "Cancel". A single window made on first use and closed after every use; the property viewer
-// may install a richer one behind AskDialog::SetLargeTextEditor.
+// The modal dialog in which one long text (an element name, an attribute name or value) is
+// edited in a large field of many lines, with "OK" and "Cancel". Each use works on a fresh
+// instance: the driver (AskLargeString) fills it, runs it modally, reads it and closes it.
+// AskDialog::AskLargeString opens it unless a test installs another editor.
 #pragma once
 
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Window.h"
-#include "widgets/TextField.h"
+#include "widgets/SourceField.h"
+#include "widgets/EntEquivEditControl.h"
+#include "widgets/ToolTipManager.h"
 
 class WinEditLargeText : public Window {
  public:
   WinEditLargeText();
-  // The single window, made when none is open (a new one starts with Cancelled false).
+  // The single instance, made (hidden) when there is none.
   static Ref<WinEditLargeText> Get();
-  // Shows title and text modally: true with result := the edited text after "OK", false with
-  // result untouched after "Cancel". The window is closed afterwards.
-  static Boolean Edit(const String& title, const String& text, String& result);
+  // The driver: true with result := the edited text after "OK"; false, result untouched,
+  // after "Cancel" (or Escape).
+  static Boolean AskLargeString(const String& title, const String& text, String& result);
 
-  Ref<TextField> sourceField;
-  Ref<PushButton> pbOK, pbCancel;
   Boolean Cancelled = false;
+  Ref<SourceField> sourceField;
+  Ref<PushButton> pbOK, pbCancel;
+  Ref<EntEquivEditControl> ckUseEntities;
+  Ref<ToolTipManager> ToolTipManager1;
 
+  void Event_Open() override;
+  void Event_Moved() override;
+  bool Event_CancelClose(bool quitting) override;
+  bool sourceField_KeyDown(const String& key);
+  bool sourceField_EnterKey();
   void pbOK_Action();
   void pbCancel_Action();
-  bool Event_CancelClose(bool quitting) override;
 };

@@ -5,6 +5,7 @@
 #include "services/AppEditorModuleWinPos.h"
 #include "widgets/WindowPlacement.h"
 #include "xml/TextNode.h"
+#include "platform/gui/Fonts.h"
 
 const char* const WinRenderView::kPrefKey = "renderview";
 
@@ -18,7 +19,7 @@ WinRenderView::WinRenderView() : Window(kFrameDocument, 476, 288) {
   EditField1 = Add(New<SourceField>(true), "EditField1", -1, -1, 478, 275, Control::kLockAll);
   EditField1->SetScrollBarVertical(true);
   EditField1->SetBorder(true);
-  EditField1->SetTextFont("Geneva");
+  EditField1->SetTextFont(kSmallUiFont);
   EditField1->SetTextSize(12);
   EditField1->onGetMyFile = [this] { return EditField1_GetMyFile(); };
   EditField1->onEnterKey = [this] { return EditField1_EnterKey(); };

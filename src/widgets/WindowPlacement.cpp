@@ -8,7 +8,6 @@
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppWindowRoles.h"
 #include "platform/gui/WindowList.h"
-#include "platform/desktop/WindowProxy.h"
 
 namespace WindowPlacement {
 
@@ -157,7 +156,5 @@ bool WindowExists(const Ref<Window>& window) {
     if (WindowAt(i) == window) return true;
   return false;
 }
-
-void OSXSetWindowModified(Window& window, bool modified) { WindowProxy::SetWindowModified(window, modified); }
 
 }  // namespace WindowPlacement

@@ -29,7 +29,6 @@ void PlaceWindowMainSub(const Ref<Window>& window);
 void PlaceAllWindows();
 // Whether the window is one of the open windows.
 bool WindowExists(const Ref<Window>& window);
-void OSXSetWindowModified(Window& window, bool modified);
 
 // The main screen's usable area (without panels and docks); nil without a screen.
 struct Area {

@@ -94,7 +94,6 @@ String XMLLeftU8(const String& text, Integer n);
 // Text longer than n bytes cut to at most n bytes, ending in "...".
 Tessel XMLTextCutOffAt(const Tessel& text, Integer n);
 Integer ZeroIsEnd(Integer value, Integer end);
-Boolean XMLHasUnlimitedRAM();
 
 // ---- Node factories and child text ----
 MarkupNodeRef NewMarkupNode(const Tessel& name, Boolean isEmpty);

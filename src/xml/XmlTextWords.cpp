@@ -275,9 +275,4 @@ Tessel XMLTextCutOffAt(const Tessel& text, Integer n) {
 
 Integer ZeroIsEnd(Integer value, Integer end) { return value == 0 ? end : value; }
 
-Boolean XMLHasUnlimitedRAM() {
-  Integer version = 0;
-  return Gestalt("sysv", version) && version > 0xFFF;
-}
-
 }  // namespace XmlText

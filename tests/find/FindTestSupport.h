@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "ListLookSettings.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppWindowRoles.h"
 #include "services/EditorAppCore.h"
@@ -19,7 +20,6 @@
 #include "platform/desktop/ThemeSounds.h"
 #include "widgets/SourceField.h"
 #include "widgets/DocumentTreeView.h"
-#include "xml/XML_Constants.h"
 
 namespace findtest {
 
@@ -86,19 +86,7 @@ class FakeDocument : public Window, public DocumentWindowRole, public FindTarget
 
 class FindTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    guitest::App();
-    XML_Constants::CreateTheXmlTables();
-    setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
-    EditorAppCore::DefaultColors();
-    AppEditorModule::MainTextFont = "DejaVu Sans";
-    AppEditorModule::MainTextSize = 11;
-    AppEditorModule::ViewHideComments = false;
-    AppEditorModule::TreeViewText = true;
-    AppEditorModule::TreeViewAttributes = true;
-    AppEditorModule::ViewIgnoreWhiteSpace = true;
-    ThemeSounds::SetSoundHook([](const String&, const String&) {});
-  }
+  void SetUp() override { guitest::ResetDocumentTreeLook(); }
   void TearDown() override {
     for (auto& d : documents)
       if (!d->IsClosed()) d->Close();

@@ -12,6 +12,9 @@ namespace {
 
 using namespace AppEditorModule;
 
+// Read before any fixture resets it: the value the program starts with.
+const Boolean kMemoryChecksPassAtStart = MemoryChecksPass;
+
 class MediaTest : public AppTest {
  protected:
   // A picture w wide whose first column is red and the rest white.
@@ -86,8 +89,7 @@ TEST_F(MediaTest, FreezeForIsCappedAt45Ticks) {
 }
 
 TEST_F(MediaTest, OnThisSystemMemoryChecksPassAndTheMenuItemsStay) {
-  SetIsOnOSX();
-  EXPECT_TRUE(MemoryChecksPass);
+  EXPECT_TRUE(kMemoryChecksPassAtStart);
   EXPECT_FALSE(SystemMenuHoldsQuitAndPrefs);
   EXPECT_TRUE(ColourSourceByDefault);
 }

@@ -543,7 +543,6 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
                                         "ShippedData",
                                         "BuildDefaultEncodings",
                                         "CreateTheXmlTables",
-                                        "SetIsOnOSX",
                                         "OpenMenuVises",
                                         "InitXMLPrefs",
                                         "ReadPrefFile",

@@ -22,7 +22,7 @@ TEST(ProxyIconTest, TheProxyIsTheFilesPathAndTheMarkFollowsTheState) {
   EXPECT_TRUE(WindowProxy::IsWindowModified(*w));
   ProxyIcon::SetProxyState(*w, true);
   EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
-  WindowPlacement::OSXSetWindowModified(*w, true);
+  WindowProxy::SetWindowModified(*w, true);
   EXPECT_TRUE(WindowProxy::IsWindowModified(*w));
   w->Close();
 }

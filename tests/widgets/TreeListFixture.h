@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "ListLookSettings.h"
 #include "services/AppEditorModuleDrag.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/EditorAppCore.h"
@@ -48,11 +49,7 @@ class TreeWindow : public Window {
 class TreeListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    guitest::App();
-    setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
-    EditorAppCore::DefaultColors();
-    AppEditorModule::MainTextFont = "DejaVu Sans";
-    AppEditorModule::MainTextSize = 11;
+    guitest::ResetListLook();
     ThemeSounds::SetSoundHook([this](const String& request, const String& code) {
       sounds.push_back(request == "play" ? code : request);
     });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "ListLookSettings.h"
 #include "services/AppEditorModuleDrag.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/EditorAppCore.h"
@@ -17,7 +18,6 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/desktop/ThemeSounds.h"
 #include "widgets/DocumentTreeView.h"
-#include "xml/XML_Constants.h"
 
 namespace xmltreetest {
 
@@ -64,18 +64,8 @@ template <class List = DocumentTreeView>
 class XMLListTestOf : public ::testing::Test {
  protected:
   void SetUp() override {
-    guitest::App();
-    XML_Constants::CreateTheXmlTables();
-    setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
-    EditorAppCore::DefaultColors();
-    AppEditorModule::MainTextFont = "DejaVu Sans";
-    AppEditorModule::MainTextSize = 11;
-    AppEditorModule::ViewHideComments = false;
-    AppEditorModule::TreeViewText = true;
-    AppEditorModule::TreeViewAttributes = true;
+    guitest::ResetDocumentTreeLook();
     AppEditorModule::TreeViewInlineElements = false;
-    AppEditorModule::ViewIgnoreWhiteSpace = true;
-    ThemeSounds::SetSoundHook([](const String&, const String&) {});
     window = NewWindow<XMLTreeWindowOf<List>>(windowWidth, windowHeight);
     window->Show();
     list = window->treeView;

@@ -237,7 +237,6 @@ TEST_F(XMLCommandsWordsTest, PreviewsNeverSplitACharacter) {
 TEST_F(XMLCommandsWordsTest, SmallRoutines) {
   EXPECT_EQ(ZeroIsEnd(0, 5), 5);
   EXPECT_EQ(ZeroIsEnd(3, 5), 3);
-  EXPECT_TRUE(XMLHasUnlimitedRAM());
 }
 
 }  // namespace

@@ -12,3 +12,7 @@ String SystemFixedFontName();
 Integer SystemFixedFontSize();
 // Whether the font choosers can show the font: an installed family, or "System".
 bool FontAvailable(const String& name);
+
+// The font the tool windows ask for their small labels, check boxes and buttons. Where no
+// family of that name is installed it is drawn in the desktop's font at the size asked for.
+inline constexpr const char* kSmallUiFont = "Geneva";

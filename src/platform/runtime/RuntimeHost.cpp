@@ -44,12 +44,3 @@ Double Microseconds() {
   auto elapsed = std::chrono::steady_clock::now() - StartTime();
   return static_cast<Double>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }
-
-bool Gestalt(const String& selector, Integer& result) {
-  if (selector == "sysv") {
-    result = 0x1049;
-    return true;
-  }
-  result = 0;
-  return false;
-}

@@ -56,7 +56,3 @@ void YieldToBackground();
 Integer Ticks();
 // Microseconds since the process started, monotonic.
 Double Microseconds();
-
-// The framework's Gestalt: answers true and sets result for the selectors it
-// knows ("sysv": the system version as 0xMMmp, reported as 0x1049 here).
-bool Gestalt(const String& selector, Integer& result);

@@ -3,6 +3,7 @@
 #include "services/AppEditorModuleSettings.h"
 #include "services/EditorApp.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/WindowList.h"
 #include "widgets/AskDialog.h"
 #include "widgets/WindowPlacement.h"
@@ -61,7 +62,7 @@ WinColors::WinColors() : Window(kFrameMovableModal, 517, 226) {
   GroupBox1 = Add(New<GroupBox>("Source Editor Color"), "GroupBox1", 7, 4, 176, 215, kLT);
   GroupBox2 = Add(New<GroupBox>("XML List Viewer Colors"), "GroupBox2", 196, 4, 316, 167, kLT);
   for (const Ref<GroupBox>& box : {GroupBox1, GroupBox2}) {
-    box->SetTextFont("Geneva");
+    box->SetTextFont(kSmallUiFont);
     box->SetTextSize(10);
   }
   for (Integer i = 0; i < kRows; ++i) {
@@ -75,7 +76,7 @@ WinColors::WinColors() : Window(kFrameMovableModal, 517, 226) {
     SwatchButtons[i] = Add(New<PushButton>(row.caption), row.button, column.buttonLeft, buttonTop,
                            column.buttonWidth, 18, kLT);
     SwatchButtons[i]->SetParent(box);
-    SwatchButtons[i]->SetTextFont("Geneva");
+    SwatchButtons[i]->SetTextFont(kSmallUiFont);
     SwatchButtons[i]->SetTextSize(9);
     Swatches[i]->SetVisible(row.shown);
     SwatchButtons[i]->SetVisible(row.shown);

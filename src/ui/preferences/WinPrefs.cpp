@@ -7,6 +7,7 @@
 #include "services/AppEditorModuleDispose.h"
 #include "services/AppEditorModuleMenus.h"
 #include "services/AppEditorModuleValues.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
 #include "platform/gui/WindowList.h"
@@ -33,7 +34,7 @@ Ref<T> Styled(const Ref<T>& control, const char* font, Integer size) {
 
 template <class T>
 Ref<T> Geneva(const Ref<T>& control) {
-  return Styled(control, "Geneva", 10);
+  return Styled(control, kSmallUiFont, 10);
 }
 
 Ref<StaticText> Label(const String& text, Integer align = 0) {

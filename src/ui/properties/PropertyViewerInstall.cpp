@@ -1,8 +1,6 @@
 #include "ui/properties/PropertyViewerInstall.h"
 
 #include "services/AppWindowsHost.h"
-#include "widgets/AskDialog.h"
-#include "ui/properties/WinEditLargeText.h"
 #include "ui/properties/WinPropertyViewer.h"
 
 void InstallPropertyViewer() {
@@ -12,5 +10,4 @@ void InstallPropertyViewer() {
   AppWindowsHost::AddWindowKind(
       "WinPropertyViewer", [] { return Ref<Window>(WinPropertyViewer::Get()); },
       [](const Ref<Window>& window) { return window && dynamic_cast<WinPropertyViewer*>(window.Get()); });
-  AskDialog::SetLargeTextEditor(&props::WinEditLargeText::AskLargeString);
 }

@@ -10,6 +10,7 @@
 #include "services/AppWindowList.h"
 #include "services/NamedPictures.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/Keyboard.h"
 #include "widgets/WindowPlacement.h"
 #include "xml/XmlText.h"
@@ -86,7 +87,7 @@ void WinPropertyViewer::BuildControls() {
   pbDelete->SetVisible(false);
   stAttributes = Add(New<HelpLabel>(), "stAttributes", 4, 44, 167, 22, kLockLR);
   stAttributes->SetText("Attributes:");
-  stAttributes->SetTextFont("Geneva");
+  stAttributes->SetTextFont(kSmallUiFont);
   stAttributes->SetTextSize(9);
   // As high as the buttons beside it; the arrows follow the label's text.
   stAttributes->RoomHeight = 22;

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Files.h"
@@ -36,7 +37,7 @@ WinBrowserOpener::WinBrowserOpener() : Window(kFrameDocument, 312, 150) {
   pbDefault->SetEnabled(false);
   for (const Ref<Control>& c :
        std::initializer_list<Ref<Control>>{ListBox1, pbAddBrowser, pbRemove, pbDefault}) {
-    c->SetTextFont("Geneva");
+    c->SetTextFont(kSmallUiFont);
     c->SetTextSize(10);
   }
   ListBox1->onKeyDown = [this](const String& key) { return ListBox1_KeyDown(key); };

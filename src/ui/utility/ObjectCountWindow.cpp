@@ -1,5 +1,7 @@
 #include "ui/utility/ObjectCountWindow.h"
 
+#include "platform/gui/Fonts.h"
+
 ObjectCountWindow::ObjectCountWindow() : Window(kFrameFloating, 307, 378) {
   SetTitle("Runtime Object Info");
   SetResizable(true);
@@ -8,7 +10,7 @@ ObjectCountWindow::ObjectCountWindow() : Window(kFrameFloating, 307, 378) {
   SetBackColor(RGB(204, 204, 204));
   SetVisible(true);
   auto font = [](const Ref<Control>& c, Integer size) {
-    c->SetTextFont("Geneva");
+    c->SetTextFont(kSmallUiFont);
     c->SetTextSize(size);
   };
   treeView = Add(New<ListBox>(), "lbMain", -1, 76, 309, 210, Control::kLockAll);

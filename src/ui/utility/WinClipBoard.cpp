@@ -5,6 +5,7 @@
 #include "services/AppEditorModuleSetters.h"
 #include "services/AppEditorModuleShell.h"
 #include "services/AppEditorModuleWinPos.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/bytes/Tessel.h"
 #include "widgets/WindowPlacement.h"
@@ -47,12 +48,12 @@ WinClipBoard::WinClipBoard() : Window(kFrameDocument, 326, 193) {
 
   lblContentType = Add(New<HelpLabel>("Content Type:"), "lblContentType", 8, 173, 88, 16,
                        Control::kLockLeft | Control::kLockBottom);
-  lblContentType->SetTextFont("Geneva");
+  lblContentType->SetTextFont(kSmallUiFont);
   lblContentType->SetTextSize(10);
 
   stType = Add(New<StaticText>(), "stType", 98, 173, 215, 16,
                Control::kLockLeft | Control::kLockRight | Control::kLockBottom);
-  stType->SetTextFont("Geneva");
+  stType->SetTextFont(kSmallUiFont);
   stType->SetTextSize(10);
 }
 

@@ -2,6 +2,7 @@
 
 #include "services/AppEditorModuleSetters.h"
 #include "services/AppEditorModuleValues.h"
+#include "platform/gui/Fonts.h"
 #include "platform/runtime/Date.h"
 #include "text/Files.h"
 #include "widgets/WindowPlacement.h"
@@ -31,7 +32,7 @@ WinGetInfo::WinGetInfo() : Window(kFrameDocument, 369, 117) {
         Add(New<ef>(i), "ef", 77, 5 + 18 * i, 289, kRowHeight, Control::kLockLeft | Control::kLockTop, i);
     field->SetReadOnly(true);
     field->SetBorder(false);
-    field->SetTextFont("Geneva");
+    field->SetTextFont(kSmallUiFont);
     field->SetTextSize(9);
     field->SetTextColor(RGB(0, 0, 0));
     field->SetBackColor(RGB(255, 255, 255));
@@ -42,7 +43,7 @@ WinGetInfo::WinGetInfo() : Window(kFrameDocument, 369, 117) {
   for (Integer i = 0; i < kRowCount; ++i) {
     Ref<st> label =
         Add(New<st>(i), "st", 2, 3 + 18 * i, 66, kRowHeight, Control::kLockLeft | Control::kLockTop, i);
-    label->SetTextFont("Geneva");
+    label->SetTextFont(kSmallUiFont);
     label->SetTextSize(9);
     label->SetBold(true);
     label->SetTextAlign(2);

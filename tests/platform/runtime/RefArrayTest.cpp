@@ -130,14 +130,10 @@ TEST(RuntimeHost, RecordsBeepsMessagesAndCursorSwitches) {
   EXPECT_EQ(host.yields, 1);
 }
 
-TEST(Runtime, TicksAreMonotonicAndGestaltKnowsSysv) {
+TEST(Runtime, TicksAreMonotonic) {
   Integer a = Ticks();
   Integer b = Ticks();
   EXPECT_LE(a, b);
-  Integer v = 0;
-  EXPECT_TRUE(Gestalt("sysv", v));
-  EXPECT_GE(v, 0x1040);
-  EXPECT_FALSE(Gestalt("zzzz", v));
 }
 
 }  // namespace

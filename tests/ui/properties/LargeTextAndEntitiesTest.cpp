@@ -10,9 +10,9 @@
 #include "CommonTestSupport.h"
 #include "GuiTestSupport.h"
 #include "widgets/WindowRelay.h"
-#include "ui/properties/EntEquivEditControl.h"
-#include "ui/properties/EntEquivHandler.h"
-#include "ui/properties/WinEditLargeText.h"
+#include "widgets/EntEquivEditControl.h"
+#include "widgets/EntEquivHandler.h"
+#include "widgets/WinEditLargeText.h"
 #include "ui/properties/WinPropertyViewer.h"
 #include "xml/XmlText.h"
 
@@ -21,8 +21,6 @@
 #endif
 
 namespace {
-
-using props::WinEditLargeText;
 
 // Runs action on the dialog once it runs modally; a dialog still open after three seconds is
 // cancelled, so no test can hang on it.

@@ -1,7 +1,7 @@
-#include "ui/properties/EntEquivHandler.h"
+#include "widgets/EntEquivHandler.h"
 
 #include "services/AppEditorModuleSetters.h"
-#include "ui/properties/EntEquivEditControl.h"
+#include "widgets/EntEquivEditControl.h"
 
 String EntEquivHandler::EntityToNative(const String& s) {
   if ((AlwaysConv || MyCheckBoxValue()) && MyConv) return MyConv->RecipEntityToNative(s);

@@ -1,6 +1,6 @@
-#include "ui/properties/EntEquivEditControl.h"
+#include "widgets/EntEquivEditControl.h"
 
-#include "ui/properties/EntEquivHandler.h"
+#include "widgets/EntEquivHandler.h"
 
 const char* const EntEquivEditControl::kTip =
     "This sets whether entities are displayed as their mapped equivalent, or their true text value.";
