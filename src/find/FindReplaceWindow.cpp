@@ -1,7 +1,7 @@
 #include "find/FindReplaceWindow.h"
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleSetters.h"
+#include "services/Disposal.h"
+#include "services/ControlSetters.h"
 #include "services/AppWindowList.h"
 #include "find/FindTargetWindow.h"
 #include "platform/gui/Keyboard.h"
@@ -115,7 +115,7 @@ String FindReplaceWindow::GetSource() { return EfSource()->Text(); }
 String FindReplaceWindow::GetFind() { return efFind->Text(); }
 String FindReplaceWindow::GetReplace() { return efReplace->Text(); }
 
-void FindReplaceWindow::SetSource(const String& text) { AppEditorModule::SetControlText(EfSource(), text); }
+void FindReplaceWindow::SetSource(const String& text) { ControlSetters::SetControlText(EfSource(), text); }
 
 Integer FindReplaceWindow::SourceSelStart() {
   if (clStartAtTop->Value()) return 0;
@@ -192,7 +192,7 @@ void FindReplaceWindow::Event_Open() {
                ckWholeWords, ckWrap});
   WindowPlacement::PlaceWindow(Ref<Window>(this));
   FindWinOpen = true;
-  AppEditorModule::SetWinBackColorToFillColor(Ref<Window>(this));
+  ControlSetters::SetWinBackColorToFillColor(Ref<Window>(this));
   ClearFocus();
   efFind->SetFocus();
 }
@@ -201,7 +201,7 @@ void FindReplaceWindow::Event_Close() { FindWinOpen = false; }
 
 bool FindReplaceWindow::Event_CancelClose(bool quitting) {
   (void)quitting;
-  AppEditorModule::DisposeWindow(Ref<Window>(this));
+  Disposal::DisposeWindow(Ref<Window>(this));
   return false;
 }
 

@@ -1,6 +1,6 @@
 #include "widgets/WinEditLargeText.h"
 
-#include "services/AppEditorModuleDispose.h"
+#include "services/Disposal.h"
 #include "platform/gui/Application.h"
 
 namespace {
@@ -52,6 +52,6 @@ void WinEditLargeText::pbCancel_Action() {
 }
 
 bool WinEditLargeText::Event_CancelClose(bool) {
-  AppEditorModule::DisposeWindow(this);
+  Disposal::DisposeWindow(this);
   return false;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/AppWindowRoles.h"
 #include "services/EditorAppCore.h"
 #include "find/FindTargetWindow.h"
@@ -91,12 +91,12 @@ class FindTest : public ::testing::Test {
     XML_Constants::CreateTheXmlTables();
     setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
     EditorAppCore::DefaultColors();
-    AppEditorModule::MainTextFont = "DejaVu Sans";
-    AppEditorModule::MainTextSize = 11;
-    AppEditorModule::ViewHideComments = false;
-    AppEditorModule::TreeViewText = true;
-    AppEditorModule::TreeViewAttributes = true;
-    AppEditorModule::ViewIgnoreWhiteSpace = true;
+    Settings::MainTextFont = "DejaVu Sans";
+    Settings::MainTextSize = 11;
+    Settings::ViewHideComments = false;
+    Settings::TreeViewText = true;
+    Settings::TreeViewAttributes = true;
+    Settings::ViewIgnoreWhiteSpace = true;
     ThemeSounds::SetSoundHook([](const String&, const String&) {});
   }
   void TearDown() override {

@@ -3,14 +3,16 @@
 #include <QImage>
 
 #include "AppTestSupport.h"
-#include "services/AppEditorModuleMedia.h"
+#include "services/Media.h"
+#include "services/SystemFlags.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
 
 namespace apptest {
 namespace {
 
-using namespace AppEditorModule;
+using namespace Media;
+using namespace SystemFlags;
 
 class MediaTest : public AppTest {
  protected:

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "AppTestSupport.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleWinPos.h"
+#include "services/PreferenceStore.h"
+#include "services/WindowFrames.h"
 #include "services/AppFileTypes.h"
 #include "platform/gui/Window.h"
 #include "platform/bytes/Tessel.h"
@@ -12,7 +12,9 @@
 namespace apptest {
 namespace {
 
-using namespace AppEditorModule;
+using namespace EncodingServices;
+using namespace PreferenceStore;
+using namespace WindowFrames;
 
 class PrefStoreTest : public AppTest {
  protected:

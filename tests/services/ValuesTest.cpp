@@ -1,8 +1,11 @@
 // The value, text and fragment routines.
 #include "AppTestSupport.h"
-#include "services/AppEditorModuleControls.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/ListBoxes.h"
+#include "services/DragAndDrop.h"
+#include "services/Settings.h"
+#include "services/Numbers.h"
+#include "services/TextRoutines.h"
+#include "services/SourceText.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/ListBox.h"
 #include "xml/XmlText.h"
@@ -10,7 +13,12 @@
 namespace apptest {
 namespace {
 
-using namespace AppEditorModule;
+using namespace DragAndDrop;
+using namespace ListBoxes;
+using namespace Numbers;
+using namespace Settings;
+using namespace SourceText;
+using namespace TextRoutines;
 
 class ValuesTest : public AppTest {};
 

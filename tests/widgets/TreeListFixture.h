@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "services/AppEditorModuleDrag.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/DragAndDrop.h"
+#include "services/Settings.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -51,8 +51,8 @@ class TreeListTest : public ::testing::Test {
     guitest::App();
     setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
     EditorAppCore::DefaultColors();
-    AppEditorModule::MainTextFont = "DejaVu Sans";
-    AppEditorModule::MainTextSize = 11;
+    Settings::MainTextFont = "DejaVu Sans";
+    Settings::MainTextSize = 11;
     ThemeSounds::SetSoundHook([this](const String& request, const String& code) {
       sounds.push_back(request == "play" ? code : request);
     });
@@ -83,7 +83,7 @@ class TreeListTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    AppEditorModule::DragFrom = nullptr;
+    DragAndDrop::DragFrom = nullptr;
     ThemeSounds::SetSoundHook(nullptr);
     if (window) window->Close();
     guitest::Spin(1);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "services/AppEditorModuleDrag.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/DragAndDrop.h"
+#include "services/Settings.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -68,13 +68,13 @@ class XMLListTestOf : public ::testing::Test {
     XML_Constants::CreateTheXmlTables();
     setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
     EditorAppCore::DefaultColors();
-    AppEditorModule::MainTextFont = "DejaVu Sans";
-    AppEditorModule::MainTextSize = 11;
-    AppEditorModule::ViewHideComments = false;
-    AppEditorModule::TreeViewText = true;
-    AppEditorModule::TreeViewAttributes = true;
-    AppEditorModule::TreeViewInlineElements = false;
-    AppEditorModule::ViewIgnoreWhiteSpace = true;
+    Settings::MainTextFont = "DejaVu Sans";
+    Settings::MainTextSize = 11;
+    Settings::ViewHideComments = false;
+    Settings::TreeViewText = true;
+    Settings::TreeViewAttributes = true;
+    Settings::TreeViewInlineElements = false;
+    Settings::ViewIgnoreWhiteSpace = true;
     ThemeSounds::SetSoundHook([](const String&, const String&) {});
     window = NewWindow<XMLTreeWindowOf<List>>(windowWidth, windowHeight);
     window->Show();
@@ -89,9 +89,9 @@ class XMLListTestOf : public ::testing::Test {
 
   void TearDown() override {
     EXPECT_TRUE(host.messages.empty()) << host.messages.front();
-    AppEditorModule::DragFrom = nullptr;
+    DragAndDrop::DragFrom = nullptr;
     ThemeSounds::SetSoundHook(nullptr);
-    AppEditorModule::ViewHideComments = false;
+    Settings::ViewHideComments = false;
     if (window) window->Close();
     guitest::Spin(1);
   }

@@ -1,13 +1,13 @@
 #include "ui/preferences/WinColors.h"
 
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/EditorApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
 #include "widgets/AskDialog.h"
 #include "widgets/WindowPlacement.h"
 
-using namespace AppEditorModule;
+using namespace Settings;
 
 const char* const WinColors::kPickPrompt = "Chose a new color";
 const char* const WinColors::kDefaultsQuestion =

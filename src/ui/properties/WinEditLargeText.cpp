@@ -1,6 +1,6 @@
 #include "ui/properties/WinEditLargeText.h"
 
-#include "services/AppEditorModuleDispose.h"
+#include "services/Disposal.h"
 #include "platform/gui/Application.h"
 #include "widgets/WindowPlacement.h"
 
@@ -70,7 +70,7 @@ void WinEditLargeText::Event_Open() {
 void WinEditLargeText::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 bool WinEditLargeText::Event_CancelClose(bool) {
-  AppEditorModule::DisposeWindow(this);
+  Disposal::DisposeWindow(this);
   return false;
 }
 
