@@ -16,7 +16,7 @@ using namespace EncodingServices;
 using namespace PreferenceStore;
 using namespace WindowFrames;
 
-class PrefStoreTest : public AppTest {
+class PreferenceStoreTest : public AppTest {
  protected:
   // Writes the store to the file and starts again from the file.
   void Restart() {
@@ -36,7 +36,7 @@ struct EscapeCase {
   const char* name;
 };
 
-TEST_F(PrefStoreTest, KeysBecomeNamesThatSurviveTheFileAndComeBack) {
+TEST_F(PreferenceStoreTest, KeysBecomeNamesThatSurviveTheFileAndComeBack) {
   const EscapeCase cases[] = {
       {"textcolor", "textcolor"},
       {"My Tags.ctg", "My&amp;#x20;Tags.ctg"},
@@ -66,7 +66,7 @@ TEST_F(PrefStoreTest, KeysBecomeNamesThatSurviveTheFileAndComeBack) {
   EXPECT_EQ(prefsXML->UboundChild(), static_cast<Integer>(std::size(cases)) - 1);
 }
 
-TEST_F(PrefStoreTest, TextValuesComeBackFromTheFile) {
+TEST_F(PreferenceStoreTest, TextValuesComeBackFromTheFile) {
   InitXMLPrefs("Arbolet");
   SetPrefString("markup", "a < b && c > d");
   SetPrefString("latin1", "/home/u/caf\xE9.xml");
@@ -80,7 +80,7 @@ TEST_F(PrefStoreTest, TextValuesComeBackFromTheFile) {
   EXPECT_EQ(GetPrefString("literal"), "&#xDCE9; &amp;");
 }
 
-TEST_F(PrefStoreTest, BooleansAndIntegersReadFromText) {
+TEST_F(PreferenceStoreTest, BooleansAndIntegersReadFromText) {
   const std::pair<const char*, bool> booleans[] = {{"true", true}, {"TRUE", true}, {"True", true},
                                                    {"yes", false}, {"1", false},   {"", false}};
   for (const auto& [text, expected] : booleans) {
@@ -98,7 +98,7 @@ TEST_F(PrefStoreTest, BooleansAndIntegersReadFromText) {
   EXPECT_NE(Rendered().find("<missingInteger/>"), String::npos);
 }
 
-TEST_F(PrefStoreTest, ColoursAreThreeChildrenAndAMissingColourIsNotCreated) {
+TEST_F(PreferenceStoreTest, ColoursAreThreeChildrenAndAMissingColourIsNotCreated) {
   EXPECT_EQ(GetPrefCol("nocolour", RGB(1, 2, 3)), RGB(1, 2, 3));
   EXPECT_EQ(GetPrefCol("nocolour"), RGB(0, 0, 0));
   EXPECT_FALSE(PrefExists("nocolour"));
@@ -113,7 +113,7 @@ TEST_F(PrefStoreTest, ColoursAreThreeChildrenAndAMissingColourIsNotCreated) {
   EXPECT_TRUE(GetPrefXML("onlyred")->ElementGet("blue"));
 }
 
-TEST_F(PrefStoreTest, KeysKeepTheirOrderAndTheLastOfTwoEqualNamesIsUsed) {
+TEST_F(PreferenceStoreTest, KeysKeepTheirOrderAndTheLastOfTwoEqualNamesIsUsed) {
   WriteBytes(PrefPath(), "<a>1</a>\r<b>x</b>\r<a>2</a>");
   InitXMLPrefs("Arbolet");
   EXPECT_EQ(GetPrefString("a"), "2");
@@ -123,7 +123,7 @@ TEST_F(PrefStoreTest, KeysKeepTheirOrderAndTheLastOfTwoEqualNamesIsUsed) {
   EXPECT_EQ(Rendered(), "<a>1</a>\r<b>y</b>\r<a>3</a>\r<new/>");
 }
 
-TEST_F(PrefStoreTest, MissingOrEmptyFileStartsNewWithoutAQuestion) {
+TEST_F(PreferenceStoreTest, MissingOrEmptyFileStartsNewWithoutAQuestion) {
   InitXMLPrefs("Arbolet");
   EXPECT_TRUE(PrefsIsNew);
   WriteBytes(PrefPath(), "");
@@ -132,7 +132,7 @@ TEST_F(PrefStoreTest, MissingOrEmptyFileStartsNewWithoutAQuestion) {
   EXPECT_TRUE(dialogs.requests.empty());
 }
 
-TEST_F(PrefStoreTest, DamagedFileIsCopiedAwayAndTheStoreStartsEmpty) {
+TEST_F(PreferenceStoreTest, DamagedFileIsCopiedAwayAndTheStoreStartsEmpty) {
   const String damaged = "<textcolor>\r   <red>1</red>\r</textcolor>\r<broken>";
   WriteBytes(PrefPath(), damaged);
   WriteBytes(DesktopDir() / "Arbolet prefs (corrupt)", "an earlier copy");
@@ -160,7 +160,7 @@ TEST_F(PrefStoreTest, DamagedFileIsCopiedAwayAndTheStoreStartsEmpty) {
 
 // The file holds its keys inside one root element, with LF line ends; files of older
 // versions (keys at the top level, CR line ends) and files of this one read the same.
-TEST_F(PrefStoreTest, TheFileHasOneRootElementAndLFAndOlderFilesStillRead) {
+TEST_F(PreferenceStoreTest, TheFileHasOneRootElementAndLFAndOlderFilesStillRead) {
   const char* const written =
       "<arbolet-preferences>\n   <a>1</a>\n   <c>\n      <red>2</red>\n   </c>\n"
       "   <arbolet-preferences>x</arbolet-preferences>\n</arbolet-preferences>\n";
@@ -190,7 +190,7 @@ TEST_F(PrefStoreTest, TheFileHasOneRootElementAndLFAndOlderFilesStillRead) {
   EXPECT_EQ(ReadBytes(PrefPath()), "<arbolet-preferences>\n</arbolet-preferences>\n");
 }
 
-TEST_F(PrefStoreTest, WritingReplacesTheFileThroughASibling) {
+TEST_F(PreferenceStoreTest, WritingReplacesTheFileThroughASibling) {
   WriteBytes(PrefPath(), "<old>1</old>");
   InitXMLPrefs("Arbolet");
   // A second name for the old file keeps the old bytes only when the new ones went to a
@@ -203,7 +203,7 @@ TEST_F(PrefStoreTest, WritingReplacesTheFileThroughASibling) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ConfigDir()), {}), 2);
 }
 
-TEST_F(PrefStoreTest, ANewFileGetsThePreferenceCodes) {
+TEST_F(PreferenceStoreTest, ANewFileGetsThePreferenceCodes) {
   AppFileTypes::RegisterFileTypes();
   InitXMLPrefs("Arbolet");
   WritePrefFile();
@@ -213,7 +213,7 @@ TEST_F(PrefStoreTest, ANewFileGetsThePreferenceCodes) {
   EXPECT_EQ(file->MacCreator(), "Vmko");
 }
 
-TEST_F(PrefStoreTest, UnwritableFileIsReportedOnceAndThenLeftAlone) {
+TEST_F(PreferenceStoreTest, UnwritableFileIsReportedOnceAndThenLeftAlone) {
   InitXMLPrefs("Arbolet");
   std::filesystem::create_directories(PrefPath());  // a folder where the file should go
   WritePrefFile();
@@ -233,7 +233,7 @@ struct FrameCase {
   Integer left, top, width, height;
 };
 
-TEST_F(PrefStoreTest, WindowFramesAreRestoredWithinTheirLimits) {
+TEST_F(PreferenceStoreTest, WindowFramesAreRestoredWithinTheirLimits) {
   toolBarBottom = 86;
   const PrefWindowFrame plain{20, 100, 300, 200, 100, 100, 800, 600};
   const FrameCase cases[] = {
@@ -267,7 +267,7 @@ TEST_F(PrefStoreTest, WindowFramesAreRestoredWithinTheirLimits) {
   EXPECT_TRUE(GetPrefXML("windowpositions")->ElementGet("win"));
 }
 
-TEST_F(PrefStoreTest, AWindowStoresAndRestoresItsFrame) {
+TEST_F(PreferenceStoreTest, AWindowStoresAndRestoresItsFrame) {
   Ref<Window> window = New<Window>();
   window->SetBounds(50, 150, 320, 240);
   StorePrefWinPos("My Tags.ctg", window);
@@ -283,7 +283,7 @@ TEST_F(PrefStoreTest, AWindowStoresAndRestoresItsFrame) {
   EXPECT_EQ(window->Height(), 240);
 }
 
-TEST_F(PrefStoreTest, SaveLinesAreClampedWhenUsed) {
+TEST_F(PreferenceStoreTest, SaveLinesAreClampedWhenUsed) {
   SetPrefSaveLines(7);
   EXPECT_EQ(lPrefSaveLines, 7);
   EXPECT_EQ(PrefSaveLines(), 2);
