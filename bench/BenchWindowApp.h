@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -40,8 +40,8 @@ inline void EnsureApp() {
     XML_Constants::CreateTheXmlTables();
     if (EncodingCatalog::Count() < 0) EditorAppCore::BuildDefaultEncodings();
     EditorAppCore::DefaultColors();
-    AppEditorModule::OpenFileInTree = true;
-    AppEditorModule::ViewIgnoreWhiteSpace = false;
+    Settings::OpenFileInTree = true;
+    Settings::ViewIgnoreWhiteSpace = false;
     static ScriptedDialogs dialogs;  // no question ever waits on a real window
     return a;
   }();

@@ -30,7 +30,7 @@
 
 #include "BenchMeasure.h"
 #include "BenchWindowApp.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -194,7 +194,7 @@ void BM_Switch(benchmark::State& state) {
 void BM_TreeEdit(benchmark::State& state) {
   EnsureApp();
   const int mb = static_cast<int>(state.range(0));
-  AppEditorModule::MaxXMLUndos = 5;
+  Settings::MaxXMLUndos = 5;
   Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(Document(mb).string()));
   w->SetValidateChange(true);
   // The parse baseline of the same document, in this run.

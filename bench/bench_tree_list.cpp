@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
@@ -36,8 +36,8 @@ void EnsureApp() {
     auto* a = new Application(argc, argv);
     a->AddRef();
     EditorAppCore::DefaultColors();
-    AppEditorModule::MainTextFont = "DejaVu Sans";
-    AppEditorModule::MainTextSize = 11;
+    Settings::MainTextFont = "DejaVu Sans";
+    Settings::MainTextSize = 11;
     return a;
   }();
   (void)app;

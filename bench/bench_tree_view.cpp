@@ -15,7 +15,7 @@
 #include <chrono>
 #include <string>
 
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
@@ -34,9 +34,9 @@ void EnsureApp() {
     auto* a = new Application(argc, argv);
     a->AddRef();
     EditorAppCore::DefaultColors();
-    AppEditorModule::MainTextFont = "DejaVu Sans";
-    AppEditorModule::MainTextSize = 11;
-    AppEditorModule::TreeViewText = true;
+    Settings::MainTextFont = "DejaVu Sans";
+    Settings::MainTextSize = 11;
+    Settings::TreeViewText = true;
     XML_Constants::CreateTheXmlTables();
     return a;
   }();

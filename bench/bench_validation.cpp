@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "platform/gui/Thread.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
-#include "validation/AppEditorValidation.h"
+#include "validation/DocumentValidation.h"
 #include "validation/DtdResolver.h"
 #include "validation/ValidationEvents.h"
 #include "validation/ValidatorThread.h"
@@ -105,7 +105,7 @@ void SetUpValidation() {
   if (done) return;
   done = true;
   XML_Constants::CreateTheXmlTables();
-  if (EncodingCatalog::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
+  if (EncodingCatalog::Count() <= 0) EncodingServices::BuildDefaultEncodings();
   DtdResolver::DTDFolder = New<FileRef>(TheCorpus().folder);
   DtdResolver::BuildDTDMatching(nullptr);
   const std::string mod = kModDir;

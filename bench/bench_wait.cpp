@@ -52,7 +52,7 @@
 
 #include "BenchMeasure.h"
 #include "BenchWindowApp.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -74,10 +74,10 @@ using benchmeasure::Folder;
 
 void EnsureApp() {
   benchmeasure::EnsureApp();
-  AppEditorModule::TreeViewKeepSelection = true;
-  AppEditorModule::SourceValPeriod = 1000;  // the program's default period
+  Settings::TreeViewKeepSelection = true;
+  Settings::SourceValPeriod = 1000;  // the program's default period
   // The tree's undo as the program has it by default: its snapshots are part of the wait.
-  AppEditorModule::MaxXMLUndos = AppEditorModule::kDefaultUndoLevels;
+  Settings::MaxXMLUndos = Settings::kDefaultUndoLevels;
 }
 
 const std::filesystem::path& Page(int megabytes) { return benchmeasure::XhtmlPage(Folder(), megabytes); }
@@ -320,7 +320,7 @@ void BM_Pauses(benchmark::State& state) {
         if (k == 0 && burst > 0) keys.push_back(t * 1e3);
       }
       // The pause: what would run in it, at once.
-      const bool runs = validate && pausesMs[burst % 4] >= AppEditorModule::SourceValPeriod &&
+      const bool runs = validate && pausesMs[burst % 4] >= Settings::SourceValPeriod &&
                         w->tmSourceValidate->Mode() != Timer::kModeOff;
       KeyStamp stamp;
       if (runs) {

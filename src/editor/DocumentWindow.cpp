@@ -1,9 +1,9 @@
 #include "editor/DocumentWindow.h"
 
-#include "services/AppEditorModuleMenus.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
-#include "services/AppEditorModuleWinPos.h"
+#include "services/MenuDisabling.h"
+#include "services/Settings.h"
+#include "services/Numbers.h"
+#include "services/WindowFrames.h"
 #include "services/EditorApp.h"
 #include "services/ViewerLink.h"
 #include "services/AppWindowList.h"
@@ -14,7 +14,7 @@
 #include "platform/gui/MenuDispatch.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
 #include "widgets/ProxyIcon.h"
@@ -160,7 +160,7 @@ void DocumentWindow::Event_Open() {
   if (Opened) return;
   Opened = true;
   ModeIsXML = true;
-  MapTyping = AppEditorModule::MainMapTyping;
+  MapTyping = Settings::MainMapTyping;
   root = New<MarkupNode>();
   treeView->UseRoot(root);
   treeView->SetFocus();
@@ -174,7 +174,7 @@ void DocumentWindow::Event_Open() {
   placing_ = true;
   // Sized for the screen until the person sizes a document window; then that size.
   WindowPlacement::SizeForScreen(*this, 520, 283);
-  AppEditorModule::RestoreWindowFrame(kPosKey, Ref<Window>(this), static_cast<bool>(other));
+  WindowFrames::RestoreWindowFrame(kPosKey, Ref<Window>(this), static_cast<bool>(other));
   // Clear of the tool bar: on this desktop the bar is a window of its own, wherever it is.
   if (Ref<Window> bar = AppWindowRoles::ToolBarWindow(); bar && bar->Visible()) {
     const Integer below = bar->Top() + bar->Height() + 8;
@@ -187,7 +187,7 @@ void DocumentWindow::Event_Open() {
   if (PropertyViewerRole* viewer = AppWindowRoles::AsPropertyViewer(ViewerLink::PropertyViewer()))
     viewer->PlaceBeside(Ref<Window>(this));
 
-  if (!AppEditorModule::OpenFileInTree) FlipMode();
+  if (!Settings::OpenFileInTree) FlipMode();
   UpdateFonts();
 }
 
@@ -195,8 +195,8 @@ void DocumentWindow::InitAsNew() {
   if (EditorApp* app = App())
     SetTitle(app->UntitledTitle());
   else
-    SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount));
-  SetSaveLinesKind(AppEditorModule::PrefSaveLines());
+    SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + Numbers::IntStr(NewDocCount));
+  SetSaveLinesKind(EncodingServices::PrefSaveLines());
   // Nothing typed yet: nothing to save, and closing asks nothing.
   WindowProxy::SetWindowModified(*this, false);
   FileStampRead = FileRef::Stamp();
@@ -234,7 +234,7 @@ void DocumentWindow::Event_Moved() {
 void DocumentWindow::Event_Resized() { PrefStoreMyPos(); }
 
 void DocumentWindow::PrefStoreMyPos() {
-  if (Opened && !placing_) AppEditorModule::StorePrefWinPos(kPosKey, Ref<Window>(this));
+  if (Opened && !placing_) WindowFrames::StorePrefWinPos(kPosKey, Ref<Window>(this));
 }
 
 void DocumentWindow::LoadFileName(const String& name) { SetTitle(name); }
@@ -296,7 +296,7 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
     root->Dispose();
     root = nullptr;
   }
-  AppEditorModule::DisableMenus();
+  MenuDisabling::DisableMenus();
   if (EditorApp* app = App()) app->TryClosePropertyViewer();
   // A message about this document goes with it.
   if (Ref<MessageWindow> errors = MessageWindow::Existing(); errors && errors->ShownFor == this) errors->Close();
@@ -352,7 +352,7 @@ Integer DocumentWindow::SaveLinesKind() const {
   return 1;
 }
 
-String DocumentWindow::SaveLinesAs() const { return AppEditorModule::LineEndText(SaveLinesKind()); }
+String DocumentWindow::SaveLinesAs() const { return EncodingServices::LineEndText(SaveLinesKind()); }
 
 void DocumentWindow::SetSaveLinesKind(Integer kind) {
   if (!pbUTF->HCRoot) return;

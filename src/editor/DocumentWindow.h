@@ -376,7 +376,7 @@ class DocumentWindow : public Window,
 
   // ---- Editing commands in both views ----
   // Tree view: inserts node at every selected row (at the top level when none is), as
-  // AppEditorModule::InsertWhere says; the whole insertion ends in one after-change step.
+  // Settings::InsertWhere says; the whole insertion ends in one after-change step.
   void InsertInXML(const NodeRef& node) override;
   // Source view: replaces the selection with text and selects part, which starts as many
   // characters after the old selection start as before has; part "***" selects all of text.

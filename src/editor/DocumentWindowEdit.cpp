@@ -4,9 +4,9 @@
 #include <exception>
 #include <vector>
 
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
+#include "services/AppClipboard.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
@@ -90,7 +90,7 @@ void DocumentWindow::InsertInXML(const NodeRef& node) {
       note(copy);
       treeView->InsertXMLInRowAtCPos(-1, 0, copy);
     } else {
-      Integer where = AppEditorModule::InsertWhere;
+      Integer where = Settings::InsertWhere;
       if (Keyboard::ShiftKey() && where >= 0 && where <= 3) where ^= 1;
       Boolean first = true;
       // Bottom up: an insertion adds rows only at or below the row being handled.
@@ -102,14 +102,14 @@ void DocumentWindow::InsertInXML(const NodeRef& node) {
         InsertAtRow(row, where, item);
       }
     }
-    if (AppEditorModule::SelectInsertedElement != Keyboard::AsyncControlKey()) {
+    if (Settings::SelectInsertedElement != Keyboard::AsyncControlKey()) {
       treeView->UnSelect();
       for (auto it = inserted.rbegin(); it != inserted.rend(); ++it)
         if ((*it)->Parent) treeView->SelectThisElement(*it);
     }
   } catch (const std::exception& e) {
     // The nodes already inserted stay: they still end in the after-change step.
-    AppEditorModule::MsgExType(e, "WinArbolet.InsertInXML");
+    Messages::MsgExType(e, "WinArbolet.InsertInXML");
   }
   SetAlteredFromFile(true);
   lock.UnlockAndCallChange();

@@ -1,7 +1,8 @@
 // Loading a file into the document window, Revert and Reload.
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
+#include "services/Numbers.h"
+#include "services/TextRoutines.h"
 #include "services/EditorApp.h"
 #include "services/EditorAppCore.h"
 #include "platform/runtime/RuntimeException.h"
@@ -43,7 +44,7 @@ class LoadProgress : public ParseObserver {
   void ParseProgress(Integer done, Integer total, const Tessel&) override {
     shown_ = true;
     WinProgressFeedBack::Get()->Msg(UpdateMsg.ToString() + " '" + name_ + "' " +
-                                    AppEditorModule::IntStr(PercentDone(done, total)) + "%");
+                                    Numbers::IntStr(PercentDone(done, total)) + "%");
   }
 
  private:
@@ -108,7 +109,7 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
       parsed = New<MarkupNode>();
       Ref<LoadProgress> progress =
           file->Length() >= kProgressFrom ? New<LoadProgress>(file->Name()) : nullptr;
-      parsed->Parse(source, !AppEditorModule::ViewIgnoreWhiteSpace, nullptr, err, progress);
+      parsed->Parse(source, !Settings::ViewIgnoreWhiteSpace, nullptr, err, progress);
     }
     if (EditorApp* app = App()) app->AddRecentFile(file);
     MyFile = file;
@@ -154,7 +155,7 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
     UpdateToolBar();
     return true;
   } catch (const RuntimeException& e) {
-    AppEditorModule::MsgExType(e, "WinArbolet.LoadFile");
+    Messages::MsgExType(e, "WinArbolet.LoadFile");
     return false;
   }
 }
@@ -172,12 +173,12 @@ String DocumentWindow::AskConvertOrFix(const String& text) {
 void DocumentWindow::ParseWithWhiteSetting(const MarkupNodeRef& node, const Tessel& text,
                                            VerdictRef& err, const OffsetTableRef& positions,
                                            const ParseObserverRef& progress) {
-  node->Parse(text, !AppEditorModule::ViewIgnoreWhiteSpace, positions, err, progress);
+  node->Parse(text, !Settings::ViewIgnoreWhiteSpace, positions, err, progress);
 }
 
 String DocumentWindow::MsgDTDParseError() const {
   if (!MyFile) return String();
-  const String suffix = AppEditorModule::GetSuffix(Tessel(MyFile->Name()));
+  const String suffix = TextRoutines::GetSuffix(Tessel(MyFile->Name()));
   if (StrComp(suffix, "dtd", 1) == 0)
     return "\r\rYour source is most likely a DTD. DTD files may only be used to verify XML.";
   if (StrComp(suffix, "asc", 1) == 0 &&
@@ -204,7 +205,7 @@ void DocumentWindow::mReloadFile() {
     ClearFocus();
     if (LoadFile(MyFile) && ModeIsXML) NowIsAfterChange();
   } catch (const RuntimeException& e) {
-    AppEditorModule::MsgExType(e, "WinArbolet.mReloadFile");
+    Messages::MsgExType(e, "WinArbolet.mReloadFile");
   }
 }
 
@@ -228,7 +229,7 @@ Boolean DocumentWindow::_FileReload_Action() {
     if (!AskDialog::AskYesNo("Are you sure you want to reload this file?")) return true;
     mReloadFile();
   } catch (const RuntimeException& e) {
-    AppEditorModule::MsgExType(e, "WinArbolet.Menu(FileReload)");
+    Messages::MsgExType(e, "WinArbolet.Menu(FileReload)");
   }
   return true;
 }

@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "services/AppEditorModuleMenus.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/MenuDisabling.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
 #include "services/ViewerLink.h"
 #include "services/AppWindowList.h"
 #include "find/FindReplaceWindow.h"
@@ -46,10 +46,10 @@ const std::map<String, Command>& Handlers() {
            if (auto* text = dynamic_cast<FindReplaceWindow*>(find.Get())) text->mFind();
        }},
       {"ViewSettingsAttributes",
-       [](DocumentWindow& w) { w.ToggleViewSetting(AppEditorModule::TreeViewAttributes); }},
-      {"ViewSettingsText", [](DocumentWindow& w) { w.ToggleViewSetting(AppEditorModule::TreeViewText); }},
+       [](DocumentWindow& w) { w.ToggleViewSetting(Settings::TreeViewAttributes); }},
+      {"ViewSettingsText", [](DocumentWindow& w) { w.ToggleViewSetting(Settings::TreeViewText); }},
       {"ViewSettingsInlineElements",
-       [](DocumentWindow& w) { w.ToggleViewSetting(AppEditorModule::TreeViewInlineElements); }},
+       [](DocumentWindow& w) { w.ToggleViewSetting(Settings::TreeViewInlineElements); }},
       {"FileShowFileInFinder",
        [](DocumentWindow& w) {
          if (w.MyFile && w.MyFile->Exists()) Files::ShowFolder(w.MyFile);
@@ -164,7 +164,7 @@ std::vector<std::pair<String, DocumentWindow::ItemState>> DocumentWindow::MenuSt
   set("MenuEnterElement", true);
   set("MenuEnterPI", true);
   set("ToolsNewString", s.tree);
-  set("ToolsNewComment", s.source || (s.tree && !AppEditorModule::ViewHideComments));
+  set("ToolsNewComment", s.source || (s.tree && !Settings::ViewHideComments));
   set("ToolsDuplicate", (s.tree && selected) || (s.source && s.sourceHasText));
   set("ToolsValidateWithoutDTD", checkWF);
   set("ToolsCleanXML", s.source && s.sourceHasText);
@@ -174,11 +174,11 @@ std::vector<std::pair<String, DocumentWindow::ItemState>> DocumentWindow::MenuSt
   set("ToolsExpandTag", expandable);
   set("ToolsExpandAll", s.elementSelected ? expandable : !multi);
   set("ToolsViewSettings", s.tree);
-  set("ViewSettingsAttributes", s.tree, AppEditorModule::TreeViewAttributes);
-  set("ViewSettingsText", s.tree, AppEditorModule::TreeViewText);
-  set("ViewSettingsHideComments", s.tree, AppEditorModule::ViewHideComments);
-  set("ViewSettingsHideNameSpaces", s.tree, AppEditorModule::ViewHideNameSpaces);
-  set("ViewSettingsInlineElements", s.tree, AppEditorModule::TreeViewInlineElements);
+  set("ViewSettingsAttributes", s.tree, Settings::TreeViewAttributes);
+  set("ViewSettingsText", s.tree, Settings::TreeViewText);
+  set("ViewSettingsHideComments", s.tree, Settings::ViewHideComments);
+  set("ViewSettingsHideNameSpaces", s.tree, Settings::ViewHideNameSpaces);
+  set("ViewSettingsInlineElements", s.tree, Settings::TreeViewInlineElements);
   set("ToolsSort", s.tree && selected);
   set("EditScrollToSelection", s.tree && selected);
   set("ToolsValidateAfterChange", s.hasDocType, s.validateChange);
@@ -249,7 +249,7 @@ DocumentWindow::MenuState DocumentWindow::CurrentMenuState() {
 }
 
 void DocumentWindow::EnableMenuItems() {
-  if (Closed || AppEditorModule::WinClosingMenuDisabler) return;
+  if (Closed || MenuDisabling::WinClosingMenuDisabler) return;
   if (const Ref<Window> front = AppWindowList::FrontNonFloater(); front && front.Get() != this) return;
   if (pbPath) pbPath->SetEnabled(MyFile != nullptr);
   const Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
@@ -286,11 +286,11 @@ void DocumentWindow::mViewRender() {
     treeView->GetSelected(selected);
     const MarkupNodeRef holder = New<MarkupNode>();
     for (const NodeRef& node : selected) holder->AppendToChildren(node);
-    AppEditorModule::ViewXMLInViewer(this, holder);
+    Messages::ViewXMLInViewer(this, holder);
     holder->UnReference();
     return;
   }
-  AppEditorModule::ViewXMLInViewer(this, treeView->SelectedElement());
+  Messages::ViewXMLInViewer(this, treeView->SelectedElement());
 }
 
 void DocumentWindow::mShowInBrowser() {

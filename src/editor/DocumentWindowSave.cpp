@@ -3,9 +3,10 @@
 // declared encoding read from and rewritten in either view.
 #include <map>
 
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/PreferenceStore.h"
+#include "services/Settings.h"
+#include "services/Numbers.h"
+#include "services/SourceText.h"
 #include "services/EditorApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -99,7 +100,7 @@ Boolean DocumentWindow::mSaveFile() {
                               "' is not supported by Arbolet. Export as UTF-8 instead?"))
       return false;
     ReplaceEnc("UTF-8");
-  } else if (enc && !AppEditorModule::GetPrefBoolean("CanSaveNonUTF8", true)) {
+  } else if (enc && !PreferenceStore::GetPrefBoolean("CanSaveNonUTF8", true)) {
     // Saving only as UTF-8 is a choice made in the preferences; by default a document is
     // saved in the encoding it was read in.
     if (!AskDialog::BeepYesNo(
@@ -244,7 +245,7 @@ Boolean DocumentWindow::SettleUnencodable(Ref<Encoding>& enc, String& text) {
   }
   if (missingCount == 0) return true;
   const String answer = AskDialog::AskButtonsAlert(
-      "The encoding '" + enc->Name() + "' cannot hold " + AppEditorModule::IntStr(missingCount) +
+      "The encoding '" + enc->Name() + "' cannot hold " + Numbers::IntStr(missingCount) +
           (missingCount == 1 ? " character" : " characters") + " of this document: " + missing +
           (missingCount > 10 ? " ..." : "") +
           "\r\rSave the document as UTF-8, or write those characters as character references?",
@@ -288,14 +289,13 @@ Boolean DocumentWindow::RenderWithWhiteSetting(const MarkupNodeRef& node,
                                                const OffsetTableRef& positions, FastString& out) {
   if (node && node == root && keptSourceNumber_ != 0) {
     // The whole document: what was not edited is written as it was read.
-    if (AppEditorModule::ViewIgnoreWhiteSpace)
-      return node->RenderKeepingSource(
-          keptSource_, keptSourceNumber_,
-          AppEditorModule::InNumericLimits(0, AppEditorModule::SourceViewIndent, 6),
-          AppEditorModule::XIndentC(), Tessel(SaveLinesAs()), positions, out);
+    if (Settings::ViewIgnoreWhiteSpace)
+      return node->RenderKeepingSource(keptSource_, keptSourceNumber_,
+                                       Numbers::InNumericLimits(0, Settings::SourceViewIndent, 6),
+                                       SourceText::XIndentC(), Tessel(SaveLinesAs()), positions, out);
     return node->RenderKeepingSource(keptSource_, keptSourceNumber_, 0, 32, Tessel(), positions, out);
   }
-  if (AppEditorModule::ViewIgnoreWhiteSpace) return NiceRender(node, positions, out);
+  if (Settings::ViewIgnoreWhiteSpace) return NiceRender(node, positions, out);
   return node->Render(0, 0, 32, Tessel(), false, 0, positions, nullptr, out);
 }
 
@@ -308,8 +308,8 @@ String DocumentWindow::RenderWithWhiteSetting(const MarkupNodeRef& node,
 
 Boolean DocumentWindow::NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions,
                                    FastString& out) {
-  return node->Render(AppEditorModule::InNumericLimits(0, AppEditorModule::SourceViewIndent, 6), 0,
-                      AppEditorModule::XIndentC(), Tessel(SaveLinesAs()), false, 0, positions, nullptr, out);
+  return node->Render(Numbers::InNumericLimits(0, Settings::SourceViewIndent, 6), 0, SourceText::XIndentC(),
+                      Tessel(SaveLinesAs()), false, 0, positions, nullptr, out);
 }
 
 // ---- The declared encoding ------------------------------------------------------------------

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Settings.h"
+#include "services/SourceText.h"
 #include "services/AppWindowList.h"
 #include "find/FindReplaceWindow.h"
 #include "text/Files.h"
@@ -87,7 +87,7 @@ Integer DocumentWindow::NodeSourceLength(std::string_view text, Integer start, B
 
 Boolean DocumentWindow::FlipMode() {
   if (Closed) return false;
-  const Boolean keep = AppEditorModule::TreeViewKeepSelection;
+  const Boolean keep = Settings::TreeViewKeepSelection;
   Integer caret = 0;
   NodeRef selNode;
   if (keep) {
@@ -142,7 +142,7 @@ Boolean DocumentWindow::FlipMode() {
       if (err->CharPos >= 0 && err->CharPos <= sourceText.Length()) {
         Integer start = err->CharPos;
         Integer length = 0;
-        AppEditorModule::ByteToU8Pos(sourceText, start, length);
+        SourceText::ByteToU8Pos(sourceText, start, length);
         sourceField->ChangeSelection(start, 0);
       }
       const String where = err->LineAndColumn();
@@ -273,12 +273,12 @@ void DocumentWindow::sourceField_TextChange() {
   }
   efSourceChanged = true;
   if (!ValidateChange) return;
-  if (AppEditorModule::SourceValPeriod == 0) {
+  if (Settings::SourceValPeriod == 0) {
     mMenuVerify();
     return;
   }
   if (tmSourceValidate->Mode() != Timer::kModeOff) tmSourceValidate->SetMode(Timer::kModeOff);
-  tmSourceValidate->SetPeriod(AppEditorModule::SourceValPeriod);
+  tmSourceValidate->SetPeriod(Settings::SourceValPeriod);
   tmSourceValidate->SetMode(Timer::kModeMultiple);
 }
 

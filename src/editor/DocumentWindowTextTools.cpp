@@ -1,7 +1,7 @@
 // The source view's text tools on the window's source field: Clean XML, the entity
 // mappings, Go To Line and Go To Byte, and the size labels.
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Settings.h"
+#include "services/SourceText.h"
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
 #include "editor/SourceTextTools.h"
@@ -26,8 +26,8 @@ void DocumentWindow::mClean() {
   const Tessel kCleaning("Cleaning XML...");
   if (sink) sink->UpdateMsg = kCleaning;
   String cleaned;
-  const Boolean cleanedOK = SourceTextTools::CleanXML(input, depth, AppEditorModule::SourceViewIndent,
-                                                      AppEditorModule::XIndentC(), cleaned);
+  const Boolean cleanedOK =
+      SourceTextTools::CleanXML(input, depth, Settings::SourceViewIndent, SourceText::XIndentC(), cleaned);
   if (sink && Exists(sink->UpdateMsg) && sink->UpdateMsg.ToString() == kCleaning.ToString())
     sink->UpdateMsg = Tessel();
   if (!cleanedOK) {

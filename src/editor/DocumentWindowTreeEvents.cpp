@@ -1,8 +1,8 @@
 // What the tree view tells the window: the selection, what the property viewer is given
 // for it, the tree keys, the selection count and the property viewer's relay.
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Messages.h"
+#include "services/ControlSetters.h"
+#include "services/Settings.h"
 #include "services/ViewerLink.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/StrComp.h"
@@ -50,7 +50,7 @@ void DocumentWindow::SelectData(Integer selCount, Boolean textSelected, Boolean 
     // The tool bar's buttons follow the selection.
     UpdateToolBar();
   } catch (const RuntimeException& e) {
-    AppEditorModule::MsgExType(e, "Exception in SelectData");
+    Messages::MsgExType(e, "Exception in SelectData");
   }
 }
 
@@ -75,7 +75,7 @@ void DocumentWindow::SetPropVis() {
 
 void DocumentWindow::UpdateSelCount() {
   if (!ToolBar::Installed()) return;
-  AppEditorModule::SetControlText(ToolBar::Bar()->stXMLSelCount, SelCountText());
+  ControlSetters::SetControlText(ToolBar::Bar()->stXMLSelCount, SelCountText());
 }
 
 void DocumentWindow::UpdateLblSel(Integer selStart, Integer selLength, Integer firstLine, Integer lineSpan) {
@@ -209,7 +209,7 @@ void DocumentWindow::RelayObject(const Ref<RefObject>& obj) {
     treeView->UpdateElement(node);
     const MarkupNodeRef element = TryCast<MarkupNode>(node);
     if (!element) {
-      if (AppEditorModule::TreeViewText && node->Parent) treeView->UpdateElement(node->Parent);
+      if (Settings::TreeViewText && node->Parent) treeView->UpdateElement(node->Parent);
     } else if (element->IsDTD()) {
       EditPropertiesOf(node);
       treeView->ForceUpdateXMLStructure();

@@ -3,8 +3,8 @@
 // tree (snapshot, then validation when it is on for the window).
 #include <unordered_set>
 
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Settings.h"
+#include "services/Numbers.h"
 #include "services/AppShellHost.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/MenuBar.h"
@@ -55,7 +55,7 @@ void DocumentWindow::mInitUndoCache(const Tessel& known) {
 }
 
 Boolean DocumentWindow::mAppendXMLUndoCache(const Tessel& known) {
-  const Integer limit = AppEditorModule::MaxXMLUndos;
+  const Integer limit = Settings::MaxXMLUndos;
   if (limit == 0 || !root) return false;
   // A tree just parsed from a text and bound to it is written as that text: the text itself
   // is the snapshot, without a render.
@@ -103,7 +103,7 @@ Boolean DocumentWindow::mAppendXMLUndoCache(const Tessel& known) {
       if (seen.insert(kept.Rep()).second) bytes += static_cast<std::size_t>(kept.Length());
     return bytes;
   };
-  while (!UndoPrevStates.Empty() && held() > AppEditorModule::kUndoBudgetBytes) dropOldest();
+  while (!UndoPrevStates.Empty() && held() > Settings::kUndoBudgetBytes) dropOldest();
   UndoPrevStates.Append(std::move(state));
   UndoPrevExpansions.Append(treeView->ExpansionData());
   undoIds_.Append(nextUndoId_++);
@@ -146,7 +146,7 @@ void DocumentWindow::LoadUndoNum(Integer index) {
     Files::BeepBox(
         "An internal error (exception) occurred in 'LoadUndoNum'. Please report it to the Arbolet "
         "developers at " +
-        AppEditorModule::SupportAddress + ".");
+        Settings::SupportAddress + ".");
     return;
   }
   UndoPos = index;
@@ -201,6 +201,6 @@ void DocumentWindow::EnableUndoMenuItems() {
     return;
   }
   const Integer upper = UndoPrevStates.Ubound();
-  enable("EditUndo", AppEditorModule::IsInLimits(0, GetNextUndoNum(), upper));
-  enable("EditRedo", AppEditorModule::IsInLimits(0, GetNextRedoNum(), upper));
+  enable("EditUndo", Numbers::IsInLimits(0, GetNextUndoNum(), upper));
+  enable("EditRedo", Numbers::IsInLimits(0, GetNextRedoNum(), upper));
 }

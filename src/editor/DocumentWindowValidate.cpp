@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "services/AppEditorModuleMedia.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Media.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
+#include "services/SourceText.h"
 #include "services/EditorApp.h"
 #include "services/AppWindowList.h"
 #include "dtd/DTDKeyboardHost.h"
@@ -21,7 +21,7 @@
 #include "widgets/MessageWindow.h"
 #include "editor/DocumentWindow.h"
 #include "ui/toolbar/ToolBarWindow.h"
-#include "validation/AppEditorValidation.h"
+#include "validation/DocumentValidation.h"
 #include "validation/DtdResolver.h"
 #include "validation/GuiCancelKeys.h"
 #include "validation/ValidationEvents.h"
@@ -346,7 +346,7 @@ void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
   for (const MarkupNodeRef& entry : SingleXMLToValidate) {
     if (!entry) continue;
     checked = entry;
-    err = AppEditorModule::ValidateRoot(entry, useDTD, true, MyFile, nullptr, OriginalFormat_);
+    err = DocumentValidation::ValidateRoot(entry, useDTD, true, MyFile, nullptr, OriginalFormat_);
     if (err) break;
   }
   // Nothing that could be validated was chosen: no verdict at all.
@@ -403,25 +403,24 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
   }
   if (!err) {
     Show();
-    AppEditorModule::PlaySoundFile("wellformed");
+    Media::PlaySoundFile("wellformed");
     if (!report) return;
     if (!singleElements) {
-      AppEditorModule::ShowSuccess(self,
-                                  "Your XML is a well-formed document and conforms to the DTD perfectly!");
+      Messages::ShowSuccess(self, "Your XML is a well-formed document and conforms to the DTD perfectly!");
     } else {
       const MarkupNodeRef element = TryCast<MarkupNode>(node);
-      AppEditorModule::ShowSuccess(
-          self, element ? "The element '" + Dtd::NameElement(element).ToString() + "' is valid."
-                        : String("The element is valid."));
+      Messages::ShowSuccess(self, element
+                                      ? "The element '" + Dtd::NameElement(element).ToString() + "' is valid."
+                                      : String("The element is valid."));
     }
     return;
   }
   if (err->Reason.ToString() == "well-formed") {
     Show();
-    AppEditorModule::PlaySoundFile("valid");
+    Media::PlaySoundFile("valid");
     if (report)
-      AppEditorModule::ShowSuccess(
-          self, singleElements ? "The element is valid." : "Your XML is a well-formed document.");
+      Messages::ShowSuccess(self,
+                            singleElements ? "The element is valid." : "Your XML is a well-formed document.");
     return;
   }
 
@@ -431,8 +430,8 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
       file = locator->file;
   const auto plainError = [&] {
     Show();
-    AppEditorModule::PlaySoundFile("bad");
-    AppEditorModule::ShowError(self, err->Reason.ToString());
+    Media::PlaySoundFile("bad");
+    Messages::ShowError(self, err->Reason.ToString());
   };
   if (err->IsFromEntity && !TryCast<Window>(err->ResourceLocator)) {
     if (!file) {
@@ -469,7 +468,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
   }
 
   Show();
-  AppEditorModule::PlaySoundFile("bad");
+  Media::PlaySoundFile("bad");
   if (ModeIsSource) {
     // A parse error says where it is; a break the parse let pass says it in its message.
     if (err->Line > 0 && err->Reason.View().find(" At byte ") == std::string_view::npos)
@@ -481,7 +480,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
       err->AddExtraReason(
           Tessel("You need to view the XML in Tree View to get the bad element auto selected."));
     }
-    AppEditorModule::ShowError(self, err->Reason.ToString());
+    Messages::ShowError(self, err->Reason.ToString());
     return;
   }
   NodeRef bad = err->XML;
@@ -490,7 +489,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     if (err->ProgenyPos + 1 <= list->UboundChild()) bad = list->Child[err->ProgenyPos + 1];
   }
   if (bad) treeView->ShowXML(bad, !singleElements);
-  AppEditorModule::ShowError(self, err->Reason.ToString() + MsgDTDParseError());
+  Messages::ShowError(self, err->Reason.ToString() + MsgDTDParseError());
 }
 
 // Opens the DTD file itself (not the flattened copy the validation keeps); the search
@@ -548,7 +547,7 @@ Boolean DocumentWindow::SelectSourceError(const VerdictRef& err) {
   if (end == std::string_view::npos) end = bytes.size();
   Integer start = static_cast<Integer>(offset);
   Integer length = std::min<Integer>(static_cast<Integer>(end - offset), kMaxErrorSelection);
-  AppEditorModule::ByteToU8Pos(nearText, start, length);
+  SourceText::ByteToU8Pos(nearText, start, length);
   sourceField->CPFlashSelChange(charsBefore + start, length, 2);
   return true;
 }
@@ -567,7 +566,7 @@ void DocumentWindow::ShowSourceVerdict(const VerdictRef& err) {
   if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->SetTipsString(verdict);
   LastSourceVerdict = verdict;
   const Boolean bad = err && err->Reason.ToString() != "well-formed";
-  AppEditorModule::PlaySoundFile(bad ? "bad" : (err ? "valid" : "wellformed"));
+  Media::PlaySoundFile(bad ? "bad" : (err ? "valid" : "wellformed"));
   if (!bad) return;
   SelectSourceError(err);
 }

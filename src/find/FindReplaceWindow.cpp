@@ -1,7 +1,7 @@
 #include "find/FindReplaceWindow.h"
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleSetters.h"
+#include "services/Disposal.h"
+#include "services/ControlSetters.h"
 #include "services/AppWindowList.h"
 #include "find/FindTargetWindow.h"
 #include "platform/gui/Fonts.h"
@@ -116,7 +116,7 @@ String FindReplaceWindow::GetSource() { return EfSource()->Text(); }
 String FindReplaceWindow::GetFind() { return efFind->Text(); }
 String FindReplaceWindow::GetReplace() { return efReplace->Text(); }
 
-void FindReplaceWindow::SetSource(const String& text) { AppEditorModule::SetControlText(EfSource(), text); }
+void FindReplaceWindow::SetSource(const String& text) { ControlSetters::SetControlText(EfSource(), text); }
 
 Integer FindReplaceWindow::SourceSelStart() {
   if (clStartAtTop->Value()) return 0;
@@ -193,7 +193,7 @@ void FindReplaceWindow::Event_Open() {
                ckWholeWords, ckWrap});
   WindowPlacement::PlaceWindow(Ref<Window>(this));
   FindWinOpen = true;
-  AppEditorModule::SetWinBackColorToFillColor(Ref<Window>(this));
+  ControlSetters::SetWinBackColorToFillColor(Ref<Window>(this));
   ClearFocus();
   efFind->SetFocus();
 }
@@ -202,7 +202,7 @@ void FindReplaceWindow::Event_Close() { FindWinOpen = false; }
 
 bool FindReplaceWindow::Event_CancelClose(bool quitting) {
   (void)quitting;
-  AppEditorModule::DisposeWindow(Ref<Window>(this));
+  Disposal::DisposeWindow(Ref<Window>(this));
   return false;
 }
 

@@ -1,6 +1,6 @@
 #include "find/SortWindow.h"
 
-#include "services/AppEditorModuleDispose.h"
+#include "services/Disposal.h"
 #include "find/SiblingSort.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Fonts.h"
@@ -110,6 +110,6 @@ void SortWindow::Event_Resized() { WindowPlacement::PlaceWindowAsOld(Ref<Window>
 bool SortWindow::Event_CancelClose(bool quitting) {
   (void)quitting;
   Owner = nullptr;
-  AppEditorModule::DisposeWindow(Ref<Window>(this));
+  Disposal::DisposeWindow(Ref<Window>(this));
   return false;
 }

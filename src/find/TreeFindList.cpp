@@ -1,6 +1,6 @@
 #include "find/TreeFindList.h"
 
-#include "services/AppEditorModuleValues.h"
+#include "services/TextRoutines.h"
 #include "platform/runtime/StrComp.h"
 #include "text/Files.h"
 #include "widgets/XMLListSupport.h"
@@ -62,7 +62,7 @@ Boolean TreeFindList::IsWild(const String& pattern) { return pattern == kWildPat
 
 Boolean TreeFindList::MyMatch(const String& text, const String& pattern) {
   if (IsWild(pattern)) return true;
-  if (ContainsIsOK) return AppEditorModule::FixedInStrOrBothNil(text, pattern, CaseSensitive);
+  if (ContainsIsOK) return TextRoutines::FixedInStrOrBothNil(text, pattern, CaseSensitive);
   return StrComp(text, pattern, CaseSensitive ? 0 : 1) == 0;
 }
 

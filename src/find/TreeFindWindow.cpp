@@ -1,8 +1,8 @@
 #include "find/TreeFindWindow.h"
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Disposal.h"
+#include "services/ControlSetters.h"
+#include "services/Numbers.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -134,19 +134,19 @@ void TreeFindWindow::mFind() {
   }
   lbResults->Find(efValue->Text(), cbPI->Value(), cbExclam->Value(), cbNormal->Value(), cbText->Value(),
                   cbComment->Value(), cbCdata->Value(), efAttribName->Text(), efAttribValue->Text());
-  SetTitle(String("Tree Find: ") + AppEditorModule::IntStr(lbResults->uBoundRows + 1) + " found");
+  SetTitle(String("Tree Find: ") + Numbers::IntStr(lbResults->uBoundRows + 1) + " found");
 }
 
 void TreeFindWindow::SetEnableds() {
   const Boolean elementKinds = cbPI->Value() || cbExclam->Value() || cbNormal->Value();
-  AppEditorModule::SetControlEnabled(ckSearchAttsSeparately, elementKinds);
+  ControlSetters::SetControlEnabled(ckSearchAttsSeparately, elementKinds);
   if (!elementKinds && ckSearchAttsSeparately->Value()) {
     ckSearchAttsSeparately->SetValue(false);
     lbResults->SearchAttsSeparately = false;
   }
   const Boolean attribs = elementKinds && ckSearchAttsSeparately->Value();
-  AppEditorModule::SetControlEnabled(efAttribName, attribs);
-  AppEditorModule::SetControlEnabled(efAttribValue, attribs);
+  ControlSetters::SetControlEnabled(efAttribName, attribs);
+  ControlSetters::SetControlEnabled(efAttribValue, attribs);
 }
 
 void TreeFindWindow::Event_Open() {
@@ -163,7 +163,7 @@ bool TreeFindWindow::Event_CancelClose(bool quitting) {
     manager->FindClosed();
   }
   if (ToolTipManager1) ToolTipManager1->Dispose();
-  AppEditorModule::DisposeWindow(Ref<Window>(this));
+  Disposal::DisposeWindow(Ref<Window>(this));
   return false;
 }
 

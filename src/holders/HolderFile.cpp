@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/runtime/TextFilters.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/Files.h"
 #include "xml/Verdict.h"
 #include "xml/XmlText.h"
@@ -161,16 +161,12 @@ Loaded Read(const Ref<FileRef>& file) {
   return result;
 }
 
-}  // namespace HolderFile
-
-namespace AppEditorModule {
-
 Boolean WriteCTagHolderFile(const Ref<FileRef>& file, const Array<XMLStringArrayRef>& sources,
                             const Array<XMLStringArrayRef>& names, const Tessel& currGroup,
                             const std::vector<HolderFile::KeptItem>& kept) {
   const Tessel text = HolderFile::Render(sources, names, currGroup, kept);
   // The file has the line ends of the save-lines preference; the items keep CR inside.
-  const String written = ReplaceLineEndings(text.ToString(), PrefSaveLinesText());
+  const String written = ReplaceLineEndings(text.ToString(), EncodingServices::PrefSaveLinesText());
   if (!file || !Files::WriteFile(file, written, HolderFile::kFileType)) {
     Files::BeepBox(HolderFile::kWriteError);
     return false;
@@ -178,4 +174,4 @@ Boolean WriteCTagHolderFile(const Ref<FileRef>& file, const Array<XMLStringArray
   return true;
 }
 
-}  // namespace AppEditorModule
+}  // namespace HolderFile

@@ -61,12 +61,10 @@ struct Loaded {
 // Reads, parses and finds the root. Failure messages: kCantRead, kCorrupt, kInvalid.
 Loaded Read(const Ref<FileRef>& file);
 
-}  // namespace HolderFile
-
-namespace AppEditorModule {
 // Writes the holder to file through the safe writer; on failure beeps, shows kWriteError
 // and answers false (the old file stays whole).
 Boolean WriteCTagHolderFile(const Ref<FileRef>& file, const Array<XMLStringArrayRef>& sources,
                             const Array<XMLStringArrayRef>& names, const Tessel& currGroup,
                             const std::vector<HolderFile::KeptItem>& kept = {});
-}  // namespace AppEditorModule
+
+}  // namespace HolderFile

@@ -4,11 +4,11 @@
 #include <exception>
 
 #include "services/AppDataFolders.h"
-#include "services/AppEditorModuleButtons.h"
-#include "services/AppEditorModuleDrag.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/ButtonLabels.h"
+#include "services/DragAndDrop.h"
+#include "services/Messages.h"
+#include "services/ControlSetters.h"
+#include "services/Numbers.h"
 #include "services/HolderFileNames.h"
 #include "services/EditorApp.h"
 #include "services/MainDocumentMenu.h"
@@ -45,7 +45,7 @@ std::function<Integer()> HolderPalette::Clock = [] { return Ticks(); };
 namespace {
 
 // The shared document contextual menu, when the application made one.
-DocumentContextMenu* Xcmm() { return dynamic_cast<DocumentContextMenu*>(AppEditorModule::XCMM.Get()); }
+DocumentContextMenu* Xcmm() { return dynamic_cast<DocumentContextMenu*>(MainDocumentMenu::XCMM.Get()); }
 
 String S(const Tessel& t) { return t.ToString(); }
 
@@ -154,7 +154,7 @@ void HolderPalette::UpdateAfterChange() {
   NGroupInFile = Data.Ubound();
   Changed = true;
   MustUpdatePosData = true;
-  if (MySave) AppEditorModule::SetControlEnabled(MySave, true);
+  if (MySave) ControlSetters::SetControlEnabled(MySave, true);
   if (ChangedEvent) ChangedEvent(true);
   RebuildMenuTree();
   CustomRefresh();
@@ -195,13 +195,12 @@ void HolderPalette::Save() {
     for (const KeptItem& k : Kept)
       for (Integer g = 0; g <= Names.Ubound(); ++g)
         if (Names[g] == k.group) kept.push_back({g, k.name, k.source});
-    if (AppEditorModule::WriteCTagHolderFile(MyFile, Data, Names, CurrNames ? CurrNames->Name : Tessel(""),
-                                             kept))
+    if (HolderFile::WriteCTagHolderFile(MyFile, Data, Names, CurrNames ? CurrNames->Name : Tessel(""), kept))
       Changed = false;
   }
   Selected = -2;
   CustomRefresh();
-  if (MySave) AppEditorModule::SetControlEnabled(MySave, Changed);
+  if (MySave) ControlSetters::SetControlEnabled(MySave, Changed);
   if (ChangedEvent) ChangedEvent(Changed);
 }
 
@@ -234,7 +233,7 @@ void HolderPalette::SetScrollVal(Integer first) {
     MustUpdatePosData = true;
     CustomRefresh();
   } catch (const std::exception& e) {
-    AppEditorModule::MsgExType(e, "draggable setscrollval");
+    Messages::MsgExType(e, "draggable setscrollval");
   }
 }
 
@@ -439,10 +438,10 @@ void HolderPalette::DrawInto(const Ref<::Graphics>& g) {
     const Integer W = Width();
     if (!g || !CurrData || !CurrNames) return;
     g->ClearRect(0, 0, W, H);
-    g->SetTextFont(AppEditorModule::ButtonFont);
-    g->SetTextSize(AppEditorModule::ButtonFontSize);
+    g->SetTextFont(ButtonLabels::ButtonFont);
+    g->SetTextSize(ButtonLabels::ButtonFontSize);
     rowheight = std::max<Integer>(g->TextAscent() + 6, 15);
-    TextRise = rowheight - (AppEditorModule::ButtonFontSize + 2);
+    TextRise = rowheight - (ButtonLabels::ButtonFontSize + 2);
     cwhite = RGB(255, 255, 255);
     cWhiteBorder = RGB(255, 255, 255);
     cGrey = RGB(90, 90, 90);
@@ -488,7 +487,7 @@ void HolderPalette::DrawInto(const Ref<::Graphics>& g) {
         0);
     if (MyScroll && MyScroll->Maximum() != M) MyScroll->SetMaximum(M);
   } catch (const std::exception& e) {
-    AppEditorModule::MsgExType(e, "draggable paintsubclass");
+    Messages::MsgExType(e, "draggable paintsubclass");
   }
 }
 
@@ -519,7 +518,7 @@ void HolderPalette::DrawCell(const Ref<::Graphics>& g, Integer index, const Stri
     g->DrawLine(right, bottom, right, top);
     g->DrawLine(right, bottom, left, bottom);
   } catch (const std::exception& e) {
-    AppEditorModule::MsgExType(e, "draggable.drawcell");
+    Messages::MsgExType(e, "draggable.drawcell");
   }
 }
 
@@ -556,8 +555,8 @@ bool HolderPalette::Event_MouseDown(Integer x, Integer y) {
         AddSelectedToXMLWindow();
       }
     } else {
-      if (myDelete) AppEditorModule::SetControlEnabled(myDelete, Selected > -1);
-      if (myRename) AppEditorModule::SetControlEnabled(myRename, Selected > -1);
+      if (myDelete) ControlSetters::SetControlEnabled(myDelete, Selected > -1);
+      if (myRename) ControlSetters::SetControlEnabled(myRename, Selected > -1);
       CustomRefresh();
     }
     if (IsContextualClick() && myCmm) {
@@ -567,7 +566,7 @@ bool HolderPalette::Event_MouseDown(Integer x, Integer y) {
     }
     MouseDownTime = now;
   } catch (const std::exception& e) {
-    AppEditorModule::MsgExType(e, "Draggable MouseDown");
+    Messages::MsgExType(e, "Draggable MouseDown");
   }
   return true;
 }
@@ -577,7 +576,7 @@ void HolderPalette::Event_MouseDrag(Integer x, Integer y) {
   (void)y;
   try {
     if (!SelectionValid() || !(MouseDownTime < Clock() - kDragTicks)) return;
-    AppEditorModule::DragFrom = Ref<Control>(this);
+    DragAndDrop::DragFrom = Ref<Control>(this);
     const Integer k = Selected - YScroll;
     if (k < 0 || k > CellLeft.Ubound()) return;
     auto drag = New<DragItem>(Widget(), CellLeft[k] + Left(), CellTop[k] + Top(), CellRight[k] - CellLeft[k],
@@ -585,7 +584,7 @@ void HolderPalette::Event_MouseDrag(Integer x, Integer y) {
     drag->SetText(S(CurrData->Data[Selected]));
     drag->Drag();
   } catch (const std::exception& e) {
-    AppEditorModule::MsgExType(e, "draggable mousedrag");
+    Messages::MsgExType(e, "draggable mousedrag");
   }
 }
 
@@ -601,10 +600,10 @@ void HolderPalette::Event_DropObject(const Ref<DragItem>& item, Integer action) 
   try {
     if (!item || !item->TextAvailable() || !CurrData || !CurrNames) return;
     const String text = item->Text();
-    if (AppEditorModule::DragFrom.Get() == this) return;
+    if (DragAndDrop::DragFrom.Get() == this) return;
     const Integer length = static_cast<Integer>(text.size());
     if (length > kLargeDrop) {
-      const String kb = AppEditorModule::IntStr(length / 1024);
+      const String kb = Numbers::IntStr(length / 1024);
       if (!AskDialog::AskNoYes("That dragged text is very large for a custom element (" + kb +
                                "KB). Include it anyway?"))
         return;
@@ -636,7 +635,7 @@ void HolderPalette::Event_DropObject(const Ref<DragItem>& item, Integer action) 
       UpdateAfterChange();
     }
   } catch (const std::exception& e) {
-    AppEditorModule::MsgExType(e, "draggable dropobject");
+    Messages::MsgExType(e, "draggable dropobject");
   }
   if (doc) doc->Dispose();
 }

@@ -1,9 +1,9 @@
 #include "holders/HolderWindow.h"
 
-#include "services/AppEditorModuleButtons.h"
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleWinPos.h"
+#include "services/ButtonLabels.h"
+#include "services/Disposal.h"
+#include "services/ControlSetters.h"
+#include "services/WindowFrames.h"
 #include "services/HolderFileNames.h"
 #include "services/MenuItems.h"
 #include "services/NamedPictures.h"
@@ -101,8 +101,8 @@ HolderWindow::HolderWindow() : Window(Window::kFrameFloating, 150, 207) {
 void HolderWindow::Event_Open() {
   pmHolderGroups->PicAlign = 0;
   if (!pmHolderGroups->HCRoot) pmHolderGroups->HCRoot = New<MenuTree>();
-  pmHolderGroups->HCRoot->SetFontAndSize(AppEditorModule::ButtonFont, AppEditorModule::ButtonFontSize);
-  AppEditorModule::SetWinBackColorToFillColor(Ref<Window>(this));
+  pmHolderGroups->HCRoot->SetFontAndSize(ButtonLabels::ButtonFont, ButtonLabels::ButtonFontSize);
+  ControlSetters::SetWinBackColorToFillColor(Ref<Window>(this));
   efSelectLine->SetBackColor(BackColor());
   TagHolder->myDelete = pbDelete;
   TagHolder->myRename = pbRename;
@@ -130,7 +130,7 @@ Boolean HolderWindow::LoadFile(const Ref<FileRef>& file) {
   MyFile = file;
   if (Ref<DisplayScreen> main = Screen(0)) SetLeft(main->Width() - (Width() + 20));
   SetTitle(HolderFileNames::ctfFileName(file));
-  AppEditorModule::RestoreWindowFrame(file->Name(), Ref<Window>(this), false);
+  WindowFrames::RestoreWindowFrame(file->Name(), Ref<Window>(this), false);
   Show();
   return true;
 }
@@ -165,8 +165,8 @@ void HolderWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>
 
 bool HolderWindow::Event_CancelClose(bool) {
   if (TagHolder->CancelClose()) return true;
-  if (MyFile) AppEditorModule::StorePrefWinPos(MyFile->Name(), Ref<Window>(this));
+  if (MyFile) WindowFrames::StorePrefWinPos(MyFile->Name(), Ref<Window>(this));
   MyFile = nullptr;
-  AppEditorModule::DisposeWindow(this);
+  Disposal::DisposeWindow(this);
   return false;
 }

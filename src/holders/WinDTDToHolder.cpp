@@ -1,8 +1,9 @@
 #include "holders/WinDTDToHolder.h"
 
-#include "services/AppEditorModuleMenus.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/MenuDisabling.h"
+#include "services/ControlSetters.h"
+#include "services/FileDrops.h"
+#include "services/TextRoutines.h"
 #include "services/HolderFileNames.h"
 #include "services/EditorApp.h"
 #include "holders/DTDToHolder.h"
@@ -77,11 +78,11 @@ WinDTDToHolder::WinDTDToHolder() : Window(Window::kFrameDocument, 420, 211) {
   pbChooseDTDFile->onAction = [this] { pbChooseDTDFile_Action(); };
 }
 
-void WinDTDToHolder::Event_Close() { AppEditorModule::DisableMenus(); }
+void WinDTDToHolder::Event_Close() { MenuDisabling::DisableMenus(); }
 
 void WinDTDToHolder::Event_Open() {
   WindowPlacement::PlaceWindow(Ref<Window>(this));
-  AppEditorModule::WinAcceptAllFiles(Ref<Window>(this));
+  FileDrops::WinAcceptAllFiles(Ref<Window>(this));
 }
 
 void WinDTDToHolder::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
@@ -99,8 +100,8 @@ void WinDTDToHolder::UseInputFile(const Ref<FileRef>& file) {
 }
 
 void WinDTDToHolder::UpdateText() {
-  AppEditorModule::SetControlText(stDTDFile, AppEditorModule::FileNameAndPath(MyFile));
-  AppEditorModule::SetControlEnabled(pbConvert, static_cast<bool>(MyFile));
+  ControlSetters::SetControlText(stDTDFile, TextRoutines::FileNameAndPath(MyFile));
+  ControlSetters::SetControlEnabled(pbConvert, static_cast<bool>(MyFile));
 }
 
 void WinDTDToHolder::pbConvert_Action() {
@@ -169,7 +170,7 @@ void WinDTDToHolder::pbConvert_Action() {
   Array<XMLStringArrayRef> groupSources, groupNames;
   groupSources.Append(sources);
   groupNames.Append(names);
-  if (!AppEditorModule::WriteCTagHolderFile(target, groupSources, groupNames, Tessel(""))) return;
+  if (!HolderFile::WriteCTagHolderFile(target, groupSources, groupNames, Tessel(""))) return;
   if (EditorApp* app = App()) app->BuildCustomTagFiles();
   HolderWindows::OpenHolder(target);
   Files::BetterMsg_Box(kSuccess);

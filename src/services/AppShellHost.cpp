@@ -1,7 +1,7 @@
 #include "services/AppShellHost.h"
 
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Messages.h"
+#include "services/Numbers.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -43,8 +43,8 @@ String AppShellHost::Ask2ButtonsAlert(const String& message, const String& a, co
 
 void AppShellHost::ShowInMessageWindow(const Ref<Window>&, const String& title, const String& text) {
   messageText_ = text;
-  ++AppEditorModule::ErrorWinMsgCount;
-  messageTitle_ = title + " (" + AppEditorModule::IntStr(AppEditorModule::ErrorWinMsgCount) + ")";
+  ++Messages::ErrorWinMsgCount;
+  messageTitle_ = title + " (" + Numbers::IntStr(Messages::ErrorWinMsgCount) + ")";
 }
 
 String AppShellHost::MessageWindowText() { return messageText_; }

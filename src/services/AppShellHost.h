@@ -24,7 +24,7 @@ class AppShellHost {
   // caption of the button pressed (b when the alert was dismissed).
   virtual String Ask2ButtonsAlert(const String& message, const String& a, const String& b);
 
-  // The message window shows text under title (see AppEditorModuleMessages.h). The stand-in
+  // The message window shows text under title (see services/Messages.h). The stand-in
   // keeps title and text, counts the message in ErrorWinMsgCount and puts the count into
   // the title as the window does.
   virtual void ShowInMessageWindow(const Ref<Window>& window, const String& title, const String& text);

@@ -1,7 +1,7 @@
 #include "services/AppStartup.h"
 
-#include "services/AppEditorModuleDrag.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/DragAndDrop.h"
+#include "services/AppClipboard.h"
 #include "services/AppFileTypes.h"
 #include "services/MainDocumentMenu.h"
 #include "services/Menu.h"
@@ -74,11 +74,11 @@ void _Disassemble(const Ref<EditorApp>& app, const std::function<void()>& atEnd)
   // Windows go while the desktop application that draws them still exists: the ones kept
   // between uses (the message window, the property viewer, ...) too.
   AppWindowList::WindowMenuItems = {};
-  AppEditorModule::DragFrom = nullptr;
+  DragAndDrop::DragFrom = nullptr;
   AppClipboard::OpenClip = nullptr;
-  if (AppEditorModule::XCMM) {
-    AppEditorModule::XCMM->Dispose();
-    AppEditorModule::XCMM = nullptr;
+  if (MainDocumentMenu::XCMM) {
+    MainDocumentMenu::XCMM->Dispose();
+    MainDocumentMenu::XCMM = nullptr;
   }
   if (app) app->SetMenuBar(nullptr);
   Menu::ReleaseInstance();

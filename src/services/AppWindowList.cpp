@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "services/AppEditorModuleMessages.h"
+#include "services/Messages.h"
 #include "services/AppWindowRoles.h"
 #include "services/AppWindowsHost.h"
 #include "platform/gui/MenuDispatch.h"
@@ -101,7 +101,7 @@ Boolean AppWindowList::CouldCloseWin(const Ref<Window>& window) {
     // message window, or take another window with it.
     return window->IsClosed();
   } catch (const RuntimeException& e) {
-    AppEditorModule::MsgExType(e, "App.CouldCloseWin.");
+    Messages::MsgExType(e, "App.CouldCloseWin.");
     return false;
   }
 }

@@ -1,6 +1,6 @@
 // An object that takes part in the dispose protocol: windows and their controls hold each
 // other in cycles of counted references, and a closing window breaks them by having
-// AppEditorModule::DisposeObject call Dispose on every such object it owns. Dispose drops
+// Disposal::DisposeObject call Dispose on every such object it owns. Dispose drops
 // the references the object holds and disposes what it owns. The classes that implement
 // it: the tree find manager of a document window, the picture button, the tree list and
 // its scroll bar, the holder palette and its contextual menu, the picture canvas, the

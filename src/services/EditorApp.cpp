@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "services/AppDataFolders.h"
-#include "services/AppEditorModuleMedia.h"
-#include "services/AppEditorModuleMenus.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/SystemFlags.h"
+#include "services/MenuDisabling.h"
+#include "services/Messages.h"
+#include "services/PreferenceStore.h"
+#include "services/WindowFrames.h"
+#include "services/Settings.h"
+#include "services/Numbers.h"
 #include "services/AppShellHost.h"
 #include "services/AppWindowRoles.h"
 #include "services/AppWindowsHost.h"
@@ -28,7 +29,7 @@
 #include "platform/runtime/StandardFolders.h"
 #include "text/EncodingCatalog.h"
 #include "text/Files.h"
-#include "validation/AppEditorValidation.h"
+#include "validation/DocumentValidation.h"
 #include "validation/EventSocket.h"
 #include "validation/GuiCancelKeys.h"
 #include "validation/GuiValidationHost.h"
@@ -109,7 +110,7 @@ EditorApp* App() { return gMain; }
 void EditorApp::Register() {
   gMain = this;
   // After every message box the menus come up to date, the document windows' items held off.
-  Files::SetAfterMessageHook([] { AppEditorModule::DisableMenus(); });
+  Files::SetAfterMessageHook([] { MenuDisabling::DisableMenus(); });
 }
 
 void EditorApp::SetMenuBar(const Ref<Menu>& bar) {
@@ -124,7 +125,7 @@ void EditorApp::Event_Open() {
     if (!opened_) {
       Step("MessageWindowLog");
       // From now on what is logged for the message window shows there.
-      AppEditorModule::InstallMessageWindowLog();
+      Messages::InstallMessageWindowLog();
       Step("ShippedData");
       (void)NamedPictures::ShippedPicturesLoad();
       Step("BuildDefaultEncodings");
@@ -132,11 +133,11 @@ void EditorApp::Event_Open() {
       if (EncodingCatalog::Count() < 0) BuildDefaultEncodings();
       Step("CreateTheXmlTables");
       XML_Constants::CreateTheXmlTables();
-      AppEditorModule::toolBarBottom = 86;
+      WindowFrames::toolBarBottom = 86;
       Step("OpenMenuVises");
       OpenMenuVises();
       Step("InitXMLPrefs");
-      AppEditorModule::InitXMLPrefs(kPrefFileName);
+      PreferenceStore::InitXMLPrefs(kPrefFileName);
       Step("ReadPrefFile");
       ReadPrefFile();
       Step("InitXMLCMM");
@@ -161,8 +162,8 @@ void EditorApp::Event_Open() {
       StopService();
       service_ = new Service;
       service_->host.beepYesNo = [](const String& q) { return CurrentAppShellHost().BeepYesNo(q); };
-      service_->host.fastDTDParse = [] { return AppEditorModule::FastDTDParse; };
-      service_->host.viewIgnoreWhiteSpace = [] { return AppEditorModule::ViewIgnoreWhiteSpace; };
+      service_->host.fastDTDParse = [] { return Settings::FastDTDParse; };
+      service_->host.viewIgnoreWhiteSpace = [] { return Settings::ViewIgnoreWhiteSpace; };
       service_->host.askUserFreeMemory = [](Integer minimum, Integer recommended, const String& action) {
         return AskUserFreeMemoryKBProceed(minimum, recommended, action);
       };
@@ -196,12 +197,12 @@ void EditorApp::Event_Close() {
     // them; the preferences are written once, here.
     if (!tryQuitting_) WriteOpenTH();
     WritePrefs();
-    if (AppEditorModule::XCMM) {
-      AppEditorModule::XCMM->Dispose();
-      AppEditorModule::XCMM = nullptr;
+    if (MainDocumentMenu::XCMM) {
+      MainDocumentMenu::XCMM->Dispose();
+      MainDocumentMenu::XCMM = nullptr;
     }
   } catch (const RuntimeException& e) {
-    AppEditorModule::MsgExType(e, "App.Close event.");
+    Messages::MsgExType(e, "App.Close event.");
   }
   StopService();
 }
@@ -274,7 +275,7 @@ void EditorApp::Event_EnableMenuItems() {
   }
   // Giving files a creator code is a service of the Mac's file system: left disabled.
   ToolsBatchValidate()->Enable();
-  if (AppEditorModule::DTDCache) MenuClearDTDCache()->Enable();
+  if (DocumentValidation::DTDCache) MenuClearDTDCache()->Enable();
   if (DtdResolver::CanCacheDTD()) DTDSaveDTDCacheToDisk()->Enable();
   MenuQuit()->Enable();
   FileNew()->Enable();
@@ -481,7 +482,7 @@ Boolean EditorApp::_FileShowDTDFolder_Action() { return DtdResolver::FileShowDTD
 
 Boolean EditorApp::_AppleSupport_Action() {
   // The address goes to the desktop's URL opener as one argument, never through a shell.
-  ShowURL(String("mailto:") + AppEditorModule::SupportAddress);
+  ShowURL(String("mailto:") + Settings::SupportAddress);
   return true;
 }
 
@@ -523,7 +524,7 @@ Boolean EditorApp::_MenuEditFrontHolder_Action() {
 }
 
 Boolean EditorApp::_ViewSettingsHideComments_Action() {
-  AppEditorModule::ViewHideComments = !AppEditorModule::ViewHideComments;
+  Settings::ViewHideComments = !Settings::ViewHideComments;
   RefreshArbolets();
   RefreshToolBar();
   return true;
@@ -552,7 +553,7 @@ Boolean EditorApp::_fileCheckForUpdates_Action() {
 }
 
 Boolean EditorApp::_viewSettingsHideNameSpaces_Action() {
-  AppEditorModule::ViewHideNameSpaces = !AppEditorModule::ViewHideNameSpaces;
+  Settings::ViewHideNameSpaces = !Settings::ViewHideNameSpaces;
   RefreshArbolets();
   RefreshToolBar();
   return true;
@@ -565,7 +566,7 @@ void EditorApp::OpenMenuVises() {
   ::MenuRecentArray(0)->SetVisible(false);
   ::CustomTagArray(0)->SetVisible(false);
   ::MenuEditDTD(0)->SetVisible(false);
-  if (AppEditorModule::SystemMenuHoldsQuitAndPrefs) {
+  if (SystemFlags::SystemMenuHoldsQuitAndPrefs) {
     MenuQuit()->SetVisible(false);
     menusepquit()->SetVisible(false);
     menuseprefs()->SetVisible(false);
@@ -575,7 +576,7 @@ void EditorApp::OpenMenuVises() {
 
 void EditorApp::BuildDTDMatching() {
   DtdResolver::BuildDTDMatching(
-      AppEditorModule::PrefExists("DTDMatches") ? AppEditorModule::GetPrefXML("DTDMatches") : nullptr);
+      PreferenceStore::PrefExists("DTDMatches") ? PreferenceStore::GetPrefXML("DTDMatches") : nullptr);
 }
 
 void EditorApp::BuildCustomTagFiles() {
@@ -610,12 +611,12 @@ void EditorApp::BuildCustomTagFiles() {
 
 void EditorApp::BuildRecentFiles() {
   RecentFiles.Clear();
-  if (!AppEditorModule::PrefExists("recentfiles")) return;
-  MarkupNodeRef list = AppEditorModule::GetPrefXML("recentfiles");
+  if (!PreferenceStore::PrefExists("recentfiles")) return;
+  MarkupNodeRef list = PreferenceStore::GetPrefXML("recentfiles");
   for (Integer i = 0; i <= list->UboundChild(); ++i) {
     MarkupNodeRef entry = list->XMLChild(i);
     if (!entry || entry->Name().ToString() != "filepath") continue;
-    const String path = AppEditorModule::GetPrefXMLVal(entry);
+    const String path = PreferenceStore::GetPrefXMLVal(entry);
     if (Ref<FileRef> file = Files::tGetFileFromPath(Tessel(path), false)) RecentFiles.Append(file);
   }
   TrimRecentFiles();
@@ -643,7 +644,7 @@ String EditorApp::RecentMenuTitle(const Ref<FileRef>& file) {
 }
 
 void EditorApp::StartUp() {
-  OnStartUp = AppEditorModule::InNumericLimits(0, OnStartUp, 2);
+  OnStartUp = Numbers::InNumericLimits(0, OnStartUp, 2);
   if (OpenedDocOnStartup) {
     const Ref<FileRef> file = OpenedDocOnStartup;
     OpenedDocOnStartup = nullptr;
@@ -659,12 +660,12 @@ void EditorApp::StartUp() {
 }
 
 void EditorApp::ReOpenCTags() {
-  if (!AppEditorModule::PrefExists("openctags")) return;
-  MarkupNodeRef list = AppEditorModule::GetPrefXML("openctags");
+  if (!PreferenceStore::PrefExists("openctags")) return;
+  MarkupNodeRef list = PreferenceStore::GetPrefXML("openctags");
   for (Integer i = list->UboundChild(); i >= 0; --i) {
     MarkupNodeRef entry = list->XMLChild(i);
     if (!entry || !entry->Name().Equals(Tessel("ctag"))) continue;
-    const Tessel title(AppEditorModule::GetPrefXMLVal(entry));
+    const Tessel title(PreferenceStore::GetPrefXMLVal(entry));
     for (Integer k = CustomTagFiles.Ubound(); k >= 0; --k) {
       if (Tessel(HolderFileNames::ctfFileName(CustomTagFiles[k])).CompareIgnoringCase(title) != 0) continue;
       AttemptOpen(CustomTagFiles[k], false);
@@ -705,7 +706,7 @@ void EditorApp::BuildDTDEditMenu() {
 // ---- Documents and holders -----------------------------------------------------------------
 
 String EditorApp::UntitledTitle() const {
-  return NewDocCount < 2 ? String("untitled") : "untitled " + AppEditorModule::IntStr(NewDocCount);
+  return NewDocCount < 2 ? String("untitled") : "untitled " + Numbers::IntStr(NewDocCount);
 }
 
 void EditorApp::NewDoc() {

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "services/AppEditorModuleShell.h"
+#include "services/AppClipboard.h"
 #include "services/EditorAppCore.h"
 #include "services/ViewerLink.h"
 #include "services/AppWindowList.h"

@@ -2,31 +2,29 @@
 #include "services/EditorAppCore.h"
 
 #include "services/AppDataFolders.h"
-#include "services/AppEditorModuleMedia.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/SystemFlags.h"
+#include "services/Numbers.h"
 #include "services/AppShellHost.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EntityConv.h"
 #include "text/Files.h"
 #include "xml/Verdict.h"
 
 Ref<FileRef> EditorAppCore::EntitiesFolder;
 
-namespace AppEditorModule {
-Ref<EntityConv> gEntityConv;
-}  // namespace AppEditorModule
+Ref<EntityConv> EditorAppCore::gEntityConv;
 
 // ---- Free memory ------------------------------------------------------------------------
 
 Integer EditorAppCore::FreeMemoryKB() { return 2000000; }
 
 Boolean EditorAppCore::FreeMemoryKBProceed(Integer amountKB) {
-  return AppEditorModule::MemoryChecksPass || amountKB < FreeMemoryKB();
+  return SystemFlags::MemoryChecksPass || amountKB < FreeMemoryKB();
 }
 
 Boolean EditorAppCore::AskUserFreeMemoryKBProceed(Integer minimumKB, Integer recommendedKB, const String& action) {
-  using AppEditorModule::IntStr;
-  if (AppEditorModule::MemoryChecksPass) return true;
+  using Numbers::IntStr;
+  if (SystemFlags::MemoryChecksPass) return true;
   const Integer free = FreeMemoryKB();
   if (free < minimumKB) {
     Files::BeepBox("You don't have enough memory to " + action + ".");
@@ -58,8 +56,8 @@ void EditorAppCore::BuildISOEntities() {
     return;
   }
   CurrentAppShellHost().SetWaitCursor(true);
-  if (!AppEditorModule::gEntityConv) AppEditorModule::gEntityConv = New<EntityConv>();
-  AppEditorModule::gEntityConv->LoadFol(EntitiesFolder);
+  if (!EditorAppCore::gEntityConv) EditorAppCore::gEntityConv = New<EntityConv>();
+  EditorAppCore::gEntityConv->LoadFol(EntitiesFolder);
   CurrentAppShellHost().SetWaitCursor(false);
 }
 
@@ -75,12 +73,12 @@ Boolean EditorAppCore::_EntitiesRebuildEntities_Action() {
 
 // ---- Encodings and text checks ------------------------------------------------------------
 
-void EditorAppCore::BuildDefaultEncodings() { AppEditorModule::BuildDefaultEncodings(); }
+void EditorAppCore::BuildDefaultEncodings() { EncodingServices::BuildDefaultEncodings(); }
 
-void EditorAppCore::NewSep() { AppEditorModule::NewSep(); }
+void EditorAppCore::NewSep() { EncodingServices::NewSep(); }
 
 Ref<Verdict> EditorAppCore::ValidateUTF8ByPrefs(const String& text) {
-  return AppEditorModule::ValidateUTF8ByPrefs(text);
+  return EncodingServices::ValidateUTF8ByPrefs(text);
 }
 
-Integer EditorAppCore::DetectLineType(const Tessel& text) { return AppEditorModule::DetectLineType(text); }
+Integer EditorAppCore::DetectLineType(const Tessel& text) { return EncodingServices::DetectLineType(text); }

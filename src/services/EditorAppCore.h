@@ -12,6 +12,7 @@
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
 
+class EntityConv;
 class Verdict;
 
 struct EditorAppCore {
@@ -66,8 +67,11 @@ struct EditorAppCore {
 
   // The folder "Entities" beside the application; set by BuildISOEntities.
   static Ref<FileRef> EntitiesFolder;
+  // The program's entity converter: made on first use, loaded from the Entities folder by
+  // BuildISOEntities (and again whenever the holder folder is rescanned).
+  static Ref<EntityConv> gEntityConv;
   // Makes sure the folder exists (quitting when a file stands in its place or no item can
-  // be had) and loads its entity maps into AppEditorModule::gEntityConv.
+  // be had) and loads its entity maps into EditorAppCore::gEntityConv.
   static void BuildISOEntities();
   // The handlers of the commands FileShowEntitiesFolder and EntitiesRebuildEntities.
   static Boolean _FileShowEntitiesFolder_Action();
@@ -83,11 +87,3 @@ struct EditorAppCore {
   // The line-ending kind of text: 0 CR, 1 LF, 2 CR LF, -1 mixed; the save setting for none.
   static Integer DetectLineType(const Tessel& text);
 };
-
-class EntityConv;
-
-namespace AppEditorModule {
-// The program's entity converter: made on first use, loaded from the Entities folder by
-// EditorAppCore::BuildISOEntities (and again whenever the holder folder is rescanned).
-extern Ref<EntityConv> gEntityConv;
-}  // namespace AppEditorModule

@@ -4,13 +4,13 @@
 #include <initializer_list>
 #include <variant>
 
-#include "services/AppEditorModuleMedia.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/SystemFlags.h"
+#include "services/PreferenceStore.h"
+#include "services/Settings.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Fonts.h"
 #include "platform/runtime/TextEncoding.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "text/Files.h"
 #include "validation/DtdResolver.h"
@@ -24,14 +24,17 @@ Array<String> EditorAppCore::OpenTagHolders;
 // One match table: the DTD resolution's own, read and written with the preferences here.
 Array<String>& EditorAppCore::DTDMatchIdentifier = DtdResolver::DTDMatchIdentifier;
 Array<String>& EditorAppCore::DTDMatchFileName = DtdResolver::DTDMatchFileName;
-Boolean& EditorAppCore::SkipUTF8Validation = AppEditorModule::SkipUTF8Validation;
+Boolean& EditorAppCore::SkipUTF8Validation = EncodingServices::SkipUTF8Validation;
 Boolean EditorAppCore::PrefsRead = false;
 
 const char* const EditorAppCore::kPrefFileName = "Arbolet";
 
 namespace {
 
-using namespace AppEditorModule;
+using namespace EncodingServices;
+using namespace PreferenceStore;
+using namespace Settings;
+using namespace SystemFlags;
 
 using Target = std::variant<Color*, String*, Integer*, Boolean*>;
 struct Setting {

@@ -4,26 +4,22 @@
 
 #include "platform/gui/MenuDispatch.h"
 
-namespace AppEditorModule {
-
-Ref<MirrorMenu> XCMM;
+Ref<MirrorMenu> MainDocumentMenu::XCMM;
 
 namespace {
 
-DocumentMenuFactory& Factory() {
-  static DocumentMenuFactory factory;
+MainDocumentMenu::DocumentMenuFactory& Factory() {
+  static MainDocumentMenu::DocumentMenuFactory factory;
   return factory;
 }
 
 }  // namespace
 
-DocumentMenuFactory SetDocumentMenuFactory(DocumentMenuFactory factory) {
+MainDocumentMenu::DocumentMenuFactory MainDocumentMenu::SetDocumentMenuFactory(DocumentMenuFactory factory) {
   DocumentMenuFactory previous = std::move(Factory());
   Factory() = std::move(factory);
   return previous;
 }
-
-}  // namespace AppEditorModule
 
 namespace {
 
@@ -64,8 +60,7 @@ void AddSep(const Ref<MirrorMenu>& menu) { menu->AddMirrorItem("-", nullptr); }
 }  // namespace
 
 void MainDocumentMenu::InitXMLCMM() {
-  using AppEditorModule::XCMM;
-  const auto& factory = AppEditorModule::Factory();
+  const auto& factory = Factory();
   XCMM = factory ? factory() : nullptr;
   if (!XCMM) return;
   for (const char* name :

@@ -10,21 +10,17 @@
 
 #include "services/MirrorMenu.h"
 
-namespace AppEditorModule {
-
-// The document contextual menu; nil before start-up and after the application closes.
-extern Ref<MirrorMenu> XCMM;
-
-// Makes the empty menu that InitXMLCMM fills (the shared menu classes install theirs);
-// answers the factory it replaces. Without a factory InitXMLCMM makes no menu.
-using DocumentMenuFactory = std::function<Ref<MirrorMenu>()>;
-DocumentMenuFactory SetDocumentMenuFactory(DocumentMenuFactory factory);
-
-}  // namespace AppEditorModule
-
 struct MainDocumentMenu {
+  // The document contextual menu; nil before start-up and after the application closes.
+  static Ref<MirrorMenu> XCMM;
+
+  // Makes the empty menu that InitXMLCMM fills (the shared menu classes install theirs);
+  // answers the factory it replaces. Without a factory InitXMLCMM makes no menu.
+  using DocumentMenuFactory = std::function<Ref<MirrorMenu>()>;
+  static DocumentMenuFactory SetDocumentMenuFactory(DocumentMenuFactory factory);
+
   // Builds the menu from the current menu bar's items (their captions now) and keeps it
-  // in AppEditorModule::XCMM, replacing any earlier one. Items missing from the bar get
+  // in XCMM, replacing any earlier one. Items missing from the bar get
   // no entry. Nothing is made (XCMM nil) while no factory is installed.
   static void InitXMLCMM();
 };

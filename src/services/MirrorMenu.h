@@ -3,7 +3,7 @@
 // command and the menu offers what the menu bar allows at the moment. Entries may open a
 // submenu; an entry whose text is "-" is a separator. The shared menu classes implement
 // it (MenuTree, and DocumentContextMenu for the document contextual menu, made through
-// AppEditorModule::SetDocumentMenuFactory); they keep the tree and show it.
+// MainDocumentMenu::SetDocumentMenuFactory); they keep the tree and show it.
 #pragma once
 
 #include "platform/gui/MenuItem.h"

@@ -1,6 +1,6 @@
 #include "services/WindowObjectDisposer.h"
 
-#include "services/AppEditorModuleDispose.h"
+#include "services/Disposal.h"
 #include "platform/runtime/RuntimeHost.h"
 
 WindowObjectDisposer::WindowObjectDisposer() {
@@ -28,7 +28,7 @@ void WindowObjectDisposer::Dispose() {
     // A yield lets other work run, which may have emptied the list meanwhile.
     if (i > myObjects.Ubound()) continue;
     const Ref<RefObject> object = myObjects[i];
-    AppEditorModule::DisposeObject(object);
+    Disposal::DisposeObject(object);
     YieldToBackground();
   }
   myObjects.Clear();

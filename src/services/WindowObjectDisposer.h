@@ -1,7 +1,7 @@
 // A hidden control through which a window disposes objects that are not its controls:
 // when the control opens it raises AddObjects with its list, the window puts into the
 // list what it wants disposed with it, and when the window's controls are disposed
-// (AppEditorModule::DisposeWindow) the list is disposed from the last object to the first
+// (Disposal::DisposeWindow) the list is disposed from the last object to the first
 // and emptied. Invisible and disabled; it has no widget.
 #pragma once
 

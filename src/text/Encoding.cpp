@@ -2,7 +2,7 @@
 
 #include "platform/runtime/TextConverter.h"
 #include "platform/bytes/Tessel.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingConverter.h"
 #include "text/EncodingCatalog.h"
 #include "text/EncodingSupport.h"
@@ -72,7 +72,7 @@ String Encoding::Name() const {
 }
 
 void Encoding::SanityCheck() const {
-  AppEditorModule::Assert(!Name().empty(), "BetterEncoding has an empty name!");
+  Diagnostics::Assert(!Name().empty(), "BetterEncoding has an empty name!");
 }
 
 String Encoding::NetName() const {

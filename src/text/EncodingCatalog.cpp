@@ -3,7 +3,7 @@
 #include <map>
 
 #include "platform/runtime/TextConverter.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingConverter.h"
 #include "text/EncodingSupport.h"
 #include "xml/BusyCursorOff.h"
@@ -38,7 +38,7 @@ void Add(const Ref<::Encoding>& entry) {
   if (!key.empty())
     r.NetNameDict[key] = entry;
   else
-    AppEditorModule::Assert(entry->NetName().empty(), "argh");
+    Diagnostics::Assert(entry->NetName().empty(), "argh");
 }
 
 void Add(Integer utf, Boolean bigEndian) { Add(New<::Encoding>(utf, bigEndian)); }

@@ -4,7 +4,7 @@
 #include "platform/runtime/TextConverter.h"
 #include "platform/runtime/TextFilters.h"
 #include "platform/bytes/Tessel.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "text/EncodingSupport.h"
 #include "text/TextEncodeByScript.h"
@@ -255,13 +255,13 @@ void EncodingConverter::SetName(const String& name) {
   String joined = Tessel(name).ReplaceAll(", then ", ", ").ToString();
   Array<String> parts = Split(joined, ", ");
   Integer next = 0;
-  AppEditorModule::Assert(parts.Count() > next, "Bad s to .SetName");
+  Diagnostics::Assert(parts.Count() > next, "Bad s to .SetName");
   if (parts.Count() <= next) return;
   if (Integer kind = KindNamed(kPreNames, parts[next])) {
     PreProcessType = kind;
     ++next;
   }
-  AppEditorModule::Assert(parts.Count() > next, "Bad s(2) to .SetName");
+  Diagnostics::Assert(parts.Count() > next, "Bad s(2) to .SetName");
   if (parts.Count() <= next) return;
   const String& conversion = parts[next++];
   String source = "UTF-8";

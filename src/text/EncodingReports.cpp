@@ -2,7 +2,7 @@
 // whether the bytes fit a Unicode form and, for XML, whether the byte-order mark,
 // the layout and the declared encoding agree.
 #include "platform/runtime/Types.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "text/EncodingSupport.h"
 #include "text/UTFGuesser.h"
@@ -30,7 +30,7 @@ Boolean UTFGuesser::ges(Integer utf, Boolean bigEndian) {
 }
 
 void UTFGuesser::Verify(const String& fileName) {
-  using AppEditorModule::LogErrWin;
+  using EncodingServices::LogErrWin;
   e.SetUTF(0);
   Integer mark = e.EncodingReadBOM();
   e = e.Mid(mark + 1);
@@ -63,7 +63,7 @@ void UTFGuesser::Verify(const String& fileName) {
 }
 
 void UTFGuesser::XMLTest(const String& fileName) {
-  using AppEditorModule::LogErrWin;
+  using EncodingServices::LogErrWin;
   BusyCursorOff quiet;
   String markName = EncodingCatalog::EncodingName(e);
   e.EncodingXMLGuess();

@@ -17,7 +17,7 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/SafeFileWriter.h"
 #include "platform/runtime/TextConverter.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingConverter.h"
 #include "text/Encoding.h"
 #include "text/EncodingCatalog.h"
@@ -360,15 +360,15 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<E
     Tessel text;
     if (DecodeDeclared(bytes, text, encoding, error)) return text;
   }
-  if (!fromMark) found = AppEditorModule::UTFXMLEncodingGuess(head, false);
+  if (!fromMark) found = EncodingServices::UTFXMLEncodingGuess(head, false);
 
-  const bool checking = !AppEditorModule::SkipUTF8Validation;
+  const bool checking = !EncodingServices::SkipUTF8Validation;
   Ref<Encoding> fallback = DefaultEncoding();
   Ref<Verdict> bad;
   if (document && checking && !fromMark && !DeclaresEncoding(head) &&
       (!found || found->UTF == 0 || found->UTF == 8)) {
     // Nothing says the document is in another encoding, so it is UTF-8 or not well-formed.
-    bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+    bad = EncodingServices::ValidateUTF8ByPrefs(content);
     if (bad) {
       error = New<Verdict>(
           bad->CharPos, bad->Reason.ToString() + " (the text is not UTF-8, and it declares no encoding)");
@@ -379,14 +379,14 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<E
   } else if (!found) {
     found = fallback;
     if (checking) {
-      bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+      bad = EncodingServices::ValidateUTF8ByPrefs(content);
       if (!bad)
         found = UTF8Entry();
       else if (fallback->UTF == 8)
         error = bad;
     }
   } else if (found->UTF == 8 && checking) {
-    bad = AppEditorModule::ValidateUTF8ByPrefs(content);
+    bad = EncodingServices::ValidateUTF8ByPrefs(content);
     if (bad) {
       if (fromMark || fallback->UTF == 8)
         error = bad;

@@ -1,6 +1,6 @@
 #include "text/LineTypeDetector.h"
 
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 
 LineTypeDetector::LineTypeDetector() {
   Ref<ByteKeyTable> dict = New<ByteKeyTable>();
@@ -19,7 +19,7 @@ Integer LineTypeDetector::Detect(const Tessel& text) {
 
 Integer LineTypeDetector::DetectSub() {
   Tessel first = Tessel::FromObject(MoveNext());
-  if (first.IsNil()) return AppEditorModule::PrefSaveLines();
+  if (first.IsNil()) return EncodingServices::PrefSaveLines();
   Tessel second = Tessel::FromObject(MoveNext());
   if (second.IsNil() || second.Equals(first)) return first.ByteValue(1);
   return -1;

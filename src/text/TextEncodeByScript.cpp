@@ -3,7 +3,7 @@
 #include "platform/bytes/TesselFields.h"
 #include "text/Files.h"
 #include "text/Nfd.h"
-#include "xml/AppEditorModuleCore.h"
+#include "xml/Diagnostics.h"
 #include "xml/BusyCursorOff.h"
 
 namespace TEBS {
@@ -41,7 +41,7 @@ TextEncodeByScript::TextEncodeByScript(const Tessel& data, const String& name) :
   Tessel copy = data.ObjectCopy();
   Integer mark = copy.EncodingReadBOM();
   Tessel text = copy.Mid(mark + 1);
-  AppEditorModule::Assert(text.UTF() == 8, "Bad Encoding!");
+  Diagnostics::Assert(text.UTF() == 8, "Bad Encoding!");
   if (text.Verify() > 0) {
     Files::BeepBox("This file is damaged!");
     return;

@@ -27,7 +27,7 @@ class UTFGuesser : public RefObject {
   // The answer, once known.
   Ref<Encoding> Result;
 
-  // Examines the data and writes at most one report (AppEditorModule::LogErrWin); the
+  // Examines the data and writes at most one report (EncodingServices::LogErrWin); the
   // guesser holds no data afterwards.
   void Verify(const String& fileName);
   // Runs the guess and the verification; answers how the guess was found:

@@ -4,19 +4,19 @@
 
 #include "platform/runtime/BinaryStream.h"
 #include "text/Files.h"
-#include "validation/AppEditorValidation.h"
+#include "validation/DocumentValidation.h"
 #include "validation/DtdResolver.h"
 #include "validation/AppDtdManager.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
 #include "xml/ByteRoutines.h"
 
-namespace AppEditorModule {
+namespace DocumentValidation {
 Ref<AppDtdManager> DTDCache;
 Ref<FileRef> DTDCacheFile;
 FileRef::Stamp DTDCacheStamp;
 Tessel DTDCacheInternalData;
-}  // namespace AppEditorModule
+}  // namespace DocumentValidation
 
 namespace DtdResolver {
 
@@ -25,10 +25,10 @@ namespace {
 const char kMarker[] = "\"<'usecache<'\"";
 
 void ClearDTDCacheNow() {
-  AppEditorModule::DTDCache = nullptr;
-  AppEditorModule::DTDCacheFile = nullptr;
-  AppEditorModule::DTDCacheStamp = {};
-  AppEditorModule::DTDCacheInternalData = Tessel::New();
+  DocumentValidation::DTDCache = nullptr;
+  DocumentValidation::DTDCacheFile = nullptr;
+  DocumentValidation::DTDCacheStamp = {};
+  DocumentValidation::DTDCacheInternalData = Tessel::New();
 }
 
 // Keeps a folder among the default search folders for the length of a scope.
@@ -105,10 +105,10 @@ Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data,
 
   if (isDTD) {
     f = GetCachedDTDFile(f);
-    Ref<AppDtdManager> cached = AppEditorModule::DTDCache;
-    if (useCache && cached && AppEditorModule::DTDCacheFile &&
-        Files::FilesAreSame(f, AppEditorModule::DTDCacheFile)) {
-      if (f->FileStamp() == AppEditorModule::DTDCacheStamp) {
+    Ref<AppDtdManager> cached = DocumentValidation::DTDCache;
+    if (useCache && cached && DocumentValidation::DTDCacheFile &&
+        Files::FilesAreSame(f, DocumentValidation::DTDCacheFile)) {
+      if (f->FileStamp() == DocumentValidation::DTDCacheStamp) {
         // The entity check may look for files: it follows this call's "don't ask".
         cached->DontAskForResources = dontAsk;
         Boolean missing = false;
@@ -160,8 +160,8 @@ Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data,
 void ClearDTDCache() { ValidationGuard::WhenIdle(ClearDTDCacheNow); }
 
 Boolean CanCacheDTD() {
-  return AppEditorModule::DTDCacheFile && AppEditorModule::DTDCache &&
-         AppEditorModule::DTDCacheFile->Exists() && DTDCachedFolder && DTDCachedFolder->Exists();
+  return DocumentValidation::DTDCacheFile && DocumentValidation::DTDCache &&
+         DocumentValidation::DTDCacheFile->Exists() && DTDCachedFolder && DTDCachedFolder->Exists();
 }
 
 Boolean MenuClearDTDCache_Action() {
@@ -170,14 +170,14 @@ Boolean MenuClearDTDCache_Action() {
 }
 
 Boolean DTDSaveDTDCacheToDisk_Action() {
-  if (!DTDCachedFolder || !AppEditorModule::DTDCache || !AppEditorModule::DTDCacheFile) return true;
+  if (!DTDCachedFolder || !DocumentValidation::DTDCache || !DocumentValidation::DTDCacheFile) return true;
   // A cache filled from a flattened copy is saved again under the copy's own source.
-  Ref<FileRef> source = AppEditorModule::DTDCacheFile;
+  Ref<FileRef> source = DocumentValidation::DTDCacheFile;
   if (Ref<FileRef> parent = source->Parent(); parent && Files::FilesAreSame(parent, DTDCachedFolder))
     if (Ref<FileRef> original = SourceOfCopy(source)) source = original;
 
   Ref<FileRef> c = DTDCachedFolder->Child(source->Name());
-  const String text = CachedCopyHeader(source) + TextOf(AppEditorModule::DTDCache->RenderActiveRules());
+  const String text = CachedCopyHeader(source) + TextOf(DocumentValidation::DTDCache->RenderActiveRules());
   if (!c || !Files::WriteFile(c, text, "Arbolet Document"))
     Files::BeepBox("Can't write the cached DTD file.");
   else

@@ -4,7 +4,7 @@
 
 #include "platform/runtime/StandardFolders.h"
 #include "platform/runtime/TextEncoding.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "text/Files.h"
 #include "validation/EventSocket.h"
@@ -108,7 +108,7 @@ std::function<void()>& InProcessSetUp() {
 
 void DefaultInProcessSetUp() {
   XML_Constants::CreateTheXmlTables();
-  if (EncodingCatalog::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
+  if (EncodingCatalog::Count() <= 0) EncodingServices::BuildDefaultEncodings();
 
   Ref<MarkupNode> matches;
   String defaultEncoding;
@@ -126,7 +126,7 @@ void DefaultInProcessSetUp() {
       const String fast = PrefText(prefs, "fastdtd", present);
       host.fastDTD = !present || Lower(fast) == "true";
       host.ignoreWhite = Lower(PrefText(prefs, "ignorewhite", present)) == "true";
-      AppEditorModule::SkipUTF8Validation = Lower(PrefText(prefs, "SkipUTF8Val", present)) == "true";
+      EncodingServices::SkipUTF8Validation = Lower(PrefText(prefs, "SkipUTF8Val", present)) == "true";
       matches = prefs->ElementGet("DTDMatches");
       defaultEncoding = PrefText(prefs, "defenc", present);
     }

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "platform/runtime/RuntimeException.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/Encoding.h"
 #include "text/Files.h"
-#include "validation/AppEditorValidation.h"
+#include "validation/DocumentValidation.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
 #include "xml/ParseObserver.h"
@@ -90,7 +90,8 @@ VerdictRef SourceVerdict(Tessel text, const Ref<FileRef>& file,
     return error ? error : New<Verdict>(String(kNoXML));
   // The tree holds copies of what it needs: a text handed over is freed before the checks.
   text = Tessel();
-  VerdictRef verdict = AppEditorModule::ValidateRoot(root, useDTD, false, file, positions, dontAsk, encoding);
+  VerdictRef verdict =
+      DocumentValidation::ValidateRoot(root, useDTD, false, file, positions, dontAsk, encoding);
   if (tree)
     *tree = root;
   else

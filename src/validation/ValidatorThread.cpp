@@ -14,10 +14,10 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Encoding.h"
 #include "text/Files.h"
-#include "validation/AppEditorValidation.h"
+#include "validation/DocumentValidation.h"
 #include "validation/TextOf.h"
 #include "validation/WinBatchValidate.h"
-#include "xml/AppEditorModuleCore.h"
+#include "xml/Diagnostics.h"
 #include "xml/XmlText.h"
 
 namespace {
@@ -51,8 +51,8 @@ ValidatorThread::~ValidatorThread() {
 }
 
 String ValidatorThread::FailureLine(const std::exception& exception, const String& place) {
-  return AppEditorModule::GetExType(exception, place) + " occurred. Please report this to <" +
-         SupportAddress + ">";
+  return Diagnostics::GetExType(exception, place) + " occurred. Please report this to <" + SupportAddress +
+         ">";
 }
 
 void ValidatorThread::CallRun() {
@@ -87,8 +87,8 @@ Boolean ValidatorThread::BadSuffix(const Ref<FileRef>& item) {
 
 VerdictRef ValidatorThread::Judge(const MarkupNodeRef& document,
                                             const Ref<Encoding>& encoding) {
-  return AppEditorModule::ValidateRoot(document, true, false, CurrFile, nullptr, DontAskForResources,
-                                       encoding);
+  return DocumentValidation::ValidateRoot(document, true, false, CurrFile, nullptr, DontAskForResources,
+                                          encoding);
 }
 
 // ---- The run ---------------------------------------------------------------------------
@@ -203,13 +203,13 @@ void ValidatorThread::ValidateItem(Counts& counts) {
     verdict = judged ? TextOf(judged->Reason) : String();
   } catch (const std::exception& failure) {
     // A validation that broke off has not shown the document valid.
-    verdict = String(AppEditorModule::kDTDProblem) + FailureLine(failure, kRunPlace);
+    verdict = String(DocumentValidation::kDTDProblem) + FailureLine(failure, kRunPlace);
   }
   SortVerdict(verdict, counts);
 }
 
 void ValidatorThread::SortVerdict(const String& verdict, Counts& counts) {
-  if (::strcasecmp(verdict.c_str(), AppEditorModule::kWellFormed) == 0) {
+  if (::strcasecmp(verdict.c_str(), DocumentValidation::kWellFormed) == 0) {
     counts.dtdLess += 1;
     AddReportValidDTDLess();
   } else if (verdict.empty()) {
@@ -218,13 +218,13 @@ void ValidatorThread::SortVerdict(const String& verdict, Counts& counts) {
   } else if (StartsWith(verdict, "Badly-Formed: ")) {
     counts.badOrFragment += 1;
     AddReportBadlyFormed(verdict);
-  } else if (StartsWith(verdict, AppEditorModule::kDTDProblem)) {
+  } else if (StartsWith(verdict, DocumentValidation::kDTDProblem)) {
     counts.invalidDtd += 1;
     AddReportInvalidDTDItself(verdict);
     // The person asked for a file declined to give it: the files after this one would
     // ask again, so the batch stops here.
     if (!Cancelled && !DontAskForResources)
-      Cancelled = verdict.find(AppEditorModule::kMissingEntityFile) != String::npos;
+      Cancelled = verdict.find(DocumentValidation::kMissingEntityFile) != String::npos;
   } else if (StartsWith(verdict, "Only-An-XML-Fragment: ")) {
     counts.badOrFragment += 1;
     AddReportInvalidFragment(verdict);

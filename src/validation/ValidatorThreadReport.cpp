@@ -13,12 +13,12 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/SafeFileWriter.h"
 #include "platform/runtime/TextFilters.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "platform/bytes/Utf8.h"
 #include "text/Files.h"
 #include "validation/TextOf.h"
 #include "validation/ValidatorThread.h"
-#include "xml/AppEditorModuleCore.h"
+#include "xml/Diagnostics.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ const char kDocumentFileType[] = "Arbolet Document";
 String Number(Integer n) { return std::to_string(n); }
 
 // Report text as the report file holds it: the line ends of the save-lines preference.
-String ForFile(const String& text) { return ReplaceLineEndings(text, AppEditorModule::PrefSaveLinesText()); }
+String ForFile(const String& text) { return ReplaceLineEndings(text, EncodingServices::PrefSaveLinesText()); }
 
 // Text as the XML form can hold it: bytes that are not UTF-8 and control characters that
 // XML does not allow (all below 32 but TAB, LF and CR) become U+FFFD, so that a file name
@@ -61,7 +61,7 @@ String ValidatorThread::SupportAddress = "support@arbolet.example.org";
 // ---- Lines and the report file ----------------------------------------------------------
 
 void ValidatorThread::AddReportLine(const String& text) {
-  AppEditorModule::Assert(static_cast<bool>(result), "ValidatorThread.AddReportLine");
+  Diagnostics::Assert(static_cast<bool>(result), "ValidatorThread.AddReportLine");
   if (!result) return;
   if (reportInXML_) {
     if (!text.empty() && xRoot) xRoot->NewElementChild("msg")->AddSafeText(Tessel(XMLSafe(text)));

@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "services/AppEditorModuleMenus.h"
+#include "services/MenuDisabling.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
@@ -28,7 +28,7 @@ bool EqualsIgnoringCase(const String& a, const char* b) { return StrComp(a, b, 1
 
 // After every question the menu bar is brought up to date at once, with the document
 // windows' items held off and no drag source left.
-void AfterQuestion() { AppEditorModule::DisableMenus(); }
+void AfterQuestion() { MenuDisabling::DisableMenus(); }
 
 String Buttons(const String& message, const String& captions, Integer defaultButton, Integer cancelButton,
                Integer icon) {

@@ -13,7 +13,7 @@ DocumentContextMenu::DocumentContextMenu() : MenuTree(nullptr) {
 DocumentContextMenu::~DocumentContextMenu() { MenuTreeItemsFlat.clear(); }
 
 void DocumentContextMenu::UseForDocumentMenu() {
-  AppEditorModule::SetDocumentMenuFactory([]() -> Ref<MirrorMenu> { return New<DocumentContextMenu>(); });
+  MainDocumentMenu::SetDocumentMenuFactory([]() -> Ref<MirrorMenu> { return New<DocumentContextMenu>(); });
 }
 
 void DocumentContextMenu::AddMenuNameToRoot(const Ref<MenuItem>& item, const String& text) {

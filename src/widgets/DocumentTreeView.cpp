@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
 #include "services/NamedPictures.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "widgets/XMLListSupport.h"
@@ -115,8 +115,8 @@ void DocumentTreeView::XMLInit() {
     TreeListLock lock(*this);
     selMark_.clear();
     DeleteAllRows();
-    TextFont = AppEditorModule::MainTextFont;
-    TextSize = AppEditorModule::MainTextSize;
+    TextFont = Settings::MainTextFont;
+    TextSize = Settings::MainTextSize;
     UpdateInternalFontData();
     OpenRowFromRecursive = false;
     LastMoveRow = -1;
@@ -204,7 +204,7 @@ Boolean DocumentTreeView::OpenOneRow(Integer row, Boolean below, std::optional<T
   if (n < 0) return false;
   // Under expand-all an element with a single text child stays closed: its text is
   // drawn after its name.
-  if (below && AppEditorModule::TreeViewText && n == 0 && IsA<TextNode>(node->Child[0])) return false;
+  if (below && Settings::TreeViewText && n == 0 && IsA<TextNode>(node->Child[0])) return false;
   if (!lock) lock.emplace(*this);
   if (row >= 0 && pExpanded[row]) {
     if (XMLExpandAll) {

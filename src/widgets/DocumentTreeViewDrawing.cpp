@@ -1,9 +1,9 @@
 // What the tree view draws after a row's name: the element's attributes, its single text
 // child, or its children inline as compact markup; the zones it records for telling where
 // a click on the selected row fell; the colour of the names.
-#include "services/AppEditorModuleMedia.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Media.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
 #include "platform/bytes/FastString.h"
 #include "widgets/DocumentTreeView.h"
 #include "widgets/XMLListSupport.h"
@@ -24,7 +24,7 @@ void DocumentTreeView::ReportDrawFault(const std::exception& e) {
   // Reported once; the row keeps what was drawn and the program goes on.
   if (reportedDrawFault_) return;
   reportedDrawFault_ = true;
-  AppEditorModule::MsgExType(e, "maindrawrowsub");
+  Messages::MsgExType(e, "maindrawrowsub");
 }
 
 void DocumentTreeView::DrawRowSub(const Ref<::Graphics>& g, Integer row, Integer x, Integer y) {
@@ -35,7 +35,9 @@ void DocumentTreeView::DrawRowSub(const Ref<::Graphics>& g, Integer row, Integer
   MaxDrawnRow = row;
   Integer attrStart = 0, textStart = 0;
   try {
-    using namespace AppEditorModule;
+    using namespace Media;
+    using namespace Messages;
+    using namespace Settings;
     const MarkupNodeRef ele = g ? TryCast<MarkupNode>(XMLCell(row)) : nullptr;
     if (ele) {
       const Integer baseline = y - TextRise, top = y - RowHeight;
@@ -112,7 +114,9 @@ void DocumentTreeView::DrawRowSub(const Ref<::Graphics>& g, Integer row, Integer
 
 void DocumentTreeView::DrawRowInline(const Ref<::Graphics>& g, const MarkupNodeRef& ele, Integer row,
                                        Integer x, Integer y) {
-  using namespace AppEditorModule;
+  using namespace Media;
+  using namespace Messages;
+  using namespace Settings;
   FastString buffer;
   Integer budget = MaxCharLength;
   g->SetForeColor(pSelected[row] ? cListWhite : cListBlack);
@@ -159,7 +163,9 @@ Integer DocumentTreeView::GetClickType() {
 }
 
 Color DocumentTreeView::Event_RowColor(Integer row, Boolean selected) {
-  using namespace AppEditorModule;
+  using namespace Media;
+  using namespace Messages;
+  using namespace Settings;
   try {
     if (IsA<MarkupNode>(XMLCell(row))) return selected ? cListSelEle : cListEle;
     return selected ? cListWhite : cListBlack;

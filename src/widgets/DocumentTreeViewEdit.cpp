@@ -4,12 +4,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "services/AppEditorModuleControls.h"
-#include "services/AppEditorModuleDrag.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleShell.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/DragAndDrop.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
+#include "services/AppClipboard.h"
+#include "services/SourceText.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Files.h"
 #include "widgets/DocumentTreeView.h"
@@ -130,9 +129,9 @@ void DocumentTreeView::menuEditPaste() {
     const Tessel text = XmlText::XMLTrimWhiteSpace(Tessel(AppClipboard::GetClipBoard()));
     auto parsed = New<MarkupNode>();
     VerdictRef err;
-    parsed->Parse(text, !AppEditorModule::ViewIgnoreWhiteSpace, nullptr, err, nullptr);
+    parsed->Parse(text, !Settings::ViewIgnoreWhiteSpace, nullptr, err, nullptr);
     if (!err) {
-      const NodeRef node = AppEditorModule::RaiseXML(parsed);
+      const NodeRef node = SourceText::RaiseXML(parsed);
       if (node) InsertXML(ListIndex(), node);
     } else {
       HandleInsertXMLSourceErr(err, "paste from the clipboard");
@@ -319,12 +318,12 @@ void DocumentTreeView::Event_ListDropObject(const Ref<DragItem>& item) { evDropO
 
 void DocumentTreeView::evDropObject(const Ref<DragItem>& drag) {
   Guarded("xmllist: dropobject", [&] {
-    const Ref<Control> src = AppEditorModule::DragFrom;
-    AppEditorModule::DragFrom = nullptr;
+    const Ref<Control> src = DragAndDrop::DragFrom;
+    DragAndDrop::DragFrom = nullptr;
     const Boolean fromHere = src.Get() == this;
     // A drop reaches this control only inside it: there is no outside case to tell apart.
     if (!fromHere) {
-      const Tessel text = XmlText::XMLTrimWhiteSpace(Tessel(AppEditorModule::TextUTF8(drag)));
+      const Tessel text = XmlText::XMLTrimWhiteSpace(Tessel(DragAndDrop::TextUTF8(drag)));
       MarkupNodeRef doc;
       VerdictRef err;
       if (IsEmpty(text)) {
@@ -335,7 +334,7 @@ void DocumentTreeView::evDropObject(const Ref<DragItem>& drag) {
         HandleInsertXMLSourceErr(err, "drag text to the window");
         return;
       }
-      const NodeRef node = AppEditorModule::RaiseXML(doc);
+      const NodeRef node = SourceText::RaiseXML(doc);
       const Integer y = drag && drag->HasDropPoint() ? drag->DropY() : MouseY();
       const Integer row = RowAtPos(y);
       const NodeRef target = GetRootOrXMLInCell(row);

@@ -1,8 +1,8 @@
 #include "widgets/EditableList.h"
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/Disposal.h"
+#include "services/Settings.h"
+#include "services/AppClipboard.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/MenuDispatch.h"
 
@@ -50,8 +50,8 @@ void EditableList::Event_Open() {
 }
 
 void EditableList::UpdateFonts() {
-  SetTextFont(AppEditorModule::MainTextFont);
-  SetTextSize(AppEditorModule::MainTextSize);
+  SetTextFont(Settings::MainTextFont);
+  SetTextSize(Settings::MainTextSize);
 }
 
 void EditableList::SetTipManager(const Ref<ToolTipManager>& manager) { MyToolTip = manager; }
@@ -129,7 +129,7 @@ void EditableList::MoveSelection(Integer step) {
   pLastMoved = target;
 }
 
-void EditableList::Dispose() { MyToolTip = AppEditorModule::DisposeProperty(MyToolTip); }
+void EditableList::Dispose() { MyToolTip = Disposal::DisposeProperty(MyToolTip); }
 
 void EditableList::Event_DeleteRow(Integer row) {
   if (onDeleteRow) onDeleteRow(row);

@@ -1,6 +1,7 @@
 #include "widgets/EntEquivHandler.h"
 
-#include "services/AppEditorModuleSetters.h"
+#include "services/ControlSetters.h"
+#include "widgets/EntEquivEditControl.h"
 #include "widgets/EntEquivEditControl.h"
 
 String EntEquivHandler::EntityToNative(const String& s) {
@@ -16,7 +17,7 @@ String EntEquivHandler::NativeToEntity(const String& s) {
 void EntEquivHandler::EntMapField(const Ref<EditField>& field) {
   if (!field || !field->Visible() || !field->Enabled()) return;
   const String text = field->Text();
-  AppEditorModule::SetControlText(field, MyCheckBoxValue() ? EntityToNative(text) : NativeToEntity(text));
+  ControlSetters::SetControlText(field, MyCheckBoxValue() ? EntityToNative(text) : NativeToEntity(text));
 }
 
 Boolean EntEquivHandler::EFHasEntChar(const Ref<EditField>& field) {
@@ -45,7 +46,7 @@ void EntEquivHandler::SetCKEntitiesEnabled(const Array<Ref<EditField>>& fields, 
     box->IgnoreChangeCheck(false);
     ticked = false;
   }
-  if (!ticked) AppEditorModule::SetControlEnabled(box, safe);
+  if (!ticked) ControlSetters::SetControlEnabled(box, safe);
 }
 
 Boolean EntEquivHandler::MyCheckBoxValue() {

@@ -1,6 +1,6 @@
 #include "widgets/HelpLabel.h"
 
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
 #include "platform/runtime/StrComp.h"
@@ -24,11 +24,11 @@ Integer Measure(const String& font, Integer size, const String* text = nullptr) 
 }  // namespace
 
 void HelpLabel::UpdateFonts() {
-  Integer size = AppEditorModule::MainTextSize;
-  while (RoomHeight > 0 && size > 9 && Measure(AppEditorModule::MainTextFont, size) > RoomHeight) --size;
+  Integer size = Settings::MainTextSize;
+  while (RoomHeight > 0 && size > 9 && Measure(Settings::MainTextFont, size) > RoomHeight) --size;
   bool changed = false;
-  if (StrComp(TextFont(), AppEditorModule::MainTextFont, 1) != 0) {
-    SetTextFont(AppEditorModule::MainTextFont);
+  if (StrComp(TextFont(), Settings::MainTextFont, 1) != 0) {
+    SetTextFont(Settings::MainTextFont);
     changed = true;
   }
   if (TextSize() != size) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleValues.h"
-#include "services/AppEditorModuleWinPos.h"
+#include "services/Disposal.h"
+#include "services/Messages.h"
+#include "services/ControlSetters.h"
+#include "services/Numbers.h"
+#include "services/WindowFrames.h"
 #include "services/AppWindowList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Fonts.h"
@@ -32,7 +32,7 @@ MessageWindow::MessageWindow() : Window(kFrameFloating, 361, 87) {
   SetResizable(true);
   SetMinSize(359, 64);
   SetMaxSize(1200, 2000);
-  Window::SetTitle(AppEditorModule::kTitleSourceError);
+  Window::SetTitle(Messages::kTitleSourceError);
   SetBackColor(RGB(183, 183, 183));
   MainMsg = Add(New<SourceField>(true), "MainMsg", -1, -1, 363, 79, Control::kLockAll);
   MainMsg->SetReadOnly(true);
@@ -54,23 +54,23 @@ Ref<MessageWindow> MessageWindow::Existing() {
 }
 
 void MessageWindow::ShowError(const Ref<Window>& window, const String& text) {
-  ShowMainSub(window, AppEditorModule::kTitleSourceError, text);
+  ShowMainSub(window, Messages::kTitleSourceError, text);
 }
 
 void MessageWindow::ShowSuccess(const Ref<Window>& window, const String& text) {
-  ShowMainSub(window, AppEditorModule::kTitleMessage, text);
+  ShowMainSub(window, Messages::kTitleMessage, text);
 }
 
 void MessageWindow::ShowGeneralError(const Ref<Window>& window, const String& text) {
-  ShowMainSub(window, AppEditorModule::kTitleGeneralError, text);
+  ShowMainSub(window, Messages::kTitleGeneralError, text);
 }
 
 void MessageWindow::ShowMainSub(const Ref<Window>& window, const String& kind, const String& text) {
   Ref<MessageWindow> keep(this);
-  if (!Shown) AppEditorModule::RestoreWindowFrame(kPrefKey, keep, false);
-  AppEditorModule::SetControlText(MainMsg, text);
-  ++AppEditorModule::ErrorWinMsgCount;
-  SetTitle(kind + " (" + AppEditorModule::IntStr(AppEditorModule::ErrorWinMsgCount) + ")");
+  if (!Shown) WindowFrames::RestoreWindowFrame(kPrefKey, keep, false);
+  ControlSetters::SetControlText(MainMsg, text);
+  ++Messages::ErrorWinMsgCount;
+  SetTitle(kind + " (" + Numbers::IntStr(Messages::ErrorWinMsgCount) + ")");
   const Integer h =
       AskDialog::FindTextHeight(text, MainMsg->Width() - 16, MainMsg->TextFont(), MainMsg->TextSize());
   Ref<DisplayScreen> screen = Screen(0);
@@ -89,22 +89,22 @@ void MessageWindow::SetTitle(const String& title) {
 }
 
 void MessageWindow::Event_Open() {
-  AppEditorModule::UnParent(Ref<Window>(this));
+  ControlSetters::UnParent(Ref<Window>(this));
   ErrorWinOpen = true;
 }
 
 void MessageWindow::Event_Close() { ErrorWinOpen = false; }
 
 bool MessageWindow::Event_CancelClose(bool) {
-  AppEditorModule::DisposeWindow(this);
-  AppEditorModule::StorePrefWinPos(kPrefKey, Ref<Window>(this));
+  Disposal::DisposeWindow(this);
+  WindowFrames::StorePrefWinPos(kPrefKey, Ref<Window>(this));
   return false;
 }
 
 void MessageWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 void MessageWindow::Event_Paint(const Ref<Graphics>&) {
-  AppEditorModule::SetWinBackColorToFillColor(Ref<Window>(this));
+  ControlSetters::SetWinBackColorToFillColor(Ref<Window>(this));
 }
 
 bool MessageWindow::Event_MouseDown(Integer x, Integer) { return x <= Width() - 16; }

@@ -1,6 +1,6 @@
 #include "widgets/NodeRowLook.h"
 
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/NamedPictures.h"
 #include "xml/TextNode.h"
 
@@ -39,7 +39,7 @@ Boolean IsVisibleChild(const NodeRef& child) {
   auto t = TryCast<TextNode>(child);
   if (!t) return true;
   if (t->IsWhiteSpace()) return false;
-  return !(AppEditorModule::ViewHideComments && t->IsExComment());
+  return !(Settings::ViewHideComments && t->IsExComment());
 }
 
 Boolean HasVisibleChildren(const MarkupNodeRef& element) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "services/AppEditorModuleButtons.h"
-#include "services/AppEditorModuleDispose.h"
+#include "services/ButtonLabels.h"
+#include "services/Disposal.h"
 #include "platform/gui/Graphics.h"
 #include "widgets/Controls.h"
 
@@ -146,16 +146,16 @@ void PictureButton::SetPicEnable(bool enabled) {
 
 void PictureButton::SetPicToName(const String& name) {
   Ref<::Graphics> g = Graphics();
-  g->SetTextFont(AppEditorModule::ButtonFont);
-  g->SetTextSize(AppEditorModule::ButtonFontSize);
+  g->SetTextFont(ButtonLabels::ButtonFont);
+  g->SetTextSize(ButtonLabels::ButtonFontSize);
   const Integer width = static_cast<Integer>(g->StringWidth(name) + 1);
   Ref<Picture> label = NewPicture(width, Height(), 16);
   if (!label) return;
   label->SetTransparent(1);
   p = label;
   Ref<::Graphics> lg = label->Graphics();
-  lg->SetTextFont(AppEditorModule::ButtonFont);
-  lg->SetTextSize(AppEditorModule::ButtonFontSize);
+  lg->SetTextFont(ButtonLabels::ButtonFont);
+  lg->SetTextSize(ButtonLabels::ButtonFontSize);
   const Integer offset = static_cast<Integer>(std::ceil((Height() - lg->TextAscent()) / 2.0)) + 1;
   lg->SetForeColor(RGB(240, 240, 240));
   lg->DrawString(name, 1, (Height() + 1) - offset);
@@ -171,7 +171,7 @@ void PictureButton::ClearTip() { myToolTip = nullptr; }
 void PictureButton::UpdateFonts() {}
 
 void PictureButton::Dispose() {
-  myToolTip = AppEditorModule::DisposeProperty(myToolTip);
+  myToolTip = Disposal::DisposeProperty(myToolTip);
   p = nullptr;
 }
 

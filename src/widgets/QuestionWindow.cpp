@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "services/AppEditorModuleDispose.h"
+#include "services/Disposal.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Graphics.h"
@@ -184,7 +184,7 @@ bool QuestionWindow::Event_KeyDown(const String& key) {
 }
 
 bool QuestionWindow::Event_CancelClose(bool) {
-  AppEditorModule::DisposeWindow(this);
+  Disposal::DisposeWindow(this);
   return false;
 }
 

@@ -1,8 +1,8 @@
 #include "widgets/SourceField.h"
 
-#include "services/AppEditorModuleMedia.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Media.h"
+#include "services/Settings.h"
+#include "services/SourceText.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "xml/BusyCursorOff.h"
@@ -24,7 +24,7 @@ bool SourceField::ReturnKey() {
     if (i < piece.size()) break;
   }
   if (KeyDownEvent("\r")) return true;
-  if (AppEditorModule::SourceViewIndent > 0 && Keyboard::OptionKey()) s += AppEditorModule::MakeSpacesAsTab();
+  if (Settings::SourceViewIndent > 0 && Keyboard::OptionKey()) s += SourceText::MakeSpacesAsTab();
   ChangeCameFromKeyDown = true;
   SetSelText(s);
   return true;
@@ -32,7 +32,7 @@ bool SourceField::ReturnKey() {
 
 bool SourceField::TabKey() {
   if (!AcceptTabs()) return false;
-  const String unit = AppEditorModule::MakeSpacesAsTab();
+  const String unit = SourceText::MakeSpacesAsTab();
   if (!unit.empty()) SetSelText(unit);
   return true;
 }
@@ -57,9 +57,9 @@ void SourceField::CPFlashSelChange(Integer start, Integer length, Integer times)
   IgnoreTextChange = true;
   for (Integer i = 0; i < times; ++i) {
     ChangeSelection(start, length);
-    AppEditorModule::FreezeFor(6);
+    Media::FreezeFor(6);
     ChangeSelection(start, 0);
-    AppEditorModule::FreezeFor(6);
+    Media::FreezeFor(6);
     YieldToBackground();
   }
   ChangeSelection(start, length);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/Disposal.h"
+#include "services/Settings.h"
+#include "services/AppClipboard.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/MenuDispatch.h"
@@ -653,18 +653,18 @@ void TextField::EF2Copy() { AppClipboard::SetClipBoard(SelText()); }
 void TextField::UpdateFonts() {
   if (DontUpdateFonts()) return;
   if (UpdateColors()) {
-    if (BackColor() != AppEditorModule::MainTextBackColor) SetBackColor(AppEditorModule::MainTextBackColor);
-    if (TextColor() != AppEditorModule::MainTextColor) SetTextColor(AppEditorModule::MainTextColor);
+    if (BackColor() != Settings::MainTextBackColor) SetBackColor(Settings::MainTextBackColor);
+    if (TextColor() != Settings::MainTextColor) SetTextColor(Settings::MainTextColor);
   }
   if (ResizeHeightForFont()) {
     Ref<Picture> p = New<Picture>(1, 1);
     Ref<Graphics> g = p->Graphics();
-    g->SetTextFont(AppEditorModule::MainTextFont);
-    g->SetTextSize(AppEditorModule::MainTextSize);
+    g->SetTextFont(Settings::MainTextFont);
+    g->SetTextSize(Settings::MainTextSize);
     SetHeight(g->TextAscent() + (Border() ? 10 : 6));
   }
-  SetTextFont(AppEditorModule::MainTextFont);
-  SetTextSize(AppEditorModule::MainTextSize);
+  SetTextFont(Settings::MainTextFont);
+  SetTextSize(Settings::MainTextSize);
 }
 
 void TextField::ClearTip() { ToolTip = nullptr; }
@@ -678,7 +678,7 @@ void TextField::Dispose() {
     timer->owner = nullptr;
   }
   timer = nullptr;
-  ToolTip = AppEditorModule::DisposeProperty(ToolTip);
+  ToolTip = Disposal::DisposeProperty(ToolTip);
 }
 
 // ---- The field's own events (defaults) -----------------------------------------------------------

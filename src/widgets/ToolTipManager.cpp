@@ -1,7 +1,7 @@
 #include "widgets/ToolTipManager.h"
 
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/ControlSetters.h"
+#include "services/Settings.h"
 #include "services/AppWindowRoles.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
@@ -48,7 +48,7 @@ void ToolTipManager::ChangeTip(const Ref<Control>& control, const String& text) 
 
 void ToolTipManager::ShowTip(const Control* control) {
   const Integer i = FindObjNum(control);
-  if (i >= 0 && Activated && AppEditorModule::ShowHelpDescs) SetTipsTo(Tips[static_cast<size_t>(i)]);
+  if (i >= 0 && Activated && Settings::ShowHelpDescs) SetTipsTo(Tips[static_cast<size_t>(i)]);
 }
 
 void ToolTipManager::ClearMyTip(const Control* control) {
@@ -59,8 +59,8 @@ void ToolTipManager::ClearMyTip(const Control* control) {
 void ToolTipManager::ClearHelp() { SetTipsTo(String()); }
 
 void ToolTipManager::SetTipsTo(const String& text) {
-  if (!AppEditorModule::ToolTipsEnabled) return;
-  if (Ref<StaticText> line = TipsLine()) AppEditorModule::SetControlText(line, text);
+  if (!Settings::ToolTipsEnabled) return;
+  if (Ref<StaticText> line = TipsLine()) ControlSetters::SetControlText(line, text);
 }
 
 Integer ToolTipManager::FindObjNum(const Control* control) const {

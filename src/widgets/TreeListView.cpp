@@ -2,9 +2,9 @@
 // TreeListViewDrawing.cpp, the mouse and the keyboard move in TreeListViewMouse.cpp.
 #include "widgets/TreeListView.h"
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleDrag.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Disposal.h"
+#include "services/DragAndDrop.h"
+#include "services/Settings.h"
 #include "xml/XmlText.h"
 
 TreeListView::TreeListView()
@@ -46,17 +46,17 @@ void TreeListView::Event_Open() {
 }
 
 void TreeListView::Event_Close() {
-  if (AppEditorModule::DragFrom.Get() == this) AppEditorModule::DragFrom = nullptr;
+  if (DragAndDrop::DragFrom.Get() == this) DragAndDrop::DragFrom = nullptr;
   if (scroll && scroll->list == this) scroll->list = nullptr;
   scroll = nullptr;
   Event_ListClose();
 }
 
 void TreeListView::Dispose() {
-  if (AppEditorModule::DragFrom.Get() == this) AppEditorModule::DragFrom = nullptr;
+  if (DragAndDrop::DragFrom.Get() == this) DragAndDrop::DragFrom = nullptr;
   DeleteAllRows();
-  scroll = AppEditorModule::DisposeProperty(scroll);
-  MyToolTip = AppEditorModule::DisposeProperty(MyToolTip);
+  scroll = Disposal::DisposeProperty(scroll);
+  MyToolTip = Disposal::DisposeProperty(MyToolTip);
   Event_DisposeEvent();
 }
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "services/AppEditorModuleMedia.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Media.h"
+#include "services/Settings.h"
 #include "services/NamedPictures.h"
 #include "platform/gui/Window.h"
 #include "widgets/FlagScope.h"
@@ -54,7 +54,7 @@ void TreeListView::DrawInto(const Ref<::Graphics>& g) {
 }
 
 void TreeListView::DrawPass(const Ref<::Graphics>& g) {
-  using namespace AppEditorModule;
+  using namespace Settings;
   const Integer w = Width(), h = Height();
   MaxCharLength = 500;
   const Color selBack = IsDisabledColor(cListDarkBlue);
@@ -107,14 +107,14 @@ void TreeListView::DrawRows(const Ref<::Graphics>& target, Integer w, Integer h,
       indent = 12 * RowDepth[i];
       text = XmlText::XMLLeftU8(Cell[i], kDrawnTextBytes);
       Color c = Event_RowColor(i, selected);
-      if (c == AppEditorModule::cListBlack) c = dimBlack;
+      if (c == Settings::cListBlack) c = dimBlack;
       target->SetForeColor(c);
       if (RowTriangle[i]) {
         const bool open = pExpanded[i];
         if (const Ref<Picture>& tri = open ? expanded : closed)
           target->DrawPicture(tri, open ? 6 : 9, Centred(top, RowHeight, tri->Height()));
       }
-      AppEditorModule::DrawString2(target, text, indent + 44, bottom - TextRise);
+      Media::DrawString2(target, text, indent + 44, bottom - TextRise);
       if (const Ref<Picture>& icon = RowPicture[i]) {
         target->DrawPicture(icon, indent + 24, Centred(top, RowHeight, icon->Height()));
       }
@@ -128,7 +128,7 @@ void TreeListView::DrawRows(const Ref<::Graphics>& target, Integer w, Integer h,
       }
       try {
         target->SetForeColor(dimBlack);
-        AppEditorModule::DrawString2(target, text, indent + 44, bottom - TextRise);
+        Media::DrawString2(target, text, indent + 44, bottom - TextRise);
       } catch (const std::exception&) {
       }
     }
@@ -152,7 +152,7 @@ void TreeListView::DrawDropFeedback(const Ref<::Graphics>& target, Integer w) {
     if (lo < hi) {
       const bool into = Event_CanDragIntoRow(pDraggedRow);
       if (into) hi += 1;
-      target->SetForeColor(AppEditorModule::cDropLine);
+      target->SetForeColor(Settings::cDropLine);
       for (Integer d = lo; d <= hi; ++d) {
         const Integer r = RowAncestorOfDepth(pDraggedRow, d);
         const Integer rBottom = bottomOf(r);
@@ -177,7 +177,7 @@ void TreeListView::DrawDropFeedback(const Ref<::Graphics>& target, Integer w) {
       markerBottom = bottomOf(pDraggedRow);
     }
   }
-  target->SetForeColor(AppEditorModule::cDragLine);
+  target->SetForeColor(Settings::cDragLine);
   target->DrawLine(startX, lineY, w, lineY);
   target->DrawLine(startX, lineY + 1, w, lineY + 1);
   if (marker) {
@@ -191,15 +191,15 @@ void TreeListView::DrawDropFeedback(const Ref<::Graphics>& target, Integer w) {
 // ---- Metrics ----
 
 void TreeListView::UpdateFonts() {
-  TextFont = AppEditorModule::MainTextFont;
-  TextSize = AppEditorModule::MainTextSize;
+  TextFont = Settings::MainTextFont;
+  TextSize = Settings::MainTextSize;
   UpdateInternalFontData();
 }
 
 void TreeListView::UpdateInternalFontData() {
   Ref<::Graphics> g = Graphics();
-  g->SetTextFont(AppEditorModule::MainTextFont);
-  g->SetTextSize(AppEditorModule::MainTextSize);
+  g->SetTextFont(Settings::MainTextFont);
+  g->SetTextSize(Settings::MainTextSize);
   RowHeight = g->TextHeight() + 4;
   TextRise = RowHeight - (g->TextAscent() + 2);
   const Integer e = static_cast<Integer>(std::ceil((18 - RowHeight) / 2.0));

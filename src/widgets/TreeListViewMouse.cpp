@@ -7,8 +7,8 @@
 // Gestures are timed in ticks from the press, read from the list's input object.
 #include <cmath>
 
-#include "services/AppEditorModuleDrag.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/DragAndDrop.h"
+#include "services/Numbers.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "widgets/Controls.h"
 #include "widgets/FlagScope.h"
@@ -40,7 +40,7 @@ bool TreeListView::Event_MouseDown(Integer x, Integer y) {
     return false;
   }
   try {
-    AppEditorModule::DragFrom = nullptr;
+    DragAndDrop::DragFrom = nullptr;
     pCanDrag = pDragStarted = pIsFakeDrag = false;
     pTriRowClicked = pDraggedRowFrom = pDraggedRow = -1;
     pMouseDownX = x;
@@ -147,8 +147,8 @@ void TreeListView::OpenHoldMenu(Integer row) {
 void TreeListView::Event_MouseDrag(Integer x, Integer y) {
   pointerX_ = x;
   try {
-    if (pCanCMMByHoldStill && !(AppEditorModule::InRangeOfCenter(x, pMouseDownX, kHoldRange) &&
-                                AppEditorModule::InRangeOfCenter(y, pMouseDownY, kHoldRange)))
+    if (pCanCMMByHoldStill && !(Numbers::InRangeOfCenter(x, pMouseDownX, kHoldRange) &&
+                                Numbers::InRangeOfCenter(y, pMouseDownY, kHoldRange)))
       pCanCMMByHoldStill = false;
     const Integer now = input_->Ticks();
     // The menu opens once per press, however long the button stays down after it.
@@ -194,7 +194,7 @@ void TreeListView::Event_MouseDrag(Integer x, Integer y) {
         Ref<DragItem> item = NewDragItem(
             Left(), Top() + (pDraggedRowFrom - pDraggedScrollPosition) * RowHeight, Width(), RowHeight);
         if (item && Event_DragRow(ListIndex(), item)) {
-          AppEditorModule::DragFrom = this;
+          DragAndDrop::DragFrom = this;
           pDragStarted = false;
           pIsFakeDrag = false;
           Controls::EndDragSound();
@@ -202,7 +202,7 @@ void TreeListView::Event_MouseDrag(Integer x, Integer y) {
           item->Drag();
           // Dropped elsewhere than on a tree (a holder, another program, nowhere): a later
           // drop from outside must not pass for this one.
-          if (AppEditorModule::DragFrom.Get() == this) AppEditorModule::DragFrom = nullptr;
+          if (DragAndDrop::DragFrom.Get() == this) DragAndDrop::DragFrom = nullptr;
           return;
         }
       }
@@ -229,7 +229,7 @@ void TreeListView::Event_MouseDrag(Integer x, Integer y) {
 // ---- Release ----
 
 void TreeListView::DeliverMove() {
-  AppEditorModule::DragFrom = this;
+  DragAndDrop::DragFrom = this;
   FlagScope fake(pIsFakeDrag);
   Event_ListDropObject(NewDragItem(1, 2, 3, 4));
 }
@@ -323,8 +323,8 @@ void TreeListView::pSelShiftTo(Integer row) {
     for (Integer i = lo; i <= hi; ++i) pSelected[i] = pSelMode;
     pSelChanged = true;
   } catch (const std::exception& e) {
-    XmlText::XMLMsgException(e, "exception in ituneslist: pSelShiftTo; " + AppEditorModule::IntStr(row) +
-                                         " to " + AppEditorModule::IntStr(pFirstShiftRowDown));
+    XmlText::XMLMsgException(e, "exception in ituneslist: pSelShiftTo; " + Numbers::IntStr(row) + " to " +
+                                    Numbers::IntStr(pFirstShiftRowDown));
   }
 }
 

@@ -1,6 +1,6 @@
 #include "widgets/WinEditLargeText.h"
 
-#include "services/AppEditorModuleDispose.h"
+#include "services/Disposal.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Fonts.h"
 #include "widgets/WindowPlacement.h"
@@ -69,7 +69,7 @@ void WinEditLargeText::Event_Open() {
 void WinEditLargeText::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 bool WinEditLargeText::Event_CancelClose(bool) {
-  AppEditorModule::DisposeWindow(this);
+  Disposal::DisposeWindow(this);
   return false;
 }
 

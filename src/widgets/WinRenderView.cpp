@@ -1,8 +1,8 @@
 #include "widgets/WinRenderView.h"
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleWinPos.h"
+#include "services/Disposal.h"
+#include "services/ControlSetters.h"
+#include "services/WindowFrames.h"
 #include "widgets/WindowPlacement.h"
 #include "xml/TextNode.h"
 #include "platform/gui/Fonts.h"
@@ -44,18 +44,18 @@ void WinRenderView::SetTextAndTitle(const String& text, const String& title) {
   SetTitle(title);
 }
 
-void WinRenderView::SetText(const String& text) { AppEditorModule::SetControlText(EditField1, text); }
+void WinRenderView::SetText(const String& text) { ControlSetters::SetControlText(EditField1, text); }
 
 void WinRenderView::Event_Open() {
   Ref<Window> self(this);
-  AppEditorModule::UnParent(self);
-  AppEditorModule::RestoreWindowFrame(kPrefKey, self, false);
+  ControlSetters::UnParent(self);
+  WindowFrames::RestoreWindowFrame(kPrefKey, self, false);
   Show();
 }
 
 bool WinRenderView::Event_CancelClose(bool) {
-  AppEditorModule::DisposeWindow(this);
-  AppEditorModule::StorePrefWinPos(kPrefKey, Ref<Window>(this));
+  Disposal::DisposeWindow(this);
+  WindowFrames::StorePrefWinPos(kPrefKey, Ref<Window>(this));
   return false;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/WindowFrames.h"
+#include "services/ControlSetters.h"
+#include "services/Settings.h"
 #include "services/AppWindowRoles.h"
 #include "platform/gui/WindowList.h"
 
@@ -124,8 +124,8 @@ void PlaceWindow(const Ref<Window>& window) { PlaceWindowMainSub(window); }
 void PlaceWindowAsOld(const Ref<Window>& window) { PlaceWindowMainSub(window); }
 
 void PlaceWindowMainSub(const Ref<Window>& window) {
-  if (IgnoreWindowPlace || !AppEditorModule::AutoRePosWindows || !window) return;
-  AppEditorModule::UnParent(window);
+  if (IgnoreWindowPlace || !Settings::AutoRePosWindows || !window) return;
+  ControlSetters::UnParent(window);
   if (ToolBarWindowRole* bar = AppWindowRoles::AsToolBar(window)) {
     bar->Setup();
     return;
@@ -137,7 +137,7 @@ void PlaceWindowMainSub(const Ref<Window>& window) {
   const bool inBand = bar->Top() <= window->Top() && window->Top() <= screenBottom;
   if (!overBar || !inBand) return;
   Placing placing;
-  const Integer k = AppEditorModule::toolBarBottom;
+  const Integer k = WindowFrames::toolBarBottom;
   if (window->Top() <= k) {
     if (screenBottom <= window->Height() + k) window->SetHeight(screenBottom - 20 - k);
     window->SetTop(k);

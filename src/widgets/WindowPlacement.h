@@ -1,6 +1,6 @@
 // Keeps windows from hiding under the tool bar while it is docked as a strip at the top of
 // the screen: a window that opens or moves with its top edge in the bar's band (and its
-// left edge over the bar) is pushed down to AppEditorModule::toolBarBottom, and shortened when
+// left edge over the bar) is pushed down to WindowFrames::toolBarBottom, and shortened when
 // it would then reach past the bottom of the usable screen. Runs only while the setting
 // AutoRePosWindows is on. Also re-places all windows at once, tells whether a window is
 // still open, and sets a window's modified mark.

@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "services/AppEditorModuleMessages.h"
+#include "services/Messages.h"
 #include "platform/runtime/Types.h"
 
 namespace XMLListSupport {
@@ -15,7 +15,7 @@ void Guarded(const char* label, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    AppEditorModule::MsgExType(e, label);
+    Messages::MsgExType(e, label);
   }
 }
 

@@ -2,7 +2,7 @@
 #include "xml/XmlText.h"
 
 #include "platform/bytes/FastString.h"
-#include "xml/AppEditorModuleCore.h"
+#include "xml/Diagnostics.h"
 #include "xml/XML_Constants.h"
 
 namespace XmlText {
@@ -20,7 +20,7 @@ const Ref<ByteSet>& SetOf(CharSet set) { return Globals().*set; }
 // Reports a missing text or table through Assert. A missing text answers an empty value
 // and a missing table raises NilObjectException: neither is handed to the replacer.
 Tessel Replace(const Tessel& text, Table table, const char* message) {
-  AppEditorModule::Assert(!text.IsNil() && (Globals().*table), message);
+  Diagnostics::Assert(!text.IsNil() && (Globals().*table), message);
   if (text.IsNil()) return Tessel::New();
   const Ref<MultiReplace>& replacer = Globals().*table;
   return replacer->ReplaceAll(text);
@@ -59,14 +59,14 @@ Boolean IsComment(const Tessel& text) {
 Tessel EscapeXMLString(const Tessel& text) { return Replace(text, &XmlTables::EString, "EscapeXMLString"); }
 
 Tessel UnEscapeXMLString(const Tessel& text) {
-  AppEditorModule::Assert(!text.IsNil(), "UnEscapeXMLString1");
-  AppEditorModule::Assert(!Globals().DString.IsNil(), "UnEscapeXMLString2");
+  Diagnostics::Assert(!text.IsNil(), "UnEscapeXMLString1");
+  Diagnostics::Assert(!Globals().DString.IsNil(), "UnEscapeXMLString2");
   if (text.IsNil()) return Tessel::New();
   return Globals().DString->ReplaceAll(text);
 }
 
 Tessel EscapeXMLAttrib(const Tessel& value) {
-  AppEditorModule::Assert(!value.IsNil() && Globals().EAttrib, "EscapeXMLAttrib");
+  Diagnostics::Assert(!value.IsNil() && Globals().EAttrib, "EscapeXMLAttrib");
   if (value.IsNil()) return Tessel::New();
   if (HasNoneOf(value, &XmlTables::uXMLToEscapeString) && !HasBothQuotes(value)) return value;
   return Globals().EAttrib->ReplaceAll(value);

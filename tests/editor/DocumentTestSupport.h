@@ -13,14 +13,14 @@
 
 #include "GuiTestSupport.h"
 #include "services/AppDataFolders.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/PreferenceStore.h"
+#include "services/Settings.h"
 #include "services/AppShellHost.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/FileRef.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "editor/DocumentWindow.h"
 #include "xml/XML_Constants.h"
@@ -43,7 +43,9 @@ class DocumentTest : public ::testing::Test {
       std::filesystem::create_directories(dir / name);
       setenv(name, (dir / name).c_str(), 1);
     }
-    using namespace AppEditorModule;
+    using namespace EncodingServices;
+    using namespace PreferenceStore;
+    using namespace Settings;
     if (prefsXML) prefsXML->Dispose();
     prefsXML = New<MarkupNode>();
     lPrefSaveLines = 1;

@@ -46,8 +46,8 @@ TEST_F(DocumentTest, TheEnablingPassFollowsViewSelectionAndDocument) {
     State state;
     std::vector<Expect> expect;
   };
-  AppEditorModule::TreeViewText = true;
-  AppEditorModule::TreeViewAttributes = false;
+  Settings::TreeViewText = true;
+  Settings::TreeViewAttributes = false;
   const State element = With(Tree(1, 3), [](State& s) {
     s.elementSelected = true;
     s.elementHasChildren = true;
@@ -202,11 +202,11 @@ TEST_F(DocumentTest, EveryCommandIsReachedByItsItemName) {
     EXPECT_TRUE(bar->Lookup(name) || bound || w->HasMenuHandler(name)) << name;
   }
 
-  const Boolean text = AppEditorModule::TreeViewText;
+  const Boolean text = Settings::TreeViewText;
   EXPECT_TRUE(w->HandleMenuAction("ViewSettingsText"));
-  EXPECT_EQ(AppEditorModule::TreeViewText, !text);
+  EXPECT_EQ(Settings::TreeViewText, !text);
   EXPECT_TRUE(w->HandleMenuAction("ViewSettingsText"));
-  EXPECT_EQ(AppEditorModule::TreeViewText, text);
+  EXPECT_EQ(Settings::TreeViewText, text);
 
   // Go To Line does nothing in the tree view; in the source view it selects line n.
   ScriptedDialogs dialogs;
@@ -234,8 +234,8 @@ TEST_F(DocumentTest, EveryCommandIsReachedByItsItemName) {
 
   // The field holds its line ends as CR.
   // Clean re-indents the whole text; an ill-formed text is told and kept.
-  AppEditorModule::SourceViewIndent = 2;
-  AppEditorModule::SourceIndentIsTab = false;
+  Settings::SourceViewIndent = 2;
+  Settings::SourceIndentIsTab = false;
   w->sourceField->SetText("<a><b>x</b></a>");
   EXPECT_TRUE(w->HandleMenuAction("ToolsCleanXML"));
   EXPECT_EQ(w->sourceField->Text(), "<a>\r  <b>x</b>\r</a>");

@@ -9,8 +9,8 @@
 
 #include "DocumentTestSupport.h"
 #include "services/AppDataFolders.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Messages.h"
+#include "services/Numbers.h"
 #include "services/AppShellHost.h"
 #include "dtd/DTDKeyboardHost.h"
 #include "validation/GuiCancelKeys.h"
@@ -27,9 +27,9 @@ class EditTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    AppEditorModule::MaxXMLUndos = 5;
-    AppEditorModule::TreeViewKeepSelection = true;
-    AppEditorModule::SourceValPeriod = 0;
+    Settings::MaxXMLUndos = 5;
+    Settings::TreeViewKeepSelection = true;
+    Settings::SourceValPeriod = 0;
     RecordingShell::MakeSounds();
   }
   static void Deselect(const Ref<DocumentWindow>& w) {
@@ -48,7 +48,7 @@ class EditTest : public DocumentTest {
     Ref<DocumentWindow> w = Open(name);
     if (!w) return w;
     w->FlipMode();
-    AppEditorModule::SourceValPeriod = 1000;
+    Settings::SourceValPeriod = 1000;
     w->SetValidateChange(true);
     return w;
   }
@@ -94,7 +94,7 @@ TEST_F(EditTest, ATreeInsertMarksModifiedAndUndoRedoWalkTheSnapshotsBackToTheSav
 }
 
 TEST_F(EditTest, TheUndoDepthBoundsTheStoreAndANewEditDropsTheRedoBranch) {
-  AppEditorModule::MaxXMLUndos = 1;
+  Settings::MaxXMLUndos = 1;
   Write("a.xml", "<a><b/></a>");
   Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
@@ -107,11 +107,11 @@ TEST_F(EditTest, TheUndoDepthBoundsTheStoreAndANewEditDropsTheRedoBranch) {
   w->_EditUndo_Action();
   EXPECT_EQ(host.beeps, 1);
 
-  AppEditorModule::MaxXMLUndos = 5;
+  Settings::MaxXMLUndos = 5;
   InsertC(w);
   EXPECT_EQ(w->GetNextRedoNum(), -1);
 
-  AppEditorModule::MaxXMLUndos = 0;
+  Settings::MaxXMLUndos = 0;
   InsertC(w);
   EXPECT_EQ(w->UndoPos, -1);
   EXPECT_EQ(w->GetNextUndoNum(), -1);
@@ -191,7 +191,7 @@ TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
   EXPECT_EQ(CurrentAppShellHost().MessageWindowText(),
             "Your XML is a well-formed document and conforms to the DTD perfectly!");
   EXPECT_EQ(CurrentAppShellHost().MessageWindowTitle(),
-            "Message (" + AppEditorModule::IntStr(AppEditorModule::ErrorWinMsgCount) + ")");
+            "Message (" + Numbers::IntStr(Messages::ErrorWinMsgCount) + ")");
 
   shell.sounds.clear();
   w->mVerify(false, true, false);
@@ -296,7 +296,7 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
     w->FlipMode();
     ASSERT_TRUE(w->ModeIsSource);
     w->SetValidateChange(true);
-    AppEditorModule::SourceValPeriod = period;
+    Settings::SourceValPeriod = period;
     const Integer at = static_cast<Integer>(w->sourceField->Text().find("</a>"));
     {
       TypingHost typing([&] {
@@ -339,7 +339,7 @@ TEST_F(EditTest, ATimerRunThatWasStoppedLeavesNoVerdictAndTheNextRunGivesTheText
   // is not this run's failure).
   ToolBar::Install();
   const String valid = "Your XML is a well-formed document and conforms to the DTD perfectly!";
-  AppEditorModule::SourceValPeriod = 1000;
+  Settings::SourceValPeriod = 1000;
   for (const bool nested : {false, true}) {
     SCOPED_TRACE(nested);
     RecordingShell shell;
@@ -399,7 +399,7 @@ TEST_F(EditTest, AKeyTypedWhileATypingPauseRunLooksAtTheCancelKeysReachesTheText
   Ref<DocumentWindow> w = Open("k.xml");
   ASSERT_TRUE(w);
   w->FlipMode();
-  AppEditorModule::SourceValPeriod = 1000;
+  Settings::SourceValPeriod = 1000;
   w->SetValidateChange(true);
   w->tmSourceValidate->onAction = nullptr;
   w->sourceField->SetSelStart(w->sourceField->Length());

@@ -4,7 +4,7 @@
 // selection carried to the source view; the rows kept across a redisplay.
 #include "DocumentTestSupport.h"
 #include "TreeRowsSupport.h"
-#include "services/AppEditorModuleSetters.h"
+#include "services/ControlSetters.h"
 #include "services/ViewerLink.h"
 #include "services/AppWindowList.h"
 #include "find/FindReplaceWindow.h"
@@ -26,9 +26,9 @@ class DocumentWindowLinksTest : public DocumentTest {
     DocumentTest::SetUp();
     InstallPropertyViewer();
     ToolBar::Install();
-    AppEditorModule::MaxXMLUndos = 5;
-    AppEditorModule::TreeViewKeepSelection = true;
-    AppEditorModule::SourceValPeriod = 0;
+    Settings::MaxXMLUndos = 5;
+    Settings::TreeViewKeepSelection = true;
+    Settings::SourceValPeriod = 0;
   }
   void TearDown() override {
     ViewerLink::EditPropertySetIsOpen(false);
@@ -143,7 +143,7 @@ TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo
 
 TEST_F(DocumentWindowLinksTest, SizeAndSelectionLabelsHoldTheTextsNumbersInTheSourceView) {
   const Ref<ToolBarWindow> bar = ToolBar::Bar();
-  AppEditorModule::OpenFileInTree = false;
+  Settings::OpenFileInTree = false;
   Write("s.xml", "<a>\n<b/>\n</a>");
   Ref<DocumentWindow> w = Open("s.xml");
   ASSERT_TRUE(w);
@@ -224,7 +224,7 @@ TEST_F(DocumentWindowLinksTest, TheBarAndTheCountFollowTheFocus) {
   ASSERT_TRUE(w);
   const Ref<ToolBarWindow> bar = ToolBar::Bar();
   bar->SetControlsEnabled(nullptr);
-  AppEditorModule::SetControlText(bar->stXMLSelCount, "");
+  ControlSetters::SetControlText(bar->stXMLSelCount, "");
   bar->pbViewText->SetEnabled(false);
   w->treeView->onGotFocus();
   EXPECT_TRUE(bar->pbViewText->Enabled());
@@ -282,10 +282,10 @@ TEST_F(DocumentWindowLinksTest, ARedisplayKeepsTheOpenAndSelectedRows) {
   w->treeView->SetExpanded(RowOf(w, "a"), true);
   w->treeView->SetExpanded(RowOf(w, "b"), true);
   SelectOnly(w, RowOf(w, "d"));
-  const Boolean hide = AppEditorModule::ViewHideComments;
-  AppEditorModule::ViewHideComments = !hide;
+  const Boolean hide = Settings::ViewHideComments;
+  Settings::ViewHideComments = !hide;
   w->ReshowTree();
-  AppEditorModule::ViewHideComments = hide;
+  Settings::ViewHideComments = hide;
   ASSERT_GE(RowOf(w, "c"), 0);  // a and b still open
   Array<NodeRef> selected;
   w->treeView->GetSelected(selected);

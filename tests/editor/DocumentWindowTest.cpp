@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "DocumentTestSupport.h"
+#include "services/WindowFrames.h"
 #include "validation/WinProgressFeedBack.h"
 #include "platform/runtime/FileSystemCalls.h"
 #include "platform/runtime/ResourceFork.h"
@@ -38,7 +39,7 @@ TEST_F(DocumentTest, NewWindowsCountUpAndAnUntouchedOneClosesWithoutAQuestion) {
 TEST_F(DocumentTest, CloseWithChangesAsksAndKeepsTheWindowUnlessToldOtherwise) {
   const std::string original = "<a>one</a>";
   Write("doc.xml", original);
-  AppEditorModule::OpenFileInTree = false;
+  Settings::OpenFileInTree = false;
   Ref<DocumentWindow> w = Open("doc.xml");
   ASSERT_TRUE(w);
   w->sourceField->SetText("<a>two</a>");
@@ -236,7 +237,7 @@ TEST_F(DocumentTest, TheSavePopupChecksOneLineEndAndTogglesTheMark) {
 
 TEST_F(DocumentTest, ADeclaredLatin1DocumentIsWrittenInItWhenAllowed) {
   Write("latin.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>caf\xE9</a>\n");
-  AppEditorModule::SetPrefBoolean("CanSaveNonUTF8", true);
+  PreferenceStore::SetPrefBoolean("CanSaveNonUTF8", true);
   ScriptedDialogs dialogs;
   Ref<DocumentWindow> w = Open("latin.xml");
   ASSERT_TRUE(w);
@@ -279,7 +280,7 @@ TEST_F(DocumentTest, AnUnknownEncodingAsksAndNoLeavesTheFileAndTheChanges) {
 }
 
 TEST_F(DocumentTest, EveryOfferedEncodingRoundTripsByteForByte) {
-  AppEditorModule::SetPrefBoolean("CanSaveNonUTF8", true);
+  PreferenceStore::SetPrefBoolean("CanSaveNonUTF8", true);
   struct Case {
     const char* name;
     std::string bytes;
@@ -317,9 +318,9 @@ TEST_F(DocumentTest, EveryOfferedEncodingRoundTripsByteForByte) {
 }
 
 TEST_F(DocumentTest, CharactersTheEncodingCannotHoldAreNeverDropped) {
-  AppEditorModule::SetPrefBoolean("CanSaveNonUTF8", true);
+  PreferenceStore::SetPrefBoolean("CanSaveNonUTF8", true);
   const std::string source = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9 \xE2\x82\xAC</a>";
-  AppEditorModule::OpenFileInTree = false;
+  Settings::OpenFileInTree = false;
   Write("euro.xml", "");
   ScriptedDialogs dialogs;
   Ref<DocumentWindow> w = Open("euro.xml");
@@ -507,7 +508,7 @@ TEST_F(DocumentTest, AFailedWriteKeepsTheOriginalAndTheDocumentModified) {
   for (const auto& [calls, told] : cases) {
     const std::string original = "<a>old</a>";
     Write("doc.xml", original);
-    AppEditorModule::OpenFileInTree = false;
+    Settings::OpenFileInTree = false;
     Ref<DocumentWindow> w = Open("doc.xml");
     ASSERT_TRUE(w);
     w->sourceField->SetText("<a>new</a>");
@@ -552,7 +553,7 @@ TEST_F(DocumentTest, TreeExpansionAndSelectionComeBackAfterReopening) {
 }
 
 TEST_F(DocumentTest, ASourceSelectionComesBackAndADamagedViewStateIsIgnored) {
-  AppEditorModule::OpenFileInTree = false;
+  Settings::OpenFileInTree = false;
   Write("src.xml", "<a>0123456789abcdef</a>");
   Ref<DocumentWindow> w = Open("src.xml");
   ASSERT_TRUE(w);
@@ -567,7 +568,7 @@ TEST_F(DocumentTest, ASourceSelectionComesBackAndADamagedViewStateIsIgnored) {
   again->Close();
 
   // Short and out-of-range blocks restore nothing and stop nothing.
-  AppEditorModule::OpenFileInTree = true;
+  Settings::OpenFileInTree = true;
   {
     Ref<ResourceFork> fork = File("src.xml")->OpenResourceFork();
     fork->AddResource("tree", "vmod", 0, "viewmode");
@@ -591,11 +592,11 @@ namespace {
 // All document windows share one stored frame: the first takes its place and size, one
 // opened beside it only the size; moving or closing a window stores its frame.
 TEST_F(DocumentTest, DocumentWindowsShareOneStoredFrame) {
-  AppEditorModule::toolBarBottom = 0;
-  AppEditorModule::PrefWindowFrame stored;
+  WindowFrames::toolBarBottom = 0;
+  WindowFrames::PrefWindowFrame stored;
   // Within the test screen's usable area (800 x 600), which frames are kept inside.
   stored.Left = 100, stored.Top = 150, stored.Width = 600, stored.Height = 400;
-  AppEditorModule::StorePrefWinPos("winarbolet", stored);
+  WindowFrames::StorePrefWinPos("winarbolet", stored);
   Ref<DocumentWindow> first = DocumentWindow::NewDocument();
   EXPECT_EQ(first->Left(), 100);
   EXPECT_EQ(first->Top(), 150);

@@ -28,7 +28,7 @@ TEST_F(DocumentTest, TheDocumentsHostMakesNewAndOpenedDocumentWindows) {
 
 // The save question comes before the program quits; after Don't Save the close asks nothing.
 TEST_F(DocumentTest, QuittingAsksOnceAndACancelKeepsTheWindow) {
-  AppEditorModule::OpenFileInTree = false;
+  Settings::OpenFileInTree = false;
   Write("doc.xml", "<a/>");
   Ref<DocumentWindow> w = Open("doc.xml");
   ASSERT_TRUE(w);

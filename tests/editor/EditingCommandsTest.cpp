@@ -2,7 +2,7 @@
 // commands that must change nothing, the source view's clipboard, and the tool bar's and
 // holders' ways into the window.
 #include "DocumentTestSupport.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/AppClipboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "ui/toolbar/ToolBarDocument.h"
 
@@ -13,12 +13,12 @@ class EditingCommandsTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    AppEditorModule::MaxXMLUndos = 5;
-    AppEditorModule::SelectInsertedElement = true;
-    AppEditorModule::InsertWhere = 1;
+    Settings::MaxXMLUndos = 5;
+    Settings::SelectInsertedElement = true;
+    Settings::InsertWhere = 1;
   }
   void TearDown() override {
-    AppEditorModule::InsertWhere = 1;
+    Settings::InsertWhere = 1;
     DocumentTest::TearDown();
   }
   static void Deselect(const Ref<DocumentWindow>& w) {
@@ -86,7 +86,7 @@ TEST_F(EditingCommandsTest, ANewNodeGoesWhereTheInsertSettingSays) {
     ASSERT_TRUE(w);
     ExpandAll(w);
     if (*c.selected) SelectOnly(w, c.selected);
-    AppEditorModule::InsertWhere = c.where;
+    Settings::InsertWhere = c.where;
     w->LastChangedEleName = "n";
     w->mNewEmpty();
     EXPECT_EQ(SelectedPlaces(w), c.place);
@@ -98,7 +98,7 @@ TEST_F(EditingCommandsTest, ANewNodeGoesWhereTheInsertSettingSays) {
 }
 
 TEST_F(EditingCommandsTest, TwoSelectedSiblingsEachGetANodeAndTheFirstInstructionOpensTheDocument) {
-  AppEditorModule::InsertWhere = 3;
+  Settings::InsertWhere = 3;
   Write("a.xml", "<a><b/><c/></a>");
   Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
@@ -210,7 +210,7 @@ TEST_F(EditingCommandsTest, TheToolBarsCommandsReachTheWindow) {
 
   Deselect(w);
   EXPECT_FALSE(doc->IsAnySelected());
-  AppEditorModule::InsertWhere = 0;
+  Settings::InsertWhere = 0;
   doc->RunToolCommand(ToolCommand::kNewDTD);
   EXPECT_TRUE(doc->IsAnySelected());
   const MarkupNodeRef decl = TryCast<MarkupNode>(w->root->Child[0]);

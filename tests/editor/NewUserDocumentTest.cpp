@@ -5,6 +5,7 @@
 #include "DocumentTestSupport.h"
 #include "platform/gui/Application.h"
 #include "platform/desktop/WindowProxy.h"
+#include "services/WindowFrames.h"
 #include "widgets/WindowPlacement.h"
 
 namespace doctest {
@@ -15,7 +16,7 @@ class NewUserDocumentTest : public DocumentTest {
   void SetUp() override {
     DocumentTest::SetUp();
     previous_ = WindowPlacement::SetScreenSource([this] { return screen; });
-    AppEditorModule::MainMapTyping = false;
+    Settings::MainMapTyping = false;
   }
   void TearDown() override {
     WindowPlacement::SetScreenSource(previous_);
@@ -72,11 +73,11 @@ TEST_F(NewUserDocumentTest, TheFrameIsKeptWithTheFileAndBroughtInsideTheScreen) 
     w->Close();
   }
   // A different stored size for new windows does not override the file's own frame.
-  AppEditorModule::PrefWindowFrame stored;
+  WindowFrames::PrefWindowFrame stored;
   stored.Left = stored.Top = 300;
   stored.Width = 900;
   stored.Height = 700;
-  AppEditorModule::StorePrefWinPos("winarbolet", stored);
+  WindowFrames::StorePrefWinPos("winarbolet", stored);
   Ref<DocumentWindow> again = Open("f.xml");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->Width(), 640);

@@ -21,9 +21,9 @@ class SaveFidelityTest : public DocumentTest {
   void SetUp() override {
     DocumentTest::SetUp();
     // A new user's preference file says nothing about saving; white space is ignored.
-    AppEditorModule::prefsXML->Dispose();
-    AppEditorModule::prefsXML = New<MarkupNode>();
-    AppEditorModule::ViewIgnoreWhiteSpace = true;
+    PreferenceStore::prefsXML->Dispose();
+    PreferenceStore::prefsXML = New<MarkupNode>();
+    Settings::ViewIgnoreWhiteSpace = true;
   }
 };
 
@@ -31,7 +31,7 @@ class SaveFidelityTest : public DocumentTest {
 
 TEST_F(SaveFidelityTest, SaveWithoutAnEditWritesTheBytesRead) {
   for (const bool ignoreWhite : {true, false}) {
-    AppEditorModule::ViewIgnoreWhiteSpace = ignoreWhite;
+    Settings::ViewIgnoreWhiteSpace = ignoreWhite;
     for (const std::string fixture : kFiles) {
       for (const bool fromSource : {false, true}) {
         SCOPED_TRACE(fixture + (ignoreWhite ? " ignoring white space" : " keeping white space") +
@@ -73,7 +73,7 @@ TEST_F(SaveFidelityTest, ChangedAttributeChangesOnlyItsBytes) {
       {"encoded/utf16.xml", "dish", "price", R"(<dish price="4">)", R"(<dish price="new">)"},
   };
   for (const bool ignoreWhite : {true, false}) {
-    AppEditorModule::ViewIgnoreWhiteSpace = ignoreWhite;
+    Settings::ViewIgnoreWhiteSpace = ignoreWhite;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.fixture) + " " + c.element + (ignoreWhite ? " ignoring" : " keeping"));
       ScriptedDialogs dialogs;
@@ -97,7 +97,7 @@ TEST_F(SaveFidelityTest, ChangedAttributeChangesOnlyItsBytes) {
 }
 
 TEST_F(SaveFidelityTest, SavingOnlyAsUTF8IsAChoiceInThePreferences) {
-  AppEditorModule::SetPrefBoolean("CanSaveNonUTF8", false);
+  PreferenceStore::SetPrefBoolean("CanSaveNonUTF8", false);
   ScriptedDialogs dialogs;
   const std::string bytes = Fixture("encoded/latin1.xml");
   Write("latin1.xml", bytes);

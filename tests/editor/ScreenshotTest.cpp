@@ -86,7 +86,7 @@ TEST_F(ScreenshotTest, DocumentWindowTreeView) {
 }
 
 TEST_F(ScreenshotTest, DocumentWindowSourceView) {
-  AppEditorModule::OpenFileInTree = false;
+  Settings::OpenFileInTree = false;
   Write("page.xhtml", kPage);
   Ref<DocumentWindow> w = Open("page.xhtml");
   ASSERT_TRUE(w);
@@ -142,9 +142,9 @@ TEST_F(ScreenshotTest, DocumentContextualMenuOverTheTree) {
   MenuManager::SetPresenter(before);
   MenuDispatch::SetTargetChain(previousChain);
   MenuDispatch::SetMenuBar(nullptr);
-  AppEditorModule::SetDocumentMenuFactory(nullptr);
-  if (AppEditorModule::XCMM) AppEditorModule::XCMM->Dispose();
-  AppEditorModule::XCMM = nullptr;
+  MainDocumentMenu::SetDocumentMenuFactory(nullptr);
+  if (MainDocumentMenu::XCMM) MainDocumentMenu::XCMM->Dispose();
+  MainDocumentMenu::XCMM = nullptr;
   ASSERT_FALSE(shot.isNull());
   // The tree view's items are there; Open File From Selection is not.
   EXPECT_TRUE(captions.contains("Paste"));

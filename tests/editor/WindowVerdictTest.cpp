@@ -3,7 +3,7 @@
 // document is edited, in both views, with the bad node or bytes selected.
 #include "DocumentTestSupport.h"
 #include "services/AppShellHost.h"
-#include "validation/AppEditorValidation.h"
+#include "validation/DocumentValidation.h"
 #include "validation/ValidationEvents.h"
 
 namespace doctest {
@@ -46,7 +46,7 @@ TEST_F(WindowVerdictTest, EachViewGivesTheCommandLinesVerdictOnTheFile) {
     SCOPED_TRACE(document.name);
     Write(document.name, document.text);
     const String expected = CommandLineVerdict(document.name);
-    ASSERT_EQ(expected.rfind(AppEditorModule::kBadlyFormed, 0), 0u) << expected;
+    ASSERT_EQ(expected.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << expected;
     Ref<DocumentWindow> w = Open(document.name);
     ASSERT_TRUE(w);
     for (int view = 0; view < 2; ++view) {
@@ -91,7 +91,7 @@ TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
   ASSERT_TRUE(w->AlteredFromFile);
   w->mMenuVerify();
   const String edited = Shown();
-  EXPECT_EQ(edited.rfind(AppEditorModule::kBadlyFormed, 0), 0u) << edited;
+  EXPECT_EQ(edited.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << edited;
   EXPECT_NE(edited.find("'--' isn't allowed inside a comment"), String::npos) << edited;
   EXPECT_EQ(CommandLineVerdict("e.xml"), "");
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "services/Settings.h"
 #include "ListLookSettings.h"
-#include "services/AppEditorModuleSettings.h"
 #include "services/AppWindowRoles.h"
 #include "services/EditorAppCore.h"
 #include "find/FindTargetWindow.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingConverter.h"
 #include "text/EncodingCatalog.h"
 #include "text/UTFGuesser.h"
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool initialised = [] {
     XML_Constants::CreateTheXmlTables();
     EncodingCatalog::Clear();
-    AppEditorModule::BuildDefaultEncodings();
+    EncodingServices::BuildDefaultEncodings();
     return true;
   }();
   (void)initialised;

@@ -4,7 +4,7 @@
 
 #include "GuiTestSupport.h"
 #include "HoldersTestSupport.h"
-#include "services/AppEditorModuleDrag.h"
+#include "services/DragAndDrop.h"
 #include "services/MainDocumentMenu.h"
 #include "holders/HolderContextMenu.h"
 #include "platform/gui/Dialogs.h"
@@ -235,9 +235,9 @@ TEST(HolderPaletteDropTest, DroppedTextBecomesANamedItem) {
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_NE(dialogs.requests[0].message.find("(4KB)"), String::npos);
   // A drop from the palette itself adds nothing.
-  AppEditorModule::DragFrom = Ref<Control>(h.p.Get());
+  DragAndDrop::DragFrom = Ref<Control>(h.p.Get());
   drop("<p>x</p>");
-  AppEditorModule::DragFrom = nullptr;
+  DragAndDrop::DragFrom = nullptr;
   EXPECT_EQ((p.CurrNames->Ubound() + 1), expected);
 }
 
@@ -290,8 +290,8 @@ TEST(HolderContextMenuTest, RowsFollowSelectionChangesAndGroups) {
 
 TEST(HolderGroupsTest, EachGroupHasASubmenuInTheDocumentMenu) {
   auto xcmm = New<DocumentContextMenu>();
-  Ref<MirrorMenu> previous = AppEditorModule::XCMM;
-  AppEditorModule::XCMM = xcmm;
+  Ref<MirrorMenu> previous = MainDocumentMenu::XCMM;
+  MainDocumentMenu::XCMM = xcmm;
   TempFolder tmp;
   auto two = tmp.Item("Tags.ctg");
   WriteBytes(two->NativePath(), ReadBytes(Fixture("two-groups.ctg")));
@@ -331,7 +331,7 @@ TEST(HolderGroupsTest, EachGroupHasASubmenuInTheDocumentMenu) {
     a->Close();
     b->Close();
   }
-  AppEditorModule::XCMM = previous;
+  MainDocumentMenu::XCMM = previous;
 }
 
 TEST(HolderCloseTest, TheCloseQuestionAndNoWriteWithoutAnEdit) {

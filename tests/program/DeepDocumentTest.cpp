@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "ProgramHarness.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Numbers.h"
 #include "services/ViewerLink.h"
 #include "find/SortWindow.h"
 #include "find/TreeFindWindow.h"

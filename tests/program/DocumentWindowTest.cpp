@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "ProgramHarness.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/AppShellHost.h"
 #include "services/MainDocumentMenu.h"
 #include "services/ViewerLink.h"
@@ -222,10 +222,10 @@ TEST_F(DocumentWindowTest, LabelsHoldTheirTextsAtEveryTextSize) {
   const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   const Ref<ToolBarWindow> bar = ToolBar::Bar();
-  const Integer saved = AppEditorModule::MainTextSize;
+  const Integer saved = Settings::MainTextSize;
   for (const Integer size : {9, 12, 14, 18, 20}) {
     SCOPED_TRACE(size);
-    AppEditorModule::MainTextSize = size;
+    Settings::MainTextSize = size;
     AppWindowList::UpdateAllWindows();
     bar->UpdateLblSel(12345, 6789, 1234, 567);
     for (const Ref<HelpLabel>& label : {bar->lblSelLine, bar->lblSelByte, bar->stToolTips}) {
@@ -238,7 +238,7 @@ TEST_F(DocumentWindowTest, LabelsHoldTheirTextsAtEveryTextSize) {
     EXPECT_LE(viewer->stAttributes->Left() + viewer->stAttributes->Width(), viewer->pbUp->Left());
     EXPECT_GE(viewer->stAttributes->Height(), viewer->stAttributes->LineHeight());
   }
-  AppEditorModule::MainTextSize = saved;
+  Settings::MainTextSize = saved;
   AppWindowList::UpdateAllWindows();
 }
 
@@ -313,7 +313,7 @@ TEST_F(DocumentWindowTest, TheContextualMenuOffersTheFileNamedByTheSourceSelecti
   w->sourceField->SetFocus();
   w->sourceField->ChangeSelection(at, 9);
   Pump();
-  const Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(AppEditorModule::XCMM);
+  const Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(MainDocumentMenu::XCMM);
   ASSERT_TRUE(shared);
   shared->Build(*w->CMMLBMain);
   const Ref<MenuItem> open = Item("MenuSelOpenFile");

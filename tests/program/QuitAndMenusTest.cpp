@@ -10,15 +10,15 @@
 #include <thread>
 
 #include "ProgramHarness.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/PreferenceStore.h"
+#include "services/Settings.h"
 #include "services/AppWindowRoles.h"
 #include "services/AppWindowList.h"
 #include "dtd/DTDKeyboardHost.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/WindowList.h"
 #include "platform/desktop/WindowProxy.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/MessageWindow.h"
 #include "ui/toolbar/ToolBarWindow.h"
@@ -81,7 +81,7 @@ TEST_F(QuitAndMenusTest, QuitClosesEveryWindowWritesThePreferencesOnceAndEndsThe
   EXPECT_TRUE(Contains(prefs, doc.string())) << "the recent files";
   EXPECT_TRUE(Contains(prefs, "windowpositions"));
   EXPECT_TRUE(Contains(prefs, "DTDMatches"));
-  EXPECT_TRUE(AppEditorModule::ViewHideComments);
+  EXPECT_TRUE(Settings::ViewHideComments);
   // One root element around the keys, LF line ends.
   EXPECT_EQ(prefs.find('\r'), std::string::npos);
   EXPECT_EQ(prefs.rfind("<arbolet-preferences>\n", 0), 0u) << prefs;
@@ -95,7 +95,7 @@ TEST_F(QuitAndMenusTest, AnOlderPreferenceFileIsReadAndWrittenBackWithOneRoot) {
   WriteFile(PrefPath(), ReadFile(fs::path(ARBOLET_FIXTURES_DIR) / "app" / "defaults.prf") +
                             "\r<hidecomments>true</hidecomments>\r<textsize>17</textsize>");
   StartWithDocument();
-  EXPECT_TRUE(AppEditorModule::ViewHideComments);
+  EXPECT_TRUE(Settings::ViewHideComments);
   ASSERT_TRUE(Choose("MenuQuit"));
   ASSERT_TRUE(ExitRequested());
   const std::string prefs = ReadFile(PrefPath());
@@ -200,7 +200,7 @@ TEST_F(QuitAndMenusTest, WithTheDTDMatchWindowInFrontTheMenusOfTheToolBarOfferNo
 TEST_F(QuitAndMenusTest, CheckForUpdatesCanBeChosen) {
   ASSERT_TRUE(Start());
   // The check asks a closed port of this machine: no name look-up, no network.
-  AppEditorModule::SetPrefString("updateurl", "http://127.0.0.1:9/arbolet-version.txt");
+  PreferenceStore::SetPrefString("updateurl", "http://127.0.0.1:9/arbolet-version.txt");
   EXPECT_TRUE(IsEnabled("FileCheckForUpdates"));
   EXPECT_TRUE(Choose("FileCheckForUpdates"));
 }
@@ -257,7 +257,7 @@ TEST_F(QuitAndMenusTest, NewTwiceCascadesUnchangedWindowsAndTheViewerStandsBesid
 
 TEST_F(QuitAndMenusTest, WhatIsLoggedForTheMessageWindowShowsThere) {
   ASSERT_TRUE(Start());
-  AppEditorModule::LogErrWin("The file 'x.xml' is supposed to be in UTF-8.");
+  EncodingServices::LogErrWin("The file 'x.xml' is supposed to be in UTF-8.");
   Pump();
   const Ref<MessageWindow> messages = MessageWindow::Existing();
   ASSERT_TRUE(messages);
@@ -267,7 +267,7 @@ TEST_F(QuitAndMenusTest, WhatIsLoggedForTheMessageWindowShowsThere) {
 
 TEST_F(QuitAndMenusTest, CopyAndCloseInTheMessageWindowWorkOnTheMessageWindow) {
   const fs::path doc = StartWithDocument();
-  AppEditorModule::LogErrWin("An error worth copying.");
+  EncodingServices::LogErrWin("An error worth copying.");
   Pump();
   const Ref<MessageWindow> messages = MessageWindow::Existing();
   ASSERT_TRUE(messages && messages->Visible());

@@ -5,14 +5,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "services/AppEditorModuleMedia.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/SystemFlags.h"
+#include "services/Messages.h"
+#include "services/PreferenceStore.h"
+#include "services/WindowFrames.h"
+#include "services/Settings.h"
 #include "services/EditorApp.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "text/EntityConv.h"
 #include "text/Files.h"
@@ -31,7 +32,7 @@ void StartProcessOnce() {
   if (started) return;
   started = true;
   XML_Constants::CreateTheXmlTables();
-  if (EncodingCatalog::Count() < 0) AppEditorModule::BuildDefaultEncodings();
+  if (EncodingCatalog::Count() < 0) EncodingServices::BuildDefaultEncodings();
 }
 
 }  // namespace
@@ -50,7 +51,12 @@ void AppTest::SetUp() {
     setenv(kRedirected[i], values[i].c_str(), 1);
   }
 
-  using namespace AppEditorModule;
+  using namespace EncodingServices;
+  using namespace Messages;
+  using namespace PreferenceStore;
+  using namespace Settings;
+  using namespace SystemFlags;
+  using namespace WindowFrames;
   if (prefsXML) prefsXML->Dispose();
   prefsXML = New<MarkupNode>();
   prefFile = nullptr;
@@ -61,7 +67,7 @@ void AppTest::SetUp() {
   ViewHideNameSpaces = SourceIndentIsTab = false;
   EncodingStuff::AssumedUTFIn = nullptr;
   ErrorWinMsgCount = 0;
-  gEntityConv = nullptr;
+  EditorAppCore::gEntityConv = nullptr;
   MemoryChecksPass = false;
   EditorAppCore::OnStartUp = 0;
   EditorAppCore::PrefsRead = false;
@@ -73,7 +79,7 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
-  if (AppEditorModule::prefsXML) AppEditorModule::prefsXML->Dispose();
+  if (PreferenceStore::prefsXML) PreferenceStore::prefsXML->Dispose();
   for (const auto& [name, value] : savedEnv_) {
     if (value)
       setenv(name.c_str(), value->c_str(), 1);

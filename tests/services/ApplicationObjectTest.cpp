@@ -11,10 +11,10 @@
 #include <filesystem>
 
 #include "WindowTestSupport.h"
-#include "services/AppEditorModuleDrag.h"
-#include "services/AppEditorModuleMenus.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/DragAndDrop.h"
+#include "services/MenuDisabling.h"
+#include "services/PreferenceStore.h"
+#include "services/Settings.h"
 #include "services/AppStartup.h"
 #include "services/AppWindowsHost.h"
 #include "services/EditorApp.h"
@@ -262,7 +262,7 @@ TEST_F(ApplicationObjectTest, HolderPalettesOpenAtQuitComeBackInTheirOrder) {
   app().BuildCustomTagFiles();
   // Stored front-most first: Tags was in front of Lists; Gone matches no file; a child
   // of another name is not a title.
-  MarkupNodeRef stored = AppEditorModule::GetPrefXML("openctags");
+  MarkupNodeRef stored = PreferenceStore::GetPrefXML("openctags");
   for (const char* title : {"Tags", "Gone", "Lists"}) stored->NewElementChild("ctag")->AddText(Tessel(title));
   stored->NewElementChild("other")->AddText(Tessel("Renamed"));
   app().ReOpenCTags();
@@ -312,7 +312,7 @@ TEST_F(ApplicationObjectTest, RecentListKeepsTheNewestAndShowsTheOldestFirst) {
 }
 
 TEST_F(ApplicationObjectTest, RecentPathsThatAreNotUTF8SurviveThePreferenceFile) {
-  AppEditorModule::InitXMLPrefs(EditorApp::kPrefFileName);
+  PreferenceStore::InitXMLPrefs(EditorApp::kPrefFileName);
   EditorApp::ReadPrefFile();
   const Ref<FileRef> latin = File("caf\xE9 & <x>.xml");
   const Ref<FileRef> plain = File("plain.xml");
@@ -327,7 +327,7 @@ TEST_F(ApplicationObjectTest, RecentPathsThatAreNotUTF8SurviveThePreferenceFile)
       << written;
 
   EditorApp::RecentFiles.Clear();
-  AppEditorModule::InitXMLPrefs(EditorApp::kPrefFileName);  // read back from the file
+  PreferenceStore::InitXMLPrefs(EditorApp::kPrefFileName);  // read back from the file
   app().BuildRecentFiles();
   ASSERT_EQ(EditorApp::RecentFiles.Count(), 2);  // the file that went away is not written
   EXPECT_EQ(EditorApp::RecentFiles[0]->NativePath(), latin->NativePath());
@@ -450,9 +450,9 @@ TEST_F(ApplicationObjectTest, SupportMessageGoesToTheConfiguredAddress) {
   std::vector<String> opened;
   SetShowURLHook([&](const String& url) { return opened.push_back(url), true; });
   EXPECT_TRUE(app()._AppleSupport_Action());
-  AppEditorModule::SupportAddress = "help@example.org";
+  Settings::SupportAddress = "help@example.org";
   EXPECT_TRUE(app()._AppleSupport_Action());
-  AppEditorModule::SupportAddress = AppEditorModule::kDefaultSupportAddress;
+  Settings::SupportAddress = Settings::kDefaultSupportAddress;
   SetShowURLHook(nullptr);
   EXPECT_EQ(opened, (std::vector<String>{"mailto:support@arbolet.example.org", "mailto:help@example.org"}));
   EXPECT_DOUBLE_EQ(EditorApp::Version(), 2.41);
@@ -495,18 +495,18 @@ class SavingDocument : public TestDocument {
  public:
   SavingDocument() : TestDocument("doc") {}
   void EnableMenuItems() override {
-    if (!AppEditorModule::WinClosingMenuDisabler) FileSave()->Enable();
+    if (!MenuDisabling::WinClosingMenuDisabler) FileSave()->Enable();
   }
 };
 
 TEST_F(ApplicationObjectTest, DisableMenusHoldsTheDocumentWindowsOff) {
   NewWindow<SavingDocument>()->Show();
-  AppEditorModule::DragFrom = New<Control>();
-  AppEditorModule::DisableMenus();
+  DragAndDrop::DragFrom = New<Control>();
+  MenuDisabling::DisableMenus();
   EXPECT_FALSE(FileSave()->Enabled());
   EXPECT_TRUE(FileNew()->Enabled());  // the application's own rules still apply
-  EXPECT_EQ(AppEditorModule::DragFrom, nullptr);
-  EXPECT_FALSE(AppEditorModule::WinClosingMenuDisabler);
+  EXPECT_EQ(DragAndDrop::DragFrom, nullptr);
+  EXPECT_FALSE(MenuDisabling::WinClosingMenuDisabler);
   MenuDispatch::UpdateMenus();
   EXPECT_TRUE(FileSave()->Enabled());
 }

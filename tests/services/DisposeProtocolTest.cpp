@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "WindowTestSupport.h"
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleSetters.h"
+#include "services/Disposal.h"
+#include "services/ControlSetters.h"
 #include "services/WindowObjectDisposer.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/EditField.h"
@@ -17,7 +17,8 @@
 namespace apptest {
 namespace {
 
-using namespace AppEditorModule;
+using namespace ControlSetters;
+using namespace Disposal;
 
 std::vector<String> gDisposed;
 int gAlive = 0;

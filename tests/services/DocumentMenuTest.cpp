@@ -7,8 +7,6 @@
 namespace apptest {
 namespace {
 
-using AppEditorModule::XCMM;
-
 // Keeps what the application object puts into it, as "text -> item name" lines.
 class RecordingMenu : public MirrorMenu {
  public:
@@ -66,18 +64,18 @@ class DocumentMenuTest : public AppTest {
       menu->Append(item);
     }
     MenuDispatch::SetMenuBar(bar);
-    AppEditorModule::SetDocumentMenuFactory([this] {
+    MainDocumentMenu::SetDocumentMenuFactory([this] {
       ++made;
       return New<RecordingMenu>();
     });
   }
   void TearDown() override {
     MenuDispatch::SetMenuBar(nullptr);
-    AppEditorModule::SetDocumentMenuFactory(nullptr);
-    XCMM = nullptr;
+    MainDocumentMenu::SetDocumentMenuFactory(nullptr);
+    MainDocumentMenu::XCMM = nullptr;
     AppTest::TearDown();
   }
-  RecordingMenu& Root() { return static_cast<RecordingMenu&>(*XCMM); }
+  RecordingMenu& Root() { return static_cast<RecordingMenu&>(*MainDocumentMenu::XCMM); }
 
   Ref<MenuBar> bar;
   int made = 0;
@@ -85,7 +83,7 @@ class DocumentMenuTest : public AppTest {
 
 TEST_F(DocumentMenuTest, EntriesMirrorTheMenuBarItems) {
   MainDocumentMenu::InitXMLCMM();
-  ASSERT_TRUE(XCMM);
+  ASSERT_TRUE(MainDocumentMenu::XCMM);
   EXPECT_EQ(Root().entries, (std::vector<String>{
                                 "Cut -> EditCut",
                                 "Copy -> EditCopy",
@@ -123,18 +121,18 @@ TEST_F(DocumentMenuTest, EntriesMirrorTheMenuBarItems) {
 TEST_F(DocumentMenuTest, RootCaptionsAreTakenFromTheBarAndAFactoryMakesTheMenu) {
   bar->Lookup("EditCut")->SetText("Cut Node");
   bar->Lookup("ToolsDuplicate")->Close();
-  Ref<MirrorMenu> earlier = XCMM = New<RecordingMenu>();
+  Ref<MirrorMenu> earlier = MainDocumentMenu::XCMM = New<RecordingMenu>();
   MainDocumentMenu::InitXMLCMM();
   EXPECT_EQ(made, 1);
-  EXPECT_NE(XCMM, earlier);
+  EXPECT_NE(MainDocumentMenu::XCMM, earlier);
   EXPECT_EQ(Root().entries[0], "Cut Node -> EditCut");
   // No entry for an item the bar lacks.
   EXPECT_EQ(Root().entries[2], "Paste -> EditPaste");
 
   // Without a factory there is no menu.
-  AppEditorModule::SetDocumentMenuFactory(nullptr);
+  MainDocumentMenu::SetDocumentMenuFactory(nullptr);
   MainDocumentMenu::InitXMLCMM();
-  EXPECT_FALSE(XCMM);
+  EXPECT_FALSE(MainDocumentMenu::XCMM);
 }
 
 }  // namespace

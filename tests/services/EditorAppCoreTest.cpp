@@ -1,6 +1,6 @@
 // The free-memory checks and the Entities folder.
 #include "AppTestSupport.h"
-#include "services/AppEditorModuleMedia.h"
+#include "services/SystemFlags.h"
 #include "services/EditorAppCore.h"
 #include "platform/runtime/DesktopHost.h"
 #include "text/EntityConv.h"
@@ -8,14 +8,12 @@
 namespace apptest {
 namespace {
 
-using AppEditorModule::gEntityConv;
-
 class EditorAppCoreTest : public AppTest {};
 
 TEST_F(EditorAppCoreTest, QuietCheckComparesWithTheFixedFigure) {
   EXPECT_TRUE(EditorAppCore::FreeMemoryKBProceed(1999999));
   EXPECT_FALSE(EditorAppCore::FreeMemoryKBProceed(2000000));
-  AppEditorModule::MemoryChecksPass = true;
+  SystemFlags::MemoryChecksPass = true;
   EXPECT_TRUE(EditorAppCore::FreeMemoryKBProceed(5000000));
   EXPECT_TRUE(EditorAppCore::AskUserFreeMemoryKBProceed(5000000, 6000000, "open a file"));
   EXPECT_TRUE(dialogs.requests.empty());
@@ -48,8 +46,8 @@ TEST_F(EditorAppCoreTest, EntitiesFolderIsMadeWhenNothingShipsOne) {
   ASSERT_TRUE(EditorAppCore::EntitiesFolder);
   EXPECT_EQ(EditorAppCore::EntitiesFolder->NativePath(), (UserDataDir() / "Entities").string());
   EXPECT_TRUE(std::filesystem::is_directory(UserDataDir() / "Entities"));
-  ASSERT_TRUE(gEntityConv);
-  EXPECT_EQ(gEntityConv->Convs.Ubound(), 0);  // only the nil conversion
+  ASSERT_TRUE(EditorAppCore::gEntityConv);
+  EXPECT_EQ(EditorAppCore::gEntityConv->Convs.Ubound(), 0);  // only the nil conversion
   EXPECT_EQ(shell.cursor, (std::vector<bool>{true, false}));
   EXPECT_EQ(shell.quits, 0);
 }
@@ -58,17 +56,17 @@ TEST_F(EditorAppCoreTest, ShippedMapsSeedTheUsersFolderAndRebuildFollowsIt) {
   setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
   EditorAppCore::BuildISOEntities();
   EXPECT_TRUE(std::filesystem::exists(UserDataDir() / "Entities" / "XHTML Symbols.asc"));
-  ASSERT_TRUE(gEntityConv);
-  const Integer shipped = gEntityConv->Convs.Ubound();
+  ASSERT_TRUE(EditorAppCore::gEntityConv);
+  const Integer shipped = EditorAppCore::gEntityConv->Convs.Ubound();
   EXPECT_GE(shipped, 1);
 
   WriteBytes(UserDataDir() / "Entities" / "Mine.asc", "VMKO ISO\r\xC3\xA9 &eacute;");
   EXPECT_TRUE(EditorAppCore::_EntitiesRebuildEntities_Action());
-  EXPECT_EQ(gEntityConv->Convs.Ubound(), shipped + 1);
-  EXPECT_GE(gEntityConv->ConvNames.IndexOf("Mine"), 1);
+  EXPECT_EQ(EditorAppCore::gEntityConv->Convs.Ubound(), shipped + 1);
+  EXPECT_GE(EditorAppCore::gEntityConv->ConvNames.IndexOf("Mine"), 1);
   std::filesystem::remove(UserDataDir() / "Entities" / "Mine.asc");
   EditorAppCore::BuildISOEntities();
-  EXPECT_EQ(gEntityConv->ConvNames.IndexOf("Mine"), -1);
+  EXPECT_EQ(EditorAppCore::gEntityConv->ConvNames.IndexOf("Mine"), -1);
 }
 
 TEST_F(EditorAppCoreTest, AFileInPlaceOfTheFolderStopsTheProgram) {
@@ -78,7 +76,7 @@ TEST_F(EditorAppCoreTest, AFileInPlaceOfTheFolderStopsTheProgram) {
   EXPECT_EQ(runtime.messages[0],
             "There is a file existing in place of the entities folder, please remove this file.");
   EXPECT_EQ(shell.quits, 1);
-  EXPECT_FALSE(gEntityConv);
+  EXPECT_FALSE(EditorAppCore::gEntityConv);
 }
 
 TEST_F(EditorAppCoreTest, ShowEntitiesFolderOpensItOnTheDesktop) {

@@ -3,14 +3,16 @@
 #include <QImage>
 
 #include "AppTestSupport.h"
-#include "services/AppEditorModuleMedia.h"
+#include "services/Media.h"
+#include "services/SystemFlags.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
 
 namespace apptest {
 namespace {
 
-using namespace AppEditorModule;
+using namespace Media;
+using namespace SystemFlags;
 
 // Read before any fixture resets it: the value the program starts with.
 const Boolean kMemoryChecksPassAtStart = MemoryChecksPass;

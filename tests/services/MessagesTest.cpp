@@ -1,14 +1,16 @@
 // The message window's three kinds, the log, exception reports and the text viewer.
 #include "AppTestSupport.h"
-#include "services/AppEditorModuleMessages.h"
-#include "text/AppEditorEncodingServices.h"
+#include "services/Messages.h"
+#include "text/EncodingServices.h"
 #include "xml/TextNode.h"
 #include "xml/XmlText.h"
 
 namespace apptest {
 namespace {
 
-using namespace AppEditorModule;
+using namespace Diagnostics;
+using namespace EncodingServices;
+using namespace Messages;
 
 class MessagesTest : public AppTest {
  protected:

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "AppTestSupport.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/PreferenceStore.h"
+#include "services/Settings.h"
+#include "services/Numbers.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Fonts.h"
 #include "platform/runtime/TextEncoding.h"
@@ -14,7 +14,10 @@
 namespace apptest {
 namespace {
 
-using namespace AppEditorModule;
+using namespace EncodingServices;
+using namespace Numbers;
+using namespace PreferenceStore;
+using namespace Settings;
 
 class SettingsTest : public AppTest {
  protected:

@@ -6,16 +6,17 @@
 
 #include "AppTestSupport.h"
 #include "WindowTestSupport.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
+#include "services/ShellCommands.h"
+#include "services/AppClipboard.h"
 #include "platform/gui/Launch.h"
 
 namespace apptest {
 namespace {
 
-using AppEditorModule::ExecuteScript;
-using AppEditorModule::ShellCommand;
+using ShellCommands::ExecuteScript;
+using ShellCommands::ShellCommand;
 
 class ShellServicesTest : public WindowsTest {};
 
@@ -60,15 +61,15 @@ TEST_F(ShellServicesTest, HighBytesRefuseACommandThatCarriesAKind) {
   run = ExecuteScript({{"printf", "%s", "ok"}, {}}, "'document directory/name'");
   ASSERT_TRUE(run);
   EXPECT_EQ(run->Result(), "ok");
-  EXPECT_EQ(AppEditorModule::ErrorWinMsgCount, 1);
+  EXPECT_EQ(Messages::ErrorWinMsgCount, 1);
 }
 
 TEST_F(ShellServicesTest, TheDownloadPageGoesToTheDesktopsBrowser) {
   std::vector<String> opened;
   SetShowURLHook([&](const String& url) { return opened.push_back(url), true; });
-  AppEditorModule::OnlineDownload();
+  ShellCommands::OnlineDownload();
   SetShowURLHook(nullptr);
-  EXPECT_EQ(opened, std::vector<String>{AppEditorModule::DownloadPage});
+  EXPECT_EQ(opened, std::vector<String>{Settings::DownloadPage});
 }
 
 class TestClipViewer : public PlainWindow, public ClipboardViewerRole {

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "AppTestSupport.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/PreferenceStore.h"
+#include "services/Settings.h"
 #include "services/AppStartup.h"
 #include "services/AppWindowsHost.h"
 #include "services/EditorApp.h"
@@ -441,9 +441,9 @@ TEST_F(ShellTest, EveryHandlerIsReachedByItsItemNameInAnyCase) {
   }
 
   // Asked for by name, the command without an item reloads the entity maps.
-  AppEditorModule::gEntityConv = nullptr;
+  EditorAppCore::gEntityConv = nullptr;
   EXPECT_TRUE(app().HandleMenuAction("EntitiesRebuildEntities"));
-  EXPECT_NE(AppEditorModule::gEntityConv, nullptr);
+  EXPECT_NE(EditorAppCore::gEntityConv, nullptr);
 
   // Chosen items go through the routing to the application's handlers.
   EXPECT_TRUE(MenuDispatch::Choose(FileNew()));
@@ -457,12 +457,12 @@ TEST_F(ShellTest, EveryHandlerIsReachedByItsItemNameInAnyCase) {
   // Registered as "fileCheckForUpdates" and "viewSettingsHideNameSpaces".
   EXPECT_TRUE(MenuDispatch::Choose(bar->Lookup("FileCheckForUpdates")));
   EXPECT_TRUE(Called("CheckForUpdates"));
-  const Boolean hidden = AppEditorModule::ViewHideNameSpaces;
+  const Boolean hidden = Settings::ViewHideNameSpaces;
   EXPECT_TRUE(MenuDispatch::Choose(ViewSettingsHideNameSpaces()));
-  EXPECT_NE(AppEditorModule::ViewHideNameSpaces, hidden);
-  const Boolean comments = AppEditorModule::ViewHideComments;
+  EXPECT_NE(Settings::ViewHideNameSpaces, hidden);
+  const Boolean comments = Settings::ViewHideComments;
   EXPECT_TRUE(MenuDispatch::Choose(ViewSettingsHideComments()));
-  EXPECT_NE(AppEditorModule::ViewHideComments, comments);
+  EXPECT_NE(Settings::ViewHideComments, comments);
   // The open dialog for documents offers the documents' type.
   dialogs.Queue(DialogAnswer{});
   EXPECT_TRUE(MenuDispatch::Choose(FileOpen()));
@@ -609,7 +609,7 @@ TEST_F(ShellTest, DamagedPreferenceFileStillLetsTheProgramStart) {
   dialogs.Queue(DialogAnswer{});  // the question about the damaged file: declined
   app().ForgetOpened();
   app().Event_Open();
-  EXPECT_TRUE(AppEditorModule::PrefsIsNew);
+  EXPECT_TRUE(PreferenceStore::PrefsIsNew);
   EXPECT_TRUE(EditorApp::PrefsRead);
   EXPECT_TRUE(Called("NewDoc"));
   MenuDispatch::UpdateMenus();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EncodingTestSupport.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/UTFGuesser.h"
 
 namespace {
@@ -11,10 +11,10 @@ using encoding_test::UseDefaultEncodings;
 
 // The report Verify writes for data (file x.xml); empty when it writes none.
 String Report(const String& data, Boolean xml) {
-  AppEditorModule::ClearCollectedErrWinText();
+  EncodingServices::ClearCollectedErrWinText();
   UTFGuesser(Tessel(data), xml, true).Verify("x.xml");
-  String text = AppEditorModule::CollectedErrWinText();
-  AppEditorModule::ClearCollectedErrWinText();
+  String text = EncodingServices::CollectedErrWinText();
+  EncodingServices::ClearCollectedErrWinText();
   return text;
 }
 
@@ -88,16 +88,16 @@ TEST(EncodingReports, VerifyLetsGoOfTheData) {
 
 TEST(EncodingReports, GoToTheErrorsWindowHook) {
   std::vector<String> shown;
-  AppEditorModule::SetLogErrWinHook([&](const String& message) { shown.push_back(message); });
+  EncodingServices::SetLogErrWinHook([&](const String& message) { shown.push_back(message); });
   UTFGuesser(Tessel("<a/>"), true, true).Verify("y.xml");
-  AppEditorModule::SetLogErrWinHook(nullptr);
+  EncodingServices::SetLogErrWinHook(nullptr);
   EXPECT_EQ(shown, std::vector<String>{"The file 'y.xml' appears to not be an XML file."});
 
-  AppEditorModule::ClearCollectedErrWinText();
-  AppEditorModule::LogErrWin("one");
-  AppEditorModule::LogErrWin("two");
-  EXPECT_EQ(AppEditorModule::CollectedErrWinText(), "one\r\rtwo");
-  AppEditorModule::ClearCollectedErrWinText();
+  EncodingServices::ClearCollectedErrWinText();
+  EncodingServices::LogErrWin("one");
+  EncodingServices::LogErrWin("two");
+  EXPECT_EQ(EncodingServices::CollectedErrWinText(), "one\r\rtwo");
+  EncodingServices::ClearCollectedErrWinText();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/runtime/Types.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 
 namespace encoding_test {
@@ -24,7 +24,7 @@ inline String Bytes(const std::string& hex) {
 inline void UseDefaultEncodings() {
   if (EncodingCatalog::Count() == 20) return;
   EncodingCatalog::Clear();
-  AppEditorModule::BuildDefaultEncodings();
+  EncodingServices::BuildDefaultEncodings();
 }
 
 }  // namespace encoding_test

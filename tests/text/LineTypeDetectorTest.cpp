@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EncodingTestSupport.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/LineTypeDetector.h"
 
 namespace {
@@ -21,18 +21,18 @@ TEST(LineTypeDetector, FirstTwoLineEndsDecide) {
 }
 
 TEST(LineTypeDetector, NoLineEndGivesTheSaveLinesPreference) {
-  Integer saved = AppEditorModule::lPrefSaveLines;
+  Integer saved = EncodingServices::lPrefSaveLines;
   for (Integer pref : {0, 1, 2}) {
-    AppEditorModule::lPrefSaveLines = pref;
-    EXPECT_EQ(AppEditorModule::DetectLineType(Tessel("abc")), pref);
-    EXPECT_EQ(AppEditorModule::DetectLineType(Tessel("")), pref);
+    EncodingServices::lPrefSaveLines = pref;
+    EXPECT_EQ(EncodingServices::DetectLineType(Tessel("abc")), pref);
+    EXPECT_EQ(EncodingServices::DetectLineType(Tessel("")), pref);
   }
-  AppEditorModule::lPrefSaveLines = 7;
-  EXPECT_EQ(AppEditorModule::PrefSaveLines(), 2);
-  EXPECT_EQ(AppEditorModule::lPrefSaveLines, 2);
-  AppEditorModule::lPrefSaveLines = -3;
-  EXPECT_EQ(AppEditorModule::DetectLineType(Tessel("x")), 0);
-  AppEditorModule::lPrefSaveLines = saved;
+  EncodingServices::lPrefSaveLines = 7;
+  EXPECT_EQ(EncodingServices::PrefSaveLines(), 2);
+  EXPECT_EQ(EncodingServices::lPrefSaveLines, 2);
+  EncodingServices::lPrefSaveLines = -3;
+  EXPECT_EQ(EncodingServices::DetectLineType(Tessel("x")), 0);
+  EncodingServices::lPrefSaveLines = saved;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "platform/runtime/BinaryStream.h"
 #include "platform/runtime/FileTestSupport.h"
 #include "platform/bytes/Tessel.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/Encoding.h"
 #include "text/EncodingCatalog.h"
 #include "text/Files.h"
@@ -22,7 +22,7 @@ class ReadFile : public ::testing::Test {
   void SetUp() override { encoding_test::UseDefaultEncodings(); }
   void TearDown() override {
     EncodingStuff::AssumedUTFIn = nullptr;
-    AppEditorModule::SkipUTF8Validation = false;
+    EncodingServices::SkipUTF8Validation = false;
   }
 
   struct Outcome {
@@ -36,7 +36,7 @@ class ReadFile : public ::testing::Test {
 
   Outcome Read(const String& bytes, const Ref<Encoding>& defaultEncoding, bool checkOff = false) {
     EncodingStuff::AssumedUTFIn = defaultEncoding;
-    AppEditorModule::SkipUTF8Validation = checkOff;
+    EncodingServices::SkipUTF8Validation = checkOff;
     Ref<Encoding> enc;
     Ref<Verdict> error;
     Outcome o;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EncodingTestSupport.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "text/UTFGuesser.h"
 
@@ -112,11 +112,11 @@ TEST(UTFGuesser, ResetAndNil) {
 
 TEST(UTFGuesser, ShellWrappers) {
   UseDefaultEncodings();
-  EXPECT_EQ(AppEditorModule::UTFXMLEncodingGuess("<?xml version='1.0' encoding='KOI8-R'?>", false),
+  EXPECT_EQ(EncodingServices::UTFXMLEncodingGuess("<?xml version='1.0' encoding='KOI8-R'?>", false),
             EncodingCatalog::GetNetName("koi8-r"));
-  EXPECT_EQ(AppEditorModule::UTFMultiGuess(Bytes("0041")), EncodingCatalog::Item(1));
+  EXPECT_EQ(EncodingServices::UTFMultiGuess(Bytes("0041")), EncodingCatalog::Item(1));
   EncodingCatalog::Clear();
-  EXPECT_FALSE(AppEditorModule::UTFMultiGuess("abc"));  // the registry lacks the entry
+  EXPECT_FALSE(EncodingServices::UTFMultiGuess("abc"));  // the registry lacks the entry
   UseDefaultEncodings();
 }
 

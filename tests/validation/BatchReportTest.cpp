@@ -14,7 +14,7 @@ TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
   // Each form, with a yield after every item and with the whole run in one slice.
   for (const auto& [xml, slice] : {std::pair{false, 0}, {true, 0}, {false, 1000000000}, {true, 1000000000}}) {
     SCOPED_TRACE(String(xml ? "XML form" : "text form") + (slice ? ", one slice" : ""));
-    AppEditorModule::DTDCache = nullptr;
+    DocumentValidation::DTDCache = nullptr;
     Ref<ValidatorThread> v = NewValidator();
     v->SliceMs = slice;
     v->XMLFolder = New<FileRef>(FixtureFolder());

@@ -176,7 +176,7 @@ TEST_F(BatchThreadTest, AnExceptionInOneFileIsThatFilesProblem) {
   EXPECT_NE(
       report.find("\rReading-file: 2  'b.xml'\rValidity-Status: Invalid DTD\rReason: The DTD itself was "
                   "invalid.\rError-Message:\r" +
-                  String(AppEditorModule::kDTDProblem) + "nilobject exception in: ValidatorThread.run" +
+                  String(DocumentValidation::kDTDProblem) + "nilobject exception in: ValidatorThread.run" +
                   kSupport + "\r"),
       String::npos)
       << report;
@@ -220,7 +220,7 @@ TEST_F(BatchThreadTest, ADeclinedFileStopsTheBatchOnlyWhenAskingIsAllowed) {
   validation_test::ScriptedHost host;  // asked, it declines
   for (const bool dontAsk : {false, true}) {
     SCOPED_TRACE(dontAsk ? "don't ask" : "ask");
-    AppEditorModule::DTDCache = nullptr;
+    DocumentValidation::DTDCache = nullptr;
     Ref<ValidatorThread> v = NewValidator();
     v->XMLFolder = folder;
     v->DontAskForResources = dontAsk;
@@ -253,7 +253,7 @@ TEST_F(BatchThreadTest, DontAskHoldsFromTheFirstFile) {
     EXPECT_EQ(host.questions.size(), dontAsk ? 0u : 1u);
     EXPECT_NE(report.find("\rReading-file: 1  '1.xml'\rValidity-Status: Invalid DTD\rReason: The DTD itself "
                           "was invalid.\rError-Message:\r" +
-                          String(AppEditorModule::kDTDProblem)),
+                          String(DocumentValidation::kDTDProblem)),
               String::npos)
         << report;
     EXPECT_NE(report.find("\rUnable to validate due to invalid DTDs: 1\r"), String::npos);

@@ -4,7 +4,6 @@
 #include "ValidationTestSupport.h"
 
 using namespace validation_test;
-namespace AEM = AppEditorModule;
 
 namespace {
 
@@ -46,10 +45,10 @@ TEST_F(CacheTest, NoIdentifiersLoadsNothing) {
 
 TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
   EXPECT_EQ(VerdictText(Doc()), "");
-  Ref<AppDtdManager> first = AEM::DTDCache;
+  Ref<AppDtdManager> first = DocumentValidation::DTDCache;
   ASSERT_TRUE(first);
   EXPECT_EQ(VerdictText(Doc()), "");
-  EXPECT_EQ(AEM::DTDCache.Get(), first.Get());
+  EXPECT_EQ(DocumentValidation::DTDCache.Get(), first.Get());
 
   Tessel data;
   Ref<FileRef> file;
@@ -60,14 +59,14 @@ TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
 
   // Another internal subset: the file is read again.
   EXPECT_EQ(VerdictText(Doc(" [<!ENTITY e \"x\">]")), "");
-  Ref<AppDtdManager> second = AEM::DTDCache;
+  Ref<AppDtdManager> second = DocumentValidation::DTDCache;
   EXPECT_NE(second.Get(), first.Get());
 
   // A new modification date empties the cache and the next validation parses again.
   Touch(dtd_, 5);
   EXPECT_EQ(VerdictText(Doc(" [<!ENTITY e \"x\">]")), "");
-  EXPECT_NE(AEM::DTDCache.Get(), second.Get());
-  EXPECT_EQ(AEM::DTDCacheStamp, dtd_->FileStamp());
+  EXPECT_NE(DocumentValidation::DTDCache.Get(), second.Get());
+  EXPECT_EQ(DocumentValidation::DTDCacheStamp, dtd_->FileStamp());
 }
 
 // The cached manager taken for a document elsewhere with the same internal subset reads the
@@ -78,11 +77,11 @@ TEST_F(CacheTest, ASubsetTakenFromTheCacheReadsItsFilesBesideTheNewDocument) {
   Write("one/who.ent", "1");
   Write("two/who.ent", "<list/>");
   EXPECT_EQ(VerdictText(withEntity, true, Write("one/doc.xml", withEntity)), "");
-  Ref<AppDtdManager> first = AEM::DTDCache;
+  Ref<AppDtdManager> first = DocumentValidation::DTDCache;
   ASSERT_TRUE(first);
   const String second = VerdictText(withEntity, true, Write("two/doc.xml", withEntity));
-  EXPECT_EQ(AEM::DTDCache.Get(), first.Get());
-  EXPECT_EQ(second.rfind(AEM::kInvalid, 0), 0u) << second;
+  EXPECT_EQ(DocumentValidation::DTDCache.Get(), first.Get());
+  EXPECT_EQ(second.rfind(DocumentValidation::kInvalid, 0), 0u) << second;
 }
 
 TEST_F(CacheTest, MemoryCheckAndSizeCap) {
@@ -122,7 +121,7 @@ TEST_F(CacheTest, SavedCopyStandsOnlyForItsOwnUnchangedSource) {
 
   // The copy validates in place of its source.
   EXPECT_EQ(VerdictText(Doc(" []")), "");
-  EXPECT_EQ(AEM::DTDCacheFile->NativePath(), copyPath);
+  EXPECT_EQ(DocumentValidation::DTDCacheFile->NativePath(), copyPath);
 
   // A same-named DTD elsewhere and a name differing in case read their own files.
   Ref<FileRef> other = Write("other/list.dtd", "<!ELEMENT list EMPTY>");
@@ -160,14 +159,15 @@ TEST_F(CacheTest, ReuseTestFollowsThisValidationsDontAsk) {
       "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD withent//EN\" \"\"><list><item/></list>";
   ScriptedHost host;
   EXPECT_EQ(VerdictText(doc, true, nullptr, false), "");
-  ASSERT_TRUE(AEM::DTDCache);
-  EXPECT_FALSE(AEM::DTDCache->DontAskForResources);
+  ASSERT_TRUE(DocumentValidation::DTDCache);
+  EXPECT_FALSE(DocumentValidation::DTDCache->DontAskForResources);
 
   // The entity's file goes away: the cached manager is not reused, and nobody is asked.
   ASSERT_EQ(::unlink(Path("DTDs/part.ent").c_str()), 0);
   const String v = VerdictText(doc, true, nullptr, true);
   EXPECT_TRUE(host.questions.empty());
-  EXPECT_EQ(v, String(AEM::kDTDProblem) + AEM::MissingDTDReason(Tessel("-//T//DTD withent//EN")));
+  EXPECT_EQ(v, String(DocumentValidation::kDTDProblem) +
+                   DocumentValidation::MissingDTDReason(Tessel("-//T//DTD withent//EN")));
 }
 
 TEST_F(CacheTest, ClearingWaitsForTheRunningValidation) {
@@ -176,12 +176,12 @@ TEST_F(CacheTest, ClearingWaitsForTheRunningValidation) {
     ValidationGuard::Hold running;
     ASSERT_TRUE(running.Acquired());
     EXPECT_TRUE(DtdResolver::MenuClearDTDCache_Action());
-    EXPECT_TRUE(AEM::DTDCache);
+    EXPECT_TRUE(DocumentValidation::DTDCache);
   }
-  EXPECT_FALSE(AEM::DTDCache);
-  EXPECT_FALSE(AEM::DTDCacheFile);
-  EXPECT_EQ(AEM::DTDCacheStamp, FileRef::Stamp{});
-  EXPECT_TRUE(IsEmpty(AEM::DTDCacheInternalData));
+  EXPECT_FALSE(DocumentValidation::DTDCache);
+  EXPECT_FALSE(DocumentValidation::DTDCacheFile);
+  EXPECT_EQ(DocumentValidation::DTDCacheStamp, FileRef::Stamp{});
+  EXPECT_TRUE(IsEmpty(DocumentValidation::DTDCacheInternalData));
 }
 
 TEST_F(CacheTest, AValidationStartedInsideAnotherOnesQuestionIsRefused) {
@@ -190,14 +190,15 @@ TEST_F(CacheTest, AValidationStartedInsideAnotherOnesQuestionIsRefused) {
   host.onQuestion = [&] {
     inner = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>");
     // Document-level checks need no shared state and still answer.
-    EXPECT_EQ(VerdictText("<a/>"), AEM::kNoDeclaration);
+    EXPECT_EQ(VerdictText("<a/>"), DocumentValidation::kNoDeclaration);
   };
   const String outer =
       VerdictText("<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//unknown//EN\" \"\"><list/>", true,
               nullptr, false);
   EXPECT_EQ(host.questions.size(), 1u);
-  EXPECT_EQ(inner, String(AEM::kDTDProblem) + AEM::kValidationRunning);
-  EXPECT_EQ(outer, String(AEM::kDTDProblem) + AEM::MissingDTDReason(Tessel("-//T//unknown//EN")));
+  EXPECT_EQ(inner, String(DocumentValidation::kDTDProblem) + DocumentValidation::kValidationRunning);
+  EXPECT_EQ(outer, String(DocumentValidation::kDTDProblem) +
+                       DocumentValidation::MissingDTDReason(Tessel("-//T//unknown//EN")));
 }
 
 }  // namespace

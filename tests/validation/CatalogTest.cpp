@@ -19,8 +19,6 @@ using namespace validation_test;
 
 namespace {
 
-namespace AEM = AppEditorModule;
-
 // A TCP port on the loopback that counts who connects to it (and hangs up on them at
 // once, so that a fetch fails fast instead of waiting for an answer).
 class Listener {
@@ -218,7 +216,7 @@ TEST_F(CatalogTest, ValidationFindsTheDTDAndItsEntitySetThroughTheCatalog) {
       "\"http://example.invalid/doc.dtd\">\n";
   EXPECT_EQ(VerdictText(head + "<doc><item>&mark;</item></doc>"), "");
   const String invalid = VerdictText(head + "<doc><other/></doc>");
-  EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
+  EXPECT_EQ(invalid.rfind(DocumentValidation::kInvalid, 0), 0u) << invalid;
   // The match table still comes first.
   Write("DTDs/own.dtd", "<!ELEMENT doc EMPTY>");
   AddRow("-//T//DTD Doc//EN", "own.dtd");
@@ -233,7 +231,7 @@ TEST_F(CatalogTest, ADocumentNamesItsDTDByAbsolutePathOrFileURL) {
     const String head = "<?xml version=\"1.0\"?><!DOCTYPE abs SYSTEM \"" + id + "\">";
     EXPECT_EQ(VerdictText(head + "<abs/>", true, doc), "");
     const String invalid = VerdictText(head + "<abs>text</abs>", true, doc);
-    EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
+    EXPECT_EQ(invalid.rfind(DocumentValidation::kInvalid, 0), 0u) << invalid;
   }
 }
 
@@ -300,7 +298,7 @@ class PackagedDTDTest : public ValidationTest {
     const String verdict = VerdictText(text, true, file);
     EXPECT_EQ(XmllintValid(file->NativePath()), expectValid);
     EXPECT_EQ(verdict.empty(), expectValid) << verdict;
-    if (!expectValid) EXPECT_EQ(verdict.rfind(AEM::kInvalid, 0), 0u) << verdict;
+    if (!expectValid) EXPECT_EQ(verdict.rfind(DocumentValidation::kInvalid, 0), 0u) << verdict;
   }
 };
 

@@ -6,7 +6,6 @@
 #include "text/Files.h"
 
 using namespace validation_test;
-namespace AEM = AppEditorModule;
 
 namespace {
 
@@ -16,9 +15,9 @@ class DeclarationVerdictTest : public ValidationTest {
   // reason itself.
   String Class(const String& verdict) {
     if (verdict.empty()) return "valid";
-    if (verdict.rfind(AEM::kBadlyFormed, 0) == 0) return "badly-formed";
-    if (verdict.rfind(AEM::kInvalid, 0) == 0) return "invalid";
-    if (verdict.rfind(AEM::kDTDProblem, 0) == 0) return "dtd-problem";
+    if (verdict.rfind(DocumentValidation::kBadlyFormed, 0) == 0) return "badly-formed";
+    if (verdict.rfind(DocumentValidation::kInvalid, 0) == 0) return "invalid";
+    if (verdict.rfind(DocumentValidation::kDTDProblem, 0) == 0) return "dtd-problem";
     return verdict;
   }
 };
@@ -112,7 +111,7 @@ TEST_F(DeclarationVerdictTest, ExternalSubsetSyntaxIsADTDProblem) {
     SCOPED_TRACE(row.what);
     Write("DTDs/s.dtd", row.text);
     AddRow("-//T//DTD s//EN", "s.dtd");
-    AEM::DTDCache = nullptr;
+    DocumentValidation::DTDCache = nullptr;
     const String v =
         VerdictText("<?xml version=\"1.0\"?><!DOCTYPE doc PUBLIC \"-//T//DTD s//EN\" \"s.dtd\"><doc>t</doc>");
     EXPECT_EQ(Class(v), row.expected) << v;
@@ -178,8 +177,9 @@ TEST_F(DeclarationVerdictTest, LegalDocumentsStayValid) {
     EXPECT_EQ(Class(v), row.expected) << v;
   }
   // Referred to, the missing parameter entity is a problem with the DTD.
-  EXPECT_EQ(VerdictText(Doc("<!ELEMENT doc (#PCDATA)><!ENTITY % p SYSTEM \"no-such-file.ent\">%p;", "<doc/>")),
-            String(AEM::kDTDProblem) + AEM::kMissingEntityFile);
+  EXPECT_EQ(
+      VerdictText(Doc("<!ELEMENT doc (#PCDATA)><!ENTITY % p SYSTEM \"no-such-file.ent\">%p;", "<doc/>")),
+      String(DocumentValidation::kDTDProblem) + DocumentValidation::kMissingEntityFile);
   // One that exists is read where it is referred to.
   Write("docs/p.ent", "<!ELEMENT doc (#PCDATA)>");
   const Ref<FileRef> file = Write("docs/d.xml", "");

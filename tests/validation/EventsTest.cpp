@@ -15,7 +15,6 @@
 #include "validation/ValidationEvents.h"
 
 using namespace validation_test;
-namespace AEM = AppEditorModule;
 
 namespace {
 
@@ -78,7 +77,7 @@ TEST_F(EventsTest, Replies) {
   EXPECT_TRUE(handled);
 
   EXPECT_EQ(Vlst(""), noXML);
-  EXPECT_EQ(Vlst("<?xml version=\"1.0\"?><a/>"), AEM::kWellFormed);
+  EXPECT_EQ(Vlst("<?xml version=\"1.0\"?><a/>"), DocumentValidation::kWellFormed);
   EXPECT_EQ(Vlst(kValidDoc), "");
   EXPECT_EQ(Vlst(kInvalidDoc).rfind("XML-Validity: ", 0), 0u);
   MarkupNodeRef doc;
@@ -153,7 +152,7 @@ TEST_F(EventsTest, CommandLineAnsweredInProcess) {
   r = RunCommand({"--validate", Path("docs/wf.xml"), Path("docs/frag.xml"), Path("docs/gone.xml")}, "",
                  noServer);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "well-formed\n" + String(AEM::kNoDeclaration) + "\nFile doesn't exist\n");
+  EXPECT_EQ(r.out, "well-formed\n" + String(DocumentValidation::kNoDeclaration) + "\nFile doesn't exist\n");
 
   r = RunCommand({"--validate-text"}, kInvalidDoc, noServer);
   EXPECT_EQ(r.status, 1);
@@ -212,8 +211,8 @@ TEST_F(EventsTest, CommandLineInProcessTakesTheDefaultEncodingOfThePreferences) 
     const char* reply;
   };
   const String invalid = "Invalid UTF-8 at the bytepos: " + badPos;
-  const String mismatch =
-      String(AEM::kEncodingMismatch) + EncodingCatalog::Get(Encodings::MacRoman())->UTFStartName();
+  const String mismatch = String(DocumentValidation::kEncodingMismatch) +
+                          EncodingCatalog::Get(Encodings::MacRoman())->UTFStartName();
   const String roman = "<defenc>" + EncodingCatalog::Get(Encodings::MacRoman())->Name() + "</defenc>";
   for (const Case& c : {Case{nullptr, invalid.c_str()}, Case{"<defenc>UTF-8</defenc>", invalid.c_str()},
                         Case{roman.c_str(), mismatch.c_str()}}) {
@@ -223,7 +222,7 @@ TEST_F(EventsTest, CommandLineInProcessTakesTheDefaultEncodingOfThePreferences) 
     EXPECT_EQ(r.out, String(c.reply) + "\n") << (c.prefs ? c.prefs : "no preferences");
   }
   EncodingStuff::AssumedUTFIn = nullptr;
-  AppEditorModule::SkipUTF8Validation = false;
+  EncodingServices::SkipUTF8Validation = false;
   InstallValidationHost(previous);
 }
 
@@ -248,7 +247,7 @@ TEST_F(EventsTest, CommandLineAnsweredByTheRunningProgram) {
   CommandResult r =
       RunAgainstServer({"--validate", Path("docs/valid.xml"), Path("docs/frag.xml")}, "", socketPath);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "\n" + String(AEM::kNoDeclaration) + "\n");
+  EXPECT_EQ(r.out, "\n" + String(DocumentValidation::kNoDeclaration) + "\n");
   EXPECT_EQ(server.EventsAnswered(), 2);
 
   r = RunAgainstServer({"--validate-text"}, kValidDoc, socketPath);

@@ -26,7 +26,6 @@
 #include "validation/ValidationEvents.h"
 
 using namespace validation_test;
-namespace AEM = AppEditorModule;
 
 namespace {
 
@@ -209,7 +208,7 @@ TEST_F(HostileTest, StandardInputIsCappedAndReadLikeAFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "The standard input is larger than 1000 bytes and was not read.\n");
   EXPECT_EQ(RunCommand({"--validate-text"}, "<a>" + String(993, ' ') + "</a>", noServer_).out,
-            String(AEM::kNoDeclaration) + "\n");
+            String(DocumentValidation::kNoDeclaration) + "\n");
 
   // A byte-order mark, and bytes that are not UTF-8, get the same verdict from standard
   // input as from a file.
@@ -218,11 +217,11 @@ TEST_F(HostileTest, StandardInputIsCappedAndReadLikeAFile) {
     String verdict;
   };
   const std::vector<Case> cases = {
-      {Encoded(kWellFormedDoc, 1, false), AEM::kWellFormed},
-      {Encoded(kWellFormedDoc, 2, false), AEM::kWellFormed},
-      {Encoded(kWellFormedDoc, 2, true), AEM::kWellFormed},
-      {Encoded(kWellFormedDoc, 4, false), AEM::kWellFormed},
-      {Encoded(kWellFormedDoc, 4, true), AEM::kWellFormed},
+      {Encoded(kWellFormedDoc, 1, false), DocumentValidation::kWellFormed},
+      {Encoded(kWellFormedDoc, 2, false), DocumentValidation::kWellFormed},
+      {Encoded(kWellFormedDoc, 2, true), DocumentValidation::kWellFormed},
+      {Encoded(kWellFormedDoc, 4, false), DocumentValidation::kWellFormed},
+      {Encoded(kWellFormedDoc, 4, true), DocumentValidation::kWellFormed},
       {"<a>\xFF\xFE\xC3</a>", NotUTF8(4)},
       {"<a>\xC0\xBC</a>", NotUTF8(4)},
       {"<a>x\xED\xA0\x80</a>", NotUTF8(5)},
@@ -304,7 +303,7 @@ TEST_F(HostileTest, DTDEditedWithinTheSameSecond) {
   const String doc =
       "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD list//EN\" \"\"><list><item>1</item></list>";
   EXPECT_EQ(VerdictText(doc), "");
-  ASSERT_TRUE(AEM::DTDCache);
+  ASSERT_TRUE(DocumentValidation::DTDCache);
   const String header = DtdResolver::CachedCopyHeader(dtd);
 
   struct stat before;
@@ -314,7 +313,7 @@ TEST_F(HostileTest, DTDEditedWithinTheSameSecond) {
   times[1].tv_nsec = (before.st_mtim.tv_nsec + 1) % 1000000000;
   ASSERT_EQ(::utimensat(AT_FDCWD, dtd->NativePath().c_str(), times, 0), 0);
 
-  EXPECT_EQ(VerdictText(doc).rfind(AEM::kInvalid, 0), 0u);
+  EXPECT_EQ(VerdictText(doc).rfind(DocumentValidation::kInvalid, 0), 0u);
   EXPECT_NE(DtdResolver::CachedCopyHeader(dtd), header);
 }
 

@@ -16,10 +16,10 @@
 
 #include "platform/runtime/FileRef.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "text/Files.h"
-#include "validation/AppEditorValidation.h"
+#include "validation/DocumentValidation.h"
 #include "validation/DtdResolver.h"
 #include "validation/AppDtdManager.h"
 #include "validation/TextOf.h"
@@ -78,7 +78,7 @@ class ValidationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     XML_Constants::CreateTheXmlTables();
-    if (EncodingCatalog::Count() <= 0) AppEditorModule::BuildDefaultEncodings();
+    if (EncodingCatalog::Count() <= 0) EncodingServices::BuildDefaultEncodings();
     char pattern[] = "/tmp/arbolet-valid-XXXXXX";
     root_ = ::mkdtemp(pattern);
     ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
@@ -88,16 +88,16 @@ class ValidationTest : public ::testing::Test {
     DtdResolver::Reset();
     DtdResolver::DTDFolder = Dir("DTDs");
     DtdResolver::BuildDTDMatching(nullptr);
-    AppEditorModule::DTDCache = nullptr;
-    AppEditorModule::DTDCacheFile = nullptr;
-    AppEditorModule::DTDCacheStamp = {};
-    AppEditorModule::DTDCacheInternalData = Tessel::New();
+    DocumentValidation::DTDCache = nullptr;
+    DocumentValidation::DTDCacheFile = nullptr;
+    DocumentValidation::DTDCacheStamp = {};
+    DocumentValidation::DTDCacheInternalData = Tessel::New();
   }
   void TearDown() override {
     DtdResolver::Reset();
     Files::DefaultFindFolders().Clear();
-    AppEditorModule::DTDCache = nullptr;
-    AppEditorModule::DTDCacheFile = nullptr;
+    DocumentValidation::DTDCache = nullptr;
+    DocumentValidation::DTDCacheFile = nullptr;
     std::filesystem::remove_all(root_);
   }
 
@@ -150,7 +150,7 @@ class ValidationTest : public ::testing::Test {
       return error;
     }
     doc_ = doc;
-    return AppEditorModule::ValidateRoot(doc, useDTD, false, file, nullptr, dontAsk, encoding);
+    return DocumentValidation::ValidateRoot(doc, useDTD, false, file, nullptr, dontAsk, encoding);
   }
 
   String root_;

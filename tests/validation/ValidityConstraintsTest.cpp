@@ -3,7 +3,6 @@
 #include "ValidationTestSupport.h"
 
 using namespace validation_test;
-namespace AEM = AppEditorModule;
 
 namespace {
 
@@ -133,7 +132,7 @@ TEST_F(ValidityConstraintsTest, EachConstraintHasItsVerdict) {
       EXPECT_EQ(verdict, "");
       continue;
     }
-    EXPECT_EQ(verdict.rfind(AEM::kInvalid, 0), 0u) << verdict;
+    EXPECT_EQ(verdict.rfind(DocumentValidation::kInvalid, 0), 0u) << verdict;
     EXPECT_NE(verdict.find(row.message), String::npos) << verdict;
   }
 }
@@ -151,16 +150,17 @@ TEST_F(ValidityConstraintsTest, EntitiesAndDefaultsOfTheExternalSubset) {
   // VC: Standalone Document Declaration.
   EXPECT_EQ(VerdictText(standalone + "<doc a=\"v\">x</doc>"), "");
   v = VerdictText(standalone + "<doc>x</doc>");
-  EXPECT_EQ(v.rfind(AEM::kInvalid, 0), 0u) << v;
+  EXPECT_EQ(v.rfind(DocumentValidation::kInvalid, 0), 0u) << v;
   EXPECT_NE(v.find("takes attribute 'a' from a default in the external DTD"), String::npos) << v;
   v = VerdictText(standalone + "<doc a=\"v\">&ext;</doc>");
-  EXPECT_EQ(v.rfind(AEM::kBadlyFormed, 0), 0u) << v;  // WFC: Entity Declared, for a standalone document
+  EXPECT_EQ(v.rfind(DocumentValidation::kBadlyFormed, 0), 0u)
+      << v;  // WFC: Entity Declared, for a standalone document
 }
 
 TEST_F(ValidityConstraintsTest, AReferencedExternalEntityThatCantBeFoundIsStillAProblem) {
   const String verdict =
       VerdictText(Doc("<!ELEMENT doc ANY><!ENTITY x SYSTEM \"nothere.xml\">", "<doc>&x;</doc>"));
-  EXPECT_EQ(verdict, String(AEM::kDTDProblem) + AEM::kMissingEntityFile);
+  EXPECT_EQ(verdict, String(DocumentValidation::kDTDProblem) + DocumentValidation::kMissingEntityFile);
 }
 
 }  // namespace

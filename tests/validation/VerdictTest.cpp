@@ -11,7 +11,6 @@
 #include "validation/ValidationEvents.h"
 
 using namespace validation_test;
-namespace AEM = AppEditorModule;
 
 namespace {
 
@@ -24,33 +23,39 @@ struct Case {
 };
 
 TEST_F(VerdictTest, DocumentLevelVerdicts) {
-  const String wf = AEM::kWellFormed;
+  const String wf = DocumentValidation::kWellFormed;
   const Case cases[] = {
       {"declaration and root", "<?xml version=\"1.0\"?><a/>", wf},
       {"comments and blanks around the root", "<?xml version=\"1.0\"?><!-- c -->\n<a/>\n<!-- d -->", wf},
       {"other processing instructions", "<?xml version=\"1.0\"?><?pi x?><a/><?pi y?>", wf},
-      {"no declaration", "<a/>", AEM::kNoDeclaration},
-      {"two roots", "<?xml version=\"1.0\"?><a/><b/>", AEM::kMultipleRoots},
-      {"text after the root", "<?xml version=\"1.0\"?><a/>tail", AEM::kTextOutsideRoot},
-      {"CDATA at the top", "<?xml version=\"1.0\"?><a/><![CDATA[x]]>", AEM::kTextOutsideRoot},
-      {"DOCTYPE before the declaration", "<!DOCTYPE a><a/>", AEM::kDoctypeBeforeDeclaration},
-      {"DOCTYPE after the root", "<?xml version=\"1.0\"?><a/><!DOCTYPE a>", AEM::kDoctypeAfterRoot},
-      {"DOCTYPE inside an element", "<?xml version=\"1.0\"?><a><!DOCTYPE a></a>", AEM::kDoctypeNotAtRoot},
-      {"two DOCTYPEs", "<?xml version=\"1.0\"?><!DOCTYPE a><!DOCTYPE a><a/>", AEM::kMultipleDoctypes},
+      {"no declaration", "<a/>", DocumentValidation::kNoDeclaration},
+      {"two roots", "<?xml version=\"1.0\"?><a/><b/>", DocumentValidation::kMultipleRoots},
+      {"text after the root", "<?xml version=\"1.0\"?><a/>tail", DocumentValidation::kTextOutsideRoot},
+      {"CDATA at the top", "<?xml version=\"1.0\"?><a/><![CDATA[x]]>", DocumentValidation::kTextOutsideRoot},
+      {"DOCTYPE before the declaration", "<!DOCTYPE a><a/>", DocumentValidation::kDoctypeBeforeDeclaration},
+      {"DOCTYPE after the root", "<?xml version=\"1.0\"?><a/><!DOCTYPE a>",
+       DocumentValidation::kDoctypeAfterRoot},
+      {"DOCTYPE inside an element", "<?xml version=\"1.0\"?><a><!DOCTYPE a></a>",
+       DocumentValidation::kDoctypeNotAtRoot},
+      {"two DOCTYPEs", "<?xml version=\"1.0\"?><!DOCTYPE a><!DOCTYPE a><a/>",
+       DocumentValidation::kMultipleDoctypes},
       {"another declaration node", "<?xml version=\"1.0\"?><a/><!ELEMENT a EMPTY>",
-       AEM::kOnlyExclamIsDoctype},
+       DocumentValidation::kOnlyExclamIsDoctype},
       {"declaration node before a misplaced DOCTYPE", "<a><!ELEMENT x ANY></a><!DOCTYPE a>",
-       AEM::kOnlyExclamIsDoctype},
+       DocumentValidation::kOnlyExclamIsDoctype},
       // Of several faulty declarations the one last in the document is reported, an
       // ancestor's child before the nodes below that ancestor's earlier children.
       {"declaration after a misplaced DOCTYPE", "<?xml version=\"1.0\"?><a><!DOCTYPE a></a><!ELEMENT x ANY>",
-       AEM::kOnlyExclamIsDoctype},
+       DocumentValidation::kOnlyExclamIsDoctype},
       {"misplaced DOCTYPE after a nested declaration",
-       "<?xml version=\"1.0\"?><a><b><!ELEMENT x ANY></b><!DOCTYPE a></a>", AEM::kDoctypeNotAtRoot},
-      {"two declarations", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>", AEM::kTwoDeclarations},
-      {"version not first", "<?xml encoding=\"UTF-8\" version=\"1.0\"?><a/>", AEM::kVersionFirst},
-      {"version missing", "<?xml encoding=\"UTF-8\"?><a/>", AEM::kVersionFirst},
-      {"version repeated", "<?xml version=\"1.0\" version=\"1.0\"?><a/>", AEM::kVersionFirst},
+       "<?xml version=\"1.0\"?><a><b><!ELEMENT x ANY></b><!DOCTYPE a></a>",
+       DocumentValidation::kDoctypeNotAtRoot},
+      {"two declarations", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>",
+       DocumentValidation::kTwoDeclarations},
+      {"version not first", "<?xml encoding=\"UTF-8\" version=\"1.0\"?><a/>",
+       DocumentValidation::kVersionFirst},
+      {"version missing", "<?xml encoding=\"UTF-8\"?><a/>", DocumentValidation::kVersionFirst},
+      {"version repeated", "<?xml version=\"1.0\" version=\"1.0\"?><a/>", DocumentValidation::kVersionFirst},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +65,7 @@ TEST_F(VerdictTest, DocumentLevelVerdicts) {
     EXPECT_EQ(last_->CharPos, -1);
   }
   // Without DTD checking the document-level rules still hold.
-  EXPECT_EQ(VerdictText("<!DOCTYPE a><a/>", false), AEM::kDoctypeBeforeDeclaration);
+  EXPECT_EQ(VerdictText("<!DOCTYPE a><a/>", false), DocumentValidation::kDoctypeBeforeDeclaration);
   EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a>x</a>", false), wf);
 }
 
@@ -87,8 +92,8 @@ TEST_F(VerdictTest, TheCancelKeysStopTheWalkOfALargeDocument) {
     String verdict;
   } cases[] = {
       {"large, keys held", large, true, "User cancelled the validation."},
-      {"large, keys up", large, false, AEM::kWellFormed},
-      {"small, keys held", "<?xml version=\"1.0\"?><a><b/></a>", true, AEM::kWellFormed},
+      {"large, keys up", large, false, DocumentValidation::kWellFormed},
+      {"small, keys held", "<?xml version=\"1.0\"?><a><b/></a>", true, DocumentValidation::kWellFormed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,21 +103,21 @@ TEST_F(VerdictTest, TheCancelKeysStopTheWalkOfALargeDocument) {
 }
 
 TEST_F(VerdictTest, VerdictsNameTheNodeConcerned) {
-  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><a/><b/>"), AEM::kMultipleRoots);
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><a/><b/>"), DocumentValidation::kMultipleRoots);
   EXPECT_EQ(TextOf(last_->XML->Text), "b");
-  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><a/>tail"), AEM::kTextOutsideRoot);
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><a/>tail"), DocumentValidation::kTextOutsideRoot);
   EXPECT_EQ(TextOf(last_->XML->Text), "a");
-  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><a><!DOCTYPE a></a>"), AEM::kDoctypeNotAtRoot);
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><a><!DOCTYPE a></a>"), DocumentValidation::kDoctypeNotAtRoot);
   EXPECT_EQ(TextOf(last_->XML->Text), "!DOCTYPE");
-  EXPECT_EQ(VerdictText("<a/>"), AEM::kNoDeclaration);
+  EXPECT_EQ(VerdictText("<a/>"), DocumentValidation::kNoDeclaration);
   EXPECT_FALSE(last_->XML);
 }
 
 TEST_F(VerdictTest, EmptyDocumentHasNoRoot) {
   VerdictRef v =
-      AEM::ValidateRoot(New<MarkupNode>(), true, false, nullptr, nullptr, true, nullptr);
+      DocumentValidation::ValidateRoot(New<MarkupNode>(), true, false, nullptr, nullptr, true, nullptr);
   ASSERT_TRUE(v);
-  EXPECT_EQ(TextOf(v->Reason), AEM::kNoRoot);
+  EXPECT_EQ(TextOf(v->Reason), DocumentValidation::kNoRoot);
 }
 
 TEST_F(VerdictTest, DeclaredEncodingMustMatchTheFile) {
@@ -120,20 +125,20 @@ TEST_F(VerdictTest, DeclaredEncodingMustMatchTheFile) {
   Ref<Encoding> utf16 = New<Encoding>(16, false);
   Ref<Encoding> roman = New<Encoding>(Encodings::MacRoman(), "Mac Roman");
   ASSERT_EQ(roman->UTF, 0);
-  const String mismatch = AEM::kEncodingMismatch;
+  const String mismatch = DocumentValidation::kEncodingMismatch;
   struct EncodingCase {
     Ref<Encoding> read;
     const char* declared;
     String verdict;
   } cases[] = {
       {utf8, "ISO-8859-1", mismatch + "UTF-8"},
-      {utf8, "utf-8", AEM::kWellFormed},
+      {utf8, "utf-8", DocumentValidation::kWellFormed},
       {roman, "UTF-8", mismatch + "(Unknown encoding)"},
       {roman, "Utf-8", mismatch + "(Unknown encoding)"},
-      {roman, "ISO-8859-1", AEM::kWellFormed},
+      {roman, "ISO-8859-1", DocumentValidation::kWellFormed},
       {utf16, "UTF-16LE", mismatch + "UTF-16"},
-      {utf16, "utf-16", AEM::kWellFormed},
-      {nullptr, "ISO-8859-1", AEM::kWellFormed},
+      {utf16, "utf-16", DocumentValidation::kWellFormed},
+      {nullptr, "ISO-8859-1", DocumentValidation::kWellFormed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.declared);
@@ -146,25 +151,26 @@ TEST_F(VerdictTest, DeclaredEncodingMustMatchTheFile) {
 TEST_F(VerdictTest, InternalSubsetDecidesAndLeavesTheCacheAlone) {
   EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>"), "");
   const String invalid = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a>x</a>");
-  EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
+  EXPECT_EQ(invalid.rfind(DocumentValidation::kInvalid, 0), 0u) << invalid;
   EXPECT_EQ(last_->ErrCode, 3);
-  EXPECT_FALSE(AEM::DTDCache);
+  EXPECT_FALSE(DocumentValidation::DTDCache);
 }
 
 TEST_F(VerdictTest, EmptyDoctypeGetsOneSpaceAndADTDProblem) {
   const String v = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE><a/>");
-  EXPECT_EQ(v, String(AEM::kDTDProblem) + "DTD is empty.");
+  EXPECT_EQ(v, String(DocumentValidation::kDTDProblem) + "DTD is empty.");
   EXPECT_EQ(TextOf(doc_->DocType()->UnparsedData()), " ");
 }
 
 TEST_F(VerdictTest, MissingDTDNamesThePublicElseTheSystemIdentifier) {
-  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a PUBLIC \"-//T//DTD none//EN\" \"none.dtd\"><a/>"),
-            AEM::kDTDProblem + AEM::MissingDTDReason(Tessel("-//T//DTD none//EN")));
+  EXPECT_EQ(
+      VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a PUBLIC \"-//T//DTD none//EN\" \"none.dtd\"><a/>"),
+      DocumentValidation::kDTDProblem + DocumentValidation::MissingDTDReason(Tessel("-//T//DTD none//EN")));
   EXPECT_EQ(last_->ErrCode, 0);
   EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"none.dtd\"><a/>"),
-            AEM::kDTDProblem + AEM::MissingDTDReason(Tessel("none.dtd")));
+            DocumentValidation::kDTDProblem + DocumentValidation::MissingDTDReason(Tessel("none.dtd")));
   EXPECT_EQ(
-      AEM::MissingDTDReason(Tessel("X")),
+      DocumentValidation::MissingDTDReason(Tessel("X")),
       "Couldn't load the DTD: 'X' . You will need to put the DTD file for this identifier into the 'DTDs' "
       "folder. After you have done that you need to set the DTD / Identifier match data, which is "
       "accessible from the 'DTD Matching' menu.");
@@ -175,11 +181,11 @@ TEST_F(VerdictTest, ExternalDTDThroughTheMatchTable) {
   AddRow("-//T//DTD list//EN", "list.dtd");
   const String head = "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD list//EN\" \"x.dtd\">";
   EXPECT_EQ(VerdictText(head + "<list><item>1</item></list>"), "");
-  ASSERT_TRUE(AEM::DTDCache);
-  EXPECT_EQ(AEM::DTDCacheFile->Name(), "list.dtd");
+  ASSERT_TRUE(DocumentValidation::DTDCache);
+  EXPECT_EQ(DocumentValidation::DTDCacheFile->Name(), "list.dtd");
 
   const String invalid = VerdictText(head + "<list><list/></list>");
-  EXPECT_EQ(invalid.rfind(AEM::kInvalid, 0), 0u) << invalid;
+  EXPECT_EQ(invalid.rfind(DocumentValidation::kInvalid, 0), 0u) << invalid;
   EXPECT_EQ(last_->ErrCode, 3);
 
   // One element at a time, with the shorter texts; no DOCTYPE in reach: "well-formed".
@@ -188,22 +194,23 @@ TEST_F(VerdictTest, ExternalDTDThroughTheMatchTable) {
   ASSERT_TRUE(XmlText::ParseXMLSource(Tessel(head + "<list><item><b/></item></list>"), doc, error));
   MarkupNodeRef item = doc->DocRoot()->XMLChild(0);
   ASSERT_TRUE(item);
-  VerdictRef v = AEM::ValidateRoot(item, true, true, nullptr, nullptr, true, nullptr);
+  VerdictRef v = DocumentValidation::ValidateRoot(item, true, true, nullptr, nullptr, true, nullptr);
   ASSERT_TRUE(v);
-  EXPECT_EQ(TextOf(v->Reason).rfind(AEM::kInvalidSingle, 0), 0u) << TextOf(v->Reason);
+  EXPECT_EQ(TextOf(v->Reason).rfind(DocumentValidation::kInvalidSingle, 0), 0u) << TextOf(v->Reason);
   ASSERT_TRUE(XmlText::ParseXMLSource(Tessel("<list><item/></list>"), doc, error));
-  v = AEM::ValidateRoot(doc->DocRoot()->XMLChild(0), true, true, nullptr, nullptr, true, nullptr);
+  v = DocumentValidation::ValidateRoot(doc->DocRoot()->XMLChild(0), true, true, nullptr, nullptr, true,
+                                       nullptr);
   ASSERT_TRUE(v);
-  EXPECT_EQ(TextOf(v->Reason), AEM::kWellFormed);
+  EXPECT_EQ(TextOf(v->Reason), DocumentValidation::kWellFormed);
 }
 
 TEST_F(VerdictTest, BrokenExternalDTDIsADTDProblem) {
   Write("DTDs/bad.dtd", "<!ELEMENT list ANY>\n<!FOO list>\n");
   AddRow("-//T//DTD bad//EN", "bad.dtd");
   const String v = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD bad//EN\" \"\"><list/>");
-  EXPECT_EQ(v.rfind(AEM::kDTDProblem, 0), 0u) << v;
+  EXPECT_EQ(v.rfind(DocumentValidation::kDTDProblem, 0), 0u) << v;
   EXPECT_EQ(last_->ErrCode, 3);
-  EXPECT_FALSE(AEM::DTDCache);
+  EXPECT_FALSE(DocumentValidation::DTDCache);
 }
 
 // Documents judged with the files beside them (their DTD, the entities they declare), asked
@@ -217,7 +224,8 @@ TEST_F(VerdictTest, DocumentsWithTheFilesBesideThem) {
     const char* part;  // a part of the verdict; nil: not compared
   };
   const String decl = "<?xml version=\"1.0\"?>";
-  const String badly = AEM::kBadlyFormed, problem = AEM::kDTDProblem, invalid = AEM::kInvalid;
+  const String badly = DocumentValidation::kBadlyFormed, problem = DocumentValidation::kDTDProblem,
+               invalid = DocumentValidation::kInvalid;
   const String doc = decl + "<!DOCTYPE doc SYSTEM \"doc.dtd\"><doc>&e;</doc>";
   const String a = decl + "<!DOCTYPE a SYSTEM \"a.dtd\"><a/>";
   const FileCase cases[] = {
@@ -334,11 +342,11 @@ TEST_F(VerdictTest, XHTMLDocumentsAgainstTheW3CDTDs) {
                         "\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>";
   EXPECT_EQ(VerdictText(strict + "<body><p>caf&eacute; &mdash; &euro;</p></body></html>"), "");
   const String nested = VerdictText(strict + "<body><p><p>x</p></p></body></html>");
-  EXPECT_EQ(nested.rfind(AEM::kInvalid, 0), 0u) << nested;
+  EXPECT_EQ(nested.rfind(DocumentValidation::kInvalid, 0), 0u) << nested;
   const String noTitle =
       VerdictText(String("<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"") + kXHTMLStrictId + "\" \"" +
               kXHTMLStrictURL + "\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head/><body/></html>");
-  EXPECT_EQ(noTitle.rfind(AEM::kInvalid, 0), 0u) << noTitle;
+  EXPECT_EQ(noTitle.rfind(DocumentValidation::kInvalid, 0), 0u) << noTitle;
 
   const String transitional = VerdictText(
       "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
@@ -355,7 +363,7 @@ TEST_F(VerdictTest, AFailureInsideTheValidationIsNeverValid) {
     Boolean FastDTDParse() override { throw NilObjectException(); }
   } host;
   const String v = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a/>");
-  EXPECT_EQ(v, String(AEM::kDTDProblem) + "NilObject exception in: ValidateRootMainSub");
+  EXPECT_EQ(v, String(DocumentValidation::kDTDProblem) + "NilObject exception in: ValidateRootMainSub");
   ASSERT_EQ(recording_.messages.size(), 1u);
   EXPECT_EQ(recording_.messages[0], "NilObject exception ValidateRootMainSub");
   EXPECT_EQ(Files::DefaultFindFolders().Count(), 1);  // the DTDs folder only
@@ -385,7 +393,7 @@ class FileVerdictTest : public ValidationTest {
 };
 
 TEST_F(FileVerdictTest, DeclaredEncodingsLongAttributeListsAndRelativeDTDs) {
-  const String wf = AEM::kWellFormed;
+  const String wf = DocumentValidation::kWellFormed;
   const String notIn = " named in the <?xml?> tag.";
   Write("a.dtd", "<!ELEMENT a EMPTY>");
   Write("xsl/common/entities.ent", "<!ENTITY lowercase \"'abc'\">");
@@ -433,7 +441,7 @@ TEST_F(FileVerdictTest, DeclaredEncodingsLongAttributeListsAndRelativeDTDs) {
            " is not known. At byte 30, line 1, column 31."},
       // A ">" in a value ends the tag too early; it is read again from the right end.
       {"gt.xml", "<s a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" z=\">\"/>",
-       AEM::kNoDeclaration},
+       DocumentValidation::kNoDeclaration},
       {"gt-many.xml",
        "<?xml version=\"1.0\"?><s a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" "
        "a10=\"\" z=\"->\" y='>>'/>",

@@ -7,7 +7,6 @@
 #include "ValidationTestSupport.h"
 
 using namespace validation_test;
-namespace AEM = AppEditorModule;
 
 namespace {
 
@@ -170,10 +169,10 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
     SCOPED_TRACE(row.constraint);
     const String verdict = VerdictText(row.text, false);
     if (!row.message) {
-      EXPECT_EQ(verdict, AEM::kWellFormed);
+      EXPECT_EQ(verdict, DocumentValidation::kWellFormed);
       continue;
     }
-    EXPECT_EQ(verdict.rfind(AEM::kBadlyFormed, 0), 0u) << verdict;
+    EXPECT_EQ(verdict.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << verdict;
     EXPECT_NE(verdict.find(row.message), String::npos) << verdict;
     ASSERT_TRUE(last_);
     if (row.position >= 0) {
@@ -199,7 +198,8 @@ TEST_F(WellFormednessTest, BreaksOutweighFragmentVerdictsButNotTheDocumentLevelO
   // No declaration and a bad character: the document isn't well-formed at all.
   EXPECT_NE(VerdictText("<doc>\f</doc>").find("U+000C"), String::npos);
   EXPECT_NE(VerdictText(kDecl + "<a>\f</a><b/>").find("U+000C"), String::npos);
-  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a>\f</a>"), AEM::kTwoDeclarations);
+  EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a>\f</a>"),
+            DocumentValidation::kTwoDeclarations);
 }
 
 TEST_F(WellFormednessTest, TheTreeIsBuiltAllTheSame) {
@@ -309,7 +309,7 @@ TEST_F(RandomDocumentsTest, WellFormedDocumentsStayWellFormed) {
   std::mt19937 random(18);
   for (int i = 0; i < 300; ++i) {
     const String text = RandomDocument(random);
-    EXPECT_EQ(VerdictText(text, false), AEM::kWellFormed) << text;
+    EXPECT_EQ(VerdictText(text, false), DocumentValidation::kWellFormed) << text;
   }
 }
 
@@ -326,7 +326,8 @@ TEST_F(LongTextTest, CharactersAreCheckedAtEveryOffset) {
   String filler;
   for (int i = 0; i < 300; ++i)
     filler += i % 37 == 36 ? '\n' : i % 11 == 10 ? '\t' : static_cast<char>('a' + i % 26);
-  EXPECT_EQ(VerdictText(head + filler + "\xEF\xBF\xBD\xC3\xA9</doc>", false), AEM::kWellFormed);
+  EXPECT_EQ(VerdictText(head + filler + "\xEF\xBF\xBD\xC3\xA9</doc>", false),
+            DocumentValidation::kWellFormed);
   for (int offset : {0, 1, 15, 16, 31, 32, 33, 63, 64, 65, 100, 127, 128, 191, 192, 255, 299}) {
     for (const char* bad : {"\x01", "\x1F", "\xEF\xBF\xBF"}) {
       SCOPED_TRACE(std::to_string(offset));

@@ -7,8 +7,9 @@
 #include <QString>
 
 #include "GuiTestSupport.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/PreferenceStore.h"
+#include "services/WindowFrames.h"
+#include "services/Settings.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -63,14 +64,14 @@ inline void Type(const Ref<Control>& c, const String& text) {
 inline void FreshPrefs() {
   static bool started = (XML_Constants::CreateTheXmlTables(), true);
   (void)started;
-  if (AppEditorModule::prefsXML) AppEditorModule::prefsXML->Dispose();
-  AppEditorModule::prefsXML = New<MarkupNode>();
-  AppEditorModule::toolBarBottom = 0;
+  if (PreferenceStore::prefsXML) PreferenceStore::prefsXML->Dispose();
+  PreferenceStore::prefsXML = New<MarkupNode>();
+  WindowFrames::toolBarBottom = 0;
   // The text fields' settings as a new preference file has them.
-  AppEditorModule::MainTextColor = RGB(0, 0, 0);
-  AppEditorModule::MainTextBackColor = RGB(255, 255, 255);
-  AppEditorModule::MainTextFont = "Monaco";
-  AppEditorModule::MainTextSize = 9;
+  Settings::MainTextColor = RGB(0, 0, 0);
+  Settings::MainTextBackColor = RGB(255, 255, 255);
+  Settings::MainTextFont = "Monaco";
+  Settings::MainTextSize = 9;
 }
 
 }  // namespace commontest

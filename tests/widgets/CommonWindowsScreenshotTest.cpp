@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "CommonTestSupport.h"
-#include "services/AppEditorModuleMessages.h"
+#include "services/Messages.h"
 #include "widgets/AskDialog.h"
 #include "widgets/CommonWindows.h"
 #include "widgets/QuestionWindow.h"
@@ -75,10 +75,9 @@ TEST(ScreenshotTest, TextQuestionWindow) {
 
 TEST(ScreenshotTest, MessageWindow) {
   Scene scene;
-  AppEditorModule::ShowError(
-      nullptr,
-      "Line 12, byte 318: the end tag \xE2\x80\x9C</item>\xE2\x80\x9D does not match the "
-      "start tag \xE2\x80\x9C<entry>\xE2\x80\x9D opened on line 9.");
+  Messages::ShowError(nullptr,
+                      "Line 12, byte 318: the end tag \xE2\x80\x9C</item>\xE2\x80\x9D does not match the "
+                      "start tag \xE2\x80\x9C<entry>\xE2\x80\x9D opened on line 9.");
   Ref<MessageWindow> w = MessageWindow::Existing();
   ASSERT_TRUE(w);
   EXPECT_TRUE(Save(*w, "message_window"));

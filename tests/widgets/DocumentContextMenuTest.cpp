@@ -61,7 +61,7 @@ class DocumentContextMenuTest : public ::testing::Test {
         MenuDispatch::SetTargetChain([this] { return std::vector<MenuHandlerTarget*>{&enabler}; });
     DocumentContextMenu::UseForDocumentMenu();
     MainDocumentMenu::InitXMLCMM();
-    xcmm = TryCast<DocumentContextMenu>(AppEditorModule::XCMM);
+    xcmm = TryCast<DocumentContextMenu>(MainDocumentMenu::XCMM);
     previousPresenter = MenuManager::SetPresenter([this](const MenuPresentation& p) {
       shown = p;
       return answer;
@@ -74,9 +74,9 @@ class DocumentContextMenuTest : public ::testing::Test {
     MenuManager::SetPresenter(previousPresenter);
     MenuDispatch::SetTargetChain(previousChain);
     MenuDispatch::SetMenuBar(nullptr);
-    AppEditorModule::SetDocumentMenuFactory(nullptr);
-    if (AppEditorModule::XCMM) AppEditorModule::XCMM->Dispose();
-    AppEditorModule::XCMM = nullptr;
+    MainDocumentMenu::SetDocumentMenuFactory(nullptr);
+    if (MainDocumentMenu::XCMM) MainDocumentMenu::XCMM->Dispose();
+    MainDocumentMenu::XCMM = nullptr;
   }
   // The texts of a shown menu, in order.
   std::vector<String> Texts(size_t menu) const {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "XMLListFixture.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/AppClipboard.h"
 #include "services/NamedPictures.h"
 #include "widgets/NodeRowLook.h"
 
@@ -37,7 +37,7 @@ TEST_F(XMLListTest, RowsOfADocument) {
 }
 
 TEST_F(XMLListTest, HiddenCommentsGetNoRow) {
-  AppEditorModule::ViewHideComments = true;
+  Settings::ViewHideComments = true;
   Load(kSmall);
   EXPECT_EQ(Rows(), (std::vector<String>{"0:xml", "0:DOCTYPE", "0:a"}));
   Load("<a><!--only--></a>");
@@ -59,12 +59,12 @@ TEST_F(XMLListTest, ExpandAllLeavesASingleTextInline) {
   EXPECT_EQ(list->Cell[5], "t");
   Check();
 
-  AppEditorModule::TreeViewText = false;
+  Settings::TreeViewText = false;
   Load(kSmall);
   list->ExpandSelRowFully();
   EXPECT_EQ(Rows(), (std::vector<String>{"0:xml", "0:DOCTYPE", "0:c", "0:a", "1:b", "2:t", "1:c"}));
   Check();
-  AppEditorModule::TreeViewText = true;
+  Settings::TreeViewText = true;
 }
 
 TEST_F(XMLListTest, CellTextIsUnescapedTrimmedAndCutAtTheFirstLine) {
@@ -182,7 +182,7 @@ TEST_F(XMLListTest, ExpandingEverythingOnAPartlyOpenTree) {
 }
 
 TEST_F(XMLListTest, AHiddenCommentCannotBeShown) {
-  AppEditorModule::ViewHideComments = true;
+  Settings::ViewHideComments = true;
   Load("<r><a/><!--note--></r>");
   const NodeRef comment = list->XMLCell(0)->Child[1];
   list->ShowXML(comment, false);
@@ -313,7 +313,7 @@ TEST_F(XMLListTest, InsertedWhiteSpaceAndHiddenCommentsGetNoRow) {
   auto holder = New<MarkupNode>();
   list->InsertXMLInRowAtCPos(0, -1, holder->NewTextChild(Tessel("\n  ")));
   EXPECT_EQ(list->ListCount(), 2);
-  AppEditorModule::ViewHideComments = true;
+  Settings::ViewHideComments = true;
   auto comment = New<TextNode>();
   comment->SetTextAsExComment(Tessel("note"));
   list->InsertXMLInRowAtCPos(0, -1, comment);
@@ -631,11 +631,11 @@ class ThrowingList : public DocumentTreeView {
 using XMLListDrawFaultTest = XMLListTestOf<ThrowingList>;
 
 TEST_F(XMLListDrawFaultTest, AFaultWhileDrawingARowIsReportedOnceAndDrawingGoesOn) {
-  AppEditorModule::TreeViewInlineElements = true;
+  Settings::TreeViewInlineElements = true;
   Load("<r><a/></r><s><b/></s>");
   list->CustomRefresh();
   list->CustomRefresh();
-  AppEditorModule::TreeViewInlineElements = false;
+  Settings::TreeViewInlineElements = false;
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_NE(host.messages[0].find("maindrawrowsub"), String::npos);
   EXPECT_EQ(list->TextOffsets.Ubound(), 1);
@@ -656,21 +656,21 @@ class RecordingList : public DocumentTreeView {
 using XMLListDrawingTest = XMLListTestOf<RecordingList>;
 
 TEST_F(XMLListDrawingTest, InlineChildrenAreUnescapedOnce) {
-  AppEditorModule::TreeViewInlineElements = true;
-  AppEditorModule::TreeViewAttributes = false;
+  Settings::TreeViewInlineElements = true;
+  Settings::TreeViewAttributes = false;
   Load("<r>  one &amp;lt; two <b>&amp;amp;</b> three  </r>");
   list->drawn.clear();
   list->CustomRefresh();
-  AppEditorModule::TreeViewInlineElements = false;
+  Settings::TreeViewInlineElements = false;
   EXPECT_EQ(list->drawn, (std::vector<String>{"one &lt; two", "<b>&amp;</b>", "three"}));
 }
 
 TEST_F(XMLListDrawingTest, AttributesAndASingleTextAfterTheName) {
-  AppEditorModule::ViewHideNameSpaces = true;
+  Settings::ViewHideNameSpaces = true;
   Load("<r xmlns=\"urn:x\" a=\"x &amp; y\">text</r>");
   list->drawn.clear();
   list->CustomRefresh();
-  AppEditorModule::ViewHideNameSpaces = false;
+  Settings::ViewHideNameSpaces = false;
   EXPECT_EQ(list->drawn, (std::vector<String>{"a=\"x & y\"", "text"}));
   ASSERT_EQ(list->PropertyOffsets.Ubound(), 0);
   EXPECT_GT(list->TextOffsets[0], list->PropertyOffsets[0]);

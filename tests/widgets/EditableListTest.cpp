@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/AppClipboard.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/MenuDispatch.h"

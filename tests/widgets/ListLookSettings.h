@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "GuiTestSupport.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/EditorAppCore.h"
 #include "platform/desktop/ThemeSounds.h"
 #include "xml/XML_Constants.h"
@@ -16,8 +16,8 @@ inline void ResetListLook() {
   App();
   setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
   EditorAppCore::DefaultColors();
-  AppEditorModule::MainTextFont = "DejaVu Sans";
-  AppEditorModule::MainTextSize = 11;
+  Settings::MainTextFont = "DejaVu Sans";
+  Settings::MainTextSize = 11;
 }
 
 // The list look, and a document tree that shows text, attributes and comments, ignores
@@ -25,10 +25,10 @@ inline void ResetListLook() {
 inline void ResetDocumentTreeLook() {
   ResetListLook();
   XML_Constants::CreateTheXmlTables();
-  AppEditorModule::ViewHideComments = false;
-  AppEditorModule::TreeViewText = true;
-  AppEditorModule::TreeViewAttributes = true;
-  AppEditorModule::ViewIgnoreWhiteSpace = true;
+  Settings::ViewHideComments = false;
+  Settings::TreeViewText = true;
+  Settings::TreeViewAttributes = true;
+  Settings::ViewIgnoreWhiteSpace = true;
   ThemeSounds::SetSoundHook([](const String&, const String&) {});
 }
 

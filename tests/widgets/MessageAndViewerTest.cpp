@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "CommonTestSupport.h"
-#include "services/AppEditorModuleMessages.h"
+#include "services/Messages.h"
 #include "services/AppShellHost.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/WindowList.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "widgets/AskDialog.h"
 #include "widgets/CommonWindows.h"
 #include "widgets/MessageWindow.h"
@@ -35,7 +35,7 @@ class MessageAndViewerTest : public ::testing::Test {
     commontest::FreshPrefs();
     InstallCommonWindows();
     if (Ref<MessageWindow> w = MessageWindow::Existing()) w->Close();
-    AppEditorModule::ErrorWinMsgCount = 0;
+    Messages::ErrorWinMsgCount = 0;
   }
   void TearDown() override {
     if (Ref<MessageWindow> w = MessageWindow::Existing()) w->Close();
@@ -44,36 +44,36 @@ class MessageAndViewerTest : public ::testing::Test {
 };
 
 TEST_F(MessageAndViewerTest, TitlesCarryTheRunningCount) {
-  AppEditorModule::ShowError(nullptr, "line 3: mismatched tag");
+  Messages::ShowError(nullptr, "line 3: mismatched tag");
   Ref<MessageWindow> w = MessageWindow::Existing();
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->Visible());
   EXPECT_TRUE(MessageWindow::ErrorWinOpen);
   EXPECT_EQ(w->Title(), "Source Error Found (1)");
-  AppEditorModule::ShowGeneralError(nullptr, "Could not read the file.");
+  Messages::ShowGeneralError(nullptr, "Could not read the file.");
   EXPECT_EQ(w->Title(), "Error (2)");
-  AppEditorModule::ShowSuccess(nullptr, "Document is valid.");
+  Messages::ShowSuccess(nullptr, "Document is valid.");
   EXPECT_EQ(w->Title(), "Message (3)");
   EXPECT_EQ(CurrentAppShellHost().MessageWindowTitle(), "Message (3)");
   // The same text again: the title's count still rises.
-  AppEditorModule::ShowSuccess(nullptr, "Document is valid.");
+  Messages::ShowSuccess(nullptr, "Document is valid.");
   EXPECT_EQ(w->Title(), "Message (4)");
-  AppEditorModule::ShowSuccess(nullptr, "");  // empty messages never arrive
+  Messages::ShowSuccess(nullptr, "");  // empty messages never arrive
   EXPECT_EQ(w->Title(), "Message (4)");
   EXPECT_EQ(w->MainMsg->Text(), "Document is valid.");
 }
 
 TEST_F(MessageAndViewerTest, HeightFitsTheTextAndTheWindowReopensWhereItWas) {
-  AppEditorModule::ShowError(nullptr, "one line");
+  Messages::ShowError(nullptr, "one line");
   Ref<MessageWindow> w = MessageWindow::Existing();
   const Integer h = AskDialog::FindTextHeight("one line", w->MainMsg->Width() - 16, w->MainMsg->TextFont(),
                                               w->MainMsg->TextSize());
   EXPECT_EQ(w->Height(), std::max<Integer>(h + 29, w->MinHeight()));
-  AppEditorModule::ShowError(nullptr, "one\rtwo\rthree\rfour");
+  Messages::ShowError(nullptr, "one\rtwo\rthree\rfour");
   EXPECT_GT(w->Height(), h + 29);
   String huge;
   for (int i = 0; i < 3000; ++i) huge += "line\r";
-  AppEditorModule::ShowError(nullptr, huge);
+  Messages::ShowError(nullptr, huge);
   EXPECT_LE(w->Height(), Screen(0)->Height() - 29);
 
   w->SetBounds(140, 150, 500, w->Height());
@@ -81,7 +81,7 @@ TEST_F(MessageAndViewerTest, HeightFitsTheTextAndTheWindowReopensWhereItWas) {
   EXPECT_FALSE(MessageWindow::ErrorWinOpen);
   EXPECT_FALSE(MessageWindow::Existing());
   EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "");
-  AppEditorModule::ShowError(nullptr, "again");
+  Messages::ShowError(nullptr, "again");
   Ref<MessageWindow> again = MessageWindow::Existing();
   ASSERT_TRUE(again);
   EXPECT_NE(again.Get(), w.Get());
@@ -92,14 +92,14 @@ TEST_F(MessageAndViewerTest, HeightFitsTheTextAndTheWindowReopensWhereItWas) {
 }
 
 TEST_F(MessageAndViewerTest, LogAppendsToTheShownMessage) {
-  AppEditorModule::InstallMessageWindowLog();
-  AppEditorModule::LogErrWin("first");
-  AppEditorModule::LogErrWin("second");
+  Messages::InstallMessageWindowLog();
+  EncodingServices::LogErrWin("first");
+  EncodingServices::LogErrWin("second");
   EXPECT_EQ(MessageWindow::Existing()->MainMsg->Text(), "first\r\rsecond");
 }
 
 TEST_F(MessageAndViewerTest, AClickBelowTheTextClosesTheWindow) {
-  AppEditorModule::ShowError(nullptr, "click me away");
+  Messages::ShowError(nullptr, "click me away");
   Ref<MessageWindow> w = MessageWindow::Existing();
   EXPECT_FALSE(w->Event_MouseDown(w->Width() - 10, w->Height() - 3));  // the rightmost 16 pixels
   ASSERT_TRUE(w->Event_MouseDown(20, w->Height() - 3));
@@ -127,7 +127,7 @@ TEST_F(MessageAndViewerTest, ViewerShowsNodesAsTheUserReadsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     const Integer before = CountOpen();
-    AppEditorModule::ViewXMLInViewer(nullptr, c.node);
+    Messages::ViewXMLInViewer(nullptr, c.node);
     ASSERT_EQ(CountOpen(), before + 1);
     Ref<WinRenderView> v = Newest();
     EXPECT_TRUE(v->Visible());
@@ -136,7 +136,7 @@ TEST_F(MessageAndViewerTest, ViewerShowsNodesAsTheUserReadsThem) {
   }
   Ref<WinRenderView> element = Newest();
   EXPECT_NE(element->EditField1->Text().find("<p>caf&#233; &amp; cr\xC3\xA8me</p>"), String::npos);
-  AppEditorModule::ViewXMLInViewer(nullptr, nullptr);  // no node: no viewer
+  Messages::ViewXMLInViewer(nullptr, nullptr);  // no node: no viewer
   // Enter changes nothing; other keys edit the shown text only.
   element->EditField1->SetFocus();
   element->EditField1->ChangeSelection(0, 0);
@@ -159,10 +159,10 @@ TEST_F(MessageAndViewerTest, ElementsAreRenderedByTheirDocumentWindow) {
   MarkupNodeRef doc;
   ASSERT_TRUE(XmlText::ParseXMLSource("<!DOCTYPE r><r><a/></r>", doc));
   Ref<RenderingWindow> editor = New<RenderingWindow>();
-  AppEditorModule::ViewXMLInViewer(editor, doc->Child[1]->Child[0]);
+  Messages::ViewXMLInViewer(editor, doc->Child[1]->Child[0]);
   EXPECT_EQ(Newest()->Title(), "a");
   EXPECT_EQ(Newest()->EditField1->Text(), "rendered a");
-  AppEditorModule::ViewXMLInViewer(editor, doc->Child[0]);  // a declaration: its keyword
+  Messages::ViewXMLInViewer(editor, doc->Child[0]);  // a declaration: its keyword
   EXPECT_EQ(Newest()->Title(), "DOCTYPE");
   CloseViewers();
   doc->Dispose();

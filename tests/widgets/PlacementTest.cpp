@@ -4,7 +4,7 @@
 
 #include "GuiTestSupport.h"
 #include "TipsTestSupport.h"
-#include "services/AppEditorModulePrefs.h"
+#include "services/WindowFrames.h"
 #include "platform/gui/StaticText.h"
 #include "widgets/ScreenSizeHandler.h"
 #include "widgets/WindowPlacement.h"
@@ -27,14 +27,14 @@ class PlacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous = WindowPlacement::SetScreenSource([this] { return screen; });
-    AppEditorModule::AutoRePosWindows = true;
+    Settings::AutoRePosWindows = true;
     // The bar docked at top 22, 44 high: k = 22 + 44 + 22.
-    AppEditorModule::toolBarBottom = 88;
+    WindowFrames::toolBarBottom = 88;
     bar = std::make_unique<uitest::TipsLine>();
   }
   void TearDown() override {
     WindowPlacement::SetScreenSource(previous);
-    AppEditorModule::toolBarBottom = 86;
+    WindowFrames::toolBarBottom = 86;
     for (auto& w : windows) w->Close();
   }
   Ref<PlacedWindow> At(Integer left, Integer top, Integer height) {
@@ -85,15 +85,15 @@ TEST_F(PlacementTest, WindowsUnderTheDockedBarArePushedDown) {
   EXPECT_EQ(tall->Height(), 728 - 20 - 88);
 
   // A floating bar, a hidden bar or the setting off move nothing.
-  AppEditorModule::toolBarBottom = -2000000;
+  WindowFrames::toolBarBottom = -2000000;
   Ref<PlacedWindow> w = At(50, 50, 200);
   WindowPlacement::PlaceWindow(w);
   EXPECT_EQ(w->Top(), 50);
-  AppEditorModule::toolBarBottom = 88;
-  AppEditorModule::AutoRePosWindows = false;
+  WindowFrames::toolBarBottom = 88;
+  Settings::AutoRePosWindows = false;
   WindowPlacement::PlaceWindow(w);
   EXPECT_EQ(w->Top(), 50);
-  AppEditorModule::AutoRePosWindows = true;
+  Settings::AutoRePosWindows = true;
   barWindow->Hide();
   WindowPlacement::PlaceWindow(w);
   EXPECT_EQ(w->Top(), 50);

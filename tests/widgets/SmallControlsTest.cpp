@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Graphics.h"
 #include "widgets/QuietPopup.h"
@@ -68,8 +68,8 @@ TEST(SmallControlsTest, QuietPopupAndFontPopup) {
 }
 
 TEST(SmallControlsTest, LabelFontAndStretchedPicture) {
-  AppEditorModule::MainTextFont = "Courier";
-  AppEditorModule::MainTextSize = 13;
+  Settings::MainTextFont = "Courier";
+  Settings::MainTextSize = 13;
   Ref<SmallWindow> w = NewWindow<SmallWindow>();
   EXPECT_EQ(w->stLabel->TextFont(), "Courier");
   EXPECT_EQ(w->stLabel->TextSize(), 13);

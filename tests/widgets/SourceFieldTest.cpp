@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "CommonTestSupport.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Settings.h"
+#include "services/SourceText.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using commontest::SourceProbe;
 class SourceFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedIndent = AppEditorModule::SourceViewIndent;
+    savedIndent = Settings::SourceViewIndent;
     w = NewWindow<FieldWindow<SourceProbe>>(false);
     w->Show();
     f = w->field;
@@ -26,7 +26,7 @@ class SourceFieldTest : public ::testing::Test {
     };
   }
   void TearDown() override {
-    AppEditorModule::SourceViewIndent = savedIndent;
+    Settings::SourceViewIndent = savedIndent;
     w->Close();
   }
   // Return at the character position at, with the modifiers given.
@@ -64,7 +64,7 @@ TEST_F(SourceFieldTest, ReturnCopiesTheLinesIndentation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    AppEditorModule::SourceViewIndent = c.indent;
+    Settings::SourceViewIndent = c.indent;
     EXPECT_EQ(ReturnAt(c.text, c.at, c.option ? Qt::AltModifier : Qt::NoModifier), c.expected);
   }
   // A selection is replaced by CR and the indentation of the line where it starts.
@@ -90,7 +90,7 @@ TEST_F(SourceFieldTest, TheOwnerMayTakeReturnAndTypingWithReturnIsOneStep) {
 TEST_F(SourceFieldTest, TabInsertsTheIndentUnit) {
   f->SetAcceptTabs(true);
   for (auto [indent, expected] : {std::pair<Integer, const char*>{3, "a   b"}, {0, "ab"}}) {
-    AppEditorModule::SourceViewIndent = indent;
+    Settings::SourceViewIndent = indent;
     f->OpenWithText("ab");
     f->SetSelStart(1);
     guitest::Key(f->Widget(), Qt::Key_Tab, "\t");
@@ -148,7 +148,7 @@ TEST_F(SourceFieldTest, ByteRangesOfErrorsAreFlashedAsCharacters) {
   Integer start = 17, length = 10;  // "</élève>": byte 17 on, counted from 1 as in the source
   ASSERT_EQ(source.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)),
             "</\xC3\xA9l\xC3\xA8ve>");
-  AppEditorModule::ByteToU8Pos(Tessel(source), start, length);
+  SourceText::ByteToU8Pos(Tessel(source), start, length);
   f->CPFlashSelChange(start - 1, length, 0);  // the field counts from 0
   EXPECT_EQ(f->SelText(), "</\xC3\xA9l\xC3\xA8ve>");
 }

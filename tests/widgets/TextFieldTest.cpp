@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CommonTestSupport.h"
-#include "services/AppEditorModuleDispose.h"
+#include "services/Disposal.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/MenuDispatch.h"
@@ -317,7 +317,7 @@ TEST_F(TextFieldTest, TipsFollowThePointerAndDisposeReleasesEverything) {
   f->SetEnabled(true);
   f->OpenWithText("a");
   commontest::Type(f, "b");
-  AppEditorModule::DisposeWindow(w);
+  Disposal::DisposeWindow(w);
   EXPECT_EQ(tips->log, (std::vector<String>{"show efMain", "clear efMain", "disposed"}));
   EXPECT_FALSE(f->ToolTip);
   EXPECT_EQ(f->UndoSnapshotCount(), 0);

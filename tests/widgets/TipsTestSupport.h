@@ -2,7 +2,7 @@
 // bar for the life of the object.
 #pragma once
 
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/AppWindowRoles.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
@@ -22,8 +22,8 @@ class TipsLine {
   TipsLine() {
     bar_ = NewWindow<TipsBar>();
     previous_ = AppWindowRoles::SetToolBarAccessor([bar = bar_]() -> Ref<Window> { return bar; });
-    AppEditorModule::ToolTipsEnabled = true;
-    AppEditorModule::ShowHelpDescs = true;
+    Settings::ToolTipsEnabled = true;
+    Settings::ShowHelpDescs = true;
   }
   ~TipsLine() {
     AppWindowRoles::SetToolBarAccessor(previous_);

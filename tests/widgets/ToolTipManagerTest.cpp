@@ -56,14 +56,14 @@ TEST(ToolTipManagerTest, TheLineFollowsThePointer) {
   tips->ShowTip(b.Get());
   EXPECT_EQ(line.Text(), "");
   tips->Activated = true;
-  AppEditorModule::ToolTipsEnabled = false;
+  Settings::ToolTipsEnabled = false;
   tips->ShowTip(b.Get());
   EXPECT_EQ(line.Text(), "");
-  AppEditorModule::ToolTipsEnabled = true;
-  AppEditorModule::ShowHelpDescs = false;
+  Settings::ToolTipsEnabled = true;
+  Settings::ShowHelpDescs = false;
   tips->ShowTip(b.Get());
   EXPECT_EQ(line.Text(), "");
-  AppEditorModule::ShowHelpDescs = true;
+  Settings::ShowHelpDescs = true;
 
   // An unregistered control neither shows nor clears.
   line.Set("Validating...");

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "services/DragAndDrop.h"
+#include "services/Settings.h"
 #include "ListLookSettings.h"
-#include "services/AppEditorModuleDrag.h"
-#include "services/AppEditorModuleSettings.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -80,7 +80,7 @@ class TreeListTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    AppEditorModule::DragFrom = nullptr;
+    DragAndDrop::DragFrom = nullptr;
     ThemeSounds::SetSoundHook(nullptr);
     if (window) window->Close();
     guitest::Spin(1);

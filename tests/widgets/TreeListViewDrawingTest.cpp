@@ -56,21 +56,21 @@ TEST_F(DrawingTest, StripesFollowRowIndexesAndSelectedRowsHaveATopLine) {
   list->SetSelected(0, true);
   list->SetSelected(2, true);
   const Integer x = 250;
-  EXPECT_EQ(At(x, TopOf(0) + 9), Rgb(AppEditorModule::cListDarkBlue));
-  EXPECT_EQ(At(x, TopOf(0)), Rgb(AppEditorModule::cListDarkBlue));  // no line on the first row
-  EXPECT_EQ(At(x, TopOf(1) + 9), Rgb(AppEditorModule::cListWhite));
-  EXPECT_EQ(At(x, TopOf(2)), Rgb(AppEditorModule::cListSelBorder));
-  EXPECT_EQ(At(x, TopOf(3) + 9), Rgb(AppEditorModule::cListWhite));
-  EXPECT_EQ(At(x, TopOf(4) + 9), Rgb(AppEditorModule::cListLightBlue));
+  EXPECT_EQ(At(x, TopOf(0) + 9), Rgb(Settings::cListDarkBlue));
+  EXPECT_EQ(At(x, TopOf(0)), Rgb(Settings::cListDarkBlue));  // no line on the first row
+  EXPECT_EQ(At(x, TopOf(1) + 9), Rgb(Settings::cListWhite));
+  EXPECT_EQ(At(x, TopOf(2)), Rgb(Settings::cListSelBorder));
+  EXPECT_EQ(At(x, TopOf(3) + 9), Rgb(Settings::cListWhite));
+  EXPECT_EQ(At(x, TopOf(4) + 9), Rgb(Settings::cListLightBlue));
   // Past the last row the stripes go on to the bottom.
-  EXPECT_EQ(At(x, TopOf(6) + 9), Rgb(AppEditorModule::cListLightBlue));
+  EXPECT_EQ(At(x, TopOf(6) + 9), Rgb(Settings::cListLightBlue));
   // Scrolled by one row, the first visible row keeps its odd-row colour.
   list->SetSelected(0, false);
   list->SetSelected(2, false);
   list->SetHeight(60);
   list->Event_MouseWheel(0, 0, 0, 1);
   ASSERT_EQ(list->ScrollPosition, 1);
-  EXPECT_EQ(At(x, TopOf(1) + 9), Rgb(AppEditorModule::cListWhite));
+  EXPECT_EQ(At(x, TopOf(1) + 9), Rgb(Settings::cListWhite));
 }
 
 TEST_F(DrawingTest, APassDrawsIntoAnyPicture) {
@@ -79,13 +79,13 @@ TEST_F(DrawingTest, APassDrawsIntoAnyPicture) {
   Ref<Picture> pic = NewPicture(list->Width(), list->Height());
   list->DrawInto(pic->Graphics());
   auto at = [&](Integer x, Integer y) { return QColor(pic->Image().pixel(x, y)).rgb() & 0xFFFFFF; };
-  EXPECT_EQ(at(250, TopOf(0) + 9), Rgb(AppEditorModule::cListLightBlue));
-  EXPECT_EQ(at(250, TopOf(1) + 9), Rgb(AppEditorModule::cListDarkBlue));
-  EXPECT_EQ(at(250, TopOf(1)), Rgb(AppEditorModule::cListSelBorder));
+  EXPECT_EQ(at(250, TopOf(0) + 9), Rgb(Settings::cListLightBlue));
+  EXPECT_EQ(at(250, TopOf(1) + 9), Rgb(Settings::cListDarkBlue));
+  EXPECT_EQ(at(250, TopOf(1)), Rgb(Settings::cListSelBorder));
   // Text was drawn where the row's label goes, and not left of it.
   int ink = 0;
   for (Integer x = 44; x < 60; ++x)
-    for (Integer y = TopOf(0); y < TopOf(1); ++y) ink += at(x, y) != Rgb(AppEditorModule::cListLightBlue);
+    for (Integer y = TopOf(0); y < TopOf(1); ++y) ink += at(x, y) != Rgb(Settings::cListLightBlue);
   EXPECT_GT(ink, 5);
 }
 
@@ -95,7 +95,7 @@ TEST_F(DrawingTest, DisabledListsDimTheSelectionButNotTheStripes) {
   list->SetEnabled(false);
   list->CustomRefresh();
   EXPECT_EQ(At(250, TopOf(1) + 9), Rgb(RGB((61 + 190) / 2, (128 + 190) / 2, (223 + 190) / 2)));
-  EXPECT_EQ(At(250, TopOf(0) + 9), Rgb(AppEditorModule::cListLightBlue));
+  EXPECT_EQ(At(250, TopOf(0) + 9), Rgb(Settings::cListLightBlue));
   list->SetEnabled(true);
 }
 
@@ -139,12 +139,12 @@ TEST_F(DrawingTest, FrameAndDropFeedbackAreDrawnOverTheRows) {
   list->pDragDepth = 1;
   list->CustomRefresh();
   const Integer lineY = TopOf(RowOf("b2y")) + list->RowHeight;
-  EXPECT_EQ(At(200, lineY), Rgb(AppEditorModule::cDragLine));
-  EXPECT_EQ(At(200, lineY + 1), Rgb(AppEditorModule::cDragLine));
+  EXPECT_EQ(At(200, lineY), Rgb(Settings::cDragLine));
+  EXPECT_EQ(At(200, lineY + 1), Rgb(Settings::cDragLine));
   // The marked depth (1) starts the line at its branch line, x = 43, three pixels wide.
-  EXPECT_NE(At(40, lineY), Rgb(AppEditorModule::cDragLine));
-  EXPECT_EQ(At(43, lineY - 3), Rgb(AppEditorModule::cDropLine));
-  EXPECT_EQ(At(44, lineY - 3), Rgb(AppEditorModule::cDropLine));
+  EXPECT_NE(At(40, lineY), Rgb(Settings::cDragLine));
+  EXPECT_EQ(At(43, lineY - 3), Rgb(Settings::cDropLine));
+  EXPECT_EQ(At(44, lineY - 3), Rgb(Settings::cDropLine));
   EXPECT_EQ(list->pUND, RowOf("b2"));
   EXPECT_TRUE(list->pUNN);
   // The marker sits at x = 4 on the receiving row, b2.
@@ -226,11 +226,11 @@ TEST_F(DrawingTest, ScrollRangeAndPosition) {
 }
 
 TEST_F(DrawingTest, RowMetricsComeFromThePreferenceFont) {
-  AppEditorModule::MainTextSize = 6;
+  Settings::MainTextSize = 6;
   list->UpdateFonts();
   EXPECT_EQ(list->RowHeight, 18);
   EXPECT_EQ(list->TextSize, 6);
-  AppEditorModule::MainTextSize = 30;
+  Settings::MainTextSize = 30;
   list->UpdateFonts();
   EXPECT_GT(list->RowHeight, 18);
   EXPECT_EQ(list->RowHeight - list->TextRise, list->Graphics()->TextAscent() + 2);

@@ -231,7 +231,7 @@ TEST_F(TreeListDragTest, DropPositionFollowsThePointerWithinTheRows) {
   EXPECT_TRUE(drops[0].into);
   EXPECT_TRUE(drops[0].fake);
   EXPECT_FALSE(list->pIsFakeDrag);
-  EXPECT_EQ(AppEditorModule::DragFrom.Get(), list.Get());
+  EXPECT_EQ(DragAndDrop::DragFrom.Get(), list.Get());
   EXPECT_EQ(Events(sounds.end() - 2, sounds.end()), (Events{"btnr", "end drag"}));
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "end drag"), 1);
 }
@@ -298,7 +298,7 @@ TEST_F(TreeListDragTest, LeavingTheListHandsTheDragToTheSystemWhenTheOwnerSetsIt
   list->Event_MouseDrag(list->Width() + 25, YOf(1));
   EXPECT_EQ(dragged, std::vector<String>{"<b/>"});
   EXPECT_FALSE(list->pDragStarted);
-  EXPECT_FALSE(AppEditorModule::DragFrom);  // dropped on no tree
+  EXPECT_FALSE(DragAndDrop::DragFrom);  // dropped on no tree
   DragItem::SetDragRunner(nullptr);
   list->Event_MouseUp(list->Width() + 25, YOf(1));
   EXPECT_TRUE(drops.empty());

@@ -105,10 +105,10 @@ using xmltreetest::XMLTreeWindowOf;
 // icons, attributes and single texts drawn after the names, and a selection.
 TEST_F(TreeScreenshotTest, XMLTreeViewOfAnXHTMLDocument) {
   XML_Constants::CreateTheXmlTables();
-  AppEditorModule::TreeViewText = true;
-  AppEditorModule::TreeViewAttributes = true;
-  AppEditorModule::ViewHideComments = false;
-  AppEditorModule::TreeViewInlineElements = true;
+  Settings::TreeViewText = true;
+  Settings::TreeViewAttributes = true;
+  Settings::ViewHideComments = false;
+  Settings::TreeViewInlineElements = true;
   window->Close();
   window = nullptr;
   auto view = NewWindow<XMLTreeWindowOf<DocumentTreeView>>(windowWidth, windowHeight);
@@ -151,7 +151,7 @@ TEST_F(TreeScreenshotTest, XMLTreeViewOfAnXHTMLDocument) {
   QDir().mkpath(dir);
   ASSERT_TRUE(shot.save(dir + "/xml_tree_view.png"));
   view->Close();
-  AppEditorModule::TreeViewInlineElements = false;
+  Settings::TreeViewInlineElements = false;
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "services/DragAndDrop.h"
+#include "services/Settings.h"
 #include "ListLookSettings.h"
-#include "services/AppEditorModuleDrag.h"
-#include "services/AppEditorModuleSettings.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -65,7 +65,7 @@ class XMLListTestOf : public ::testing::Test {
  protected:
   void SetUp() override {
     guitest::ResetDocumentTreeLook();
-    AppEditorModule::TreeViewInlineElements = false;
+    Settings::TreeViewInlineElements = false;
     window = NewWindow<XMLTreeWindowOf<List>>(windowWidth, windowHeight);
     window->Show();
     list = window->treeView;
@@ -79,9 +79,9 @@ class XMLListTestOf : public ::testing::Test {
 
   void TearDown() override {
     EXPECT_TRUE(host.messages.empty()) << host.messages.front();
-    AppEditorModule::DragFrom = nullptr;
+    DragAndDrop::DragFrom = nullptr;
     ThemeSounds::SetSoundHook(nullptr);
-    AppEditorModule::ViewHideComments = false;
+    Settings::ViewHideComments = false;
     if (window) window->Close();
     guitest::Spin(1);
   }

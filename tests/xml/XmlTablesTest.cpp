@@ -2,7 +2,7 @@
 
 #include "NodeTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "xml/AppEditorModuleCore.h"
+#include "xml/Diagnostics.h"
 #include "xml/ByteRoutines.h"
 
 using namespace nodetest;
@@ -73,10 +73,10 @@ TEST_F(XmlTablesTest, LineScannerTakesCRLFAsOneLineEnd) {
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
 }
 
-TEST(AppEditorModuleAssert, BeepsAndShowsOnlyWhenFalse) {
+TEST(DiagnosticsAssert, BeepsAndShowsOnlyWhenFalse) {
   RecordingHost host;
-  AppEditorModule::Assert(true, "quiet");
-  AppEditorModule::Assert(false, "shown");
+  Diagnostics::Assert(true, "quiet");
+  Diagnostics::Assert(false, "shown");
   EXPECT_EQ(host.beeps, 1);
   EXPECT_EQ(host.messages, std::vector<String>{"shown"});
 }

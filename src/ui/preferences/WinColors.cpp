@@ -1,6 +1,6 @@
 #include "ui/preferences/WinColors.h"
 
-#include "services/AppEditorModuleSettings.h"
+#include "services/Settings.h"
 #include "services/EditorApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Fonts.h"
@@ -8,7 +8,7 @@
 #include "widgets/AskDialog.h"
 #include "widgets/WindowPlacement.h"
 
-using namespace AppEditorModule;
+using namespace Settings;
 
 const char* const WinColors::kPickPrompt = "Chose a new color";
 const char* const WinColors::kDefaultsQuestion =

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleMenus.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/Disposal.h"
+#include "services/MenuDisabling.h"
+#include "services/Numbers.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
@@ -283,7 +283,7 @@ void WinPrefs::slSourceVal_ValueChanged() {
   stSourceValTime->SetText(ShortestDecimal(slSourceVal->Value() / scale) + "s");
 }
 
-void WinPrefs::Slider1_ValueChanged() { stRMenuSize->SetText(AppEditorModule::IntStr(Slider1->Value())); }
+void WinPrefs::Slider1_ValueChanged() { stRMenuSize->SetText(Numbers::IntStr(Slider1->Value())); }
 
 void WinPrefs::pmEncodings_Open() {
   const Integer last = EncodingCatalog::Count();
@@ -324,8 +324,8 @@ void WinPrefs::Event_Moved() { PlaceKeepingGroups(); }
 bool WinPrefs::Event_CancelClose(bool quitting) {
   (void)quitting;
   Hide();
-  AppEditorModule::DisposeWindow(this);
+  Disposal::DisposeWindow(this);
   return false;
 }
 
-void WinPrefs::Event_Close() { AppEditorModule::DisableMenus(); }
+void WinPrefs::Event_Close() { MenuDisabling::DisableMenus(); }

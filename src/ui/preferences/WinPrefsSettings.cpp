@@ -3,18 +3,21 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/PreferenceStore.h"
+#include "services/Settings.h"
+#include "services/Numbers.h"
 #include "services/EditorApp.h"
 #include "platform/gui/Fonts.h"
 #include "platform/bytes/Tessel.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/Encoding.h"
 #include "text/Files.h"
 #include "ui/preferences/WinPrefs.h"
 
-using namespace AppEditorModule;
+using namespace EncodingServices;
+using namespace Numbers;
+using namespace PreferenceStore;
+using namespace Settings;
 
 namespace {
 

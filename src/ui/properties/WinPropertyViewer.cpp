@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleWinPos.h"
+#include "services/Disposal.h"
+#include "services/PreferenceStore.h"
+#include "services/WindowFrames.h"
+#include "services/ControlSetters.h"
 #include "services/AppWindowList.h"
 #include "services/NamedPictures.h"
 #include "platform/gui/Application.h"
@@ -149,7 +149,7 @@ void WinPropertyViewer::BuildControls() {
 void WinPropertyViewer::WireHandlers() {
   efXMLText->onGetMyFile = [this] { return mGetMyFile(); };
   efXMLText->onKeyDown = [this](const String& key) { return efXMLText_KeyDown(key); };
-  efXMLText->onTextChange = [this] { AppEditorModule::SetControlEnabled(pbCancel, true); };
+  efXMLText->onTextChange = [this] { ControlSetters::SetControlEnabled(pbCancel, true); };
   efXMLText->onLostFocus = [this] { SetXMLText(); };
   efXMLText->onEnterKey = [this] {
     SetFocusToOwner();
@@ -236,9 +236,9 @@ Ref<WinPropertyViewer> WinPropertyViewer::Get() {
 
 void WinPropertyViewer::Event_Open() {
   Ref<Window> self(this);
-  AppEditorModule::UnParent(self);
+  ControlSetters::UnParent(self);
   InitMover();
-  AppEditorModule::SetWinBackColorToFillColor(self);
+  ControlSetters::SetWinBackColorToFillColor(self);
   ToolTipManager1->Init();
   ToolTipManager1->Activated = true;
   pbSetText->SetPicToName("Set Text");
@@ -246,8 +246,8 @@ void WinPropertyViewer::Event_Open() {
   pbAttValMore->SetPicToName("...");
   pbattNameMore->SetPicToName("...");
   pbNameEdit->SetPicToName("...");
-  framed_ = AppEditorModule::GetChildPrefXML("windowpositions", kPrefKey)->UboundChild() >= 0;
-  AppEditorModule::RestoreWindowFrame(kPrefKey, self, false);
+  framed_ = PreferenceStore::GetChildPrefXML("windowpositions", kPrefKey)->UboundChild() >= 0;
+  WindowFrames::RestoreWindowFrame(kPrefKey, self, false);
   ClearLoaded();
   Hide();
 }
@@ -289,8 +289,8 @@ bool WinPropertyViewer::Event_CancelClose(bool quitting) {
       Hide();
       return true;
     }
-    AppEditorModule::DisposeWindow(this);
-    AppEditorModule::StorePrefWinPos(kPrefKey, Ref<Window>(this));
+    Disposal::DisposeWindow(this);
+    WindowFrames::StorePrefWinPos(kPrefKey, Ref<Window>(this));
     ClearFocus();
     ClearLoaded();
   } catch (const std::exception& e) {

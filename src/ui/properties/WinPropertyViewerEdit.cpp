@@ -3,7 +3,7 @@
 #include <exception>
 #include <string_view>
 
-#include "services/AppEditorModuleSetters.h"
+#include "services/ControlSetters.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -35,9 +35,9 @@ void WinPropertyViewer::lbAttribAlter_Change() {
   const bool selected = i >= 0;
   for (const Ref<Control>& c : {Ref<Control>(efAttribName), Ref<Control>(efAttribVal), Ref<Control>(pbDelete),
                                 Ref<Control>(pbattNameMore), Ref<Control>(pbAttValMore)})
-    AppEditorModule::SetControlEnabled(c, selected);
-  AppEditorModule::SetControlEnabled(pbUp, selected && i > 0);
-  AppEditorModule::SetControlEnabled(pbDown, selected && i < last);
+    ControlSetters::SetControlEnabled(c, selected);
+  ControlSetters::SetControlEnabled(pbUp, selected && i > 0);
+  ControlSetters::SetControlEnabled(pbDown, selected && i < last);
   if (selected && SelectedEle && i < SelectedEle->AttribCount()) {
     Fill(efAttribName, SelectedEle->AttribNames[i]);
     Fill(efAttribVal, SelectedEle->AttribVals[i]);
@@ -269,7 +269,7 @@ void WinPropertyViewer::SetXMLText() {
       SelTextArray[i]->SetText(Tessel(treat(SelTextArray[i])));
   }
   Altered();
-  AppEditorModule::SetControlEnabled(pbCancel, false);
+  ControlSetters::SetControlEnabled(pbCancel, false);
 }
 
 void WinPropertyViewer::CancelEFText() {
@@ -287,7 +287,7 @@ void WinPropertyViewer::CancelEFText() {
       Fill(efXMLText, "");
     }
     if (reload) {
-      AppEditorModule::SetControlEnabled(pbCancel, false);
+      ControlSetters::SetControlEnabled(pbCancel, false);
       ClearFocus();
     }
   } catch (const std::exception& e) {
@@ -312,7 +312,7 @@ void WinPropertyViewer::EditPropLarge(const String& title, const Ref<TextField>&
   IgnoreLostFocus = true;
   String result;
   if (AskDialog::AskLargeString(title, field->Text(), result)) {
-    AppEditorModule::SetControlText(field, result);
+    ControlSetters::SetControlText(field, result);
     if (Activated) field->SetFocus();
   }
   IgnoreLostFocus = false;

@@ -2,8 +2,8 @@
 // window that owns the nodes shown.
 #include <exception>
 
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleSetters.h"
+#include "services/Messages.h"
+#include "services/ControlSetters.h"
 #include "services/AppWindowRoles.h"
 #include "services/NamedPictures.h"
 #include "ui/properties/WinPropertyViewer.h"
@@ -16,7 +16,7 @@ void Guarded(const char* label, F&& steps) {
   try {
     steps();
   } catch (const std::exception& e) {
-    AppEditorModule::MsgExType(e, label);
+    Messages::MsgExType(e, label);
   }
 }
 
@@ -37,19 +37,19 @@ void WinPropertyViewer::LoadEle(const NodeRef& node, const Ref<Control>& relay) 
       SelectedEle = element;
       if (element->IsExclam()) {
         IsDTDMisc = true;
-        AppEditorModule::SetWinTitle(self, element->Name().ToString() + " Editor");
+        ControlSetters::SetWinTitle(self, element->Name().ToString() + " Editor");
         SetToolTipDocTypeOrText();
         Fill(efXMLText, element->UnparsedData());
       } else {
-        AppEditorModule::SetWinTitle(self, "Element Properties");
+        ControlSetters::SetWinTitle(self, "Element Properties");
         Fill(efEleName, element->Name().ToString());
         WriteAttribEditor();
       }
     } else {
       SelectedText = Cast<TextNode>(node);
-      AppEditorModule::SetWinTitle(self, SelectedText->IsCData()       ? "CData Editor"
-                                         : SelectedText->IsExComment() ? "Comment Editor"
-                                                                       : "Text Editor");
+      ControlSetters::SetWinTitle(self, SelectedText->IsCData()       ? "CData Editor"
+                                        : SelectedText->IsExComment() ? "Comment Editor"
+                                                                      : "Text Editor");
       SetToolTipDocTypeOrText();
       Fill(efXMLText, SelectedText->GetText());
     }
@@ -65,8 +65,8 @@ void WinPropertyViewer::LoadXMLArray(const Array<NodeRef>& nodes, const Ref<Cont
     MultiSelled = true;
     LoadEP(relay);
     IsXMLSelected = true;
-    AppEditorModule::SetWinTitle(Ref<Window>(this), "Multiple Elements");
-    AppEditorModule::SetControlText(efEleName, "");
+    ControlSetters::SetWinTitle(Ref<Window>(this), "Multiple Elements");
+    ControlSetters::SetControlText(efEleName, "");
     SetVises();
     ResetPicture();
   });
@@ -79,7 +79,7 @@ void WinPropertyViewer::LoadTextArray(const Array<NodeRef>& nodes, const Ref<Con
     MultiSelled = true;
     LoadEP(relay);
     IsXMLSelected = false;
-    AppEditorModule::SetWinTitle(Ref<Window>(this), "Multiple Text Items");
+    ControlSetters::SetWinTitle(Ref<Window>(this), "Multiple Text Items");
     Fill(efXMLText, "");
     SetVises();
     ResetPicture();
@@ -129,8 +129,8 @@ void WinPropertyViewer::ClearLoaded() {
           Ref<Control>(pbCancel), Ref<Control>(efAttribName), Ref<Control>(efAttribVal),
           Ref<Control>(pbDelete), Ref<Control>(pbattNameMore), Ref<Control>(pbAttValMore), Ref<Control>(pbUp),
           Ref<Control>(pbDown)})
-      AppEditorModule::SetControlVis(c, false);
-    AppEditorModule::SetWinTitle(Ref<Window>(this), "Property Editor");
+      ControlSetters::SetControlVis(c, false);
+    ControlSetters::SetWinTitle(Ref<Window>(this), "Property Editor");
   });
 }
 
@@ -139,20 +139,20 @@ void WinPropertyViewer::SetVises() {
     const bool a = IsXMLSelected && !MultiSelled && SelectedEle && !IsDTDMisc;
     const bool t = (!a && (SelectedText || !SelTextArray.Empty())) || IsDTDMisc;
     const bool n = !t && (!SelEleArray.Empty() || !SelTextArray.Empty() || SelectedEle || SelectedText);
-    AppEditorModule::SetControlVis(lbAttribAlter, a);
-    AppEditorModule::SetControlVis(pbSwitchEle, a);
-    AppEditorModule::SetControlEnabled(
+    ControlSetters::SetControlVis(lbAttribAlter, a);
+    ControlSetters::SetControlVis(pbSwitchEle, a);
+    ControlSetters::SetControlEnabled(
         pbSwitchEle, a && !SelectedEle->IsPI() && !SelectedEle->IsParent() && !SelectedEle->IsExclam());
     for (const Ref<Control>& c :
          {Ref<Control>(pbDuplicate), Ref<Control>(stAttributes), Ref<Control>(efAttribName),
           Ref<Control>(pbattNameMore), Ref<Control>(pbAttValMore), Ref<Control>(pbUp), Ref<Control>(pbDown),
           Ref<Control>(efAttribVal), Ref<Control>(pbDelete)})
-      AppEditorModule::SetControlVis(c, a);
+      ControlSetters::SetControlVis(c, a);
     for (const Ref<Control>& c : {Ref<Control>(efEleName), Ref<Control>(pbNameEdit), Ref<Control>(cnPic)})
-      AppEditorModule::SetControlVis(c, n);
+      ControlSetters::SetControlVis(c, n);
     for (const Ref<Control>& c : {Ref<Control>(efXMLText), Ref<Control>(pbSetText), Ref<Control>(pbCancel)})
-      AppEditorModule::SetControlVis(c, t);
-    if (t) AppEditorModule::SetControlEnabled(pbCancel, false);
+      ControlSetters::SetControlVis(c, t);
+    if (t) ControlSetters::SetControlEnabled(pbCancel, false);
   });
 }
 

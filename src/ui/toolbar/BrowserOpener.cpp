@@ -1,6 +1,6 @@
 #include "ui/toolbar/BrowserOpener.h"
 
-#include "services/AppEditorModulePrefs.h"
+#include "services/PreferenceStore.h"
 #include "platform/gui/ListBox.h"
 #include "platform/runtime/DesktopHost.h"
 #include "platform/runtime/StrComp.h"
@@ -17,7 +17,7 @@ void BrowserOpener::OpenSub() {
 }
 
 void BrowserOpener::LoadFromPrefs() {
-  String text = AppEditorModule::GetPrefString("browseropener2");
+  String text = PreferenceStore::GetPrefString("browseropener2");
   if (text.empty()) text = kDefaultBrowser;
   Paths.clear();
   size_t start = 0;
@@ -35,7 +35,7 @@ void BrowserOpener::LoadFromPrefs() {
 void BrowserOpener::SaveToPrefs() {
   String text;
   for (size_t i = 0; i < Paths.size(); ++i) text += (i ? "\r" : "") + Paths[i];
-  AppEditorModule::SetPrefString("browseropener2", text);
+  PreferenceStore::SetPrefString("browseropener2", text);
 }
 
 Integer BrowserOpener::IndexOf(const String& path, Integer skip) const {

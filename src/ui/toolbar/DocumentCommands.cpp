@@ -6,10 +6,10 @@
 
 namespace DocumentCommands {
 
-AppEditorModule::ShellCommand Script(const String& scriptPath, const String& documentPath) {
+ShellCommands::ShellCommand Script(const String& scriptPath, const String& documentPath) {
   const std::filesystem::path doc(documentPath);
   const String name = doc.filename().string();
-  AppEditorModule::ShellCommand c;
+  ShellCommands::ShellCommand c;
   c.argv = {scriptPath};
   c.environment = {{"DOCPATH", documentPath},
                    {"DOCPATHPREFIX", doc.parent_path().string()},
@@ -25,7 +25,7 @@ bool MakeExecutable(const String& path) {
   return !error;
 }
 
-String ScriptReport(Integer exitStatus, const String& output, const AppEditorModule::ShellCommand& command,
+String ScriptReport(Integer exitStatus, const String& output, const ShellCommands::ShellCommand& command,
                     bool& failed) {
   failed = exitStatus != 0;
   if (!failed) return output.empty() ? String("Script sucessful.") : output;

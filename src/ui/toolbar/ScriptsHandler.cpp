@@ -1,8 +1,8 @@
 #include "ui/toolbar/ScriptsHandler.h"
 
 #include "services/AppDataFolders.h"
-#include "services/AppEditorModuleMessages.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/Messages.h"
+#include "services/ShellCommands.h"
 #include "services/EditorApp.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/Date.h"
@@ -93,15 +93,15 @@ String ScriptsHandler::mExecuteScript(const Ref<FileRef>& script) {
   doc->NiceSave();
   const String docPath = doc->MyFile()->NativePath();
   DocumentCommands::MakeExecutable(script->NativePath());
-  const AppEditorModule::ShellCommand command = DocumentCommands::Script(script->NativePath(), docPath);
-  Ref<Shell> shell = AppEditorModule::ExecuteScript(command, "'document directory/name'");
+  const ShellCommands::ShellCommand command = DocumentCommands::Script(script->NativePath(), docPath);
+  Ref<Shell> shell = ShellCommands::ExecuteScript(command, "'document directory/name'");
   if (!shell) return String();
   bool failed = false;
   const String report = DocumentCommands::ScriptReport(shell->ErrorCode(), shell->Result(), command, failed);
   if (failed) {
-    AppEditorModule::ShowGeneralError(nullptr, report);
+    Messages::ShowGeneralError(nullptr, report);
   } else {
-    AppEditorModule::ShowSuccess(nullptr, report);
+    Messages::ShowSuccess(nullptr, report);
   }
   return report;
 }

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <QWidget>
 
-#include "services/AppEditorModuleMedia.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/Media.h"
+#include "services/PreferenceStore.h"
+#include "services/WindowFrames.h"
+#include "services/ControlSetters.h"
+#include "services/Settings.h"
+#include "services/ShellCommands.h"
 #include "services/AppWindowsHost.h"
 #include "services/EditorApp.h"
 #include "services/AppWindowList.h"
@@ -171,15 +172,15 @@ ToolBarWindow::ToolBarWindow() : Window(kFrameFloating, 750, kStripHeight) {
   hcScriptRun = AddButtonOf(New<ScriptsHandler>(), "hcScriptRun", PicScriptRun, 592, true);
 
   pbBehavior->onAction = [this] {
-    AppEditorModule::SelectInsertedElement = !AppEditorModule::SelectInsertedElement;
+    Settings::SelectInsertedElement = !Settings::SelectInsertedElement;
     SetBehaviourTip();
   };
   pbMapTyping->onAction = [this] {
     Ref<Window> w;
     // The front window's new value is also the one later documents start with.
     if (ToolBarDocument* doc = CanGetFrontDocWin(w)) {
-      AppEditorModule::MainMapTyping = !doc->MapTyping();
-      doc->SetMapTyping(AppEditorModule::MainMapTyping);
+      Settings::MainMapTyping = !doc->MapTyping();
+      doc->SetMapTyping(Settings::MainMapTyping);
     }
     SetMapTypingTip();
   };
@@ -194,7 +195,7 @@ ToolBarWindow::ToolBarWindow() : Window(kFrameFloating, 750, kStripHeight) {
     if (!menu || !menu->SelectedMenuTreeItem()) return;
     const Integer index = menu->GetItemPos(menu->SelectedMenuTreeItem());
     if (index < 0) return;
-    AppEditorModule::InsertWhere = index;
+    Settings::InsertWhere = index;
     BuildInsertWhereChecks();
   };
   pbQuickMap->onOpen = [this] {
@@ -247,15 +248,15 @@ ToolBarWindow::~ToolBarWindow() {
 }
 
 void ToolBarWindow::Event_Open() {
-  AppEditorModule::UnParent(this);
-  rDetached = AppEditorModule::GetPrefBoolean("BarDetatched");
+  ControlSetters::UnParent(this);
+  rDetached = PreferenceStore::GetPrefBoolean("BarDetatched");
   AcceptFileDrop();
   ParseObserver1->TicksPerUpdate = 60;
   ScreenSizeHandler1->Check();
-  AppEditorModule::SetWinBackColorToFillColor(this);
+  ControlSetters::SetWinBackColorToFillColor(this);
   ToolTipManager1->Init();
   ToolTipManager1->Activated = true;
-  MyPic = AppEditorModule::GetPicFromFile("toolbar.pict");
+  MyPic = Media::GetPicFromFile("toolbar.pict");
   PositionControls();
   MyOpened = true;
   Setup();
@@ -320,8 +321,8 @@ void ToolBarWindow::SetControlsEnabled(const Ref<Window>& w) {
   ToolBarDocument* doc = CanGetFrontDocWin(front);
   if (front && w && w.Get() != front.Get()) return;
   const FrontDocState s = FrontDocState::Of(doc);
-  const ToolBarEnabling e = ToolBarEnabling::For(s, AppEditorModule::ViewHideComments);
-  using AppEditorModule::SetControlEnabled;
+  const ToolBarEnabling e = ToolBarEnabling::For(s, Settings::ViewHideComments);
+  using ControlSetters::SetControlEnabled;
   if (s.hasW != PrevHasW) {
     for (const auto& b : {pbNewElement, pbNewEmpty, pbNewPI, pbNewDTD, pbNewCData})
       SetControlEnabled(b, e.newNodes);
@@ -337,15 +338,14 @@ void ToolBarWindow::SetControlsEnabled(const Ref<Window>& w) {
   SetControlEnabled(pbRenderView, e.renderView);
   SetControlEnabled(pbDelete, e.deleteDuplicate);
   SetControlEnabled(pbDuplicate, e.deleteDuplicate);
-  AppEditorModule::SetControlVis(stXMLSelCount, e.selCountVisible);
+  ControlSetters::SetControlVis(stXMLSelCount, e.selCountVisible);
   if (!s.hasW) SetLblTextVis(false);
   SetMapTypingTip();
   PrevHasW = s.hasW;
 }
 
 void ToolBarWindow::SetEnableSourceTextExists(Boolean exists) {
-  for (const auto& b : {pbTick, pbClean, pbDelete, pbDuplicate})
-    AppEditorModule::SetControlEnabled(b, exists);
+  for (const auto& b : {pbTick, pbClean, pbDelete, pbDuplicate}) ControlSetters::SetControlEnabled(b, exists);
 }
 
 void ToolBarWindow::EnableMenusForDocWin(const Ref<Window>& w) {
@@ -400,30 +400,29 @@ void ToolBarWindow::FitSelectionLabels() {
 }
 
 void ToolBarWindow::SetLblTextVis(Boolean visible) {
-  AppEditorModule::SetControlVis(lblSelByte, visible);
-  AppEditorModule::SetControlVis(lblSelLine, visible);
-  AppEditorModule::SetControlVis(btLblSelByte, visible);
-  AppEditorModule::SetControlVis(btlblSel, visible);
+  ControlSetters::SetControlVis(lblSelByte, visible);
+  ControlSetters::SetControlVis(lblSelLine, visible);
+  ControlSetters::SetControlVis(btLblSelByte, visible);
+  ControlSetters::SetControlVis(btlblSel, visible);
   if (visible) {
-    AppEditorModule::SetControlWidth(stToolTips, lblSelLine->Left() - 8 - stToolTips->Left());
+    ControlSetters::SetControlWidth(stToolTips, lblSelLine->Left() - 8 - stToolTips->Left());
   } else {
-    AppEditorModule::SetControlWidth(stToolTips, Width() - 30);
+    ControlSetters::SetControlWidth(stToolTips, Width() - 30);
   }
 }
 
 void ToolBarWindow::UpdateLblSel(Integer a, Integer b, Integer c, Integer d) {
   const Integer k = b > 0 ? 1 : 0;
   const Integer k2 = c > 0 ? 0 : k;
-  AppEditorModule::SetControlText(lblSelByte,
-                                  "Byte: " + std::to_string(a + k) + ", for " + std::to_string(b));
-  AppEditorModule::SetControlText(lblSelLine,
-                                  "Line: " + std::to_string(c + k2) + ", for " + std::to_string(d));
+  ControlSetters::SetControlText(lblSelByte, "Byte: " + std::to_string(a + k) + ", for " + std::to_string(b));
+  ControlSetters::SetControlText(lblSelLine,
+                                 "Line: " + std::to_string(c + k2) + ", for " + std::to_string(d));
 }
 
 // ---- Toggle faces ----------------------------------------------------------------------
 
 void ToolBarWindow::SetBehaviourTip() {
-  const bool on = AppEditorModule::SelectInsertedElement;
+  const bool on = Settings::SelectInsertedElement;
   pbBehavior->ChangePic(on ? PicSelectInsertedTrue() : PicSelectInsertedFalse());
   ToolTipManager1->ChangeTip(
       pbBehavior, on ? "Inserted elements are auto-selected." : "Inserted elements are not auto-selected.");
@@ -433,8 +432,8 @@ void ToolBarWindow::SetMapTypingTip() {
   Ref<Window> w;
   ToolBarDocument* doc = CanGetFrontDocWin(w);
   const bool source = doc && doc->ModeIsSource();
-  AppEditorModule::SetControlEnabled(pbMapTyping, source);
-  const bool on = source ? doc->MapTyping() : AppEditorModule::MainMapTyping;
+  ControlSetters::SetControlEnabled(pbMapTyping, source);
+  const bool on = source ? doc->MapTyping() : Settings::MainMapTyping;
   pbMapTyping->ChangePic(on ? picKeyentity() : PicKeynative());
   pbMapTyping->SetChecked(on);
   ToolTipManager1->ChangeTip(pbMapTyping, on ? "Mapping of typed characters to entities is on."
@@ -444,7 +443,7 @@ void ToolBarWindow::SetMapTypingTip() {
 void ToolBarWindow::BuildInsertWhereChecks() {
   Ref<Picture> pic;
   const char* tip;
-  switch (AppEditorModule::InsertWhere) {
+  switch (Settings::InsertWhere) {
     case 3:
       pic = PicInsertOutBelow(), tip = "New elements go after the current selection.";
       break;
@@ -455,17 +454,17 @@ void ToolBarWindow::BuildInsertWhereChecks() {
       pic = PicInsertInBelow(), tip = "New elements go inside the current selection, to the end.";
       break;
     default:
-      AppEditorModule::InsertWhere = 0;
+      Settings::InsertWhere = 0;
       pic = PicInsertInAbove(), tip = "New elements go inside the current selection, to the beginning.";
   }
   hcInsertWhere->ChangePic(pic);
   ToolTipManager1->ChangeTip(hcInsertWhere, tip);
-  if (hcInsertWhere->HCRoot) hcInsertWhere->HCRoot->SetOnlyItemChecked(AppEditorModule::InsertWhere);
+  if (hcInsertWhere->HCRoot) hcInsertWhere->HCRoot->SetOnlyItemChecked(Settings::InsertWhere);
 }
 
 void ToolBarWindow::SetCommentTip() {
   ToolTipManager1->ChangeTip(
-      pbNewComment, AppEditorModule::ViewHideComments
+      pbNewComment, Settings::ViewHideComments
                         ? "Creates a new comment. (disabled because comments are hidden, this is a view "
                           "setting)"
                         : "Creates a new comment.");
@@ -478,11 +477,11 @@ String ToolBarWindow::ModifierHint(bool control, bool option, bool shift) {
     return String(
                "Holding the control key temporarily reverses the 'select inserted element' setting. (Now is "
                "'") +
-           (AppEditorModule::SelectInsertedElement ? "don't select" : "select") + "')";
+           (Settings::SelectInsertedElement ? "don't select" : "select") + "')";
   }
   if (option) return "Holding the option key makes inserted element's names chosen upon adding.";
   if (shift) {
-    const bool after = AppEditorModule::InsertWhere == 3 || AppEditorModule::InsertWhere == 1;
+    const bool after = Settings::InsertWhere == 3 || Settings::InsertWhere == 1;
     return String("Holding the shift key temporarily reverses the 'Insert before/after' setting. (Now is '") +
            (after ? "Insert After/End" : "Insert Before/Start") + "')";
   }
@@ -492,7 +491,7 @@ String ToolBarWindow::ModifierHint(bool control, bool option, bool shift) {
 void ToolBarWindow::KeyDownTimer_Action() {
   const String hint =
       ModifierHint(Keyboard::AsyncControlKey(), Keyboard::AsyncOptionKey(), Keyboard::AsyncShiftKey());
-  if (!hint.empty()) AppEditorModule::SetControlText(stToolTips, hint);
+  if (!hint.empty()) ControlSetters::SetControlText(stToolTips, hint);
 }
 
 // ---- Layout and form ---------------------------------------------------------------------
@@ -510,21 +509,21 @@ void ToolBarWindow::SetSize() {
   if (!rDetached) {
     SetMacProcID(2);
     // No title bar shows it; the title names the program in the desktop's window lists.
-    AppEditorModule::SetWinTitle(this, "Arbolet");
+    ControlSetters::SetWinTitle(this, "Arbolet");
     Ref<DisplayScreen> screen = WindowPlacement::MainScreen();
     const Integer width = screen ? screen->AvailableWidth() : 1024;
     const Integer left = screen ? screen->AvailableLeft() : 0;
     // The window's top is its content's: the menu bar it carries lies above.
     const Integer menus = MenuBarWidget() ? MenuBarWidget()->sizeHint().height() : 0;
     const Integer top = (screen ? screen->AvailableTop() : 0) + EditorApp::MenuBarHeight() + menus;
-    AppEditorModule::SetWinSize(this, left, top, width, Height());
-    AppEditorModule::toolBarBottom = Top() + Height() + 22;
+    ControlSetters::SetWinSize(this, left, top, width, Height());
+    WindowFrames::toolBarBottom = Top() + Height() + 22;
     WindowPlacement::PlaceAllWindows();
   } else {
     SetMacProcID(0);
-    AppEditorModule::SetWinTitle(this, "Arbolet Toolbar");
-    const Integer x = AppEditorModule::GetPrefInteger("toolbar.x");
-    const Integer y = AppEditorModule::GetPrefInteger("toolbar.y");
+    ControlSetters::SetWinTitle(this, "Arbolet Toolbar");
+    const Integer x = PreferenceStore::GetPrefInteger("toolbar.x");
+    const Integer y = PreferenceStore::GetPrefInteger("toolbar.y");
     const Integer width = hcScriptRun->Left() + hcScriptRun->Width() + 4;
     Integer left = x ? x : Left(), top = y ? y : Top();
     // On the screen's available area, title bar and menus included: a bar that was docked
@@ -537,8 +536,8 @@ void ToolBarWindow::SetSize() {
       top = std::clamp(top, minTop, std::max(minTop, maxTop));
       left = std::clamp(left, screen->AvailableLeft(), std::max(screen->AvailableLeft(), maxLeft));
     }
-    AppEditorModule::SetWinSize(this, left, top, width, Height());
-    AppEditorModule::toolBarBottom = -2000000;
+    ControlSetters::SetWinSize(this, left, top, width, Height());
+    WindowFrames::toolBarBottom = -2000000;
   }
   IsSettingUp = false;
 }
@@ -615,25 +614,25 @@ bool ToolBarWindow::Event_CancelClose(bool quitting) {
     return true;
   }
   pbViewInBrowser->SaveToPrefs();
-  AppEditorModule::SetPrefBoolean("BarDetatched", rDetached);
+  PreferenceStore::SetPrefBoolean("BarDetatched", rDetached);
   return false;
 }
 
 void ToolBarWindow::Event_MouseEnter() { KeyDownTimer->SetMode(Timer::kModeMultiple); }
 void ToolBarWindow::Event_MouseExit() {
   KeyDownTimer->SetMode(Timer::kModeOff);
-  AppEditorModule::SetControlText(stToolTips, String());
+  ControlSetters::SetControlText(stToolTips, String());
 }
 
 void ToolBarWindow::Event_Paint(const Ref<Graphics>& g) {
   ScreenSizeHandler1->Check();
-  AppEditorModule::TileWindowWithPic(g, MyPic);
+  Media::TileWindowWithPic(g, MyPic);
 }
 
 void ToolBarWindow::Event_Moved() {
   if (rDetached) {
-    AppEditorModule::SetPrefInteger("toolbar.x", Left());
-    AppEditorModule::SetPrefInteger("toolbar.y", Top());
+    PreferenceStore::SetPrefInteger("toolbar.x", Left());
+    PreferenceStore::SetPrefInteger("toolbar.y", Top());
   } else if (!IsSettingUp) {
     SetSize();
   }
@@ -703,7 +702,7 @@ void ToolBarWindow::UpdateChecker1_PageReceived(const String& content) {
       if (AskDialog::BeepYesNo("A new version (" + version +
                                ") is available! Would you like to download it? "
                                "If so, the Arbolet website page will be opened for you.")) {
-        AppEditorModule::OnlineDownload();
+        ShellCommands::OnlineDownload();
       }
       return;
   }

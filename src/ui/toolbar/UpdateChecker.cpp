@@ -2,7 +2,7 @@
 
 #include <QDate>
 
-#include "services/AppEditorModulePrefs.h"
+#include "services/PreferenceStore.h"
 #include "platform/gui/Keyboard.h"
 
 const char* const UpdateChecker::kUrlKey = "updateurl";
@@ -11,19 +11,19 @@ const char* const UpdateChecker::kDefaultUrl = "https://arbolet.example.org/vers
 Integer UpdateChecker::Week() { return QDate::currentDate().weekNumber(); }
 
 String UpdateChecker::Url() {
-  const String url = AppEditorModule::GetPrefString(kUrlKey);
+  const String url = PreferenceStore::GetPrefString(kUrlKey);
   return url.empty() ? String(kDefaultUrl) : url;
 }
 
 void UpdateChecker::Check(Boolean notify) {
   NotifyOnFail = notify;
   Get(Url());
-  AppEditorModule::SetPrefInteger("checkedweek", Week());
+  PreferenceStore::SetPrefInteger("checkedweek", Week());
 }
 
 void UpdateChecker::AutoCheck() {
   if (!System::Network::IsConnected()) return;
   if (Keyboard::AsyncControlKey()) return;
-  if (AppEditorModule::GetPrefInteger("checkedweek") == Week()) return;
+  if (PreferenceStore::GetPrefInteger("checkedweek") == Week()) return;
   Check(false);
 }

@@ -11,12 +11,12 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "services/AppEditorModuleValues.h"
+#include "services/Numbers.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/Date.h"
 #include "ui/utility/ObjectCountWindow.h"
 
-using AppEditorModule::IntStr;
+using Numbers::IntStr;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ui/utility/WinAbout.h"
 
-#include "services/AppEditorModuleDispose.h"
+#include "services/Disposal.h"
 #include "services/EditorApp.h"
 #include "platform/runtime/Format.h"
 #include "widgets/WindowPlacement.h"
@@ -38,7 +38,7 @@ void WinAbout::Event_Open() { WindowPlacement::PlaceWindow(Ref<Window>(this)); }
 void WinAbout::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
 bool WinAbout::Event_CancelClose(bool) {
-  AppEditorModule::DisposeWindow(this);
+  Disposal::DisposeWindow(this);
   return false;
 }
 

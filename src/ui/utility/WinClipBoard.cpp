@@ -1,10 +1,10 @@
 #include "ui/utility/WinClipBoard.h"
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleMenus.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleShell.h"
-#include "services/AppEditorModuleWinPos.h"
+#include "services/Disposal.h"
+#include "services/MenuDisabling.h"
+#include "services/ControlSetters.h"
+#include "services/AppClipboard.h"
+#include "services/WindowFrames.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/bytes/Tessel.h"
@@ -71,8 +71,8 @@ bool WinClipBoard::IsTextNode(const String& text) {
 
 void WinClipBoard::ShowClip() {
   const String text = AppClipboard::GetClipBoard();
-  AppEditorModule::SetControlText(stType, IsTextNode(text) ? kTypeXML : kTypePlain);
-  AppEditorModule::SetControlText(ClipMain, text);
+  ControlSetters::SetControlText(stType, IsTextNode(text) ? kTypeXML : kTypePlain);
+  ControlSetters::SetControlText(ClipMain, text);
 }
 
 void WinClipBoard::ClipMain_Open() { ClipMain->CantMenuCopy = true; }
@@ -82,8 +82,8 @@ bool WinClipBoard::ClipMain_KeyDown(const String&) { return true; }
 
 void WinClipBoard::Event_Open() {
   Ref<Window> self(this);
-  AppEditorModule::UnParent(self);
-  AppEditorModule::RestoreWindowFrame(kPrefKey, self, false);
+  ControlSetters::UnParent(self);
+  WindowFrames::RestoreWindowFrame(kPrefKey, self, false);
   AppClipboard::OpenClip = self;
   ShowClip();
   SetShowClipboardCaption("Hide Clipboard");
@@ -95,9 +95,9 @@ void WinClipBoard::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>
 
 bool WinClipBoard::Event_CancelClose(bool) {
   Ref<Window> self(this);
-  AppEditorModule::StorePrefWinPos(kPrefKey, self);
-  AppEditorModule::DisposeWindow(self);
-  AppEditorModule::DisableMenus();
+  WindowFrames::StorePrefWinPos(kPrefKey, self);
+  Disposal::DisposeWindow(self);
+  MenuDisabling::DisableMenus();
   if (AppClipboard::OpenClip == self) AppClipboard::OpenClip = nullptr;
   return false;
 }

@@ -1,6 +1,6 @@
 #include "ui/utility/WinComplexity.h"
 
-#include "services/AppEditorModuleValues.h"
+#include "services/Numbers.h"
 #include "services/AppWindowRoles.h"
 #include "services/AppWindowList.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -82,7 +82,7 @@ void WinComplexity::Event_Open() {
 }
 
 void WinComplexity::Display() {
-  using AppEditorModule::IntStr;
+  using Numbers::IntStr;
   stComments->SetText(IntStr(coComments));
   stCData->SetText(IntStr(coCData));
   stAttributes->SetText(IntStr(coAttributes));

@@ -1,7 +1,7 @@
 #include "ui/utility/WinGetInfo.h"
 
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleValues.h"
+#include "services/ControlSetters.h"
+#include "services/Numbers.h"
 #include "platform/gui/Fonts.h"
 #include "platform/runtime/Date.h"
 #include "text/Files.h"
@@ -58,8 +58,8 @@ Ref<WinGetInfo> WinGetInfo::Get() { return SingleWindow<WinGetInfo>(); }
 
 void WinGetInfo::Event_Open() {
   Ref<Window> self(this);
-  AppEditorModule::UnParent(self);
-  AppEditorModule::SetWinBackColorToFillColor(self);
+  ControlSetters::UnParent(self);
+  ControlSetters::SetWinBackColorToFillColor(self);
   const Color back = BackColor();
   Integer y = 3;
   for (Integer i = 0; i < kRowCount; ++i) {
@@ -84,11 +84,11 @@ void WinGetInfo::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(t
 
 void WinGetInfo::UseFile(const Ref<FileRef>& file) {
   if (!file) return;
-  auto set = [this](Integer row, const String& text) { AppEditorModule::SetControlText(efRows[row], text); };
+  auto set = [this](Integer row, const String& text) { ControlSetters::SetControlText(efRows[row], text); };
   set(kName, file->Name());
   set(kPath, Files::tPathOfFile(file, false));
   set(kSize, std::to_string(static_cast<UInt64>(file->Length())) + " bytes");
-  set(kLocked, AppEditorModule::YesOrNoBoolToString(file->Locked()));
+  set(kLocked, Numbers::YesOrNoBoolToString(file->Locked()));
   set(kType, file->MacType());
   set(kCreator, file->MacCreator());
   set(kCreated, DateText(file->CreationDate()));

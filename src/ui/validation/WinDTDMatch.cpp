@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "services/AppEditorModuleDispose.h"
-#include "services/AppEditorModuleSetters.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/Disposal.h"
+#include "services/ControlSetters.h"
+#include "services/FileDrops.h"
+#include "services/Settings.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
@@ -252,9 +253,9 @@ void WinDTDMatch::ShowRow(Integer row) {
   // into this one.
   efDTD->OpenWithText(identifier);
   efFile->OpenWithText(file);
-  AppEditorModule::SetControlEnabled(efDTD, selected);
-  AppEditorModule::SetControlEnabled(efFile, selected);
-  AppEditorModule::SetControlEnabled(pbDelete, selected);
+  ControlSetters::SetControlEnabled(efDTD, selected);
+  ControlSetters::SetControlEnabled(efFile, selected);
+  ControlSetters::SetControlEnabled(pbDelete, selected);
   PrevSel = selected ? row : -1;
 }
 
@@ -312,7 +313,7 @@ bool WinDTDMatch::efFile_AnyReturnKey() {
 void WinDTDMatch::Event_Open() {
   LayOutFields();
   WindowPlacement::PlaceWindow(Ref<Window>(this));
-  AppEditorModule::WinAcceptAllFiles(Ref<Window>(this));
+  FileDrops::WinAcceptAllFiles(Ref<Window>(this));
 }
 
 void WinDTDMatch::LayOutFields() {
@@ -320,8 +321,8 @@ void WinDTDMatch::LayOutFields() {
   // below them.
   Ref<Picture> p = New<Picture>(1, 1);
   Ref<Graphics> g = p->Graphics();
-  g->SetTextFont(AppEditorModule::MainTextFont);
-  g->SetTextSize(AppEditorModule::MainTextSize);
+  g->SetTextFont(Settings::MainTextFont);
+  g->SetTextSize(Settings::MainTextSize);
   const Integer titleHeight = std::max<Integer>(16, g->TextHeight());
   for (const Ref<HelpLabel>& title : {StaticText1, StaticTexts2}) title->SetHeight(titleHeight);
   const Integer listTop = StaticText1->Top() + titleHeight + 2;
@@ -359,6 +360,6 @@ void WinDTDMatch::Event_MouseUp(Integer x, Integer y) {
 
 bool WinDTDMatch::Event_CancelClose(bool quitting) {
   (void)quitting;
-  AppEditorModule::DisposeWindow(this);
+  Disposal::DisposeWindow(this);
   return false;  // closing never saves
 }

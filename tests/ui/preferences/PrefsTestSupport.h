@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/PreferenceStore.h"
+#include "services/Settings.h"
 #include "services/AppWindowRoles.h"
 #include "services/EditorApp.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "text/AppEditorEncodingServices.h"
+#include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "text/Files.h"
 #include "widgets/WindowPlacement.h"
@@ -49,8 +49,8 @@ class PrefsTest : public ::testing::Test {
     static bool started = (XML_Constants::CreateTheXmlTables(), true);
     (void)started;
     if (EncodingCatalog::Count() < 0) EditorAppCore::BuildDefaultEncodings();
-    if (AppEditorModule::prefsXML) AppEditorModule::prefsXML->Dispose();
-    AppEditorModule::prefsXML = New<MarkupNode>();
+    if (PreferenceStore::prefsXML) PreferenceStore::prefsXML->Dispose();
+    PreferenceStore::prefsXML = New<MarkupNode>();
     SetKnownSettings();
   }
   void TearDown() override {
@@ -60,7 +60,8 @@ class PrefsTest : public ::testing::Test {
 
   // Every setting the windows show, away from its control's first row or state.
   static void SetKnownSettings() {
-    using namespace AppEditorModule;
+    using namespace PreferenceStore;
+    using namespace Settings;
     MainTextFont = "System";
     MainTextSize = 12;
     EditorApp::MaxRMenuSize = 15;

@@ -40,7 +40,7 @@ TEST_F(ScreenshotTest, PreferencesWindow) {
 }
 
 TEST_F(ScreenshotTest, ColorsWindow) {
-  AppEditorModule::AutoRePosWindows = true;  // as a new preference file has it: the window is placed
+  Settings::AutoRePosWindows = true;  // as a new preference file has it: the window is placed
   Ref<WinColors> w = WinColors::Get();
   w->Show();
   Save(*w, "preferences-colors.png");

@@ -6,7 +6,7 @@
 #include "ui/preferences/WinPrefs.h"
 
 using namespace prefstest;
-using namespace AppEditorModule;
+using namespace Settings;
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include "ui/preferences/WinPrefs.h"
 
 using namespace prefstest;
-using namespace AppEditorModule;
+using namespace EncodingServices;
+using namespace PreferenceStore;
+using namespace Settings;
 
 namespace {
 

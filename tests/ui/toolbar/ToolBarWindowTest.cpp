@@ -13,8 +13,8 @@
 
 #include "widgets/CommonTestSupport.h"
 #include "GuiTestSupport.h"
-#include "services/AppEditorModulePrefs.h"
-#include "services/AppEditorModuleSettings.h"
+#include "services/PreferenceStore.h"
+#include "services/Settings.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/DesktopHost.h"
@@ -65,7 +65,7 @@ class ToolBarWindowTest : public ::testing::Test {
   void TearDown() override {
     bar_->CloseWindow(true);
     ToolBarWindow::SetFrontFinder(previous_);
-    AppEditorModule::ViewHideComments = false;
+    Settings::ViewHideComments = false;
   }
   Ref<FakeDoc> Doc() {
     Ref<FakeDoc> d = New<FakeDoc>();
@@ -100,7 +100,7 @@ TEST_F(ToolBarWindowTest, ButtonsFollowTheFrontDocument) {
       Ref<FakeDoc> d = Doc();
       d->src = c.src, d->sel = c.sel, d->text = c.text;
     }
-    AppEditorModule::ViewHideComments = c.hideComments;
+    Settings::ViewHideComments = c.hideComments;
     bar_->SetControlsEnabled(nullptr);
     const std::array<bool, 11> got = {
         bar_->pbNewElement->Enabled(), bar_->pbNewComment->Enabled(), bar_->pbNewText->Enabled(),
@@ -155,18 +155,18 @@ TEST_F(ToolBarWindowTest, OptionClickOnTheCheckButtonTestsWellFormednessOnly) {
 }
 
 TEST_F(ToolBarWindowTest, MapTypingFlipsTheFrontDocumentAndTheDefaultForNewOnes) {
-  const Boolean saved = AppEditorModule::MainMapTyping;
-  AppEditorModule::MainMapTyping = false;
+  const Boolean saved = Settings::MainMapTyping;
+  Settings::MainMapTyping = false;
   Ref<FakeDoc> d = Doc();
   d->src = true;
   bar_->SetControlsEnabled(d);
   bar_->pbMapTyping->Event_Action();
   EXPECT_TRUE(d->map);
-  EXPECT_TRUE(AppEditorModule::MainMapTyping);
+  EXPECT_TRUE(Settings::MainMapTyping);
   bar_->pbMapTyping->Event_Action();
   EXPECT_FALSE(d->map);
-  EXPECT_FALSE(AppEditorModule::MainMapTyping);
-  AppEditorModule::MainMapTyping = saved;
+  EXPECT_FALSE(Settings::MainMapTyping);
+  Settings::MainMapTyping = saved;
 }
 
 TEST_F(ToolBarWindowTest, TipsAndSelectionLabels) {
@@ -220,10 +220,10 @@ TEST_F(ToolBarWindowTest, ProgressShowsAndHides) {
 }
 
 TEST_F(ToolBarWindowTest, ModifierHints) {
-  const Integer where = AppEditorModule::InsertWhere;
-  const Boolean select = AppEditorModule::SelectInsertedElement;
-  AppEditorModule::SelectInsertedElement = true;
-  AppEditorModule::InsertWhere = 0;
+  const Integer where = Settings::InsertWhere;
+  const Boolean select = Settings::SelectInsertedElement;
+  Settings::SelectInsertedElement = true;
+  Settings::InsertWhere = 0;
   struct Case {
     bool control, option, shift;
     const char* want;
@@ -238,16 +238,16 @@ TEST_F(ToolBarWindowTest, ModifierHints) {
        "Before/Start')"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToolBarWindow::ModifierHint(c.control, c.option, c.shift), c.want);
-  AppEditorModule::InsertWhere = 3;
+  Settings::InsertWhere = 3;
   EXPECT_NE(ToolBarWindow::ModifierHint(false, false, true).find("'Insert After/End')"), String::npos);
-  AppEditorModule::InsertWhere = where;
-  AppEditorModule::SelectInsertedElement = select;
+  Settings::InsertWhere = where;
+  Settings::SelectInsertedElement = select;
 }
 
 TEST_F(ToolBarWindowTest, InsertPositionPopupSetsTheSetting) {
-  const Integer saved = AppEditorModule::InsertWhere;
+  const Integer saved = Settings::InsertWhere;
   for (Integer where : {3, 2, 1, 0}) {
-    AppEditorModule::InsertWhere = where;
+    Settings::InsertWhere = where;
     bar_->BuildInsertWhereChecks();
     ASSERT_TRUE(bar_->hcInsertWhere->HCRoot);
     std::vector<Ref<MenuTreeItem>> items;
@@ -255,10 +255,10 @@ TEST_F(ToolBarWindowTest, InsertPositionPopupSetsTheSetting) {
     ASSERT_EQ(items.size(), 4u);
     for (Integer i = 0; i < 4; ++i) EXPECT_EQ(items[i]->Checked, i == where) << where;
   }
-  AppEditorModule::InsertWhere = 9;  // out of range falls back to the first place
+  Settings::InsertWhere = 9;  // out of range falls back to the first place
   bar_->BuildInsertWhereChecks();
-  EXPECT_EQ(AppEditorModule::InsertWhere, 0);
-  AppEditorModule::InsertWhere = saved;
+  EXPECT_EQ(Settings::InsertWhere, 0);
+  Settings::InsertWhere = saved;
 }
 
 TEST_F(ToolBarWindowTest, ButtonsLineUpInGroupsElevenPixelsApart) {
@@ -290,8 +290,8 @@ TEST_F(ToolBarWindowTest, AChangedScreenSizeReplacesTheWindows) {
   Integer width = 1000;
   WindowPlacement::ScreenSource previous = WindowPlacement::SetScreenSource(
       [&] { return New<DisplayScreen>(0, 0, width, 700, 0, 0, width, 700); });
-  const Boolean autoPlace = AppEditorModule::AutoRePosWindows;
-  AppEditorModule::AutoRePosWindows = true;
+  const Boolean autoPlace = Settings::AutoRePosWindows;
+  Settings::AutoRePosWindows = true;
   ScreenSizeHandler& handler = *bar_->ScreenSizeHandler1;
   EXPECT_EQ(handler.Mode(), Timer::kModeMultiple);  // it looks by itself, too
   handler.Check();
@@ -301,7 +301,7 @@ TEST_F(ToolBarWindowTest, AChangedScreenSizeReplacesTheWindows) {
   handler.Event_Action();
   EXPECT_EQ(handler.Width, 640);
   EXPECT_EQ(bar_->Width(), 640);
-  AppEditorModule::AutoRePosWindows = autoPlace;
+  Settings::AutoRePosWindows = autoPlace;
   WindowPlacement::SetScreenSource(previous);
 }
 
@@ -342,7 +342,7 @@ TEST_F(BrowserListTest, TheStoredListReadsBackTrimmedAndTheMenuEndsWithTheEditIt
       {" \r \r", {}, {}},  // not empty, so no default entry
   };
   for (const Case& c : cases) {
-    AppEditorModule::SetPrefString("browseropener2", c.stored);
+    PreferenceStore::SetPrefString("browseropener2", c.stored);
     Bo().LoadFromPrefs();
     Bo().RebuildMenu();
     EXPECT_EQ(Bo().Paths, c.paths) << c.stored;
@@ -353,10 +353,10 @@ TEST_F(BrowserListTest, TheStoredListReadsBackTrimmedAndTheMenuEndsWithTheEditIt
   // Stored with CR between entries; the empty list as the empty text.
   Bo().Paths = {"/a", "/b"};
   Bo().SaveToPrefs();
-  EXPECT_EQ(AppEditorModule::GetPrefString("browseropener2"), "/a\r/b");
+  EXPECT_EQ(PreferenceStore::GetPrefString("browseropener2"), "/a\r/b");
   Bo().Paths.clear();
   Bo().SaveToPrefs();
-  EXPECT_EQ(AppEditorModule::GetPrefString("browseropener2"), "");
+  EXPECT_EQ(PreferenceStore::GetPrefString("browseropener2"), "");
 }
 
 TEST_F(BrowserListTest, ListOperations) {
@@ -497,35 +497,35 @@ TEST_F(ToolBarWindowTest, UpdateCheckFetchesTheVersionFile) {
   });
   ScriptedDialogs dialogs;
   dialogs.Queue(DialogAnswer::Button(1));
-  AppEditorModule::SetPrefString(
+  PreferenceStore::SetPrefString(
       UpdateChecker::kUrlKey,
       "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/arbolet/version.txt");
   bar_->UpdateChecker1->Check(true);
-  EXPECT_EQ(AppEditorModule::GetPrefInteger("checkedweek"), UpdateChecker::Week());
+  EXPECT_EQ(PreferenceStore::GetPrefInteger("checkedweek"), UpdateChecker::Week());
   for (int i = 0; i < 100 && dialogs.requests.empty(); ++i) guitest::Spin(20);
-  AppEditorModule::SetPrefString(UpdateChecker::kUrlKey, "");
+  PreferenceStore::SetPrefString(UpdateChecker::kUrlKey, "");
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].message, "No updates available. You appear to have the latest version!");
 }
 
 TEST_F(ToolBarWindowTest, AutomaticCheckAtMostOncePerWeekAndOnlyWithANetwork) {
   // Nothing leaves this computer: the address is a closed port on the loopback.
-  AppEditorModule::SetPrefString(UpdateChecker::kUrlKey, "http://127.0.0.1:9/arbolet/version.txt");
+  PreferenceStore::SetPrefString(UpdateChecker::kUrlKey, "http://127.0.0.1:9/arbolet/version.txt");
   const Integer week = UpdateChecker::Week();
   System::Network::SetIsConnectedHook([] { return false; });
-  AppEditorModule::SetPrefInteger("checkedweek", week - 1);
+  PreferenceStore::SetPrefInteger("checkedweek", week - 1);
   bar_->UpdateChecker1->AutoCheck();
-  EXPECT_EQ(AppEditorModule::GetPrefInteger("checkedweek"), week - 1);
+  EXPECT_EQ(PreferenceStore::GetPrefInteger("checkedweek"), week - 1);
   EXPECT_FALSE(bar_->UpdateChecker1->IsBusy());
   System::Network::SetIsConnectedHook([] { return true; });
   bar_->UpdateChecker1->AutoCheck();
-  EXPECT_EQ(AppEditorModule::GetPrefInteger("checkedweek"), week);
+  EXPECT_EQ(PreferenceStore::GetPrefInteger("checkedweek"), week);
   EXPECT_FALSE(bar_->UpdateChecker1->NotifyOnFail);
   bar_->UpdateChecker1->Disconnect();
   bar_->UpdateChecker1->AutoCheck();  // this week's check is made
   EXPECT_FALSE(bar_->UpdateChecker1->IsBusy());
   System::Network::SetIsConnectedHook(nullptr);
-  AppEditorModule::SetPrefString(UpdateChecker::kUrlKey, "");
+  PreferenceStore::SetPrefString(UpdateChecker::kUrlKey, "");
 }
 
 TEST(DocumentCommandsTest, HostileNamesRunNothingExtra) {
@@ -542,7 +542,7 @@ TEST(DocumentCommandsTest, HostileNamesRunNothingExtra) {
   const auto command = DocumentCommands::Script(script.string(), doc.string());
   const fs::path cwd = fs::current_path();
   fs::current_path(dir);  // where a spliced command would leave its files
-  Ref<Shell> shell = AppEditorModule::ExecuteScript(command, String());
+  Ref<Shell> shell = ShellCommands::ExecuteScript(command, String());
   ASSERT_TRUE(shell);
   EXPECT_EQ(shell->ErrorCode(), 0);
   EXPECT_EQ(shell->Result(),

@@ -2,8 +2,8 @@
 // application's copy routine, the Edit menu's caption, keys that change nothing, and the frame
 // kept between openings.
 #include "UtilityTestSupport.h"
-#include "services/AppEditorModuleShell.h"
-#include "services/AppEditorModuleWinPos.h"
+#include "services/AppClipboard.h"
+#include "services/WindowFrames.h"
 #include "services/Menu.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MenuDispatch.h"
@@ -111,7 +111,7 @@ TEST_F(ClipboardViewerTest, ReopensWithTheFrameItWasClosedWith) {
   Ref<Window> small = NewWindow<Window>(Window::kFrameDocument, 40, 30);
   small->SetMinSize(10, 10);
   small->SetBounds(140, 160, 40, 30);
-  AppEditorModule::StorePrefWinPos(WinClipBoard::kPrefKey, small);
+  WindowFrames::StorePrefWinPos(WinClipBoard::kPrefKey, small);
   small->Close();
   Ref<WinClipBoard> clamped = WinClipBoard::Get();
   EXPECT_EQ(clamped->Width(), 150);

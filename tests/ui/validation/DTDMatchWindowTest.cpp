@@ -7,8 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "services/AppEditorModuleSettings.h"
-#include "services/AppEditorModuleShell.h"
+#include "services/Settings.h"
+#include "services/AppClipboard.h"
 #include "services/AppWindowsHost.h"
 #include "services/AppWindowList.h"
 #include "platform/gui/Application.h"
@@ -250,9 +250,9 @@ TEST_F(DTDMatchWindowTest, TheEditMenuOnTheListAndTheFields) {
 // the other, between the list and the buttons, also when the font changes while the window
 // is open.
 TEST_F(DTDMatchWindowTest, ThePreferenceFontAndTheLayoutItMakes) {
-  const String savedFont = AppEditorModule::MainTextFont;
-  const Integer savedSize = AppEditorModule::MainTextSize;
-  AppEditorModule::MainTextFont = "DejaVu Sans Mono";
+  const String savedFont = Settings::MainTextFont;
+  const Integer savedSize = Settings::MainTextSize;
+  Settings::MainTextFont = "DejaVu Sans Mono";
   auto check = [this](Integer size) {
     SCOPED_TRACE(size);
     for (const Ref<Control>& c : std::initializer_list<Ref<Control>>{
@@ -272,18 +272,18 @@ TEST_F(DTDMatchWindowTest, ThePreferenceFontAndTheLayoutItMakes) {
     }
   };
   for (Integer size : {9, 12, 28}) {
-    AppEditorModule::MainTextSize = size;
+    Settings::MainTextSize = size;
     Open();
     check(size);
     w_->pbCancel->Push();
   }
-  AppEditorModule::MainTextSize = 9;
+  Settings::MainTextSize = 9;
   Open();
-  AppEditorModule::MainTextSize = 28;
+  Settings::MainTextSize = 28;
   AppWindowList::UpdateAllWindows();  // what OK in the preferences does
   check(28);
-  AppEditorModule::MainTextFont = savedFont;
-  AppEditorModule::MainTextSize = savedSize;
+  Settings::MainTextFont = savedFont;
+  Settings::MainTextSize = savedSize;
 }
 
 // The window as the application's windows host makes it: the menu command's window, found

@@ -1,7 +1,0 @@
-#include "services/AppEditorModuleDrag.h"
-
-namespace AppEditorModule {
-
-Ref<Control> DragFrom;
-
-}  // namespace AppEditorModule

@@ -1,0 +1,57 @@
+#include "services/Media.h"
+
+#include <algorithm>
+
+#include "services/AppDataFolders.h"
+#include "services/AppShellHost.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Picture.h"
+#include "platform/runtime/RuntimeHost.h"
+
+namespace Media {
+
+namespace {
+
+// The existing file of that name inside the folder of that name beside the application.
+Ref<FileRef> FileInFolder(const String& folderName, const String& name) {
+  Ref<FileRef> folder = AppDataFolders::Item(folderName);
+  if (!folder || !folder->Exists() || !folder->Directory()) return nullptr;
+  Ref<FileRef> file = folder->Child(name);
+  return file && file->Exists() ? file : nullptr;
+}
+
+}  // namespace
+
+Ref<Picture> GetPicFromFile(const String& name) {
+  Ref<FileRef> file = FileInFolder("pictures", name);
+  return file ? Picture::Open(file->NativePath()) : nullptr;
+}
+
+void TileWindowWithPic(const Ref<Graphics>& g, const Ref<Picture>& pic) {
+  if (!g || !pic) return;
+  const Integer step = pic->Width();
+  if (step <= 0) {
+    g->DrawPicture(pic, 0, 0);
+    return;
+  }
+  for (Integer x = 0; x <= g->Width(); x += step) g->DrawPicture(pic, x, 0);
+}
+
+void PlaySoundFile(const String& name) {
+  // The shipped sounds are WAV files named with their extension.
+  Ref<FileRef> file = FileInFolder("sounds", name);
+  if (!file) file = FileInFolder("sounds", name + ".wav");
+  if (file) CurrentAppShellHost().PlaySound(file);
+}
+
+void DrawString2(const Ref<Graphics>& g, const String& text, Integer x, Integer y) {
+  if (text.empty()) return;
+  g->DrawString(text, x, y, 0, false);
+}
+
+void FreezeFor(Integer ticks) {
+  const Double limit = static_cast<Double>(Ticks()) + std::min<Integer>(ticks, 45);
+  while (static_cast<Double>(Ticks()) <= limit) YieldToBackground();
+}
+
+}  // namespace Media
