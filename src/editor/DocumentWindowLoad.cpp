@@ -2,7 +2,7 @@
 #include "services/AppEditorModuleMessages.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppEditorModuleValues.h"
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "services/EditorAppCore.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/StrComp.h"
@@ -110,7 +110,7 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
           file->Length() >= kProgressFrom ? New<LoadProgress>(file->Name()) : nullptr;
       parsed->Parse(source, !AppEditorModule::ViewIgnoreWhiteSpace, nullptr, err, progress);
     }
-    if (EditorApp* app = App()) app->AddRecentFile(file);
+    if (AppRequests* app = CurrentAppRequests()) app->AddRecentFile(file);
     MyFile = file;
     FileStampRead = stamp;
     LoadFileName(file->Name());

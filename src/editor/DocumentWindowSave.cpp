@@ -6,7 +6,7 @@
 #include "services/AppEditorModulePrefs.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppEditorModuleValues.h"
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
@@ -192,7 +192,7 @@ Boolean DocumentWindow::mSaveFile() {
   FileStampRead = MyFile->FileStamp();
   LoadFileName(MyFile->Name());
   SetMyProxyIcon();
-  if (EditorApp* app = App()) app->AddRecentFile(MyFile);
+  if (AppRequests* app = CurrentAppRequests()) app->AddRecentFile(MyFile);
   SetAlteredFromFile(false);
   UpdateToolBar();
   return true;

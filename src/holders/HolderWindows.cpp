@@ -3,7 +3,7 @@
 #include "services/AppDataFolders.h"
 #include "services/AppWindowsHost.h"
 #include "services/HolderFileNames.h"
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "holders/HolderFile.h"
 #include "holders/WinDTDToHolder.h"
 #include "platform/gui/WindowList.h"
@@ -115,9 +115,10 @@ Array<String> OpenHolderTitles() {
 }
 
 Ref<FileRef> HoldersFolder() {
-  if (EditorApp* app = App()) {
-    if (!app->CustomTagFolder || !app->CustomTagFolder->Directory()) app->BuildCustomTagFiles();
-    return app->CustomTagFolder && app->CustomTagFolder->Directory() ? app->CustomTagFolder : nullptr;
+  if (AppRequests* app = CurrentAppRequests()) {
+    if (!app->HoldersFolder() || !app->HoldersFolder()->Directory()) app->BuildCustomTagFiles();
+    Ref<FileRef> folder = app->HoldersFolder();
+    return folder && folder->Directory() ? folder : nullptr;
   }
   Ref<FileRef> folder = AppDataFolders::Item("Holders");
   if (!folder) return nullptr;
@@ -149,7 +150,7 @@ Boolean NewHolder() {
     Files::BeepBox("The holder file '" + file->Name() + "' could not be created.");
     return false;
   }
-  if (EditorApp* app = App()) {
+  if (AppRequests* app = CurrentAppRequests()) {
     app->BuildCustomTagFiles();
     app->MakeNewCustomTagWindow(file);
   } else {

@@ -68,7 +68,6 @@ void CloseListMembers(Ref<MenuItem> (*member)(Integer), Integer& count) {
 }  // namespace
 
 std::function<void(const char* step)> EditorApp::StartupStep;
-Boolean* EditorApp::SelOpenFileCaptionChanged = nullptr;
 const char* const EditorApp::kTooManyWindows =
     "You have too many open windows to open a new window. Close some to continue.";
 
@@ -91,6 +90,7 @@ EditorApp::~EditorApp() {
   StopService();
   if (gMain == this) {
     gMain = nullptr;
+    SetAppRequests(nullptr);
     Files::SetAfterMessageHook(nullptr);
   }
 }
@@ -108,6 +108,7 @@ EditorApp* App() { return gMain; }
 
 void EditorApp::Register() {
   gMain = this;
+  SetAppRequests(this);
   // After every message box the menus come up to date, the document windows' items held off.
   Files::SetAfterMessageHook([] { AppEditorModule::DisableMenus(); });
 }
@@ -231,16 +232,6 @@ void EditorApp::SetActivated(Boolean active) {
   // The bar is made at start-up; coming to the front only shows it.
   if (!active || !opened_ || !HasToolBarWindow()) return;
   if (ToolBarWindowRole* bar = AppWindowRoles::AsToolBar(AppWindowRoles::ToolBarWindow())) bar->BarShow();
-}
-
-// The project's version, as the build states it.
-Double EditorApp::Version() { return ARBOLET_VERSION; }
-
-Boolean EditorApp::DebugModeOn() {
-  AppWindowsHost& host = CurrentAppWindowsHost();
-  for (Integer i = 0; i < WindowCount(); ++i)
-    if (host.IsWindowOf(WindowAt(i), "ObjectCountWindow")) return true;
-  return false;
 }
 
 void EditorApp::OpenDocumentLater(const String& path) {

@@ -1,7 +1,7 @@
 #include "ui/preferences/WinColors.h"
 
 #include "services/AppEditorModuleSettings.h"
-#include "services/EditorApp.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
 #include "widgets/AskDialog.h"
@@ -127,7 +127,7 @@ void WinColors::pbCancel_Action() { Close(); }
 
 void WinColors::pbDefaults_Action() {
   if (!AskDialog::BeepYesNo(kDefaultsQuestion)) return;
-  EditorApp::DefaultColors();
+  EditorAppCore::DefaultColors();
   LoadStuff();
   pbCancel->SetEnabled(false);
 }

@@ -3,7 +3,7 @@
 #include "services/AppDataFolders.h"
 #include "services/AppEditorModuleMessages.h"
 #include "services/AppEditorModuleShell.h"
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/Date.h"
 #include "platform/runtime/StrComp.h"
@@ -79,7 +79,7 @@ void ScriptsHandler::Event_MenuChosen(const Ref<MenuTree>& menu) {
     return;
   }
   if (Keyboard::OptionKey() || Keyboard::AsyncOptionKey()) {
-    if (EditorApp* app = App()) app->AttemptOpen(script, true);
+    if (AppRequests* app = CurrentAppRequests()) app->AttemptOpen(script, true);
     return;
   }
   mExecuteScript(script);

@@ -10,7 +10,7 @@
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppEditorModuleShell.h"
 #include "services/AppWindowsHost.h"
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "services/AppWindowList.h"
 #include "services/Menu.h"
 #include "services/MenuItems.h"
@@ -105,7 +105,7 @@ Ref<T> ToolBarWindow::AddButtonOf(const Ref<T>& button, const String& name, Ref<
 ToolBarWindow::ToolBarWindow() : Window(kFrameFloating, 750, kStripHeight) {
   SetMaximizeButton(false);
   // Layout: the application's menus live on this window.
-  if (EditorApp* app = App()) {
+  if (AppRequests* app = CurrentAppRequests()) {
     if (app->MenuBar()) SetMenuBar(app->MenuBar()->NewQtMenuBar());
   }
   SetMinSize(640, kStripHeight);
@@ -349,7 +349,7 @@ void ToolBarWindow::SetEnableSourceTextExists(Boolean exists) {
 }
 
 void ToolBarWindow::EnableMenusForDocWin(const Ref<Window>& w) {
-  EditorApp* app = App();
+  AppRequests* app = CurrentAppRequests();
   const Ref<Menu> menus = app ? app->MenuBar() : nullptr;
   if (!menus) return;
   auto enable = [&](const char* name, bool on) {
@@ -516,7 +516,7 @@ void ToolBarWindow::SetSize() {
     const Integer left = screen ? screen->AvailableLeft() : 0;
     // The window's top is its content's: the menu bar it carries lies above.
     const Integer menus = MenuBarWidget() ? MenuBarWidget()->sizeHint().height() : 0;
-    const Integer top = (screen ? screen->AvailableTop() : 0) + EditorApp::MenuBarHeight() + menus;
+    const Integer top = (screen ? screen->AvailableTop() : 0) + AppRequests::MenuBarHeight() + menus;
     AppEditorModule::SetWinSize(this, left, top, width, Height());
     AppEditorModule::toolBarBottom = Top() + Height() + 22;
     WindowPlacement::PlaceAllWindows();
@@ -607,7 +607,7 @@ bool ToolBarWindow::Event_CancelClose(bool quitting) {
     // The bar carries the program's menus: closing it closes the program, as closing the
     // main window of an application does here. The documents are asked first; when one
     // is kept open, the bar stays. The quit closes the bar itself with the quitting flag.
-    if (EditorApp* app = App(); app && MenuBarWidget()) {
+    if (AppRequests* app = CurrentAppRequests(); app && MenuBarWidget()) {
       app->TryQuit();
       return true;
     }
@@ -644,7 +644,7 @@ void ToolBarWindow::Event_Resized() {
 }
 
 void ToolBarWindow::Event_DropObject(const Ref<DragItem>& item, Integer) {
-  EditorApp* app = App();
+  AppRequests* app = CurrentAppRequests();
   if (!app || !item) return;
   for (const String& path : item->Paths()) app->AttemptOpen(FileRef::At(path), true);
 }
@@ -689,7 +689,7 @@ void ToolBarWindow::ProgressEnded() {
 
 void ToolBarWindow::UpdateChecker1_PageReceived(const String& content) {
   String version;
-  switch (UpdateReply::Judge(content, EditorApp::Version(), version)) {
+  switch (UpdateReply::Judge(content, AppRequests::Version(), version)) {
     case UpdateVerdict::kGarbage:
       if (UpdateChecker1->NotifyOnFail)
         Files::BeepBox("Unable to connect to the internet to check for updates.");
@@ -765,7 +765,7 @@ Ref<ToolBarWindow> Bar() {
     gBar->UpdateChecker1->AutoCheck();
     // The desktop may not tell a program that it came to the front before its first
     // window shows, and the bar holds the menus: it shows once made.
-    if (App()) gBar->BarShow();
+    if (CurrentAppRequests()) gBar->BarShow();
   }
   return gBar;
 }
