@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "services/AppStartup.h"
+#include "shell/AppStartup.h"
 #include "services/AppWindowRoles.h"
 #include "find/FindWindows.h"
 #include "holders/HolderWindows.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/EditorApp.h"
+#include "shell/EditorApp.h"
 #include "platform/runtime/Ref.h"
 
 namespace Program {

@@ -1,4 +1,4 @@
-#include "services/EditorApp.h"
+#include "shell/EditorApp.h"
 
 #include <algorithm>
 #include <memory>
