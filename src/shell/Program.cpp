@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "shell/AppStartup.h"
+#include "shell/ShellWindows.h"
 #include "services/AppWindowRoles.h"
 #include "find/FindWindows.h"
 #include "holders/HolderWindows.h"
 #include "platform/gui/WindowList.h"
 #include "widgets/CommonWindows.h"
-#include "editor/DocumentWindows.h"
 #include "ui/preferences/PreferencesWindows.h"
 #include "ui/properties/PropertyViewerInstall.h"
 #include "ui/toolbar/ToolBarWindow.h"
@@ -24,7 +24,6 @@ namespace {
 // Runs once the application object is registered, before the event loop opens.
 void BeforeRun() {
   InstallCommonWindows();
-  // The tool bar wraps the windows host that is in force, so it comes last.
   ToolBar::Install();
 }
 
@@ -52,10 +51,9 @@ void InstallWindows() {
   installed = true;
   PreferencesWindows::Install();
   FindWindows::InstallFindWindows();
-  DocumentWindows::Install();
+  ShellWindows::Install();
   UtilityWindows::Install();
   ValidationWindows::Install();
-  // After the documents host: the holders' host passes everything else on to it.
   HolderWindows::InstallHolderWindows();
   InstallPropertyViewer();
 }

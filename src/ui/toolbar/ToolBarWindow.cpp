@@ -9,7 +9,6 @@
 #include "services/AppEditorModuleSetters.h"
 #include "services/AppEditorModuleSettings.h"
 #include "services/AppEditorModuleShell.h"
-#include "services/AppWindowsHost.h"
 #include "services/AppRequests.h"
 #include "services/AppWindowList.h"
 #include "services/Menu.h"
@@ -727,32 +726,6 @@ class BarProgressHost : public DTDProgressHost {
 
 BarProgressHost gHost;
 
-// The windows host in force before the bar's, to which everything but the update check
-// goes on.
-class BarWindowsHost : public AppWindowsHost {
- public:
-  AppWindowsHost* next = nullptr;
-  void NewDoc() override { next->NewDoc(); }
-  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override {
-    return next->AttemptOpenWorked(file, asHolder);
-  }
-  Ref<Window> MakeWindow(const String& kind) override { return next->MakeWindow(kind); }
-  Boolean IsWindowOf(const Ref<Window>& window, const String& kind) override {
-    return next->IsWindowOf(window, kind);
-  }
-  Ref<Window> FrontHolder() override { return next->FrontHolder(); }
-  void HolderCommand(const Ref<Window>& holder, const String& command) override {
-    next->HolderCommand(holder, command);
-  }
-  void EnableHolderMenus(const Ref<Window>& holder) override { next->EnableHolderMenus(holder); }
-  Ref<FileRef> HolderFile(const Ref<Window>& holder) override { return next->HolderFile(holder); }
-  Array<String> OpenHolderTitles() override { return next->OpenHolderTitles(); }
-  Boolean NewHolder() override { return next->NewHolder(); }
-  void SetOpenedAsHolder(const Ref<FileRef>& file) override { next->SetOpenedAsHolder(file); }
-  void CheckForUpdates() override { Bar()->UpdateChecker1->Check(true); }
-};
-
-BarWindowsHost gWindowsHost;
 bool gInstalled = false;
 
 }  // namespace
@@ -775,8 +748,6 @@ void Install() {
   gInstalled = true;
   AppWindowRoles::SetToolBarAccessor([]() -> Ref<Window> { return Bar(); });
   Dtd::InstallProgressHost(&gHost);
-  gWindowsHost.next = &CurrentAppWindowsHost();
-  InstallAppWindowsHost(&gWindowsHost);
 }
 
 Boolean Installed() { return gInstalled; }
@@ -785,8 +756,6 @@ void Uninstall() {
   if (!gInstalled) return;
   gInstalled = false;
   Dtd::InstallProgressHost(nullptr);
-  // Gives the seam back only when no later host wrapped the bar's.
-  if (&CurrentAppWindowsHost() == &gWindowsHost) InstallAppWindowsHost(gWindowsHost.next);
   AppWindowRoles::SetToolBarAccessor(nullptr);
   gBar = nullptr;
 }
