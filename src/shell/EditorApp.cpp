@@ -81,10 +81,7 @@ struct EditorApp::Service {
   DTDKeyboardHost* previousKeys = nullptr;
 };
 
-EditorApp::EditorApp(int& argc, char** argv) : Application(argc, argv) {
-  for (int i = 1; i < argc; ++i)
-    if (argv[i] && argv[i][0] != '-' && argv[i][0] != 0) documentsHandedOver_ = true;
-}
+EditorApp::EditorApp(int& argc, char** argv) : Application(argc, argv) {}
 
 EditorApp::~EditorApp() {
   StopService();
@@ -182,7 +179,7 @@ void EditorApp::Event_Open() {
     // Start-up ends with a document window: an untitled one when none is open (whatever
     // the start-up preference did before). Documents named on the command line open next,
     // so none is made for them.
-    if (!FindDocumentWindow() && !documentsHandedOver_) {
+    if (!FindDocumentWindow() && DocumentArguments().empty()) {
       Step("NewDoc");
       NewDoc();
       if (AppWindowsHost::MakeQuitTimer) lol = AppWindowsHost::MakeQuitTimer();
@@ -644,7 +641,7 @@ void EditorApp::StartUp() {
     return;
   }
   // Files named on the command line open right after start-up: no dialog for them.
-  if (documentsHandedOver_) return;
+  if (!DocumentArguments().empty()) return;
   if (OnStartUp == 1)
     OpenXMLDocSelector();
   else if (OnStartUp == 2)

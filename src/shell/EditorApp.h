@@ -215,7 +215,6 @@ class EditorApp : public Application,
   Ref<Timer> openLater_;
   Array<String> pendingDocuments_;
   Boolean opened_ = false;
-  Boolean documentsHandedOver_ = false;
   Boolean notFirstNewDoc_ = false;
   Boolean tryQuitting_ = false;
   // The window that shows the file already (canonical paths equal); nil when none.

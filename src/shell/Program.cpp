@@ -27,17 +27,28 @@ void BeforeRun() {
   ToolBar::Install();
 }
 
+// The application object, handed the documents named on the command line once Qt has
+// taken its own options out of argv.
 AppStartup::MainFactory Factory(int& argc, char** argv) {
-  return [&argc, argv]() -> Ref<EditorApp> { return New<EditorApp>(argc, argv); };
+  return [&argc, argv]() -> Ref<EditorApp> {
+    Ref<EditorApp> app = New<EditorApp>(argc, argv);
+    app->SetDocumentArguments(DocumentArguments(argc, argv));
+    return app;
+  };
 }
 
 }  // namespace
 
+std::vector<String> DocumentArguments(int argc, char** argv) {
+  std::vector<String> paths;
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && argv[i][0] != '-' && argv[i][0] != 0) paths.emplace_back(argv[i]);
+  return paths;
+}
+
 std::vector<String> HandOverPaths(int argc, char** argv) {
   std::vector<String> paths;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.empty() || arg[0] == '-') continue;
+  for (const String& arg : DocumentArguments(argc, argv)) {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(arg, error);
     paths.push_back(error ? arg : full.lexically_normal().string());
