@@ -1,10 +1,10 @@
 #include "editor/DocumentWindow.h"
 
+#include "services/AppRequests.h"
 #include "services/MenuDisabling.h"
 #include "services/Settings.h"
 #include "services/Numbers.h"
 #include "services/WindowFrames.h"
-#include "services/EditorApp.h"
 #include "services/ViewerLink.h"
 #include "services/AppWindowList.h"
 #include "services/NamedPictures.h"
@@ -90,7 +90,7 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
 }
 
 Ref<DocumentWindow> DocumentWindow::NewDocument() {
-  if (!App()) NewDocCount += 1;
+  if (!CurrentAppRequests()) NewDocCount += 1;
   Ref<DocumentWindow> w = NewWindow<DocumentWindow>();
   w->InitAsNew();
   return w;
@@ -192,7 +192,7 @@ void DocumentWindow::Event_Open() {
 }
 
 void DocumentWindow::InitAsNew() {
-  if (EditorApp* app = App())
+  if (AppRequests* app = CurrentAppRequests())
     SetTitle(app->UntitledTitle());
   else
     SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + Numbers::IntStr(NewDocCount));
@@ -204,7 +204,7 @@ void DocumentWindow::InitAsNew() {
   Show();
   treeView->VisualUnlock();
   // Made by the start-up: the first document opened takes its place.
-  firstUntitled = App() && !App()->Opened();
+  firstUntitled = CurrentAppRequests() && !CurrentAppRequests()->Opened();
 }
 
 void DocumentWindow::UpdateFonts() {}
@@ -297,11 +297,11 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
     root = nullptr;
   }
   MenuDisabling::DisableMenus();
-  if (EditorApp* app = App()) app->TryClosePropertyViewer();
+  if (CurrentAppRequests()) ViewerLink::TryClosePropertyViewer();
   // A message about this document goes with it.
   if (Ref<MessageWindow> errors = MessageWindow::Existing(); errors && errors->ShownFor == this) errors->Close();
   if (OpenedAsHolder && file) {
-    if (EditorApp* app = App()) app->OpenFileAsHolder(file, false);
+    if (AppRequests* app = CurrentAppRequests()) app->OpenFileAsHolder(file, false);
   }
   SetVisible(false);
   return false;

@@ -1,5 +1,5 @@
 // The document contextual menu, the path popup of the file and the debug controls.
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "services/MainDocumentMenu.h"
 #include "widgets/DocumentContextMenu.h"
 #include "holders/HolderWindow.h"
@@ -68,7 +68,7 @@ void DocumentWindow::SetUpDebugControls() {
   cbDebug = Add(New<CheckBox>("db"), "cbDebug", 210, 269, 40, 14, Control::kLockBottom);
   pbDebug = Add(New<PushButton>("assert"), "pbDebug", 252, 269, 50, 14, Control::kLockBottom);
   // Decided once, when the window opens.
-  const Boolean debug = EditorApp::DebugModeOn();
+  const Boolean debug = AppRequests::DebugModeOn();
   cbDebug->SetVisible(debug);
   pbDebug->SetVisible(debug);
   cbDebug->onAction = [this] {

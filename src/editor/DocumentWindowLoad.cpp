@@ -1,9 +1,9 @@
 // Loading a file into the document window, Revert and Reload.
+#include "services/AppRequests.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "services/Numbers.h"
 #include "services/TextRoutines.h"
-#include "services/EditorApp.h"
 #include "services/EditorAppCore.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/StrComp.h"
@@ -111,7 +111,7 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
           file->Length() >= kProgressFrom ? New<LoadProgress>(file->Name()) : nullptr;
       parsed->Parse(source, !Settings::ViewIgnoreWhiteSpace, nullptr, err, progress);
     }
-    if (EditorApp* app = App()) app->AddRecentFile(file);
+    if (AppRequests* app = CurrentAppRequests()) app->AddRecentFile(file);
     MyFile = file;
     FileStampRead = stamp;
     LoadFileName(file->Name());

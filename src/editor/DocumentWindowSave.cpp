@@ -3,11 +3,11 @@
 // declared encoding read from and rewritten in either view.
 #include <map>
 
+#include "services/AppRequests.h"
 #include "services/PreferenceStore.h"
 #include "services/Settings.h"
 #include "services/Numbers.h"
 #include "services/SourceText.h"
-#include "services/EditorApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
@@ -193,7 +193,7 @@ Boolean DocumentWindow::mSaveFile() {
   FileStampRead = MyFile->FileStamp();
   LoadFileName(MyFile->Name());
   SetMyProxyIcon();
-  if (EditorApp* app = App()) app->AddRecentFile(MyFile);
+  if (AppRequests* app = CurrentAppRequests()) app->AddRecentFile(MyFile);
   SetAlteredFromFile(false);
   UpdateToolBar();
   return true;

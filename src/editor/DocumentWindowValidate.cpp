@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "services/AppRequests.h"
 #include "services/Media.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "services/SourceText.h"
-#include "services/EditorApp.h"
 #include "services/AppWindowList.h"
 #include "dtd/DTDKeyboardHost.h"
 #include "dtd/DTDManager.h"
@@ -442,7 +442,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
       plainError();
       return;
     }
-    if (EditorApp* app = App()) app->AttemptOpen(file, false);
+    if (AppRequests* app = CurrentAppRequests()) app->AttemptOpen(file, false);
     const Ref<DocumentWindow> w = TryCast<DocumentWindow>(AppWindowList::FindDocumentWindowFile(file));
     if (!w || w.Get() == this) {
       err->AddExtraReason(
@@ -509,7 +509,7 @@ void DocumentWindow::mOpenDocDTD() {
       DtdResolver::GetDTDFile(publicId, systemId, true, false, MyFile ? MyFile->NativePath() : String());
   Files::DefaultFindFolders() = before;
   if (f && f->Exists())
-    if (EditorApp* app = App()) app->AttemptOpen(f, true);
+    if (AppRequests* app = CurrentAppRequests()) app->AttemptOpen(f, true);
 }
 
 Boolean DocumentWindow::SelectSourceError(const VerdictRef& err) {

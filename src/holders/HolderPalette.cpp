@@ -10,7 +10,7 @@
 #include "services/ControlSetters.h"
 #include "services/Numbers.h"
 #include "services/HolderFileNames.h"
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "services/MainDocumentMenu.h"
 #include "holders/HolderContextMenu.h"
 #include "holders/HolderDocumentTarget.h"
@@ -456,8 +456,8 @@ void HolderPalette::DrawInto(const Ref<::Graphics>& g) {
     Ref<::Window> w = OwnerWindow();
     PicFileEnder = "|" + S(CurrNames->Name) + "|" + (w ? w->Title() : String());
     pictures_ = nullptr;
-    if (EditorApp* app = App()) {
-      pictures_ = app->HolderPictures;
+    if (AppRequests* app = CurrentAppRequests()) {
+      pictures_ = app->HolderPicturesFolder();
     } else if (Ref<FileRef> holders = AppDataFolders::Item("Holders")) {
       if (Ref<FileRef> pics = holders->Child("HolderPictures"); pics && pics->Directory())
         pictures_ = pics;

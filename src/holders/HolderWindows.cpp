@@ -3,7 +3,7 @@
 #include "services/AppDataFolders.h"
 #include "services/AppWindowsHost.h"
 #include "services/HolderFileNames.h"
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "holders/HolderFile.h"
 #include "holders/WinDTDToHolder.h"
 #include "platform/gui/WindowList.h"
@@ -24,51 +24,6 @@ const char* const kNewHolderExists =
 bool SameFile(const Ref<FileRef>& a, const Ref<FileRef>& b) {
   return a && b && (a->NativePath() == b->NativePath() || Files::FilesAreSame(a, b));
 }
-
-// The holders on top of whatever host was installed before: holder files, the DTD To
-// Holder window and the holder commands come here, everything else goes on.
-class HoldersHost : public AppWindowsHost {
- public:
-  explicit HoldersHost(AppWindowsHost* next) : next_(next) {}
-  AppWindowsHost& Next() { return next_ ? *next_ : fallback_; }
-
-  void NewDoc() override { Next().NewDoc(); }
-  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override {
-    if (asHolder && HolderFileNames::IsCustomTagFile(file)) return OpenHolder(file);
-    return Next().AttemptOpenWorked(file, asHolder);
-  }
-  Ref<Window> MakeWindow(const String& kind) override { return Next().MakeWindow(kind); }
-  Boolean IsWindowOf(const Ref<Window>& window, const String& kind) override {
-    return Next().IsWindowOf(window, kind);
-  }
-  Ref<Window> FrontHolder() override { return HolderWindows::FrontHolder(); }
-  void HolderCommand(const Ref<Window>& holder, const String& command) override {
-    auto* w = dynamic_cast<HolderWindow*>(holder.Get());
-    if (!w) return Next().HolderCommand(holder, command);
-    if (command == "mNewGroup")
-      w->mNewGroup();
-    else if (command == "mRenameGroup")
-      w->mRenameGroup();
-    else if (command == "mDeleteGroup")
-      w->mDeleteGroup();
-  }
-  void EnableHolderMenus(const Ref<Window>& holder) override {
-    if (auto* w = dynamic_cast<HolderWindow*>(holder.Get())) return w->EnableTheMenus();
-    Next().EnableHolderMenus(holder);
-  }
-  Array<String> OpenHolderTitles() override { return HolderWindows::OpenHolderTitles(); }
-  Ref<FileRef> HolderFile(const Ref<Window>& holder) override {
-    if (auto* w = dynamic_cast<HolderWindow*>(holder.Get())) return w->MyFile;
-    return Next().HolderFile(holder);
-  }
-  Boolean NewHolder() override { return HolderWindows::NewHolder(); }
-  void SetOpenedAsHolder(const Ref<FileRef>& file) override { Next().SetOpenedAsHolder(file); }
-  void CheckForUpdates() override { Next().CheckForUpdates(); }
-
- private:
-  AppWindowsHost* next_;
-  AppWindowsHost fallback_;
-};
 
 }  // namespace
 
@@ -115,9 +70,10 @@ Array<String> OpenHolderTitles() {
 }
 
 Ref<FileRef> HoldersFolder() {
-  if (EditorApp* app = App()) {
-    if (!app->CustomTagFolder || !app->CustomTagFolder->Directory()) app->BuildCustomTagFiles();
-    return app->CustomTagFolder && app->CustomTagFolder->Directory() ? app->CustomTagFolder : nullptr;
+  if (AppRequests* app = CurrentAppRequests()) {
+    if (!app->HoldersFolder() || !app->HoldersFolder()->Directory()) app->BuildCustomTagFiles();
+    Ref<FileRef> folder = app->HoldersFolder();
+    return folder && folder->Directory() ? folder : nullptr;
   }
   Ref<FileRef> folder = AppDataFolders::Item("Holders");
   if (!folder) return nullptr;
@@ -149,7 +105,7 @@ Boolean NewHolder() {
     Files::BeepBox("The holder file '" + file->Name() + "' could not be created.");
     return false;
   }
-  if (EditorApp* app = App()) {
+  if (AppRequests* app = CurrentAppRequests()) {
     app->BuildCustomTagFiles();
     app->MakeNewCustomTagWindow(file);
   } else {
@@ -159,17 +115,15 @@ Boolean NewHolder() {
 }
 
 void InstallHolderWindows() {
-  static HoldersHost* host = nullptr;
-  if (host) return;
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   AppWindowsHost::AddWindowKind(
       "WinDTDToHolder", [] { return Ref<Window>(WinDTDToHolder::Get()); },
       [](const Ref<Window>& w) { return dynamic_cast<WinDTDToHolder*>(w.Get()) != nullptr; });
   AppWindowsHost::AddWindowKind(
       "WinCustomTags", [] { return Ref<Window>(FrontHolder()); },
       [](const Ref<Window>& w) { return dynamic_cast<HolderWindow*>(w.Get()) != nullptr; });
-  AppWindowsHost* previous = InstallAppWindowsHost(nullptr);
-  host = new HoldersHost(previous);
-  InstallAppWindowsHost(host);
 }
 
 }  // namespace HolderWindows

@@ -33,8 +33,8 @@ String NewHolderName(const String& answer);
 // is none and none can be made (a file of that name, or no user data folder).
 Ref<FileRef> HoldersFolder();
 
-// Puts the holder windows behind the application object's window seam; the host in
-// force before is kept for everything else. Called once at start-up.
+// Registers the holder windows' kinds ("WinDTDToHolder", "WinCustomTags") with the
+// application object's window seam. Called once at start-up.
 void InstallHolderWindows();
 
 }  // namespace HolderWindows

@@ -5,7 +5,7 @@
 #include "services/FileDrops.h"
 #include "services/TextRoutines.h"
 #include "services/HolderFileNames.h"
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "holders/DTDToHolder.h"
 #include "holders/HolderFile.h"
 #include "holders/HolderWindows.h"
@@ -171,7 +171,7 @@ void WinDTDToHolder::pbConvert_Action() {
   groupSources.Append(sources);
   groupNames.Append(names);
   if (!HolderFile::WriteCTagHolderFile(target, groupSources, groupNames, Tessel(""))) return;
-  if (EditorApp* app = App()) app->BuildCustomTagFiles();
+  if (AppRequests* app = CurrentAppRequests()) app->BuildCustomTagFiles();
   HolderWindows::OpenHolder(target);
   Files::BetterMsg_Box(kSuccess);
 }

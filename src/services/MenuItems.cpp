@@ -1,13 +1,13 @@
 #include "services/MenuItems.h"
 
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "platform/runtime/RuntimeException.h"
 
 namespace {
 
 // The application's menu bar; NilObjectException when there is none.
 Ref<Menu> Bar(const char* who) {
-  EditorApp* app = App();
+  AppRequests* app = CurrentAppRequests();
   if (!app) throw NilObjectException(who);
   Ref<Menu> bar = app->MenuBar();
   if (!bar) throw NilObjectException(who);

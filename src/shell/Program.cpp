@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "services/AppStartup.h"
+#include "shell/AppStartup.h"
+#include "shell/ShellWindows.h"
 #include "services/AppWindowRoles.h"
 #include "find/FindWindows.h"
 #include "holders/HolderWindows.h"
 #include "platform/gui/WindowList.h"
 #include "widgets/CommonWindows.h"
-#include "editor/DocumentWindows.h"
 #include "ui/preferences/PreferencesWindows.h"
 #include "ui/properties/PropertyViewerInstall.h"
 #include "ui/toolbar/ToolBarWindow.h"
@@ -24,21 +24,31 @@ namespace {
 // Runs once the application object is registered, before the event loop opens.
 void BeforeRun() {
   InstallCommonWindows();
-  // The tool bar wraps the windows host that is in force, so it comes last.
   ToolBar::Install();
 }
 
+// The application object, handed the documents named on the command line once Qt has
+// taken its own options out of argv.
 AppStartup::MainFactory Factory(int& argc, char** argv) {
-  return [&argc, argv]() -> Ref<EditorApp> { return New<EditorApp>(argc, argv); };
+  return [&argc, argv]() -> Ref<EditorApp> {
+    Ref<EditorApp> app = New<EditorApp>(argc, argv);
+    app->SetDocumentArguments(DocumentArguments(argc, argv));
+    return app;
+  };
 }
 
 }  // namespace
 
+std::vector<String> DocumentArguments(int argc, char** argv) {
+  std::vector<String> paths;
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && argv[i][0] != '-' && argv[i][0] != 0) paths.emplace_back(argv[i]);
+  return paths;
+}
+
 std::vector<String> HandOverPaths(int argc, char** argv) {
   std::vector<String> paths;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.empty() || arg[0] == '-') continue;
+  for (const String& arg : DocumentArguments(argc, argv)) {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(arg, error);
     paths.push_back(error ? arg : full.lexically_normal().string());
@@ -52,10 +62,9 @@ void InstallWindows() {
   installed = true;
   PreferencesWindows::Install();
   FindWindows::InstallFindWindows();
-  DocumentWindows::Install();
+  ShellWindows::Install();
   UtilityWindows::Install();
   ValidationWindows::Install();
-  // After the documents host: the holders' host passes everything else on to it.
   HolderWindows::InstallHolderWindows();
   InstallPropertyViewer();
 }

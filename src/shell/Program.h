@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/EditorApp.h"
+#include "shell/EditorApp.h"
 #include "platform/runtime/Ref.h"
 
 namespace Program {
@@ -17,8 +17,11 @@ namespace Program {
 // until it quits. Answers the exit status.
 int Run(int argc, char** argv);
 
-// The paths a second start hands over: the arguments that are not options, made
-// absolute.
+// The one reading of the command line's documents: the arguments that are not options
+// (nor empty), byte for byte as given.
+std::vector<String> DocumentArguments(int argc, char** argv);
+
+// The paths a second start hands over: DocumentArguments made absolute.
 std::vector<String> HandOverPaths(int argc, char** argv);
 
 // Installs the windows of every library (once per process; later calls do nothing).

@@ -1,7 +1,7 @@
 #include "widgets/CommonWindows.h"
 
 #include "services/AppShellHost.h"
-#include "services/EditorApp.h"
+#include "services/AppRequests.h"
 #include "widgets/AskDialog.h"
 #include "widgets/QuestionWindow.h"
 #include "widgets/WindowPlacement.h"
@@ -87,9 +87,9 @@ void InstallCommonWindows() {
   // puts the item's caption back once no field has changed it.
   DocumentContextMenu::UseForDocumentMenu();
   TextField::OpenDocumentFile = [](const Ref<FileRef>& file) {
-    return App() && App()->AttemptOpenWorked(file, true);
+    return CurrentAppRequests() && CurrentAppRequests()->AttemptOpenWorked(file, true);
   };
-  EditorApp::SelOpenFileCaptionChanged = &TextField::efChangedSelOpenMenu;
+  AppRequests::SelOpenFileCaptionChanged = &TextField::efChangedSelOpenMenu;
   WinBatchValidateHooks::ShowText = ShowReport;
   // The validation windows are placed under the docked tool bar like every other window.
   WinProgressFeedBackPlacement::PlaceWindow = [](Window& w) {

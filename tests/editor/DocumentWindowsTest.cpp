@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "DocumentTestSupport.h"
-#include "services/AppWindowsHost.h"
 #include "services/AppWindowList.h"
-#include "editor/DocumentWindows.h"
+#include "shell/ShellWindows.h"
 
 namespace doctest {
 namespace {
 
-// The application's documents go to document windows once they are installed.
+// The program's windows host makes document windows for the application's documents.
 TEST_F(DocumentTest, TheDocumentsHostMakesNewAndOpenedDocumentWindows) {
-  DocumentWindows::Install();
   Write("one.xml", "<one/>");
-  AppWindowsHost& host = CurrentAppWindowsHost();
+  ShellWindowsHost host;
   host.NewDoc();
   Ref<DocumentWindow> untitled = TryCast<DocumentWindow>(AppWindowList::FindDocumentWindow());
   ASSERT_TRUE(untitled);
@@ -23,7 +21,6 @@ TEST_F(DocumentTest, TheDocumentsHostMakesNewAndOpenedDocumentWindows) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->Title(), "one.xml");
   EXPECT_FALSE(host.AttemptOpenWorked(File("missing.xml"), false));
-  InstallAppWindowsHost(nullptr);
 }
 
 // The save question comes before the program quits; after Don't Save the close asks nothing.

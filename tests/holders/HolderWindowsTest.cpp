@@ -7,7 +7,7 @@
 
 #include "GuiTestSupport.h"
 #include "HoldersTestSupport.h"
-#include "services/AppWindowsHost.h"
+#include "shell/ShellWindows.h"
 #include "holders/HolderWindows.h"
 #include "holders/WinDTDToHolder.h"
 #include "platform/gui/Dialogs.h"
@@ -74,10 +74,11 @@ TEST(HolderWindowTest, LoadsShowsOrClosesUnseen) {
   EXPECT_EQ(HolderWindows::FrontHolder().Get(), w.Get());
   ASSERT_TRUE(HolderWindows::OpenHolder(file));  // the same file: the same window
   EXPECT_EQ(HolderWindows::OpenHolderTitles().Count(), 1);
-  // Through the application's seam: the front holder, its file, the titles at quit.
-  EXPECT_EQ(CurrentAppWindowsHost().FrontHolder().Get(), static_cast<Window*>(w.Get()));
-  EXPECT_EQ(CurrentAppWindowsHost().HolderFile(w).Get(), w->MyFile.Get());
-  EXPECT_EQ(CurrentAppWindowsHost().OpenHolderTitles()[0], "Tags");
+  // Through the program's windows host: the front holder, its file, the titles at quit.
+  ShellWindowsHost host;
+  EXPECT_EQ(host.FrontHolder().Get(), static_cast<Window*>(w.Get()));
+  EXPECT_EQ(host.HolderFile(w).Get(), w->MyFile.Get());
+  EXPECT_EQ(host.OpenHolderTitles()[0], "Tags");
 
   // Group commands: Cancel and empty names make nothing; a name makes a group.
   dialogs.Queue(DialogAnswer::Cancel()).Queue(DialogAnswer::Text("")).Queue(DialogAnswer::Text("Forms"));

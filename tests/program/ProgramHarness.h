@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "services/EditorApp.h"
+#include "shell/EditorApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/Window.h"

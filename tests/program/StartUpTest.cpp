@@ -2,8 +2,10 @@
 // untitled document of a start without them, the menus on the tool bar, File > New and
 // Close chosen by name.
 #include <algorithm>
+#include <filesystem>
 
 #include "ProgramHarness.h"
+#include "shell/Program.h"
 
 namespace program {
 namespace {
@@ -31,6 +33,17 @@ TEST_F(ProgramTest, DocumentsOnTheCommandLineOpenInWindowsOfTheirNames) {
 
 // Started without files by a new user (no preference file, whose start-up choice is to
 // do nothing), the program ends its start-up with one untitled, unmodified document.
+// The command line's documents: the arguments that are no option nor empty, byte for byte;
+// a second start hands the same ones over, made absolute.
+TEST(CommandLineTest, DocumentsAreTheArgumentsThatAreNoOptionAndHandedOverAbsolute) {
+  char name[] = "arbolet", option[] = "-x", empty[] = "", relative[] = "sub/../doc.xml",
+       absolute[] = "/tmp/\xff.xml";
+  char* argv[] = {name, option, empty, relative, absolute, nullptr};
+  EXPECT_EQ(Program::DocumentArguments(5, argv), (std::vector<String>{"sub/../doc.xml", "/tmp/\xff.xml"}));
+  EXPECT_EQ(Program::HandOverPaths(5, argv),
+            (std::vector<String>{(std::filesystem::current_path() / "doc.xml").string(), "/tmp/\xff.xml"}));
+}
+
 TEST_F(ProgramTest, StartedWithoutFilesANewUserGetsOneUntitledDocument) {
   ASSERT_TRUE(Start());
   const std::vector<String> titles = VisibleTitles();

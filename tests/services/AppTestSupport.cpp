@@ -10,7 +10,6 @@
 #include "services/PreferenceStore.h"
 #include "services/WindowFrames.h"
 #include "services/Settings.h"
-#include "services/EditorApp.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "text/EncodingServices.h"
@@ -106,28 +105,5 @@ void WriteBytes(const std::filesystem::path& path, const String& bytes) {
 String Fixture(const String& name) {
   return ReadBytes(std::filesystem::path(ARBOLET_FIXTURES_DIR) / "app" / name);
 }
-
-namespace {
-
-EditorApp* gMain = nullptr;
-
-class ApplicationEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "services_tests";
-    static char* argv[] = {name, nullptr};
-    // The program's own application class, not yet registered: the start-up tests do that.
-    gMain = new EditorApp(argc, argv);  // lives until the process ends
-    gMain->AddRef();
-  }
-};
-
-const bool kRegistered = (::testing::AddGlobalTestEnvironment(new ApplicationEnvironment), true);
-
-}  // namespace
-
-EditorApp& TheMain() { return *gMain; }
 
 }  // namespace apptest

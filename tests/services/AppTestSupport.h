@@ -1,4 +1,4 @@
-// Shared by the application shell's tests (the binary makes one offscreen application
+// Shared by the tests of the services and of the application object (each binary makes one offscreen application
 // object before any test runs, for the tests that draw or open windows): a fixture that points the program's
 // folders (Preferences, user data, desktop, home and the shipped data folder) at a fresh temporary folder,
 // records beeps, message boxes and dialogs, and starts every test with an empty preference store and the
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "services/AppShellHost.h"
-#include "services/EditorApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/Types.h"
@@ -61,10 +60,6 @@ class AppTest : public ::testing::Test {
   std::filesystem::path root_;
   std::vector<std::pair<String, std::optional<String>>> savedEnv_;
 };
-
-// The test binary's application object (made before any test runs, registered only by
-// the tests that go through start-up).
-EditorApp& TheMain();
 
 String ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const String& bytes);

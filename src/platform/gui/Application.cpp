@@ -60,10 +60,6 @@ class Application::Host : public RuntimeHost {
 
 Application::Application(int& argc, char** argv) {
   if (!QApplication::instance()) ownedApp_ = std::make_unique<QApplication>(argc, argv);
-  // Read after Qt has taken its own options out; QCoreApplication::arguments() would
-  // decode the bytes and lose a name that is not UTF-8.
-  for (int i = 1; i < argc; ++i)
-    if (argv[i] && argv[i][0] != '-' && argv[i][0] != 0) documentArguments_.emplace_back(argv[i]);
   QApplication::setQuitOnLastWindowClosed(false);
   gApplication = this;
   gui::Core::Get();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/MenuTarget.h"
@@ -33,8 +34,11 @@ class Application : public RefObject, public MenuHandlerTarget {
   // once when entered).
   bool ExitRequested() const { return exitRequested_; }
   // The documents named on the command line (the arguments that are no option), byte for
-  // byte as given: a file name need not be UTF-8.
+  // byte as given: a file name need not be UTF-8. The program's shell reads the command
+  // line and hands them down once the application exists (Qt has then taken its own
+  // options out of argv); Start opens them.
   const std::vector<String>& DocumentArguments() const { return documentArguments_; }
+  void SetDocumentArguments(std::vector<String> paths) { documentArguments_ = std::move(paths); }
   // Closes every window, front to back, with the quitting flag; when one
   // refuses, the quit stops there and false is answered. Otherwise raises
   // Event_Close and leaves the event loop.

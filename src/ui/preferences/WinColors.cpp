@@ -1,7 +1,7 @@
 #include "ui/preferences/WinColors.h"
 
+#include "services/EditorAppCore.h"
 #include "services/Settings.h"
-#include "services/EditorApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/WindowList.h"
@@ -128,7 +128,7 @@ void WinColors::pbCancel_Action() { Close(); }
 
 void WinColors::pbDefaults_Action() {
   if (!AskDialog::BeepYesNo(kDefaultsQuestion)) return;
-  EditorApp::DefaultColors();
+  EditorAppCore::DefaultColors();
   LoadStuff();
   pbCancel->SetEnabled(false);
 }

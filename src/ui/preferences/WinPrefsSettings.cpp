@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "services/AppWindowList.h"
+#include "services/EditorAppCore.h"
 #include "services/PreferenceStore.h"
 #include "services/Settings.h"
 #include "services/Numbers.h"
-#include "services/EditorApp.h"
 #include "platform/gui/Fonts.h"
 #include "platform/bytes/Tessel.h"
 #include "text/EncodingServices.h"
@@ -56,7 +57,7 @@ void WinPrefs::Event_Open() {
   pSVScale = 8;
   pmFont->SelItem(MainTextFont);
   SelectNumberRow(*pmTextSize, MainTextSize);
-  Slider1->SetValue(EditorApp::MaxRMenuSize);
+  Slider1->SetValue(EditorAppCore::MaxRMenuSize);
   // The label follows the slider only when its value changes; 0 shows as well.
   Slider1_ValueChanged();
   ckIgnoreWhite->SetValue(ViewIgnoreWhiteSpace);
@@ -72,10 +73,10 @@ void WinPrefs::Event_Open() {
   ckToolTips->SetValue(ToolTipsEnabled);
   ckFlipKeepSel->SetValue(TreeViewKeepSelection);
   ckRepos->SetValue(AutoRePosWindows);
-  ckSkipUTF8Val->SetValue(EditorApp::SkipUTF8Validation);
+  ckSkipUTF8Val->SetValue(EditorAppCore::SkipUTF8Validation);
   ckAllowNonUTF_8->SetValue(GetPrefBoolean(kCanSaveNonUTF8, true));
   ckSaveLinesAs[PrefSaveLines()]->SetValue(true);
-  rbOnstartup[Clamped(EditorApp::OnStartUp, 0, 2)]->SetValue(true);
+  rbOnstartup[Clamped(EditorAppCore::OnStartUp, 0, 2)]->SetValue(true);
   ckFastDTD->SetValue(FastDTDParse);
   rbOpenFile[BoolToInt(OpenFileInTree)]->SetValue(true);
   if (MaxXMLUndos < 0)
@@ -88,7 +89,7 @@ void WinPrefs::Event_Open() {
 void WinPrefs::SetPrefSettings() {
   MainTextFont = pmFont->Text();
   MainTextSize = NumberOf(pmTextSize->Text());
-  EditorApp::MaxRMenuSize = Slider1->Value();
+  EditorAppCore::MaxRMenuSize = Slider1->Value();
   ViewIgnoreWhiteSpace = ckIgnoreWhite->Value();
   SourceViewIndent = pmXMLIndent->ListIndex() < 0 ? SourceViewIndent : pmXMLIndent->ListIndex();
   StyleSourceEditor = ckColorSource->Value();
@@ -101,17 +102,17 @@ void WinPrefs::SetPrefSettings() {
   SetPrefBoolean(kCanSaveNonUTF8, ckAllowNonUTF_8->Value());
   if (IsEmpty(Tessel(MainTextFont))) MainTextFont = SystemFixedFontName();
   if (MainTextSize < 9) MainTextSize = 9;
-  EditorApp::UpdateAllWindows();
+  AppWindowList::UpdateAllWindows();
   for (Integer i = 0; i < static_cast<Integer>(ckSaveLinesAs.size()); ++i)
     if (ckSaveLinesAs[i]->Value()) {
       SetPrefSaveLines(i);
       break;
     }
-  EditorApp::OnStartUp = rbOnstartup[0]->Value() ? 0 : (rbOnstartup[1]->Value() ? 1 : 2);
+  EditorAppCore::OnStartUp = rbOnstartup[0]->Value() ? 0 : (rbOnstartup[1]->Value() ? 1 : 2);
   const Integer undoRow = pmUndos->ListIndex();
   MaxXMLUndos = (undoRow < 0 || undoRow >= pmUndos->ListCount() - 1) ? -1 : NumberOf(pmUndos->Text());
   FastDTDParse = ckFastDTD->Value();
-  EditorApp::SkipUTF8Validation = ckSkipUTF8Val->Value();
+  EditorAppCore::SkipUTF8Validation = ckSkipUTF8Val->Value();
   OpenFileInTree = rbOpenFile[1]->Value();
   if (Ref<Encoding> chosen = TryCast<Encoding>(pmEncodings->RowTag(pmEncodings->ListIndex())))
     EncodingStuff::AssumedUTFIn = chosen;

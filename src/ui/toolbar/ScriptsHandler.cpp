@@ -1,9 +1,9 @@
 #include "ui/toolbar/ScriptsHandler.h"
 
 #include "services/AppDataFolders.h"
+#include "services/AppRequests.h"
 #include "services/Messages.h"
 #include "services/ShellCommands.h"
-#include "services/EditorApp.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/runtime/Date.h"
 #include "platform/runtime/StrComp.h"
@@ -79,7 +79,7 @@ void ScriptsHandler::Event_MenuChosen(const Ref<MenuTree>& menu) {
     return;
   }
   if (Keyboard::OptionKey() || Keyboard::AsyncOptionKey()) {
-    if (EditorApp* app = App()) app->AttemptOpen(script, true);
+    if (AppRequests* app = CurrentAppRequests()) app->AttemptOpen(script, true);
     return;
   }
   mExecuteScript(script);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QWidget>
 
+#include "services/AppRequests.h"
 #include "services/Media.h"
 #include "services/PreferenceStore.h"
 #include "services/WindowFrames.h"
@@ -11,7 +12,6 @@
 #include "services/Settings.h"
 #include "services/ShellCommands.h"
 #include "services/AppWindowsHost.h"
-#include "services/EditorApp.h"
 #include "services/AppWindowList.h"
 #include "services/Menu.h"
 #include "services/MenuItems.h"
@@ -106,7 +106,7 @@ Ref<T> ToolBarWindow::AddButtonOf(const Ref<T>& button, const String& name, Ref<
 ToolBarWindow::ToolBarWindow() : Window(kFrameFloating, 750, kStripHeight) {
   SetMaximizeButton(false);
   // Layout: the application's menus live on this window.
-  if (EditorApp* app = App()) {
+  if (AppRequests* app = CurrentAppRequests()) {
     if (app->MenuBar()) SetMenuBar(app->MenuBar()->NewQtMenuBar());
   }
   SetMinSize(640, kStripHeight);
@@ -349,7 +349,7 @@ void ToolBarWindow::SetEnableSourceTextExists(Boolean exists) {
 }
 
 void ToolBarWindow::EnableMenusForDocWin(const Ref<Window>& w) {
-  EditorApp* app = App();
+  AppRequests* app = CurrentAppRequests();
   const Ref<Menu> menus = app ? app->MenuBar() : nullptr;
   if (!menus) return;
   auto enable = [&](const char* name, bool on) {
@@ -515,7 +515,7 @@ void ToolBarWindow::SetSize() {
     const Integer left = screen ? screen->AvailableLeft() : 0;
     // The window's top is its content's: the menu bar it carries lies above.
     const Integer menus = MenuBarWidget() ? MenuBarWidget()->sizeHint().height() : 0;
-    const Integer top = (screen ? screen->AvailableTop() : 0) + EditorApp::MenuBarHeight() + menus;
+    const Integer top = (screen ? screen->AvailableTop() : 0) + AppRequests::MenuBarHeight() + menus;
     ControlSetters::SetWinSize(this, left, top, width, Height());
     WindowFrames::toolBarBottom = Top() + Height() + 22;
     WindowPlacement::PlaceAllWindows();
@@ -606,7 +606,7 @@ bool ToolBarWindow::Event_CancelClose(bool quitting) {
     // The bar carries the program's menus: closing it closes the program, as closing the
     // main window of an application does here. The documents are asked first; when one
     // is kept open, the bar stays. The quit closes the bar itself with the quitting flag.
-    if (EditorApp* app = App(); app && MenuBarWidget()) {
+    if (AppRequests* app = CurrentAppRequests(); app && MenuBarWidget()) {
       app->TryQuit();
       return true;
     }
@@ -643,7 +643,7 @@ void ToolBarWindow::Event_Resized() {
 }
 
 void ToolBarWindow::Event_DropObject(const Ref<DragItem>& item, Integer) {
-  EditorApp* app = App();
+  AppRequests* app = CurrentAppRequests();
   if (!app || !item) return;
   for (const String& path : item->Paths()) app->AttemptOpen(FileRef::At(path), true);
 }
@@ -688,7 +688,7 @@ void ToolBarWindow::ProgressEnded() {
 
 void ToolBarWindow::UpdateChecker1_PageReceived(const String& content) {
   String version;
-  switch (UpdateReply::Judge(content, EditorApp::Version(), version)) {
+  switch (UpdateReply::Judge(content, AppRequests::Version(), version)) {
     case UpdateVerdict::kGarbage:
       if (UpdateChecker1->NotifyOnFail)
         Files::BeepBox("Unable to connect to the internet to check for updates.");
@@ -726,32 +726,6 @@ class BarProgressHost : public DTDProgressHost {
 
 BarProgressHost gHost;
 
-// The windows host in force before the bar's, to which everything but the update check
-// goes on.
-class BarWindowsHost : public AppWindowsHost {
- public:
-  AppWindowsHost* next = nullptr;
-  void NewDoc() override { next->NewDoc(); }
-  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override {
-    return next->AttemptOpenWorked(file, asHolder);
-  }
-  Ref<Window> MakeWindow(const String& kind) override { return next->MakeWindow(kind); }
-  Boolean IsWindowOf(const Ref<Window>& window, const String& kind) override {
-    return next->IsWindowOf(window, kind);
-  }
-  Ref<Window> FrontHolder() override { return next->FrontHolder(); }
-  void HolderCommand(const Ref<Window>& holder, const String& command) override {
-    next->HolderCommand(holder, command);
-  }
-  void EnableHolderMenus(const Ref<Window>& holder) override { next->EnableHolderMenus(holder); }
-  Ref<FileRef> HolderFile(const Ref<Window>& holder) override { return next->HolderFile(holder); }
-  Array<String> OpenHolderTitles() override { return next->OpenHolderTitles(); }
-  Boolean NewHolder() override { return next->NewHolder(); }
-  void SetOpenedAsHolder(const Ref<FileRef>& file) override { next->SetOpenedAsHolder(file); }
-  void CheckForUpdates() override { Bar()->UpdateChecker1->Check(true); }
-};
-
-BarWindowsHost gWindowsHost;
 bool gInstalled = false;
 
 }  // namespace
@@ -764,7 +738,7 @@ Ref<ToolBarWindow> Bar() {
     gBar->UpdateChecker1->AutoCheck();
     // The desktop may not tell a program that it came to the front before its first
     // window shows, and the bar holds the menus: it shows once made.
-    if (App()) gBar->BarShow();
+    if (CurrentAppRequests()) gBar->BarShow();
   }
   return gBar;
 }
@@ -774,8 +748,6 @@ void Install() {
   gInstalled = true;
   AppWindowRoles::SetToolBarAccessor([]() -> Ref<Window> { return Bar(); });
   Dtd::InstallProgressHost(&gHost);
-  gWindowsHost.next = &CurrentAppWindowsHost();
-  InstallAppWindowsHost(&gWindowsHost);
 }
 
 Boolean Installed() { return gInstalled; }
@@ -784,8 +756,6 @@ void Uninstall() {
   if (!gInstalled) return;
   gInstalled = false;
   Dtd::InstallProgressHost(nullptr);
-  // Gives the seam back only when no later host wrapped the bar's.
-  if (&CurrentAppWindowsHost() == &gWindowsHost) InstallAppWindowsHost(gWindowsHost.next);
   AppWindowRoles::SetToolBarAccessor(nullptr);
   gBar = nullptr;
 }

@@ -160,9 +160,8 @@ namespace ToolBar {
 
 // The single tool-bar window, made (hidden) on first use.
 Ref<ToolBarWindow> Bar();
-// Makes the bar the program's tool bar: the window services' accessor, the DTD
-// validation's progress host and the update check of the windows host (which wraps the
-// host in force, so call it after the document window's host is installed). The
+// Makes the bar the program's tool bar: the window services' accessor and the DTD
+// validation's progress host (the program's update check then goes to the bar). The
 // executable calls it at start-up; a second call does nothing.
 void Install();
 // Drops the bar at the end of the run.

@@ -1,7 +1,7 @@
 #include "ui/utility/WinAbout.h"
 
+#include "services/AppRequests.h"
 #include "services/Disposal.h"
-#include "services/EditorApp.h"
 #include "platform/runtime/Format.h"
 #include "widgets/WindowPlacement.h"
 #include "ui/utility/SingleWindow.h"
@@ -27,7 +27,7 @@ Ref<WinAbout> WinAbout::Existing() { return ExistingWindow<WinAbout>(); }
 
 Ref<WinAbout> WinAbout::Get() { return SingleWindow<WinAbout>(); }
 
-String WinAbout::VersionText() { return Format(EditorApp::Version(), "#.####"); }
+String WinAbout::VersionText() { return Format(AppRequests::Version(), "#.####"); }
 
 void WinAbout::StaticText3_Open() {
   StaticText3->SetText(StaticText3->Text() + " -  Arbolet v" + VersionText());

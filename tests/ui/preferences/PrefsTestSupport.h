@@ -9,7 +9,8 @@
 #include "services/PreferenceStore.h"
 #include "services/Settings.h"
 #include "services/AppWindowRoles.h"
-#include "services/EditorApp.h"
+#include "services/AppWindowList.h"
+#include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
@@ -64,7 +65,7 @@ class PrefsTest : public ::testing::Test {
     using namespace Settings;
     MainTextFont = "System";
     MainTextSize = 12;
-    EditorApp::MaxRMenuSize = 15;
+    EditorAppCore::MaxRMenuSize = 15;
     ViewIgnoreWhiteSpace = true;
     SourceViewIndent = 3;
     StyleSourceEditor = false;
@@ -74,17 +75,17 @@ class PrefsTest : public ::testing::Test {
     ToolTipsEnabled = true;
     TreeViewKeepSelection = true;
     AutoRePosWindows = false;
-    EditorApp::SkipUTF8Validation = false;
+    EditorAppCore::SkipUTF8Validation = false;
     SetPrefBoolean("CanSaveNonUTF8", false);
     SetPrefSaveLines(1);
-    EditorApp::OnStartUp = 0;
+    EditorAppCore::OnStartUp = 0;
     FastDTDParse = true;
     OpenFileInTree = true;
     MaxXMLUndos = 5;
     EncodingStuff::AssumedUTFIn = EncodingCatalog::Get("UTF-8");
     MainTextColor = RGB(0, 0, 0);
     MainTextBackColor = RGB(255, 255, 255);
-    EditorApp::DefaultColors();
+    EditorAppCore::DefaultColors();
   }
 
   // Answers of the dialog seam: a yes-or-no question's "Yes" and "No".

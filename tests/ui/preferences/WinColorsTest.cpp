@@ -23,7 +23,7 @@ class WinColorsTest : public PrefsTest {
   }
   static std::vector<Color> Defaults() {
     const Color text = MainTextColor, back = MainTextBackColor;
-    EditorApp::DefaultColors();
+    EditorAppCore::DefaultColors();
     std::vector<Color> colours = Settings();
     MainTextColor = text;
     MainTextBackColor = back;

@@ -34,7 +34,7 @@ TEST_F(WinPrefsTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRefreshesEve
   Ref<FakeDocument> document = NewWindow<FakeDocument>();
   Ref<FakeFollower> follower = document->Add(New<FakeFollower>(), "follower", 0, 0, 10, 10);
   document->Show();
-  EditorApp::OnStartUp = 2;
+  EditorAppCore::OnStartUp = 2;
   SetPrefSaveLines(2);
   SetPrefBoolean("CanSaveNonUTF8", true);
 
@@ -87,16 +87,16 @@ TEST_F(WinPrefsTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRefreshesEve
   EXPECT_TRUE(w->IsClosed());
   EXPECT_EQ(MainTextFont, "System");
   EXPECT_EQ(MainTextSize, 16);
-  EXPECT_EQ(EditorApp::MaxRMenuSize, 30);
+  EXPECT_EQ(EditorAppCore::MaxRMenuSize, 30);
   EXPECT_FALSE(ViewIgnoreWhiteSpace);
   EXPECT_EQ(SourceViewIndent, 6);
   EXPECT_EQ(SourceValPeriod, 1500);
   EXPECT_FALSE(SourceIndentIsTab);
   EXPECT_FALSE(ToolTipsEnabled || TreeViewKeepSelection || FastDTDParse);
-  EXPECT_TRUE(AutoRePosWindows && EditorApp::SkipUTF8Validation);
+  EXPECT_TRUE(AutoRePosWindows && EditorAppCore::SkipUTF8Validation);
   EXPECT_FALSE(GetPrefBoolean("CanSaveNonUTF8"));
   EXPECT_EQ(PrefSaveLines(), 0);
-  EXPECT_EQ(EditorApp::OnStartUp, 1);
+  EXPECT_EQ(EditorAppCore::OnStartUp, 1);
   EXPECT_FALSE(OpenFileInTree);
   EXPECT_EQ(MaxXMLUndos, 9);
   // The registry entry itself, not a new encoding of the same name.
@@ -112,14 +112,14 @@ TEST_F(WinPrefsTest, OKOnAnUnchangedWindowKeepsEverySettingAndStillRefreshes) {
   EXPECT_EQ(document->fontUpdates, 1);
   EXPECT_EQ(MainTextFont, "System");
   EXPECT_EQ(MainTextSize, 12);
-  EXPECT_EQ(EditorApp::MaxRMenuSize, 15);
+  EXPECT_EQ(EditorAppCore::MaxRMenuSize, 15);
   EXPECT_TRUE(ViewIgnoreWhiteSpace && SourceIndentIsTab && ToolTipsEnabled && TreeViewKeepSelection);
   EXPECT_TRUE(FastDTDParse && OpenFileInTree);
-  EXPECT_FALSE(StyleSourceEditor || SourceIndentTabTrick || AutoRePosWindows || EditorApp::SkipUTF8Validation);
+  EXPECT_FALSE(StyleSourceEditor || SourceIndentTabTrick || AutoRePosWindows || EditorAppCore::SkipUTF8Validation);
   EXPECT_EQ(SourceViewIndent, 3);
   EXPECT_EQ(SourceValPeriod, 1000);
   EXPECT_EQ(PrefSaveLines(), 1);
-  EXPECT_EQ(EditorApp::OnStartUp, 0);
+  EXPECT_EQ(EditorAppCore::OnStartUp, 0);
   EXPECT_EQ(MaxXMLUndos, 5);
   EXPECT_EQ(EncodingStuff::AssumedUTFIn.Get(), encoding.Get());
 }
@@ -138,9 +138,9 @@ TEST_F(WinPrefsTest, CancelAndACloseAtQuitStoreNothing) {
       w->pbCancel->Push();
     EXPECT_TRUE(w->IsClosed());
     EXPECT_EQ(MainTextSize, 12);
-    EXPECT_FALSE(EditorApp::SkipUTF8Validation);
+    EXPECT_FALSE(EditorAppCore::SkipUTF8Validation);
     EXPECT_EQ(SourceValPeriod, 1000);
-    EXPECT_EQ(EditorApp::OnStartUp, 0);
+    EXPECT_EQ(EditorAppCore::OnStartUp, 0);
     EXPECT_EQ(MaxXMLUndos, 5);
     // A new window shows the settings as they are.
     Ref<WinPrefs> again = WinPrefs::Get();

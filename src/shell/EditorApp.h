@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "services/AppRequests.h"
 #include "services/AppClipboard.h"
 #include "services/EditorAppCore.h"
 #include "services/ViewerLink.h"
@@ -24,17 +25,19 @@ class EditorApp : public Application,
              public EditorAppCore,
              public AppWindowList,
              public ViewerLink,
-             public AppClipboard {
+             public AppClipboard,
+             public AppRequests {
  public:
   EditorApp(int& argc, char** argv);
   ~EditorApp() override;
 
   // The application's menu bar (set at start-up); the enabling pass and the shortcuts
   // work on it.
-  Ref<Menu> MenuBar() const { return menuBar_; }
+  Ref<Menu> MenuBar() const override { return menuBar_; }
   void SetMenuBar(const Ref<Menu>& bar);
 
-  // Registers this object as the program's application object (App answers it).
+  // Registers this object as the program's application object (App and
+  // CurrentAppRequests answer it).
   void Register();
 
   // ---- Events -----------------------------------------------------------------------------
@@ -114,7 +117,7 @@ class EditorApp : public Application,
   static void BuildDTDMatching();
   // Rescans the Holders folder (made, with its HolderPictures folder, when missing) into
   // CustomTagFiles and CustomTagNames: the readable files whose names end in ".ctg".
-  void BuildCustomTagFiles();
+  void BuildCustomTagFiles() override;
   // Loads the recent-files list from the preferences.
   void BuildRecentFiles();
   // Drops empty entries and the oldest ones beyond MaxRMenuSize (a negative size becomes
@@ -134,16 +137,8 @@ class EditorApp : public Application,
 
   // ---- Small services -------------------------------------------------------------------
 
-  // The program's version.
-  static Double Version();
-  // The height of a menu bar at the top of the screen; 0 here, where the menu bar is in a
-  // window of its own.
-  static Integer MenuBarHeight() { return 0; }
-  // Whether an object-count diagnostics window is open (document windows then show their
-  // debug controls).
-  static Boolean DebugModeOn();
   // Start-up has run to its end.
-  Boolean Opened() const { return opened_; }
+  Boolean Opened() const override { return opened_; }
   // True while TryQuit closes the windows, or while the event loop quits.
   Boolean IsQuitting() const { return tryQuitting_ || Application::IsQuitting(); }
 
@@ -155,17 +150,17 @@ class EditorApp : public Application,
   // Untitled documents made so far; the next one's title follows from it.
   Integer NewDocCount = 0;
   // The title of the untitled document made last: "untitled", then "untitled 2", ...
-  String UntitledTitle() const;
+  String UntitledTitle() const override;
   // Opens a new untitled document window, unless too many windows are open or memory is
   // short.
   void NewDoc();
   // Opens the file (see AttemptOpenWorked) and drops the answer.
-  void AttemptOpen(const Ref<FileRef>& file, Boolean asDocument);
+  void AttemptOpen(const Ref<FileRef>& file, Boolean asDocument) override;
   // Opens the file: brings forward the window that shows it already (the same file after
   // symbolic links are followed, names compared byte for byte), else makes one. A holder
   // file of the Holders folder opens as a holder unless asDocument. False when nothing
   // opened (no file, a file that cannot be read, memory short).
-  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asDocument);
+  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asDocument) override;
   // The open dialog for the program's documents; the chosen file opens.
   void OpenXMLDocSelector();
   // Closes the untouched untitled documents made while the program was starting.
@@ -173,8 +168,8 @@ class EditorApp : public Application,
   // The name ends in ".ctg".
   static Boolean IsCustomTagFile(const Ref<FileRef>& file);
   // Opens a holder window on the file; nothing for nil or a file that is gone.
-  void MakeNewCustomTagWindow(const Ref<FileRef>& file);
-  void OpenFileAsHolder(const Ref<FileRef>& file, Boolean asDocument);
+  void MakeNewCustomTagWindow(const Ref<FileRef>& file) override;
+  void OpenFileAsHolder(const Ref<FileRef>& file, Boolean asDocument) override;
   // Closes the document and holder windows, back to front; false at the first refusal.
   Boolean CloseDocumentsAndHolders();
   // Close All: the document and holder windows, then every other window in sight that is
@@ -184,7 +179,7 @@ class EditorApp : public Application,
   // closed), closes the documents and holders, then quits: every other window closes with
   // the quitting flag, the preferences are written once and the event loop ends with 0.
   // A refusal leaves the program running with the preferences unwritten.
-  void TryQuit();
+  void TryQuit() override;
   // Keeps the titles of the open holder windows in OpenTagHolders.
   void WriteOpenTH();
 
@@ -192,7 +187,7 @@ class EditorApp : public Application,
 
   // Adds the file as the newest entry unless it is listed already (the same file after
   // symbolic links are followed); then trims the list.
-  void AddRecentFile(const Ref<FileRef>& file);
+  void AddRecentFile(const Ref<FileRef>& file) override;
   // The front holder window, nil when none.
   Ref<Window> FrontHolder();
   // The window File > Close closes: a floating window that has the keyboard (the message
@@ -205,13 +200,11 @@ class EditorApp : public Application,
   // and the "HolderPictures" folder inside it (nil when a file holds that name).
   Ref<FileRef> CustomTagFolder;
   Ref<FileRef> HolderPictures;
+  Ref<FileRef> HoldersFolder() const override { return CustomTagFolder; }
+  Ref<FileRef> HolderPicturesFolder() const override { return HolderPictures; }
   // The holder files and their names, in menu order.
   Array<Ref<FileRef>> CustomTagFiles;
   Array<String> CustomTagNames;
-  // A text field gave MenuSelOpenFile a caption of its own in this enabling pass (the
-  // text fields' flag): the pass leaves it and clears the flag; without it the standard
-  // caption comes back.
-  static Boolean* SelOpenFileCaptionChanged;
   // A file handed over before start-up finished; StartUp opens it.
   Ref<FileRef> OpenedDocOnStartup;
   // The timer made at the end of start-up when no document window was open; nil otherwise.
@@ -222,7 +215,6 @@ class EditorApp : public Application,
   Ref<Timer> openLater_;
   Array<String> pendingDocuments_;
   Boolean opened_ = false;
-  Boolean documentsHandedOver_ = false;
   Boolean notFirstNewDoc_ = false;
   Boolean tryQuitting_ = false;
   // The window that shows the file already (canonical paths equal); nil when none.

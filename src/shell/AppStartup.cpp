@@ -1,4 +1,4 @@
-#include "services/AppStartup.h"
+#include "shell/AppStartup.h"
 
 #include "services/DragAndDrop.h"
 #include "services/AppClipboard.h"

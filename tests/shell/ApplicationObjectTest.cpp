@@ -10,14 +10,15 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "WindowTestSupport.h"
+#include "ShellTestSupport.h"
+#include "services/WindowTestSupport.h"
+#include "shell/AppStartup.h"
 #include "services/DragAndDrop.h"
 #include "services/MenuDisabling.h"
 #include "services/PreferenceStore.h"
 #include "services/Settings.h"
-#include "services/AppStartup.h"
 #include "services/AppWindowsHost.h"
-#include "services/EditorApp.h"
+#include "shell/EditorApp.h"
 #include "services/Menu.h"
 #include "services/MenuItems.h"
 #include "platform/gui/Launch.h"

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <set>
 
-#include "AppTestSupport.h"
+#include "ShellTestSupport.h"
+#include "shell/AppStartup.h"
 #include "services/PreferenceStore.h"
 #include "services/Settings.h"
-#include "services/AppStartup.h"
 #include "services/AppWindowsHost.h"
-#include "services/EditorApp.h"
+#include "shell/EditorApp.h"
 #include "services/Menu.h"
 #include "services/MenuItems.h"
 #include "platform/gui/MenuDispatch.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "services/EditorApp.h"
+#include "shell/EditorApp.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "validation/ValidationEvents.h"

@@ -1,4 +1,4 @@
-#include "services/EditorApp.h"
+#include "shell/EditorApp.h"
 
 #include <algorithm>
 #include <memory>
@@ -69,7 +69,6 @@ void CloseListMembers(Ref<MenuItem> (*member)(Integer), Integer& count) {
 }  // namespace
 
 std::function<void(const char* step)> EditorApp::StartupStep;
-Boolean* EditorApp::SelOpenFileCaptionChanged = nullptr;
 const char* const EditorApp::kTooManyWindows =
     "You have too many open windows to open a new window. Close some to continue.";
 
@@ -83,15 +82,13 @@ struct EditorApp::Service {
   DTDKeyboardHost* previousKeys = nullptr;
 };
 
-EditorApp::EditorApp(int& argc, char** argv) : Application(argc, argv) {
-  for (int i = 1; i < argc; ++i)
-    if (argv[i] && argv[i][0] != '-' && argv[i][0] != 0) documentsHandedOver_ = true;
-}
+EditorApp::EditorApp(int& argc, char** argv) : Application(argc, argv) {}
 
 EditorApp::~EditorApp() {
   StopService();
   if (gMain == this) {
     gMain = nullptr;
+    SetAppRequests(nullptr);
     Files::SetAfterMessageHook(nullptr);
   }
 }
@@ -109,6 +106,7 @@ EditorApp* App() { return gMain; }
 
 void EditorApp::Register() {
   gMain = this;
+  SetAppRequests(this);
   // After every message box the menus come up to date, the document windows' items held off.
   Files::SetAfterMessageHook([] { MenuDisabling::DisableMenus(); });
 }
@@ -180,7 +178,7 @@ void EditorApp::Event_Open() {
     // Start-up ends with a document window: an untitled one when none is open (whatever
     // the start-up preference did before). Documents named on the command line open next,
     // so none is made for them.
-    if (!FindDocumentWindow() && !documentsHandedOver_) {
+    if (!FindDocumentWindow() && DocumentArguments().empty()) {
       Step("NewDoc");
       NewDoc();
       if (AppWindowsHost::MakeQuitTimer) lol = AppWindowsHost::MakeQuitTimer();
@@ -230,16 +228,6 @@ void EditorApp::SetActivated(Boolean active) {
   // The bar is made at start-up; coming to the front only shows it.
   if (!active || !opened_ || !HasToolBarWindow()) return;
   if (ToolBarWindowRole* bar = AppWindowRoles::AsToolBar(AppWindowRoles::ToolBarWindow())) bar->BarShow();
-}
-
-// The project's version, as the build states it.
-Double EditorApp::Version() { return ARBOLET_VERSION; }
-
-Boolean EditorApp::DebugModeOn() {
-  AppWindowsHost& host = CurrentAppWindowsHost();
-  for (Integer i = 0; i < WindowCount(); ++i)
-    if (host.IsWindowOf(WindowAt(i), "ObjectCountWindow")) return true;
-  return false;
 }
 
 void EditorApp::OpenDocumentLater(const String& path) {
@@ -652,7 +640,7 @@ void EditorApp::StartUp() {
     return;
   }
   // Files named on the command line open right after start-up: no dialog for them.
-  if (documentsHandedOver_) return;
+  if (!DocumentArguments().empty()) return;
   if (OnStartUp == 1)
     OpenXMLDocSelector();
   else if (OnStartUp == 2)
