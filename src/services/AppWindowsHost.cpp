@@ -7,9 +7,6 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "validation/WinBatchValidate.h"
 
-const char* const AppWindowsHost::kNoDocumentWindow =
-    "Arbolet cannot show documents yet: the document window is still being built.";
-
 namespace {
 
 AppWindowsHost*& Installed() {
@@ -42,13 +39,9 @@ void AppWindowsHost::AddWindowKind(const String& kind, WindowMaker make, WindowT
 
 void AppWindowsHost::RemoveWindowKind(const String& kind) { Kinds().erase(kind); }
 
-void AppWindowsHost::NewDoc() { MsgBox(kNoDocumentWindow); }
+void AppWindowsHost::NewDoc() {}
 
-Boolean AppWindowsHost::AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) {
-  (void)asHolder;
-  MsgBox(String(kNoDocumentWindow) + (file ? "\r\r" + file->NativePath() : String()));
-  return true;
-}
+Boolean AppWindowsHost::AttemptOpenWorked(const Ref<FileRef>&, Boolean) { return false; }
 
 Ref<Window> AppWindowsHost::MakeWindow(const String& kind) {
   if (const WindowKind* registered = KindOf(kind); registered && registered->make) return registered->make();

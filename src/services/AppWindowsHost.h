@@ -1,9 +1,8 @@
 // The seam through which the application object opens the windows and documents that
 // other parts of the program define: documents (new, and files opened as documents or as
 // holders), the preferences, clipboard, DTD match, DTD-to-holder, About and property
-// windows, the holder windows' group commands and the update check. Those parts install
-// their own host when they exist; until then the stand-in here answers: a document
-// cannot be shown yet (a message box says so), and a window that is not there is not
+// windows, the holder windows' group commands and the update check. The shell installs the
+// program's host; without one no document is made, and a window that is not there is not
 // opened (a beep). Tests install a host that records.
 #pragma once
 
@@ -19,9 +18,6 @@
 class AppWindowsHost {
  public:
   virtual ~AppWindowsHost() = default;
-
-  // The message the stand-in shows for a document it cannot show.
-  static const char* const kNoDocumentWindow;
 
   // Opens a new, untitled document window. The application object has counted it
   // already: the window takes its title from EditorApp::UntitledTitle() and marks itself as
@@ -77,7 +73,7 @@ class AppWindowsHost {
   static void RemoveWindowKind(const String& kind);
 };
 
-// The host in force (never null: the stand-in when none was installed).
+// The host in force (never null: this base when none was installed).
 AppWindowsHost& CurrentAppWindowsHost();
-// Installs a host (nullptr restores the stand-in); answers the previous one.
+// Installs a host (nullptr restores this base); answers the previous one.
 AppWindowsHost* InstallAppWindowsHost(AppWindowsHost* host);

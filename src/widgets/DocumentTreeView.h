@@ -131,7 +131,7 @@ class DocumentTreeView : public TreeListView {
   virtual MarkupNodeRef GetPI();
   virtual void SetXMLExpansionOfSelected(Boolean expand);
   virtual void ExpandSelRowFully();
-  virtual String XMLTextSafeMyWidth(Integer x, const String& text, Boolean& cut);
+  virtual String TextSafeMyWidth(Integer x, const String& text, Boolean& cut);
   virtual void InsertChildrenOfTVAt(const NodeRef& node, const NodeRef& at);
   // The rows' expansion as a byte block (stored in files): byte i is 1 when row i is
   // expanded and has a triangle, else 0, then one trailing 0 byte. Applying it opens the

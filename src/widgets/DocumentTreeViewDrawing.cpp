@@ -12,7 +12,7 @@
 
 using XMLListSupport::LineEndsToSpaces;
 
-String DocumentTreeView::XMLTextSafeMyWidth(Integer x, const String& text, Boolean& cut) {
+String DocumentTreeView::TextSafeMyWidth(Integer x, const String& text, Boolean& cut) {
   const Tessel t = XmlText::UnEscapeXMLString(XmlText::XMLTrimWhiteSpace(Tessel(text)));
   const String s = LineEndsToSpaces(t.IsNil() ? String() : t.ToString());
   const String r = TrimTextToMyWidth(x, s);
@@ -79,7 +79,7 @@ void DocumentTreeView::DrawRowSub(const Ref<::Graphics>& g, Integer row, Integer
           partly = true;
         }
         Boolean cut = false;
-        s = XMLTextSafeMyWidth(x, s, cut);
+        s = TextSafeMyWidth(x, s, cut);
         cut = cut || partly;
         g->SetForeColor(selected ? cListSelAttrib : cListAttrib);
         DrawString2(g, s, x, baseline);
@@ -98,7 +98,7 @@ void DocumentTreeView::DrawRowSub(const Ref<::Graphics>& g, Integer row, Integer
             g->SetForeColor(cListBlack);
             if (picture) g->DrawPicture(picture, x, top + (RowHeight - picture->Height()) / 2);
             Boolean cut = false;
-            DrawString2(g, XMLTextSafeMyWidth(x + 20, text, cut), x + 20, baseline);
+            DrawString2(g, TextSafeMyWidth(x + 20, text, cut), x + 20, baseline);
           }
         } else if (TreeViewInlineElements && ele->IsParent() && !pExpanded[row]) {
           DrawRowInline(g, ele, row, x, baseline);
@@ -129,10 +129,10 @@ void DocumentTreeView::DrawRowInline(const Ref<::Graphics>& g, const MarkupNodeR
     } else {
       piece = c->Text;
     }
-    // The piece is unescaped once, by XMLTextSafeMyWidth: a stored "&amp;lt;" shows as "&lt;".
+    // The piece is unescaped once, by TextSafeMyWidth: a stored "&amp;lt;" shows as "&lt;".
     const String plain = piece.IsNil() ? String() : piece.ReplaceAll(13, 32).ToString();
     Boolean cut = false;
-    const String shown = XMLTextSafeMyWidth(x, plain, cut);
+    const String shown = TextSafeMyWidth(x, plain, cut);
     budget -= static_cast<Integer>(shown.size());
     DrawString2(g, shown, x, y);
     if (cut || budget <= 3) break;

@@ -260,7 +260,7 @@ Tessel TreeListView::TrimCellTextLength(const Tessel& text) {
   Integer p = first == std::string_view::npos ? 0 : static_cast<Integer>(first) + 1;
   if (p == 0) p = text.Length();
   if (p > MaxCharLength) p = MaxCharLength;
-  return XmlText::XMLTextCutOffAt(text, p);
+  return XmlText::CutTextOffAt(text, p);
 }
 
 String TreeListView::TrimTextToMyWidth(Integer width, const String& text) {

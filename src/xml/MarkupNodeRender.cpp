@@ -265,7 +265,7 @@ Tessel MarkupNode::RenderPreview() {
   if (t.IsNil()) return Tessel::New();
   t = XmlText::XMLMultiWhiteSpaceToSingle(t);
   t = XmlText::XMLTrimWhiteSpace(t);
-  return XmlText::XMLTextCutOffAt(t, kPreviewLength);
+  return XmlText::CutTextOffAt(t, kPreviewLength);
 }
 
 Tessel MarkupNode::RenderTextOnly() {
@@ -412,7 +412,7 @@ Tessel ElementPreview(const NodeRef& node) {
     t = node->Text.IsNil() ? Tessel::New() : node->Text;
   t = XMLMultiWhiteSpaceToSingle(t);
   t = XMLTrimWhiteSpace(t);
-  return XMLTextCutOffAt(t, kPreviewLength);
+  return CutTextOffAt(t, kPreviewLength);
 }
 
 }  // namespace XmlText

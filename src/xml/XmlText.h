@@ -92,7 +92,7 @@ void XMLMsgException(const std::exception& exception, const String& context);
 // At most n bytes from the start, never ending inside a character.
 String XMLLeftU8(const String& text, Integer n);
 // Text longer than n bytes cut to at most n bytes, ending in "...".
-Tessel XMLTextCutOffAt(const Tessel& text, Integer n);
+Tessel CutTextOffAt(const Tessel& text, Integer n);
 Integer ZeroIsEnd(Integer value, Integer end);
 
 // ---- Node factories and child text ----

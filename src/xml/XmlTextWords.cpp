@@ -264,7 +264,7 @@ String XMLLeftU8(const String& text, Integer n) {
   return String();
 }
 
-Tessel XMLTextCutOffAt(const Tessel& text, Integer n) {
+Tessel CutTextOffAt(const Tessel& text, Integer n) {
   if (IsEmpty(text)) return Tessel::New();
   if (text.Length() <= n) return text;
   FastString out(std::max<Integer>(n, 3));

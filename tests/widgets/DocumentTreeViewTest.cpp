@@ -645,8 +645,8 @@ TEST_F(XMLListDrawFaultTest, AFaultWhileDrawingARowIsReportedOnceAndDrawingGoesO
 // Records the pieces drawn after the names.
 class RecordingList : public DocumentTreeView {
  public:
-  String XMLTextSafeMyWidth(Integer x, const String& text, Boolean& cut) override {
-    const String shown = DocumentTreeView::XMLTextSafeMyWidth(x, text, cut);
+  String TextSafeMyWidth(Integer x, const String& text, Boolean& cut) override {
+    const String shown = DocumentTreeView::TextSafeMyWidth(x, text, cut);
     drawn.push_back(shown);
     return shown;
   }

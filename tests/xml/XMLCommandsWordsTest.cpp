@@ -225,13 +225,13 @@ TEST_F(XMLCommandsWordsTest, PreviewsNeverSplitACharacter) {
   for (const Case& c : cases) EXPECT_EQ(XMLLeftU8(c.text, c.n), c.out) << c.text << " " << c.n;
 
   const std::string hundred(100, 'x');
-  const Tessel cut = XMLTextCutOffAt(Tessel(hundred), 72);
+  const Tessel cut = CutTextOffAt(Tessel(hundred), 72);
   EXPECT_EQ(S(cut), std::string(69, 'x') + "...");
   const Tessel exact(std::string(72, 'y'));
-  EXPECT_TRUE(XMLTextCutOffAt(exact, 72).SameObject(exact));
-  EXPECT_EQ(S(XMLTextCutOffAt(Tessel("abcdef"), 2)), "...");
-  EXPECT_EQ(S(XMLTextCutOffAt(Tessel("ab\xC3\xA9xyz"), 6)), "ab...");
-  EXPECT_EQ(S(XMLTextCutOffAt(Tessel(), 5)), "");
+  EXPECT_TRUE(CutTextOffAt(exact, 72).SameObject(exact));
+  EXPECT_EQ(S(CutTextOffAt(Tessel("abcdef"), 2)), "...");
+  EXPECT_EQ(S(CutTextOffAt(Tessel("ab\xC3\xA9xyz"), 6)), "ab...");
+  EXPECT_EQ(S(CutTextOffAt(Tessel(), 5)), "");
 }
 
 TEST_F(XMLCommandsWordsTest, SmallRoutines) {

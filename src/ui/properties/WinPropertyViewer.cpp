@@ -64,11 +64,11 @@ void WinPropertyViewer::BuildControls() {
   efDTDContent = Add(New<SourceField>(true), "efDTDContent", 4, 42, 235, 198, 0);
   SetupField(efDTDContent, true, true, 0);
   efDTDContent->SetVisible(false);
-  efXMLText = Add(New<SourceField>(true), "efXMLText", 4, 8, 235, 232, kLockAll);
-  SetupField(efXMLText, true, true, 0);
-  efXMLText->SetTextFont("Monaco");
-  efXMLText->SetTextSize(9);
-  efXMLText->SetVisible(false);
+  efNodeText = Add(New<SourceField>(true), "efNodeText", 4, 8, 235, 232, kLockAll);
+  SetupField(efNodeText, true, true, 0);
+  efNodeText->SetTextFont("Monaco");
+  efNodeText->SetTextSize(9);
+  efNodeText->SetVisible(false);
   lbAttribAlter = Add(New<EditableList>(), "lbAttribAlter", 4, 72, 235, 129, kLockAll);
   lbAttribAlter->SetSelectionType(1);
   lbAttribAlter->SetEnableDragReorder(true);
@@ -147,11 +147,11 @@ void WinPropertyViewer::BuildControls() {
 }
 
 void WinPropertyViewer::WireHandlers() {
-  efXMLText->onGetMyFile = [this] { return mGetMyFile(); };
-  efXMLText->onKeyDown = [this](const String& key) { return efXMLText_KeyDown(key); };
-  efXMLText->onTextChange = [this] { ControlSetters::SetControlEnabled(pbCancel, true); };
-  efXMLText->onLostFocus = [this] { SetXMLText(); };
-  efXMLText->onEnterKey = [this] {
+  efNodeText->onGetMyFile = [this] { return mGetMyFile(); };
+  efNodeText->onKeyDown = [this](const String& key) { return efNodeText_KeyDown(key); };
+  efNodeText->onTextChange = [this] { ControlSetters::SetControlEnabled(pbCancel, true); };
+  efNodeText->onLostFocus = [this] { SetXMLText(); };
+  efNodeText->onEnterKey = [this] {
     SetFocusToOwner();
     return true;
   };
@@ -306,6 +306,6 @@ bool WinPropertyViewer::EscapeDown(const String& key) {
   return Keyboard::AsyncKeyDown(0x35) || (key.size() == 1 && key[0] == Keyboard::kEscape);
 }
 
-Boolean WinPropertyViewer::validateXMLText(const String& text) {
+Boolean WinPropertyViewer::validateMarkupText(const String& text) {
   return text.find('>') == String::npos && text.find('<') == String::npos;
 }

@@ -55,7 +55,7 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   Boolean IgnoreLostFocus = false;
 
   // Controls, in the order they are built.
-  Ref<SourceField> efDTDContent, efXMLText;
+  Ref<SourceField> efDTDContent, efNodeText;
   Ref<EditableList> lbAttribAlter;
   Ref<ToolTipManager> ToolTipManager1;
   Ref<WindowObjectDisposer> wod;
@@ -121,9 +121,9 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   // The content.
   void SetXMLText();
   void CancelEFText();
-  bool efXMLText_KeyDown(const String& key);
+  bool efNodeText_KeyDown(const String& key);
   void EditPropLarge(const String& title, const Ref<TextField>& field);
-  static Boolean validateXMLText(const String& text);
+  static Boolean validateMarkupText(const String& text);
 
   void PlaceBeside(const Ref<Window>& documentWindow) override;
   // Gap between the document window and the viewer placed beside it.

@@ -56,7 +56,7 @@ void WinPropertyViewer::EditAttrib() {
   if (!SelectedEle || MultiSelled || i < 0 || i >= SelectedEle->AttribCount()) return;
   const String name = efAttribName->Text();
   const String value = efAttribVal->Text();
-  if (!validateXMLText(name) || !validateXMLText(value)) return;
+  if (!validateMarkupText(name) || !validateMarkupText(value)) return;
   if (!XmlText::TextOKForAttribValue(value)) {
     Files::BeepBox(kQuotesInValue);
     return;
@@ -240,7 +240,7 @@ void WinPropertyViewer::SetXMLText() {
     return;
   }
   if (IsCancelling) return;
-  const String typed = efXMLText->Text();
+  const String typed = efNodeText->Text();
   if (SelectedText && SelectedText->GetText().ToString() == typed) return;
   String made = typed;
   const bool declaration = IsDTDMisc && !MultiSelled;
@@ -248,7 +248,7 @@ void WinPropertyViewer::SetXMLText() {
   auto treat = [&typed](const TextNodeRef& node) -> String {
     if (node->IsExComment()) return XmlText::EscapeExCommentString(Tessel(typed)).ToString();
     if (node->IsCData()) return XmlText::EscapeCDataString(Tessel(typed)).ToString();
-    if (!validateXMLText(typed))
+    if (!validateMarkupText(typed))
       return "<![CDATA[" + XmlText::EscapeCDataString(Tessel(typed)).ToString() + "]]>";
     return typed;
   };
@@ -284,7 +284,7 @@ void WinPropertyViewer::CancelEFText() {
       else
         reload = false;
     } else {
-      Fill(efXMLText, "");
+      Fill(efNodeText, "");
     }
     if (reload) {
       ControlSetters::SetControlEnabled(pbCancel, false);
@@ -296,7 +296,7 @@ void WinPropertyViewer::CancelEFText() {
   IsCancelling = false;
 }
 
-bool WinPropertyViewer::efXMLText_KeyDown(const String& key) {
+bool WinPropertyViewer::efNodeText_KeyDown(const String& key) {
   if (EscapeDown(key)) {
     CancelEFText();
     return true;

@@ -39,7 +39,7 @@ void WinPropertyViewer::LoadEle(const NodeRef& node, const Ref<Control>& relay) 
         IsDTDMisc = true;
         ControlSetters::SetWinTitle(self, element->Name().ToString() + " Editor");
         SetToolTipDocTypeOrText();
-        Fill(efXMLText, element->UnparsedData());
+        Fill(efNodeText, element->UnparsedData());
       } else {
         ControlSetters::SetWinTitle(self, "Element Properties");
         Fill(efEleName, element->Name().ToString());
@@ -51,7 +51,7 @@ void WinPropertyViewer::LoadEle(const NodeRef& node, const Ref<Control>& relay) 
                                         : SelectedText->IsExComment() ? "Comment Editor"
                                                                       : "Text Editor");
       SetToolTipDocTypeOrText();
-      Fill(efXMLText, SelectedText->GetText());
+      Fill(efNodeText, SelectedText->GetText());
     }
     SetVises();
     ResetPicture();
@@ -80,7 +80,7 @@ void WinPropertyViewer::LoadTextArray(const Array<NodeRef>& nodes, const Ref<Con
     LoadEP(relay);
     IsXMLSelected = false;
     ControlSetters::SetWinTitle(Ref<Window>(this), "Multiple Text Items");
-    Fill(efXMLText, "");
+    Fill(efNodeText, "");
     SetVises();
     ResetPicture();
   });
@@ -110,7 +110,7 @@ void WinPropertyViewer::ClearData() {
     SelTextArray = {};
     Fill(efAttribName, "");
     Fill(efAttribVal, "");
-    Fill(efXMLText, "");
+    Fill(efNodeText, "");
     Fill(efEleName, "");
     if (lbAttribAlter->ListCount() > 0) {
       lbAttribAlter->SetListIndex(-1);
@@ -125,7 +125,7 @@ void WinPropertyViewer::ClearLoaded() {
     for (const Ref<Control>& c :
          {Ref<Control>(cnPic), Ref<Control>(lbAttribAlter), Ref<Control>(pbSwitchEle),
           Ref<Control>(pbDuplicate), Ref<Control>(efEleName), Ref<Control>(pbNameEdit),
-          Ref<Control>(stAttributes), Ref<Control>(efXMLText), Ref<Control>(pbSetText),
+          Ref<Control>(stAttributes), Ref<Control>(efNodeText), Ref<Control>(pbSetText),
           Ref<Control>(pbCancel), Ref<Control>(efAttribName), Ref<Control>(efAttribVal),
           Ref<Control>(pbDelete), Ref<Control>(pbattNameMore), Ref<Control>(pbAttValMore), Ref<Control>(pbUp),
           Ref<Control>(pbDown)})
@@ -150,7 +150,7 @@ void WinPropertyViewer::SetVises() {
       ControlSetters::SetControlVis(c, a);
     for (const Ref<Control>& c : {Ref<Control>(efEleName), Ref<Control>(pbNameEdit), Ref<Control>(cnPic)})
       ControlSetters::SetControlVis(c, n);
-    for (const Ref<Control>& c : {Ref<Control>(efXMLText), Ref<Control>(pbSetText), Ref<Control>(pbCancel)})
+    for (const Ref<Control>& c : {Ref<Control>(efNodeText), Ref<Control>(pbSetText), Ref<Control>(pbCancel)})
       ControlSetters::SetControlVis(c, t);
     if (t) ControlSetters::SetControlEnabled(pbCancel, false);
   });
@@ -182,7 +182,7 @@ void WinPropertyViewer::SetToolTipDocTypeOrText() {
       field = "Edit the text's content.";
     }
     ToolTipManager1->ChangeTip(pbSetText, button);
-    ToolTipManager1->ChangeTip(efXMLText, field);
+    ToolTipManager1->ChangeTip(efNodeText, field);
   });
 }
 
@@ -255,7 +255,7 @@ void WinPropertyViewer::SetCustomFocus() {
     if (Activated) efEleName->SetFocus();
     efEleName->SelectAll();
   } else if (SelectedText) {
-    if (Activated) efXMLText->SetFocus();
+    if (Activated) efNodeText->SetFocus();
   }
 }
 

@@ -96,7 +96,7 @@ struct ShowCase {
   // Path to the node: child indexes from the document node.
   std::vector<Integer> path;
   const char* title;
-  const char* field;  // efEleName for elements, efXMLText otherwise
+  const char* field;  // efEleName for elements, efNodeText otherwise
   std::vector<String> rows;
   bool attributes, name, content, switchEnabled;
 };
@@ -140,13 +140,13 @@ TEST_F(ViewerTest, ShowsEachKindOfNode) {
     viewer->LoadEle(node, document->relay);
     EXPECT_EQ(viewer->Title(), c.title);
     EXPECT_EQ(viewer->EditedPropertyOf(), node);
-    EXPECT_EQ((c.name ? viewer->efEleName->Text() : viewer->efXMLText->Text()), c.field);
+    EXPECT_EQ((c.name ? viewer->efEleName->Text() : viewer->efNodeText->Text()), c.field);
     ASSERT_EQ(viewer->lbAttribAlter->ListCount(), static_cast<Integer>(c.rows.size()));
     for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(viewer->lbAttribAlter->List(i), c.rows[i]);
     EXPECT_EQ(viewer->lbAttribAlter->ListIndex(), -1);
     EXPECT_EQ(viewer->lbAttribAlter->Visible(), c.attributes);
     EXPECT_EQ(viewer->efEleName->Visible(), c.name);
-    EXPECT_EQ(viewer->efXMLText->Visible(), c.content);
+    EXPECT_EQ(viewer->efNodeText->Visible(), c.content);
     EXPECT_EQ(viewer->pbSwitchEle->Enabled(), c.switchEnabled);
     if (c.content) {
       EXPECT_FALSE(viewer->pbCancel->Enabled());
@@ -156,7 +156,7 @@ TEST_F(ViewerTest, ShowsEachKindOfNode) {
   viewer->ClearLoaded();
   EXPECT_EQ(viewer->Title(), "Property Editor");
   EXPECT_EQ(viewer->EditedPropertyOf(), nullptr);
-  EXPECT_FALSE(viewer->efXMLText->Visible() || viewer->efEleName->Visible() ||
+  EXPECT_FALSE(viewer->efNodeText->Visible() || viewer->efEleName->Visible() ||
                viewer->lbAttribAlter->Visible());
   EXPECT_TRUE(document->messages.empty());
 }
@@ -322,7 +322,7 @@ TEST_F(ViewerTest, ContentEditsKeepEachKindSafe) {
     const MarkupNodeRef doc = ParseDoc(c.source);
     const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
     viewer->LoadEle(text, document->relay);
-    TypeAndLeave(viewer->efXMLText, c.typed);
+    TypeAndLeave(viewer->efNodeText, c.typed);
     EXPECT_EQ(text->GetText().ToString(), c.stored);
     EXPECT_EQ(text->IsCData(), c.cdata);
     EXPECT_EQ(document->messages, (std::vector<String>{"object"}));
@@ -336,11 +336,11 @@ TEST_F(ViewerTest, CancelRestoresTheNodesContent) {
   const MarkupNodeRef doc = ParseDoc("<a>keep</a>");
   const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
   viewer->LoadEle(text, document->relay);
-  viewer->efXMLText->SetFocus();
-  viewer->efXMLText->SetText("typed");
+  viewer->efNodeText->SetFocus();
+  viewer->efNodeText->SetText("typed");
   EXPECT_TRUE(viewer->pbCancel->Enabled());
   viewer->pbCancel->Event_Action();
-  EXPECT_EQ(viewer->efXMLText->Text(), "keep");
+  EXPECT_EQ(viewer->efNodeText->Text(), "keep");
   EXPECT_EQ(text->GetText().ToString(), "keep");
   EXPECT_FALSE(viewer->pbCancel->Enabled());
   EXPECT_TRUE(document->messages.empty());
@@ -350,7 +350,7 @@ TEST_F(ViewerTest, DeclarationTextAndSeveralTextNodes) {
   const MarkupNodeRef doc = ParseDoc("<!DOCTYPE a SYSTEM \"a.dtd\"><a>one<!--two--></a>");
   const MarkupNodeRef dtd = Cast<MarkupNode>(doc->Child[0]);
   viewer->LoadEle(dtd, document->relay);
-  TypeAndLeave(viewer->efXMLText, "a SYSTEM \"b.dtd\"");
+  TypeAndLeave(viewer->efNodeText, "a SYSTEM \"b.dtd\"");
   EXPECT_EQ(dtd->UnparsedData().ToString(), "a SYSTEM \"b.dtd\"");
   EXPECT_EQ(document->messages, (std::vector<String>{"object"}));
 
@@ -358,8 +358,8 @@ TEST_F(ViewerTest, DeclarationTextAndSeveralTextNodes) {
   const NodeRef a = doc->Child[1];
   viewer->LoadTextArray(Array<NodeRef>{a->Child[0], a->Child[1]}, document->relay);
   EXPECT_EQ(viewer->Title(), "Multiple Text Items");
-  EXPECT_EQ(viewer->efXMLText->Text(), "");
-  TypeAndLeave(viewer->efXMLText, "x-->y");
+  EXPECT_EQ(viewer->efNodeText->Text(), "");
+  TypeAndLeave(viewer->efNodeText, "x-->y");
   EXPECT_EQ(Cast<TextNode>(a->Child[0])->GetText().ToString(), "x-->y");
   EXPECT_TRUE(Cast<TextNode>(a->Child[1])->IsExComment());
   EXPECT_EQ(Cast<TextNode>(a->Child[1])->GetText().ToString(), "x--&gt;y");
@@ -415,9 +415,9 @@ TEST_F(ViewerTest, EndingAnEditByKeyHandsTheFocusToTheDocumentsTree) {
   const MarkupNodeRef doc = ParseDoc("<a>text</a>");
   const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
   viewer->LoadEle(text, document->relay);
-  viewer->efXMLText->SetFocus();
-  viewer->efXMLText->SetText("typed");
-  EXPECT_TRUE(viewer->efXMLText_KeyDown(String(1, '\t')));
+  viewer->efNodeText->SetFocus();
+  viewer->efNodeText->SetText("typed");
+  EXPECT_TRUE(viewer->efNodeText_KeyDown(String(1, '\t')));
   EXPECT_EQ(text->GetText().ToString(), "typed");
   EXPECT_TRUE(document->Visible());
   EXPECT_EQ(document->Focus(), document->treeView.Get());
