@@ -10,6 +10,9 @@ class DTDKeyboardHost {
   virtual ~DTDKeyboardHost() = default;
   // Escape is held, or Control and "." are held together.
   virtual Boolean CancelKeysHeld() = 0;
+  // The same keys, for a caller that runs the event loop itself: only the keys held count,
+  // and no event is looked at or taken away. By default the same answer.
+  virtual Boolean CancelKeysDown() { return CancelKeysHeld(); }
 };
 
 namespace Dtd {

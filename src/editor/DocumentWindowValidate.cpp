@@ -23,7 +23,6 @@
 #include "ui/toolbar/ToolBarWindow.h"
 #include "validation/DocumentValidation.h"
 #include "validation/DtdResolver.h"
-#include "validation/GuiCancelKeys.h"
 #include "validation/ValidationEvents.h"
 #include "validation/ValidationHost.h"
 #include "xml/OffsetTable.h"
@@ -52,12 +51,7 @@ class StaleRunStopper : public DTDKeyboardHost {
     // The event loop has just run, and the keys typed meanwhile went to the text: the
     // program's own look at the events would take the next ones away from it, so only the
     // keys held count here.
-    Boolean held = false;
-    if (auto* gui = dynamic_cast<GuiCancelKeys*>(keys_))
-      held = gui->CancelKeysDown();
-    else if (keys_)
-      held = keys_->CancelKeysHeld();
-    const Boolean stop = current_ != mine_ || held;
+    const Boolean stop = current_ != mine_ || (keys_ && keys_->CancelKeysDown());
     cancelled = cancelled || stop;
     return stop;
   }

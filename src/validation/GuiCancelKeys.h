@@ -18,7 +18,7 @@ class GuiCancelKeys : public DTDKeyboardHost {
   Boolean CancelKeysHeld() override;
   // Only the cancel keys known to be held, without a look at the events: for a run that lets
   // the event loop run itself, where the keys typed belong to the text.
-  Boolean CancelKeysDown();
+  Boolean CancelKeysDown() override;
 
  private:
   class Filter;
