@@ -1,15 +1,17 @@
 #include "find/TreeFindList.h"
 
+#include <exception>
+
 #include "services/TextRoutines.h"
 #include "platform/runtime/StrComp.h"
 #include "text/Files.h"
-#include "widgets/XMLListSupport.h"
 #include "xml/TextNode.h"
 
 const char* const TreeFindList::kGoneMessage =
     "Some of the found items no longer exist because they were deleted in the main editor. They will be "
     "removed from the found list.";
 const char* const TreeFindList::kWildPattern = "****";
+const char* const TreeFindList::kOpenFailedMessage = "exception in xmllist: open";
 
 void TreeFindList::Find(const String& value, Boolean pi, Boolean exclam, Boolean normal, Boolean text,
                        Boolean comment, Boolean cdata, const String& attName, const String& attValue) {
@@ -124,11 +126,14 @@ void TreeFindList::MakeSureSelOK() {
 }
 
 void TreeFindList::evOpen() {
-  XMLListSupport::Guarded("xmllist: open", [&] {
+  // A failure here is named by the place alone; the window opens all the same.
+  try {
     IsLocked = true;
     IsSelMulti = false;
     XMLInit();
-  });
+  } catch (const std::exception&) {
+    Files::BetterMsg_Box(kOpenFailedMessage);
+  }
   TreeListView::Event_ListOpen();
 }
 

@@ -13,6 +13,8 @@ class TreeFindList : public DocumentTreeView {
   static const char* const kGoneMessage;
   // The pattern that matches any name or value.
   static const char* const kWildPattern;
+  // Shown when the list fails to set itself up.
+  static const char* const kOpenFailedMessage;
 
   // Lists the matching nodes under the manager's root (or among the listed nodes, with
   // SearchInResults). pi, exclam and normal are the element kinds wanted ("<?", "<!",

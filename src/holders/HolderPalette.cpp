@@ -482,9 +482,7 @@ void HolderPalette::DrawInto(const Ref<::Graphics>& g) {
     g->SetForeColor(RGB(85, 85, 85));
     g->DrawRect(0, 0, W + 1, H - 1);
     MustUpdatePosData = false;
-    const Integer M = std::max<Integer>(
-        static_cast<Integer>(UboundRows + 3 - static_cast<Double>(H) / static_cast<Double>(rowheight + 1)),
-        0);
+    const Integer M = LastScroll();
     if (MyScroll && MyScroll->Maximum() != M) MyScroll->SetMaximum(M);
   } catch (const std::exception& e) {
     Messages::MsgExType(e, "draggable paintsubclass");
@@ -586,6 +584,23 @@ void HolderPalette::Event_MouseDrag(Integer x, Integer y) {
   } catch (const std::exception& e) {
     Messages::MsgExType(e, "draggable mousedrag");
   }
+}
+
+Integer HolderPalette::LastScroll() const {
+  const Double shown = static_cast<Double>(Height()) / static_cast<Double>(rowheight + 1);
+  return std::max<Integer>(static_cast<Integer>(UboundRows + 3 - shown), 0);
+}
+
+// The wheel moves the scroll bar, whose change scrolls the cells.
+bool HolderPalette::Event_MouseWheel(Integer x, Integer y, Integer deltaX, Integer deltaY) {
+  (void)x, (void)y, (void)deltaX;
+  if (deltaY == 0) return false;
+  const Integer first = std::clamp<Integer>(YScroll + deltaY, 0, LastScroll());
+  if (MyScroll)
+    MyScroll->SetValue(first);
+  else
+    SetScrollVal(first);
+  return true;
 }
 
 void HolderPalette::Event_MouseUp(Integer x, Integer y) {

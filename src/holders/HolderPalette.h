@@ -97,6 +97,7 @@ class HolderPalette : public Canvas {
   void Event_MouseDrag(Integer x, Integer y) override;
   void Event_MouseUp(Integer x, Integer y) override;
   bool Event_MouseDown(Integer x, Integer y) override;
+  bool Event_MouseWheel(Integer x, Integer y, Integer deltaX, Integer deltaY) override;
   void Event_Paint(const Ref<::Graphics>& g) override;
 
   // ---- Reading (the holder file's rules) ----
@@ -156,6 +157,8 @@ class HolderPalette : public Canvas {
   // The selection names an item of the current group.
   bool SelectionValid() const;
   Ref<::Window> OwnerWindow() const;
+  // The first item shown when the palette is scrolled to its end.
+  Integer LastScroll() const;
 };
 
 using HolderPaletteRef = Ref<HolderPalette>;

@@ -113,6 +113,10 @@ class TreeListView : public Canvas, public UpdatableFont, public DisposableObjec
   void Event_MouseDrag(Integer x, Integer y) override;
   void Event_MouseUp(Integer x, Integer y) override;
   bool Event_MouseWheel(Integer x, Integer y, Integer deltaX, Integer deltaY) override;
+  // The Menu key raises CMMDown for the selection, as a right click on it does.
+  bool Event_ContextualMenuKey() override;
+  // The first selected row, when it is in view.
+  bool KeyboardPlace(Integer& left, Integer& top, Integer& width, Integer& height) override;
   void Event_DoubleClick(Integer x, Integer y) override;
   void Event_DropObject(const Ref<DragItem>& item, Integer action) override;
 

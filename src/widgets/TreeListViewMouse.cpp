@@ -278,6 +278,23 @@ bool TreeListView::Event_MouseWheel(Integer x, Integer y, Integer deltaX, Intege
   return true;
 }
 
+bool TreeListView::Event_ContextualMenuKey() {
+  if (IsLocked) return false;
+  RaiseMenu(ListIndex());
+  return true;
+}
+
+bool TreeListView::KeyboardPlace(Integer& left, Integer& top, Integer& width, Integer& height) {
+  const Integer row = RevListIndex();
+  if (row < 0 || row < ScrollPosition || RowHeight <= 0) return false;
+  top = (row - ScrollPosition) * RowHeight + 1;
+  if (top + RowHeight > Height()) return false;
+  left = 0;
+  width = Width();
+  height = RowHeight;
+  return true;
+}
+
 // The list times double clicks itself, at the press.
 void TreeListView::Event_DoubleClick(Integer x, Integer y) {
   (void)x;

@@ -1,4 +1,6 @@
 // The tree search, its results list, the Tree Find window and the document's find manager.
+#include <stdexcept>
+
 #include "FindTestSupport.h"
 #include "find/TreeFindWindow.h"
 #include "find/TreeFindList.h"
@@ -233,4 +235,34 @@ TEST_F(TreeFindTest, TheManagerKeepsOneWindowPerDocument) {
   EXPECT_TRUE(otherWin->IsClosed());
   doc->Close();
   EXPECT_TRUE(second->IsClosed());
+}
+
+namespace {
+
+// A results list whose set-up fails, on a window of its own.
+class FailingList : public TreeFindList {
+ public:
+  void XMLInit() override { throw std::runtime_error("set-up"); }
+};
+class FailingListWindow : public Window {
+ public:
+  FailingListWindow() : Window(kFrameDocument, 200, 200) {
+    bar = Add(New<TreeListScrollBar>(), "ScrollBar1", 184, 0, 16, 200);
+    list = Add(New<FailingList>(), "lbResults", 0, 0, 184, 200, Control::kLockAll);
+    list->onMyScrollBar = [this] { return bar; };
+  }
+  Ref<TreeListScrollBar> bar;
+  Ref<FailingList> list;
+};
+
+using TreeFindListOpenTest = FindTest;
+
+}  // namespace
+
+TEST_F(TreeFindListOpenTest, AFailureWhileTheListSetsItselfUpIsNamedByThePlaceAlone) {
+  Ref<FailingListWindow> w = NewWindow<FailingListWindow>();
+  w->Show();
+  EXPECT_EQ(host.messages, std::vector<String>{"exception in xmllist: open"});
+  EXPECT_TRUE(w->Visible());
+  w->Close();
 }

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
 #include "ProgramHarness.h"
 #include "holders/HolderWindow.h"
 #include "platform/gui/MenuDispatch.h"
@@ -175,6 +179,56 @@ TEST_F(HoldersTest, ItemsThePaletteCannotShowStayInTheFile) {
   EXPECT_NE(ReadFile(Holders() / "Tags.ctg").find(deep), std::string::npos);
   ASSERT_TRUE(Choose("MenuQuit"));
   EXPECT_TRUE(ExitRequested());
+}
+
+// The wheel over a long palette scrolls it as its scroll bar does, three items a notch,
+// and stops at either end.
+TEST_F(HoldersTest, TheWheelScrollsALongPalette) {
+  std::string file = "<?xml version=\"1.0\"?>\n<arboletctagroot CurrGroup=\"A\">";
+  for (int i = 0; i < 77; ++i)
+    file += "<CustTagRoot name=\"item" + std::to_string(i) + "\" group=\"A\"><b/></CustTagRoot>";
+  WriteFile(Holders() / "Long.ctg", file + "</arboletctagroot>\n");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(ChooseHolder("Long"));
+  const Ref<HolderWindow> w = TryCast<HolderWindow>(WindowTitled("Long"));
+  ASSERT_TRUE(w);
+  Pump();
+  QWidget* palette = w->TagHolder->Widget();
+  const Integer last = w->ScrollBar1->Maximum();
+  ASSERT_GT(last, 20);
+  auto wheel = [&](int notches) {
+    const QPointF at(20, 20);
+    QWheelEvent e(at, palette->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(palette, &e);
+    Pump();
+  };
+  // The first cell shown is the item a press there selects (the presses far apart in time:
+  // none inserts).
+  Integer ticks = 0;
+  const auto clock = HolderPalette::Clock;
+  HolderPalette::Clock = [&ticks] { return ticks += 1000; };
+  auto firstShown = [&] {
+    const QPointF at(20, w->TagHolder->CellTop[0] + 2);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, at, palette->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(palette, &e);
+    }
+    Pump();
+    return w->TagHolder->Selected;
+  };
+  EXPECT_EQ(firstShown(), 0);
+  wheel(1);
+  EXPECT_EQ(w->ScrollBar1->Value(), 3);
+  EXPECT_EQ(firstShown(), 3);
+  wheel(-5);
+  EXPECT_EQ(w->ScrollBar1->Value(), 0);
+  EXPECT_EQ(firstShown(), 0);
+  wheel(40);
+  EXPECT_EQ(w->ScrollBar1->Value(), last);
+  EXPECT_EQ(firstShown(), last);
+  HolderPalette::Clock = clock;
 }
 
 TEST_F(HoldersTest, PalettesOpenAtQuitAreKeptFrontMostFirst) {

@@ -15,6 +15,7 @@
 #include "editor/DocumentWindow.h"
 #include "ui/properties/WinPropertyViewer.h"
 #include "ui/toolbar/ToolBarWindow.h"
+#include "ui/utility/WinClipBoard.h"
 
 namespace program {
 namespace {
@@ -105,7 +106,8 @@ TEST_F(KeyboardTest, EscapeClosesToolWindows) {
                         {"FileGetInfo", false},
                         {"ToolsBatchValidate", false},
                         {"HoldersDTDToHolder", false},
-                        {"ToolsValidateWithoutDTD", false}};
+                        {"ToolsValidateWithoutDTD", false},
+                        {"EditShowClipboard", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item + std::string(c.sourceView ? " (source view)" : ""));
     Activate(w);
@@ -116,6 +118,12 @@ TEST_F(KeyboardTest, EscapeClosesToolWindows) {
     const Ref<Window> tool = NewWindowSince(before);
     ASSERT_TRUE(tool);
     Activate(tool);
+    // The clipboard's key goes to its text, as after a click there.
+    if (const Ref<WinClipBoard> clip = TryCast<WinClipBoard>(tool)) {
+      clip->ClipMain->SetFocus();
+      Pump();
+      ASSERT_EQ(KeyboardControl(), clip->ClipMain.Get());
+    }
     Key(Qt::Key_Escape, Qt::NoModifier, "\x1b");
     EXPECT_FALSE(tool->Visible() && !tool->IsClosed()) << tool->Title();
   }

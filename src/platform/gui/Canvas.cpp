@@ -1,5 +1,6 @@
 #include "platform/gui/Canvas.h"
 
+#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +41,14 @@ class CanvasWidget : public QWidget {
   }
   void resizeEvent(QResizeEvent*) override {
     if (!canvas_) return;
+    canvas_->needsPaint_ = true;
+    update();
+  }
+  // The program paints the enabled and the disabled look itself: the kept pixels are of
+  // the old state, so the canvas is painted anew.
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::EnabledChange || !canvas_) return;
     canvas_->needsPaint_ = true;
     update();
   }
@@ -91,6 +100,18 @@ class CanvasWidget : public QWidget {
       e->accept();
     else
       e->ignore();
+  }
+  // A click's menu comes with its press (MouseDown); the keyboard's comes here.
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (!canvas_ || e->reason() != QContextMenuEvent::Keyboard) return e->ignore();
+    Ref<Canvas> keep(canvas_);
+    e->setAccepted(Guard("ContextualMenuKey", [&] { return canvas_->Event_ContextualMenuKey(); }));
+  }
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    if (query != Qt::ImCursorRectangle || !canvas_) return QWidget::inputMethodQuery(query);
+    Integer left = 0, top = 0, width = 0, height = 0;
+    if (!canvas_->KeyboardPlace(left, top, width, height)) return QRect();
+    return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height));
   }
   void dragEnterEvent(QDragEnterEvent* e) override { drops.Offer(e); }
   void dragMoveEvent(QDragMoveEvent* e) override { drops.Offer(e); }
@@ -198,6 +219,11 @@ void Canvas::Event_Paint(const Ref<::Graphics>& g) {
   if (onPaint) onPaint(g);
 }
 bool Canvas::Event_MouseDown(Integer x, Integer y) { return onMouseDown ? onMouseDown(x, y) : false; }
+bool Canvas::Event_ContextualMenuKey() { return onContextualMenuKey ? onContextualMenuKey() : false; }
+bool Canvas::KeyboardPlace(Integer& left, Integer& top, Integer& width, Integer& height) {
+  (void)left, (void)top, (void)width, (void)height;
+  return false;
+}
 void Canvas::Event_MouseDrag(Integer x, Integer y) {
   if (onMouseDrag) onMouseDrag(x, y);
 }

@@ -78,7 +78,8 @@ void WinClipBoard::ShowClip() {
 void WinClipBoard::ClipMain_Open() { ClipMain->CantMenuCopy = true; }
 
 // A viewer: nothing typed reaches the text (the field's own navigation keys still work).
-bool WinClipBoard::ClipMain_KeyDown(const String&) { return true; }
+// Escape goes on to the window, which closes, as the other tool windows do.
+bool WinClipBoard::ClipMain_KeyDown(const String& key) { return key != "\x1b"; }
 
 void WinClipBoard::Event_Open() {
   Ref<Window> self(this);

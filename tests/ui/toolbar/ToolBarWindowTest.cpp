@@ -129,6 +129,23 @@ TEST_F(ToolBarWindowTest, AWindowBehindTheFrontOneChangesNothing) {
   EXPECT_FALSE(bar_->pbTick->Enabled());
 }
 
+// A button's look follows its state at once, without the pointer passing over it.
+TEST_F(ToolBarWindowTest, ButtonsShowTheirStateAtOnce) {
+  bar_->Show();
+  Ref<FakeDoc> d = Doc();
+  d->src = true, d->text = true;
+  bar_->SetControlsEnabled(d);
+  QWidget* tick = bar_->pbTick->Widget();
+  ASSERT_TRUE(bar_->pbTick->Enabled());
+  const QImage enabled = tick->grab().toImage();
+  bar_->SetEnableSourceTextExists(false);
+  ASSERT_FALSE(bar_->pbTick->Enabled());
+  const QImage disabled = tick->grab().toImage();
+  EXPECT_NE(disabled, enabled);
+  bar_->SetEnableSourceTextExists(true);
+  EXPECT_EQ(tick->grab().toImage(), enabled);
+}
+
 TEST_F(ToolBarWindowTest, ButtonsRunTheirCommandOnTheFrontDocument) {
   Ref<FakeDoc> d = Doc();
   bar_->SetControlsEnabled(d);

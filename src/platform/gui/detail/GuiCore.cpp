@@ -1,6 +1,7 @@
 #include "platform/gui/detail/GuiCore.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -141,6 +142,30 @@ bool Core::RouteKey(QObject* receiver, QKeyEvent* e) {
   return handled;
 }
 
+bool Core::ContextualMenuKey(QObject* receiver, QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  const bool menuKey = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+  if (!menuKey || e->isAutoRepeat() || !receiver->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(receiver);
+  if (widget != QApplication::focusWidget()) return false;
+  // The caret or the selection the widget tells; else its top left corner.
+  QRect place = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  if (!place.isValid() || !widget->rect().intersects(place)) place = QRect(0, 0, 1, 1);
+  const QPoint at = place.bottomLeft();
+  QContextMenuEvent ask(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at), mods);
+  // Menus open where the pointer was last: for this one, that is the place.
+  const QPoint pointerWas = pointer;
+  const bool knownWas = pointerKnown;
+  pointer = widget->mapToGlobal(at);
+  pointerKnown = true;
+  menuByKey = true;
+  QApplication::sendEvent(widget, &ask);
+  menuByKey = false;
+  pointer = pointerWas;
+  pointerKnown = knownWas;
+  return ask.isAccepted();
+}
+
 bool Core::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
@@ -152,8 +177,12 @@ bool Core::eventFilter(QObject* watched, QEvent* event) {
         closingKey = 0;
       }
       TrackKey(e, true);
+      if (ContextualMenuKey(watched, e)) return true;
       return RouteKey(watched, e);
     }
+    case QEvent::ContextMenu:
+      // The desktop's own request for the Menu key: the key has been answered above.
+      return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard && !menuByKey;
     case QEvent::KeyRelease: {
       auto* e = static_cast<QKeyEvent*>(event);
       TrackKey(e, false);

@@ -31,10 +31,14 @@ class Core : public QObject {
   const QEvent* routedKey = nullptr;  // the key event routed last
   QPointer<QObject> routedReceiver;   // (the widget may have gone since)
   int closingKey = 0;                 // a key whose press closed its window, until let go
+  bool menuByKey = false;             // a contextual menu asked for by a key is being sent
 
  private:
   Core();
   bool RouteKey(QObject* receiver, QKeyEvent* event);
+  // The Menu key or Shift+F10 on the focused widget: its contextual menu, as a right click
+  // there asks for it, shown at the caret or the selection. True when the widget took it.
+  bool ContextualMenuKey(QObject* receiver, QKeyEvent* event);
   void TrackKey(QKeyEvent* event, bool down);
 };
 
