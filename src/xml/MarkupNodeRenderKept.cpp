@@ -227,6 +227,7 @@ class XMLKeptSourceWriter {
     Node* c = parent.Child[index].Get();
     const bool bound = Bound(*c);
     const Integer depth = f.depth + (::IsEmpty(parent.Text) ? 0 : 1);
+    bool placedAsNeighbours = false;
     if (bound && f.cursor >= 0 && c->Span.Start() >= f.cursor && c->Span.End() <= f.contentEnd) {
       // In its place in the source: what lay between it and the node before is kept.
       Gap(f.cursor, c->Span.Start());
@@ -234,14 +235,14 @@ class XMLKeptSourceWriter {
       f.cursor = c->Span.End();
     } else if (!IsPlainText(c)) {
       // A new or moved node between markup: the separation its neighbours have.
-      Separate(f, depth);
+      placedAsNeighbours = Separate(f, depth);
     }
     auto* element = dynamic_cast<MarkupNode*>(c);
     if (element && bound) {
       NotePosition();
       Enter(*element, depth);
     } else if (element) {
-      NewSubtree(*element);
+      NewSubtree(*element, placedAsNeighbours ? &parent : nullptr);
     } else {
       NotePosition();
       if (Unchanged(*c))
@@ -251,35 +252,62 @@ class XMLKeptSourceWriter {
     }
   }
 
-  void Separate(const Frame& f, Integer depth) {
-    if (lineEnd_.IsNil()) return;
-    if (f.mixed) return;
+  // Answers whether the separation was the one the neighbours have in the source.
+  bool Separate(const Frame& f, Integer depth) {
+    if (lineEnd_.IsNil()) return false;
+    if (f.mixed) return false;
     if (f.sepFrom >= 0) {
       Copy(f.sepFrom, f.sepTo);
-      return;
+      return true;
     }
-    if (out_.Length() == 0) return;
+    if (out_.Length() == 0) return false;
     out_.AppendData(lineEnd_);
     if (indentPerLevel_ > 0)
       out_.AppendMultiByte(indentByte_, MarkupNode::IndentBytes(indentPerLevel_, depth));
+    return false;
+  }
+
+  // The spaces and tabs that open the line the text ends on.
+  static std::string_view LastLineIndent(std::string_view text) {
+    const std::size_t lineStart = text.find_last_of("\r\n");
+    const std::size_t from = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    std::size_t to = from;
+    while (to < text.size() && (text[to] == ' ' || text[to] == '\t')) ++to;
+    return text.substr(from, to - from);
+  }
+
+  // The source's own indentation step at a child of parent whose line is indented by
+  // indent: what the child's line has beyond the line of the parent's start tag, when that
+  // is a run of one byte. False when the source shows none (the parent's tag does not
+  // open its line, or the child is not indented further).
+  bool StepOfPlace(const MarkupNode& parent, std::string_view indent, Integer& perLevel, Integer& byte) const {
+    if (!Bound(parent)) return false;
+    const std::string_view before = source_.substr(0, static_cast<std::size_t>(parent.Span.Start()));
+    const std::string_view parentIndent = LastLineIndent(before);
+    // Only white space may come between the line's start and the tag.
+    if (parentIndent.data() + parentIndent.size() != before.data() + before.size()) return false;
+    if (indent.size() <= parentIndent.size() || indent.substr(0, parentIndent.size()) != parentIndent) return false;
+    const std::string_view step = indent.substr(parentIndent.size());
+    if (step.find_first_not_of(step[0]) != std::string_view::npos) return false;
+    perLevel = static_cast<Integer>(step.size());
+    byte = static_cast<unsigned char>(step[0]);
+    return true;
   }
 
   // A node the source does not hold, written as Render writes it; its lines after the
-  // first are indented as the line it starts on.
-  void NewSubtree(MarkupNode& e) {
+  // first are indented as the line it starts on. Placed among neighbours from the source
+  // (parent given), it is indented inside by the step the source has there.
+  void NewSubtree(MarkupNode& e, const MarkupNode* parent) {
+    std::string_view indent;
+    if (!lineEnd_.IsNil()) indent = LastLineIndent(out_.View());
+    Integer perLevel = indentPerLevel_, byte = indentByte_;
+    if (parent && indentPerLevel_ > 0 && !StepOfPlace(*parent, indent, perLevel, byte)) {
+      perLevel = indentPerLevel_;
+      byte = indentByte_;
+    }
     FastString fresh;
     OffsetTableRef table = positions_ ? New<OffsetTable>() : nullptr;
-    if (!e.Render(indentPerLevel_, 0, indentByte_, lineEnd_, false, 0, table, nullptr, fresh))
-      throw RenderFailed();
-    std::string_view indent;
-    if (!lineEnd_.IsNil()) {
-      const std::string_view written = out_.View();
-      const std::size_t lineStart = written.find_last_of("\r\n");
-      const std::size_t from = lineStart == std::string_view::npos ? 0 : lineStart + 1;
-      std::size_t to = from;
-      while (to < written.size() && (written[to] == ' ' || written[to] == '\t')) ++to;
-      indent = written.substr(from, to - from);
-    }
+    if (!e.Render(perLevel, 0, byte, lineEnd_, false, 0, table, nullptr, fresh)) throw RenderFailed();
     const Integer base = out_.Length();
     const std::string_view text = fresh.View();
     // Offsets in the fresh text and the count of indentations inserted before each.

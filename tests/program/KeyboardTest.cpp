@@ -10,6 +10,7 @@
 #include "services/AppShellHost.h"
 #include "services/ViewerLink.h"
 #include "platform/gui/WindowList.h"
+#include "platform/desktop/MenuManager.h"
 #include "widgets/MessageWindow.h"
 #include "editor/TreeRowsSupport.h"
 #include "editor/DocumentWindow.h"
@@ -129,6 +130,77 @@ TEST_F(KeyboardTest, EscapeClosesToolWindows) {
   }
   // The document itself stays.
   EXPECT_TRUE(w->Visible());
+}
+
+// The keyboard's way to the contextual menu: the Menu key or Shift+F10 in the tree or the
+// source view shows the menu a right click there shows, at the selected row or the caret.
+TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheContextualMenuAtTheSelection) {
+  Ref<DocumentWindow> w = StartOn("menu.xml", kDoc);
+  ASSERT_TRUE(w);
+  std::vector<MenuManager::MenuPresentation> shown;
+  const MenuManager::Presenter previous = MenuManager::SetPresenter([&](const MenuManager::MenuPresentation& p) {
+    shown.push_back(p);
+    return MenuManager::MenuChoice::None();
+  });
+  auto texts = [](const MenuManager::MenuPresentation& p) {
+    std::vector<String> out;
+    if (!p.menus.empty())
+      for (const MenuManager::PresentedItem& item : p.menus[0].items) out.push_back(item.text);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    bool sourceView;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {{"tree, Menu key", false, Qt::Key_Menu, Qt::NoModifier},
+                        {"tree, Shift+F10", false, Qt::Key_F10, Qt::ShiftModifier},
+                        {"source, Menu key", true, Qt::Key_Menu, Qt::NoModifier},
+                        {"source, Shift+F10", true, Qt::Key_F10, Qt::ShiftModifier}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Activate(w);
+    if (w->ModeIsSource != c.sourceView) ASSERT_TRUE(Choose("ToolsViewMode"));
+    // The place the menu belongs to, in global coordinates: the selected row, or the line
+    // of the caret.
+    QRect place;
+    if (c.sourceView) {
+      w->sourceField->SetFocus();
+      w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("two")));
+      Pump();
+      QWidget* field = QApplication::focusWidget();
+      ASSERT_TRUE(field);
+      const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+      place = QRect(field->mapToGlobal(QPoint(0, caret.top())), QSize(field->width(), caret.height() + 1));
+    } else {
+      w->treeView->SetFocus();
+      treerows::SelectOnly(w, RowOf(w, "doc"));
+      Pump();
+      const Integer row = RowOf(w, "doc");
+      ASSERT_GE(row, 0);
+      const int top = static_cast<int>((row - w->treeView->ScrollPosition) * w->treeView->RowHeight);
+      place = QRect(w->treeView->Widget()->mapToGlobal(QPoint(0, top)),
+                    QSize(w->treeView->Width(), static_cast<int>(w->treeView->RowHeight) + 2));
+    }
+    shown.clear();
+    w->CMMLBMain->Open();  // what a right click there does
+    ASSERT_EQ(shown.size(), 1u);
+    const std::vector<String> byClick = texts(shown[0]);
+    EXPECT_FALSE(byClick.empty());
+    shown.clear();
+    Key(c.key, c.modifiers);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(texts(shown[0]), byClick);
+    EXPECT_TRUE(place.contains(QPoint(static_cast<int>(shown[0].left) - 1, static_cast<int>(shown[0].top))))
+        << shown[0].left << "," << shown[0].top << " not in " << place.x() << "," << place.y() << " "
+        << place.width() << "x" << place.height();
+    // F10 alone and the key released change nothing.
+    shown.clear();
+    Key(Qt::Key_F10);
+    EXPECT_TRUE(shown.empty());
+  }
+  MenuManager::SetPresenter(previous);
 }
 
 TEST_F(KeyboardTest, ReturnSearchesInFindFieldsAndShiftReturnTypesALineBreak) {

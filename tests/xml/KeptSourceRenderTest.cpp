@@ -192,6 +192,38 @@ TEST_F(ParseTest, EditedTextAndStructureKeepTheRestOfTheLayout) {
   }
 }
 
+// A subtree new to the text (pasted, dropped or made) is indented inside as the text is
+// indented at its place, whatever the step asked for; where the text shows no step at the
+// place, by the step asked for.
+TEST_F(ParseTest, ANewSubtreeTakesTheIndentationStepOfItsPlace) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"two spaces", "<r>\n  <box>\n    <i/>\n  </box>\n</r>\n",
+       "<r>\n  <box>\n    <i/>\n    <sec>\n      <p/>\n    </sec>\n  </box>\n</r>\n"},
+      {"tabs", "<r>\n\t<box>\n\t\t<i/>\n\t</box>\n</r>\n",
+       "<r>\n\t<box>\n\t\t<i/>\n\t\t<sec>\n\t\t\t<p/>\n\t\t</sec>\n\t</box>\n</r>\n"},
+      {"the parent's tag after other markup on its line", "<r>\n  <x/><box>\n    <i/>\n  </box>\n</r>\n",
+       "<r>\n  <x/><box>\n    <i/>\n    <sec>\n       <p/>\n    </sec>\n  </box>\n</r>\n"},
+      {"no line ends", "<r><box><i/></box></r>", "<r><box><i/><sec>\n   <p/>\n</sec></box></r>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bound b = ParseBound(c.source, false);
+    ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+    auto sec = New<MarkupNode>();
+    sec->Initialise(Tessel("sec"), false);
+    sec->NewElementChild("p");
+    FindElement(b.parsed.doc, "box")->AppendAsMyChild(sec);
+    FastString out;
+    ASSERT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number, 3, ' ', Tessel("\n"), nullptr, out));
+    EXPECT_EQ(out.GetResult().ToString(), c.expected);
+  }
+}
+
 TEST_F(ParseTest, MixedContentGainsNoWhiteSpace) {
   const std::string source = "<p>Prices from 5 <img src=\"e.png\" /></p>";
   Bound b = ParseBound(source, false);
