@@ -1,7 +1,8 @@
 // Holder palettes and the browser list as a person meets them in the running program: the
 // Holders menu, New Holder, Edit Front Holder As XML, the palettes and the browser list kept
 // across a quit and the next start (each start is a process of its own, so the kept file of
-// one run is the starting file of another), and Show In Browser through the list.
+// one run is the starting file of another), the wheel over a long palette, and Show In
+// Browser through the list.
 #include <algorithm>
 #include <filesystem>
 

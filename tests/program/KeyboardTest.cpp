@@ -1,8 +1,9 @@
 // The keyboard as a person uses it on Linux, in the assembled program: Return on a tree row
 // moves into the property viewer's name field and Return there renames and comes back;
-// Escape closes the tool windows; Return searches in the find fields while Shift+Return
-// types a line break; Undo and Redo in the source view refresh what a typed change does;
-// the message window goes with its document.
+// Escape closes the tool windows; the Menu key and Shift+F10 open the contextual menu;
+// Return searches in the find fields while Shift+Return types a line break; Undo and Redo
+// in the source view refresh what a typed change does; the message window goes with its
+// document.
 #include <QApplication>
 #include <algorithm>
 
