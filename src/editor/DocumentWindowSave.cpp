@@ -73,9 +73,10 @@ std::vector<std::pair<std::size_t, std::size_t>> PlacesWithoutReferences(std::st
   const auto add = [&](std::size_t from, std::size_t to) {
     if (from < to) places.emplace_back(from, std::min(to, n));
   };
-  // An entity reference's name, from its "&" to its ";".
+  // An entity reference's name, from its "&" to its ";" (or to what cannot be in a name).
   const auto reference = [&](std::size_t at) {
-    const std::size_t end = until(at, ";");
+    std::size_t end = t.find_first_of(";&<>\"' \t\r\n", at + 1);
+    end = end == std::string_view::npos ? n : end + (t[end] == ';' ? 1 : 0);
     add(at, end);
     return end;
   };
