@@ -432,7 +432,7 @@ class DocumentWindow : public Window,
   void Event_Resized() override;
   bool Event_CancelClose(bool quitting) override;
 
-  String AskConvertOrFix(const String& text);
+  String AskConvertOrFix(const String& text, const String& encodingName);
   Boolean XMLIsEmpty(const String& text) const;
   // ---- The declared encoding ----
   Ref<Encoding> DeclEnc(String& unknownName);

@@ -87,7 +87,8 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
       return endEarly();
     }
     if (err) {
-      const String repaired = AskConvertOrFix(read.text.ToString());
+      const String repaired =
+          AskConvertOrFix(read.text.ToString(), read.encoding ? read.encoding->NetName() : String("UTF-8"));
       if (repaired.empty()) return endEarly();
       read.text = Tessel(repaired);
       read.repaired = true;
@@ -162,11 +163,12 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
 
 void DocumentWindow::ShowSourceText(const Tessel& text) { sourceField->OpenWithText(text); }
 
-String DocumentWindow::AskConvertOrFix(const String& text) {
-  if (!AskDialog::BeepYesNo(
-          "This XML UTF-8 file is corrupted. Would you like to have the bad data removed (the "
-          "good data is saved.)? The file cannot be loaded otherwise."))
+String DocumentWindow::AskConvertOrFix(const String& text, const String& encodingName) {
+  if (!AskDialog::BeepYesNo("This XML " + encodingName +
+                            " file is corrupted. Would you like to have the bad data removed (the "
+                            "good data is saved.)? The file cannot be loaded otherwise."))
     return String();
+  // Text read in another encoding comes with its bad bytes already left out.
   return Tessel(text).Cleanse(128).ToString();
 }
 

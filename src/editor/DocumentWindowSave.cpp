@@ -2,6 +2,9 @@
 // encoding with the chosen line end and byte-order mark, the safe writer, and the
 // declared encoding read from and rewritten in either view.
 #include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "services/AppRequests.h"
 #include "services/PreferenceStore.h"
@@ -12,7 +15,7 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
 #include "platform/runtime/TextConverter.h"
-#include "text/EncodingCatalog.h"
+#include "text/DeclaredEncoding.h"
 #include "text/FileFastString.h"
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
@@ -54,6 +57,83 @@ Integer CodePointAt(const String& text, std::size_t i, std::size_t& length) {
   Integer cp = length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
   for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (b(i + k) & 0x3F);
   return cp;
+}
+
+// The byte ranges [first, second) of text where a character reference would not be read as
+// the character it stands for: comments, processing instructions, CDATA sections, the document
+// type declaration, and names (of elements, attributes and entity references). References are
+// read in character data and attribute values only.
+std::vector<std::pair<std::size_t, std::size_t>> PlacesWithoutReferences(std::string_view t) {
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  const std::size_t n = t.size();
+  const auto until = [&](std::size_t from, std::string_view end) {
+    const std::size_t at = t.find(end, from);
+    return at == std::string_view::npos ? n : at + end.size();
+  };
+  const auto add = [&](std::size_t from, std::size_t to) {
+    if (from < to) places.emplace_back(from, std::min(to, n));
+  };
+  // An entity reference's name, from its "&" to its ";" (or to what cannot be in a name).
+  const auto reference = [&](std::size_t at) {
+    std::size_t end = t.find_first_of(";&<>\"' \t\r\n", at + 1);
+    end = end == std::string_view::npos ? n : end + (t[end] == ';' ? 1 : 0);
+    add(at, end);
+    return end;
+  };
+  for (std::size_t i = 0; i < n;) {
+    if (t[i] == '&') {
+      i = reference(i);
+    } else if (t[i] != '<') {
+      ++i;
+    } else if (t.compare(i, 4, "<!--") == 0 || t.compare(i, 2, "<?") == 0 || t.compare(i, 9, "<![CDATA[") == 0) {
+      const std::size_t end = until(i + 2, t[i + 1] == '?' ? "?>" : t[i + 2] == '-' ? "-->" : "]]>");
+      add(i, end);
+      i = end;
+    } else if (t.compare(i, 2, "<!") == 0) {
+      // The document type declaration, its internal subset and the comments in it.
+      std::size_t j = i + 2;
+      int depth = 0;
+      char quote = 0;
+      while (j < n) {
+        const char c = t[j];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (t.compare(j, 4, "<!--") == 0) {
+          j = until(j + 4, "-->");
+          continue;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '[') {
+          ++depth;
+        } else if (c == ']') {
+          --depth;
+        } else if (c == '>' && depth <= 0) {
+          ++j;
+          break;
+        }
+        ++j;
+      }
+      add(i, j);
+      i = j;
+    } else {
+      // A tag: its names, and the references' names in its attribute values.
+      std::size_t from = i;
+      std::size_t j = i + 1;
+      while (j < n && t[j] != '>') {
+        if (t[j] == '"' || t[j] == '\'') {
+          add(from, j + 1);
+          const char quote = t[j];
+          std::size_t k = j + 1;
+          while (k < n && t[k] != quote) k = t[k] == '&' ? reference(k) : k + 1;
+          j = from = k;
+        }
+        ++j;
+      }
+      add(from, j + 1);
+      i = j + 1;
+    }
+  }
+  return places;
 }
 
 String HexRef(Integer cp) {
@@ -226,6 +306,11 @@ Boolean DocumentWindow::SettleUnencodable(Ref<Encoding>& enc, String& text) {
   std::map<Integer, Boolean> fits;
   String missing;
   Integer missingCount = 0;
+  // Whether one of the characters stands where a reference would not be read as it.
+  bool inPlaceWithoutReferences = false;
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  std::size_t place = 0;
+  bool placesFound = false;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length = 1;
     if (static_cast<unsigned char>(text[i]) < 0x80) {
@@ -241,21 +326,39 @@ Boolean DocumentWindow::SettleUnencodable(Ref<Encoding>& enc, String& text) {
       if (!found->second && ++missingCount <= 10)
         missing += (missing.empty() ? "" : " ") + text.substr(i, length);
     }
+    if (!found->second && !inPlaceWithoutReferences) {
+      if (!placesFound) {
+        places = PlacesWithoutReferences(text);
+        placesFound = true;
+      }
+      while (place < places.size() && places[place].second <= i) ++place;
+      inPlaceWithoutReferences = place < places.size() && places[place].first <= i;
+    }
     i += length;
   }
   if (missingCount == 0) return true;
-  const String answer = AskDialog::AskButtonsAlert(
-      "The encoding '" + enc->Name() + "' cannot hold " + Numbers::IntStr(missingCount) +
-          (missingCount == 1 ? " character" : " characters") + " of this document: " + missing +
-          (missingCount > 10 ? " ..." : "") +
-          "\r\rSave the document as UTF-8, or write those characters as character references?",
-      "Save as UTF-8~Cancel~Use References", 3, 2);
+  const String cannotHold = "The encoding '" + enc->Name() + "' cannot hold " + Numbers::IntStr(missingCount) +
+                            (missingCount == 1 ? " character" : " characters") + " of this document: " + missing +
+                            (missingCount > 10 ? " ..." : "");
+  // A reference in a comment, a processing instruction, a CDATA section or a name is not read
+  // as the character: the text would change, so only UTF-8 keeps it.
+  const String answer =
+      inPlaceWithoutReferences
+          ? AskDialog::AskButtonsAlert(cannotHold +
+                                           "\r\rSome of them stand in a comment, a processing instruction, a "
+                                           "CDATA section or a name, where a character reference is not read as "
+                                           "the character. Save the document as UTF-8?",
+                                       "Save as UTF-8~Cancel", 1, 2)
+          : AskDialog::AskButtonsAlert(
+                cannotHold +
+                    "\r\rSave the document as UTF-8, or write those characters as character references?",
+                "Save as UTF-8~Cancel~Use References", 3, 2);
   if (StrComp(answer, "Save as UTF-8", 1) == 0) {
     ReplaceEnc("UTF-8");
     enc = nullptr;
     return DocumentText(text) || RenderFailedSave();
   }
-  if (StrComp(answer, "Use References", 1) != 0) return false;
+  if (inPlaceWithoutReferences || StrComp(answer, "Use References", 1) != 0) return false;
   String replaced;
   replaced.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -321,7 +424,7 @@ Ref<Encoding> DocumentWindow::DeclEnc(String& unknownName) {
   DeclEncXMLSub(decl, name);
   // Without a declaration the document keeps the encoding it was read in.
   if (name.empty()) return OriginalFormat_ && OriginalFormat_->UTF != 8 ? OriginalFormat_ : nullptr;
-  Ref<Encoding> enc = EncodingCatalog::GetNetName(name);
+  Ref<Encoding> enc = DeclaredEncoding::Named(name);
   if (!enc) {
     unknownName = name;
     return nullptr;

@@ -15,6 +15,7 @@
 #include "dtd/DTDManager.h"
 #include "dtd/DtdEngine.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "text/DeclaredEncoding.h"
 #include "text/FileResourceLocator.h"
 #include "text/Files.h"
 #include "widgets/TextRope.h"
@@ -262,6 +263,8 @@ VerdictRef DocumentWindow::DocumentVerdict(Boolean useDTD, Tessel& judged, Marku
     } else {
       judged = Tessel(WithLineEnds(DocumentText(), SaveLinesAs()));
     }
+    // The text as the file a save writes is read: in the encoding its declaration names.
+    if (VerdictRef broken = DeclaredEncoding::CheckText(judged.View())) return broken;
   }
   return ValidationEvents::SourceVerdict(judged, MyFile, encoding, false, &parsed, positions, progress,
                                          useDTD);

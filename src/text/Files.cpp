@@ -21,6 +21,7 @@
 #include "text/EncodingConverter.h"
 #include "text/Encoding.h"
 #include "text/EncodingCatalog.h"
+#include "text/DeclaredEncoding.h"
 #include "text/StringConverters.h"
 #include "text/PathText.h"
 #include "xml/ByteRoutines.h"
@@ -246,107 +247,6 @@ String TrimSuffix(const String& name) {
 
 namespace {
 
-// The value of the encoding pseudo-attribute of an XML declaration at the very start of the
-// bytes (so in an ASCII-compatible form, without a byte-order mark), and the offset of its
-// first byte; an empty name when there is none.
-struct DeclaredEncoding {
-  String name;
-  Integer offset = -1;
-};
-
-DeclaredEncoding DeclaredEncodingOf(std::string_view head) {
-  auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  if (head.substr(0, 5) != "<?xml" || head.size() < 6 || !white(head[5])) return {};
-  const std::size_t end = head.find("?>");
-  if (end == std::string_view::npos) return {};
-  const std::string_view decl = head.substr(0, end);
-  for (std::size_t at = decl.find("encoding"); at != std::string_view::npos;
-       at = decl.find("encoding", at + 1)) {
-    if (!white(decl[at - 1])) continue;
-    std::size_t p = at + 8;
-    while (p < decl.size() && white(decl[p])) ++p;
-    if (p >= decl.size() || decl[p] != '=') continue;
-    ++p;
-    while (p < decl.size() && white(decl[p])) ++p;
-    if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\'')) continue;
-    const std::size_t close = decl.find(decl[p], p + 1);
-    if (close == std::string_view::npos) return {};
-    return {String(decl.substr(p + 1, close - p - 1)), static_cast<Integer>(p + 1)};
-  }
-  return {};
-}
-
-// The name is an encoding name as XML writes one: a letter, then letters, digits, ".", "_", "-".
-bool IsEncName(const String& name) {
-  if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
-  });
-}
-
-// A name of a Unicode form ("UTF-8", "utf8", "UTF-16LE", "UCS-2", "ISO-10646-UCS-4"): these
-// are settled by the byte-order mark and the layout of the bytes.
-bool NamesUnicode(const String& name) {
-  String key;
-  for (char c : name)
-    if (c != '-' && c != '_') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return key.rfind("utf", 0) == 0 || key.rfind("ucs", 0) == 0 || key.rfind("iso10646", 0) == 0;
-}
-
-// A break of the bytes against the encoding their declaration names, at byte offset (from 0),
-// with the line and column of the text read before it.
-Ref<Verdict> DeclaredEncodingBreak(const String& what, Integer offset, std::string_view before) {
-  Integer line = 0, column = 0;
-  Verdict::LineAndColumnOf(before, static_cast<Integer>(before.size()), line, column);
-  Ref<Verdict> error = New<Verdict>(
-      offset, "Badly-Formed: " + what + " At byte " + std::to_string(offset) + ", line " +
-                  std::to_string(line) + ", column " + std::to_string(column) + ".");
-  error->Line = line;
-  error->Column = column;
-  return error;
-}
-
-// Document bytes whose XML declaration names an encoding other than a Unicode form: they are
-// read in that encoding, any name the converter knows; the first byte that is not in it, or
-// a name nobody knows, is a break of well-formedness. False when the declaration names no
-// such encoding (the guess settles the encoding then).
-bool DecodeDeclared(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding,
-                    Ref<Verdict>& error) {
-  const DeclaredEncoding declared = DeclaredEncodingOf(bytes.View().substr(0, kHeadLength));
-  // A name XML doesn't allow is the parser's to report.
-  if (!IsEncName(declared.name) || NamesUnicode(declared.name)) return false;
-  Ref<Encoding> named = EncodingCatalog::GetNetName(declared.name);
-  const Ref<TextEncoding> platform = named ? named->InternalEnc() : GetTextEncodingNamed(declared.name);
-  const Ref<TextConverter> converter = platform ? GetTextConverter(platform, Encodings::UTF8()) : nullptr;
-  const String quoted = "'" + declared.name + "' named in the <?xml?> tag";
-  if (!converter) {
-    error = DeclaredEncodingBreak("The encoding " + quoted + " is not known.", declared.offset,
-                                  bytes.View().substr(0, static_cast<std::size_t>(declared.offset)));
-    encoding = DefaultEncoding();
-    text = Tessel();
-    return true;
-  }
-  encoding = named ? named : New<Encoding>(platform, declared.name);
-  String decoded = converter->convert(bytes.ToString());
-  String what;
-  if (converter->HasError()) {
-    char hex[8];
-    const auto at = static_cast<std::size_t>(converter->Error().position - 1);
-    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(bytes.View()[at]));
-    what = "The byte " + String(hex) + " is not in the encoding " + quoted + ".";
-  } else {
-    decoded += converter->Finish();
-    if (converter->HasError()) what = "The text ends inside a character of the encoding " + quoted + ".";
-  }
-  if (!what.empty()) {
-    error = DeclaredEncodingBreak(what, converter->Error().position - 1, decoded);
-    text = Tessel();
-    return true;
-  }
-  text = Tessel(decoded);
-  return true;
-}
-
 // The encoding of bytes and their text in UTF-8 (see ReadFileUTF8; document as for
 // ReadDocumentUTF8). Text in UTF-8 is the bytes themselves, after any byte-order mark:
 // nothing is copied. nil when the conversion failed.
@@ -356,9 +256,27 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<E
   Ref<Encoding> found = EncodingCatalog::ReadBOM(Tessel(head));
   const bool fromMark = static_cast<bool>(found);
   const Tessel content = fromMark ? bytes.Mid(found->BOMLen() + 1) : bytes;
-  if (document && !fromMark) {
+  if (!fromMark) {
+    // The declaration decides before any guess from the first bytes.
     Tessel text;
-    if (DecodeDeclared(bytes, text, encoding, error)) return text;
+    switch (DeclaredEncoding::Decode(bytes, text, encoding, error)) {
+      case DeclaredEncoding::Outcome::kDecoded:
+        return text;
+      case DeclaredEncoding::Outcome::kBroken:
+        // A document is not well-formed; any other text comes with what remains readable of
+        // it, for a caller that offers to keep that.
+        return document ? Tessel() : text;
+      case DeclaredEncoding::Outcome::kUnknown:
+        if (document) {
+          encoding = DefaultEncoding();
+          return Tessel();
+        }
+        // Other texts are read as the guess finds them (the window asks at the save).
+        error = nullptr;
+        break;
+      case DeclaredEncoding::Outcome::kNotDeclared:
+        break;
+    }
   }
   if (!fromMark) found = EncodingServices::UTFXMLEncodingGuess(head, false);
 

@@ -71,11 +71,14 @@ inline constexpr Int64 kMaxReadBytes = 2147483647;
 // (a missing or unreadable file included: the read itself says so).
 String ReadRefusal(const Ref<FileRef>& file);
 
-// The file's text in UTF-8, its encoding settled by a byte-order mark, a guess over the
-// first 256 bytes, the default encoding and the UTF-8 check. error is nil on success;
-// it is set, with empty text, for a nil, missing, unreadable or folder item, for
-// anything that is not a regular file and for a file of 2 GiB or more, and, with the
-// text, for text taken as UTF-8 that is not. encoding is set whenever the file was read.
+// The file's text in UTF-8, its encoding settled by a byte-order mark, else by the encoding
+// an XML or text declaration at its start names (DeclaredEncoding: any name the converter
+// knows), else by a guess over the first 256 bytes, the default encoding and the UTF-8
+// check. error is nil on success; it is set, with empty text, for a nil, missing,
+// unreadable or folder item, for anything that is not a regular file and for a file of
+// 2 GiB or more, and, with the text, for text taken as UTF-8 that is not and for bytes the
+// declared encoding lacks (the text then without them). encoding is set whenever the file
+// was read.
 String ReadFileUTF8(const Ref<FileRef>& file, Ref<Encoding>& encoding,
                     Ref<Verdict>& error);
 String ReadFileUTF8(const Ref<FileRef>& file, Ref<Verdict>& error);
@@ -85,7 +88,9 @@ Tessel ReadFileText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
 // The same for an XML document, which is UTF-8 unless a byte-order mark or its XML
 // declaration says otherwise: when neither does and the bytes are not UTF-8 (the check
 // being on), error names the first bad byte while the text and encoding are those of the
-// default encoding, for a caller that offers to open the document in it.
+// default encoding, for a caller that offers to open the document in it. Bytes its declared
+// encoding lacks, or an encoding name the converter doesn't know, are breaks of
+// well-formedness: error says so, with empty text.
 String ReadDocumentUTF8(const Ref<FileRef>& file, Ref<Encoding>& encoding,
                         Ref<Verdict>& error);
 // The same as one value: a file in UTF-8 is read into the buffer the text is kept in, and

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/RuntimeException.h"
+#include "text/DeclaredEncoding.h"
 #include "text/FileResourceLocator.h"
 #include "text/Files.h"
 #include "validation/DtdResolver.h"
@@ -40,7 +41,9 @@ Boolean AppDtdManager::LoadEntityMainSub(const Ref<DTDEntity>& entity) {
     if (!DtdResolver::GetDTDData(entity->ExternalRef, entity->ExternalUrl, data, file, false, false,
                              DontAskForResources, nullptr, entity->DeclaredIn))
       return true;
-    entity->LoadRef(data);
+    // A general entity's text declaration is no part of its text; a parameter entity's is
+    // read, and checked, by the DTD parser.
+    entity->LoadRef(entity->IsParameter ? data : DeclaredEncoding::WithoutTextDeclaration(data));
     entity->LoadedFrom = file ? file->NativePath() : String();
   }
 

@@ -67,7 +67,8 @@ TEST_F(ProgramTest, ValidateInTheWindowGivesTheCommandLinesVerdict) {
 }
 
 // Declared encodings, a long attribute list with ">" in a value and a DTD one folder up:
-// the window gives each the verdict the command line gives.
+// the window gives each the verdict the command line gives (a file its declared encoding
+// does not read is not opened as it is).
 TEST_F(ProgramTest, EncodingsAttributesAndRelativeDTDsGiveTheSameVerdictInTheWindow) {
   WriteFile(DocsDir() / "a.dtd", "<!ELEMENT a EMPTY>");
   const struct {
@@ -94,10 +95,19 @@ TEST_F(ProgramTest, EncodingsAttributesAndRelativeDTDsGiveTheSameVerdictInTheWin
     args.push_back(WriteDoc(folder + d.name, d.text).string());
   }
   ASSERT_TRUE(Start(args));
+  // A byte the declared encoding lacks: the window offers to leave it out before it opens the
+  // file, and opens nothing when the person declines.
+  EXPECT_EQ(Messages(dialogs),
+            std::vector<String>{"This XML US-ASCII file is corrupted. Would you like to have the bad data removed "
+                                "(the good data is saved.)? The file cannot be loaded otherwise."});
   for (std::size_t i = 0; i < std::size(documents); ++i) {
     SCOPED_TRACE(documents[i].name);
     EXPECT_EQ(CommandLineVerdict(args[i]), documents[i].verdict);
     const Ref<Window> window = WindowTitled(documents[i].name);
+    if (documents[i].name == "high.xml") {
+      EXPECT_FALSE(window);
+      continue;
+    }
     ASSERT_TRUE(window);
     Activate(window);
     ASSERT_TRUE(Choose("ToolsVerify"));
