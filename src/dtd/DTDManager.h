@@ -134,6 +134,10 @@ class DTDManager : public DTDManagerBase {
   // Notes the general entities the tree refers to (in text and attribute values), and
   // those their values refer to in turn.
   void CollectReferencedEntities(const Ref<MarkupNode>& root);
+  // Follows the references noted into the texts of the external entities among them: each
+  // is read (a file that can't be read is left to the rebuild of the entity map, which
+  // names it) and the references in its text noted too, until no new name comes.
+  void CollectNestedReferences();
   // WFC No Recursion over the entities read for the document: none of those it refers to
   // may refer to itself, directly or through others, whether its text is the DTD's or a
   // file's. Answers the break (marked NotWellFormed), nil when there is none.
@@ -204,6 +208,12 @@ class DTDManager : public DTDManagerBase {
   virtual Boolean pEDECExits(const Array<Ref<DTDEntity>>& list, Boolean& changed);
   virtual void ClearDocEntities();
   virtual VerdictRef RebuildXMLDocMapperData();
+  // After the rebuild: each entity of the map whose text refers in content to other
+  // entities of the map gets its whole expansion, the texts of those entities in place of
+  // its references, however deep (the same expansion the well-formedness check reads).
+  // The break of a loop or of a reference to an unparsed entity (NotWellFormed), or the
+  // refusal of an expansion past the map's limit; nil when none.
+  VerdictRef ExpandNestedEntities();
 
   // ---- ID tables ----
   virtual Ref<XMLStringArray> GetAttribIDArray(const Tessel& eleName);

@@ -19,6 +19,7 @@
 #include "dtd/DTDNotation.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLCharClass.h"
+#include "xml/XMLEntityExpansion.h"
 #include "xml/TextNode.h"
 #include "xml/MarkupNode.h"
 
@@ -87,32 +88,10 @@ bool MixedNames(const ContentModelGroup& group, std::vector<std::string>& names)
 }
 
 // Calls found with the name of each general-entity reference in text (character
-// references and the predefined entities left out); inside CDATA sections, comments and
-// processing instructions "&" is a character like any other.
+// references and the predefined entities left out).
 template <class Found>
 void ForEachReference(std::string_view text, Found found) {
-  // Most texts hold no reference at all: one fast search says so.
-  if (text.empty() || !std::memchr(text.data(), '&', text.size())) return;
-  for (std::size_t a = text.find_first_of("&<"); a != std::string_view::npos;
-       a = text.find_first_of("&<", a + 1)) {
-    if (text[a] == '<') {
-      const std::string_view rest = text.substr(a);
-      const char* close = rest.substr(0, 9) == "<![CDATA[" ? "]]>"
-                          : rest.substr(0, 4) == "<!--"    ? "-->"
-                          : rest.substr(0, 2) == "<?"      ? "?>"
-                                                           : nullptr;
-      if (!close) continue;
-      const std::size_t end = text.find(close, a + 2);
-      if (end == std::string_view::npos) return;
-      a = end;
-      continue;
-    }
-    const std::size_t semi = text.find(';', a);
-    if (semi == std::string_view::npos) return;
-    const std::string_view name = text.substr(a + 1, semi - a - 1);
-    if (name.empty() || name[0] == '#' || XMLCharClass::IsPredefinedEntity(name)) continue;
-    found(name);
-  }
+  XMLEntityExpansion::ForEachReference(text, [&](std::string_view name, std::size_t, bool) { found(name); });
 }
 
 }  // namespace
@@ -312,57 +291,46 @@ void DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
   pReferencesKnown = true;
 }
 
+void DTDManager::CollectNestedReferences() {
+  std::unordered_set<const DTDEntity*> read;
+  for (Boolean grown = true; grown;) {
+    grown = false;
+    for (const Ref<DTDEntity>& entity : DocEntities) {
+      if (!entity || entity->IsParameter || entity->IsUnparsed || entity->Name.IsNil() || read.count(entity.Get()) ||
+          !pReferencedEntities.count(std::string(entity->Name.View())))
+        continue;
+      read.insert(entity.Get());
+      // An internal entity's value was followed with the document's references; one named
+      // first in a file's text is followed here.
+      if (entity->IsExternal && !entity->IsLoaded && LoadEntity(entity)) continue;
+      if (!entity->IsLoaded || entity->Data.IsNil()) continue;
+      ForEachReference(entity->Data.View(), [&](std::string_view name) {
+        if (pReferencedEntities.emplace(name).second) grown = true;
+      });
+    }
+  }
+}
+
 VerdictRef DTDManager::CheckEntityRecursion() const {
   // The texts of the parsed general entities read for this document, by name (the first
   // declaration binds, and only it is filed).
-  std::unordered_map<std::string_view, std::string_view> texts;
+  std::unordered_map<std::string_view, XMLEntityExpansion::Entity> texts;
   for (const Ref<DTDEntity>& entity : DocEntities)
     if (entity && !entity->IsParameter && !entity->IsUnparsed && entity->IsLoaded && !entity->Name.IsNil() &&
         !entity->Data.IsNil())
-      texts.emplace(entity->Name.View(), entity->Data.View());
-  // A walk from each entity the document refers to: meeting an entity whose text is still
-  // being read is a loop.
-  enum class State { kReading, kDone };
-  std::unordered_map<std::string_view, State> state;
+      texts.emplace(entity->Name.View(), XMLEntityExpansion::Entity{entity->Data.View()});
+  // A walk from each entity the document refers to, in the order of their names.
   std::vector<std::string> roots(pReferencedEntities.begin(), pReferencedEntities.end());
   std::sort(roots.begin(), roots.end());
-  struct Frame {
-    std::string_view name;
-    std::vector<std::string_view> next;
-    std::size_t at = 0;
-  };
-  auto open = [&](std::string_view name, std::vector<Frame>& stack) {
-    state[name] = State::kReading;
-    Frame frame{name, {}, 0};
-    ForEachReference(texts.at(name), [&](std::string_view referenced) { frame.next.push_back(referenced); });
-    stack.push_back(std::move(frame));
-  };
-  for (const std::string& root : roots) {
-    const auto known = texts.find(root);
-    if (known == texts.end() || state.count(known->first)) continue;
-    std::vector<Frame> stack;
-    open(known->first, stack);
-    while (!stack.empty()) {
-      Frame& top = stack.back();
-      if (top.at == top.next.size()) {
-        state[top.name] = State::kDone;
-        stack.pop_back();
-        continue;
-      }
-      const auto next = texts.find(top.next[top.at++]);
-      if (next == texts.end()) continue;
-      const auto seen = state.find(next->first);
-      if (seen == state.end()) {
-        open(next->first, stack);
-      } else if (seen->second == State::kReading) {
-        VerdictRef e = MessageError("Entity '" + Tessel(std::string(next->first)) +
-                                              "' refers to itself, directly or through other entities.");
-        e->NotWellFormed = true;
-        return e;
-      }
-    }
-  }
-  return nullptr;
+  const std::string loop =
+      XMLEntityExpansion::FirstLoop(roots, [&](std::string_view name) -> const XMLEntityExpansion::Entity* {
+        const auto known = texts.find(name);
+        return known == texts.end() ? nullptr : &known->second;
+      });
+  if (loop.empty()) return nullptr;
+  VerdictRef e = MessageError(Tessel(loop));
+  e->NotWellFormed = true;
+  return e;
 }
 
 VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& root,

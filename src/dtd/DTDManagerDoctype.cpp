@@ -2,6 +2,7 @@
 // and system identifiers, and the internal subset, which is parsed into the manager.
 #include "dtd/DTDManager.h"
 #include "dtd/DTDMessageError.h"
+#include "platform/bytes/ByteSet.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
 
@@ -20,6 +21,11 @@ VerdictRef DTDManager::ExtractXMLDTD(const Ref<MarkupNode>& root, Tessel& public
   Integer pos = 0;
   RuleRootName = XmlText::XMLGetWord(text, 1, pos);
   if (pos == 0) return MessageError("DTD is empty.");
+  // The name ends at "[" or ">" as at white space ("<!DOCTYPE a[...]>").
+  if (const Integer cut = RuleRootName.InCharSet(1, kToEnd, ByteSet("[>")); cut > 0) {
+    pos -= RuleRootName.Length() - cut + 1;
+    RuleRootName = RuleRootName.Left(cut - 1);
+  }
   if (IsEmpty(RuleRootName)) return MessageError("Contains no name for the root.");
 
   const Integer afterRoot = pos;
