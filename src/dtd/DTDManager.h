@@ -341,6 +341,8 @@ class DTDManager : public DTDManagerBase {
   // values of entities it refers to: only those of them that are external are read.
   std::unordered_set<std::string> pReferencedEntities;
   Boolean pReferencesKnown = false;
+  // The DOCTYPE read last names an external subset.
+  Boolean pExternalSubset = false;
   Integer pSubsetFirstRule = -1;
   // The declarations (rules with their attribute definitions, notations, entities) and
   // the entities' values that last passed CheckDeclarations.

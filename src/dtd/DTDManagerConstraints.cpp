@@ -344,8 +344,24 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
       if (entity && !entity->Name.IsNil() && entity->Name.View() == name) found = true;
     if (!found) undeclared.push_back(name);
   }
+  Boolean standalone = false;
+  if (!single && root)
+    for (const NodeRef& child : root->Child)
+      if (const auto* pi = dynamic_cast<const MarkupNode*>(child.Get()))
+        if (pi->IsPI() && pi->Name().Equals("xml")) standalone = pi->AttribGet("standalone").Equals("yes");
   if (!undeclared.empty()) {
     std::sort(undeclared.begin(), undeclared.end());
+    // WFC: Entity Declared: a DTD of an internal subset alone without parameter-entity
+    // references (or a standalone document) declares every entity referred to, those
+    // named in the texts of other entities too.
+    const Boolean subsetOnly =
+        !single && !pExternalSubset && (pSubsetText.IsNil() || pSubsetText.View().find('%') == std::string_view::npos);
+    if (standalone || subsetOnly) {
+      VerdictRef e = MessageError("Entity '" + Tessel(undeclared.front()) + "' is referenced, but " +
+                                  (subsetOnly ? "the internal subset doesn't declare it." : "the DTD doesn't declare it."));
+      e->NotWellFormed = true;
+      return e;
+    }
     return MessageError("Entity '" + Tessel(undeclared.front()) +
                         "' is referenced, but the DTD doesn't declare it.");
   }
@@ -353,10 +369,6 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
 
   // VC: Standalone Document Declaration: a document declared standalone relies on no
   // declaration of the external subset for attribute defaults or entities.
-  Boolean standalone = false;
-  for (const NodeRef& child : root->Child)
-    if (const auto* pi = dynamic_cast<const MarkupNode*>(child.Get()))
-      if (pi->IsPI() && pi->Name().Equals("xml")) standalone = pi->AttribGet("standalone").Equals("yes");
   if (!standalone) return nullptr;
   std::unordered_set<const DTDRule*> internal;
   for (const DTDRuleRef& rule : pSubsetRules) internal.insert(rule.Get());

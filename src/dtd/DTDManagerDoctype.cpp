@@ -10,6 +10,7 @@ VerdictRef DTDManager::ExtractXMLDTD(const Ref<MarkupNode>& root, Tessel& public
                                                Tessel& systemId) {
   publicId = Tessel::New();
   systemId = Tessel::New();
+  pExternalSubset = false;
   const MarkupNodeRef declaration = root->ElementGet(Tessel("!DOCTYPE"));
   if (!declaration) return MessageError("No DOCTYPE element exists at the start of the XML.");
 
@@ -61,5 +62,6 @@ VerdictRef DTDManager::ExtractXMLDTD(const Ref<MarkupNode>& root, Tessel& public
     systemId = XmlText::XMLTrimQuotes(first);
   else
     publicId = XmlText::XMLTrimQuotes(first);
+  pExternalSubset = Exists(systemId) || Exists(publicId);
   return nullptr;
 }

@@ -239,8 +239,9 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
       return CheckEntityRecursion();
     }();
     if (entityError && (entityError->NotWellFormed || !rootError)) return entityError;
+    if (VerdictRef e = CheckDocumentAgainstDeclarations(document, single); e && (e->NotWellFormed || !rootError))
+      return e;
     if (rootError) return rootError;
-    if (VerdictRef e = CheckDocumentAgainstDeclarations(document, single)) return e;
 
     // The collection of each declared name, looked up by the element's stored name.
     DTDNameTable collectionOf;

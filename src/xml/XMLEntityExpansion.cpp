@@ -33,6 +33,8 @@ Gate::Answer Gate::Enter(std::string_view name, const Entity* entity) {
 
 void Gate::Leave(std::string_view name) { state_[std::string(name)] = State::kDone; }
 
+void Gate::Forget(std::string_view name) { state_.erase(std::string(name)); }
+
 bool Gate::Open(std::string_view name) const {
   const auto known = state_.find(std::string(name));
   return known != state_.end() && known->second == State::kReading;
@@ -98,7 +100,7 @@ bool Expander::Expand(std::string_view name, std::string& out) {
   };
   auto unwind = [&] {
     // An expansion stopped half-way leaves no entity open: a later one starts afresh.
-    for (const Frame& frame : stack) gate_.Leave(frame.name);
+    for (const Frame& frame : stack) gate_.Forget(frame.name);
   };
   if (!open(name)) return false;
   while (!stack.empty()) {

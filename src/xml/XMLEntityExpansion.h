@@ -90,6 +90,8 @@ class Gate {
   Answer Enter(std::string_view name, const Entity* entity);
   // The text of name, entered, has been read with all it refers to.
   void Leave(std::string_view name);
+  // The text of name, entered, was not read to its end: entered again, it is read again.
+  void Forget(std::string_view name);
   // The entity's text is being read.
   bool Open(std::string_view name) const;
   const std::string& Message() const { return message_; }
