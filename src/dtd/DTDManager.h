@@ -140,7 +140,8 @@ class DTDManager : public DTDManagerBase {
   void CollectNestedReferences();
   // WFC No Recursion over the entities read for the document: none of those it refers to
   // may refer to itself, directly or through others, whether its text is the DTD's or a
-  // file's. Answers the break (marked NotWellFormed), nil when there is none.
+  // file's; nor may their texts refer in content to an unparsed entity (WFC Parsed Entity).
+  // Answers the break (marked NotWellFormed), nil when there is none.
   VerdictRef CheckEntityRecursion() const;
   // The constraints between the document and the declarations that no element's rules
   // check: every entity referred to is declared, and a standalone document relies on no

@@ -316,14 +316,16 @@ VerdictRef DTDManager::CheckEntityRecursion() const {
   // declaration binds, and only it is filed).
   std::unordered_map<std::string_view, XMLEntityExpansion::Entity> texts;
   for (const Ref<DTDEntity>& entity : DocEntities)
-    if (entity && !entity->IsParameter && !entity->IsUnparsed && entity->IsLoaded && !entity->Name.IsNil() &&
-        !entity->Data.IsNil())
-      texts.emplace(entity->Name.View(), XMLEntityExpansion::Entity{entity->Data.View()});
+    if (entity && !entity->IsParameter && !entity->Name.IsNil() &&
+        (entity->IsUnparsed || (entity->IsLoaded && !entity->Data.IsNil())))
+      texts.emplace(entity->Name.View(),
+                    entity->IsUnparsed ? XMLEntityExpansion::Entity{std::string_view(), true, false}
+                                       : XMLEntityExpansion::Entity{entity->Data.View()});
   // A walk from each entity the document refers to, in the order of their names.
   std::vector<std::string> roots(pReferencedEntities.begin(), pReferencedEntities.end());
   std::sort(roots.begin(), roots.end());
   const std::string loop =
-      XMLEntityExpansion::FirstLoop(roots, [&](std::string_view name) -> const XMLEntityExpansion::Entity* {
+      XMLEntityExpansion::FirstBreak(roots, [&](std::string_view name) -> const XMLEntityExpansion::Entity* {
         const auto known = texts.find(name);
         return known == texts.end() ? nullptr : &known->second;
       });

@@ -129,7 +129,10 @@ VerdictRef DTDManager::RebuildXMLDocMapperData() {
       return e;
     }
   }
-  return ExpandNestedEntities();
+  VerdictRef e = ExpandNestedEntities();
+  // A map whose expansion stopped half-way is rebuilt at the next validation.
+  if (e) DocEntitiesCleared();
+  return e;
 }
 
 VerdictRef DTDManager::ExpandNestedEntities() {

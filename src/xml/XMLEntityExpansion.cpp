@@ -148,18 +148,23 @@ bool Expander::Expand(std::string_view name, std::string& out) {
   return true;
 }
 
-std::string FirstLoop(const std::vector<std::string>& roots, const Expander::Lookup& lookup) {
+std::string FirstBreak(const std::vector<std::string>& roots, const Expander::Lookup& lookup) {
   Gate gate;
+  struct Next {
+    std::string_view name;
+    bool inTag;
+  };
   struct Frame {
     std::string name;
-    std::vector<std::string_view> next;
+    std::vector<Next> next;
     std::size_t at = 0;
   };
   std::vector<Frame> stack;
-  // Every reference counts here, inside tags too; an unparsed entity has no text to loop through.
-  auto open = [&](std::string_view name) -> bool {
+  // Every reference is followed, inside tags too; an unparsed entity breaks only in content
+  // (inside a tag it names no text to loop through).
+  auto open = [&](std::string_view name, bool inTag) -> bool {
     const Entity* entity = lookup(name);
-    if (entity && entity->unparsed) return true;
+    if (entity && entity->unparsed && inTag) return true;
     switch (gate.Enter(name, entity)) {
       case Gate::Answer::kBreak:
         return false;
@@ -169,13 +174,16 @@ std::string FirstLoop(const std::vector<std::string>& roots, const Expander::Loo
         break;
     }
     Frame frame{std::string(name), {}, 0};
-    ForEachReference(entity->text,
-                     [&](std::string_view referenced, std::size_t, bool) { frame.next.push_back(referenced); });
+    ForEachReference(entity->text, [&](std::string_view referenced, std::size_t, bool tag) {
+      frame.next.push_back(Next{referenced, tag});
+    });
     stack.push_back(std::move(frame));
     return true;
   };
   for (const std::string& root : roots) {
-    if (!open(root)) return gate.Message();
+    // A root is an entity the document refers to: its own references were checked there.
+    if (const Entity* entity = lookup(root); entity && entity->unparsed) continue;
+    if (!open(root, false)) return gate.Message();
     while (!stack.empty()) {
       Frame& top = stack.back();
       if (top.at == top.next.size()) {
@@ -183,7 +191,8 @@ std::string FirstLoop(const std::vector<std::string>& roots, const Expander::Loo
         stack.pop_back();
         continue;
       }
-      if (!open(top.next[top.at++])) return gate.Message();
+      const Next next = top.next[top.at++];
+      if (!open(next.name, next.inTag)) return gate.Message();
     }
   }
   return std::string();

@@ -134,9 +134,10 @@ class Expander {
   bool refused_ = false;
 };
 
-// The first loop among the references, in content or inside tags, that the texts of the
-// named entities make, entity after entity in the order given; the message of LoopMessage
-// naming the entity met again, or empty.
-std::string FirstLoop(const std::vector<std::string>& roots, const Expander::Lookup& lookup);
+// The first break among the references that the texts of the named entities make, entity
+// after entity in the order given, depth first: a loop (through references in content or
+// inside tags: the message of LoopMessage naming the entity met again), or a reference in
+// content to an unparsed entity (UnparsedMessage); empty when there is none.
+std::string FirstBreak(const std::vector<std::string>& roots, const Expander::Lookup& lookup);
 
 }  // namespace XMLEntityExpansion

@@ -530,6 +530,7 @@ TEST_F(FileVerdictTest, EntitiesInsideEntitiesAndTheExternalSubsetsStructure) {
   Write("split-declaration.dtd", "<!ENTITY % e \"<!ELEMENT a\">\n%e; EMPTY>\n");
   Write("open-section.dtd", "<!ENTITY % e \"<![INCLUDE[\">\n<!ELEMENT a EMPTY>\n%e; <!ELEMENT b EMPTY> ]]>\n");
   Write("outer-section-open.dtd", "<![INCLUDE[ <![INCLUDE[ <!ELEMENT a EMPTY> ]]>\n");
+  Write("entity-closes-section.dtd", "<!ENTITY % c \"]]>\">\n<![INCLUDE[ <!ELEMENT a EMPTY> %c; ]]>\n");
   const struct {
     const char* name;
     String bytes;
@@ -574,6 +575,10 @@ TEST_F(FileVerdictTest, EntitiesInsideEntitiesAndTheExternalSubsetsStructure) {
            "end in it."},
       {"outer-section-open.xml", head + "<!DOCTYPE a SYSTEM \"outer-section-open.dtd\"><a/>",
        dtdProblem + "'<![INCLUDE[' didn't close with ']]>'"},
+      {"entity-closes-section.xml", head + "<!DOCTYPE a SYSTEM \"entity-closes-section.dtd\"><a/>",
+       dtdProblem +
+           "The replacement text of entity '%c;' isn't well-formed: its ']]>' closes a conditional section that "
+           "began outside it."},
       {"no-encoding.xml", head + "<!DOCTYPE doc [" + any + "<!ENTITY n SYSTEM \"no-encoding.ent\">]><doc>&n;</doc>",
        "Badly-Formed: The replacement text of entity 'n' isn't well-formed: " + textDeclaration +
            " At byte 19, line 1, column 20 of its text." + fromFile},
@@ -612,11 +617,13 @@ TEST_F(FileVerdictTest, EntitiesInsideEntitiesAndTheExternalSubsetsStructure) {
        "</y>)  contained the element 'y' (<y/>)  , which shouldn't have been in 'y' at any position.\\r\\rDTD "
        "constraint: <!ELEMENT y (z)>\\r\\rThe invalid XML came from an entity."},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Write(c.name, c.bytes);
-    EXPECT_EQ(FileVerdict(c.name), c.verdict);
-  }
+  for (const auto& c : cases) Write(c.name, c.bytes);
+  // Validated again, with what the first round left in the DTD cache: the same verdicts.
+  for (int round = 1; round <= 2; ++round)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      EXPECT_EQ(FileVerdict(c.name), c.verdict);
+    }
 }
 
 // Ten levels of entities, each referring ten times to the one below, in files or in the

@@ -75,13 +75,18 @@ TEST(XMLEntityExpansionTest, LoopsAndUnparsedEntitiesBreakWellFormedness) {
   EXPECT_FALSE(expander.Expand("u", out));
   EXPECT_EQ(expander.Message(),
             "Entity 'pic' is unparsed (it has NDATA): it can only be named in an ENTITY attribute, never referenced.");
-  // A loop through a reference inside a tag is one too.
+  // The walk over every reference: a loop through a reference inside a tag is one too, an
+  // unparsed entity breaks in content only.
   e.table["t"] = Entity{"<x a='&t;'/>"};
-  EXPECT_EQ(XMLEntityExpansion::FirstLoop({"c", "t"}, [&](std::string_view name) -> const Entity* {
-              const auto found = e.table.find(name);
-              return found == e.table.end() ? nullptr : &found->second;
-            }),
+  e.table["named"] = Entity{"<x a='&pic;'/>"};
+  const auto lookup = [&](std::string_view name) -> const Entity* {
+    const auto found = e.table.find(name);
+    return found == e.table.end() ? nullptr : &found->second;
+  };
+  EXPECT_EQ(XMLEntityExpansion::FirstBreak({"c", "named", "t"}, lookup),
             "Entity 't' refers to itself, directly or through other entities.");
+  EXPECT_EQ(XMLEntityExpansion::FirstBreak({"c", "named", "u"}, lookup),
+            "Entity 'pic' is unparsed (it has NDATA): it can only be named in an ENTITY attribute, never referenced.");
 }
 
 TEST(XMLEntityExpansionTest, WhatNestedEntitiesAddIsCharged) {
