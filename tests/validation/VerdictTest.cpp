@@ -540,7 +540,10 @@ TEST_F(FileVerdictTest, EntitiesInsideEntitiesAndTheExternalSubsetsStructure) {
        head + "<!DOCTYPE doc [<!ELEMENT doc (x)><!ELEMENT x (y)><!ELEMENT y EMPTY><!ENTITY i \"<x>&j;</x>\">"
               "<!ENTITY j \"<y/>\">]><doc>&i;</doc>",
        ""},
-      {"book/book.xml", book + "</book>", ""},
+      {"book/book.xml",
+       book + "<chapter><title>Two</title><section><title>x</title><para><xref linkend=\"dtd\"/></para></section>"
+              "</chapter></book>",
+       ""},
       {"book/invalid.xml", book + "<para/></book>",
        "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\rElement 'book' (<book> "
        "<title>B</title> <chapter id=\"c1\"> <title>One</title> <section...)  contained the element 'para' (<para/>)  "
