@@ -471,13 +471,11 @@ void DTDTextParser::AddPending(const Tessel& text, Integer from, Integer to) {
   const std::string_view v = text.View().substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
   for (std::size_t k = v.find("]]>"); k != std::string_view::npos && !includeFrames_.empty();
        k = v.find("]]>", k + 3)) {
-    if (includeFrames_.back() != Top().id && !sectionError_)
-      sectionError_ = MessageError(Tessel(
-          frames_.size() > 1 ? "The replacement text of entity '%" + Top().name +
-                                   ";' isn't well-formed: its ']]>' closes a conditional section that began "
-                                   "outside it."
-                             : std::string("A ']]>' closes a conditional section that began in a parameter "
-                                           "entity's text: a section must end in the entity it starts in.")));
+    // (A section that began in an entity's text closed already is that entity's break.)
+    if (includeFrames_.back() != Top().id && frames_.size() > 1 && !sectionError_)
+      sectionError_ = MessageError(Tessel("The replacement text of entity '%" + Top().name +
+                                          ";' isn't well-formed: its ']]>' closes a conditional section that began "
+                                          "outside it."));
     includeFrames_.pop_back();
   }
 }
