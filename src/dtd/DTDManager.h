@@ -134,10 +134,11 @@ class DTDManager : public DTDManagerBase {
   // Notes the general entities the tree refers to (in text and attribute values), and
   // those their values refer to in turn.
   void CollectReferencedEntities(const Ref<MarkupNode>& root);
-  // Follows the references noted into the texts of the external entities among them: each
-  // is read (a file that can't be read is left to the rebuild of the entity map, which
-  // names it) and the references in its text noted too, until no new name comes.
-  void CollectNestedReferences();
+  // Follows the references noted into the texts of the external entities among them that
+  // have been read, and into the values of the internal entities named there, noting the
+  // names met. True when a new name was noted (the entity map is then brought up to date
+  // again, which reads the files named).
+  Boolean CollectNestedReferences();
   // WFC No Recursion over the entities read for the document: none of those it refers to
   // may refer to itself, directly or through others, whether its text is the DTD's or a
   // file's; nor may their texts refer in content to an unparsed entity (WFC Parsed Entity).

@@ -291,24 +291,34 @@ void DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
   pReferencesKnown = true;
 }
 
-void DTDManager::CollectNestedReferences() {
-  std::unordered_set<const DTDEntity*> read;
-  for (Boolean grown = true; grown;) {
-    grown = false;
+Boolean DTDManager::CollectNestedReferences() {
+  Boolean grown = false;
+  for (Boolean more = true; more;) {
+    more = false;
     for (const Ref<DTDEntity>& entity : DocEntities) {
-      if (!entity || entity->IsParameter || entity->IsUnparsed || entity->Name.IsNil() || read.count(entity.Get()) ||
-          !pReferencedEntities.count(std::string(entity->Name.View())))
+      if (!entity || entity->IsParameter || entity->IsUnparsed || !entity->IsExternal || !entity->IsLoaded ||
+          entity->Name.IsNil() || entity->Data.IsNil() || !pReferencedEntities.count(std::string(entity->Name.View())))
         continue;
-      read.insert(entity.Get());
-      // An internal entity's value was followed with the document's references; one named
-      // first in a file's text is followed here.
-      if (entity->IsExternal && !entity->IsLoaded && LoadEntity(entity)) continue;
-      if (!entity->IsLoaded || entity->Data.IsNil()) continue;
       ForEachReference(entity->Data.View(), [&](std::string_view name) {
-        if (pReferencedEntities.emplace(name).second) grown = true;
+        if (pReferencedEntities.emplace(name).second) more = true;
       });
     }
+    if (!more) break;
+    grown = true;
+    // The values of the internal entities named there, in turn.
+    std::vector<std::string> pending(pReferencedEntities.begin(), pReferencedEntities.end());
+    while (!pending.empty()) {
+      const std::string name = std::move(pending.back());
+      pending.pop_back();
+      for (const Ref<DTDEntity>& entity : DocEntities)
+        if (entity && !entity->IsExternal && !entity->IsParameter && !entity->Name.IsNil() &&
+            entity->Name.View() == name && !entity->Data.IsNil())
+          ForEachReference(entity->Data.View(), [&](std::string_view referenced) {
+            if (pReferencedEntities.emplace(referenced).second) pending.emplace_back(referenced);
+          });
+    }
   }
+  return grown;
 }
 
 VerdictRef DTDManager::CheckEntityRecursion() const {

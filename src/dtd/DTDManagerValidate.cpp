@@ -222,20 +222,22 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
     // of other entities).
     const MarkupNodeRef document = single ? root : MarkupNodeRef(Cast<MarkupNode>(root->Root()));
     CollectReferencedEntities(document);
-    CollectNestedReferences();
     DocIDProgenyList = XmlText::NewMarkupNode(Tessel::New());
     const VerdictRef entityError = [&]() -> VerdictRef {
-      Boolean failed = false;
-      const Boolean changed = DocEntitiesChanged(failed);
-      if (failed) {
-        // A file that wasn't found is named as such; otherwise the person declined to give it.
-        if (VerdictRef e = RebuildXMLDocMapperData()) return e;
-        return MessageError("User escaped validation.");
-      }
-      if (changed) {
-        if (VerdictRef e = RebuildXMLDocMapperData()) return e;
-        LoadedInternalDocEntities = true;
-      }
+      // Until the texts of the files read name no entity more.
+      do {
+        Boolean failed = false;
+        const Boolean changed = DocEntitiesChanged(failed);
+        if (failed) {
+          // A file that wasn't found is named as such; otherwise the person declined to give it.
+          if (VerdictRef e = RebuildXMLDocMapperData()) return e;
+          return MessageError("User escaped validation.");
+        }
+        if (changed) {
+          if (VerdictRef e = RebuildXMLDocMapperData()) return e;
+          LoadedInternalDocEntities = true;
+        }
+      } while (CollectNestedReferences());
       return CheckEntityRecursion();
     }();
     if (entityError && (entityError->NotWellFormed || !rootError)) return entityError;
