@@ -19,7 +19,9 @@
 #include "BenchMeasure.h"
 #include "platform/runtime/SmallBlocks.h"
 #include "xml/DTDEntity.h"
+#include "xml/Dtd.h"
 #include "xml/XMLEntities.h"
+#include "xml/XMLEntityExpansion.h"
 #include "xml/XMLSourceDocument.h"
 #include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
@@ -285,6 +287,43 @@ void BillionLaughsBench(benchmark::State& state) {
   }
 }
 
+// The same set with each level's references inside elements and the levels declared from
+// the top down, expanded as the validation walk expands entities inside entities: refused
+// at the 10 MB limit. Counters: the bytes charged and the heap's peak growth in MB.
+void NestedLaughsBench(benchmark::State& state) {
+  std::map<std::string, std::string, std::less<>> texts{{"lol0", "lol"}};
+  for (int i = 1; i <= 10; ++i)
+    for (int k = 0; k < 10; ++k) texts["lol" + std::to_string(i)] += "<x>&lol" + std::to_string(i - 1) + ";</x>";
+  std::map<std::string, XMLEntityExpansion::Entity, std::less<>> entities;
+  for (const auto& [name, text] : texts) entities[name] = XMLEntityExpansion::Entity{text};
+  double peak = 0;
+  Int64 charged = 0;
+  for (auto _ : state) {
+    benchmeasure::TrimHeap();
+    const double before = benchmeasure::HeapBytes();
+    charged = 0;
+    XMLEntityExpansion::Expander expander(
+        [&](std::string_view name) -> const XMLEntityExpansion::Entity* {
+          const auto found = entities.find(name);
+          return found == entities.end() ? nullptr : &found->second;
+        },
+        [&](std::string_view text, std::string& out) {
+          out.append(text);
+          peak = std::max(peak, benchmeasure::HeapBytes() - before);
+          return true;
+        },
+        [&](Int64 bytes) {
+          if (charged + bytes > kEntityExpansionFloor) return false;
+          charged += bytes;
+          return true;
+        });
+    std::string out;
+    if (expander.Expand("lol10", out) || !expander.Refused()) state.SkipWithError("expansion was not refused");
+  }
+  state.counters["charged_MB"] = static_cast<double>(charged) / (1024.0 * 1024.0);
+  state.counters["heap_peak_MB"] = peak / (1024.0 * 1024.0);
+}
+
 // One element with range(0) attributes (the tag of the 10^6-attribute document at smaller
 // counts): the time per attribute must stay flat, which the complexity fit shows as O(N).
 void ManyAttributesBench(benchmark::State& state) {
@@ -475,6 +514,8 @@ int main(int argc, char** argv) {
       ->Complexity(benchmark::oN)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("entities/billion-laughs-refused", BillionLaughsBench)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("entities/nested-laughs-refused", NestedLaughsBench)
       ->Unit(benchmark::kMillisecond);
 
   benchmark::Initialize(&argc, argv);

@@ -134,9 +134,15 @@ class DTDManager : public DTDManagerBase {
   // Notes the general entities the tree refers to (in text and attribute values), and
   // those their values refer to in turn.
   void CollectReferencedEntities(const Ref<MarkupNode>& root);
+  // Follows the references noted into the texts of the external entities among them that
+  // have been read, and into the values of the internal entities named there, noting the
+  // names met. True when a new name was noted (the entity map is then brought up to date
+  // again, which reads the files named).
+  Boolean CollectNestedReferences();
   // WFC No Recursion over the entities read for the document: none of those it refers to
   // may refer to itself, directly or through others, whether its text is the DTD's or a
-  // file's. Answers the break (marked NotWellFormed), nil when there is none.
+  // file's; nor may their texts refer in content to an unparsed entity (WFC Parsed Entity).
+  // Answers the break (marked NotWellFormed), nil when there is none.
   VerdictRef CheckEntityRecursion() const;
   // The constraints between the document and the declarations that no element's rules
   // check: every entity referred to is declared, and a standalone document relies on no
@@ -204,6 +210,12 @@ class DTDManager : public DTDManagerBase {
   virtual Boolean pEDECExits(const Array<Ref<DTDEntity>>& list, Boolean& changed);
   virtual void ClearDocEntities();
   virtual VerdictRef RebuildXMLDocMapperData();
+  // After the rebuild: each entity of the map whose text refers in content to other
+  // entities of the map gets its whole expansion, the texts of those entities in place of
+  // its references, however deep (the same expansion the well-formedness check reads).
+  // The break of a loop or of a reference to an unparsed entity (NotWellFormed), or the
+  // refusal of an expansion past the map's limit; nil when none.
+  VerdictRef ExpandNestedEntities();
 
   // ---- ID tables ----
   virtual Ref<XMLStringArray> GetAttribIDArray(const Tessel& eleName);
@@ -331,6 +343,8 @@ class DTDManager : public DTDManagerBase {
   // values of entities it refers to: only those of them that are external are read.
   std::unordered_set<std::string> pReferencedEntities;
   Boolean pReferencesKnown = false;
+  // The DOCTYPE read last names an external subset.
+  Boolean pExternalSubset = false;
   Integer pSubsetFirstRule = -1;
   // The declarations (rules with their attribute definitions, notations, entities) and
   // the entities' values that last passed CheckDeclarations.

@@ -19,6 +19,7 @@
 #include "dtd/DTDNotation.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLCharClass.h"
+#include "xml/XMLEntityExpansion.h"
 #include "xml/TextNode.h"
 #include "xml/MarkupNode.h"
 
@@ -87,32 +88,10 @@ bool MixedNames(const ContentModelGroup& group, std::vector<std::string>& names)
 }
 
 // Calls found with the name of each general-entity reference in text (character
-// references and the predefined entities left out); inside CDATA sections, comments and
-// processing instructions "&" is a character like any other.
+// references and the predefined entities left out).
 template <class Found>
 void ForEachReference(std::string_view text, Found found) {
-  // Most texts hold no reference at all: one fast search says so.
-  if (text.empty() || !std::memchr(text.data(), '&', text.size())) return;
-  for (std::size_t a = text.find_first_of("&<"); a != std::string_view::npos;
-       a = text.find_first_of("&<", a + 1)) {
-    if (text[a] == '<') {
-      const std::string_view rest = text.substr(a);
-      const char* close = rest.substr(0, 9) == "<![CDATA[" ? "]]>"
-                          : rest.substr(0, 4) == "<!--"    ? "-->"
-                          : rest.substr(0, 2) == "<?"      ? "?>"
-                                                           : nullptr;
-      if (!close) continue;
-      const std::size_t end = text.find(close, a + 2);
-      if (end == std::string_view::npos) return;
-      a = end;
-      continue;
-    }
-    const std::size_t semi = text.find(';', a);
-    if (semi == std::string_view::npos) return;
-    const std::string_view name = text.substr(a + 1, semi - a - 1);
-    if (name.empty() || name[0] == '#' || XMLCharClass::IsPredefinedEntity(name)) continue;
-    found(name);
-  }
+  XMLEntityExpansion::ForEachReference(text, [&](std::string_view name, std::size_t, bool) { found(name); });
 }
 
 }  // namespace
@@ -312,57 +291,58 @@ void DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
   pReferencesKnown = true;
 }
 
+Boolean DTDManager::CollectNestedReferences() {
+  Boolean grown = false;
+  for (Boolean more = true; more;) {
+    more = false;
+    for (const Ref<DTDEntity>& entity : DocEntities) {
+      if (!entity || entity->IsParameter || entity->IsUnparsed || !entity->IsExternal || !entity->IsLoaded ||
+          entity->Name.IsNil() || entity->Data.IsNil() || !pReferencedEntities.count(std::string(entity->Name.View())))
+        continue;
+      ForEachReference(entity->Data.View(), [&](std::string_view name) {
+        if (pReferencedEntities.emplace(name).second) more = true;
+      });
+    }
+    if (!more) break;
+    grown = true;
+    // The values of the internal entities named there, in turn.
+    std::vector<std::string> pending(pReferencedEntities.begin(), pReferencedEntities.end());
+    while (!pending.empty()) {
+      const std::string name = std::move(pending.back());
+      pending.pop_back();
+      for (const Ref<DTDEntity>& entity : DocEntities)
+        if (entity && !entity->IsExternal && !entity->IsParameter && !entity->Name.IsNil() &&
+            entity->Name.View() == name && !entity->Data.IsNil())
+          ForEachReference(entity->Data.View(), [&](std::string_view referenced) {
+            if (pReferencedEntities.emplace(referenced).second) pending.emplace_back(referenced);
+          });
+    }
+  }
+  return grown;
+}
+
 VerdictRef DTDManager::CheckEntityRecursion() const {
   // The texts of the parsed general entities read for this document, by name (the first
   // declaration binds, and only it is filed).
-  std::unordered_map<std::string_view, std::string_view> texts;
+  std::unordered_map<std::string_view, XMLEntityExpansion::Entity> texts;
   for (const Ref<DTDEntity>& entity : DocEntities)
-    if (entity && !entity->IsParameter && !entity->IsUnparsed && entity->IsLoaded && !entity->Name.IsNil() &&
-        !entity->Data.IsNil())
-      texts.emplace(entity->Name.View(), entity->Data.View());
-  // A walk from each entity the document refers to: meeting an entity whose text is still
-  // being read is a loop.
-  enum class State { kReading, kDone };
-  std::unordered_map<std::string_view, State> state;
+    if (entity && !entity->IsParameter && !entity->Name.IsNil() &&
+        (entity->IsUnparsed || (entity->IsLoaded && !entity->Data.IsNil())))
+      texts.emplace(entity->Name.View(),
+                    entity->IsUnparsed ? XMLEntityExpansion::Entity{std::string_view(), true, false}
+                                       : XMLEntityExpansion::Entity{entity->Data.View()});
+  // A walk from each entity the document refers to, in the order of their names.
   std::vector<std::string> roots(pReferencedEntities.begin(), pReferencedEntities.end());
   std::sort(roots.begin(), roots.end());
-  struct Frame {
-    std::string_view name;
-    std::vector<std::string_view> next;
-    std::size_t at = 0;
-  };
-  auto open = [&](std::string_view name, std::vector<Frame>& stack) {
-    state[name] = State::kReading;
-    Frame frame{name, {}, 0};
-    ForEachReference(texts.at(name), [&](std::string_view referenced) { frame.next.push_back(referenced); });
-    stack.push_back(std::move(frame));
-  };
-  for (const std::string& root : roots) {
-    const auto known = texts.find(root);
-    if (known == texts.end() || state.count(known->first)) continue;
-    std::vector<Frame> stack;
-    open(known->first, stack);
-    while (!stack.empty()) {
-      Frame& top = stack.back();
-      if (top.at == top.next.size()) {
-        state[top.name] = State::kDone;
-        stack.pop_back();
-        continue;
-      }
-      const auto next = texts.find(top.next[top.at++]);
-      if (next == texts.end()) continue;
-      const auto seen = state.find(next->first);
-      if (seen == state.end()) {
-        open(next->first, stack);
-      } else if (seen->second == State::kReading) {
-        VerdictRef e = MessageError("Entity '" + Tessel(std::string(next->first)) +
-                                              "' refers to itself, directly or through other entities.");
-        e->NotWellFormed = true;
-        return e;
-      }
-    }
-  }
-  return nullptr;
+  const std::string loop =
+      XMLEntityExpansion::FirstBreak(roots, [&](std::string_view name) -> const XMLEntityExpansion::Entity* {
+        const auto known = texts.find(name);
+        return known == texts.end() ? nullptr : &known->second;
+      });
+  if (loop.empty()) return nullptr;
+  VerdictRef e = MessageError(Tessel(loop));
+  e->NotWellFormed = true;
+  return e;
 }
 
 VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& root,
@@ -376,8 +356,24 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
       if (entity && !entity->Name.IsNil() && entity->Name.View() == name) found = true;
     if (!found) undeclared.push_back(name);
   }
+  Boolean standalone = false;
+  if (!single && root)
+    for (const NodeRef& child : root->Child)
+      if (const auto* pi = dynamic_cast<const MarkupNode*>(child.Get()))
+        if (pi->IsPI() && pi->Name().Equals("xml")) standalone = pi->AttribGet("standalone").Equals("yes");
   if (!undeclared.empty()) {
     std::sort(undeclared.begin(), undeclared.end());
+    // WFC: Entity Declared: a DTD of an internal subset alone without parameter-entity
+    // references (or a standalone document) declares every entity referred to, those
+    // named in the texts of other entities too.
+    const Boolean subsetOnly =
+        !single && !pExternalSubset && (pSubsetText.IsNil() || pSubsetText.View().find('%') == std::string_view::npos);
+    if (standalone || subsetOnly) {
+      VerdictRef e = MessageError("Entity '" + Tessel(undeclared.front()) + "' is referenced, but " +
+                                  (subsetOnly ? "the internal subset doesn't declare it." : "the DTD doesn't declare it."));
+      e->NotWellFormed = true;
+      return e;
+    }
     return MessageError("Entity '" + Tessel(undeclared.front()) +
                         "' is referenced, but the DTD doesn't declare it.");
   }
@@ -385,10 +381,6 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
 
   // VC: Standalone Document Declaration: a document declared standalone relies on no
   // declaration of the external subset for attribute defaults or entities.
-  Boolean standalone = false;
-  for (const NodeRef& child : root->Child)
-    if (const auto* pi = dynamic_cast<const MarkupNode*>(child.Get()))
-      if (pi->IsPI() && pi->Name().Equals("xml")) standalone = pi->AttribGet("standalone").Equals("yes");
   if (!standalone) return nullptr;
   std::unordered_set<const DTDRule*> internal;
   for (const DTDRuleRef& rule : pSubsetRules) internal.insert(rule.Get());

@@ -2,6 +2,7 @@
 // and system identifiers, and the internal subset, which is parsed into the manager.
 #include "dtd/DTDManager.h"
 #include "dtd/DTDMessageError.h"
+#include "platform/bytes/ByteSet.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
 
@@ -9,6 +10,7 @@ VerdictRef DTDManager::ExtractXMLDTD(const Ref<MarkupNode>& root, Tessel& public
                                                Tessel& systemId) {
   publicId = Tessel::New();
   systemId = Tessel::New();
+  pExternalSubset = false;
   const MarkupNodeRef declaration = root->ElementGet(Tessel("!DOCTYPE"));
   if (!declaration) return MessageError("No DOCTYPE element exists at the start of the XML.");
 
@@ -20,6 +22,11 @@ VerdictRef DTDManager::ExtractXMLDTD(const Ref<MarkupNode>& root, Tessel& public
   Integer pos = 0;
   RuleRootName = XmlText::XMLGetWord(text, 1, pos);
   if (pos == 0) return MessageError("DTD is empty.");
+  // The name ends at "[" or ">" as at white space ("<!DOCTYPE a[...]>").
+  if (const Integer cut = RuleRootName.InCharSet(1, kToEnd, ByteSet("[>")); cut > 0) {
+    pos -= RuleRootName.Length() - cut + 1;
+    RuleRootName = RuleRootName.Left(cut - 1);
+  }
   if (IsEmpty(RuleRootName)) return MessageError("Contains no name for the root.");
 
   const Integer afterRoot = pos;
@@ -55,5 +62,6 @@ VerdictRef DTDManager::ExtractXMLDTD(const Ref<MarkupNode>& root, Tessel& public
     systemId = XmlText::XMLTrimQuotes(first);
   else
     publicId = XmlText::XMLTrimQuotes(first);
+  pExternalSubset = Exists(systemId) || Exists(publicId);
   return nullptr;
 }

@@ -1,5 +1,9 @@
 // DTDManager: the entity lists by kind, the entity maps built from them, the document's
 // entity map and the host's change checks.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "dtd/DTDEntitySplitter.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DTDMessageError.h"
@@ -7,6 +11,8 @@
 #include "xml/BusyCursorOff.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
+#include "xml/XMLEntityExpansion.h"
+#include "xml/Dtd.h"
 
 void DTDManager::GetEntities(Array<Ref<DTDEntity>>& list, Boolean parameter) {
   list.Clear();
@@ -122,6 +128,67 @@ VerdictRef DTDManager::RebuildXMLDocMapperData() {
       if (e->NotWellFormed) DTDEntitySplitter::EntityBreak(*e, DocEntities[i], DocEntities[i]->Data);
       return e;
     }
+  }
+  VerdictRef e = ExpandNestedEntities();
+  // A map whose expansion stopped half-way is rebuilt at the next validation.
+  if (e) DocEntitiesCleared();
+  return e;
+}
+
+VerdictRef DTDManager::ExpandNestedEntities() {
+  if (!XMLMapper) return nullptr;
+  // The parsed general entities of the map (the first declaration of a name binds).
+  std::unordered_map<std::string_view, XMLEntityExpansion::Entity> known;
+  for (const Ref<DTDEntity>& entity : DocEntities) {
+    if (!entity || entity->IsParameter || entity->Name.IsNil()) continue;
+    const Boolean readable = entity->IsLoaded && !entity->IsUnparsed && EntityNeeded(entity);
+    known.emplace(entity->Name.View(),
+                  XMLEntityExpansion::Entity{readable && !entity->Data.IsNil() ? entity->Data.View() : std::string_view(),
+                                             static_cast<bool>(entity->IsUnparsed), static_cast<bool>(readable)});
+  }
+  const auto lookup = [&](std::string_view name) -> const XMLEntityExpansion::Entity* {
+    const auto found = known.find(name);
+    return found == known.end() ? nullptr : &found->second;
+  };
+  std::vector<Ref<DTDEntity>> nesting;
+  XMLEntityExpansion::Expander expander(
+      lookup,
+      [&](std::string_view text, std::string& out) {
+        // The runs between references become what the map makes of a text.
+        Tessel replaced;
+        if (!XMLMapper->TryEntityToNative(Tessel(text), replaced)) return false;
+        if (!replaced.IsNil()) out.append(replaced.View());
+        return true;
+      },
+      [&](Int64 bytes) {
+        if (XMLMapper->ExpandedBytes + bytes > XMLMapper->ExpansionLimit) {
+          XMLMapper->ExpansionRefused = true;
+          return false;
+        }
+        XMLMapper->ExpandedBytes += bytes;
+        return true;
+      });
+  for (const Ref<DTDEntity>& entity : DocEntities)
+    if (entity && !entity->IsParameter && !entity->Name.IsNil() && expander.Nests(entity->Name.View()))
+      nesting.push_back(entity);
+  if (nesting.empty()) return nullptr;
+  // A loop is named as the walk over all the references finds it.
+  if (VerdictRef e = CheckEntityRecursion()) return e;
+  for (const Ref<DTDEntity>& entity : nesting) {
+    std::string expansion;
+    if (!expander.Expand(entity->Name.View(), expansion)) {
+      VerdictRef e = New<Verdict>();
+      if (expander.Refused()) {
+        e->Reason = EntityExpansionMessage(XMLMapper->ExpansionLimit);
+        e->IsFromEntity = true;
+        e->ResourceLocator = entity;
+      } else {
+        e = MessageError(Tessel(expander.Message()));
+        e->NotWellFormed = true;
+      }
+      return e;
+    }
+    XMLMapper->AddEntityToMap(entity->Name, Tessel(expansion));
   }
   return nullptr;
 }

@@ -106,9 +106,11 @@ class DTDTextParser {
     Tessel text;
     Integer pos = 1;                    // where reading goes on
     ParameterEntity* entity = nullptr;  // nil for the DTD text
+    std::string name;                   // the entity's name
     // The file the text was read from, or for an internal entity the file that declares it;
     // empty when not known (the text around it counts then).
     String file;
+    std::size_t id = 0;  // tells the texts apart: 0 for the DTD text
   };
 
   void Start();
@@ -121,6 +123,9 @@ class DTDTextParser {
   // The construct at lt does not end in the text it starts in: that text's rest and the
   // rest of the text around its reference become one text. False when there is none.
   Boolean JoinWithOuterText(Integer& lt);
+  // The error of a construct at lt that doesn't end: with strict syntax, one that starts in
+  // an entity's text and would end after it breaks that entity; otherwise message.
+  VerdictRef Unclosed(Integer lt, const Tessel& message);
   void CloseFrame();
 
   // The parameter entity whose reference starts with the "%" at pos of text; nil when
@@ -194,6 +199,11 @@ class DTDTextParser {
   Boolean externalPending_ = false;
   Integer firstRule_ = 0;
   Integer openIncludes_ = 0;  // INCLUDE sections whose "]]>" hasn't come yet
+  // With strict syntax: the text (Frame::id) in which each open INCLUDE section began (a
+  // section closes in the text it opens in), and the first "]]>" found out of its place.
+  std::vector<std::size_t> includeFrames_;
+  std::size_t frameIds_ = 0;
+  VerdictRef sectionError_;
   // The file that holds the declaration being read.
   String declarationFile_;
 };
@@ -222,7 +232,7 @@ void DTDTextParser::Start() {
   m_.EntityExpansionLimit = EntityExpansionLimitFor(source_.Length());
   firstRule_ = m_.Rules.Count();
   bytesRead_ = source_.Length();
-  frames_.push_back(Frame{source_, 1, nullptr, m_.SourceFile});
+  frames_.push_back(Frame{source_, 1, nullptr, std::string(), m_.SourceFile});
 }
 
 const String& DTDTextParser::HoldingFile() const {
@@ -243,6 +253,7 @@ VerdictRef DTDTextParser::Run() {
       AddPending(text, from, text.Length() + 1);
       if (frames_.size() == 1) {
         if (VerdictRef e = FlushPending()) return e;
+        if (m_.StrictSyntax && openIncludes_ > 0) return MessageError("'<![INCLUDE[' didn't close with ']]>'");
         return Finish();
       }
       CloseFrame();
@@ -287,7 +298,9 @@ VerdictRef DTDTextParser::Finish() {
 // ---- Texts and references ----
 
 Boolean DTDTextParser::JoinWithOuterText(Integer& lt) {
-  if (frames_.size() < 2) return false;
+  // Each declaration, comment, processing instruction and conditional section starts and
+  // ends in the same entity; only a lenient parse joins the texts.
+  if (frames_.size() < 2 || m_.StrictSyntax) return false;
   Frame inner = frames_.back();
   CloseFrame();
   Frame& outer = Top();
@@ -302,7 +315,20 @@ Boolean DTDTextParser::JoinWithOuterText(Integer& lt) {
 
 void DTDTextParser::CloseFrame() {
   if (Top().entity) Top().entity->open = false;
+  if (!includeFrames_.empty() && includeFrames_.back() == Top().id && !sectionError_)
+    sectionError_ = MessageError(Tessel("The replacement text of entity '%" + Top().name +
+                                        ";' isn't well-formed: a '<![INCLUDE[' section that starts in it must end "
+                                        "in it."));
   frames_.pop_back();
+}
+
+VerdictRef DTDTextParser::Unclosed(Integer lt, const Tessel& message) {
+  if (!m_.StrictSyntax || frames_.size() < 2) return MessageError(message);
+  const std::string_view rest = Text().View().substr(static_cast<std::size_t>(lt - 1));
+  return MessageError(Tessel("The replacement text of entity '%" + Top().name + ";' isn't well-formed: '" +
+                             std::string(rest.substr(0, std::min<std::size_t>(rest.size(), 40))) +
+                             "' starts in it but doesn't end in it; a declaration, comment, processing "
+                             "instruction or conditional section must end in the entity it starts in."));
 }
 
 DTDTextParser::ParameterEntity* DTDTextParser::ReferenceAt(const Tessel& text, Integer pos, Integer& after,
@@ -357,7 +383,7 @@ VerdictRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view n
   externalPending_ = false;
   ++substitutionCount_;
   entity.open = true;
-  frames_.push_back(Frame{entity.text, 1, &entity, entity.file});
+  frames_.push_back(Frame{entity.text, 1, &entity, std::string(name), entity.file, ++frameIds_});
   return nullptr;
 }
 
@@ -438,10 +464,24 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
 }
 
 void DTDTextParser::AddPending(const Tessel& text, Integer from, Integer to) {
-  if (to > from) pending_.AppendSection(text, from, to - from);
+  if (to <= from) return;
+  pending_.AppendSection(text, from, to - from);
+  if (!m_.StrictSyntax || includeFrames_.empty()) return;
+  // Each "]]>" closes the INCLUDE section opened last, which must have opened in this text.
+  const std::string_view v = text.View().substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
+  for (std::size_t k = v.find("]]>"); k != std::string_view::npos && !includeFrames_.empty();
+       k = v.find("]]>", k + 3)) {
+    // (A section that began in an entity's text closed already is that entity's break.)
+    if (includeFrames_.back() != Top().id && frames_.size() > 1 && !sectionError_)
+      sectionError_ = MessageError(Tessel("The replacement text of entity '%" + Top().name +
+                                          ";' isn't well-formed: its ']]>' closes a conditional section that began "
+                                          "outside it."));
+    includeFrames_.pop_back();
+  }
 }
 
 VerdictRef DTDTextParser::FlushPending() {
+  if (sectionError_) return sectionError_;
   if (pending_.Length() == 0) return nullptr;
   if (!HasNonWhite(pending_.View())) {
     pending_.SetLength(0);
@@ -499,7 +539,7 @@ VerdictRef DTDTextParser::Comment(Integer lt) {
   Integer close = 0;
   while ((close = Text().InStr(lt + 4, kToEnd, "-->")) == 0)
     if (!JoinWithOuterText(lt))
-      return MessageError("Comment doesn't close.\r\r" + Text().Mid(lt, 40) + "'. ");
+      return Unclosed(lt, "Comment doesn't close.\r\r" + Text().Mid(lt, 40) + "'. ");
   VerbatimSection(lt, close + 2);
   return nullptr;
 }
@@ -509,7 +549,7 @@ VerdictRef DTDTextParser::ProcessingInstruction(Integer lt) {
   const Boolean fileStart =
       lt == 1 && (Top().entity ? Top().entity->external : frames_.size() == 1 && !internal_);
   const Integer gt = TagEnd(lt);
-  if (gt == 0) return MessageError("Tag doesn't close:\r\r" + Text().Mid(lt, 40));
+  if (gt == 0) return Unclosed(lt, "Tag doesn't close:\r\r" + Text().Mid(lt, 40));
   const std::string_view pi =
       Text().View().substr(static_cast<std::size_t>(lt - 1), static_cast<std::size_t>(gt - lt + 1));
   if (m_.StrictSyntax && fileStart && pi.size() >= 7 && pi.substr(0, 5) == "<?xml" &&
@@ -571,7 +611,7 @@ Boolean DTDTextParser::SectionCloseFollows(Integer from) {
 VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
   Integer bracket = 0;
   while ((bracket = Text().InByte(lt + 3, kToEnd, '[')) == 0)
-    if (!JoinWithOuterText(lt)) return MessageError("Missing end ' [ ' character.");
+    if (!JoinWithOuterText(lt)) return Unclosed(lt, "Missing end ' [ ' character.");
   Tessel name;
   if (VerdictRef e = Expand(XmlText::XMLTrimWhiteSpace(Text().Range(lt + 3, bracket)), name))
     return e;
@@ -602,7 +642,7 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
         position = close + 2;
         break;
       }
-      if (!JoinWithOuterText(lt)) return MessageError("'<![' tag didn't close.");
+      if (!JoinWithOuterText(lt)) return Unclosed(lt, "'<![' tag didn't close.");
     }
   } else if (name.Equals("INCLUDE")) {
     // The declarations inside are read by the main loop; the closing "]]>" arrives later
@@ -610,6 +650,7 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
     if (!SectionCloseFollows(bracket)) return MessageError("'<![INCLUDE[' didn't close with ']]>'");
     position = bracket;
     ++openIncludes_;
+    if (m_.StrictSyntax) includeFrames_.push_back(Top().id);
   } else {
     return MessageError("A tag of type '<![ INCLUDE [' contained a name that was not INCLUDE or IGNORE: '" +
                         name + "'. ");
@@ -625,7 +666,7 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   declarationFile_ = HoldingFile();  // before texts are joined: the declaration starts here
   Integer stray = 0;
   const Integer gt = DeclarationEnd(lt, stray);
-  if (gt == 0) return MessageError("Tag doesn't close:\r\r" + Text().Mid(lt, 40));
+  if (gt == 0) return Unclosed(lt, "Tag doesn't close:\r\r" + Text().Mid(lt, 40));
   const Tessel text = Text();
   // An entity's value may hold "<" (its replacement text is markup); an attribute's
   // default may not (production 10), nor may any declaration outside its literals.

@@ -166,20 +166,24 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
   ParseObserverRef sink;
   DTDEntitySplitter splitter(*this, holders);
   try {
-    // 1. The root against the DOCTYPE, or the single element's name.
+    // 1. The root against the DOCTYPE, or the single element's name. A root the DTD
+    // doesn't allow is told after the breaks of well-formedness in the entities the
+    // document refers to: those come first.
     MarkupNodeRef d;
+    VerdictRef rootError;
     if (!single) {
       if (!root) return MessageError("Nil root.");
       if (IsEmpty(RuleRootName))
         return MessageError(
             "Internal Error: No ruleRootName was set up. Perhaps ExtractXMLDTD was not called first.");
+      d = root->DocRoot();
       if (Exists(DTDRootIsOK(true))) {
         DTDRootIsOK(false);
         // A declared name that differs only in letter case is offered instead.
         Tessel other;
         for (const Tessel& name : AllowedEleNames)
           if (name.Equals(RuleRootName, true)) other = name;
-        VerdictRef e =
+        rootError =
             other.IsNil() ? MessageError("Invalid DOCTYPE tag. The root '" + RuleRootName +
                                          "' specified in the DOCTYPE, was not defined in the DTD.")
                           : MessageError("Invalid DOCTYPE tag. The root '" + RuleRootName +
@@ -187,21 +191,17 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
                                          "appears that you have the case of "
                                          "the element mixed up. DTD is case sensitive. Did you mean " +
                                          other + " instead?");
-        e->XML = root->DocType();
-        return e;
-      }
-      d = root->DocRoot();
-      if (!d) return MessageError("Should have a root '" + RuleRootName + "' , but has no root at all.");
-      const Tessel name = d->Name();
-      if (!name.Equals(RuleRootName)) {
-        VerdictRef e =
+        rootError->XML = root->DocType();
+      } else if (!d) {
+        rootError = MessageError("Should have a root '" + RuleRootName + "' , but has no root at all.");
+      } else if (const Tessel name = d->Name(); !name.Equals(RuleRootName)) {
+        rootError =
             name.CompareIgnoringCase(RuleRootName) == 0
                 ? MessageError(
                       "Wrong root. Root should be: '" + RuleRootName +
                       "' . It appears that you have the case of the element mixed up, DTD is case sensitive.")
                 : MessageError("Wrong root. Root should be: '" + RuleRootName + "' .");
-        e->XML = d;
-        return e;
+        rootError->XML = d;
       }
     } else {
       if (!root->IsNormal()) return nullptr;
@@ -214,26 +214,36 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
     }
 
     // The constraints on the declarations themselves, now that the DTD is complete.
-    if (VerdictRef e = CheckDeclarations()) return e;
+    if (!rootError)
+      if (VerdictRef e = CheckDeclarations()) return e;
 
     // 2, 3. The ID list starts empty; the document's entity map is brought up to date
-    // (with the external entities the document refers to).
+    // (with the external entities the document refers to, directly or through the texts
+    // of other entities).
     const MarkupNodeRef document = single ? root : MarkupNodeRef(Cast<MarkupNode>(root->Root()));
     CollectReferencedEntities(document);
-    if (VerdictRef e = CheckDocumentAgainstDeclarations(document, single)) return e;
     DocIDProgenyList = XmlText::NewMarkupNode(Tessel::New());
-    Boolean failed = false;
-    const Boolean changed = DocEntitiesChanged(failed);
-    if (failed) {
-      // A file that wasn't found is named as such; otherwise the person declined to give it.
-      if (VerdictRef e = RebuildXMLDocMapperData()) return e;
-      return MessageError("User escaped validation.");
-    }
-    if (changed) {
-      if (VerdictRef e = RebuildXMLDocMapperData()) return e;
-      LoadedInternalDocEntities = true;
-    }
-    if (VerdictRef e = CheckEntityRecursion()) return e;
+    const VerdictRef entityError = [&]() -> VerdictRef {
+      // Until the texts of the files read name no entity more.
+      do {
+        Boolean failed = false;
+        const Boolean changed = DocEntitiesChanged(failed);
+        if (failed) {
+          // A file that wasn't found is named as such; otherwise the person declined to give it.
+          if (VerdictRef e = RebuildXMLDocMapperData()) return e;
+          return MessageError("User escaped validation.");
+        }
+        if (changed) {
+          if (VerdictRef e = RebuildXMLDocMapperData()) return e;
+          LoadedInternalDocEntities = true;
+        }
+      } while (CollectNestedReferences());
+      return CheckEntityRecursion();
+    }();
+    if (entityError && (entityError->NotWellFormed || !rootError)) return entityError;
+    if (VerdictRef e = CheckDocumentAgainstDeclarations(document, single); e && (e->NotWellFormed || !rootError))
+      return e;
+    if (rootError) return rootError;
 
     // The collection of each declared name, looked up by the element's stored name.
     DTDNameTable collectionOf;

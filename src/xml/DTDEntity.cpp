@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "xml/Dtd.h"
+#include "xml/XMLDeclarationSyntax.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
 
@@ -157,6 +158,31 @@ Tessel DTDEntity::ReplaceAll(const Tessel& text, const Tessel& prefix) {
   return text.ReplaceAll(reference, Data);
 }
 
+VerdictRef DTDEntity::TextDeclarationBreak(const Tessel& text) {
+  const std::string_view v = text.IsNil() ? std::string_view() : text.View();
+  // "<?xml" then white space or "?": a text declaration, or a misplaced one.
+  const auto declarationAt = [&](std::size_t from) {
+    for (std::size_t at = v.find("<?xml", from); at != std::string_view::npos; at = v.find("<?xml", at + 1)) {
+      const char next = at + 5 < v.size() ? v[at + 5] : 0;
+      if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '?') return at;
+    }
+    return std::string_view::npos;
+  };
+  std::size_t after = 0;
+  if (declarationAt(0) == 0) {
+    const std::size_t close = v.find("?>");
+    if (close == std::string_view::npos) return nullptr;
+    const XMLDeclarationSyntax::Break broken = XMLDeclarationSyntax::TextDeclaration(v.substr(5, close - 5));
+    if (broken.Found()) return New<Verdict>(static_cast<Integer>(5 + broken.offset), String(broken.message));
+    after = close + 2;
+  }
+  const std::size_t misplaced = declarationAt(after);
+  if (misplaced == std::string_view::npos) return nullptr;
+  return New<Verdict>(static_cast<Integer>(misplaced),
+                      String("A text declaration ('<?xml ...?>') may only stand at the very start of an external "
+                             "entity, before its content."));
+}
+
 VerdictRef DTDEntity::AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepWhite) {
   if (!IsLoaded || IsUnparsed || IsParameter || map->IsParameter) return VerdictRef();
   VerdictRef err;
@@ -165,6 +191,7 @@ VerdictRef DTDEntity::AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepW
     scratch->Parse(Data, keepWhite, err);
     scratch->Dispose();
   }
+  if (!err && IsExternal) err = TextDeclarationBreak(Data);
   Tessel expanded;
   if (!map->TryEntityToNative(Data, expanded)) {
     VerdictRef refused = New<Verdict>();

@@ -4,6 +4,7 @@
 
 #include "xml/XMLCharClass.h"
 #include "xml/XMLDeclarationSyntax.h"
+#include "xml/XMLEntityExpansion.h"
 
 // Scans the replacement text of an entity as content, in a tree of its own that is dropped
 // at once, with checker noting what breaks (defined beside the markup scanner).
@@ -181,24 +182,21 @@ void XMLSourceChecker::ReferenceBody(std::string_view body, Integer amp, bool in
 }
 
 void XMLSourceChecker::EntityInContent(const std::string& name, Entity& entity, Integer amp) {
-  if (entity.unparsed) {
-    Note(Tessel(
-             "Entity '" + name +
-             "' is unparsed (it has NDATA): it can only be named in an ENTITY attribute, never referenced."),
-         amp - 1);
-    return;
+  // The gate the DTD engine's expansion reads entities through decides here too.
+  const XMLEntityExpansion::Entity known{entity.literal, entity.unparsed, !entity.external};
+  switch (shared_->gate.Enter(name, &known)) {
+    case XMLEntityExpansion::Gate::Answer::kBreak:
+      Note(Tessel(shared_->gate.Message()), amp - 1);
+      return;
+    case XMLEntityExpansion::Gate::Answer::kPass:
+      return;
+    case XMLEntityExpansion::Gate::Answer::kRead:
+      break;
   }
-  if (entity.open) {
-    Note(Tessel("Entity '" + name + "' refers to itself, directly or through other entities."), amp - 1);
-    return;
-  }
-  if (entity.external || entity.checkedContent) return;
-  entity.checkedContent = true;
-  entity.open = true;
   const std::string text = ReplacementText(entity.literal);
   XMLSourceChecker inner(*this, text.data(), static_cast<Integer>(text.size()), name, amp - 1);
   XMLScanEntityText(text, inner);
-  entity.open = false;
+  shared_->gate.Leave(name);
 }
 
 void XMLSourceChecker::EntityInAttribute(const std::string& name, Entity& entity, Integer amp) {
@@ -207,8 +205,8 @@ void XMLSourceChecker::EntityInAttribute(const std::string& name, Entity& entity
          amp - 1);
     return;
   }
-  if (entity.open) {
-    Note(Tessel("Entity '" + name + "' refers to itself, directly or through other entities."), amp - 1);
+  if (entity.open || shared_->gate.Open(name)) {
+    Note(Tessel(XMLEntityExpansion::LoopMessage(name)), amp - 1);
     return;
   }
   if (entity.checkedAttribute) return;

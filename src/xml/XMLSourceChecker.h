@@ -14,6 +14,7 @@
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
 #include "xml/XMLCharClass.h"
+#include "xml/XMLEntityExpansion.h"
 
 class XMLSourceChecker {
  public:
@@ -72,9 +73,10 @@ class XMLSourceChecker {
     std::string literal;  // the EntityValue, quotes off
     bool external = false;
     bool unparsed = false;
-    bool checkedContent = false;
+    bool checkedContent = false;  // a parameter entity's, read between declarations
     bool checkedAttribute = false;
-    bool open = false;  // its replacement text is being checked
+    bool open = false;  // its replacement text is being checked (in an attribute value, or a
+                        // parameter entity's; in content the gate knows)
   };
   // The tables a document's checker and the checkers of its entities share.
   struct Shared {
@@ -85,6 +87,8 @@ class XMLSourceChecker {
     // is standalone): every entity referenced must be declared in the internal subset.
     bool allDeclared = true;
     bool standalone = false;
+    // Reads the general entities referred to in content.
+    XMLEntityExpansion::Gate gate;
   };
 
   void Note(const Tessel& message, Integer position);

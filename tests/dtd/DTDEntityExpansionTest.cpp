@@ -89,12 +89,13 @@ TEST(DTDEntityExpansionTest, EntityMarkupIsCheckedInPlaceOfTheReference) {
        "invalid due to entities that it contains.",
        "a", false},
       // Character references stay text; a reference to an entity the DTD doesn't declare is
-      // refused before any element is checked.
+      // refused before any element is checked (a DTD of an internal subset alone must declare
+      // it: the words of the source's check).
       {"<r><t>&#65;</t></r>",
        "Element 't' (<t>&#65;</t>)  contained the text '&#65;', which shouldn't have been in 't' at any "
        "position.\r\rDTD constraint: <!ELEMENT t (b*)>",
        "&#65;", false},
-      {"<r><t>&unknown;</t></r>", "Entity 'unknown' is referenced, but the DTD doesn't declare it.", "",
+      {"<r><t>&unknown;</t></r>", "Entity 'unknown' is referenced, but the internal subset doesn't declare it.", "",
        false},
       // Comments and CDATA sections hold no references.
       {"<r><t><!-- &x; --><b/></t><a><![CDATA[&x;]]></a></r>", "", "", false},

@@ -129,6 +129,41 @@ TEST(DTDTextParserTest, ConditionalSectionsAreRefusedInAnInternalSubsetAfterThei
 }
 
 // An entity whose text refers to itself stops the parse instead of reading on forever.
+// What a parameter entity's text opens, the text after its reference closes: a lenient
+// parse reads the two as one text, a strict one (the verdict's) refuses it, each
+// declaration, comment and conditional section ending in the entity it starts in.
+TEST(DTDTextParserTest, ConstructsEndInTheParameterEntityTheyStartIn) {
+  const auto parsed = [](const std::string& text, Boolean strict) {
+    Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+    manager->StrictSyntax = strict;
+    const VerdictRef e = manager->ParseDTD(Tessel(text), false);
+    return e ? ReasonOf(e) : std::string();
+  };
+  const std::string split = "<!ENTITY % e \"<!ELEMENT a\">%e; EMPTY>";
+  EXPECT_EQ(parsed(split, false), "");
+  EXPECT_EQ(parsed(split, true),
+            "The replacement text of entity '%e;' isn't well-formed: '<!ELEMENT a' starts in it but doesn't end in "
+            "it; a declaration, comment, processing instruction or conditional section must end in the entity it "
+            "starts in.");
+  EXPECT_EQ(parsed("<!ENTITY % c \"<!-- a\">%c; -->", true).rfind("The replacement text of entity '%c;'", 0), 0u);
+  const struct {
+    const char* text;
+    const char* strict;
+  } sections[] = {
+      {"<!ENTITY % c \"]]>\"><![INCLUDE[ <!ELEMENT a EMPTY> %c; ]]>",
+       "The replacement text of entity '%c;' isn't well-formed: its ']]>' closes a conditional section that began "
+       "outside it."},
+      {"<!ENTITY % o \"<![INCLUDE[\"><!ELEMENT a EMPTY>%o; <!ELEMENT b EMPTY> ]]>",
+       "The replacement text of entity '%o;' isn't well-formed: a '<![INCLUDE[' section that starts in it must end "
+       "in it."},
+      {"<![INCLUDE[ <![INCLUDE[ <!ELEMENT a EMPTY> ]]>", "'<![INCLUDE[' didn't close with ']]>'"},
+      // Sections that open and close in one text, nested, in an entity or not: fine.
+      {"<!ENTITY % s \"<![INCLUDE[<!ELEMENT b EMPTY>]]>\"><![INCLUDE[ <![INCLUDE[ <!ELEMENT a EMPTY> ]]> %s; ]]>",
+       ""},
+  };
+  for (const auto& c : sections) EXPECT_EQ(parsed(c.text, true), c.strict) << c.text;
+}
+
 TEST(DTDTextParserTest, ParameterEntityThatIncludesItselfFails) {
   const std::string loop =
       "ERROR: The parameter entity '%a;' refers to itself, directly or through other entities.";

@@ -17,6 +17,23 @@ String CommandLineVerdict(const std::filesystem::path& path) {
   return ValidationEvents::Reply("vlfp", event);
 }
 
+// Each document's window, validated through the menu (verify: what the window shows for
+// the document named), shows the command line's verdict for its file, which is the one
+// expected; the window words the two good verdicts for a person.
+template <class Documents, class Verify>
+void ExpectTheWindowsShowTheVerdicts(const Documents& documents, const std::vector<std::string>& paths,
+                                     Verify verify) {
+  std::size_t i = 0;
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.name);
+    EXPECT_EQ(CommandLineVerdict(paths[i++]), document.verdict);
+    const String shown = document.verdict.empty() ? "Your XML is a well-formed document and conforms to the DTD perfectly!"
+                         : document.verdict == "well-formed" ? "Your XML is a well-formed document."
+                                                             : document.verdict;
+    EXPECT_EQ(verify(document.name), shown);
+  }
+}
+
 TEST_F(ProgramTest, ValidateInTheWindowGivesTheCommandLinesVerdict) {
   const std::string head =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE html [<!ELEMENT html (p)*><!ELEMENT p (#PCDATA)>]>\n";
@@ -100,24 +117,57 @@ TEST_F(ProgramTest, EncodingsAttributesAndRelativeDTDsGiveTheSameVerdictInTheWin
   EXPECT_EQ(Messages(dialogs),
             std::vector<String>{"This XML US-ASCII file is corrupted. Would you like to have the bad data removed "
                                 "(the good data is saved.)? The file cannot be loaded otherwise."});
-  for (std::size_t i = 0; i < std::size(documents); ++i) {
-    SCOPED_TRACE(documents[i].name);
-    EXPECT_EQ(CommandLineVerdict(args[i]), documents[i].verdict);
-    const Ref<Window> window = WindowTitled(documents[i].name);
-    if (documents[i].name == "high.xml") {
+  ExpectTheWindowsShowTheVerdicts(documents, args, [&](const std::string& name) -> String {
+    const Ref<Window> window = WindowTitled(name);
+    if (name == "high.xml") {
+      // Not opened: its verdict stands only on the command line.
       EXPECT_FALSE(window);
-      continue;
+      return documents[1].verdict;
     }
-    ASSERT_TRUE(window);
-    Activate(window);
-    ASSERT_TRUE(Choose("ToolsVerify"));
-    // The window words the two good verdicts for a person.
-    const String shown = documents[i].verdict.empty()
-                             ? "Your XML is a well-formed document and conforms to the DTD perfectly!"
-                         : documents[i].verdict == "well-formed" ? "Your XML is a well-formed document."
-                                                                 : documents[i].verdict;
-    EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), shown);
-  }
+    if (window) Activate(window);
+    return window && Choose("ToolsVerify") ? CurrentAppShellHost().MessageWindowText() : String("no window " + name);
+  });
+}
+
+// Entities whose texts refer to other entities: one in the DTD, a book of three entity
+// files, a loop through two files. The window gives the command line's verdict.
+TEST_F(ProgramTest, EntitiesInsideEntitiesGiveTheSameVerdictInTheWindow) {
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  WriteFile(DocsDir() / "book.dtd",
+            "<!ELEMENT book (title, chapter+)><!ELEMENT chapter (title, section*)><!ELEMENT section (title, para*)>"
+            "<!ELEMENT title (#PCDATA)><!ELEMENT para (#PCDATA|xref)*><!ELEMENT xref EMPTY>"
+            "<!ATTLIST xref linkend IDREF #REQUIRED><!ATTLIST section id ID #IMPLIED>");
+  WriteFile(DocsDir() / "ch1.ent", "<chapter><title>One</title>&sect1;&sect2;</chapter>");
+  WriteFile(DocsDir() / "s1.ent", "<section id=\"a\"><title>S1</title><para>&revision; <xref linkend=\"b\"/></para></section>");
+  WriteFile(DocsDir() / "s2.ent", "<section id=\"b\"><title>S2</title><para>&revision;</para></section>");
+  WriteFile(DocsDir() / "a.ent", "<x>&b;</x>");
+  WriteFile(DocsDir() / "b.ent", "<y>&a;</y>");
+  const struct {
+    std::string name;
+    std::string text;
+    String verdict;
+  } documents[] = {
+      {"nested.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc (x)><!ELEMENT x (y)><!ELEMENT y EMPTY><!ENTITY i \"<x>&j;</x>\">"
+              "<!ENTITY j \"<y/>\">]><doc>&i;</doc>",
+       ""},
+      {"book.xml",
+       head + "<!DOCTYPE book SYSTEM \"book.dtd\" [<!ENTITY revision \"1.2\"><!ENTITY ch1 SYSTEM \"ch1.ent\">"
+              "<!ENTITY sect1 SYSTEM \"s1.ent\"><!ENTITY sect2 SYSTEM \"s2.ent\">]><book><title>B</title>&ch1;</book>",
+       ""},
+      {"loop.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ELEMENT x ANY><!ELEMENT y ANY><!ENTITY a SYSTEM \"a.ent\">"
+              "<!ENTITY b SYSTEM \"b.ent\">]><doc>&a;</doc>",
+       "Badly-Formed: Entity 'a' refers to itself, directly or through other entities."},
+  };
+  std::vector<std::string> args;
+  for (const auto& d : documents) args.push_back(WriteDoc(d.name, d.text).string());
+  ASSERT_TRUE(Start(args));
+  ExpectTheWindowsShowTheVerdicts(documents, args, [this](const std::string& name) {
+    const Ref<Window> window = WindowTitled(name);
+    if (window) Activate(window);
+    return window && Choose("ToolsVerify") ? CurrentAppShellHost().MessageWindowText() : String("no window " + name);
+  });
 }
 
 }  // namespace

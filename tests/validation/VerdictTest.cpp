@@ -488,4 +488,168 @@ TEST_F(FileVerdictTest, ModulesAreFoundAgainstTheFileThatDeclaresThem) {
   EXPECT_EQ(invalid.rfind("XML-Validity: ", 0), 0u) << invalid;
 }
 
+// Entities whose texts refer to other entities, in the DTD and in files beside the
+// document, and the structure of an external subset: the verdict of each document, the
+// breaks of well-formedness in any entity the document reaches before what the DTD says.
+TEST_F(FileVerdictTest, EntitiesInsideEntitiesAndTheExternalSubsetsStructure) {
+  const String head = "<?xml version=\"1.0\"?>\n";
+  const String any = "<!ELEMENT doc ANY><!ELEMENT x ANY><!ELEMENT y ANY>";
+  const String dtdProblem = "Your XML is a well-formed document, but could not be verified because there was a problem "
+                            "with the DTD itself.\\r\\rReason: ";
+  const String fromFile = "\\r\\rThe error was in an external XML file.";
+  const String textDeclaration =
+      "The <?xml?> declaration that starts an external DTD or entity must read: optionally version=\"1.x\", then "
+      "encoding=\"name\", each value quoted and nothing else.";
+  // A book of three entity files: a chapter that refers to two sections, one of them with
+  // a text declaration; an IDREF names an ID inside a section, the sections refer to an
+  // entity of the internal subset.
+  Write("book/book.dtd",
+        "<!ELEMENT book (title, chapter+)><!ELEMENT chapter (title, section*)><!ELEMENT section (title, para*)>"
+        "<!ELEMENT title (#PCDATA)><!ELEMENT para (#PCDATA|xref)*><!ELEMENT xref EMPTY>"
+        "<!ATTLIST xref linkend IDREF #REQUIRED><!ATTLIST section id ID #IMPLIED><!ATTLIST chapter id ID #IMPLIED>");
+  Write("book/ch1.ent", "<chapter id=\"c1\"><title>One</title>\n&sect1;\n&sect2;</chapter>");
+  Write("book/s1.ent", "<section id=\"dtd\"><title>S1</title><para>rev &revision; see <xref linkend=\"s2\"/></para></section>");
+  Write("book/s2.ent",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><section id=\"s2\"><title>S2</title><para>&revision;</para></section>");
+  const String book = head +
+                      "<!DOCTYPE book SYSTEM \"book.dtd\" [<!ENTITY revision \"1.2\"><!ENTITY ch1 SYSTEM \"ch1.ent\">"
+                      "<!ENTITY sect1 SYSTEM \"s1.ent\"><!ENTITY sect2 SYSTEM \"s2.ent\">]><book><title>B</title>&ch1;";
+  // Files that refer to each other, or hold a break.
+  Write("a.ent", "<x>&b;</x>");
+  Write("b.ent", "<y>&a;</y>");
+  Write("undeclared.ent", "<x>&nope;</x>");
+  Write("picture.ent", "<x>&pic;</x>");
+  Write("outer.ent", "<x>&broken;</x>");
+  Write("broken.ent", "<x><y></x>");
+  Write("no-encoding.ent", "<?xml version=\"1.0\"?><x/>");
+  Write("standalone.ent", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><x/>");
+  Write("late.ent", "<x/><?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  const String loopFiles = "<!ENTITY a SYSTEM \"a.ent\"><!ENTITY b SYSTEM \"b.ent\">]><doc>&a;</doc>";
+  const String picture = "<!NOTATION gif SYSTEM \"gif\"><!ENTITY pic SYSTEM \"p.gif\" NDATA gif>";
+  // External subsets whose parameter entities open what the text after them closes.
+  Write("split-declaration.dtd", "<!ENTITY % e \"<!ELEMENT a\">\n%e; EMPTY>\n");
+  Write("open-section.dtd", "<!ENTITY % e \"<![INCLUDE[\">\n<!ELEMENT a EMPTY>\n%e; <!ELEMENT b EMPTY> ]]>\n");
+  Write("outer-section-open.dtd", "<![INCLUDE[ <![INCLUDE[ <!ELEMENT a EMPTY> ]]>\n");
+  Write("entity-closes-section.dtd", "<!ENTITY % c \"]]>\">\n<![INCLUDE[ <!ELEMENT a EMPTY> %c; ]]>\n");
+  const struct {
+    const char* name;
+    String bytes;
+    String verdict;
+  } cases[] = {
+      {"nested.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc (x)><!ELEMENT x (y)><!ELEMENT y EMPTY><!ENTITY i \"<x>&j;</x>\">"
+              "<!ENTITY j \"<y/>\">]><doc>&i;</doc>",
+       ""},
+      {"book/book.xml",
+       book + "<chapter><title>Two</title><section><title>x</title><para><xref linkend=\"dtd\"/></para></section>"
+              "</chapter></book>",
+       ""},
+      {"book/invalid.xml", book + "<para/></book>",
+       "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\rElement 'book' (<book> "
+       "<title>B</title> <chapter id=\"c1\"> <title>One</title> <section...)  contained the element 'para' (<para/>)  "
+       ", which shouldn't have been in 'book' at any position.\\r\\rDTD constraint: <!ELEMENT book (title, "
+       "chapter+)>"},
+      {"loop.xml", head + "<!DOCTYPE doc [" + any + loopFiles,
+       "Badly-Formed: Entity 'a' refers to itself, directly or through other entities."},
+      {"undeclared.xml",
+       head + "<!DOCTYPE doc [" + any + "<!ENTITY u SYSTEM \"undeclared.ent\">]><doc>&u;</doc>",
+       "Badly-Formed: Entity 'nope' is referenced, but the internal subset doesn't declare it."},
+      {"unparsed.xml",
+       head + "<!DOCTYPE doc [" + any + picture + "<!ENTITY u SYSTEM \"picture.ent\">]><doc>&u;</doc>",
+       "Badly-Formed: Entity 'pic' is unparsed (it has NDATA): it can only be named in an ENTITY attribute, never "
+       "referenced."},
+      {"unparsed-internal.xml",
+       head + "<!DOCTYPE doc [" + any + picture + "<!ENTITY u \"<x>&pic;</x>\">]><doc>&u;</doc>",
+       "Badly-Formed: The replacement text of entity 'u' isn't well-formed: Entity 'pic' is unparsed (it has "
+       "NDATA): it can only be named in an ENTITY attribute, never referenced. At byte 186, line 2, column 165."},
+      {"broken.xml",
+       head + "<!DOCTYPE doc [" + any +
+           "<!ENTITY o SYSTEM \"outer.ent\"><!ENTITY broken SYSTEM \"broken.ent\">]><doc>&o;</doc>",
+       "Badly-Formed: The replacement text of entity 'broken' isn't well-formed: Close-tag 'x' doesn't have a "
+       "matching Open-tag. It is inside element 'y' . At byte 6, line 1, column 7 of its text." + fromFile},
+      {"split-declaration.xml", head + "<!DOCTYPE a SYSTEM \"split-declaration.dtd\"><a/>",
+       dtdProblem +
+           "The replacement text of entity '%e;' isn't well-formed: '<!ELEMENT a' starts in it but doesn't end in "
+           "it; a declaration, comment, processing instruction or conditional section must end in the entity it "
+           "starts in."},
+      {"open-section.xml", head + "<!DOCTYPE a SYSTEM \"open-section.dtd\"><a/>",
+       dtdProblem +
+           "The replacement text of entity '%e;' isn't well-formed: a '<![INCLUDE[' section that starts in it must "
+           "end in it."},
+      {"outer-section-open.xml", head + "<!DOCTYPE a SYSTEM \"outer-section-open.dtd\"><a/>",
+       dtdProblem + "'<![INCLUDE[' didn't close with ']]>'"},
+      {"entity-closes-section.xml", head + "<!DOCTYPE a SYSTEM \"entity-closes-section.dtd\"><a/>",
+       dtdProblem +
+           "The replacement text of entity '%c;' isn't well-formed: its ']]>' closes a conditional section that "
+           "began outside it."},
+      {"no-encoding.xml", head + "<!DOCTYPE doc [" + any + "<!ENTITY n SYSTEM \"no-encoding.ent\">]><doc>&n;</doc>",
+       "Badly-Formed: The replacement text of entity 'n' isn't well-formed: " + textDeclaration +
+           " At byte 19, line 1, column 20 of its text." + fromFile},
+      {"standalone.xml", head + "<!DOCTYPE doc [" + any + "<!ENTITY n SYSTEM \"standalone.ent\">]><doc>&n;</doc>",
+       "Badly-Formed: The replacement text of entity 'n' isn't well-formed: " + textDeclaration +
+           " At byte 37, line 1, column 38 of its text." + fromFile},
+      {"late.xml", head + "<!DOCTYPE doc [" + any + "<!ENTITY n SYSTEM \"late.ent\">]><doc>&n;</doc>",
+       "Badly-Formed: The replacement text of entity 'n' isn't well-formed: A text declaration ('<?xml ...?>') may "
+       "only stand at the very start of an external entity, before its content. At byte 4, line 1, column 5 of "
+       "its text." + fromFile},
+      {"bracket.xml", head + "<!DOCTYPE a[<!ELEMENT a EMPTY>]><a/>", ""},
+      // The root the DTD doesn't declare comes after the entities' breaks.
+      {"root-and-loop.xml", head + "<!DOCTYPE doc [<!ELEMENT x ANY><!ELEMENT y ANY>" + loopFiles,
+       "Badly-Formed: Entity 'a' refers to itself, directly or through other entities."},
+      {"root-and-broken.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT x ANY><!ELEMENT y ANY><!ENTITY o SYSTEM \"outer.ent\">"
+              "<!ENTITY broken SYSTEM \"broken.ent\">]><doc>&o;</doc>",
+       "Badly-Formed: The replacement text of entity 'broken' isn't well-formed: Close-tag 'x' doesn't have a "
+       "matching Open-tag. It is inside element 'y' . At byte 6, line 1, column 7 of its text." + fromFile},
+      // Close but fine: two entities that refer to a third, one entity twice, three deep.
+      {"diamond.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc (x,x,x)><!ELEMENT x (x*)><!ENTITY a \"<x>&c;</x>\">"
+              "<!ENTITY b \"<x>&c;&c;</x>\"><!ENTITY c \"<x/>\">]><doc>&a;&b;&a;</doc>",
+       ""},
+      {"twice.xml", head + "<!DOCTYPE doc [<!ELEMENT doc (x,x)><!ELEMENT x EMPTY><!ENTITY e \"<x/>\">]><doc>&e;&e;</doc>",
+       ""},
+      {"deep.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc (x,x)><!ELEMENT x (y)><!ELEMENT y (z)><!ELEMENT z EMPTY>"
+              "<!ENTITY a \"<x>&b;</x>\"><!ENTITY b \"<y>&c;</y>\"><!ENTITY c \"<z/>\">]><doc>&a;&a;</doc>",
+       ""},
+      // Three deep, the innermost wrong: found where the markup came from.
+      {"deep-invalid.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc (x)><!ELEMENT x (y)><!ELEMENT y (z)><!ELEMENT z EMPTY>"
+              "<!ENTITY a \"<x>&b;</x>\"><!ENTITY b \"<y>&c;</y>\"><!ENTITY c \"<y/>\">]><doc>&a;</doc>",
+       "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\rElement 'y' (<y> <y/> "
+       "</y>)  contained the element 'y' (<y/>)  , which shouldn't have been in 'y' at any position.\\r\\rDTD "
+       "constraint: <!ELEMENT y (z)>\\r\\rThe invalid XML came from an entity."},
+  };
+  for (const auto& c : cases) Write(c.name, c.bytes);
+  // Validated again, with what the first round left in the DTD cache: the same verdicts.
+  for (int round = 1; round <= 2; ++round)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      EXPECT_EQ(FileVerdict(c.name), c.verdict);
+    }
+}
+
+// Ten levels of entities, each referring ten times to the one below, in files or in the
+// DTD declared from the top down (so that no level is expanded before the ones it
+// refers to): the expansion stops at the limit, with its message.
+TEST_F(FileVerdictTest, NestedEntitiesStopAtTheExpansionLimit) {
+  const String refused = "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\r"
+                         "Entity references expand to more than 10485760 bytes; the expansion was stopped.";
+  String files, internal;
+  for (int level = 10; level >= 1; --level) {
+    const String below = std::to_string(level - 1);
+    String ten;
+    for (int k = 0; k < 10; ++k) ten += "<x>&f" + below + ";</x>";
+    Write("level" + std::to_string(level) + ".ent", ten);
+    files += "<!ENTITY f" + std::to_string(level) + " SYSTEM \"level" + std::to_string(level) + ".ent\">";
+    internal += "<!ENTITY f" + std::to_string(level) + " \"" + ten + "\">";
+  }
+  Write("level0.ent", "lol");
+  const String head = "<?xml version=\"1.0\"?>\n<!DOCTYPE doc [<!ELEMENT doc ANY><!ELEMENT x ANY>";
+  Write("files.xml", head + files + "<!ENTITY f0 SYSTEM \"level0.ent\">]><doc>&f10;</doc>");
+  Write("internal.xml", head + internal + "<!ENTITY f0 \"lol\">]><doc>&f10;</doc>");
+  EXPECT_EQ(FileVerdict("files.xml"), refused);
+  EXPECT_EQ(FileVerdict("internal.xml"), refused);
+}
+
 }  // namespace
