@@ -350,19 +350,24 @@ class DocumentWindow : public Window,
                                        const OffsetTableRef& positions, const ParseObserverRef& progress);
   void mValidateSelection();
   void treeView_MouseOverRow(Integer row, const NodeRef& node);
-  void SourceValidateAfterChange();
+  // The validation of the source text after a typing pause (the timer) or at the Enter key
+  // (selectError: its error is selected, as Validate selects it).
+  void SourceValidateAfterChange(Boolean selectError = false);
   void mDealWithError(const VerdictRef& err, Boolean alwaysReport, Boolean singleElements,
                       const NodeRef& node);
   void mOpenDocDTD();
   // Selects the stretch of source text the verdict points at; false when it points nowhere.
   Boolean SelectSourceError(const VerdictRef& err);
-  // The verdict of a validation while typing pauses: in the tool bar's tips line, with the
-  // bad text selected.
+  // The verdict of a validation while typing pauses: the sound, and the tool bar's tips line.
+  // The caret and the selection stay where the typing left them (a word typed next lands
+  // there), unless the run was asked to select the bad text.
   void ShowSourceVerdict(const VerdictRef& err);
   // The last such verdict, as the tips line showed it.
   String LastSourceVerdict;
   Boolean ValidateMouseOver = false;
   Boolean pValidatedBySourceTimer = false;
+  // The run of the typing timer's kind under way selects its error (the Enter key's).
+  Boolean pSourceVerdictSelects = false;
   // Validation of the source text while typing: each text change counts one more; a run
   // whose count is no longer the current one is stale and shows nothing.
   Integer sourceGeneration_ = 0;

@@ -283,7 +283,7 @@ void DocumentWindow::sourceField_TextChange() {
 }
 
 Boolean DocumentWindow::sourceField_EnterKey() {
-  if (ValidateChange) SourceValidateAfterChange();
+  if (ValidateChange) SourceValidateAfterChange(true);
   return true;
 }
 

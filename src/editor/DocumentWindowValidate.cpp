@@ -34,7 +34,11 @@ namespace {
 constexpr Integer kMaxErrorSelection = 200;
 
 // While the source text is validated, the validation's look at the cancel keys lets the
-// event loop run, so typing goes on, and stops the run once the text has changed.
+// event loop run, so typing goes on, and stops the run once the text has changed. The
+// validation of the source view is a long job that takes every input while it yields (here,
+// in its parse and in its tear-down): keys go to the text and make the run stale, a second
+// request starts it over, a command may switch the view or close the window (the run looks
+// at both when it comes back).
 class StaleRunStopper : public DTDKeyboardHost {
  public:
   StaleRunStopper(const Integer& current, Integer mine)
@@ -66,7 +70,8 @@ class StaleRunStopper : public DTDKeyboardHost {
   DTDKeyboardHost* keys_;
 };
 
-// The parse of the source text before its validation lets the event loop run too.
+// The parse of the source text before its validation lets the event loop run too (every
+// input, as above).
 class YieldingProgress : public ParseObserver {
  public:
   // At each tick (1/60 s), so that a key never waits long for its turn.
@@ -375,14 +380,16 @@ void DocumentWindow::treeView_MouseOverRow(Integer row, const NodeRef& node) {
   mVerify(true, true, true);
 }
 
-void DocumentWindow::SourceValidateAfterChange() {
+void DocumentWindow::SourceValidateAfterChange(Boolean selectError) {
   // A run under way: the timer stays on and fires again after it.
   if (sourceValidating_) return;
   const Integer generation = sourceGeneration_;
   pValidatedBySourceTimer = true;
+  pSourceVerdictSelects = selectError;
   sourceRunCancelled_ = false;
   mMenuVerify();
   pValidatedBySourceTimer = false;
+  pSourceVerdictSelects = false;
   // Text typed during the run restarted the timer for a fresh run; a run stopped otherwise
   // leaves it on.
   if (generation == sourceGeneration_ && !sourceRunCancelled_) tmSourceValidate->SetMode(Timer::kModeOff);
@@ -564,6 +571,6 @@ void DocumentWindow::ShowSourceVerdict(const VerdictRef& err) {
   LastSourceVerdict = verdict;
   const Boolean bad = err && err->Reason.ToString() != "well-formed";
   Media::PlaySoundFile(bad ? "bad" : (err ? "valid" : "wellformed"));
-  if (!bad) return;
-  SelectSourceError(err);
+  // A pause in the typing moves nothing: the next key goes where the person left the caret.
+  if (bad && pSourceVerdictSelects) SelectSourceError(err);
 }

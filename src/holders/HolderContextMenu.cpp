@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include "holders/HolderPalette.h"
-#include "platform/runtime/RuntimeHost.h"
 
 const char* const HolderContextMenu::kMovePrefix = "Move to group: ";
 
@@ -31,7 +30,6 @@ void HolderContextMenu::Build() {
     for (Integer g = 0; g <= Owner->Names.Ubound(); ++g) {
       if (Owner->Names[g] && Owner->Names[g] != Owner->CurrNames)
         AddRow(String(kMovePrefix) + Owner->Names[g]->Name.ToString());
-      YieldToBackground();
     }
   }
 }

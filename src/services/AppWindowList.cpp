@@ -7,7 +7,6 @@
 #include "services/AppWindowsHost.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/WindowList.h"
-#include "platform/runtime/RuntimeHost.h"
 #include "text/Files.h"
 
 using AppWindowRoles::AsDocumentWindow;
@@ -87,7 +86,6 @@ Integer AppWindowList::NonFloaterCount() {
   for (Integer i = WindowCount() - 1; i >= 0; --i) {
     Ref<Window> w = WindowAt(i);
     if (w && w->Frame() == Window::kFrameDocument) ++count;
-    YieldToBackground();
   }
   return count;
 }
@@ -140,10 +138,8 @@ Boolean AppWindowList::CanGetFrontDocWin(Ref<Window>& documentWindow) {
 Ref<Window> AppWindowList::FindWinFindString() { return FrontMost(AppWindowRoles::IsFindReplaceWindow); }
 
 Boolean AppWindowList::HasToolBarWindow() {
-  for (Integer i = WindowCount() - 1; i >= 0; --i) {
+  for (Integer i = WindowCount() - 1; i >= 0; --i)
     if (AppWindowRoles::AsToolBar(WindowAt(i))) return true;
-    YieldToBackground();
-  }
   return false;
 }
 
@@ -162,11 +158,8 @@ void AppWindowList::UpdateAllWindows() {
 }
 
 void AppWindowList::RefreshArbolets() {
-  // The count is read on every step: a window may close while background work runs.
-  for (Integer i = 0; i < WindowCount(); ++i) {
+  for (Integer i = 0; i < WindowCount(); ++i)
     if (DocumentWindowRole* document = AsDocumentWindow(WindowAt(i))) document->ReshowTree();
-    YieldToBackground();
-  }
 }
 
 void AppWindowList::RefreshToolBar() {

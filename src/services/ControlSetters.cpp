@@ -3,7 +3,6 @@
 #include "platform/gui/EditField.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/TabPanel.h"
-#include "platform/runtime/RuntimeHost.h"
 
 namespace ControlSetters {
 
@@ -49,7 +48,6 @@ void UnParent(const Ref<Window>& window) {
     Ref<Control> control = window->ControlAt(i);
     Control* container = control->Parent();
     if (control->Widget() && container && !dynamic_cast<TabPanel*>(container)) control->SetParent(nullptr);
-    YieldToBackground();
   }
 }
 

@@ -1,12 +1,9 @@
 #include "services/Media.h"
 
-#include <algorithm>
-
 #include "services/AppDataFolders.h"
 #include "services/AppShellHost.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
-#include "platform/runtime/RuntimeHost.h"
 
 namespace Media {
 
@@ -47,11 +44,6 @@ void PlaySoundFile(const String& name) {
 void DrawString2(const Ref<Graphics>& g, const String& text, Integer x, Integer y) {
   if (text.empty()) return;
   g->DrawString(text, x, y, 0, false);
-}
-
-void FreezeFor(Integer ticks) {
-  const Double limit = static_cast<Double>(Ticks()) + std::min<Integer>(ticks, 45);
-  while (static_cast<Double>(Ticks()) <= limit) YieldToBackground();
 }
 
 }  // namespace Media

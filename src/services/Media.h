@@ -21,9 +21,5 @@ void PlaySoundFile(const String& name);
 // Draws text at (x, y) in g's current font, size and colour, unwrapped; empty text draws
 // nothing.
 void DrawString2(const Ref<Graphics>& g, const String& text, Integer x, Integer y);
-// Waits until the tick counter has passed its start plus min(ticks, 45), yielding to
-// other cooperative threads meanwhile. 0 waits for the next tick; a negative count returns
-// at once.
-void FreezeFor(Integer ticks);
 
 }  // namespace Media

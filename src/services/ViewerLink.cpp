@@ -3,7 +3,6 @@
 #include "services/AppWindowsHost.h"
 #include "services/AppWindowList.h"
 #include "platform/gui/WindowList.h"
-#include "platform/runtime/RuntimeHost.h"
 #include "xml/TextNode.h"
 
 namespace {
@@ -80,10 +79,8 @@ void ViewerLink::EditPropertySetIsOpen(Boolean open) {
 
 void ViewerLink::TryClosePropertyViewer() {
   Integer documents = 0;
-  for (Integer i = WindowCount() - 1; i >= 0; --i) {
+  for (Integer i = WindowCount() - 1; i >= 0; --i)
     if (AppWindowRoles::AsDocumentWindow(WindowAt(i))) ++documents;
-    YieldToBackground();
-  }
   EditPropertyNone();
   if (documents >= 2) return;
   const Ref<Window> viewer = PropertyViewer();

@@ -1,7 +1,6 @@
 #include "services/WindowObjectDisposer.h"
 
 #include "services/Disposal.h"
-#include "platform/runtime/RuntimeHost.h"
 
 WindowObjectDisposer::WindowObjectDisposer() {
   SetVisible(false);
@@ -25,11 +24,10 @@ void WindowObjectDisposer::Event_AddObjects(Array<Ref<RefObject>>& objects) {
 
 void WindowObjectDisposer::Dispose() {
   for (Integer i = myObjects.Ubound(); i >= 0; --i) {
-    // A yield lets other work run, which may have emptied the list meanwhile.
+    // Disposing of one object may take others out of the list.
     if (i > myObjects.Ubound()) continue;
     const Ref<RefObject> object = myObjects[i];
     Disposal::DisposeObject(object);
-    YieldToBackground();
   }
   myObjects.Clear();
 }

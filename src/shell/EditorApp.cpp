@@ -766,7 +766,6 @@ void EditorApp::CloseFirstUntitledWindow() {
     Ref<Window> w = WindowAt(i);
     DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(w);
     if (document && document->FirstUntitled()) w->Close();
-    YieldToBackground();
   }
 }
 

@@ -217,14 +217,12 @@ Ref<FileRef> tGetFileFromPath(const Tessel& path, Boolean flag) {
 }
 
 Boolean tGetRelativePath(const Ref<FileRef>& file, Tessel& path) {
-  auto folders = DefaultFindFolders();  // a copy: other threads may change the list while we yield
-  for (Integer i = folders.Ubound(); i >= 0; --i) {
+  const auto& folders = DefaultFindFolders();
+  for (Integer i = folders.Ubound(); i >= 0; --i)
     if (FileInsideFolder(file, folders[i])) {
       path = Tessel(RelativePathOfFile(file, folders[i]));
       return true;
     }
-    YieldToBackground();
-  }
   return false;
 }
 

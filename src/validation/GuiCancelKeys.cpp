@@ -55,13 +55,16 @@ Boolean GuiCancelKeys::CancelKeysDown() {
 Boolean GuiCancelKeys::CancelKeysHeld() {
   if (CancelKeysDown()) return true;
   QCoreApplication* app = QCoreApplication::instance();
-  // Events are handled on the main stack only.
-  if (!app || Thread::Current()) return false;
+  // Events are handled on the main stack only, and never inside work that is not ready for it.
+  if (!app || Thread::Current() || NoNestedLoop::Refuse()) return false;
   const Integer now = Ticks();
   if (now < nextLook_) return false;
   nextLook_ = now + kLookPeriod;
   filter_->cancelled = false;
   app->installEventFilter(filter_.get());
+  // A nested event loop the long DTD parse needs for its cancel keys. The input it takes: a
+  // cancel key only; every other key press, click, wheel turn, shortcut and drop is taken
+  // away by the filter. Paints, timers and the window system's own events run.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   app->removeEventFilter(filter_.get());
   return filter_->cancelled;

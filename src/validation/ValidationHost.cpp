@@ -76,6 +76,9 @@ Hold::Hold() {
   GuardState& g = Guard();
   const void* me = CurrentValidationHost().CurrentThread();
   if (g.held && g.owner == me) return;  // re-entered from inside a running validation
+  // The validation is held by another cooperative thread (the batch) or by a run that yields:
+  // it goes on while this one waits. On the main thread the wait runs the event loop and
+  // takes every input, as that run's own yields do.
   while (g.held) YieldToBackground();
   g.held = true;
   g.owner = me;

@@ -151,6 +151,8 @@ Boolean ValidatorThread::SliceUsedUp() { return SliceMs <= 0 || SteadyMs() - sli
 
 void ValidatorThread::YieldBetweenItems() {
   FlushReportFile();
+  // The batch's own thread gives way between files: the main event loop takes every input
+  // meanwhile (the batch window's Stop among it) and hands the thread its next turn.
   Thread::YieldNow();
   sliceStart_ = SteadyMs();
 }

@@ -1,10 +1,8 @@
 #include "widgets/SourceField.h"
 
-#include "services/Media.h"
 #include "services/Settings.h"
 #include "services/SourceText.h"
 #include "platform/gui/Keyboard.h"
-#include "platform/runtime/RuntimeHost.h"
 #include "xml/BusyCursorOff.h"
 
 bool SourceField::ReturnKey() {
@@ -49,19 +47,73 @@ void SourceField::EvUpdateLabelSel(Integer selStart, Integer selLength, Integer 
   if (onEvUpdateLabelSel) onEvUpdateLabelSel(selStart, selLength, firstLine, lineSpan);
 }
 
-void SourceField::CPFlashSelChange(Integer start, Integer length, Integer times) {
-  Ref<SourceField> keep(this);
+namespace {
+// Milliseconds of each half blink.
+constexpr Integer kHalfBlink = 100;
+}  // namespace
+
+void SourceField::SelectSilently(Integer start, Integer length) {
   // The caller's guard is put back afterwards, so a flash inside another silent change leaves
   // that change silent.
   const bool old = IgnoreTextChange;
   IgnoreTextChange = true;
-  for (Integer i = 0; i < times; ++i) {
-    ChangeSelection(start, length);
-    Media::FreezeFor(6);
-    ChangeSelection(start, 0);
-    Media::FreezeFor(6);
-    YieldToBackground();
-  }
+  SetSelStart(start);
+  SetSelLength(length);
+  IgnoreTextChange = old;
+}
+
+void SourceField::CPFlashSelChange(Integer start, Integer length, Integer times) {
+  Ref<SourceField> keep(this);
+  StopFlash();
+  const bool old = IgnoreTextChange;
+  IgnoreTextChange = true;
   ChangeSelection(start, length);
   IgnoreTextChange = old;
+  if (times <= 0) return;
+  // The blinking is drawn between events, never by a wait here: a wait that lets the event
+  // loop run would hand the keys typed meanwhile to a field that is not listening.
+  flashStart_ = SelStart();
+  flashLength_ = SelLength();
+  flashSteps_ = 2 * times;
+  flashContent_ = ContentGeneration();
+  if (!flash_) {
+    flash_ = New<Timer>();
+    flash_->SetPeriod(kHalfBlink);
+    flash_->onAction = [this] { FlashStep(); };
+  }
+  flash_->SetMode(Timer::kModeMultiple);
+}
+
+void SourceField::FlashStep() {
+  Ref<SourceField> keep(this);
+  // A change made silently meanwhile (the text set anew, say) ends the blinking too.
+  const bool selected = flashSteps_ % 2 == 0;
+  if (ContentGeneration() != flashContent_ || SelStart() != flashStart_ ||
+      SelLength() != (selected ? flashLength_ : 0)) {
+    StopFlash();
+    return;
+  }
+  SelectSilently(flashStart_, selected ? 0 : flashLength_);
+  if (--flashSteps_ <= 0) StopFlash();
+}
+
+void SourceField::Event_TextChange() {
+  if (!IgnoreTextChange) StopFlash();
+  TextField::Event_TextChange();
+}
+
+void SourceField::Event_SelChange() {
+  if (!IgnoreTextChange) StopFlash();
+  TextField::Event_SelChange();
+}
+
+void SourceField::StopFlash() {
+  flashSteps_ = 0;
+  if (flash_) flash_->SetMode(Timer::kModeOff);
+}
+
+void SourceField::Dispose() {
+  StopFlash();
+  flash_ = nullptr;
+  TextField::Dispose();
 }

@@ -5,8 +5,10 @@
 // a range. It always follows the preference font and colours and keeps its height.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
+#include "platform/gui/Timer.h"
 #include "widgets/TextField.h"
 
 class SourceField : public TextField {
@@ -15,9 +17,13 @@ class SourceField : public TextField {
 
   // Recomputes the selection report and raises EvUpdateLabelSel.
   void CPMakeSelUpdateEvent();
-  // Blinks [start, start + length) times times (about 0.2 s each), then leaves it selected;
-  // no SelChange and no report reach the owner meanwhile.
+  // Selects [start, start + length) at once, silently (no SelChange and no report reach the
+  // owner), and blinks it times times (about 0.2 s each) from a timer, leaving it selected.
+  // The field takes keys and clicks as always meanwhile: the first change of the text or the
+  // selection ends the blinking where it is.
   void CPFlashSelChange(Integer start, Integer length, Integer times);
+  // Whether a blinking is under way.
+  bool Flashing() const { return flashSteps_ > 0; }
 
   // ---- Its own events ---------------------------------------------------------------------------
   // selStart and selLength in characters, firstLine 1-based, lineSpan 0 within one line.
@@ -37,5 +43,22 @@ class SourceField : public TextField {
   void SelChangeEvent() override { CPMakeSelUpdateEvent(); }
   void EnableTheMenuItems() override {}
   void Event_MouseMove(Integer, Integer) override {}
-  void Event_Close() override {}
+  void Event_Close() override { StopFlash(); }
+  void Dispose() override;
+  // A change the owner hears of (typing, a click) ends the blinking at once.
+  void Event_TextChange() override;
+  void Event_SelChange() override;
+
+ private:
+  // One half blink: the range shown unselected, or selected again.
+  void FlashStep();
+  void StopFlash();
+  // Sets the selection without a SelChange or a report.
+  void SelectSilently(Integer start, Integer length);
+
+  Ref<Timer> flash_;
+  // The range blinking, the half blinks left, and the text's content generation as the
+  // blinking found it.
+  Integer flashStart_ = 0, flashLength_ = 0, flashSteps_ = 0;
+  std::uint64_t flashContent_ = 0;
 };

@@ -376,7 +376,6 @@ void TextField::RemoveExtraCache() {
   while (snapshots_ - 1 > MaxUndos) {
     undo_.pop_front();
     --snapshots_;
-    YieldToBackground();
   }
 }
 

@@ -259,7 +259,6 @@ String XMLLeftU8(const String& text, Integer n) {
     const Integer b = ByteRoutines::MidAscB(text, k);
     if (b < 0x80) return text.substr(0, static_cast<std::size_t>(k));
     if (b > 0xBF) return text.substr(0, static_cast<std::size_t>(k - 1));
-    YieldToBackground();
   }
   return String();
 }

@@ -421,9 +421,9 @@ TEST_F(EditTest, AKeyTypedWhileATypingPauseRunLooksAtTheCancelKeysReachesTheText
   EXPECT_NE(w->sourceField->Text().find('Q'), String::npos);
 }
 
-TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShown) {
-  // The bad text flashes, letting the event loop run: a timer still on would judge the same
-  // text again from there.
+TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShownAndTheShowingRunsNoEventLoop) {
+  // The verdict is shown without a turn of the event loop (where the keys typed meanwhile
+  // would go astray), and with the timer off, so that nothing judges the same text again.
   RecordingShell shell;
   Ref<DocumentWindow> w = OpenSourceValidating("f.xml");
   ASSERT_TRUE(w);
@@ -450,8 +450,9 @@ TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShown) {
     w->SourceValidateAfterChange();
   }
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
-  EXPECT_GT(yieldsAfterVerdict, 0);
+  EXPECT_EQ(yieldsAfterVerdict, 0);
   EXPECT_EQ(timerOn, 0);
+  EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
 }
 
 // What the tips line and the cursor show while the validation looks at the cancel keys.
@@ -539,7 +540,7 @@ TEST_F(EditTest, SourceEditsAreOneTreeStepAndUndoingThemAllLeavesTheDocumentUnmo
   EXPECT_EQ(w->UndoPrevStates.Count(), steps);
 }
 
-TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineWithTheBadTextSelected) {
+TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineAndLeavesTheCaretWhereItWas) {
   ToolBar::Install();
   RecordingShell shell;
   Ref<DocumentWindow> w = OpenSourceValidating("t.xml");
@@ -547,13 +548,15 @@ TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineWithTheBadTextSelecte
   const int shown = shell.shown;
   w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("</a>")));
   w->sourceField->SetSelText("<q");
+  const Integer caret = w->sourceField->SelStart();
   w->SourceValidateAfterChange();
   EXPECT_EQ(shell.shown, shown);  // no window takes the keyboard from the text
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   ASSERT_FALSE(w->LastSourceVerdict.empty());
   EXPECT_EQ(w->LastSourceVerdict.find_first_of("\r\n"), String::npos);
   EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), w->LastSourceVerdict);
-  EXPECT_GT(w->sourceField->SelLength(), 0);
+  EXPECT_EQ(w->sourceField->SelStart(), caret);
+  EXPECT_EQ(w->sourceField->SelLength(), 0);
 
   // Mended: the verdict says so in the same place.
   w->sourceField->SelectAll();
@@ -565,10 +568,11 @@ TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineWithTheBadTextSelecte
   ToolBar::Uninstall();
 }
 
-TEST_F(EditTest, ATypingPausesVerdictSelectsTheBadTextToItsLineEndWhateverCharactersComeBefore) {
-  // The selection is counted in characters from the error's byte, in the text as typed (in
-  // pieces, written with other line ends for the judging): multi-byte characters before the
-  // error, on its line or earlier, and a text of megabytes shift nothing.
+TEST_F(EditTest, TheEnterKeysVerdictSelectsTheBadTextToItsLineEndWhateverCharactersComeBefore) {
+  // The Enter key's run selects its error, counted in characters from the error's byte, in
+  // the text as typed (in pieces, written with other line ends for the judging): multi-byte
+  // characters before the error, on its line or earlier, and a text of megabytes shift
+  // nothing.
   ToolBar::Install();
   std::string lines;
   for (int i = 0; i < 15000; ++i) lines += std::string(99, 'y') + "\n";
@@ -600,7 +604,7 @@ TEST_F(EditTest, ATypingPausesVerdictSelectsTheBadTextToItsLineEndWhateverCharac
     typeAt("<b/></a>", "<b>" + c.before + "</b>\n");
     typeAt("</a>", "<b>" + c.line + "&" + c.tail + "</b>\n");
     if (w->sourceField->SnapshotPending()) w->sourceField->AddToCache();
-    w->SourceValidateAfterChange();
+    w->SourceValidateAfterChange(true);
     EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
     const std::string bad = "&" + c.tail + "</b>";
     EXPECT_EQ(w->sourceField->SelText(), bad.substr(0, 200));  // the longest selection

@@ -50,18 +50,7 @@ xdotool key ctrl+f
 shown '^Tree Find\$' || status=1
 sleep 1
 xdotool key ctrl+q
-# The program ends by itself (at most 60 s).
-for _ in \$(seq 1 600); do
-  kill -0 \$pid 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 \$pid 2>/dev/null; then
-  echo "the program did not end after Ctrl+Q"
-  kill \$pid
-  status=1
-fi
-wait \$pid
-echo \$? > "$work/status"
+ended \$pid "$work/status"
 exit \$status
 SESSION
 chmod +x "$work/session.sh"
@@ -70,16 +59,8 @@ result=0
 # The first server number tried can be moved off a display in use (-a takes the next free one).
 xvfb-run -a -n "${ARBOLET_XVFB_SERVER:-99}" -s "-screen 0 1280x800x24" "$work/session.sh" || result=1
 
-exit_status="$(cat "$work/status" 2>/dev/null || echo none)"
-if [ "$exit_status" != 0 ]; then
-  echo "exit status $exit_status, not 0"
-  result=1
-fi
-if [ -s "$work/err" ]; then
-  echo "the error output is not empty:"
-  head -n 40 "$work/err"
-  result=1
-fi
+. "$here/x_session_waits.sh"
+ended_cleanly "$work/status" "$work/err" || result=1
 prefs="$work/c/arbolet/Arbolet"
 if [ ! -s "$prefs" ]; then
   echo "no preference file was written"

@@ -1,5 +1,5 @@
 # Waits shared by the scripts that drive the program under an X server with xdotool
-# (sourced inside the session).
+# (sourced inside the session), and the check of the end of the run (sourced outside it).
 
 # Waits until the active window's title is $1 (at most 30 s).
 active() {
@@ -40,4 +40,36 @@ settled() {
   done
   echo "process $1 still busy"
   return 1
+}
+
+# Waits until the process $1 ends by itself (at most 60 s; then it is killed) and writes its exit
+# status to the file $2.
+ended() {
+  for _ in $(seq 1 600); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$1" 2>/dev/null; then
+    echo "the program did not end by itself"
+    kill "$1"
+  fi
+  wait "$1"
+  echo $? > "$2"
+}
+
+# Outside the session: whether the run ended with status 0 (in the file $1) and wrote nothing on
+# its error output (the file $2); says what went wrong otherwise.
+ended_cleanly() {
+  local status ok=0
+  status="$(cat "$1" 2>/dev/null || echo none)"
+  if [ "$status" != 0 ]; then
+    echo "exit status $status, not 0"
+    ok=1
+  fi
+  if [ -s "$2" ]; then
+    echo "the error output is not empty:"
+    head -n 40 "$2"
+    ok=1
+  fi
+  return $ok
 }

@@ -187,7 +187,6 @@ TEST_F(DisposeTest, UnParentKeepsTabPanelPagesOnly) {
   EXPECT_EQ(onPage->PanelIndex(), 0);
   EXPECT_EQ(inGroup->Parent(), nullptr);
   EXPECT_EQ(inGroup->Top(), 130);
-  EXPECT_GE(runtime.yields, w->ControlCount());
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ TEST_F(ListBoxesTest, IndexOfFindsTheLastRowIgnoringCase) {
   EXPECT_EQ(IndexOf(list, "SAME", 1), 2);
   EXPECT_EQ(IndexOf(list, "a", 0), 0);
   EXPECT_EQ(IndexOf(list, "none", 1), -1);
-  EXPECT_EQ(runtime.yields, 2 + 3);  // after each row that did not match
 }
 
 }  // namespace

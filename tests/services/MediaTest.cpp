@@ -78,18 +78,6 @@ TEST_F(MediaTest, EmptyTextDrawsNothing) {
   EXPECT_NE(canvas->Image(), before);
 }
 
-TEST_F(MediaTest, FreezeForIsCappedAt45Ticks) {
-  Integer start = Ticks();
-  FreezeFor(600);
-  const Integer waited = Ticks() - start;
-  EXPECT_GE(waited, 45);
-  EXPECT_LT(waited, 600);
-  EXPECT_GT(runtime.yields, 0);
-  start = Ticks();
-  FreezeFor(-5);
-  EXPECT_LE(Ticks() - start, 1);
-}
-
 TEST_F(MediaTest, OnThisSystemMemoryChecksPassAndTheMenuItemsStay) {
   EXPECT_TRUE(kMemoryChecksPassAtStart);
   EXPECT_FALSE(SystemMenuHoldsQuitAndPrefs);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/FileTestSupport.h"
-#include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StandardFolders.h"
 #include "text/Files.h"
 #include "text/PathText.h"
@@ -135,14 +134,12 @@ TEST_F(Paths, InsideAFolderMeansWholeComponents) {
 }
 
 TEST_F(Paths, RelativePathToTheLastSearchFolderHoldingTheFile) {
-  RecordingHost host;
   Files::AddToDefaultFind(New<FileRef>("/a"));
   Files::AddToDefaultFind(New<FileRef>("/a/b"));
   Files::AddToDefaultFind(New<FileRef>("/z"));
   Tessel path("untouched");
   EXPECT_TRUE(Files::tGetRelativePath(New<FileRef>("/a/b/c.dtd"), path));
   EXPECT_EQ(path.ToString(), "c.dtd");
-  EXPECT_EQ(host.yields, 1);  // gave way after /z
   EXPECT_FALSE(Files::tGetRelativePath(New<FileRef>("/q/c.dtd"), path));
   EXPECT_EQ(path.ToString(), "c.dtd");
 }

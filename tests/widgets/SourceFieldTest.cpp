@@ -128,6 +128,41 @@ TEST_F(SourceFieldTest, FlashingSelectsSilentlyAndKeepsTheCallersGuard) {
   EXPECT_EQ(f->SelText(), "234");
 }
 
+TEST_F(SourceFieldTest, TheFlashBlinksFromATimerAndTheFirstKeyOrClickEndsItWhereItIs) {
+  // The blinking runs no event loop of its own: the call comes back at once with the range
+  // selected, and a key typed meanwhile is typing like any other.
+  int textChanges = 0;
+  f->onTextChange = [&] { ++textChanges; };
+  const auto settle = [&] {
+    for (int i = 0; i < 2000 && f->Flashing(); ++i) guitest::Spin(10);
+  };
+  f->OpenWithText("0123456789abcdefghij");
+  reports.clear();
+  f->CPFlashSelChange(10, 5, 2);
+  EXPECT_EQ(host.yields, 0);
+  EXPECT_TRUE(f->Flashing());
+  EXPECT_EQ(f->SelText(), "abcde");
+  settle();
+  EXPECT_EQ(f->SelText(), "abcde");  // left selected
+  EXPECT_TRUE(reports.empty());
+
+  f->CPFlashSelChange(10, 5, 2);
+  guitest::Key(f->Widget(), Qt::Key_X, "x");
+  EXPECT_FALSE(f->Flashing());
+  EXPECT_EQ(f->Text(), "0123456789xfghij");
+  EXPECT_EQ(textChanges, 1);
+  settle();
+  EXPECT_EQ(f->SelStart(), 11);
+  EXPECT_EQ(f->SelLength(), 0);
+
+  // A click (or an arrow key) moves the caret: the next half blink leaves it there.
+  f->CPFlashSelChange(2, 3, 2);
+  f->SetSelStart(7);
+  settle();
+  EXPECT_EQ(f->SelStart(), 7);
+  EXPECT_EQ(f->SelLength(), 0);
+}
+
 TEST_F(SourceFieldTest, EnterReachesTheOwner) {
   int enters = 0;
   f->onEnterKey = [&] { return ++enters, true; };

@@ -193,6 +193,7 @@ MenuChoice WithQtMenus(const MenuPresentation& p,
 
 namespace {
 
+// A pop-up menu's own loop: input reaches the menu only, until a choice or a click outside.
 MenuChoice DesktopPresenter(const MenuPresentation& p) {
   return WithQtMenus(p,
                      [&p](QMenu* root, QAction* align) { return root->exec(QPoint(p.left, p.top), align); });

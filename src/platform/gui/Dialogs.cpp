@@ -50,6 +50,7 @@ DialogAnswer AskWithButtons(const DialogRequest& r) {
   Integer cancel = r.buttons.empty() ? 1 : r.cancelButton;
   if (def >= 1 && def <= static_cast<Integer>(buttons.size())) box.setDefaultButton(buttons[def - 1]);
   if (cancel >= 1 && cancel <= static_cast<Integer>(buttons.size())) box.setEscapeButton(buttons[cancel - 1]);
+  // A modal question's own loop: input reaches the question only.
   box.exec();
   for (size_t i = 0; i < buttons.size(); ++i)
     if (box.clickedButton() == buttons[i]) return DialogAnswer::Button(static_cast<Integer>(i + 1));

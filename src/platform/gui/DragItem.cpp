@@ -102,5 +102,6 @@ void DragItem::Drag() {
     image.fill(QColor(128, 128, 128, 96));
     drag->setPixmap(image);
   }
+  // The drag's own loop: the pointer and Escape drive the drag only, until the drop.
   drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }

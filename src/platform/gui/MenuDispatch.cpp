@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/gui/detail/QtBridge.h"
+#include "platform/runtime/RuntimeHost.h"
 
 namespace {
 
@@ -99,6 +100,10 @@ void UpdateMenus() {
   struct Reset {
     ~Reset() { S().inPass = false; }
   } reset;
+  // The pass runs inside the toolkit's aboutToShow of a bar menu, which is not ready for a
+  // nested event loop: a key waiting there (Escape, a move to the next menu) would close the
+  // menu that is being shown. Nothing in the pass yields.
+  NoNestedLoop noLoop;
   if (Ref<MenuBar> bar = S().bar) {
     for (Integer i = 0; i < bar->Count(); ++i) {
       Ref<MenuItem> menu = bar->Item(i);

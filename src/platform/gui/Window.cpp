@@ -501,6 +501,8 @@ void Window::ShowModal() {
   QEventLoop loop;
   QEventLoop* previous = modalLoop_;
   modalLoop_ = &loop;
+  // A modal window's own loop: input reaches this window only (the others are blocked), and
+  // the caller waits for its answer.
   if (visible_ && !closed_) loop.exec(QEventLoop::DialogExec);
   modalLoop_ = previous;
   if (!wasModal && !closed_) {

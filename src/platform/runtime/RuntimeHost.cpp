@@ -1,5 +1,6 @@
 #include "platform/runtime/RuntimeHost.h"
 
+#include <cassert>
 #include <chrono>
 #include <cstdio>
 
@@ -9,6 +10,10 @@ RuntimeHost& DefaultHost() {
   return host;
 }
 RuntimeHost* gHost = nullptr;
+
+// How deep in work that must not be re-entered, and the yields refused inside such work.
+int gNoLoopDepth = 0;
+Integer gRefusedYields = 0;
 
 std::chrono::steady_clock::time_point StartTime() {
   static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -32,7 +37,22 @@ void Beep() { CurrentRuntimeHost().Beep(); }
 void MsgBox(const String& message) { CurrentRuntimeHost().MsgBox(message); }
 void DisableAutoWaitCursor() { CurrentRuntimeHost().SetAutoWaitCursor(false); }
 void EnableAutoWaitCursor() { CurrentRuntimeHost().SetAutoWaitCursor(true); }
-void YieldToBackground() { CurrentRuntimeHost().Yield(); }
+void YieldToBackground() {
+  if (NoNestedLoop::Refuse()) return;
+  CurrentRuntimeHost().Yield();
+}
+
+NoNestedLoop::NoNestedLoop() { ++gNoLoopDepth; }
+NoNestedLoop::~NoNestedLoop() { --gNoLoopDepth; }
+
+Integer NoNestedLoop::Refused() { return gRefusedYields; }
+
+bool NoNestedLoop::Refuse() {
+  if (gNoLoopDepth == 0) return false;
+  ++gRefusedYields;
+  assert(!"the event loop asked to run inside work that must not be re-entered");
+  return true;
+}
 
 Integer Ticks() {
   auto elapsed = std::chrono::steady_clock::now() - StartTime();

@@ -49,8 +49,27 @@ void Beep();
 void MsgBox(const String& message);
 void DisableAutoWaitCursor();
 void EnableAutoWaitCursor();
-// The yield to background tasks of cooperative threads.
+// The yield to background tasks of cooperative threads. On the main thread it runs the event
+// loop: every pending event is handled, keys and clicks included, before it comes back. Only a
+// long job that is ready for whatever those events do may call it.
 void YieldToBackground();
+
+// Marks work that the toolkit or a field does not expect to be re-entered (a menu's enabling
+// pass): no event loop may run while one is alive. A yield asked for meanwhile is refused:
+// it does not run, it is counted, and a debug build stops at an assertion.
+class NoNestedLoop {
+ public:
+  NoNestedLoop();
+  ~NoNestedLoop();
+  NoNestedLoop(const NoNestedLoop&) = delete;
+  NoNestedLoop& operator=(const NoNestedLoop&) = delete;
+
+  // The yields refused since the process started.
+  static Integer Refused();
+  // Asked by whatever would run the event loop: inside such work it counts one more refusal
+  // (a debug build stops at an assertion) and answers true, and the caller runs no loop.
+  static bool Refuse();
+};
 
 // 1/60 s since the process started, monotonic.
 Integer Ticks();

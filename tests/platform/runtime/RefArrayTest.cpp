@@ -130,6 +130,25 @@ TEST(RuntimeHost, RecordsBeepsMessagesAndCursorSwitches) {
   EXPECT_EQ(host.yields, 1);
 }
 
+TEST(RuntimeHost, AYieldInsideWorkThatMustNotBeReenteredIsRefusedAndCounted) {
+  RecordingHost host;
+  const Integer before = NoNestedLoop::Refused();
+  {
+    NoNestedLoop outer;
+    { NoNestedLoop inner; }
+    // A debug build stops there; an optimised one goes on without the yield.
+    EXPECT_DEBUG_DEATH(YieldToBackground(), "must not be re-entered");
+  }
+  EXPECT_FALSE(NoNestedLoop::Refuse());
+  YieldToBackground();
+  EXPECT_EQ(host.yields, 1);  // the one outside only
+#ifdef NDEBUG
+  EXPECT_EQ(NoNestedLoop::Refused(), before + 1);
+#else
+  EXPECT_EQ(NoNestedLoop::Refused(), before);  // refused in the child that stopped
+#endif
+}
+
 TEST(Runtime, TicksAreMonotonic) {
   Integer a = Ticks();
   Integer b = Ticks();

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The window program under a real X server and window manager, driven fast from the keyboard:
+# every bar menu opened by its letter and left at once for the one before it (Left, Down, a
+# letter, Escape), 50 rounds over the whole bar, with no wait between the keys; then, in a
+# badly-formed document's source view, Validate (Ctrl+R) and typing at once, while the error
+# flashes. The program must live through it all, every key typed must reach the text (the
+# saved file is the document with them added), and Ctrl+Q must end it with status 0 and
+# nothing on the error output.
+#   fast_keys_test.sh BUILD_DIR
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+program="$build/arbolet-window"
+for tool in xvfb-run openbox xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+[ -x "$program" ] || { echo "SKIP: $program is not built"; exit 77; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$work/c/arbolet" "$work/d/arbolet" "$work/docs"
+# Badly formed: the second p is never closed. It opens in the source view.
+printf '<?xml version="1.0"?>\n<doc>\n<p>one</p>\n<p>two\n</doc>\n' > "$work/docs/bad.xml"
+cp "$work/docs/bad.xml" "$work/original.xml"
+cp "$here/../fixtures/app/defaults.prf" "$work/c/arbolet/Arbolet"
+
+# The letters of the bar's menus: File, Edit, New, Tools, DTD, Holders, Windows.
+menus="f e n t d h w"
+rounds=50
+cat > "$work/session.sh" <<SESSION
+#!/usr/bin/env bash
+set -u
+openbox >/dev/null 2>&1 &
+sleep 1
+cd /
+env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
+  XDG_RUNTIME_DIR="$work/r" "$program" "$work/docs/bad.xml" >"$work/out" 2>"$work/err" &
+pid=\$!
+. "$here/x_session_waits.sh"
+status=0
+# Brings the document's window forward (asked again until the window manager does it).
+to_document() {
+  for _ in \$(seq 1 100); do
+    xdotool search --onlyvisible --name '^bad\.xml' windowactivate 2>/dev/null
+    case "\$(xdotool getactivewindow getwindowname 2>/dev/null)" in bad.xml*) return 0 ;; esac
+    sleep 0.2
+  done
+  echo "the document's window does not come forward"
+  return 1
+}
+active bad.xml || status=1
+settled \$pid || status=1
+# A click on the bar's first title gives the bar the keyboard. Then, for each menu: its letter
+# opens it, Left opens the one before it (its items enabled while the keys after it wait),
+# Down, a letter no item answers to, Escape twice.
+xdotool mousemove 15 8 click 1 key --delay 0 Escape Escape
+keys=()
+for m in $menus; do keys+=(alt+\$m Left Down q Escape Escape); done
+for round in \$(seq 1 $rounds); do
+  xdotool key --delay 0 "\${keys[@]}"
+done
+if settled \$pid; then
+  to_document || status=1
+  # Validate, and type at once: the keys arrive while the error flashes (or, when they come
+  # first, while the validation runs).
+  xdotool key --delay 0 ctrl+Home ctrl+r End x y z
+  settled \$pid || status=1
+  to_document || status=1
+  xdotool key ctrl+s
+  settled \$pid || status=1
+  xdotool key ctrl+q
+else
+  echo "the program ended while the menus were driven"
+  status=1
+fi
+ended \$pid "$work/status"
+exit \$status
+SESSION
+chmod +x "$work/session.sh"
+mkdir -m 700 "$work/r"
+result=0
+# The first server number tried can be moved off a display in use (-a takes the next free one).
+xvfb-run -a -n "${ARBOLET_XVFB_SERVER:-99}" -s "-screen 0 1280x800x24" "$work/session.sh" || result=1
+
+. "$here/x_session_waits.sh"
+ended_cleanly "$work/status" "$work/err" || result=1
+# Every key typed is in the file: the document as it was, with "xyz" added once.
+if [ "$(grep -o xyz "$work/docs/bad.xml" | wc -l)" != 1 ] ||
+  [ "$(sed 's/xyz//' "$work/docs/bad.xml" | cmp - "$work/original.xml" >/dev/null && echo same)" != same ]; then
+  echo "the saved document is not the document with the keys typed:"
+  cat "$work/docs/bad.xml"
+  result=1
+fi
+[ "$result" = 0 ] && echo "the program took every key, menus and typing alike"
+exit "$result"
