@@ -63,3 +63,64 @@ def write_folder(path, count=1000):
                     '<body>\n%s</body></html>\n' % (i, section(i)))
     copy_dtd(path + '.part')
     os.replace(path + '.part', path)
+
+
+SMALL_DTD = '''<!ELEMENT personnel (person)+>
+<!ELEMENT person (name,email*,url*,link?)>
+<!ATTLIST person id ID #REQUIRED note CDATA #IMPLIED contr (true|false) 'false' salary CDATA #IMPLIED>
+<!ELEMENT name ((family,given)|(given,family))>
+<!ELEMENT family (#PCDATA)>
+<!ELEMENT given (#PCDATA)>
+<!ELEMENT email (#PCDATA)>
+<!ELEMENT url EMPTY>
+<!ATTLIST url href CDATA 'http://'>
+<!ELEMENT link EMPTY>
+<!ATTLIST link manager IDREF #IMPLIED subordinates IDREFS #IMPLIED>
+<!NOTATION gif PUBLIC '-//APP/Photoshop/4.0' 'photoshop.exe'>
+'''
+
+
+def small_document(i):
+    """One small test document of a kind chosen by I: the external DTD beside it, an internal
+    subset with entities and defaults, a namespaced document without a DTD, or a plain one
+    with comments, CDATA and processing instructions. Returns (name, text, has_dtd)."""
+    kind = i % 4
+    if kind == 0:
+        people = ''.join('<person id="p%d_%d"%s><name><family>F%d</family><given>G%d</given></name>'
+                         '<email>p%d@example.org</email><url href="http://example.org/%d"/>%s</person>\n'
+                         % (i, k, ' contr="true"' if k % 2 else '', k, k, k, k,
+                            '<link manager="p%d_0"/>' % i if k else '') for k in range(1 + i % 7))
+        return ('personal%03d-dtd.xml' % i,
+                '<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE personnel SYSTEM "personal.dtd">\n'
+                '<personnel>\n%s</personnel>\n' % people, True)
+    if kind == 1:
+        items = ''.join('<item n="%d" kind="&k;">&t; %d</item>' % (k, k) for k in range(3 + i % 11))
+        return ('internal%03d-dtd.xml' % i,
+                '<?xml version="1.0"?>\n<!DOCTYPE list [\n<!ELEMENT list (head?, item*)>\n'
+                '<!ELEMENT head (#PCDATA)>\n<!ELEMENT item (#PCDATA|b)*>\n<!ELEMENT b (#PCDATA)>\n'
+                '<!ATTLIST item n CDATA #REQUIRED kind CDATA "plain" lang NMTOKEN #IMPLIED>\n'
+                '<!ENTITY t "text of an entity">\n<!ENTITY k "kind">\n]>\n'
+                '<list><head>List %d</head>%s</list>\n' % (i, items), True)
+    if kind == 2:
+        rows = ''.join('<x:row x:id="r%d"><y:cell y:v="%d">%d</y:cell><y:cell/></x:row>\n' % (k, k, k * i)
+                       for k in range(2 + i % 13))
+        return ('names%03d.xml' % i,
+                '<?xml version="1.0" encoding="UTF-8"?>\n<x:table xmlns:x="urn:example:x" '
+                'xmlns:y="urn:example:y" xmlns="urn:example:default">\n%s</x:table>\n' % rows, False)
+    body = ''.join('<!-- note %d --><p a="%d" b=\'%d\'>text &amp; &lt;more&gt; <![CDATA[<raw> & ]]></p>'
+                   '<?pi data %d?>\n' % (k, k, k * 2, k) for k in range(1 + i % 9))
+    return ('plain%03d.xml' % i, '<?xml version="1.0" standalone="yes"?>\n<doc>\n%s</doc>\n' % body, False)
+
+
+def write_small_mix(path, count=284):
+    """COUNT small test documents of four kinds (small_document), with the DTD they share."""
+    if os.path.isdir(path):
+        return
+    os.makedirs(path + '.part', exist_ok=True)
+    with open(os.path.join(path + '.part', 'personal.dtd'), 'w') as f:
+        f.write(SMALL_DTD)
+    for i in range(count):
+        name, text, _ = small_document(i)
+        with open(os.path.join(path + '.part', name), 'w') as f:
+            f.write(text)
+    os.replace(path + '.part', path)

@@ -15,8 +15,18 @@
 #   deep           1,000,000 nested elements
 #   longtext       one 100 MB line of text in one element
 #   folder         1,000 small XHTML 1.0 Strict files in one command, validated against the DTD
-# Environment: RUNS (default 5), ARBOLET (the program; default BUILD_DIR/arbolet).
-# The machine's load average is printed first: these are wall-clock figures.
+#   perfile        284 small test documents (bench/pages.py small_document: half with a DTD, an
+#                  external one or an internal subset, half without, namespaced or plain), each
+#                  program started once per file as a makefile would (xmllint with --valid for
+#                  those with a DTD); the time column is milliseconds per file, and no memory
+#   batch          the folder case's files through the Batch Validator window of arbolet-window
+#                  (bench/window_session.py under its own virtual display with openbox: from the
+#                  click on Batch Validate to idle, and the peak memory), against `arbolet
+#                  --validate FOLDER/*.xhtml` (needs Xvfb, openbox, xdotool; not in the default set)
+# Environment: RUNS (default 5), ARBOLET (the program; default BUILD_DIR/arbolet),
+# ARBOLET_WINDOW (default BUILD_DIR/arbolet-window), WHOLE_RUN_DISPLAY (the display number of
+# the batch case, by default a free one).
+# The machine's load average is printed first and last: these are wall-clock figures.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -27,7 +37,7 @@ arbolet="${ARBOLET:-$build/arbolet}"
 runs="${RUNS:-5}"
 data="$build/whole_run"
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(xhtml10-dtd xhtml10 xhtml100-dtd xhtml100 dense deep longtext folder)
+[ ${#cases[@]} -gt 0 ] || cases=(xhtml10-dtd xhtml10 xhtml100-dtd xhtml100 dense deep longtext folder perfile)
 
 command -v xmllint >/dev/null || { echo "xmllint is needed (libxml2-utils)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (time)" >&2; exit 1; }
@@ -38,7 +48,7 @@ python3 - "$here" "$data" <<'PY'
 import os, sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv[1])
-from pages import copy_dtd, write_folder, write_xhtml
+from pages import copy_dtd, write_folder, write_small_mix, write_xhtml
 data = sys.argv[2]
 copy_dtd(data)
 
@@ -81,6 +91,7 @@ def longtext():
 write_plain('longtext.xml', longtext)
 
 write_folder(os.path.join(data, 'folder'))
+write_small_mix(os.path.join(data, 'small'))
 PY
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -88,7 +99,6 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 # run LABEL EXPECT CMD...: one timed run; appends "seconds kilobytes faults" to $tmp/LABEL and
 # stops the script when the verdict is not the expected one (a failing run times nothing useful).
 tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
 run() {
   local label="$1" expect="$2"
   shift 2
@@ -107,6 +117,65 @@ run() {
   tail -1 "$tmp/t" >>"$tmp/$label"
 }
 
+# perfile WHO: every small document validated by a process of its own, arbolet's (a) or
+# xmllint's (x); appends "milliseconds-per-file 0 0" to $tmp/WHO.
+perfile() {
+  local who="$1" f out start end n=0
+  start=$(date +%s%N)
+  for f in "$data"/small/*.xml; do
+    if [ "$who" = a ]; then
+      out="$("$arbolet" --validate "$f")" || true
+      if [ -n "$out" ] && [ "$out" != well-formed ]; then echo "unexpected verdict on $f: $out" >&2; exit 1; fi
+    elif [[ "$f" == *-dtd.xml ]]; then
+      xmllint --noout --valid "$f" || { echo "xmllint failed on $f" >&2; exit 1; }
+    else
+      xmllint --noout "$f" || { echo "xmllint failed on $f" >&2; exit 1; }
+    fi
+    n=$((n + 1))
+  done
+  end=$(date +%s%N)
+  echo "$(echo "($end - $start) / $n / 1000000" | bc -l) 0 0" >>"$tmp/$who"
+}
+
+# The batch case's virtual display and window manager, started when that case is asked for.
+xvfb="" wm=""
+start_display() {
+  local tool
+  for tool in Xvfb openbox xdotool python3; do
+    command -v "$tool" >/dev/null || { echo "$tool is needed for the batch case" >&2; exit 1; }
+  done
+  if [ -n "${WHOLE_RUN_DISPLAY:-}" ]; then
+    Xvfb "$WHOLE_RUN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+    xvfb=$!
+    export DISPLAY="$WHOLE_RUN_DISPLAY"
+  else
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 1 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$tmp/display")"
+  fi
+  for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  openbox >"$tmp/openbox.log" 2>&1 &
+  wm=$!
+  sleep 1
+}
+trap '[ -z "$wm" ] || kill "$wm" 2>/dev/null; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
+
+# batch: one session of the Batch Validator on the folder; appends "seconds kilobytes 0" to
+# $tmp/a (the session's own figures are kept in $tmp/session).
+batch() {
+  local home
+  home="$(mktemp -d "$tmp/home.XXXXXX")"
+  timeout 600 python3 "$here/window_session.py" batch "$window" "$data/folder" 0 "$home" >"$tmp/session" 2>&1 || true
+  rm -rf "$home"
+  if ! grep -q '^batch ' "$tmp/session"; then
+    echo "batch session failed: $(head -c 300 "$tmp/session")" >&2
+    exit 1
+  fi
+  echo "$(grep '^batch ' "$tmp/session" | cut -d' ' -f2) $(grep '^hwm_batch ' "$tmp/session" | cut -d' ' -f2) 0" >>"$tmp/a"
+}
+window="${ARBOLET_WINDOW:-$build/arbolet-window}"
+
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; $runs runs each, alternating"
 printf '%-14s %-38s %8s %9s %9s\n' case command "time s" "peak MB" faults
 for c in "${cases[@]}"; do
@@ -115,25 +184,53 @@ for c in "${cases[@]}"; do
     xhtml10 | xhtml100) file="$data/$c.xhtml" valid=() expect="well-formed" ;;
     dense | deep | longtext) file="$data/$c.xml" valid=() expect="well-formed" ;;
     folder) file="$data/folder/*.xhtml" valid=(--valid) expect="" ;;
+    perfile | batch) ;;
     *) echo "unknown case $c" >&2; exit 2 ;;
   esac
   rm -f "$tmp/a" "$tmp/x"
-  for ((i = 0; i < runs; i++)); do
-    # shellcheck disable=SC2086 # the folder case's file is a pattern
-    run a "$expect" "$arbolet" --validate $file
-    # shellcheck disable=SC2086
-    run x xmllint xmllint --noout --huge "${valid[@]}" $file
-  done
+  if [ "$c" = perfile ]; then
+    for ((i = 0; i < runs; i++)); do
+      perfile a
+      perfile x
+    done
+  elif [ "$c" = batch ]; then
+    [ -x "$window" ] || { echo "no program at $window: build the arbolet-window target" >&2; exit 1; }
+    [ -n "$xvfb" ] || start_display
+    for ((i = 0; i < runs; i++)); do
+      batch
+      # shellcheck disable=SC2086 # a pattern
+      run x "" "$arbolet" --validate $data/folder/*.xhtml
+    done
+  else
+    for ((i = 0; i < runs; i++)); do
+      # shellcheck disable=SC2086 # the folder case's file is a pattern
+      run a "$expect" "$arbolet" --validate $file
+      # shellcheck disable=SC2086
+      run x xmllint xmllint --noout --huge "${valid[@]}" $file
+    done
+  fi
   declare -A med=()
   for who in a x; do
     for col in 1 2 3; do
       med[$who$col]="$(cut -d' ' -f$col "$tmp/$who" | median)"
     done
   done
-  printf '%-14s %-38s %8.2f %9.0f %9.0f\n' "$c" "arbolet --validate" "${med[a1]}" "$(echo "${med[a2]} / 1024" | bc -l)" "${med[a3]}"
-  printf '%-14s %-38s %8.2f %9.0f %9.0f\n' "" "xmllint --noout --huge ${valid[*]}" "${med[x1]}" "$(echo "${med[x2]} / 1024" | bc -l)" "${med[x3]}"
-  printf '%-14s %-38s %8.2f %9.2f %9.2f\n' "" "ratio arbolet/xmllint" \
-    "$(echo "${med[a1]} / ${med[x1]}" | bc -l)" "$(echo "${med[a2]} / ${med[x2]}" | bc -l)" \
-    "$(echo "${med[a3]} / ${med[x3]}" | bc -l)"
+  if [ "$c" = perfile ]; then
+    printf '%-14s %-38s %8.2f %9s %9s   (ms per file)\n' "$c" "arbolet --validate FILE" "${med[a1]}" - -
+    printf '%-14s %-38s %8.2f %9s %9s\n' "" "xmllint --noout [--valid] FILE" "${med[x1]}" - -
+    printf '%-14s %-38s %8.2f %9s %9s\n' "" "ratio arbolet/xmllint" "$(echo "${med[a1]} / ${med[x1]}" | bc -l)" - -
+  elif [ "$c" = batch ]; then
+    printf '%-14s %-38s %8.2f %9.0f %9s\n' "$c" "Batch Validator window" "${med[a1]}" "$(echo "${med[a2]} / 1024" | bc -l)" -
+    printf '%-14s %-38s %8.2f %9.0f %9.0f\n' "" "arbolet --validate FOLDER/*.xhtml" "${med[x1]}" "$(echo "${med[x2]} / 1024" | bc -l)" "${med[x3]}"
+    printf '%-14s %-38s %8.2f %9.2f %9s\n' "" "ratio window/command line" \
+      "$(echo "${med[a1]} / ${med[x1]}" | bc -l)" "$(echo "${med[a2]} / ${med[x2]}" | bc -l)" -
+  else
+    printf '%-14s %-38s %8.2f %9.0f %9.0f\n' "$c" "arbolet --validate" "${med[a1]}" "$(echo "${med[a2]} / 1024" | bc -l)" "${med[a3]}"
+    printf '%-14s %-38s %8.2f %9.0f %9.0f\n' "" "xmllint --noout --huge ${valid[*]}" "${med[x1]}" "$(echo "${med[x2]} / 1024" | bc -l)" "${med[x3]}"
+    printf '%-14s %-38s %8.2f %9.2f %9.2f\n' "" "ratio arbolet/xmllint" \
+      "$(echo "${med[a1]} / ${med[x1]}" | bc -l)" "$(echo "${med[a2]} / ${med[x2]}" | bc -l)" \
+      "$(echo "${med[a3]} / ${med[x3]}" | bc -l)"
+  fi
   unset med
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 done

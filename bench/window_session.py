@@ -73,6 +73,7 @@ class Display:
         x11.XNextEvent.argtypes = [c_void_p, c_void_p]
         x11.XConnectionNumber.argtypes = [c_void_p]
         self.xtst.XTestFakeKeyEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
         self.xdamage.XDamageQueryExtension.argtypes = [c_void_p, POINTER(c_int), POINTER(c_int)]
         self.xdamage.XDamageCreate.restype = c_ulong
         self.xdamage.XDamageCreate.argtypes = [c_void_p, c_ulong, c_int]
@@ -101,6 +102,12 @@ class Display:
             self.xtst.XTestFakeKeyEvent(self.d, c, 1, 0)
         for c in reversed(codes):
             self.xtst.XTestFakeKeyEvent(self.d, c, 0, 0)
+        self.x11.XFlush(self.d)
+
+    def click(self):
+        """Presses and releases the first mouse button where the pointer is."""
+        self.xtst.XTestFakeButtonEvent(self.d, 1, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.d, 1, 0, 0)
         self.x11.XFlush(self.d)
 
     def type(self, text, delay):
@@ -261,7 +268,7 @@ def key_latency(p, dpy):
 
 def batch(p, dpy, folder):
     """(e) The Batch Validator on FOLDER: the seconds from a click on its Batch Validate button
-    to idle."""
+    to idle (the pointer put on the button beforehand)."""
     window = find_window(p.pid, "^untitled$", open_timeout)
     if not window or settle(p, False, IDLE_Q, 0.03 * IDLE_Q * 1e9) is None:
         say("error", "no-window")
@@ -290,8 +297,11 @@ def batch(p, dpy, folder):
         say("error", "idle-timeout")
         return
     limit = max(4e6, 1.5 * noise(p, False, IDLE_Q, 3.0) + 2e6)
-    if not timed("batch", p, False, IDLE_Q, limit,
-                 lambda: xdo("mousemove", "--window", validator, "355", "229", "click", "1")):
+    # The pointer is put on the button first; the time runs from the click itself (through
+    # XTest, which takes microseconds where a started xdotool takes tens of milliseconds).
+    xdo("mousemove", "--window", validator, "355", "229")
+    time.sleep(0.3)
+    if not timed("batch", p, False, IDLE_Q, limit, dpy.click):
         return
     rss, hwm = p.memory()
     say("hwm_batch", hwm)

@@ -265,8 +265,10 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
     // The cancel keys are first looked at before the first check, then at each tick, and
     // progress is reported once a period; the clock is read once every kClockStride nodes,
     // not for each one.
+    // A validation done within the first period shows no progress at all: a batch of small
+    // documents would otherwise show and hide the bar for each of them.
     Integer lookAt = Ticks();
-    Integer reportAt = lookAt;
+    Integer reportAt = lookAt + kProgressPeriod;
     const Tessel progressMessage("Validating with DTD...");
     MarkupNodeRef el;
     const BusyCursorOff busyOff;

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include "validation/ValidationCommandLine.h"
@@ -29,7 +31,15 @@ std::string OwnFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) return ValidationCommandLine::Run(argc, argv);
+  if (argc >= 2 && ValidationCommandLine::Wanted(argv[1])) {
+    const int status = ValidationCommandLine::Run(argc, argv);
+    // The answers are out: the process ends without tearing down what it built (the tables,
+    // the DTD, the converters), which nothing would read again.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   const std::string window = OwnFolder() + kWindowProgram;
   ::execv(window.c_str(), argv);
   std::fprintf(stderr, "arbolet: the window program %s cannot be started: %s\n", window.c_str(),

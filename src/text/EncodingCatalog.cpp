@@ -18,6 +18,8 @@ struct Registry {
   std::map<String, Ref<::Encoding>> NetNameDict;
   // The admission test: a converter from a private UTF-8 descriptor; made by the first Add.
   Ref<EncodingConverter> EncTest;
+  // Entries still to be added (AddLater).
+  std::function<void()> later;
 };
 
 Registry& R() {
@@ -25,11 +27,22 @@ Registry& R() {
   return registry;
 }
 
+// The registry with the entries put off added: for every question but the Unicode ones.
+Registry& Complete() {
+  Registry& r = R();
+  if (r.later) {
+    const std::function<void()> build = std::move(r.later);
+    r.later = nullptr;
+    build();
+  }
+  return r;
+}
+
 }  // namespace
 
 void Add(const Ref<::Encoding>& entry) {
   BusyCursorOff quiet;
-  Registry& r = R();
+  Registry& r = Complete();  // in the order of the adding
   if (!r.EncTest) r.EncTest = New<EncodingConverter>(New<::Encoding>(), nullptr);
   r.EncTest->pTo = entry;
   if (!r.EncTest->CanConvert()) return;
@@ -49,20 +62,25 @@ void Add(const Ref<TextEncoding>& enc, const String& nickName) {
 
 void Add(const String& nickName, Integer base) { Add(GetTextEncoding(base, 0, 0), nickName); }
 
-void AddSep() { R().encs.Append(nullptr); }
+void AddSep() { Complete().encs.Append(nullptr); }
 
-Integer Count() { return R().encs.Ubound(); }
+void AddLater(std::function<void()> build) {
+  Complete();
+  R().later = std::move(build);
+}
+
+Integer Count() { return Complete().encs.Ubound(); }
 
 Ref<::Encoding> Item(Integer index) {
   BusyCursorOff quiet;
-  return R().encs[index];
+  return Complete().encs[index];
 }
 
 Integer IndexOf(const Ref<TextEncoding>& enc) {
   BusyCursorOff quiet;
   if (!enc) return -1;
   Ref<::Encoding> probe = New<::Encoding>(enc, String());
-  const Array<Ref<::Encoding>>& encs = R().encs;
+  const Array<Ref<::Encoding>>& encs = Complete().encs;
   for (Integer i = encs.Ubound(); i >= 0; --i)
     if (probe->Equals(encs[i])) return i;
   return -1;
@@ -76,7 +94,7 @@ Ref<::Encoding> Get(const Ref<TextEncoding>& enc) {
 
 Integer IndexOf(const String& name) {
   BusyCursorOff quiet;
-  const Array<Ref<::Encoding>>& encs = R().encs;
+  const Array<Ref<::Encoding>>& encs = Complete().encs;
   for (Integer i = encs.Ubound(); i >= 0; --i)
     if (encs[i] && EncodingSupport::EqualsIgnoringCase(encs[i]->Name(), name)) return i;
   return -1;
@@ -97,8 +115,12 @@ Ref<::Encoding> Get(Integer utf, Boolean bigEndian) {
 }
 
 Ref<::Encoding> GetNetName(const String& name) {
+  const String key = EncodingSupport::Lowercase(name);
+  // A name the entries so far know is one no entry put off takes (those are not Unicode
+  // forms): the common case, a document declaring "UTF-8", admits nothing more.
   const auto& index = R().NetNameDict;
-  auto found = index.find(EncodingSupport::Lowercase(name));
+  if (const auto known = index.find(key); known != index.end()) return known->second;
+  const auto found = Complete().NetNameDict.find(key);
   return found == index.end() ? nullptr : found->second;
 }
 
@@ -140,6 +162,7 @@ void Clear() {
   r.gUTF8 = nullptr;
   r.NetNameDict.clear();
   r.EncTest = nullptr;
+  r.later = nullptr;
 }
 
 }  // namespace EncodingCatalog

@@ -5,6 +5,8 @@
 // names to entries, and admits only entries the pipeline can convert.
 #pragma once
 
+#include <functional>
+
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/TextEncoding.h"
@@ -23,6 +25,12 @@ void Add(const Ref<TextEncoding>& enc, const String& nickName);
 // The platform encoding of that base (variant 0, format 0), when the platform has one.
 void Add(const String& nickName, Integer base);
 void AddSep();
+// Entries that only some documents need, added by build at the first question that may
+// concern them: the list, a look-up by name or by platform encoding. The Unicode entries
+// (Get(utf, bigEndian), UTF8(), EncodingOf, ReadBOM) are answered without them, so a run
+// that meets only Unicode documents never admits the others (each admission loads a
+// converter). Clear() drops a build not yet run.
+void AddLater(std::function<void()> build);
 
 // The highest index (-1 for an empty list), not the number of entries.
 Integer Count();

@@ -94,12 +94,21 @@ Integer DetectLineType(const Tessel& text) {
 void NewSep() { EncodingCatalog::AddSep(); }
 
 void BuildDefaultEncodings() {
+  BuildUnicodeEncodings();
+  BuildOtherEncodings();
+}
+
+void BuildUnicodeEncodings() {
   using EncodingCatalog::Add;
   Add(8, true);
   Add(16, true);
   Add(16, false);
   Add(32, true);
   Add(32, false);
+}
+
+void BuildOtherEncodings() {
+  using EncodingCatalog::Add;
   NewSep();
   Add(Encodings::MacRoman(), "Mac Roman");
   Add(Encodings::DOSLatin1(), "DOS Latin1");

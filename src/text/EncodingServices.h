@@ -55,6 +55,10 @@ Ref<Verdict> ValidateUTF8ByPrefs(const Tessel& text);
 Integer DetectLineType(const Tessel& text);
 // Fills the encoding registry with the program's list (21 entries with separators).
 void BuildDefaultEncodings();
+// Its two parts, in that order: the Unicode forms, then the separators and the platform
+// encodings (each of which loads a converter to be admitted).
+void BuildUnicodeEncodings();
+void BuildOtherEncodings();
 // Adds a separator to the registry.
 void NewSep();
 

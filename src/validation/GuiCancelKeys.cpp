@@ -48,8 +48,11 @@ GuiCancelKeys::GuiCancelKeys() : filter_(std::make_unique<Filter>()) {}
 GuiCancelKeys::~GuiCancelKeys() = default;
 
 Boolean GuiCancelKeys::CancelKeysDown() {
+  // The keys held are known from the events received; the modifiers are asked of the display
+  // (on X, a round trip to the server): only while the period key is held. A batch checks
+  // the keys at every document, and would wait for the server a thousand times.
   return Keyboard::AsyncKeyDown(kEscapeCode) ||
-         (Keyboard::AsyncCommandKey() && Keyboard::AsyncKeyDown(kPeriodCode));
+         (Keyboard::AsyncKeyDown(kPeriodCode) && Keyboard::AsyncCommandKey());
 }
 
 Boolean GuiCancelKeys::CancelKeysHeld() {

@@ -1,6 +1,10 @@
-// Resolution through the system's XML catalogs, on libxml2's catalog code.
+// Resolution through the system's XML catalogs, on libxml2's catalog code. The library is
+// loaded at the first look-up, not at start: most runs (a command line validating a file
+// with its DTD beside it) never ask a catalog, and would pay for loading it and the
+// libraries it needs on every start.
 #include "validation/SystemCatalog.h"
 
+#include <dlfcn.h>
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
@@ -12,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "platform/runtime/BinaryStream.h"
@@ -20,6 +25,59 @@
 namespace SystemCatalog {
 
 namespace {
+
+// The functions of libxml2 used here, taken from the library loaded on first use; the
+// headers give their types only. Its thread-local globals are reached through their
+// accessors, as its own macros do.
+struct Library {
+  decltype(&::xmlInitParser) initParser = nullptr;
+  decltype(&::xmlSetGenericErrorFunc) setGenericErrorFunc = nullptr;
+  decltype(&::xmlSetStructuredErrorFunc) setStructuredErrorFunc = nullptr;
+  decltype(&::__xmlGenericError) genericError = nullptr;
+  decltype(&::__xmlGenericErrorContext) genericErrorContext = nullptr;
+  decltype(&::__xmlStructuredError) structuredError = nullptr;
+  decltype(&::__xmlStructuredErrorContext) structuredErrorContext = nullptr;
+  decltype(&::xmlRegisterInputCallbacks) registerInputCallbacks = nullptr;
+  decltype(&::xmlPopInputCallbacks) popInputCallbacks = nullptr;
+  decltype(&::xmlCatalogAddLocal) catalogAddLocal = nullptr;
+  decltype(&::xmlCatalogFreeLocal) catalogFreeLocal = nullptr;
+  decltype(&::xmlCatalogLocalResolve) catalogLocalResolve = nullptr;
+  decltype(&::xmlCatalogCleanup) catalogCleanup = nullptr;
+  xmlFreeFunc* free = nullptr;
+  bool ready = false;
+};
+
+// Loads the library once; nil when it or one of its functions cannot be had (then no
+// catalog answers).
+const Library* Lib() {
+  static const Library library = [] {
+    Library l;
+    void* handle = ::dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return l;
+    bool all = true;
+    const auto take = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+      all = all && function;
+    };
+    take(l.initParser, "xmlInitParser");
+    take(l.setGenericErrorFunc, "xmlSetGenericErrorFunc");
+    take(l.setStructuredErrorFunc, "xmlSetStructuredErrorFunc");
+    take(l.genericError, "__xmlGenericError");
+    take(l.genericErrorContext, "__xmlGenericErrorContext");
+    take(l.structuredError, "__xmlStructuredError");
+    take(l.structuredErrorContext, "__xmlStructuredErrorContext");
+    take(l.registerInputCallbacks, "xmlRegisterInputCallbacks");
+    take(l.popInputCallbacks, "xmlPopInputCallbacks");
+    take(l.catalogAddLocal, "xmlCatalogAddLocal");
+    take(l.catalogFreeLocal, "xmlCatalogFreeLocal");
+    take(l.catalogLocalResolve, "xmlCatalogLocalResolve");
+    take(l.catalogCleanup, "xmlCatalogCleanup");
+    take(l.free, "xmlFree");
+    l.ready = all;
+    return l;
+  }();
+  return library.ready ? &library : nullptr;
+}
 
 // Set while this thread is inside a catalog look-up: libxml2 then opens every file
 // through the reader below, and nothing else of the process is affected.
@@ -98,29 +156,31 @@ void IgnoreError(void*, xmlErrorPtr error) {
 // come back afterwards.
 class LookUp {
  public:
-  LookUp()
-      : generic_(xmlGenericError),
-        genericContext_(xmlGenericErrorContext),
-        structured_(xmlStructuredError),
-        structuredContext_(xmlStructuredErrorContext) {
-    xmlInitParser();  // the default readers first, so that ours comes after them
-    xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
-    xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+  explicit LookUp(const Library& lib)
+      : lib_(lib),
+        generic_(*lib.genericError()),
+        genericContext_(*lib.genericErrorContext()),
+        structured_(*lib.structuredError()),
+        structuredContext_(*lib.structuredErrorContext()) {
+    lib.initParser();  // the default readers first, so that ours comes after them
+    lib.setGenericErrorFunc(nullptr, IgnoreMessage);
+    lib.setStructuredErrorFunc(nullptr, IgnoreError);
     registered_ =
-        xmlRegisterInputCallbacks(MatchesEverything, OpenCatalogFile, ReadCatalogFile, CloseCatalogFile) >= 0;
+        lib.registerInputCallbacks(MatchesEverything, OpenCatalogFile, ReadCatalogFile, CloseCatalogFile) >= 0;
     tLookingUp = true;
   }
   ~LookUp() {
     tLookingUp = false;
-    if (registered_) xmlPopInputCallbacks();
-    xmlSetStructuredErrorFunc(structuredContext_, structured_);
-    xmlSetGenericErrorFunc(genericContext_, generic_);
+    if (registered_) lib_.popInputCallbacks();
+    lib_.setStructuredErrorFunc(structuredContext_, structured_);
+    lib_.setGenericErrorFunc(genericContext_, generic_);
   }
   LookUp(const LookUp&) = delete;
   LookUp& operator=(const LookUp&) = delete;
   bool Ready() const { return registered_; }
 
  private:
+  const Library& lib_;
   xmlGenericErrorFunc generic_;
   void* genericContext_;
   xmlStructuredErrorFunc structured_;
@@ -134,21 +194,21 @@ String CurrentFolder() {
 }
 
 // Forgets the lists, and with a reset every catalog file libxml2 has read.
-void DropLists(bool reset) {
-  for (void* list : gLists) xmlCatalogFreeLocal(list);
+void DropLists(const Library& lib, bool reset) {
+  for (void* list : gLists) lib.catalogFreeLocal(list);
   gLists.clear();
   gLoaded = false;
-  if (reset) xmlCatalogCleanup();
+  if (reset) lib.catalogCleanup();
 }
 
 // Makes the lists (the files are read when first needed) when XML_CATALOG_FILES changed
 // since they were made: unset means /etc/xml/catalog, empty means none; names are
 // separated by white space.
-void MakeReady() {
+void MakeReady(const Library& lib) {
   const char* variable = std::getenv("XML_CATALOG_FILES");
   const String files = variable ? String("=") + variable : String();
   if (gLoaded && files == gCatalogFiles) return;
-  DropLists(false);
+  DropLists(lib, false);
   const String names = variable ? String(variable) : String("file:///etc/xml/catalog");
   std::size_t start = 0;
   while ((start = names.find_first_not_of(" \t\r\n", start)) != String::npos) {
@@ -156,7 +216,7 @@ void MakeReady() {
     String name = names.substr(start, end - start);
     // A relative name in the variable is the user's own, taken as a shell would.
     if (name[0] != '/' && name.find(':') == String::npos) name = CurrentFolder() + "/" + name;
-    if (void* list = xmlCatalogAddLocal(nullptr, reinterpret_cast<const xmlChar*>(name.c_str())))
+    if (void* list = lib.catalogAddLocal(nullptr, reinterpret_cast<const xmlChar*>(name.c_str())))
       gLists.push_back(list);
     start = end;
   }
@@ -167,13 +227,13 @@ void MakeReady() {
 // The first answer of the catalog files, in order, for the public or the system
 // identifier. A look-up stopped by a loop of catalogs leaves libxml2's loaded catalogs
 // unable to answer later ones: they are then read again, and the next file is asked.
-xmlChar* Ask(const xmlChar* publicId, const xmlChar* systemId) {
+xmlChar* Ask(const Library& lib, const xmlChar* publicId, const xmlChar* systemId) {
   for (std::size_t i = 0; i < gLists.size(); ++i) {
     tLoopSeen = false;
-    xmlChar* answer = xmlCatalogLocalResolve(gLists[i], publicId, systemId);
+    xmlChar* answer = lib.catalogLocalResolve(gLists[i], publicId, systemId);
     if (tLoopSeen) {
-      DropLists(true);
-      MakeReady();
+      DropLists(lib, true);
+      MakeReady(lib);
     }
     if (answer) return answer;
   }
@@ -181,11 +241,11 @@ xmlChar* Ask(const xmlChar* publicId, const xmlChar* systemId) {
 }
 
 // The catalog's answer turned into a file: a readable regular file, links followed.
-Ref<FileRef> Usable(xmlChar* answer, String* offered) {
+Ref<FileRef> Usable(const Library& lib, xmlChar* answer, String* offered) {
   if (!answer) return nullptr;
   String path;
   const bool local = LocalPath(reinterpret_cast<const char*>(answer), path);
-  xmlFree(answer);
+  (*lib.free)(answer);
   if (!local) return nullptr;
   Ref<FileRef> file = New<FileRef>(FileRef::CleanPath(path));
   if (file->RegularFile() && ::access(file->NativePath().c_str(), R_OK) == 0) return file;
@@ -202,15 +262,17 @@ Ref<FileRef> Resolve(const String& publicId, const String& systemId, String* off
   if (!hasPublic && !hasSystem) return nullptr;
 
   std::lock_guard<std::mutex> lock(gMutex);
-  LookUp scope;
+  const Library* lib = Lib();
+  if (!lib) return nullptr;
+  LookUp scope(*lib);
   // Without our reader libxml2 could fetch a catalog from the network: look nothing up.
   if (!scope.Ready()) return nullptr;
-  MakeReady();
+  MakeReady(*lib);
   auto text = [](const String& t) { return reinterpret_cast<const xmlChar*>(t.c_str()); };
   if (hasPublic)
-    if (Ref<FileRef> found = Usable(Ask(text(publicId), nullptr), offered)) return found;
+    if (Ref<FileRef> found = Usable(*lib, Ask(*lib, text(publicId), nullptr), offered)) return found;
   if (hasSystem)
-    if (Ref<FileRef> found = Usable(Ask(nullptr, text(systemId)), offered)) return found;
+    if (Ref<FileRef> found = Usable(*lib, Ask(*lib, nullptr, text(systemId)), offered)) return found;
   return nullptr;
 }
 

@@ -108,7 +108,12 @@ std::function<void()>& InProcessSetUp() {
 
 void DefaultInProcessSetUp() {
   XML_Constants::CreateTheXmlTables();
-  if (EncodingCatalog::Count() <= 0) EncodingServices::BuildDefaultEncodings();
+  // Only a document in another encoding than a Unicode form (or a default encoding named
+  // in the preferences) needs the platform encodings: they are admitted when first asked for.
+  if (!EncodingCatalog::UTF8()) {
+    EncodingServices::BuildUnicodeEncodings();
+    EncodingCatalog::AddLater(EncodingServices::BuildOtherEncodings);
+  }
 
   Ref<MarkupNode> matches;
   String defaultEncoding;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "EncodingTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/EncodingConverter.h"
@@ -207,6 +209,48 @@ TEST(EncodingCatalog, ByteOrderMarks) {
   Tessel plain("x");
   EXPECT_EQ(EncodingName(plain), "");
   EXPECT_FALSE(EncodingOf(plain));
+}
+
+// The platform encodings put off: the Unicode questions never admit them; the first other
+// question does, once, and the list then is the default one, in its order.
+TEST(EncodingCatalog, EntriesPutOffAreAddedAtTheFirstQuestionThatNeedsThem) {
+  using namespace EncodingCatalog;
+  Clear();
+  EncodingServices::BuildUnicodeEncodings();
+  int built = 0;
+  AddLater([&built] {
+    ++built;
+    EncodingServices::BuildOtherEncodings();
+  });
+  Tessel marked(Bytes("FFFE4100"));
+  EXPECT_TRUE(UTF8() && GetNetName("UTF-8") == UTF8() && GetNetName("utf-16") && Get(32, false) &&
+              ReadBOM(marked));
+  EXPECT_EQ(built, 0);
+  EXPECT_TRUE(GetNetName("Shift_JIS"));  // not a Unicode form's name
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(Count(), 20);
+  EXPECT_EQ(Item(6)->Name(), "Mac Roman (MACINTOSH)");
+  EXPECT_EQ(built, 1);
+
+  // Every other question, asked first, admits them too; Clear drops them unbuilt.
+  const std::function<bool()> questions[] = {
+      [] { return Count() == 20; },
+      [] { return Item(20) && Item(20)->Name() == "ShiftJIS (SHIFT_JIS)"; },
+      [] { return IndexOf("mac roman (macintosh)") == 6; },
+      [] { return static_cast<bool>(Get(Encodings::MacRoman())); },
+      [] { return GetNetName("iso-8859-1") == Item(11); }};
+  for (const auto& question : questions) {
+    Clear();
+    EncodingServices::BuildUnicodeEncodings();
+    AddLater(EncodingServices::BuildOtherEncodings);
+    EXPECT_TRUE(question());
+  }
+  Clear();
+  EncodingServices::BuildUnicodeEncodings();
+  AddLater([&built] { ++built; });
+  Clear();
+  EXPECT_EQ(Count(), -1);
+  EXPECT_EQ(built, 1);
 }
 
 TEST(EncodingCatalog, EmptyListAndAdmission) {

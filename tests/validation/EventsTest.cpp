@@ -226,6 +226,37 @@ TEST_F(EventsTest, CommandLineInProcessTakesTheDefaultEncodingOfThePreferences) 
   InstallValidationHost(previous);
 }
 
+// The command line admits the platform encodings only when a document asks for one: set up
+// from an empty list, it still reads documents that declare them, and the default encoding
+// the preferences name.
+TEST_F(EventsTest, CommandLineInProcessAdmitsThePlatformEncodingsWhenAsked) {
+  ValidationCommandLine::InProcessSetUp() = ValidationCommandLine::DefaultInProcessSetUp;
+  ValidationHost* previous = InstallValidationHost(nullptr);
+  Write("docs/latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>");
+  Write("docs/utf8.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>caf\xC3\xA9</a>");
+  // Mac Roman's 8E after an ASCII head that names UTF-8: read with the default encoding.
+  const String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>" + String(300, 'x');
+  Write("docs/roman.xml", head + "\x8E</a>");
+  const String mismatch = String(DocumentValidation::kEncodingMismatch) + "(Unknown encoding)";
+  struct Case {
+    const char* prefs;  // nullptr: no preference file
+    const char* file;
+    const char* reply;
+  };
+  for (const Case& c : {Case{nullptr, "docs/utf8.xml", "well-formed"}, Case{nullptr, "docs/latin1.xml", "well-formed"},
+                        Case{"<defenc>Mac Roman (MACINTOSH)</defenc>", "docs/roman.xml", mismatch.c_str()}}) {
+    EncodingCatalog::Clear();
+    std::filesystem::remove_all(Path("config"));
+    if (c.prefs) Write("config/arbolet/Arbolet", c.prefs);
+    const CommandResult r = RunCommand({"--validate", Path(c.file)}, "", Path("run/none.sock"));
+    EXPECT_EQ(r.out, String(c.reply) + "\n") << c.file;
+    EXPECT_EQ(EncodingCatalog::Count(), 20) << c.file;
+  }
+  EncodingStuff::AssumedUTFIn = nullptr;
+  EncodingServices::SkipUTF8Validation = false;
+  InstallValidationHost(previous);
+}
+
 TEST_F(EventsTest, CommandLineAnsweredByTheRunningProgram) {
   App();
   Write("docs/valid.xml", kValidDoc);

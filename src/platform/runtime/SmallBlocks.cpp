@@ -57,6 +57,7 @@ struct Slabs {
   char* end = nullptr;
   std::vector<Chunk*> resident;  // returned chunks with their pages
   std::vector<Chunk*> released;  // returned chunks whose pages went back
+  std::size_t slabsMapped = 0;
 };
 
 Slabs& TheSlabs() {
@@ -106,9 +107,11 @@ Chunk* CutChunk() {
     if (raw + mapped > end) ::munmap(end, static_cast<std::size_t>(raw + mapped - end));
 #ifdef MADV_POPULATE_WRITE
     // Every chunk of the slab is cut before another slab is mapped: its pages are taken in
-    // one call instead of one fault each.
-    ::madvise(start, bytes, MADV_POPULATE_WRITE);
+    // one call instead of one fault each. Not the first slab's: a small document (a process
+    // started for one file) touches a few of its chunks only, and pays for those alone.
+    if (slabs.slabsMapped > 0) ::madvise(start, bytes, MADV_POPULATE_WRITE);
 #endif
+    ++slabs.slabsMapped;
     slabs.next = start;
     slabs.end = end;
   }
