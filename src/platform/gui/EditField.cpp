@@ -90,7 +90,7 @@ class EditWidget : public QPlainTextEdit {
     if (!field_->multiLine_) text.replace('\n', ' ');
     QTextCursor c = textCursor();
     field_->ExpectRemovals(c);
-    field_->InsertText(c, text);
+    field_->InsertText(c, std::move(text));
     setTextCursor(c);
   }
   bool canInsertFromMimeData(const QMimeData* source) const override { return source && source->hasText(); }
@@ -400,7 +400,7 @@ void EditField::TrackBytes(int at, int removed, int added) {
   removals_.clear();
 }
 
-void EditField::InsertText(QTextCursor& cursor, const QString& text) {
+void EditField::InsertText(QTextCursor& cursor, QString text) {
   // A text that holds line separators of its own keeps one block a line: its separators are
   // its characters, never line ends.
   const bool pack = multiLine_ && text.contains(u'\n') && !text.contains(QChar::LineSeparator);
@@ -412,28 +412,29 @@ void EditField::InsertText(QTextCursor& cursor, const QString& text) {
   const QTextCharFormat mark = DisplayBreakFormat();
   cursor.beginEditBlock();
   breakInsert_ = true;
-  QString run;                 // lines gathered to go in at once
-  std::vector<int> runPacks;   // the packed line ends in run
-  // Puts run in at the cursor, noting where its packed line ends land.
-  const auto flush = [&] {
-    if (run.isEmpty()) return;
+  // The text goes in as it is, but for the line ends that become line separators (written in
+  // place) and the display breaks between the pieces of its long lines.
+  QString& t = text;
+  std::vector<int> tPacks;     // where t holds them, not yet put in
+  qsizetype from = 0;          // the start of what is not put in yet
+  const auto putUpTo = [&](qsizetype to) {
+    if (to <= from) return;
     const int base = cursor.selectionStart();
-    for (const int i : runPacks) pendingPacks_.push_back(base + i);
-    runPacks.clear();
-    cursor.insertText(run, plain);
-    run.clear();
+    for (const int i : tPacks) pendingPacks_.push_back(base + i - static_cast<int>(from));
+    tPacks.clear();
+    cursor.insertText(from == 0 && to == t.size() ? t : t.mid(from, to - from), plain);
+    from = to;
   };
   // The characters of the block the next line joins.
   int blockChars = cursor.selectionStart() - cursor.document()->findBlock(cursor.selectionStart()).position();
   int blockLines = 1;
+  const qsizetype size = t.size();
   qsizetype start = 0;
-  const qsizetype size = text.size();
-  qsizetype end = text.indexOf(u'\n', start);
+  qsizetype end = t.indexOf(u'\n', start);
   if (end < 0) end = size;
-  while (start <= size) {
+  while (true) {
     const qsizetype length = end - start;
     if (length <= kLongLine) {
-      run.append(QStringView(text).mid(start, length));
       blockChars += static_cast<int>(length);
     } else {
       qsizetype at = start;
@@ -441,38 +442,35 @@ void EditField::InsertText(QTextCursor& cursor, const QString& text) {
         qsizetype cut = at + kPiece;
         // Prefer a break after the end of a tag or a space near the piece's end.
         for (qsizetype i = cut; i > at + kPiece - 200; --i)
-          if (text.at(i - 1) == u'>' || text.at(i - 1) == u' ') {
+          if (t.at(i - 1) == u'>' || t.at(i - 1) == u' ') {
             cut = i;
             break;
           }
-        if (text.at(cut - 1).isHighSurrogate()) --cut;
-        run.append(QStringView(text).mid(at, cut - at));
-        flush();
+        if (t.at(cut - 1).isHighSurrogate()) --cut;
+        putUpTo(cut);
         cursor.insertBlock(cursor.blockFormat(), mark);
         at = cut;
       }
-      run.append(QStringView(text).mid(at, end - at));
       blockChars = kPiece;  // a long line's last piece takes no other line
     }
     if (end >= size) break;
     start = end + 1;
-    qsizetype next = text.indexOf(u'\n', start);
+    qsizetype next = t.indexOf(u'\n', start);
     if (next < 0) next = size;
     // The line end stays in the block while the next line fits beside the lines before it;
     // the next line that the text does not end (it may go on past the text) is not known.
     if (pack && next < size && blockLines < kPackLines && blockChars + 1 + (next - start) <= kPiece) {
-      runPacks.push_back(static_cast<int>(run.size()));
-      run.append(QChar::LineSeparator);
+      t[end] = QChar::LineSeparator;
+      tPacks.push_back(static_cast<int>(end));
       blockChars += 1;
       ++blockLines;
     } else {
-      run.append(u'\n');
       blockChars = 0;
       blockLines = 1;
     }
     end = next;
   }
-  flush();
+  putUpTo(size);
   if (settingText_) {
     // SetText's own edit block reports the change, with every piece's line ends.
     cursor.endEditBlock();
@@ -619,12 +617,16 @@ void EditField::SetText(std::string_view text) {
     end = end == std::string_view::npos ? text.size() : std::min(end + 1, text.size());
     QString t = gui::ToWidgetText(text.substr(start, end - start));
     if (!multiLine_) t.replace('\n', ' ');
+    int run = 0;  // the characters since the last line end (a piece ends with one)
     for (const QChar ch : t) {
       extra += ExtraOf(ch);
       surrogates = surrogates || ch.isSurrogate();
+      if (ch == u'\n' || ch == QChar::ParagraphSeparator)
+        run = 0;
+      else if (++run > kLongLine)
+        longLines = true;
     }
-    longLines = longLines || HasLongLine(t);
-    InsertText(fill, t);
+    InsertText(fill, std::move(t));
     start = end;
   }
   // The display breaks are gathered when the document reports the change, at the block's end.
@@ -716,7 +718,7 @@ void EditField::SetSelText(const String& text) {
   ++suppress_;
   QTextCursor c = edit_->textCursor();
   ExpectRemovals(c);
-  InsertText(c, t);
+  InsertText(c, std::move(t));
   edit_->setTextCursor(c);
   --suppress_;
   ContentChanged();
