@@ -1,6 +1,8 @@
 #include "widgets/TextField.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "services/Disposal.h"
 #include "services/Settings.h"
@@ -100,16 +102,23 @@ bool ReadsBackAs(std::string_view text, bool multiLine, Tessel& normalized) {
   const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* p = begin;
   const auto* end = p + text.size();
-  bool lineEnds = false, pairs = false;
+  const bool lineEnds = text.find('\n') != std::string_view::npos;
+  const bool pairs = text.find('\r') != std::string_view::npos;
+  if (!multiLine && (lineEnds || pairs)) return false;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kLow = 0x0101010101010101ULL;
   while (p < end) {
+    // Eight bytes of ASCII without NUL at a time.
+    if (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & kHigh) == 0 && ((w - kLow) & ~w & kHigh) == 0) {
+        p += 8;
+        continue;
+      }
+    }
     const unsigned char c = *p;
     if (c < 0x80) {
       if (c == 0) return false;
-      if (c == '\n' || c == '\r') {
-        if (!multiLine) return false;
-        lineEnds = lineEnds || c == '\n';
-        pairs = pairs || c == '\r';
-      }
       ++p;
       continue;
     }
