@@ -451,7 +451,7 @@ void EditField::InsertText(QTextCursor& cursor, QString text) {
         cursor.insertBlock(cursor.blockFormat(), mark);
         at = cut;
       }
-      blockChars = kPiece;  // a long line's last piece takes no other line
+      blockChars = kPackChars;  // a long line's last piece takes no other line
     }
     if (end >= size) break;
     start = end + 1;
@@ -459,7 +459,7 @@ void EditField::InsertText(QTextCursor& cursor, QString text) {
     if (next < 0) next = size;
     // The line end stays in the block while the next line fits beside the lines before it;
     // the next line that the text does not end (it may go on past the text) is not known.
-    if (pack && next < size && blockLines < kPackLines && blockChars + 1 + (next - start) <= kPiece) {
+    if (pack && next < size && blockLines < kPackLines && blockChars + 1 + (next - start) <= kPackChars) {
       t[end] = QChar::LineSeparator;
       tPacks.push_back(static_cast<int>(end));
       blockChars += 1;

@@ -38,12 +38,13 @@ class EditField : public Control {
   // SetText converts and inserts the text in pieces of whole lines of about this many bytes.
   static constexpr std::size_t kSetPiece = 1 << 20;
   // Short lines of a multi-line text put in by the field share a block of the widget, up to
-  // kPiece characters, their line ends held as line separators (U+2028): the toolkit's cost
+  // kPackChars characters, their line ends held as line separators (U+2028): the toolkit's cost
   // in time and memory goes by the block, and a text of many short lines would otherwise
   // take one block a line. As with the display breaks, the text, the positions, the lines
   // and the clipboard never see the difference: such a separator reads as a line end, and a
   // line separator the text holds itself stays a character of its own.
   static constexpr int kPackLines = 16;
+  static constexpr int kPackChars = 500;
 
   explicit EditField(bool multiLine = false);
   ~EditField() override;
