@@ -21,7 +21,9 @@
 #             key may meet it.
 #   burst     BURSTS bursts of 20 letters typed at 40 a second into the page's title: the time
 #             from the last letter to idle (this includes the validation after change)
-#   memory    VmRSS right after opening, then VmHWM (peak) and VmRSS after the typing
+#   memory    VmRSS right after opening; VmRSS once idle after the first key's typing pause
+#             (the pause's undo snapshot and, with Validate After Change, its validation run);
+#             then VmHWM (peak) and VmRSS after the typing
 #   src>tree  arbolet only: Ctrl+U back to the tree, re-reading the typed text
 # The folder case opens Tools > Batch Validator in arbolet-window (started without a file),
 # chooses the folder by typing its path into the folder dialog and clicks Batch Validate: the
@@ -151,8 +153,8 @@ mb() { awk -v k="$1" 'BEGIN { if (k == "nan") print "-"; else printf "%.0f", k /
 secs() { awk -v s="$1" -v f="$2" 'BEGIN { if (s == "nan") print "-"; else printf f, s }'; }
 
 if ls "$tmp"/page*.a >/dev/null 2>&1; then
-  printf '\n%-7s %-19s %7s %7s %7s %8s %8s %8s %8s %9s %9s\n' case program "open s" "key ms" "max ms" \
-    "burst s" "open MB" "peak MB" "end MB" "tree>src" "src>tree"
+  printf '\n%-7s %-19s %7s %7s %7s %8s %8s %8s %8s %8s %9s %9s\n' case program "open s" "key ms" "max ms" \
+    "burst s" "open MB" "pause MB" "peak MB" "end MB" "tree>src" "src>tree"
   for c in "${cases[@]}"; do
     [ "$c" != folder ] || continue
     for who in a v x; do
@@ -162,16 +164,17 @@ if ls "$tmp"/page*.a >/dev/null 2>&1; then
         v) name="arbolet, validate" ;;
         x) name="$(basename "$peer")" ;;
       esac
-      printf '%-7s %-19s %7s %7s %7s %8s %8s %8s %8s %9s %9s\n' "$c" "$name" \
+      printf '%-7s %-19s %7s %7s %7s %8s %8s %8s %8s %8s %9s %9s\n' "$c" "$name" \
         "$(secs "$(med "$c.$who" open)" %.2f)" "$(ms "$(med "$c.$who" key)")" "$(ms "$(most "$c.$who" key)")" \
         "$(secs "$(med "$c.$who" burst)" %.2f)" \
-        "$(mb "$(med "$c.$who" rss_open)")" "$(mb "$(med "$c.$who" hwm_typed)")" \
+        "$(mb "$(med "$c.$who" rss_open)")" "$(mb "$(med "$c.$who" rss_pause)")" "$(mb "$(med "$c.$who" hwm_typed)")" \
         "$(mb "$(med "$c.$who" rss_typed)")" \
         "$(secs "$(med "$c.$who" to_source)" %.2f)" "$(secs "$(med "$c.$who" to_tree)" %.2f)"
     done
   done
   echo "(medians, but max: the slowest key; key: from the key to its drawing; burst: from the last letter"
-  echo " to idle; MB: resident memory after opening, its peak and its end after the typing; 'validate':"
+  echo " to idle; MB: resident memory after opening, once idle after the first key's typing pause, its"
+  echo " peak and its end after the typing; 'validate':"
   echo " Validate After Change)"
 fi
 if [ -f "$tmp/folder.b" ]; then

@@ -388,6 +388,14 @@ def main():
                 say("error", "key-timeout")
                 return
             say("key", shown)
+            if k == 0:
+                # The memory after the first typing pause: resident once the program is idle
+                # again (the pause's snapshot taken, and with VAC its validation run done).
+                if settle(p, False, IDLE_Q, idle_limit) is None:
+                    say("error", "idle-timeout")
+                    return
+                rss, hwm = p.memory()
+                say("rss_pause", rss)
         # (b) bursts of 20 letters at 40 a second, each after the process was idle for a second.
         for b in range(bursts):
             if settle(p, False, IDLE_Q, idle_limit) is None:

@@ -132,8 +132,9 @@ class DTDManager : public DTDManagerBase {
   // internal, or external and referred to (all of them when the references aren't known).
   Boolean EntityNeeded(const Ref<DTDEntity>& entity) const;
   // Notes the general entities the tree refers to (in text and attribute values), and
-  // those their values refer to in turn.
-  void CollectReferencedEntities(const Ref<MarkupNode>& root);
+  // those their values refer to in turn. The walk looks at the cancel keys once a tick; false
+  // when the look says stop (the references are then not known).
+  Boolean CollectReferencedEntities(const Ref<MarkupNode>& root);
   // Follows the references noted into the texts of the external entities among them that
   // have been read, and into the values of the internal entities named there, noting the
   // names met. True when a new name was noted (the entity map is then brought up to date
@@ -226,8 +227,9 @@ class DTDManager : public DTDManagerBase {
   // attribute is declared. The
   // validation walk builds it once, before the first element is checked, so that an
   // IDREF may point to an element further on. The lookup index of the ID checks is made
-  // afresh in the same pass.
-  virtual void BuildDocIDList();
+  // afresh in the same pass, which looks at the cancel keys once a tick: false when the look
+  // says stop (the list and the index are then dropped).
+  virtual Boolean BuildDocIDList();
   // Drops the lookup index of the ID checks. The validation
   // wrapper calls it when a validation ends, so that the index lets go of the ID list.
   void InvalidateIDIndex();

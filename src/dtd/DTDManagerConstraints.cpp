@@ -17,6 +17,7 @@
 #include "dtd/DTDMessageError.h"
 #include "dtd/DTDNodeTests.h"
 #include "dtd/DTDNotation.h"
+#include "dtd/DTDTickLook.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLCharClass.h"
 #include "xml/XMLEntityExpansion.h"
@@ -251,8 +252,10 @@ Boolean DTDManager::EntityNeeded(const Ref<DTDEntity>& entity) const {
   return !entity->Name.IsNil() && pReferencedEntities.count(std::string(entity->Name.View())) > 0;
 }
 
-void DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
+Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
   pReferencedEntities.clear();
+  pReferencesKnown = false;
+  DTDTickLook look;
   std::vector<std::string> pending;
   auto scan = [&](std::string_view text) {
     ForEachReference(text, [&](std::string_view name) {
@@ -263,6 +266,7 @@ void DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
   std::vector<Node*> stack;
   if (root) stack.push_back(root.Get());
   while (!stack.empty()) {
+    if (!look.Step()) return false;
     Node* node = stack.back();
     stack.pop_back();
     if (MarkupNode* element = DTDNodeTests::AsElement(node)) {
@@ -289,6 +293,7 @@ void DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
         scan(entity->Data.View());
   }
   pReferencesKnown = true;
+  return true;
 }
 
 Boolean DTDManager::CollectNestedReferences() {

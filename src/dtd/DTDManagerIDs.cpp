@@ -6,6 +6,7 @@
 
 #include "dtd/DTDManager.h"
 #include "dtd/DTDNodeTests.h"
+#include "dtd/DTDTickLook.h"
 #include "dtd/XMLStringArray.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
@@ -54,10 +55,10 @@ Ref<XMLStringArray> DTDManager::GOMXArray(Array<Ref<XMLStringArray>>& lists, con
   return list;
 }
 
-void DTDManager::BuildDocIDList() {
+Boolean DTDManager::BuildDocIDList() {
   DocIDProgenyList = XmlText::NewMarkupNode(Tessel::New());
   InvalidateIDIndex();
-  if (AttribIDs.Empty() || !DocProgenyList) return;
+  if (AttribIDs.Empty() || !DocProgenyList) return true;
   // The lookups of the ID checks are counted in the same pass: the values of every ID
   // attribute name, and the values of each element's own ID attributes.
   IDIndex& index = pIDIndex;
@@ -69,7 +70,13 @@ void DTDManager::BuildDocIDList() {
   IDIndexScratch scratch;
   // Room for every node at once: a large block's pages are only taken as they fill.
   DocIDProgenyList->Child.Reserve(DocProgenyList->UboundChild() + 1);
+  DTDTickLook look;
   for (const NodeRef& node : DocProgenyList->Child) {
+    if (!look.Step()) {
+      DocIDProgenyList = XmlText::NewMarkupNode(Tessel::New());
+      InvalidateIDIndex();
+      return false;
+    }
     const MarkupNode* el = DTDNodeTests::AsElement(node.Get());
     // An element without attributes adds nothing to the counts of the ID checks.
     if (!el || !el->IsNormal() || el->AttribNames.Count() == 0) continue;
@@ -81,6 +88,7 @@ void DTDManager::BuildDocIDList() {
   }
   index.list = DocIDProgenyList;
   index.ubound = DocIDProgenyList->UboundChild();
+  return true;
 }
 
 void DTDManager::InvalidateIDIndex() { pIDIndex = IDIndex(); }

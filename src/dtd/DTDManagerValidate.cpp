@@ -13,6 +13,7 @@
 #include "dtd/DTDNodeTests.h"
 #include "dtd/DTDProgressHost.h"
 #include "dtd/DTDRuleCollection.h"
+#include "dtd/DTDTickLook.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "xml/BusyCursorOff.h"
 #include "xml/XMLEntities.h"
@@ -24,7 +25,7 @@ namespace {
 // Ticks between two progress reports of a validation.
 constexpr Integer kProgressPeriod = 10;
 // Nodes checked between two readings of the clock.
-constexpr Integer kClockStride = 64;
+constexpr Integer kClockStride = DTDTickLook::kStride;
 
 VerdictRef NotListed(const Ref<MarkupNode>& el) {
   VerdictRef e =
@@ -46,13 +47,13 @@ VerdictRef StoppedBy(const std::exception& failure, const char* kind, const Stri
 // Calls f with each node below top in document order, looking at the cancel keys once a tick;
 // false when the look says stop.
 template <class F>
-Boolean EachProgenyLooking(MarkupNode& top, Integer& lookAt, F&& f) {
+Boolean EachProgenyLooking(MarkupNode& top, DTDTickLook& look, F&& f) {
   struct Frame {
     Node* node;
     Integer next;
   };
   std::vector<Frame> walk{{&top, 0}};
-  for (Integer steps = 1; !walk.empty(); ++steps) {
+  while (!walk.empty()) {
     Frame& frame = walk.back();
     if (frame.next >= frame.node->Child.Count()) {
       walk.pop_back();
@@ -61,10 +62,7 @@ Boolean EachProgenyLooking(MarkupNode& top, Integer& lookAt, F&& f) {
     Node* child = frame.node->Child.data()[frame.next++].Get();
     f(child);
     walk.push_back({child, 0});
-    if (steps % kClockStride == 0 && Ticks() >= lookAt) {
-      lookAt = Ticks() + 1;
-      if (Dtd::CancelKeysHeld()) return false;
-    }
+    if (!look.Step()) return false;
   }
   return true;
 }
@@ -72,14 +70,14 @@ Boolean EachProgenyLooking(MarkupNode& top, Integer& lookAt, F&& f) {
 // The node and every node below it in document order, as ListAllProgenyInXML lists them,
 // with a look at the cancel keys once a tick; nil when the look says stop.
 MarkupNodeRef ListProgenyLooking(MarkupNode& top) {
-  Integer lookAt = Ticks() + 1;
+  DTDTickLook look;
   Integer count = 1;
-  if (!EachProgenyLooking(top, lookAt, [&](Node*) { ++count; })) return nullptr;
+  if (!EachProgenyLooking(top, look, [&](Node*) { ++count; })) return nullptr;
   MarkupNodeRef list = New<MarkupNode>();
   Array<NodeRef>& out = list->Child;
   out.Reserve(count);
   out.Append(NodeRef(&top));
-  if (!EachProgenyLooking(top, lookAt, [&](Node* node) { out.Append(NodeRef(node)); })) return nullptr;
+  if (!EachProgenyLooking(top, look, [&](Node* node) { out.Append(NodeRef(node)); })) return nullptr;
   return list;
 }
 
@@ -221,7 +219,7 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
     // (with the external entities the document refers to, directly or through the texts
     // of other entities).
     const MarkupNodeRef document = single ? root : MarkupNodeRef(Cast<MarkupNode>(root->Root()));
-    CollectReferencedEntities(document);
+    if (!CollectReferencedEntities(document)) return MessageError("User cancelled the validation.");
     DocIDProgenyList = XmlText::NewMarkupNode(Tessel::New());
     const VerdictRef entityError = [&]() -> VerdictRef {
       // Until the texts of the files read name no entity more.
@@ -257,7 +255,7 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
 
     // 5, 6. The nodes to check, and the ID list complete before the first check.
     const Integer last = DocProgenyList ? DocProgenyList->UboundChild() : -1;
-    BuildDocIDList();
+    if (!BuildDocIDList()) return MessageError("User cancelled the validation.");
 
     // 7, 8. Every element against the rules of its name.
     sink = Dtd::ToolBarProgressSink();

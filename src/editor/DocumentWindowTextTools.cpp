@@ -57,9 +57,7 @@ void DocumentWindow::mGoToLine() {
   if (ModeIsXML || !sourceField) return;
   const String answer = AskDialog::AskString("Go to line number...", "0");
   if (AskDialog::IsCancelAnswer(answer)) return;
-  const SourceTextTools::CharRange range =
-      SourceTextTools::LineRange(sourceField->Text(), SourceTextTools::AnswerNumber(answer));
-  sourceField->ChangeSelection(range.start, range.length);
+  sourceField->SelectLine(SourceTextTools::AnswerNumber(answer));
 }
 
 void DocumentWindow::mGotoByte() {

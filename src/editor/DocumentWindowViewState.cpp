@@ -64,7 +64,7 @@ void DocumentWindow::RestoreRFData() {
     treeView->ExpansionDataSet(Tessel(fork->GetResource("expn", 0)));
     treeView->SelectionDataSet(Tessel(fork->GetResource("sldt", 2)));
   } else {
-    const Integer textLength = static_cast<Integer>(sourceField->Text().size());
+    const Integer textLength = sourceField->ByteLength();
     Integer start = StringToInteger(fork->GetResource("sldt", 0));
     Integer length = StringToInteger(fork->GetResource("sldt", 1));
     start = std::clamp<Integer>(start, 0, textLength);

@@ -77,31 +77,6 @@ Integer CharCount(const String& text) {
   return count;
 }
 
-CharRange LineRange(const String& text, Integer line) {
-  // Walk the lines, counting characters; stop at line n or at the last line.
-  Integer current = 1;
-  Integer chars = 0;
-  CharRange range;
-  range.start = 0;
-  size_t i = 0;
-  const size_t n = text.size();
-  while (true) {
-    Integer lineChars = 0;
-    while (i < n && text[i] != '\r' && text[i] != '\n') {
-      if (!IsContinuation(text[i])) ++lineChars;
-      ++i;
-    }
-    range.length = lineChars;
-    if (current >= line || i >= n) return range;
-    // Skip the line end: the field holds CR LF as one line break, one character.
-    if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-    ++i;
-    chars += lineChars + 1;
-    range.start = chars;
-    ++current;
-  }
-}
-
 Integer ByteCount(const String& text) { return static_cast<Integer>(text.size()); }
 
 Integer LineCount(const String& text) {

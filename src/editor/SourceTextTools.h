@@ -1,6 +1,6 @@
 // The source view's text tools, on plain UTF-8 text: Clean XML (re-indent a document or
-// a fragment), the entity mappings of a selection, the line range Go To Line selects and
-// the counts the size labels show. The window applies them to its source field.
+// a fragment), the entity mappings of a selection and the counts the size labels show. The
+// window applies them to its source field.
 #pragma once
 
 #include "platform/runtime/Types.h"
@@ -30,15 +30,6 @@ String MapToNative(const String& text);   // references back to their characters
 
 // Characters (not bytes) in UTF-8 text.
 Integer CharCount(const String& text);
-
-// The characters of line n (1-based; below 1 reads 1, past the last line the last line)
-// without its line end: lines end at CR, LF or CR LF. Offsets count characters, a line end
-// as one (the source field holds every line end as one line break).
-struct CharRange {
-  Integer start = 0;
-  Integer length = 0;
-};
-CharRange LineRange(const String& text, Integer line);
 
 // The size labels' counts: bytes, and lines (any line end; 0 for the empty text).
 Integer ByteCount(const String& text);

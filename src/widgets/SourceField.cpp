@@ -1,5 +1,7 @@
 #include "widgets/SourceField.h"
 
+#include <algorithm>
+
 #include "services/Settings.h"
 #include "services/SourceText.h"
 #include "platform/gui/Keyboard.h"
@@ -33,6 +35,15 @@ bool SourceField::TabKey() {
   const String unit = SourceText::MakeSpacesAsTab();
   if (!unit.empty()) SetSelText(unit);
   return true;
+}
+
+void SourceField::SelectLine(Integer n) {
+  const Integer lines = LineCount();
+  const Integer line = std::clamp<Integer>(n, 1, std::max<Integer>(lines, 1)) - 1;
+  const Integer start = CharPosAtLineNum(line);
+  // The line ends before the next line's start, its line end one character.
+  const Integer end = line + 1 < lines ? CharPosAtLineNum(line + 1) - 1 : Length();
+  ChangeSelection(start, std::max<Integer>(end - start, 0));
 }
 
 void SourceField::CPMakeSelUpdateEvent() {

@@ -15,6 +15,10 @@ class SourceField : public TextField {
  public:
   explicit SourceField(bool multiLine = true) : TextField(multiLine) {}
 
+  // Selects line n (1-based; below 1 the first line, past the last the last one) without its
+  // line end, and scrolls it into view, as ChangeSelection does. The lines are found where the
+  // field keeps them: nothing of the text is read or copied.
+  void SelectLine(Integer n);
   // Recomputes the selection report and raises EvUpdateLabelSel.
   void CPMakeSelUpdateEvent();
   // Selects [start, start + length) at once, silently (no SelChange and no report reach the

@@ -1,6 +1,8 @@
 #include "widgets/TextField.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "services/Disposal.h"
 #include "services/Settings.h"
@@ -94,21 +96,29 @@ namespace {
 // What the field reads back of text, when that follows from the text alone: valid UTF-8
 // without NUL or Unicode line and paragraph separators, whose line ends (LF, CR LF, CR) come
 // back as lone CRs in a field of several lines (a one-line field takes no line ends here).
-// Answers false when the field must be asked; normalized stays empty when the text reads
-// back as it is.
-bool ReadsBackAs(std::string_view text, bool multiLine, String& normalized) {
+// Answers false when the field must be asked; normalized stays nil when the text reads back
+// as it is, and is written in one pass otherwise.
+bool ReadsBackAs(std::string_view text, bool multiLine, Tessel& normalized) {
   const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* p = begin;
   const auto* end = p + text.size();
-  bool lineEnds = false;
+  const bool lineEnds = text.find('\n') != std::string_view::npos;
+  const bool pairs = text.find('\r') != std::string_view::npos;
+  if (!multiLine && (lineEnds || pairs)) return false;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kLow = 0x0101010101010101ULL;
   while (p < end) {
+    // Eight bytes of ASCII without NUL at a time.
+    if (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & kHigh) == 0 && ((w - kLow) & ~w & kHigh) == 0) {
+        p += 8;
+        continue;
+      }
+    }
     const unsigned char c = *p;
     if (c < 0x80) {
       if (c == 0) return false;
-      if (c == '\n' || c == '\r') {
-        if (!multiLine) return false;
-        lineEnds = lineEnds || c == '\n';
-      }
       ++p;
       continue;
     }
@@ -124,21 +134,21 @@ bool ReadsBackAs(std::string_view text, bool multiLine, String& normalized) {
     p += n + 1;
   }
   if (!lineEnds) return true;
-  if (text.find('\r') == std::string_view::npos) {
-    normalized.assign(text);
-    std::replace(normalized.begin(), normalized.end(), '\n', '\r');
+  // Each CR LF becomes one CR, each LF a CR.
+  std::size_t size = text.size();
+  if (pairs)
+    for (std::size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i + 1))
+      if (i + 1 < text.size() && text[i + 1] == '\n') --size;
+  char* out = nullptr;
+  normalized = Tessel::FromRep(TesselRep::Uninitialised(size, &out));
+  if (!pairs) {
+    std::transform(text.begin(), text.end(), out, [](char c) { return c == '\n' ? '\r' : c; });
     return true;
   }
-  normalized.clear();
-  normalized.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\n') {
-      normalized.push_back('\r');
-    } else {
-      normalized.push_back(c);
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
+    *out++ = c == '\n' ? '\r' : c;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
   }
   return true;
 }
@@ -151,9 +161,9 @@ void TextField::OpenWithText(const Tessel& text) {
   IgnoreTextChange = true;
   SetText(bytes);
   IgnoreTextChange = false;
-  String normalized;
+  Tessel normalized;
   if (MaxUndos > 0 && ReadsBackAs(bytes, MultiLine(), normalized)) {
-    newest_.Reset(normalized.empty() ? (text.IsNil() ? Tessel("") : text) : Tessel(normalized));
+    newest_.Reset(!normalized.IsNil() ? normalized : text.IsNil() ? Tessel("") : text);
     MarkUnchanged();
     snapshots_ = 1;
   } else {

@@ -53,32 +53,6 @@ TEST_F(SourceTextToolsTest, EntityMappings) {
   EXPECT_EQ(MapToNumeric(""), "");
 }
 
-TEST_F(SourceTextToolsTest, LineRangeCountsCharactersWhateverTheLineEnds) {
-  struct Case {
-    const char* text;
-    Integer line, start, length;
-  };
-  // "é" and "→" are multi-byte: offsets are characters.
-  const Case cases[] = {
-      {"éa\rbé→\rc", 1, 0, 2},
-      {"éa\rbé→\rc", 2, 3, 3},
-      {"éa\rbé→\rc", 3, 7, 1},
-      {"éa\nbé→\nc", 2, 3, 3},
-      {"éa\r\nbé→\r\nc", 2, 3, 3},
-      {"éa\r\nbé→\r\nc", 3, 7, 1},
-      {"éa\r\nbé→\r\nc", 0, 0, 2},
-      {"éa\r\nbé→\r\nc", 9, 7, 1},
-      {"x\r\n\r\ny", 2, 2, 0},
-      {"", 1, 0, 0},
-      {"abc", 4, 0, 3},
-  };
-  for (const Case& c : cases) {
-    const CharRange r = LineRange(c.text, c.line);
-    EXPECT_EQ(r.start, c.start) << c.text << " line " << c.line;
-    EXPECT_EQ(r.length, c.length) << c.text << " line " << c.line;
-  }
-}
-
 TEST_F(SourceTextToolsTest, SizeCountsAndAnswers) {
   EXPECT_EQ(ByteCount("é\r"), 3);
   EXPECT_EQ(CharCount("é→a"), 3);

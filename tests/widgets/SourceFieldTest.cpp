@@ -111,6 +111,49 @@ TEST_F(SourceFieldTest, SelectionReportCountsLinesFromOne) {
   EXPECT_EQ(selChanges, 0);  // the owner hears the report instead
 }
 
+TEST_F(SourceFieldTest, SelectLineFindsTheLineWhateverTheLineEnds) {
+  struct Case {
+    String text;
+    Integer line, start, length;
+  };
+  // "é" and "→" are multi-byte: offsets are characters; a line end is one character.
+  const String longLine(5000, 'x');
+  String many;
+  for (int i = 0; i < 3000; ++i) many += "line " + std::to_string(i) + "\n";
+  const Case cases[] = {
+      {"éa\rbé→\rc", 1, 0, 2},
+      {"éa\rbé→\rc", 2, 3, 3},
+      {"éa\rbé→\rc", 3, 7, 1},
+      {"éa\nbé→\nc", 2, 3, 3},
+      {"éa\r\nbé→\r\nc", 2, 3, 3},
+      {"éa\r\nbé→\r\nc", 0, 0, 2},
+      {"éa\r\nbé→\r\nc", 9, 7, 1},
+      {"x\r\n\r\ny", 2, 2, 0},
+      {"a\r", 2, 2, 0},
+      {"", 1, 0, 0},
+      {"abc", 4, 0, 3},
+      // A line the view shows in pieces is still one line.
+      {"a\r" + longLine + "\rb", 2, 2, 5000},
+      {"a\r" + longLine + "\rb", 3, 5003, 1},
+      // Lines of a large text, wherever the view keeps them.
+      {many, 1, 0, 6},
+      {many, 1501, 13890, 9},
+      {many, 3000, 28880, 9},
+      {many, 3001, 28890, 0},
+      {many, 5000, 28890, 0},
+  };
+  for (const Case& c : cases) {
+    f->OpenWithText(c.text);
+    f->SelectLine(c.line);
+    EXPECT_EQ(f->SelStart(), c.start) << c.text.substr(0, 20) << " line " << c.line;
+    EXPECT_EQ(f->SelLength(), c.length) << c.text.substr(0, 20) << " line " << c.line;
+  }
+  // The line reads as the text's own, whatever its neighbours.
+  f->OpenWithText(many);
+  f->SelectLine(1501);
+  EXPECT_EQ(f->SelText(), "line 1500");
+}
+
 TEST_F(SourceFieldTest, FlashingSelectsSilentlyAndKeepsTheCallersGuard) {
   f->OpenWithText("0123456789abcdefghij");
   reports.clear();

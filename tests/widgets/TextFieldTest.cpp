@@ -81,6 +81,27 @@ TEST_F(TextFieldTest, TypingIsOneUndoStepAfterThePause) {
   EXPECT_EQ(host.beeps, 0);
 }
 
+TEST_F(TextFieldTest, TheFirstSnapshotIsTheTextAsTheFieldReadsItBack) {
+  // Every form of line end, multi-byte characters, long runs of ASCII, and texts the field must
+  // be asked about (a line separator of the text's own, bytes that are not UTF-8).
+  const String cases[] = {
+      "a\r\nb\nc\rd",
+      "no line end at all, but more than eight bytes",
+      String("0123456789abcdef\n0123456789\r\n01234567\n\n"),
+      "l\xC3\xA9ne\n\xF0\x9D\x84\x9E\r\nend",
+      "sep \xE2\x80\xA8 x\ny",
+      "bad \xFF bytes\n",
+      "",
+  };
+  f->SetUndos(10);
+  for (const String& text : cases) {
+    f->OpenWithText(Tessel(text));
+    ASSERT_EQ(f->UndoSnapshotCount(), 1) << text;
+    EXPECT_EQ(f->UndoSnapshot(0).ToString(), f->Text()) << text;
+    EXPECT_TRUE(f->TextEquals(f->Text())) << text;
+  }
+}
+
 TEST_F(TextFieldTest, UndoAndRedoAtDepthTenKeepElevenSnapshots) {
   f->SetUndos(10);
   f->OpenWithText("0");

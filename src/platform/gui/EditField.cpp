@@ -6,7 +6,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "platform/gui/Clipboard.h"
@@ -88,7 +90,7 @@ class EditWidget : public QPlainTextEdit {
     if (!field_->multiLine_) text.replace('\n', ' ');
     QTextCursor c = textCursor();
     field_->ExpectRemovals(c);
-    field_->InsertText(c, text);
+    field_->InsertText(c, std::move(text));
     setTextCursor(c);
   }
   bool canInsertFromMimeData(const QMimeData* source) const override { return source && source->hasText(); }
@@ -161,6 +163,7 @@ EditField::EditField(bool multiLine) : edit_(new gui::EditWidget(this)), multiLi
       spanAny_ = true;
     }
     TrackBreaks(at, removed, added);
+    TrackPacks(at, removed, added);
     if (settingText_) return;  // SetText counts from the text it puts in
     TrackBytes(at, removed, added);
     // Only the characters added are looked at, so that typing costs nothing in proportion to
@@ -272,6 +275,13 @@ const QString& EditField::Plain() const {
       }
       if (from < raw.size()) plain_.append(QStringView(raw).mid(from));
     }
+    // A packed line end lies at its widget position less the display breaks before it.
+    std::size_t breaks = 0;
+    for (const int at : packs_) {
+      while (breaks < soft_.size() && soft_[breaks] < at) ++breaks;
+      const qsizetype i = at - static_cast<qsizetype>(breaks);
+      if (i < plain_.size()) plain_[i] = u'\n';
+    }
     plain_.replace(QChar::ParagraphSeparator, u'\n');
     plainValid_ = true;
   }
@@ -284,9 +294,15 @@ int EditField::BreaksBefore(int qt) const {
 
 bool EditField::IsBreakAt(int qt) const { return std::binary_search(soft_.begin(), soft_.end(), qt); }
 
+int EditField::PacksBefore(int qt) const {
+  return static_cast<int>(std::lower_bound(packs_.begin(), packs_.end(), qt) - packs_.begin());
+}
+
 QString EditField::WithoutBreaks(QString piece, int qtStart) const {
-  if (soft_.empty()) return piece;
   const int end = qtStart + static_cast<int>(piece.size());
+  for (auto it = std::lower_bound(packs_.begin(), packs_.end(), qtStart); it != packs_.end() && *it < end; ++it)
+    piece[*it - qtStart] = QChar::ParagraphSeparator;
+  if (soft_.empty()) return piece;
   for (auto it = std::lower_bound(soft_.begin(), soft_.end(), end); it != soft_.begin();) {
     --it;
     if (*it < qtStart) break;
@@ -317,8 +333,33 @@ void EditField::TrackBreaks(int at, int removed, int added) {
   soft_.insert(where, found.begin(), found.end());
 }
 
+void EditField::TrackPacks(int at, int removed, int added) {
+  const bool mine = packInsert_;
+  packInsert_ = false;
+  if (packs_.empty() && (!mine || pendingPacks_.empty())) return;
+  const auto first = std::lower_bound(packs_.begin(), packs_.end(), at);
+  const auto last = std::lower_bound(first, packs_.end(), at + removed);
+  // A change that rewrote its characters in place (a change of format) keeps the line ends
+  // that are still there; any other change took those in its range away.
+  std::vector<int> kept;
+  if (!mine && removed == added) {
+    QTextDocument* doc = edit_->document();
+    for (auto it = first; it != last; ++it)
+      if (doc->characterAt(*it) == QChar::LineSeparator) kept.push_back(*it);
+  }
+  const auto rest = packs_.erase(first, last);
+  for (auto it = rest; it != packs_.end(); ++it) *it += added - removed;
+  const std::vector<int>& added_ = mine ? pendingPacks_ : kept;
+  if (!added_.empty()) {
+    const auto where = std::lower_bound(packs_.begin(), packs_.end(), at);
+    packs_.insert(where, added_.begin(), added_.end());
+  }
+  if (mine) pendingPacks_.clear();
+}
+
 Integer EditField::ExtraBytes(int qtStart, int qtEnd) const {
-  Integer extra = 0;
+  // A packed line end stands for a one-byte line end, not for its separator's three bytes.
+  Integer extra = -2 * static_cast<Integer>(PacksBefore(qtEnd) - PacksBefore(qtStart));
   QTextDocument* doc = edit_->document();
   qtEnd = std::min(qtEnd, QtLength());  // a change may count the document's closing separator
   if (qtEnd - qtStart <= 16) {
@@ -359,8 +400,11 @@ void EditField::TrackBytes(int at, int removed, int added) {
   removals_.clear();
 }
 
-void EditField::InsertText(QTextCursor& cursor, const QString& text) {
-  if (!HasLongLine(text)) {
+void EditField::InsertText(QTextCursor& cursor, QString text) {
+  // A text that holds line separators of its own keeps one block a line: its separators are
+  // its characters, never line ends.
+  const bool pack = multiLine_ && text.contains(u'\n') && !text.contains(QChar::LineSeparator);
+  if (!pack && !HasLongLine(text)) {
     cursor.insertText(text);
     return;
   }
@@ -368,45 +412,80 @@ void EditField::InsertText(QTextCursor& cursor, const QString& text) {
   const QTextCharFormat mark = DisplayBreakFormat();
   cursor.beginEditBlock();
   breakInsert_ = true;
-  QString run;  // short lines gathered to go in at once
+  // The text goes in as it is, but for the line ends that become line separators (written in
+  // place) and the display breaks between the pieces of its long lines.
+  QString& t = text;
+  std::vector<int> tPacks;     // where t holds them, not yet put in
+  qsizetype from = 0;          // the start of what is not put in yet
+  const auto putUpTo = [&](qsizetype to) {
+    if (to <= from) return;
+    const int base = cursor.selectionStart();
+    for (const int i : tPacks) pendingPacks_.push_back(base + i - static_cast<int>(from));
+    tPacks.clear();
+    cursor.insertText(from == 0 && to == t.size() ? t : t.mid(from, to - from), plain);
+    from = to;
+  };
+  // The characters of the block the next line joins.
+  int blockChars = cursor.selectionStart() - cursor.document()->findBlock(cursor.selectionStart()).position();
+  int blockLines = 1;
+  const qsizetype size = t.size();
   qsizetype start = 0;
-  const qsizetype size = text.size();
-  while (start <= size) {
-    qsizetype end = text.indexOf(u'\n', start);
-    if (end < 0) end = size;
+  qsizetype end = t.indexOf(u'\n', start);
+  if (end < 0) end = size;
+  while (true) {
     const qsizetype length = end - start;
     if (length <= kLongLine) {
-      run.append(QStringView(text).mid(start, length));
+      blockChars += static_cast<int>(length);
     } else {
       qsizetype at = start;
       while (end - at > kPiece) {
         qsizetype cut = at + kPiece;
         // Prefer a break after the end of a tag or a space near the piece's end.
         for (qsizetype i = cut; i > at + kPiece - 200; --i)
-          if (text.at(i - 1) == u'>' || text.at(i - 1) == u' ') {
+          if (t.at(i - 1) == u'>' || t.at(i - 1) == u' ') {
             cut = i;
             break;
           }
-        if (text.at(cut - 1).isHighSurrogate()) --cut;
-        run.append(QStringView(text).mid(at, cut - at));
-        cursor.insertText(run, plain);
-        run.clear();
+        if (t.at(cut - 1).isHighSurrogate()) --cut;
+        putUpTo(cut);
         cursor.insertBlock(cursor.blockFormat(), mark);
         at = cut;
       }
-      run.append(QStringView(text).mid(at, end - at));
+      blockChars = kPackChars;  // a long line's last piece takes no other line
     }
-    if (end < size) run.append(u'\n');
+    if (end >= size) break;
     start = end + 1;
+    qsizetype next = t.indexOf(u'\n', start);
+    if (next < 0) next = size;
+    // The line end stays in the block while the next line fits beside the lines before it;
+    // the next line that the text does not end (it may go on past the text) is not known.
+    if (pack && next < size && blockLines < kPackLines && blockChars + 1 + (next - start) <= kPackChars) {
+      t[end] = QChar::LineSeparator;
+      tPacks.push_back(static_cast<int>(end));
+      blockChars += 1;
+      ++blockLines;
+    } else {
+      blockChars = 0;
+      blockLines = 1;
+    }
+    end = next;
   }
-  if (!run.isEmpty()) cursor.insertText(run, plain);
-  cursor.endEditBlock();
+  putUpTo(size);
+  if (settingText_) {
+    // SetText's own edit block reports the change, with every piece's line ends.
+    cursor.endEditBlock();
+  } else {
+    packInsert_ = true;
+    cursor.endEditBlock();
+    packInsert_ = false;
+    pendingPacks_.clear();
+  }
   breakInsert_ = false;
 }
 
 Integer EditField::LineCount() const {
   if (QtLength() == 0) return 0;
-  return edit_->document()->blockCount() - static_cast<Integer>(soft_.size());
+  return edit_->document()->blockCount() - static_cast<Integer>(soft_.size()) + static_cast<Integer>(packs_.size());
 }
 
 Integer EditField::ByteLength() const {
@@ -414,23 +493,37 @@ Integer EditField::ByteLength() const {
   return QtLength() - static_cast<Integer>(soft_.size()) + extra_;
 }
 
-QTextBlock EditField::LineBlock(Integer line) const {
-  QTextDocument* doc = edit_->document();
-  // The breaks inside the lines before this one: a break lies in line (its block's number
-  // less the breaks before it), which grows with the break's index.
-  std::size_t lo = 0, hi = soft_.size();
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (doc->findBlock(soft_[mid]).blockNumber() - static_cast<Integer>(mid) < line)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return doc->findBlockByNumber(static_cast<int>(line + static_cast<Integer>(lo)));
+Integer EditField::LineAtQt(int qt) const {
+  // The line ends before qt: the blocks' separators less the display breaks, and the packed
+  // line ends.
+  const QTextBlock block = edit_->document()->findBlock(qt);
+  return block.blockNumber() - BreaksBefore(block.position()) + PacksBefore(qt);
 }
 
-Integer EditField::LineOfBlock(const QTextBlock& block) const {
-  return block.blockNumber() - BreaksBefore(block.position());
+int EditField::LineStartQt(Integer line) const {
+  if (line <= 0) return 0;
+  QTextDocument* doc = edit_->document();
+  const auto endsBefore = [&](const QTextBlock& b) -> Integer {
+    return b.blockNumber() - BreaksBefore(b.position()) + PacksBefore(b.position());
+  };
+  // The last block with fewer than line line ends before it holds the line end that line
+  // follows: one of its packed line ends, or its separator (a display break there would put
+  // the next block in its place).
+  int lo = 0, hi = doc->blockCount() - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (endsBefore(doc->findBlockByNumber(mid)) < line)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  const QTextBlock block = doc->findBlockByNumber(lo);
+  const Integer left = line - endsBefore(block);
+  const int first = PacksBefore(block.position());
+  const int inside = PacksBefore(block.position() + block.length() - 1) - first;
+  if (left <= inside) return packs_[static_cast<std::size_t>(first + left - 1)] + 1;
+  if (left == inside + 1 && block.next().isValid()) return block.next().position();
+  return -1;
 }
 
 bool EditField::HasSurrogates() const { return surrogates_ == 1; }
@@ -503,6 +596,8 @@ void EditField::SetText(std::string_view text) {
   // The whole text is replaced: its size and its characters beyond 16 bits are counted here,
   // as it goes in, rather than read back from the widget.
   soft_.clear();
+  packs_.clear();
+  pendingPacks_.clear();
   Integer extra = 0;
   bool surrogates = false, longLines = false;
   settingText_ = true;
@@ -522,17 +617,24 @@ void EditField::SetText(std::string_view text) {
     end = end == std::string_view::npos ? text.size() : std::min(end + 1, text.size());
     QString t = gui::ToWidgetText(text.substr(start, end - start));
     if (!multiLine_) t.replace('\n', ' ');
+    int run = 0;  // the characters since the last line end (a piece ends with one)
     for (const QChar ch : t) {
       extra += ExtraOf(ch);
       surrogates = surrogates || ch.isSurrogate();
+      if (ch == u'\n' || ch == QChar::ParagraphSeparator)
+        run = 0;
+      else if (++run > kLongLine)
+        longLines = true;
     }
-    longLines = longLines || HasLongLine(t);
-    InsertText(fill, t);
+    InsertText(fill, std::move(t));
     start = end;
   }
   // The display breaks are gathered when the document reports the change, at the block's end.
   breakInsert_ = longLines;
+  packInsert_ = true;
   fill.endEditBlock();
+  packInsert_ = false;
+  pendingPacks_.clear();
   breakInsert_ = false;
   settingText_ = false;
   extra_ = extra;
@@ -616,7 +718,7 @@ void EditField::SetSelText(const String& text) {
   ++suppress_;
   QTextCursor c = edit_->textCursor();
   ExpectRemovals(c);
-  InsertText(c, t);
+  InsertText(c, std::move(t));
   edit_->setTextCursor(c);
   --suppress_;
   ContentChanged();
@@ -714,23 +816,39 @@ void EditField::ApplyFont() {
   --suppress_;
 }
 
-Integer EditField::ScrollPosition() const { return LineOfBlock(edit_->firstVisibleBlock()); }
+Integer EditField::ScrollPosition() const {
+  // The top block's first line shown: a block may hold several lines.
+  const QTextBlock top = edit_->firstVisibleBlock();
+  int at = top.position();
+  if (const QTextLayout* layout = top.layout(); layout && layout->lineCount() > 0) {
+    const int shown = std::clamp(edit_->verticalScrollBar()->value() - top.firstLineNumber(), 0, layout->lineCount() - 1);
+    at += layout->lineAt(shown).textStart();
+  }
+  return LineAtQt(at);
+}
 
 void EditField::SetScrollPosition(Integer line) {
-  QTextBlock block = LineBlock(std::max<Integer>(line, 0));
-  if (!block.isValid()) block = edit_->document()->lastBlock();
-  edit_->verticalScrollBar()->setValue(block.firstLineNumber());
+  QTextDocument* doc = edit_->document();
+  const int at = LineStartQt(std::max<Integer>(line, 0));
+  const QTextBlock block = at < 0 ? doc->lastBlock() : doc->findBlock(at);
+  int value = block.firstLineNumber();
+  if (at > block.position()) {
+    // A line inside a block: the block's own line of it, once the block is laid out.
+    doc->documentLayout()->blockBoundingRect(block);
+    if (const QTextLine shown = block.layout()->lineForTextPosition(at - block.position()); shown.isValid())
+      value += shown.lineNumber();
+  }
+  edit_->verticalScrollBar()->setValue(value);
 }
 
 Integer EditField::LineNumAtCharPos(Integer pos) const {
   pos = std::clamp<Integer>(pos, 0, Length());
-  return LineOfBlock(edit_->document()->findBlock(ToQt(pos)));
+  return LineAtQt(ToQt(pos));
 }
 
 Integer EditField::CharPosAtLineNum(Integer line) const {
-  QTextBlock block = LineBlock(std::max<Integer>(line, 0));
-  if (!block.isValid()) return Length();
-  return FromQt(block.position());
+  const int at = LineStartQt(std::max<Integer>(line, 0));
+  return at < 0 ? Length() : FromQt(at);
 }
 
 Integer EditField::CharPosAtXY(Integer x, Integer y) const {

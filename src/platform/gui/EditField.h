@@ -37,6 +37,14 @@ class EditField : public Control {
   static constexpr int kPiece = 1000;
   // SetText converts and inserts the text in pieces of whole lines of about this many bytes.
   static constexpr std::size_t kSetPiece = 1 << 20;
+  // Short lines of a multi-line text put in by the field share a block of the widget, up to
+  // kPackChars characters, their line ends held as line separators (U+2028): the toolkit's cost
+  // in time and memory goes by the block, and a text of many short lines would otherwise
+  // take one block a line. As with the display breaks, the text, the positions, the lines
+  // and the clipboard never see the difference: such a separator reads as a line end, and a
+  // line separator the text holds itself stays a character of its own.
+  static constexpr int kPackLines = 16;
+  static constexpr int kPackChars = 500;
 
   explicit EditField(bool multiLine = false);
   ~EditField() override;
@@ -104,6 +112,8 @@ class EditField : public Control {
   bool ByteLengthKnown() const { return extra_ >= 0; }
   // The number of display breaks in long lines (see kLongLine).
   Integer DisplayBreaks() const { return static_cast<Integer>(soft_.size()); }
+  // The number of line ends held inside the widget's blocks (see kPackLines).
+  Integer PackedLineEnds() const { return static_cast<Integer>(packs_.size()); }
   // A number that changes with every change of the widget's content, whoever makes it (typing,
   // the setters, silent changes): a copy of the text taken at one value is still the text
   // while the number stays.
@@ -152,18 +162,26 @@ class EditField : public Control {
   void UserTextChanged();
   void CheckSelection(bool force);
   void ApplyPalette();
-  // Inserts text at the cursor, breaking its long lines for display.
-  void InsertText(QTextCursor& cursor, const QString& text);
+  // Inserts text at the cursor, breaking its long lines for display and packing its short
+  // lines into blocks.
+  void InsertText(QTextCursor& cursor, QString text);
   // Keeps the display breaks' positions in step with a change of the widget's document.
   void TrackBreaks(int at, int removed, int added);
+  // The same for the packed line ends, taking those the field has just inserted.
+  void TrackPacks(int at, int removed, int added);
+  // The packed line ends before the widget position qt.
+  int PacksBefore(int qt) const;
+  // The line of the widget position qt, and the widget position where line starts (-1 past
+  // the last line).
+  Integer LineAtQt(int qt) const;
+  int LineStartQt(Integer line) const;
   void TrackBytes(int at, int removed, int added);
   // The number of display breaks before the widget position qt.
   int BreaksBefore(int qt) const;
   bool IsBreakAt(int qt) const;
-  // The piece of the widget's text from qtStart with its display breaks removed.
+  // The piece of the widget's text from qtStart with its display breaks removed and its
+  // packed line ends as paragraph separators (the widget's own line ends).
   QString WithoutBreaks(QString piece, int qtStart) const;
-  QTextBlock LineBlock(Integer line) const;
-  Integer LineOfBlock(const QTextBlock& block) const;
 
   gui::EditWidget* edit_;
   bool multiLine_;
@@ -182,6 +200,11 @@ class EditField : public Control {
   // inserts them itself.
   std::vector<int> soft_;
   bool breakInsert_ = false;
+  // The widget positions of the packed line ends, ascending; those the field inserts wait in
+  // pendingPacks_ (positions in the document after the insertion) until the document reports
+  // the change, which packInsert_ marks.
+  std::vector<int> packs_, pendingPacks_;
+  bool packInsert_ = false;
   bool settingText_ = false;
   std::uint64_t generation_ = 0;
   // The widget positions [spanLo_, spanHi_) that hold all changes since MarkUnchanged.

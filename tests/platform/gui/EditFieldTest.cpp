@@ -315,6 +315,104 @@ TEST_F(EditFieldTest, ATextOfSeveralPiecesReadsBackWhole) {
   EXPECT_EQ(f->CharPosAtLineNum(rows + 2), f->Length() - 3);
 }
 
+// The character positions where the lines of text (CR line ends) start.
+std::vector<Integer> LineStarts(const String& text) {
+  std::vector<Integer> starts{0};
+  Integer chars = 0;
+  for (const unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;
+    ++chars;
+    if (c == '\r') starts.push_back(chars);
+  }
+  return starts;
+}
+
+// Checks every line of the field against text: where it starts, the line of its first and
+// last character, and the counts.
+void ExpectLines(const Ref<EditField>& f, const String& text) {
+  const std::vector<Integer> starts = LineStarts(text);
+  ASSERT_TRUE(f->Text() == text);
+  EXPECT_EQ(f->LineCount(), static_cast<Integer>(starts.size()));
+  EXPECT_EQ(f->ByteLength(), static_cast<Integer>(text.size()));
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const Integer line = static_cast<Integer>(i);
+    EXPECT_EQ(f->CharPosAtLineNum(line), starts[i]) << "line " << i;
+    EXPECT_EQ(f->LineNumAtCharPos(starts[i]), line) << "line " << i;
+    if (i + 1 < starts.size()) EXPECT_EQ(f->LineNumAtCharPos(starts[i + 1] - 1), line) << "line " << i;
+  }
+  EXPECT_EQ(f->CharPosAtLineNum(static_cast<Integer>(starts.size())), f->Length());
+}
+
+// The byte offset in text (CR line ends) where line n (from 0) starts.
+std::size_t ByteOfLine(const String& text, int n) {
+  std::size_t at = 0;
+  for (int i = 0; i < n; ++i) at = text.find('\r', at) + 1;
+  return at;
+}
+
+TEST_F(EditFieldTest, ShortLinesShareBlocksThatTheTextNeverSees) {
+  // 300 lines: short ones, empty ones, some of two- and four-byte characters, and a long one.
+  String text;
+  for (int i = 0; i < 300; ++i) {
+    if (i == 150)
+      text += String(2 * EditField::kLongLine, 'w');
+    else if (i % 5 == 0)
+      text += "l\xC3\xA9ne \xF0\x9D\x84\x9E " + std::to_string(i);
+    else if (i % 7 != 3)
+      text += "<p>" + std::to_string(i) + "</p>";
+    text += "\r";
+  }
+  text += "end";
+  f->SetText(text);
+  guitest::Spin(5);
+  const auto* edit = static_cast<QPlainTextEdit*>(f->Widget());
+  EXPECT_GT(f->PackedLineEnds(), 200);
+  EXPECT_LT(edit->document()->blockCount(), 60);
+  EXPECT_LE(LongestBlock(f), EditField::kPiece + 1);
+  ExpectLines(f, text);
+  // Pieces and the selection read the line ends as the text's own.
+  const Integer line2 = f->CharPosAtLineNum(2);
+  EXPECT_EQ(f->Mid(line2 - 6, 9), "1</p>\r<p>");
+  f->SetSelStart(line2 - 6);
+  f->SetSelLength(9);
+  EXPECT_EQ(f->SelText(), "1</p>\r<p>");
+  // A line inside a block is scrolled to as any other.
+  f->SetScrollPosition(37);
+  EXPECT_EQ(f->ScrollPosition(), 37);
+  EXPECT_EQ(f->LineNumAtCharPos(f->CharPosAtXY(1, 6)), 37);
+
+  // Keys at the line ends: Backspace joins two lines, Return parts them, Delete joins again.
+  String expected = text;
+  f->SetSelStart(line2);
+  guitest::Key(f->Widget(), Qt::Key_Backspace, QString());
+  expected.erase(ByteOfLine(expected, 2) - 1, 1);
+  ExpectLines(f, expected);
+  guitest::Key(f->Widget(), Qt::Key_Return, "\r");
+  guitest::Key(f->Widget(), Qt::Key_X, "x");
+  expected.insert(ByteOfLine(expected, 1) + 8, "\rx");
+  ExpectLines(f, expected);
+  f->SetSelStart(f->CharPosAtLineNum(5) - 1);
+  guitest::Key(f->Widget(), Qt::Key_Delete, QString());
+  expected.erase(ByteOfLine(expected, 5) - 1, 1);
+  ExpectLines(f, expected);
+
+  // A selection over line ends replaced by text of lines.
+  f->SetSelStart(f->CharPosAtLineNum(10));
+  f->SetSelLength(f->CharPosAtLineNum(20) - f->CharPosAtLineNum(10));
+  f->SetSelText("a\rb\rc\r");
+  const std::size_t from = ByteOfLine(expected, 10);
+  expected.replace(from, ByteOfLine(expected, 20) - from, "a\rb\rc\r");
+  ExpectLines(f, expected);
+  // Line separators of the text's own stay its characters, beside the packed line ends.
+  f->SetSelStart(0);
+  f->SetSelText("s\xE2\x80\xA8t\r");
+  expected.insert(0, "s\xE2\x80\xA8t\r");
+  ExpectLines(f, expected);
+  f->SetText("u\xE2\x80\xA8v\rw\rx");
+  EXPECT_EQ(f->PackedLineEnds(), 0);
+  ExpectLines(f, "u\xE2\x80\xA8v\rw\rx");
+}
+
 TEST_F(EditFieldTest, NoBreakSpacesAndLineSeparatorsKeepTheirCharacters) {
   const String text = "a\xC2\xA0" "b\xE2\x80\xA8" "c";
   f->SetText(text);
