@@ -598,7 +598,9 @@ Boolean ToolBarWindow::Folded() const { return UserHatesMe && MenuBarWidget(); }
 // The bar carries the menus here, so it also shows while no document window is open, and
 // whenever the program comes to the front.
 void ToolBarWindow::BarShow() {
-  if (!UserHatesMe || !FrontDocWindow() || MenuBarWidget()) Show();
+  // Shown as the program comes to the front or as the bar is made: the window the person
+  // brought forward keeps the keyboard.
+  if (!UserHatesMe || !FrontDocWindow() || MenuBarWidget()) ShowWithoutActivating();
 }
 
 bool ToolBarWindow::Event_CancelClose(bool quitting) {
