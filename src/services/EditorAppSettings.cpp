@@ -1,5 +1,6 @@
 // EditorAppCore's settings: the settings the application object keeps, and loading and saving
 // every setting through the preference store.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "text/Files.h"
+#include "text/PreferenceFile.h"
 #include "validation/DtdResolver.h"
 #include "validation/ValidatorThread.h"
 #include "xml/XmlText.h"
@@ -27,7 +29,7 @@ Array<String>& EditorAppCore::DTDMatchFileName = DtdResolver::DTDMatchFileName;
 Boolean& EditorAppCore::SkipUTF8Validation = EncodingServices::SkipUTF8Validation;
 Boolean EditorAppCore::PrefsRead = false;
 
-const char* const EditorAppCore::kPrefFileName = "Arbolet";
+const char* const EditorAppCore::kPrefFileName = PreferenceFile::kFileName;
 
 namespace {
 
@@ -185,6 +187,18 @@ void SetDefaults() {
   EditorAppCore::WritePrefs();
 }
 
+// Numbers that size something, brought into a range that works before anything uses them
+// (a file edited by hand may hold any): the text size (0 and below: the font's own size)
+// and the indent unit. Limits that work at any value, such as the undo depth or the
+// length of the recent files menu, are kept as they are.
+constexpr Integer kLargestTextSize = 72;
+constexpr Integer kLargestIndent = 6;
+
+void KeepInWorkingRange() {
+  MainTextSize = std::clamp<Integer>(MainTextSize, 0, kLargestTextSize);
+  SourceViewIndent = std::clamp<Integer>(SourceViewIndent, 0, kLargestIndent);
+}
+
 void LoadStoredSettings() {
   // Colours first; reading a missing colour creates no key. The selected element colour
   // defaults to white, the others to black.
@@ -218,6 +232,7 @@ void LoadStoredSettings() {
   const String encodingName = GetPrefString("defenc");
   Ref<Encoding> encoding = encodingName.empty() ? nullptr : EncodingCatalog::Get(encodingName);
   EncodingStuff::AssumedUTFIn = encoding ? encoding : EncodingCatalog::UTF8();
+  KeepInWorkingRange();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/runtime/StandardFolders.h"
 #include "platform/bytes/FastString.h"
 #include "text/Files.h"
+#include "text/PreferenceFile.h"
 #include "xml/XmlText.h"
 
 namespace PreferenceStore {
@@ -26,9 +27,6 @@ const char* const kCantWritePrefs =
 namespace {
 
 constexpr const char* kFileType = "pref";
-// The file's root element, around the keys. Files written before it hold the keys at the
-// top level; both read the same.
-constexpr const char* kRootName = "arbolet-preferences";
 // A byte b of text that is not UTF-8 is written as the reference to 0xDC00 + b: a lone
 // surrogate, which no UTF-8 text can hold, so the form cannot be confused with a character.
 constexpr Integer kStrayByteBase = 0xDC00;
@@ -96,17 +94,6 @@ void NewDocument() {
   prefsXML = New<MarkupNode>();
 }
 
-// The keys of a file with a root element become the document's own children.
-void UnwrapRoot() {
-  if (prefsXML->UboundChild() != 0) return;
-  const MarkupNodeRef root = prefsXML->XMLChild(0);
-  if (!root || !root->Name().Equals(Tessel(kRootName))) return;
-  if (root->UboundChild() >= 0)
-    root->ReplaceWithMyChildren();
-  else
-    prefsXML->DeleteProgeny();
-}
-
 }  // namespace
 
 String CorruptPrefsQuestion() {
@@ -138,7 +125,7 @@ void InitXMLPrefs(const String& name) {
   }
   if (!error) prefsXML->ParseWhiteLoose(Tessel(text), error);
   if (!error) {
-    UnwrapRoot();
+    PreferenceFile::UnwrapRoot(prefsXML);
     return;
   }
   // Whatever the parse took in before it failed is dropped: the settings start afresh.
@@ -152,11 +139,11 @@ void WritePrefFile() {
   // One root element around the keys, which stand one level in; LF line ends.
   FastString out;
   out.AppendData("<");
-  out.AppendData(kRootName);
+  out.AppendData(PreferenceFile::kRootName);
   out.AppendData(">");
   if (!prefsXML->Render(3, 1, 32, Tessel("\n"), true, 0, nullptr, nullptr, out)) return;
   out.AppendData("\n</");
-  out.AppendData(kRootName);
+  out.AppendData(PreferenceFile::kRootName);
   out.AppendData(">\n");
   if (Files::WriteFile(prefFile, out.GetResult().ToString(), kFileType)) return;
   Files::BeepBox(kCantWritePrefs + prefFile->Name());

@@ -4,6 +4,7 @@
 
 #include "services/Numbers.h"
 #include "services/PreferenceStore.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
 
 namespace WindowFrames {
@@ -25,6 +26,25 @@ PrefWindowFrame FrameOf(const Window& window) {
   frame.MaxWidth = window.MaxWidth();
   frame.MaxHeight = window.MaxHeight();
   return frame;
+}
+
+// The part of a restored window that stays on the desktop, whatever place was stored.
+constexpr Integer kKeptOnDesktop = 64;
+
+// The desktop's usable area, every screen together; false when no screen is known.
+bool DesktopArea(Integer& left, Integer& top, Integer& right, Integer& bottom) {
+  bool any = false;
+  for (Integer i = 0; i < ScreenCount(); ++i) {
+    const Ref<DisplayScreen> s = Screen(i);
+    if (!s || s->AvailableWidth() <= 0 || s->AvailableHeight() <= 0) continue;
+    const Integer r = s->AvailableLeft() + s->AvailableWidth(), b = s->AvailableTop() + s->AvailableHeight();
+    left = any ? std::min(left, s->AvailableLeft()) : s->AvailableLeft();
+    top = any ? std::min(top, s->AvailableTop()) : s->AvailableTop();
+    right = any ? std::max(right, r) : r;
+    bottom = any ? std::max(bottom, b) : b;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace
@@ -59,6 +79,16 @@ void RestoreWindowFrame(const String& key, PrefWindowFrame& frame, Boolean sizeO
     frame.Width = Numbers::InNumericLimits(frame.MinWidth, width, frame.MaxWidth);
     frame.Height = Numbers::InNumericLimits(frame.MinHeight, height, frame.MaxHeight);
   }
+  // A stored frame (a file edited by hand may hold any numbers) stays on the desktop: no
+  // larger than it, and its top left corner far enough in to be reached.
+  Integer deskLeft = 0, deskTop = 0, deskRight = 0, deskBottom = 0;
+  if (!DesktopArea(deskLeft, deskTop, deskRight, deskBottom)) return;
+  if (width >= 1 && height >= 1) {
+    frame.Width = std::min(frame.Width, std::max(frame.MinWidth, deskRight - deskLeft));
+    frame.Height = std::min(frame.Height, std::max(frame.MinHeight, deskBottom - deskTop));
+  }
+  if (left >= 1) frame.Left = std::min(frame.Left, std::max<Integer>(5, deskRight - kKeptOnDesktop));
+  if (top >= 1) frame.Top = std::min(frame.Top, std::max(toolBarBottom, deskBottom - kKeptOnDesktop));
 }
 
 void StorePrefWinPos(const String& key, const Ref<Window>& window) { StorePrefWinPos(key, FrameOf(*window)); }

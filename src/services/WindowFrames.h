@@ -24,6 +24,7 @@ void StorePrefWinPos(const String& key, const PrefWindowFrame& frame);
 // Restores the stored frame: a stored left or top of 1 or more is taken (but never left
 // of 5 or above toolBarBottom), otherwise the window keeps its place within those limits;
 // a stored width and height, both 1 or more, are taken within the window's limits.
+// A stored frame is kept on the desktop: no larger than it, its corner on it.
 // sizeOnly keeps the place.
 void RestoreWindowFrame(const String& key, PrefWindowFrame& frame, Boolean sizeOnly);
 

@@ -7,6 +7,7 @@
 #include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "text/Files.h"
+#include "text/PreferenceFile.h"
 #include "validation/EventSocket.h"
 #include "validation/DtdResolver.h"
 #include "validation/ValidationEvents.h"
@@ -119,13 +120,14 @@ void DefaultInProcessSetUp() {
   String defaultEncoding;
   InProcessHost& host = Host();
   Ref<FileRef> folder = SpecialFolder::Preferences();
-  Ref<FileRef> file = folder ? folder->Child("Arbolet") : nullptr;
+  Ref<FileRef> file = folder ? folder->Child(PreferenceFile::kFileName) : nullptr;
   if (Files::CanReadFile(file)) {
     VerdictRef error;
     const String text = Files::ReadFileUTF8(file, error);
     Ref<MarkupNode> prefs = New<MarkupNode>();
     VerdictRef parseError;
     if (!error && !text.empty()) prefs->ParseWhiteLoose(Tessel(text), parseError);
+    if (!error && !parseError) PreferenceFile::UnwrapRoot(prefs);
     if (!error && !parseError && prefs->UboundChild() >= 0) {
       Boolean present = false;
       const String fast = PrefText(prefs, "fastdtd", present);

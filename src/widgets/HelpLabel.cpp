@@ -25,7 +25,19 @@ Integer Measure(const String& font, Integer size, const String* text = nullptr) 
 
 void HelpLabel::UpdateFonts() {
   Integer size = Settings::MainTextSize;
-  while (RoomHeight > 0 && size > 9 && Measure(Settings::MainTextFont, size) > RoomHeight) --size;
+  // The largest size from 9 up whose line fits the room: a search by halves, a few
+  // measures whatever the size asked for.
+  if (RoomHeight > 0 && size > 9 && Measure(Settings::MainTextFont, size) > RoomHeight) {
+    Integer fits = 9, tooLarge = size;
+    while (tooLarge - fits > 1) {
+      const Integer middle = fits + (tooLarge - fits) / 2;
+      if (Measure(Settings::MainTextFont, middle) > RoomHeight)
+        tooLarge = middle;
+      else
+        fits = middle;
+    }
+    size = fits;
+  }
   bool changed = false;
   if (StrComp(TextFont(), Settings::MainTextFont, 1) != 0) {
     SetTextFont(Settings::MainTextFont);

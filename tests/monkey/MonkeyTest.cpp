@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <set>
@@ -24,7 +26,43 @@
 namespace program {
 namespace {
 
-constexpr int kSteps = 300;
+// The seeds and the steps per seed come from the environment: MONKEY_SEEDS lists seeds and
+// ranges ("1-4,226", "101-400"), MONKEY_STEPS the steps. Unset, the suite's own.
+constexpr const char* kDefaultSeeds = "1-4,226";
+constexpr int kDefaultSteps = 300;
+
+std::vector<unsigned> SeedsOf(const std::string& spec) {
+  std::vector<unsigned> seeds;
+  std::string part;
+  auto flush = [&] {
+    if (part.empty()) return;
+    const std::size_t dash = part.find('-');
+    const unsigned long first = std::strtoul(part.c_str(), nullptr, 10);
+    const unsigned long last = dash == std::string::npos ? first : std::strtoul(part.c_str() + dash + 1, nullptr, 10);
+    for (unsigned long seed = first; seed <= last; ++seed)
+      if (std::find(seeds.begin(), seeds.end(), seed) == seeds.end()) seeds.push_back(static_cast<unsigned>(seed));
+    part.clear();
+  };
+  for (char c : spec) {
+    if (c == ',' || c == ' ' || c == ';')
+      flush();
+    else
+      part += c;
+  }
+  flush();
+  return seeds;
+}
+
+std::vector<unsigned> Seeds() {
+  const char* spec = std::getenv("MONKEY_SEEDS");
+  return SeedsOf(spec && *spec ? spec : kDefaultSeeds);
+}
+
+int Steps() {
+  const char* steps = std::getenv("MONKEY_STEPS");
+  const int n = steps ? std::atoi(steps) : 0;
+  return n > 0 ? n : kDefaultSteps;
+}
 
 // Commands that reach other programs or the network, or end the program (the run quits
 // once, at its end): the monkey stays inside. Requests to the desktop (show a folder, open
@@ -174,7 +212,8 @@ class MonkeyTest : public ProgramTest, public ::testing::WithParamInterface<unsi
     });
     watch.start(200);
 
-    for (int step = 0; step < kSteps && !ExitRequested(); ++step) {
+    const int steps = Steps();
+    for (int step = 0; step < steps && !ExitRequested(); ++step) {
       const int kind = Pick(100);
       if (kind < 45) {
         const auto commands = Commands();
@@ -221,7 +260,7 @@ class MonkeyTest : public ProgramTest, public ::testing::WithParamInterface<unsi
       }
       Pump(5);
     }
-    Step(kSteps, "choose MenuQuit");
+    Step(steps, "choose MenuQuit");
     Choose("MenuQuit");
     watch.stop();
     EXPECT_TRUE(strays.empty()) << ::testing::PrintToString(strays);
@@ -234,7 +273,7 @@ class MonkeyTest : public ProgramTest, public ::testing::WithParamInterface<unsi
 
 TEST_P(MonkeyTest, RunsWithoutFault) { Run(); }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Values(1u, 2u, 3u, 4u),
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::ValuesIn(Seeds()),
                          [](const ::testing::TestParamInfo<unsigned>& info) {
                            return "Seed" + std::to_string(info.param);
                          });

@@ -229,5 +229,23 @@ TEST_F(ProgramTest, SaveClearsTheLeftoversOfAKilledSave) {
   EXPECT_EQ(names, std::vector<std::string>{"doc.xml"});
 }
 
+// A document whose name is as long as a name may be (255 bytes) saves like any other.
+TEST_F(ProgramTest, ADocumentWithTheLongestNameSaves) {
+  const std::string name = std::string(251, 'n') + ".xml";
+  const auto doc = WriteDoc(name, "<doc>v1</doc>");
+  ASSERT_TRUE(Start({doc.string()}));
+  const Ref<Window> w = Front();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(Choose("FileTouch"));
+  EXPECT_TRUE(w->Widget()->isWindowModified());
+  ASSERT_TRUE(Choose("FileSave"));
+  EXPECT_TRUE(Messages(dialogs).empty()) << Messages(dialogs).front();
+  EXPECT_FALSE(w->Widget()->isWindowModified());
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(DocsDir())) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{name});
+  EXPECT_EQ(ReadFile(doc).find("<doc>v1</doc>"), 0u) << ReadFile(doc);
+}
+
 }  // namespace
 }  // namespace program

@@ -15,12 +15,17 @@ Control::~Control() {
   if (!widget_) return;
   // The widget may be inside one of its own signals right now (a button whose
   // action dropped the last handle): it goes quiet at once and is deleted later.
-  widget_->setProperty("arbolet.control", QVariant());
-  widget_->blockSignals(true);
-  for (QObject* child : widget_->findChildren<QObject*>()) child->blockSignals(true);
+  Silence();
   widget_->hide();
   widget_->setParent(nullptr);
   widget_->deleteLater();
+}
+
+void Control::Silence() {
+  if (!widget_) return;
+  widget_->setProperty("arbolet.control", QVariant());
+  widget_->blockSignals(true);
+  for (QObject* child : widget_->findChildren<QObject*>()) child->blockSignals(true);
 }
 
 void Control::SetWidget(QWidget* widget) {
@@ -55,6 +60,9 @@ void Control::AttachTo(Window* window, const String& name, Integer index) {
 }
 
 void Control::Detach() {
+  // The window's own part is gone: hiding the widget (a focused field, one under the
+  // pointer) must report nothing to handlers that belong to it.
+  Silence();
   if (widget_) {
     widget_->hide();
     widget_->setParent(nullptr);

@@ -140,7 +140,10 @@ class Control : public RefObject, public MenuHandlerTarget {
  private:
   friend class Window;
   void AttachTo(Window* window, const String& name, Integer index);
+  // Leaves the window, silent: the widget reaches no handler any more (its signals
+  // blocked, the widget no longer names the control).
   void Detach();
+  void Silence();
   void UpdateShown();
   void UpdateEnabled();
   void PlaceWidget();

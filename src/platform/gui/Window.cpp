@@ -194,13 +194,17 @@ Window::Window(Integer frame, Integer width, Integer height) : width_(width), he
 }
 
 Window::~Window() {
+  // The subclass's part is destroyed already, and every handler its controls were given may
+  // point into it. Before any widget hides (which moves the focus and the pointer's place),
+  // the window's widgets stop routing to it and each control goes silent, so nothing of
+  // the subclass runs from here on.
+  widget_->Forget();
+  focus_ = nullptr;
   if (gActiveWindow == this) gActiveWindow = nullptr;
   if (gKeyWindow == this) gKeyWindow = nullptr;
   for (const Ref<Control>& c : controls_) c->Detach();
-  focus_ = nullptr;
   controls_.clear();
   // The widget may be inside one of its own events (a close box): it is deleted later.
-  widget_->Forget();
   widget_->hide();
   widget_.release()->deleteLater();
 }

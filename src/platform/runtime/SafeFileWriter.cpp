@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <set>
@@ -82,6 +84,16 @@ void SyncFolder(const String& folder) {
   Sys().Close(fd);
 }
 }  // namespace
+
+String SafeFileWriter::TempPrefix(const String& name) {
+  static const String kMark = ".arbolet-save-";
+  // After the prefix: the process id (7 digits at most), a dash, a number of 6 digits at
+  // most, ".tmp".
+  constexpr std::size_t kTail = 7 + 1 + 6 + 4;
+  std::size_t keep = std::min(name.size(), static_cast<std::size_t>(NAME_MAX) - kMark.size() - kTail);
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return name.substr(0, keep) + kMark;
+}
 
 SafeFileWriter::~SafeFileWriter() { Abandon(); }
 

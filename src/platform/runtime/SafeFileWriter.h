@@ -1,6 +1,6 @@
 // Replaces a file's content without ever putting the old content at risk.
 // The new bytes go into a sibling created exclusively (O_EXCL, named
-// "<name>.arbolet-save-<process id>-<number>.tmp" so that a person who finds one
+// "<name>.arbolet-save-<process id>-<number>.tmp", the name cut when long, so that a person who finds one
 // after a crash sees what it is, a new number on a clash) with the target's
 // permission bits; every write is
 // checked; Commit syncs and closes the sibling, checking both, and only then
@@ -49,8 +49,10 @@ class SafeFileWriter {
   // Drops the sibling; the target stays as it was.
   void Abandon();
 
-  // The beginning of the name of every sibling made for a target named name.
-  static String TempPrefix(const String& name) { return name + ".arbolet-save-"; }
+  // The beginning of the name of every sibling made for a target named name. A long name
+  // is cut (at a character's start) so that the whole sibling's name stays within the
+  // longest name a folder takes: any file a person could name can be saved.
+  static String TempPrefix(const String& name);
 
   bool IsOpen() const noexcept { return fd_ >= 0; }
   bool Failed() const noexcept { return error_ != 0; }

@@ -276,6 +276,54 @@ TEST(WindowTest, FocusEventsAreSynchronous) {
   w->Close();
 }
 
+// A window whose controls' handlers use the window's own part: each records a call that
+// arrives after that part was destroyed.
+struct TeardownProbe {
+  bool derivedGone = false;
+  std::vector<String> lateCalls;
+};
+
+class FieldsWindow : public Window {
+ public:
+  explicit FieldsWindow(TeardownProbe* probe) : Window(kFrameDocument, 300, 120), probe_(probe) {
+    first = Add(New<EditField>(false), "first", 4, 4, 200, 22);
+    second = Add(New<EditField>(false), "second", 4, 30, 200, 22);
+    for (const Ref<EditField>& field : {first, second}) {
+      const String name = field->Name();
+      field->onLostFocus = [this, name] { Use(name + " lost focus"); };
+      field->onGotFocus = [this, name] { Use(name + " got focus"); };
+      field->onTextChange = [this, name] { Use(name + " text"); };
+      field->onMouseExit = [this, name] { Use(name + " exit"); };
+    }
+  }
+  ~FieldsWindow() override { probe_->derivedGone = true; }
+  Ref<EditField> first, second;
+
+ private:
+  void Use(const String& what) {
+    if (probe_->derivedGone) probe_->lateCalls.push_back(what);
+  }
+  TeardownProbe* probe_;
+};
+
+// The program ends with a window open and a field of it focused (the window list lets the
+// window go without a close): the focus leaving the hidden field reaches no handler.
+TEST(WindowTest, ControlsOfAWindowTornDownOpenCallNothingOfIt) {
+  TeardownProbe probe;
+  {
+    Ref<FieldsWindow> w = NewWindow<FieldsWindow>(&probe);
+    w->Show();
+    ASSERT_TRUE(guitest::WaitActive(w->Widget()));
+    w->first->SetFocus();
+    ASSERT_TRUE(w->first->Widget()->hasFocus());
+    gui::WindowListRemove(w.Get());  // as the list does when the program ends
+  }
+  EXPECT_TRUE(probe.derivedGone);
+  EXPECT_EQ(probe.lateCalls, std::vector<String>{});
+  Spin(10);
+  EXPECT_EQ(probe.lateCalls, std::vector<String>{});
+}
+
 class ActiveWindow : public Window {
  public:
   ActiveWindow(std::vector<String>* log, const char* name) : log_(log), name_(name) {}

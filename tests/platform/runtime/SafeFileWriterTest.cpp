@@ -193,6 +193,40 @@ TEST(SafeFileWriter, NextSaveRemovesSiblingsLeftByProcessesNoLongerRunning) {
   EXPECT_EQ(Listing(dir.path()), expected);
 }
 
+// Any name the folder takes can be saved, up to the longest (255 bytes): the sibling's name
+// is cut to fit, at the start of a character, and a leftover of a long name still goes.
+TEST(SafeFileWriter, SavesFilesWhoseNamesAreAsLongAsTheFolderAllows) {
+  const std::string e = "\xC3\xA9";  // two bytes
+  std::string accented;
+  while (accented.size() + e.size() <= 254) accented += e;
+  accented = "x" + accented;  // 255 bytes: the cut falls inside a character unless moved
+  for (const std::string& name :
+       {std::string(200, 'a'), std::string(224, 'b'), std::string(230, 'c'), std::string(255, 'd'), accented}) {
+    SCOPED_TRACE(name.size());
+    TempFolder dir;
+    dir.File(name, "old");
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string leftover = SafeFileWriter::TempPrefix(name) + std::to_string(child) + "-7.tmp";
+    ASSERT_LE(leftover.size(), 255u);
+    dir.File(leftover, "partial");
+
+    SafeFileWriter writer;
+    ASSERT_TRUE(writer.Open(dir.Item(name))) << writer.ErrorText();
+    const String tempName = writer.TempFile()->Name();
+    EXPECT_LE(tempName.size(), 255u);
+    const std::string kept = tempName.substr(0, tempName.rfind(".arbolet-save-"));
+    EXPECT_GE(kept.size(), 200u);
+    EXPECT_EQ(name.rfind(kept, 0), 0u);
+    if (kept.size() < name.size()) EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80);
+    ASSERT_TRUE(writer.Write("new"));
+    ASSERT_TRUE(writer.Commit()) << writer.ErrorText();
+    EXPECT_EQ(ReadBytes(dir / name), "new");
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{name});
+  }
+}
+
 TEST(SafeFileWriter, AppendChecksItsWrite) {
   TempFolder dir;
   EXPECT_TRUE(AppendToFile(dir.Item("log.txt"), "one\n"));

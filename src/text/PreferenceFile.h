@@ -1,0 +1,18 @@
+// The preference file's layout, read the same by the program's preference store and by the
+// command line that answers without a window: the file "Arbolet" in the Preferences folder,
+// the keys inside one root element <arbolet-preferences>. A file of an older version holds
+// the keys at the top level, and reads the same.
+#pragma once
+
+#include "xml/MarkupNode.h"
+
+namespace PreferenceFile {
+
+inline constexpr const char* kFileName = "Arbolet";
+inline constexpr const char* kRootName = "arbolet-preferences";
+
+// The keys of a parsed file as the children of document: a root element around them is
+// taken away (an empty one leaves no child); the older layout stays as it is.
+void UnwrapRoot(const MarkupNodeRef& document);
+
+}  // namespace PreferenceFile
