@@ -1,9 +1,9 @@
 # Read by CTest when it lists the tests: one test per seed of MONKEY_SEEDS (seeds and ranges
 # separated by commas or spaces, "1-4,226", "101-400"; unset, the suite's own seeds), each
 # running MONKEY_STEPS steps (unset, the suite's own). The test program reads the same two.
-set(spec "$ENV{MONKEY_SEEDS}")
-if(spec STREQUAL "")
-  set(spec "1-4,226")
+set(wanted "$ENV{MONKEY_SEEDS}")
+if(wanted STREQUAL "")
+  set(wanted "1-4,226")
 endif()
 set(steps "$ENV{MONKEY_STEPS}")
 if(NOT steps MATCHES "^[1-9][0-9]*$")
@@ -11,7 +11,7 @@ if(NOT steps MATCHES "^[1-9][0-9]*$")
 endif()
 # Under the sanitizers a step takes up to about a tenth of a second.
 math(EXPR timeout "300 + ${steps} / 4")
-string(REGEX REPLACE "[ ,;]+" ";" parts "${spec}")
+string(REGEX REPLACE "[ ,;]+" ";" parts "${wanted}")
 set(seeds "")
 foreach(part IN LISTS parts)
   if(part MATCHES "^([0-9]+)-([0-9]+)$")

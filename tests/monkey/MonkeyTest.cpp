@@ -31,7 +31,7 @@ namespace {
 constexpr const char* kDefaultSeeds = "1-4,226";
 constexpr int kDefaultSteps = 300;
 
-std::vector<unsigned> SeedsOf(const std::string& spec) {
+std::vector<unsigned> SeedsOf(const std::string& wanted) {
   std::vector<unsigned> seeds;
   std::string part;
   auto flush = [&] {
@@ -43,7 +43,7 @@ std::vector<unsigned> SeedsOf(const std::string& spec) {
       if (std::find(seeds.begin(), seeds.end(), seed) == seeds.end()) seeds.push_back(static_cast<unsigned>(seed));
     part.clear();
   };
-  for (char c : spec) {
+  for (char c : wanted) {
     if (c == ',' || c == ' ' || c == ';')
       flush();
     else
@@ -54,8 +54,8 @@ std::vector<unsigned> SeedsOf(const std::string& spec) {
 }
 
 std::vector<unsigned> Seeds() {
-  const char* spec = std::getenv("MONKEY_SEEDS");
-  return SeedsOf(spec && *spec ? spec : kDefaultSeeds);
+  const char* wanted = std::getenv("MONKEY_SEEDS");
+  return SeedsOf(wanted && *wanted ? wanted : kDefaultSeeds);
 }
 
 int Steps() {
