@@ -75,14 +75,9 @@ fi
 ended \$pid "$work/status"
 exit \$status
 SESSION
-chmod +x "$work/session.sh"
-mkdir -m 700 "$work/r"
 result=0
-# The first server number tried can be moved off a display in use (-a takes the next free one).
-xvfb-run -a -n "${ARBOLET_XVFB_SERVER:-99}" -s "-screen 0 1280x800x24" "$work/session.sh" || result=1
-
 . "$here/x_session_waits.sh"
-ended_cleanly "$work/status" "$work/err" || result=1
+run_session "$work" || result=1
 # Every key typed is in the file: the document as it was, with "xyz" added once.
 if [ "$(grep -o xyz "$work/docs/bad.xml" | wc -l)" != 1 ] ||
   [ "$(sed 's/xyz//' "$work/docs/bad.xml" | cmp - "$work/original.xml" >/dev/null && echo same)" != same ]; then

@@ -53,14 +53,9 @@ xdotool key ctrl+q
 ended \$pid "$work/status"
 exit \$status
 SESSION
-chmod +x "$work/session.sh"
-mkdir -m 700 "$work/r"
 result=0
-# The first server number tried can be moved off a display in use (-a takes the next free one).
-xvfb-run -a -n "${ARBOLET_XVFB_SERVER:-99}" -s "-screen 0 1280x800x24" "$work/session.sh" || result=1
-
 . "$here/x_session_waits.sh"
-ended_cleanly "$work/status" "$work/err" || result=1
+run_session "$work" || result=1
 prefs="$work/c/arbolet/Arbolet"
 if [ ! -s "$prefs" ]; then
   echo "no preference file was written"

@@ -73,3 +73,16 @@ ended_cleanly() {
   fi
   return $ok
 }
+
+# Outside the session: runs the session script $1/session.sh under a virtual X server, with the
+# run-time folder $1/r, then checks the end of the run (status in $1/status, error output in
+# $1/err). The first server number tried can be moved off a display in use (-a takes the next
+# free one).
+run_session() {
+  local ok=0
+  chmod +x "$1/session.sh"
+  mkdir -m 700 "$1/r"
+  xvfb-run -a -n "${ARBOLET_XVFB_SERVER:-99}" -s "-screen 0 1280x800x24" "$1/session.sh" || ok=1
+  ended_cleanly "$1/status" "$1/err" || ok=1
+  return $ok
+}
