@@ -61,7 +61,9 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
 
   sourceField->onTextChange = [this] { sourceField_TextChange(); };
   sourceField->onEnterKey = [this] { return static_cast<bool>(sourceField_EnterKey()); };
-  sourceField->onKeyDown = [this](const String& key) { return static_cast<bool>(sourceField_KeyDown(key)); };
+  sourceField->onKeyDown = [this](const String& key) {
+    return static_cast<bool>(CloseMessagesOnEscape(key) || sourceField_KeyDown(key));
+  };
   sourceField->onOpen = [this] {
     sourceField->SetUndos(10);
     UpdateLblTextSize();
@@ -74,7 +76,9 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
   };
   treeView->onExpansionChanged = [this] { treeView_ExpansionChanged(); };
   treeView->onListDoubleClick = [this] { treeView_DoubleClick(); };
-  treeView->onKeyDown = [this](const String& key) { return static_cast<bool>(HandleKey(key)); };
+  treeView->onKeyDown = [this](const String& key) {
+    return static_cast<bool>(CloseMessagesOnEscape(key) || HandleKey(key));
+  };
   sourceField->onEvUpdateLabelSel = [this](Integer selStart, Integer selLength, Integer firstLine,
                                       Integer lineSpan) {
     UpdateLblSel(selStart, selLength, firstLine, lineSpan);
@@ -305,6 +309,16 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
   }
   SetVisible(false);
   return false;
+}
+
+// The message window shows without taking the keyboard: Escape in the document closes it, as
+// Escape in the message window itself does.
+Boolean DocumentWindow::CloseMessagesOnEscape(const String& key) {
+  if (key != "\x1b") return false;
+  const Ref<MessageWindow> messages = MessageWindow::Existing();
+  if (!messages || !messages->Visible()) return false;
+  messages->Close();
+  return true;
 }
 
 Boolean DocumentWindow::AskSaveBeforeClosing() {

@@ -178,6 +178,7 @@ class DocumentWindow : public Window,
   void SetPropertyEditor(Integer clickType);
   void EditPropertiesOf(const NodeRef& node);
   Boolean HandleKey(const String& key);
+  Boolean CloseMessagesOnEscape(const String& key);
   // Shows the property viewer exactly while the tree view is shown (emptied otherwise).
   void SetPropVis();
   // Writes the selection count into the tool bar.

@@ -7,7 +7,6 @@
 #include "services/ControlSetters.h"
 #include "services/Numbers.h"
 #include "services/WindowFrames.h"
-#include "services/AppWindowList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Fonts.h"
 #include "platform/runtime/StrComp.h"
@@ -79,7 +78,10 @@ void MessageWindow::ShowMainSub(const Ref<Window>& window, const String& kind, c
   // Never over the document whose verdict it shows (and whose culprit is selected).
   if (window && window.Get() != this && window->Visible() && WindowPlacement::Overlaps(*this, *window))
     WindowPlacement::PlaceBeside(*this, *window, true);
-  AppWindowList::ExpandAndShowWindow(keep);
+  // A floating window: it shows the verdict beside the document and leaves the keyboard where
+  // the person types (keys typed just after Validate still reach the text). A click brings it
+  // forward; Escape closes it, from the document as from itself.
+  ShowWithoutActivating();
   Shown = true;
   ShownFor = window.Get();
 }

@@ -15,6 +15,7 @@
 #include "services/AppWindowRoles.h"
 #include "services/Settings.h"
 #include "ui/toolbar/ToolBarWindow.h"
+#include "widgets/MessageWindow.h"
 
 namespace program {
 namespace {
@@ -125,6 +126,42 @@ TEST_F(KeysDuringWorkTest, KeysTypedWhileAnErrorFlashesAreRecordedAndSaved) {
     EXPECT_FALSE(w->AlteredFromFile);
     EXPECT_EQ(ReadFile(path), shown);
   }
+}
+
+TEST_F(KeysDuringWorkTest, EscapeInTheDocumentClosesTheVerdictWindowAndOnlyIt) {
+  // Validate shows the verdict in the message window beside the document, which keeps the
+  // keyboard on a desktop (the X session test sees that; this platform activates every window
+  // it shows). Escape typed in the document, tree or source, closes the message window, and
+  // nothing else.
+  const auto path = WriteDoc("good.xml", kGood);
+  ASSERT_TRUE(Start({path.string()}));
+  Ref<DocumentWindow> w = Document("good.xml");
+  ASSERT_TRUE(w);
+  for (const bool source : {false, true}) {
+    SCOPED_TRACE(source ? "source" : "tree");
+    Activate(w);
+    if (source) {
+      ASSERT_TRUE(Choose("ToolsViewMode"));
+      ASSERT_TRUE(w->ModeIsSource);
+    }
+    ASSERT_EQ(w->ModeIsSource, source);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    Pump();
+    const Ref<MessageWindow> messages = MessageWindow::Existing();
+    ASSERT_TRUE(messages && messages->Visible());
+    Activate(w);
+    (source ? static_cast<Control*>(w->sourceField.Get()) : static_cast<Control*>(w->treeView.Get()))->SetFocus();
+    Key(Qt::Key_Escape);
+    Pump();
+    EXPECT_FALSE(messages->Visible() && !messages->IsClosed());
+    EXPECT_FALSE(w->IsClosed());
+    EXPECT_TRUE(w->Visible());
+  }
+  // With no message shown, Escape in the document does nothing at all.
+  Key(Qt::Key_Escape);
+  Pump();
+  EXPECT_TRUE(w->Visible());
+  EXPECT_FALSE(w->AlteredFromFile);
 }
 
 TEST_F(KeysDuringWorkTest, AVerdictAfterATypingPauseLeavesTheCaretWhereTheTypingLeftIt) {

@@ -3,8 +3,9 @@
 # every bar menu opened by its letter and left at once for the one before it (Left, Down, a
 # letter, Escape), 50 rounds over the whole bar, with no wait between the keys; then, in a
 # badly-formed document's source view, Validate (Ctrl+R) and typing at once, while the error
-# flashes. The program must live through it all, every key typed must reach the text (the
-# saved file is the document with them added), and Ctrl+Q must end it with status 0 and
+# flashes; then more typing and Escape while the verdict shows. The program must live through
+# it all, every key typed must reach the text (the saved file is the document with them
+# added), Escape in the document closes the verdict, and Ctrl+Q must end it with status 0 and
 # nothing on the error output.
 #   fast_keys_test.sh BUILD_DIR
 set -euo pipefail
@@ -59,10 +60,21 @@ for round in \$(seq 1 $rounds); do
   xdotool key --delay 0 "\${keys[@]}"
 done
 if settled \$pid; then
+  # On a loaded machine some of those keys never reach the program (its key log then lacks
+  # them), and a menu can be left open, holding the keyboard. A click on the empty desktop
+  # closes it, as it would for a person, so that the typing starts from a known state.
+  xdotool mousemove 1200 780 click 1
+  settled \$pid || status=1
   to_document || status=1
   # Validate, and type at once: the keys arrive while the error flashes (or, when they come
   # first, while the validation runs).
   xdotool key --delay 0 ctrl+Home ctrl+r End x y z
+  settled \$pid || status=1
+  # The verdict shows beside the document and leaves it the keyboard: the next keys are typed
+  # there, and Escape there closes the verdict.
+  shown '^Source Error Found' || status=1
+  xdotool key --delay 0 u v w Escape
+  gone '^Source Error Found' || { windows_shown; status=1; }
   settled \$pid || status=1
   to_document || status=1
   xdotool key ctrl+s
@@ -78,12 +90,12 @@ SESSION
 result=0
 . "$here/x_session_waits.sh"
 run_session "$work" || result=1
-# Every key typed is in the file: the document as it was, with "xyz" added once.
-if [ "$(grep -o xyz "$work/docs/bad.xml" | wc -l)" != 1 ] ||
-  [ "$(sed 's/xyz//' "$work/docs/bad.xml" | cmp - "$work/original.xml" >/dev/null && echo same)" != same ]; then
+# Every key typed is in the file: the document as it was, with "xyzuvw" added once.
+if [ "$(grep -o xyzuvw "$work/docs/bad.xml" | wc -l)" != 1 ] ||
+  [ "$(sed 's/xyzuvw//' "$work/docs/bad.xml" | cmp - "$work/original.xml" >/dev/null && echo same)" != same ]; then
   echo "the saved document is not the document with the keys typed:"
   cat "$work/docs/bad.xml"
   result=1
 fi
-[ "$result" = 0 ] && echo "the program took every key, menus and typing alike"
+[ "$result" = 0 ] && echo "the program lived through the menu keys and took every key typed"
 exit "$result"

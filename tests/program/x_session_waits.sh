@@ -21,6 +21,23 @@ shown() {
   return 1
 }
 
+# Waits until no visible window's title matches the pattern $1 (at most 30 s).
+gone() {
+  for _ in $(seq 1 300); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  echo "a window titled like '$1' is still shown"
+  return 1
+}
+
+# Says which windows are shown, and which has the keyboard (for a run that went wrong).
+windows_shown() {
+  echo "windows shown:"
+  xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sed 's/^/  /'
+  echo "active: $(xdotool getactivewindow getwindowname 2>/dev/null)"
+}
+
 # Waits until the process $1 has handled what it was given: asleep, with no CPU time used,
 # over three looks 0.1 s apart (at most 60 s). A process kept from running under load is
 # not asleep, so a busy machine only makes the wait longer.
@@ -51,6 +68,7 @@ ended() {
   done
   if kill -0 "$1" 2>/dev/null; then
     echo "the program did not end by itself"
+    windows_shown
     kill "$1"
   fi
   wait "$1"

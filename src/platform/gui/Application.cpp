@@ -18,6 +18,17 @@
 
 namespace {
 Application* gApplication = nullptr;
+QtMessageHandler gQtMessages = nullptr;
+
+// Qt's X11 layer reports a race of its own: a menu hidden and popped up again before the X
+// server has told it of the unmapping (keys faster than the server under load). The menu
+// still shows; the line on the error output means nothing to the person, so it is dropped.
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && context.category && qstrcmp(context.category, "qt.qpa.xcb") == 0 &&
+      message.contains(QLatin1String("setNetWmStateOnUnmappedWindow")))
+    return;
+  if (gQtMessages) gQtMessages(type, context, message);
+}
 
 std::vector<KeptBase*>& KeptList() {
   static std::vector<KeptBase*> list;
@@ -59,6 +70,11 @@ class Application::Host : public RuntimeHost {
 };
 
 Application::Application(int& argc, char** argv) {
+  static const bool filtering = [] {
+    gQtMessages = qInstallMessageHandler(FilterQtMessages);
+    return true;
+  }();
+  (void)filtering;
   if (!QApplication::instance()) ownedApp_ = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   gApplication = this;
