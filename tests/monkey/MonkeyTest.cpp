@@ -243,7 +243,12 @@ class MonkeyTest : public ProgramTest, public ::testing::WithParamInterface<unsi
       } else if (kind < 86) {
         const char* text = kTexts[Pick(static_cast<int>(std::size(kTexts)))];
         Step(step, std::string("type ") + text);
-        if (QApplication::focusWidget() || Front()) Type(QString::fromUtf8(text));
+        // A letter may close the window that took the one before it: with no window left to
+        // take keys, the rest go nowhere, as on a desktop with nothing in front.
+        for (const QChar c : QString::fromUtf8(text)) {
+          if (!QApplication::focusWidget() && !Front() && !QApplication::activeModalWidget()) break;
+          Type(QString(c));
+        }
       } else {
         const std::vector<Ref<Window>> windows = Windows();
         if (windows.empty()) continue;
