@@ -397,17 +397,25 @@ Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sour
            ContentDigest(n) == s.digest;
   };
   if (!bound(*this)) return false;
-  std::vector<const Node*> pending{this};
-  while (!pending.empty()) {
-    const Node* node = pending.back();
-    pending.pop_back();
-    Integer cursor = node->Span.TagEnd();
-    for (Integer i = 0; i <= node->UboundChild(); ++i) {
-      const Node* c = node->Child[i].Get();
-      if (!bound(*c) || c->Span.Start() < cursor || c->Span.End() > node->Span.CloseStart()) return false;
-      cursor = c->Span.End();
-      if (c->UboundChild() >= 0) pending.push_back(c);
+  // In document order, the order the nodes were read and allocated in. Each open node: the
+  // index of its next child, and where that child may start at the earliest.
+  struct Open {
+    const Node* node;
+    Integer next;
+    Integer cursor;
+  };
+  std::vector<Open> open{{this, 0, Span.TagEnd()}};
+  while (!open.empty()) {
+    Open& top = open.back();
+    const Node* node = top.node;
+    if (top.next > node->UboundChild()) {
+      open.pop_back();
+      continue;
     }
+    const Node* c = node->Child[top.next++].Get();
+    if (!bound(*c) || c->Span.Start() < top.cursor || c->Span.End() > node->Span.CloseStart()) return false;
+    top.cursor = c->Span.End();
+    if (c->UboundChild() >= 0) open.push_back({c, 0, c->Span.TagEnd()});
   }
   return true;
 }
