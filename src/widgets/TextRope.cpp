@@ -44,6 +44,11 @@ void TextRope::Reset(const Tessel& text) {
   bytes_ = static_cast<Integer>(s.size());
 }
 
+void TextRope::ResetLfAsCr(const Tessel& text) {
+  Reset(text);
+  for (Piece& p : pieces_) p.lfAsCr = true;
+}
+
 TextRope::Place TextRope::Locate(Integer pos) const {
   pos = std::clamp<Integer>(pos, 0, chars_);
   std::size_t i = 0;
@@ -86,7 +91,10 @@ void TextRope::Replace(Integer start, Integer end, std::string_view bytes) {
     // One new piece in place of the ones touched, so that typing adds no pieces.
     std::string joined;
     joined.reserve(left.size() + bytes.size() + right.size());
-    joined.append(left).append(bytes).append(right);
+    const auto append = [&](std::string_view v) { joined.append(v); };
+    if (!left.empty()) Give(pieces_[a.piece], left, append);
+    joined.append(bytes);
+    if (!right.empty()) Give(pieces_[b.piece], right, append);
     if (!joined.empty()) middle.push_back({Tessel(joined), 0, joined.size(), CountChars(joined)});
   } else {
     if (!left.empty()) {
@@ -113,13 +121,38 @@ void TextRope::Replace(Integer start, Integer end, std::string_view bytes) {
   bytes_ += static_cast<Integer>(bytes.size()) - removedBytes;
 }
 
+bool TextRope::BytesAt(std::size_t at, std::string_view bytes, ByteCursor& cursor) const {
+  if (at < cursor.start) cursor = ByteCursor();
+  std::size_t i = cursor.piece, start = cursor.start;
+  while (!bytes.empty()) {
+    while (i < pieces_.size() && start + pieces_[i].length <= at) start += pieces_[i++].length;
+    if (i == pieces_.size()) return false;
+    const Piece& p = pieces_[i];
+    const std::size_t from = at - start, n = std::min(bytes.size(), p.length - from);
+    const std::string_view v = p.View().substr(from, n);
+    if (!p.lfAsCr) {
+      if (v != bytes.substr(0, n)) return false;
+    } else {
+      // Without an early exit, so that the loop goes many bytes at a time.
+      unsigned char differ = 0;
+      for (std::size_t k = 0; k < n; ++k)
+        differ |= static_cast<unsigned char>(bytes[k] ^ (v[k] == '\n' ? '\r' : v[k]));
+      if (differ != 0) return false;
+    }
+    bytes.remove_prefix(n);
+    at += n;
+  }
+  cursor = {i, start};
+  return true;
+}
+
 Tessel TextRope::Whole() const {
   if (pieces_.empty()) return Tessel();
   // Pieces of one value, in order and without gaps: that value.
   const Piece& first = pieces_.front();
-  bool whole = first.offset == 0;
+  bool whole = first.offset == 0 && !first.lfAsCr;
   for (std::size_t i = 1; whole && i < pieces_.size(); ++i)
-    whole = pieces_[i].owner.SameObject(first.owner) &&
+    whole = pieces_[i].owner.SameObject(first.owner) && !pieces_[i].lfAsCr &&
             pieces_[i].offset == pieces_[i - 1].offset + pieces_[i - 1].length;
   if (whole && static_cast<Integer>(pieces_.back().offset + pieces_.back().length) == first.owner.Length())
     return first.owner;
@@ -131,11 +164,10 @@ Tessel TextRope::Flat() {
   if (Tessel whole = Whole()) return whole;
   char* out = nullptr;
   Tessel flat = Tessel::FromRep(TesselRep::Uninitialised(static_cast<std::size_t>(bytes_), &out));
-  for (const Piece& p : pieces_) {
-    const std::string_view v = p.View();
+  EachPiece([&](std::string_view v) {
     std::memcpy(out, v.data(), v.size());
     out += v.size();
-  }
+  });
   Reset(flat);
   return flat;
 }
