@@ -1,6 +1,8 @@
 #include "widgets/TextRope.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -11,9 +13,16 @@ constexpr std::size_t kPiece = 64 * 1024;
 inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 Integer CountChars(std::string_view s) {
-  Integer n = 0;
-  for (const char c : s) n += IsContinuation(c) ? 0 : 1;
-  return n;
+  // The bytes less the continuation bytes (10xxxxxx), eight bytes at a time.
+  constexpr std::uint64_t kTop = 0x8080808080808080ULL;
+  std::size_t i = 0, continuations = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    continuations += static_cast<std::size_t>(std::popcount(w & ~(w << 1) & kTop));
+  }
+  for (; i < s.size(); ++i) continuations += IsContinuation(s[i]) ? 1 : 0;
+  return static_cast<Integer>(s.size() - continuations);
 }
 
 // The end of a piece of at most about kPiece bytes from from, at a character's start.
