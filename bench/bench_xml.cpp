@@ -236,6 +236,19 @@ void RenderDeepCopyBench(benchmark::State& state) {
   doc->Dispose();
 }
 
+// The check a document window makes before it shows an unedited tree as the text it was
+// read from: every node of the tree still bound to that text, its content as read.
+void BoundCheckBench(benchmark::State& state, Shape shape, std::size_t size) {
+  const Tessel source(Document(shape, size));
+  MarkupNodeRef doc = ParseArbolet(source);
+  const std::uint32_t number = MarkupNode::NewSourceNumber();
+  doc->BindSource(number);
+  for (auto _ : state)
+    if (!doc->BoundNodesUnchanged(number, source.Length())) state.SkipWithError("not bound");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.Length()));
+  doc->Dispose();
+}
+
 void RenderLibxml2Bench(benchmark::State& state, Shape shape, std::size_t size) {
   const std::string& source = Document(shape, size);
   xmlDocPtr doc =
@@ -507,6 +520,8 @@ int main(int argc, char** argv) {
       ->RangeMultiplier(4)
       ->Range(1 << 10, 1 << 20)
       ->Complexity()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("bound-check/xhtml/10MB/arbolet", BoundCheckBench, Shape::Xhtml, 10 * kMB)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("render-kept/deep-copy/arbolet", RenderDeepCopyBench)
       ->RangeMultiplier(4)

@@ -249,7 +249,7 @@ void DocumentWindow::SetAlteredFromFile(Boolean altered) {
     NoteSavedState();
     if (ModeIsSource) {
       sourceSavedKnown_ = true;
-      sourceSavedText_ = sourceField->CurrentText();
+      sourceField->CurrentText(sourceSavedText_);
     }
   }
   if (altered == AlteredFromFile) return;

@@ -25,6 +25,7 @@
 #include "platform/bytes/FastString.h"
 #include "text/Encoding.h"
 #include "widgets/SourceField.h"
+#include "widgets/TextRope.h"
 #include "widgets/MenuTreeItem.h"
 #include "widgets/WindowRelay.h"
 #include "widgets/MenuButton.h"
@@ -481,7 +482,7 @@ class DocumentWindow : public Window,
   // The source text of the saved file, known when the source view opened on an unmodified
   // document or was saved since.
   void NoteSourceSavedText();
-  Tessel sourceSavedText_;
+  TextRope sourceSavedText_;
   // Whether the source view's text is the saved file's (sourceSavedKnown_ set).
   Boolean SourceIsSavedText();
   Boolean sourceSavedKnown_ = false;

@@ -295,14 +295,17 @@ Boolean DocumentWindow::sourceField_KeyDown(const String& key) {
 
 void DocumentWindow::NoteSourceSavedText() {
   sourceSavedKnown_ = !AlteredFromFile;
-  sourceSavedText_ = sourceSavedKnown_ ? sourceField->CurrentText() : Tessel();
+  if (sourceSavedKnown_)
+    sourceField->CurrentText(sourceSavedText_);
+  else
+    sourceSavedText_.Clear();
 }
 
 Boolean DocumentWindow::SourceIsSavedText() {
   if (!sourceSavedKnown_) return false;
   // A text of another size is another text, whatever its bytes: nothing to read back.
-  if (sourceField->ByteLength() != sourceSavedText_.Length()) return false;
-  return sourceField->TextEquals(sourceSavedText_.View());
+  if (sourceField->ByteLength() != sourceSavedText_.Bytes()) return false;
+  return sourceField->TextEquals(sourceSavedText_);
 }
 
 void DocumentWindow::SetSourceAltered(Boolean altered) {

@@ -97,8 +97,9 @@ namespace {
 // without NUL or Unicode line and paragraph separators, whose line ends (LF, CR LF, CR) come
 // back as lone CRs in a field of several lines (a one-line field takes no line ends here).
 // Answers false when the field must be asked; normalized stays nil when the text reads back
-// as it is, and is written in one pass otherwise.
-bool ReadsBackAs(std::string_view text, bool multiLine, Tessel& normalized) {
+// as it is or with each LF as a CR (lfAsCr set: its line ends are all LFs), and is written in
+// one pass otherwise.
+bool ReadsBackAs(std::string_view text, bool multiLine, Tessel& normalized, bool& lfAsCr) {
   const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* p = begin;
   const auto* end = p + text.size();
@@ -134,17 +135,16 @@ bool ReadsBackAs(std::string_view text, bool multiLine, Tessel& normalized) {
     p += n + 1;
   }
   if (!lineEnds) return true;
-  // Each CR LF becomes one CR, each LF a CR.
-  std::size_t size = text.size();
-  if (pairs)
-    for (std::size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i + 1))
-      if (i + 1 < text.size() && text[i + 1] == '\n') --size;
-  char* out = nullptr;
-  normalized = Tessel::FromRep(TesselRep::Uninitialised(size, &out));
   if (!pairs) {
-    std::transform(text.begin(), text.end(), out, [](char c) { return c == '\n' ? '\r' : c; });
+    lfAsCr = true;
     return true;
   }
+  // Each CR LF becomes one CR, each LF a CR.
+  std::size_t size = text.size();
+  for (std::size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i + 1))
+    if (i + 1 < text.size() && text[i + 1] == '\n') --size;
+  char* out = nullptr;
+  normalized = Tessel::FromRep(TesselRep::Uninitialised(size, &out));
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     *out++ = c == '\n' ? '\r' : c;
@@ -162,8 +162,12 @@ void TextField::OpenWithText(const Tessel& text) {
   SetText(bytes);
   IgnoreTextChange = false;
   Tessel normalized;
-  if (MaxUndos > 0 && ReadsBackAs(bytes, MultiLine(), normalized)) {
-    newest_.Reset(!normalized.IsNil() ? normalized : text.IsNil() ? Tessel("") : text);
+  bool lfAsCr = false;
+  if (MaxUndos > 0 && ReadsBackAs(bytes, MultiLine(), normalized, lfAsCr)) {
+    if (lfAsCr)
+      newest_.ResetLfAsCr(text);
+    else
+      newest_.Reset(!normalized.IsNil() ? normalized : text.IsNil() ? Tessel("") : text);
     MarkUnchanged();
     snapshots_ = 1;
   } else {
@@ -177,21 +181,44 @@ Tessel TextField::CurrentText() {
 }
 
 bool TextField::TextEquals(std::string_view bytes) {
-  if (snapshots_ == 0) return Text() == bytes;
+  return TextEqualsBy(bytes.size(), [&](std::size_t at, std::string_view part) {
+    return bytes.substr(at, part.size()) == part;
+  });
+}
+
+bool TextField::TextEquals(const TextRope& text) {
+  TextRope::ByteCursor cursor;
+  return TextEqualsBy(static_cast<std::size_t>(text.Bytes()), [&](std::size_t at, std::string_view part) {
+    return text.BytesAt(at, part, cursor);
+  });
+}
+
+bool TextField::TextEqualsBy(std::size_t total, const std::function<bool(std::size_t, std::string_view)>& same) {
+  if (snapshots_ == 0) {
+    const String text = Text();
+    return text.size() == total && same(0, text);
+  }
   const ChangedSpan span = ChangedSinceMark();
   const Integer start = span.any ? span.start : newest_.Chars();
   const Integer oldEnd = span.any ? newest_.Chars() - (Length() - span.end) : newest_.Chars();
-  if (oldEnd < start) return Text() == bytes;
+  if (oldEnd < start) {
+    const String text = Text();
+    return text.size() == total && same(0, text);
+  }
   std::size_t at = 0;
-  bool same = true;
+  bool equal = true;
   const auto compare = [&](std::string_view part) {
-    same = same && bytes.substr(at, part.size()) == part;
+    equal = equal && at + part.size() <= total && same(at, part);
     at += part.size();
   };
   newest_.EachPieceIn(0, start, compare);
   if (span.any) compare(Mid(span.start, span.end - span.start));
   newest_.EachPieceIn(oldEnd, newest_.Chars(), compare);
-  return same && at == bytes.size();
+  return equal && at == total;
+}
+
+void TextField::CurrentText(TextRope& text) {
+  if (!NewestText(text)) text.Reset(Tessel(Text()));
 }
 
 bool TextField::NewestText(TextRope& text) {

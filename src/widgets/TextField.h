@@ -55,6 +55,11 @@ class TextField : public EditField, public UpdatableFont, public DisposableObjec
   // Whether the field's text is these bytes (as Text() reads it): compared in place, from the
   // newest snapshot and the part changed since, without reading the whole text back.
   bool TextEquals(std::string_view bytes);
+  // The same for the text a rope holds.
+  bool TextEquals(const TextRope& text);
+  // The field's text as CurrentText reads it, into a rope: the newest snapshot's pieces
+  // shared when the text has not changed since it was taken.
+  void CurrentText(TextRope& text);
   // The field's text as the newest snapshot holds it, when the text has not changed since it
   // was taken: its pieces shared, not copied. False otherwise.
   bool NewestText(TextRope& text);
@@ -171,6 +176,9 @@ class TextField : public EditField, public UpdatableFont, public DisposableObjec
   // The step from the newest snapshot to the field's text now; the snapshot's text becomes
   // the field's text.
   Step StepToText();
+  // Whether the field's text is total bytes that same(at, part) finds part at at, for its
+  // parts in order.
+  bool TextEqualsBy(std::size_t total, const std::function<bool(std::size_t, std::string_view)>& same);
   // Whether the field's text is the newest snapshot's.
   bool TextIsNewest();
   // Puts back the newest snapshot's text where the field changed without a snapshot.

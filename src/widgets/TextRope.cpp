@@ -1,6 +1,8 @@
 #include "widgets/TextRope.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -11,9 +13,16 @@ constexpr std::size_t kPiece = 64 * 1024;
 inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 Integer CountChars(std::string_view s) {
-  Integer n = 0;
-  for (const char c : s) n += IsContinuation(c) ? 0 : 1;
-  return n;
+  // The bytes less the continuation bytes (10xxxxxx), eight bytes at a time.
+  constexpr std::uint64_t kTop = 0x8080808080808080ULL;
+  std::size_t i = 0, continuations = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    continuations += static_cast<std::size_t>(std::popcount(w & ~(w << 1) & kTop));
+  }
+  for (; i < s.size(); ++i) continuations += IsContinuation(s[i]) ? 1 : 0;
+  return static_cast<Integer>(s.size() - continuations);
 }
 
 // The end of a piece of at most about kPiece bytes from from, at a character's start.
@@ -42,6 +51,11 @@ void TextRope::Reset(const Tessel& text) {
     at = end;
   }
   bytes_ = static_cast<Integer>(s.size());
+}
+
+void TextRope::ResetLfAsCr(const Tessel& text) {
+  Reset(text);
+  for (Piece& p : pieces_) p.lfAsCr = true;
 }
 
 TextRope::Place TextRope::Locate(Integer pos) const {
@@ -86,7 +100,10 @@ void TextRope::Replace(Integer start, Integer end, std::string_view bytes) {
     // One new piece in place of the ones touched, so that typing adds no pieces.
     std::string joined;
     joined.reserve(left.size() + bytes.size() + right.size());
-    joined.append(left).append(bytes).append(right);
+    const auto append = [&](std::string_view v) { joined.append(v); };
+    if (!left.empty()) Give(pieces_[a.piece], left, append);
+    joined.append(bytes);
+    if (!right.empty()) Give(pieces_[b.piece], right, append);
     if (!joined.empty()) middle.push_back({Tessel(joined), 0, joined.size(), CountChars(joined)});
   } else {
     if (!left.empty()) {
@@ -113,13 +130,38 @@ void TextRope::Replace(Integer start, Integer end, std::string_view bytes) {
   bytes_ += static_cast<Integer>(bytes.size()) - removedBytes;
 }
 
+bool TextRope::BytesAt(std::size_t at, std::string_view bytes, ByteCursor& cursor) const {
+  if (at < cursor.start) cursor = ByteCursor();
+  std::size_t i = cursor.piece, start = cursor.start;
+  while (!bytes.empty()) {
+    while (i < pieces_.size() && start + pieces_[i].length <= at) start += pieces_[i++].length;
+    if (i == pieces_.size()) return false;
+    const Piece& p = pieces_[i];
+    const std::size_t from = at - start, n = std::min(bytes.size(), p.length - from);
+    const std::string_view v = p.View().substr(from, n);
+    if (!p.lfAsCr) {
+      if (v != bytes.substr(0, n)) return false;
+    } else {
+      // Without an early exit, so that the loop goes many bytes at a time.
+      unsigned char differ = 0;
+      for (std::size_t k = 0; k < n; ++k)
+        differ |= static_cast<unsigned char>(bytes[k] ^ (v[k] == '\n' ? '\r' : v[k]));
+      if (differ != 0) return false;
+    }
+    bytes.remove_prefix(n);
+    at += n;
+  }
+  cursor = {i, start};
+  return true;
+}
+
 Tessel TextRope::Whole() const {
   if (pieces_.empty()) return Tessel();
   // Pieces of one value, in order and without gaps: that value.
   const Piece& first = pieces_.front();
-  bool whole = first.offset == 0;
+  bool whole = first.offset == 0 && !first.lfAsCr;
   for (std::size_t i = 1; whole && i < pieces_.size(); ++i)
-    whole = pieces_[i].owner.SameObject(first.owner) &&
+    whole = pieces_[i].owner.SameObject(first.owner) && !pieces_[i].lfAsCr &&
             pieces_[i].offset == pieces_[i - 1].offset + pieces_[i - 1].length;
   if (whole && static_cast<Integer>(pieces_.back().offset + pieces_.back().length) == first.owner.Length())
     return first.owner;
@@ -131,11 +173,10 @@ Tessel TextRope::Flat() {
   if (Tessel whole = Whole()) return whole;
   char* out = nullptr;
   Tessel flat = Tessel::FromRep(TesselRep::Uninitialised(static_cast<std::size_t>(bytes_), &out));
-  for (const Piece& p : pieces_) {
-    const std::string_view v = p.View();
+  EachPiece([&](std::string_view v) {
     std::memcpy(out, v.data(), v.size());
     out += v.size();
-  }
+  });
   Reset(flat);
   return flat;
 }

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "xml/TextNode.h"
@@ -16,26 +19,45 @@ namespace {
 
 bool IsWhiteByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// A 64-bit multiplicative hash taken eight bytes at a time (a node's text is hashed at
+// every bind and every check of a whole document, millions of nodes).
 class Digest {
  public:
   void Add(std::string_view bytes) {
-    for (const char c : bytes) Byte(static_cast<unsigned char>(c));
-    Byte(0xFF);  // a separator no UTF-8 text holds
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      Mix(w);
+    }
+    // The last bytes with their count in a top byte no UTF-8 text holds (0xF8 and above): the
+    // end of one part is never taken for bytes of another.
+    std::uint64_t tail = 0;
+    if (n > 0) std::memcpy(&tail, p, n);
+    Mix(tail | (std::uint64_t{0xF8} + n) << 56);
   }
-  void Byte(unsigned char b) {
-    hash_ ^= b;
-    hash_ *= 16777619u;
+  // A byte as a part of its own.
+  void Byte(unsigned char b) { Mix(std::uint64_t{b} | std::uint64_t{0xF9} << 56); }
+  std::uint32_t Value() const {
+    const auto v = static_cast<std::uint32_t>(hash_ ^ hash_ >> 32);
+    return v == 0 ? 1 : v;
   }
-  std::uint32_t Value() const { return hash_ == 0 ? 1 : hash_; }
 
  private:
-  std::uint32_t hash_ = 2166136261u;
+  void Mix(std::uint64_t w) {
+    hash_ = (hash_ ^ w) * 0x9E3779B97F4A7C15ull;
+    hash_ ^= hash_ >> 29;
+  }
+  std::uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
 // A digest of what a node itself holds (not its children).
 std::uint32_t ContentDigest(const Node& node) {
   Digest d;
-  if (const auto* e = dynamic_cast<const MarkupNode*>(&node)) {
+  // Most nodes are texts: known as such without a failed cast.
+  const auto* e = typeid(node) == typeid(TextNode) ? nullptr : dynamic_cast<const MarkupNode*>(&node);
+  if (e) {
     d.Byte('E');
     d.Add(e->Text.View());
     d.Byte(e->IsEmpty ? 1 : 0);
@@ -375,17 +397,25 @@ Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sour
            ContentDigest(n) == s.digest;
   };
   if (!bound(*this)) return false;
-  std::vector<const Node*> pending{this};
-  while (!pending.empty()) {
-    const Node* node = pending.back();
-    pending.pop_back();
-    Integer cursor = node->Span.TagEnd();
-    for (Integer i = 0; i <= node->UboundChild(); ++i) {
-      const Node* c = node->Child[i].Get();
-      if (!bound(*c) || c->Span.Start() < cursor || c->Span.End() > node->Span.CloseStart()) return false;
-      cursor = c->Span.End();
-      if (c->UboundChild() >= 0) pending.push_back(c);
+  // In document order, the order the nodes were read and allocated in. Each open node: the
+  // index of its next child, and where that child may start at the earliest.
+  struct Open {
+    const Node* node;
+    Integer next;
+    Integer cursor;
+  };
+  std::vector<Open> open{{this, 0, Span.TagEnd()}};
+  while (!open.empty()) {
+    Open& top = open.back();
+    const Node* node = top.node;
+    if (top.next > node->UboundChild()) {
+      open.pop_back();
+      continue;
     }
+    const Node* c = node->Child[top.next++].Get();
+    if (!bound(*c) || c->Span.Start() < top.cursor || c->Span.End() > node->Span.CloseStart()) return false;
+    top.cursor = c->Span.End();
+    if (c->UboundChild() >= 0) open.push_back({c, 0, c->Span.TagEnd()});
   }
   return true;
 }

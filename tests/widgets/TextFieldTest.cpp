@@ -87,6 +87,7 @@ TEST_F(TextFieldTest, TheFirstSnapshotIsTheTextAsTheFieldReadsItBack) {
   const String cases[] = {
       "a\r\nb\nc\rd",
       "no line end at all, but more than eight bytes",
+      "LF line ends only\nl\xC3\xA9ne\n\nend",
       String("0123456789abcdef\n0123456789\r\n01234567\n\n"),
       "l\xC3\xA9ne\n\xF0\x9D\x84\x9E\r\nend",
       "sep \xE2\x80\xA8 x\ny",
@@ -99,6 +100,30 @@ TEST_F(TextFieldTest, TheFirstSnapshotIsTheTextAsTheFieldReadsItBack) {
     ASSERT_EQ(f->UndoSnapshotCount(), 1) << text;
     EXPECT_EQ(f->UndoSnapshot(0).ToString(), f->Text()) << text;
     EXPECT_TRUE(f->TextEquals(f->Text())) << text;
+  }
+}
+
+TEST_F(TextFieldTest, TheTextComparesWithARopeOfAnEarlierText) {
+  // The rope of a text opened with LF line ends (kept as they are), then the field changed and
+  // changed back: equal again, and not while it differs, even in size alone.
+  f->SetUndos(10);
+  String text;
+  for (int i = 0; i < 40000; ++i) text += i % 9 == 0 ? "l\xC3\xA9ne\n" : "ab";
+  f->OpenWithText(Tessel(text));
+  TextRope saved;
+  f->CurrentText(saved);
+  EXPECT_TRUE(f->TextEquals(saved));
+  for (const Integer at : {Integer{0}, Integer{70001}, f->Length()}) {
+    SCOPED_TRACE(at);
+    f->ChangeSelection(at, 0);
+    f->SetSelText("x");
+    EXPECT_FALSE(f->TextEquals(saved));
+    f->ChangeSelection(at, 1);
+    f->SetSelText("\r");
+    EXPECT_FALSE(f->TextEquals(saved));  // the same size
+    f->ChangeSelection(at, 1);
+    f->SetSelText("");
+    EXPECT_TRUE(f->TextEquals(saved));
   }
 }
 

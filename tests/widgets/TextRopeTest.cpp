@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "widgets/TextRope.h"
 
 namespace {
@@ -59,6 +62,38 @@ TEST(TextRopeTest, ReplacementsAnywhereKeepTheText) {
   EXPECT_EQ(flat.View(), model);
   EXPECT_TRUE(rope.Flat().SameObject(flat));  // flattened once, then kept
   EXPECT_EQ(rope.Read(0, rope.Chars()), model);
+}
+
+TEST(TextRopeTest, ATextOfLfLineEndsReadsWithCrsWithoutACopy) {
+  std::string lf;
+  for (int i = 0; i < 60000; ++i) lf += i % 5 == 0 ? "\n" : i % 7 == 0 ? "\xE2\x82\xAC" : "ab";
+  std::string model = lf;
+  std::replace(model.begin(), model.end(), '\n', '\r');
+  TextRope rope;
+  rope.ResetLfAsCr(Tessel(lf));
+  EXPECT_TRUE(rope.Whole().IsNil());  // never the LF bytes as the text
+  TextRope::ByteCursor a, b;
+  EXPECT_TRUE(rope.BytesAt(0, model, a));
+  EXPECT_FALSE(rope.BytesAt(0, lf, b));
+  // Edits that keep parts of the shared pieces, at their edges and inside, small and large.
+  const std::string big(200000, '\n');
+  struct Edit {
+    Integer start, end;
+    std::string text;
+  };
+  const Edit edits[] = {{3, 5, "x\r"}, {65530, 65540, ""}, {100, 100, big}, {0, 150000, "\r"}, {7, 7, "y"}};
+  for (const Edit& e : edits) {
+    rope.Replace(e.start, e.end, e.text);
+    model.replace(ByteOf(model, e.start), ByteOf(model, e.end) - ByteOf(model, e.start), e.text);
+    ASSERT_EQ(rope.Bytes(), static_cast<Integer>(model.size()));
+    EXPECT_EQ(rope.Read(0, rope.Chars()), model);
+    std::string pieces;
+    rope.EachPieceIn(1, rope.Chars() - 1, [&](std::string_view v) { pieces.append(v); });
+    EXPECT_EQ(pieces, model.substr(1, ByteOf(model, Chars(model) - 1) - 1));
+  }
+  TextRope::ByteCursor c;
+  EXPECT_TRUE(rope.BytesAt(0, model, c));
+  EXPECT_EQ(rope.Flat().View(), model);
 }
 
 }  // namespace

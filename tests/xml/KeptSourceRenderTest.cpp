@@ -91,6 +91,13 @@ TEST_F(ParseTest, AnEditedTreeIsNotTakenForItsSource) {
   const std::pair<const char*, std::function<void(MarkupNode*)>> edits[] = {
       {"text", [](MarkupNode* ul) { ul->Child[0]->Child[0]->Text = Tessel("uno"); }},
       {"attribute", [](MarkupNode* ul) { TryCast<MarkupNode>(ul->Child[0])->AttribAlter(Tessel("a"), Tessel("2")); }},
+      // The same bytes with the line between name and value moved.
+      {"attribute split", [](MarkupNode* ul) {
+         const auto li = TryCast<MarkupNode>(ul->Child[0]);
+         li->AttribNames[0] = Tessel("a1");
+         li->AttribVals[0] = Tessel("");
+       }},
+      {"text of a later sibling", [](MarkupNode* ul) { ul->Child[2]->Child[0]->Text = Tessel("thre"); }},
       {"name", [](MarkupNode* ul) { ul->Child[1]->Text = Tessel("lo"); }},
       {"new element", [](MarkupNode* ul) { ul->NewElementChild("li"); }},
       {"moved", [](MarkupNode* ul) { ul->MoveChild(2, 0, false); }},
