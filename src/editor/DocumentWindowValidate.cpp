@@ -14,6 +14,7 @@
 #include "dtd/DTDKeyboardHost.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DtdEngine.h"
+#include "platform/bytes/Utf8.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/DeclaredEncoding.h"
 #include "text/FileResourceLocator.h"
@@ -534,8 +535,8 @@ Boolean DocumentWindow::SelectSourceError(const VerdictRef& err) {
   std::size_t at = 0;
   text.EachPiece([&](std::string_view piece) {
     const std::size_t end = at + piece.size();
-    for (std::size_t i = at; i < std::min(end, nearFrom); ++i)
-      if ((static_cast<unsigned char>(piece[i - at]) & 0xC0) != 0x80) ++charsBefore;
+    if (at < nearFrom)
+      charsBefore += static_cast<Integer>(utf8::CountLeads(piece.data(), std::min(end, nearFrom) - at));
     if (end > nearFrom && at < nearTo)
       near.append(piece.substr(std::max(at, nearFrom) - at, std::min(end, nearTo) - std::max(at, nearFrom)));
     at = end;
