@@ -113,16 +113,18 @@ Integer ShownPosition(std::string_view judged, Integer shownBytes, Integer pos) 
 }
 
 // The field's text (whose line ends are CRs) with every line end written as lineEnd, as a
-// save writes it: shared when nothing changes; otherwise made a megabyte at a time, with a
-// look at the cancel keys between them, which lets the event loop run, so that typing goes
-// on. Nil when the look says stop.
+// save writes it: shared when nothing changes; otherwise made a slice at a time, with a look
+// at the cancel keys once a tick between them, which lets the event loop run, so that typing
+// goes on. Nil when the look says stop.
 Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
   if (lineEnd == "\r")
     if (Tessel whole = text.Whole()) return whole;
-  constexpr std::size_t kSlice = std::size_t{1} << 20;
+  constexpr std::size_t kSlice = std::size_t{1} << 16;
   bool stop = false;
+  // The first look comes after the first slice: a key pressed as the run starts waits no more.
+  Integer lookAt = Ticks();
   // Calls f with the text's bytes no more than a slice at a time (a piece may hold most of the
-  // text), looking at the cancel keys after each slice's worth.
+  // text), looking at the cancel keys after a slice's worth once a tick has passed.
   const auto eachSlice = [&](auto&& f) {
     std::size_t since = 0;
     text.EachPiece([&](std::string_view v) {
@@ -133,7 +135,9 @@ Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
         since += part.size();
         if (since < kSlice) continue;
         since = 0;
+        if (Ticks() < lookAt) continue;
         stop = Dtd::CancelKeysHeld();
+        lookAt = Ticks() + 1;
       }
     });
   };
