@@ -179,7 +179,7 @@ void DisposeYielding(const MarkupNodeRef& root) {
     Integer next;
   };
   std::vector<Frame> walk{{root.Get(), 0}};
-  Integer yieldAt = Ticks() + 1;
+  Integer yieldAt = TicksAtLastYield() + 1;
   for (std::size_t steps = 1;; ++steps) {
     Frame& top = walk.back();
     if (top.next < top.node->Child.Count()) {
