@@ -192,6 +192,9 @@ void DisposeYielding(const MarkupNodeRef& root) {
     // Its children are gone already: the parent's Child frees it without a walk.
     done->Child.Clear();
     done->Parent = nullptr;
+    // Below the root's children it goes now, a step of its own, rather than with all its
+    // siblings in the parent's last step: an element may hold tens of thousands.
+    if (walk.size() > 1) walk.back().node->Child.data()[walk.back().next - 1] = NodeRef();
     if (steps % 512 == 0 && Ticks() >= yieldAt) {
       YieldToBackground();
       yieldAt = Ticks() + 1;
