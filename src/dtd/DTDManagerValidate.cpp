@@ -81,6 +81,19 @@ MarkupNodeRef ListProgenyLooking(MarkupNode& top) {
   return list;
 }
 
+// Lets go of a list of the document's nodes, when it is held here alone an entry at a time,
+// with a look at the cancel keys once a tick: a large document's list holds millions of
+// references. The look's answer changes nothing: the list goes either way.
+void ReleaseLooking(MarkupNodeRef list) {
+  if (list && list->RefCount() == 1) {
+    DTDTickLook look;
+    for (Array<NodeRef>& entries = list->Child; !entries.Empty();) {
+      entries.Pop();
+      (void)look.Step();
+    }
+  }
+}
+
 const char* KindOf(const std::exception& failure) {
   if (const auto* runtime = dynamic_cast<const RuntimeException*>(&failure)) return runtime->KindName();
   if (dynamic_cast<const std::bad_alloc*>(&failure)) return "OutOfMemory";
@@ -147,6 +160,8 @@ VerdictRef DTDManager::ValidateXMLWrapper(const Ref<MarkupNode>& root, Boolean s
 
   for (Integer i = holders.Ubound(); i >= 0; --i)
     if (holders[i]) holders[i]->Dispose();
+  // The member is nil while the list goes: what runs during a look finds no half list.
+  ReleaseLooking(std::move(DocProgenyList));
   DocProgenyList = nullptr;
   DocIDProgenyList = nullptr;
   InvalidateIDIndex();

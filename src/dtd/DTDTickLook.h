@@ -10,7 +10,8 @@ class DTDTickLook {
  public:
   static constexpr Integer kStride = 64;
 
-  DTDTickLook() : lookAt_(Ticks() + 1) {}
+  // The first look comes a tick after the event loop last ran, which may be before this loop.
+  DTDTickLook() : lookAt_(TicksAtLastYield() + 1) {}
   // One step of the loop; false when the look says stop.
   Boolean Step() {
     if (++steps_ % kStride != 0 || Ticks() < lookAt_) return true;

@@ -450,19 +450,44 @@ Integer CharCount(const String& text, std::size_t bytes) {
   return n;
 }
 
+// The first place of what (ASCII, lower case) in text's bytes [from, to), in any case; npos
+// when it is not there.
+std::size_t FindNoCase(const String& text, std::string_view what, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i + what.size() <= to; ++i) {
+    std::size_t k = 0;
+    while (k < what.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == what[k]) ++k;
+    if (k == what.size()) return i;
+  }
+  return String::npos;
+}
+
 }  // namespace
 
 MarkupNodeRef DocumentWindow::SourcePIDecl(Integer& start, Integer& length) {
   // The declaration is looked for in the first megabyte: a million characters hold it, and the
-  // rest of the text is read only for a declaration that does not end there.
+  // rest of the text is read only for a declaration that does not end there. The text is read
+  // a piece at a time, each larger than the last, up to the end of the declaration: it stands
+  // at the top, so most documents give up a few kilobytes, not the megabyte.
   constexpr Integer kLookedAt = 1 << 20;
-  String text = sourceField->Mid(0, kLookedAt);
-  String lower = text.substr(0, std::min<std::size_t>(text.size(), kLookedAt));
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::size_t at = lower.find("<?xml");
+  const Integer total = sourceField->Length();
+  const Integer lookedAt = std::min(kLookedAt, total);
+  String text;
+  Integer read = 0;
+  std::size_t at = String::npos, end = String::npos, searched = 0;
+  for (Integer piece = 4096;; piece *= 16) {
+    const Integer upTo = std::min(piece, lookedAt);
+    text += sourceField->Mid(read, upTo - read);
+    read = upTo;
+    if (at == String::npos) {
+      at = FindNoCase(text, "<?xml", searched, std::min<std::size_t>(text.size(), kLookedAt));
+      // A "<?xml" cut by the piece's end is found from its start the next time.
+      searched = text.size() >= 4 ? text.size() - 4 : 0;
+    }
+    if (at != String::npos) end = text.find("?>", at + 4);
+    if (end != String::npos || read >= lookedAt) break;
+  }
   if (at == String::npos) return nullptr;
-  std::size_t end = text.find("?>", at + 4);
-  if (end == String::npos && sourceField->Length() > kLookedAt) {
+  if (end == String::npos && total > kLookedAt) {
     text = sourceField->Text();
     end = text.find("?>", at + 4);
   }

@@ -14,6 +14,7 @@
 #include "dtd/DTDKeyboardHost.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DtdEngine.h"
+#include "platform/bytes/Utf8.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/DeclaredEncoding.h"
 #include "text/FileResourceLocator.h"
@@ -112,16 +113,18 @@ Integer ShownPosition(std::string_view judged, Integer shownBytes, Integer pos) 
 }
 
 // The field's text (whose line ends are CRs) with every line end written as lineEnd, as a
-// save writes it: shared when nothing changes; otherwise made a megabyte at a time, with a
-// look at the cancel keys between them, which lets the event loop run, so that typing goes
-// on. Nil when the look says stop.
+// save writes it: shared when nothing changes; otherwise made a slice at a time, with a look
+// at the cancel keys once a tick between them, which lets the event loop run, so that typing
+// goes on. Nil when the look says stop.
 Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
   if (lineEnd == "\r")
     if (Tessel whole = text.Whole()) return whole;
-  constexpr std::size_t kSlice = std::size_t{1} << 20;
+  constexpr std::size_t kSlice = std::size_t{1} << 16;
   bool stop = false;
+  // The first look comes after the first slice: a key pressed as the run starts waits no more.
+  Integer lookAt = Ticks();
   // Calls f with the text's bytes no more than a slice at a time (a piece may hold most of the
-  // text), looking at the cancel keys after each slice's worth.
+  // text), looking at the cancel keys after a slice's worth once a tick has passed.
   const auto eachSlice = [&](auto&& f) {
     std::size_t since = 0;
     text.EachPiece([&](std::string_view v) {
@@ -132,7 +135,9 @@ Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
         since += part.size();
         if (since < kSlice) continue;
         since = 0;
+        if (Ticks() < lookAt) continue;
         stop = Dtd::CancelKeysHeld();
+        lookAt = Ticks() + 1;
       }
     });
   };
@@ -174,7 +179,7 @@ void DisposeYielding(const MarkupNodeRef& root) {
     Integer next;
   };
   std::vector<Frame> walk{{root.Get(), 0}};
-  Integer yieldAt = Ticks() + 1;
+  Integer yieldAt = TicksAtLastYield() + 1;
   for (std::size_t steps = 1;; ++steps) {
     Frame& top = walk.back();
     if (top.next < top.node->Child.Count()) {
@@ -187,6 +192,9 @@ void DisposeYielding(const MarkupNodeRef& root) {
     // Its children are gone already: the parent's Child frees it without a walk.
     done->Child.Clear();
     done->Parent = nullptr;
+    // Below the root's children it goes now, a step of its own, rather than with all its
+    // siblings in the parent's last step: an element may hold tens of thousands.
+    if (walk.size() > 1) walk.back().node->Child.data()[walk.back().next - 1] = NodeRef();
     if (steps % 512 == 0 && Ticks() >= yieldAt) {
       YieldToBackground();
       yieldAt = Ticks() + 1;
@@ -534,8 +542,8 @@ Boolean DocumentWindow::SelectSourceError(const VerdictRef& err) {
   std::size_t at = 0;
   text.EachPiece([&](std::string_view piece) {
     const std::size_t end = at + piece.size();
-    for (std::size_t i = at; i < std::min(end, nearFrom); ++i)
-      if ((static_cast<unsigned char>(piece[i - at]) & 0xC0) != 0x80) ++charsBefore;
+    if (at < nearFrom)
+      charsBefore += static_cast<Integer>(utf8::CountLeads(piece.data(), std::min(end, nearFrom) - at));
     if (end > nearFrom && at < nearTo)
       near.append(piece.substr(std::max(at, nearFrom) - at, std::min(end, nearTo) - std::max(at, nearFrom)));
     at = end;

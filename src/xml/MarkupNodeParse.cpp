@@ -450,7 +450,13 @@ class XMLMarkupScanner {
     receiver_.Initialise(Tessel::New(), false);
     receiver_.Span.Clear();
     recording_ = !(positions_.Count() == 1 && positions_[0] == 0);
-    if (recording_) positions_.Clear();
+    if (recording_) {
+      positions_.Clear();
+      // Room for a node per 8 bytes of source, taken at once: the appends then fill the table's
+      // fresh memory a page at a time as the scan goes, where the doubling of a large table
+      // would copy it whole, onto pages all new, in one step.
+      positions_.Reserve(bytes_.Length() / 8 + 1);
+    }
     current_ = &receiver_;
     keepMode_ = keepWhite_;
     if (callBack_) deadline_ = Ticks() + 0.75 * callBack_->TicksPerUpdate;

@@ -343,6 +343,44 @@ TEST_F(DocumentTest, CharactersTheEncodingCannotHoldAreNeverDropped) {
   EXPECT_EQ(Read("euro.xml"), "<?xml version=\"1.0\"?><a>\xC3\xA9 \xE2\x82\xAC</a>");
 }
 
+TEST_F(DocumentTest, TheSourceViewsDeclarationIsFoundWhereverItStandsInTheFirstMegabyte) {
+  PreferenceStore::SetPrefBoolean("CanSaveNonUTF8", true);
+  Settings::OpenFileInTree = false;
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+  // Text before the declaration, of two-byte characters, so that characters and bytes differ.
+  const auto before = [](std::size_t characters) {
+    return "<!--" + [&] {
+      std::string s;
+      for (std::size_t i = 8; i < characters; ++i) s += "\xC3\xA9";
+      return s;
+    }() + "-->\n";
+  };
+  struct Case {
+    const char* what;
+    std::string source;
+  };
+  const Case cases[] = {
+      {"at the top", decl + "<a>\xC3\xA9</a>"},
+      {"cut by a piece's end", before(4093) + decl + "<a>\xC3\xA9</a>"},
+      {"ending far after its start",
+       "<?xml version=\"1.0\"" + std::string(70000, ' ') + "encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A window of its own: a save sets the encoding a later text without a declaration keeps.
+    Write("decl.xml", "");
+    Ref<DocumentWindow> w = Open("decl.xml");
+    ASSERT_TRUE(w);
+    w->sourceField->SetText(c.source);
+    ASSERT_TRUE(w->mSaveFile());
+    std::string expected = c.source;
+    for (std::size_t i = 0; (i = expected.find("\xC3\xA9", i)) != std::string::npos; ++i)
+      expected.replace(i, 2, "\xE9");
+    EXPECT_EQ(Read("decl.xml"), expected);
+    w->Close();
+  }
+}
+
 // ---- Changes on disk, Save As, Reload ------------------------------------------------------------
 
 TEST_F(DocumentTest, AFileChangedOnDiskEnablesReloadAndSaveAsksFirst) {

@@ -1,12 +1,37 @@
 // UTF-8 decoding and encoding shared by the byte-string classes (not part of their interface).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace utf8 {
 
 inline bool IsContinuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
+
+// The number of the n bytes from p that are no continuation byte: the characters of valid
+// UTF-8. Eight bytes at a time, their continuation bytes summed in a lane per byte.
+inline std::size_t CountLeads(const char* p, std::size_t n) noexcept {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kLow16 = 0x00FF00FF00FF00FFull;
+  std::size_t i = 0, continuations = 0;
+  while (n - i >= 8) {
+    // A lane counts up to 255 words before the lanes are added up.
+    const std::size_t stop = i + 8 * std::min<std::size_t>((n - i) / 8, 255);
+    std::uint64_t lanes = 0;
+    for (; i < stop; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      // Bit 7 set and bit 6 clear: bit 6 moves up into bit 7 of the same byte.
+      lanes += (w & ~(w << 1) & kHigh) >> 7;
+    }
+    lanes = (lanes & kLow16) + ((lanes >> 8) & kLow16);
+    continuations += static_cast<std::size_t>((lanes * 0x0001000100010001ull) >> 48);
+  }
+  for (; i < n; ++i) continuations += IsContinuation(static_cast<unsigned char>(p[i]));
+  return n - continuations;
+}
 
 // The number of bytes a lead byte announces (2..4), 0 for a byte that leads no valid sequence.
 inline int SequenceLength(unsigned char b) noexcept {

@@ -14,6 +14,7 @@ RuntimeHost* gHost = nullptr;
 // How deep in work that must not be re-entered, and the yields refused inside such work.
 int gNoLoopDepth = 0;
 Integer gRefusedYields = 0;
+Integer gLastYieldTicks = 0;
 
 std::chrono::steady_clock::time_point StartTime() {
   static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -40,7 +41,10 @@ void EnableAutoWaitCursor() { CurrentRuntimeHost().SetAutoWaitCursor(true); }
 void YieldToBackground() {
   if (NoNestedLoop::Refuse()) return;
   CurrentRuntimeHost().Yield();
+  gLastYieldTicks = Ticks();
 }
+
+Integer TicksAtLastYield() { return gLastYieldTicks; }
 
 NoNestedLoop::NoNestedLoop() { ++gNoLoopDepth; }
 NoNestedLoop::~NoNestedLoop() { --gNoLoopDepth; }

@@ -73,5 +73,9 @@ class NoNestedLoop {
 
 // 1/60 s since the process started, monotonic.
 Integer Ticks();
+// The tick in which YieldToBackground last came back (0 before the first): a job that lets
+// the event loop run once a tick counts its first tick from there, so that a step of the job
+// that begins without a yield of its own does not add a tick to the wait of the last one.
+Integer TicksAtLastYield();
 // Microseconds since the process started, monotonic.
 Double Microseconds();

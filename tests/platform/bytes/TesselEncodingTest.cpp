@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bytes/Tessel.h"
+#include "platform/bytes/Utf8.h"
 
 namespace {
 
@@ -40,6 +41,27 @@ TEST(TesselUtf8, CharacterPositions) {
                          3))
                 .LengthUTF8(),
             3);
+}
+
+// The word-wide count of characters agrees with a byte-by-byte one wherever a stretch starts
+// and ends, and over more words than a lane holds.
+TEST(TesselUtf8, CountLeadsAgreesWithAByteByByteCount) {
+  std::string text;
+  for (int i = 0; text.size() < 5000; ++i)
+    text += i % 5 == 0 ? "\xF0\x9D\x84\x9E" : i % 3 == 0 ? "\xE2\x82\xAC" : i % 2 ? "\xC3\xA9" : "ab";
+  text += std::string(3000, '\x80');  // stray continuation bytes: more than 255 words of them
+  const auto bytewise = [&](std::size_t from, std::size_t n) {
+    std::size_t leads = 0;
+    for (std::size_t i = from; i < from + n; ++i) leads += !utf8::IsContinuation(static_cast<unsigned char>(text[i]));
+    return leads;
+  };
+  const std::size_t starts[] = {0, 1, 3, 7, 9, 2050};
+  const std::size_t lengths[] = {0, 1, 7, 8, 9, 2039, 2040, 2041, 4100};
+  for (std::size_t from : starts) {
+    for (std::size_t n : lengths)
+      EXPECT_EQ(utf8::CountLeads(text.data() + from, n), bytewise(from, n)) << from << " " << n;
+    EXPECT_EQ(utf8::CountLeads(text.data() + from, text.size() - from), bytewise(from, text.size() - from)) << from;
+  }
 }
 
 TEST(TesselUtf8, VerifyFindsTheFirstBadByte) {

@@ -149,6 +149,15 @@ TEST(RuntimeHost, AYieldInsideWorkThatMustNotBeReenteredIsRefusedAndCounted) {
 #endif
 }
 
+TEST(RuntimeHost, TheTickOfTheLastYieldIsKept) {
+  RecordingHost host;
+  const Integer before = Ticks();
+  YieldToBackground();
+  const Integer after = Ticks();
+  EXPECT_GE(TicksAtLastYield(), before);
+  EXPECT_LE(TicksAtLastYield(), after);
+}
+
 TEST(Runtime, TicksAreMonotonic) {
   Integer a = Ticks();
   Integer b = Ticks();
