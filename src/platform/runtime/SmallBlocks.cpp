@@ -96,12 +96,15 @@ Chunk* CutChunk() {
   }
   if (slabs.next == slabs.end) {
     const std::size_t bytes = kSlabChunks * kChunkBytes;
-    const std::size_t mapped = bytes + kChunkBytes;
+    // Slabs after the first start on a slab's own boundary, so that one large page of the
+    // system can hold a whole slab.
+    const std::size_t align = slabs.slabsMapped > 0 ? bytes : kChunkBytes;
+    const std::size_t mapped = bytes + align;
     void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) throw std::bad_alloc();
     char* raw = static_cast<char*>(map);
-    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + kChunkBytes - 1) &
-                                          ~(std::uintptr_t{kChunkBytes} - 1));
+    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + align - 1) &
+                                          ~(std::uintptr_t{align} - 1));
     if (start > raw) ::munmap(raw, static_cast<std::size_t>(start - raw));
     char* end = start + bytes;
     if (raw + mapped > end) ::munmap(end, static_cast<std::size_t>(raw + mapped - end));
@@ -109,7 +112,12 @@ Chunk* CutChunk() {
     // Every chunk of the slab is cut before another slab is mapped: its pages are taken in
     // one call instead of one fault each. Not the first slab's: a small document (a process
     // started for one file) touches a few of its chunks only, and pays for those alone.
-    if (slabs.slabsMapped > 0) ::madvise(start, bytes, MADV_POPULATE_WRITE);
+    if (slabs.slabsMapped > 0) {
+#ifdef MADV_HUGEPAGE
+      ::madvise(start, bytes, MADV_HUGEPAGE);
+#endif
+      ::madvise(start, bytes, MADV_POPULATE_WRITE);
+    }
 #endif
     ++slabs.slabsMapped;
     slabs.next = start;
