@@ -67,7 +67,7 @@ void ConversionResult::SetErr(const String& message) {
 
 Ref<ConversionResult> ConversionResult::ToUTF8() const {
   Ref<ConversionResult> copy = Clone();
-  New<EncodingConverter>(Encodingg, New<Encoding>(8, true))->Convert(copy);
+  New<EncodingConverter>(CatalogEncoding, New<Encoding>(8, true))->Convert(copy);
   return copy;
 }
 
@@ -75,21 +75,21 @@ Ref<ConversionResult> ConversionResult::Clone() const {
   Ref<ConversionResult> copy = New<ConversionResult>();
   copy->Data = Data;
   copy->DataEnc = DataEnc;
-  copy->Encodingg = Encodingg;
+  copy->CatalogEncoding = CatalogEncoding;
   return copy;
 }
 
 void ConversionResult::SetDataAndEncoding(const String& text, const Ref<TextEncoding>& mark) {
   Data = text;
   DataEnc = mark;
-  Encodingg = mark ? EncodingCatalog::Get(mark) : nullptr;
+  CatalogEncoding = mark ? EncodingCatalog::Get(mark) : nullptr;
 }
 
 Ref<FileRef> ConversionResult::File() const { return TryCast<FileRef>(SourceData); }
 
 void ConversionResult::ForceEncoding() {
-  if (!Encodingg) return;
-  Ref<TextEncoding> e = Encodingg->PlatformEncoding(false);
+  if (!CatalogEncoding) return;
+  Ref<TextEncoding> e = CatalogEncoding->PlatformEncoding(false);
   if (!e || (DataEnc && DataEnc->Equals(e))) return;
   Data = DefineEncoding(Data, e);
   DataEnc = e;
@@ -104,7 +104,7 @@ void EncodingConverter::Convert(const Ref<ConversionResult>& result) {
   PreProcess(result);
   if (!result->HasError()) ConvertSub(result);
   PostProcess(result);
-  result->Encodingg = pTo;
+  result->CatalogEncoding = pTo;
   result->DataEnc = result->HasError() ? nullptr : pTo->PlatformEncoding(true);
 }
 

@@ -19,7 +19,7 @@ class ConversionResult : public RefObject {
   // The failure message; empty while the conversion has not failed.
   String ErrMsg;
   // The encoding Data is in; Convert sets it to the target.
-  Ref<Encoding> Encodingg;
+  Ref<Encoding> CatalogEncoding;
   // Where the text came from (a FileRef for a file's text).
   Ref<RefObject> SourceData;
   // After a failure: the 1-based byte position, in the text the failing stage was given,
@@ -33,16 +33,16 @@ class ConversionResult : public RefObject {
 
   // ErrMsg := message, Data := empty.
   void SetErr(const String& message);
-  // A converted copy: from Encodingg to UTF-8; this result is left unchanged.
+  // A converted copy: from CatalogEncoding to UTF-8; this result is left unchanged.
   Ref<ConversionResult> ToUTF8() const;
-  // A new result with the same Data, mark and Encodingg, and no error.
+  // A new result with the same Data, mark and CatalogEncoding, and no error.
   Ref<ConversionResult> Clone() const;
-  // Data := text, marked with mark; Encodingg := the registry's entry for mark (nil when none).
+  // Data := text, marked with mark; CatalogEncoding := the registry's entry for mark (nil when none).
   void SetDataAndEncoding(const String& text, const Ref<TextEncoding>& mark);
   Boolean HasError() const { return !ErrMsg.empty(); }
   // SourceData when it is a file, else nil.
   Ref<FileRef> File() const;
-  // Marks Data as being in the platform encoding of Encodingg, when it has one.
+  // Marks Data as being in the platform encoding of CatalogEncoding, when it has one.
   void ForceEncoding();
 };
 
@@ -60,7 +60,7 @@ class EncodingConverter : public RefObject {
   // 0 none, 1 "CR (Mac)", 2 "LF (Unix)", 3 "CR LF (Windows)".
   Integer LineProcessType = 0;
 
-  // Converts result's Data in place, records a failure in it, and sets its Encodingg to pTo.
+  // Converts result's Data in place, records a failure in it, and sets its CatalogEncoding to pTo.
   void Convert(const Ref<ConversionResult>& result);
   // "Base 64, Mac Roman to UTF-8, LF (Unix), Prepend UTF BOM" and the like.
   String Name() const;

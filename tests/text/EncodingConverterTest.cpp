@@ -46,13 +46,13 @@ TEST(EncodingConverter, RoundTripsEveryRegistryEntryThroughUTF8) {
     EncodingConverter out(EncodingCatalog::UTF8(), Entry(index));
     Ref<ConversionResult> encoded = Convert(out, text);
     ASSERT_FALSE(encoded->HasError()) << encoded->ErrMsg;
-    EXPECT_EQ(encoded->Encodingg, Entry(index));
+    EXPECT_EQ(encoded->CatalogEncoding, Entry(index));
     if (index != 0) {
       EXPECT_NE(encoded->Data, text);
     }
     Ref<ConversionResult> back = encoded->ToUTF8();
     EXPECT_EQ(back->Data, text);
-    EXPECT_EQ(encoded->Encodingg, Entry(index));  // ToUTF8 leaves the result alone
+    EXPECT_EQ(encoded->CatalogEncoding, Entry(index));  // ToUTF8 leaves the result alone
   }
 }
 
@@ -116,7 +116,7 @@ TEST(EncodingConverter, FailuresAreReportedWithTheirPlace) {
   Ref<ConversionResult> r = Convert(noConverter, "abc");
   EXPECT_EQ(r->ErrMsg, "Conversion to UTF-8 failed");
   EXPECT_EQ(r->Data, "");
-  EXPECT_EQ(r->Encodingg, Entry(0));
+  EXPECT_EQ(r->CatalogEncoding, Entry(0));
 
   // A character the target cannot hold is never dropped or replaced silently.
   EncodingConverter toLatin1(Entry(0), Entry(11));
@@ -187,14 +187,14 @@ TEST(ConversionResult, MarksAndEncodings) {
   UseDefaultEncodings();
   Ref<ConversionResult> r = New<ConversionResult>();
   r->SetDataAndEncoding("caf\x8E", Encodings::MacRoman());
-  EXPECT_EQ(r->Encodingg, Entry(6));
+  EXPECT_EQ(r->CatalogEncoding, Entry(6));
   EXPECT_EQ(r->ToUTF8()->Data, "caf\xC3\xA9");
   r->SetDataAndEncoding("x", Encodings::ASCII());
-  EXPECT_FALSE(r->Encodingg);
-  r->Encodingg = Entry(2);
+  EXPECT_FALSE(r->CatalogEncoding);
+  r->CatalogEncoding = Entry(2);
   r->ForceEncoding();
   EXPECT_EQ(r->DataEnc, Encodings::ASCII());  // UTF-16-LE has no platform encoding without allowLE
-  r->Encodingg = Entry(11);
+  r->CatalogEncoding = Entry(11);
   r->ForceEncoding();
   EXPECT_EQ(r->DataEnc, Encodings::ISOLatin1());
   EXPECT_FALSE(r->File());
