@@ -46,7 +46,7 @@ class WinPropertyViewer : public Window, public PropertyViewerRole {
   Ref<WindowRelay> MyAlteredPasser;
   Array<MarkupNodeRef> SelEleArray;
   Array<TextNodeRef> SelTextArray;
-  Boolean MultiSelled = false;
+  Boolean ManySelected = false;
   Boolean IsDTDMisc = false;
   Boolean Activated = false;
   Control* HasFocus = nullptr;

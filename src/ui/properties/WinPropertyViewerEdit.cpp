@@ -53,7 +53,7 @@ void WinPropertyViewer::EditAttrib() {
     return;
   }
   const Integer i = lbAttribAlter->ListIndex();
-  if (!SelectedEle || MultiSelled || i < 0 || i >= SelectedEle->AttribCount()) return;
+  if (!SelectedEle || ManySelected || i < 0 || i >= SelectedEle->AttribCount()) return;
   const String name = efAttribName->Text();
   const String value = efAttribVal->Text();
   if (!validateMarkupText(name) || !validateMarkupText(value)) return;
@@ -73,7 +73,7 @@ void WinPropertyViewer::EditAttrib() {
 }
 
 void WinPropertyViewer::NewAttrib() {
-  if (!SelectedEle || MultiSelled) return;
+  if (!SelectedEle || ManySelected) return;
   SelectedEle->AttribAdd(String("AttributeName"), String("Attribute value"));
   WriteAttribEditor();
   Altered();
@@ -144,7 +144,7 @@ void WinPropertyViewer::lbAttribAlter_DeleteRow(Integer row) {
 }
 
 void WinPropertyViewer::lbAttribAlter_PasteRow(const String& text) {
-  if (!SelectedEle || MultiSelled) return;
+  if (!SelectedEle || ManySelected) return;
   MarkupNodeRef doc;
   if (!XmlText::ParseXMLSource(Tessel("<x " + text + "/>"), doc) || !doc || !doc->DocRoot()) {
     MsgBox(kBadPaste);
@@ -199,12 +199,12 @@ void WinPropertyViewer::SetEleName() {
     return;
   }
   const String name = efEleName->Text();
-  if (!MultiSelled && !SelectedEle) return;
+  if (!ManySelected && !SelectedEle) return;
   if (!XmlText::TextOKForElementName(Tessel(name))) {
     Files::BeepBox(kBadElementName);
     return;
   }
-  if (!MultiSelled) {
+  if (!ManySelected) {
     if (SelectedEle->Name().ToString() == name) return;
     SelectedEle->NameSet(Tessel(name));
   } else {
@@ -224,9 +224,9 @@ void WinPropertyViewer::SwitchEleToFromEmpty() {
 
 bool WinPropertyViewer::efEleName_KeyDown(const String& key) {
   if (!EscapeDown(key)) return false;
-  if (!MultiSelled && SelectedEle)
+  if (!ManySelected && SelectedEle)
     efEleName->SetText(SelectedEle->Name().ToString());
-  else if (MultiSelled)
+  else if (ManySelected)
     efEleName->SetText("");
   ClearFocus();
   return true;
@@ -243,7 +243,7 @@ void WinPropertyViewer::SetXMLText() {
   const String typed = efNodeText->Text();
   if (SelectedText && SelectedText->GetText().ToString() == typed) return;
   String made = typed;
-  const bool declaration = IsDTDMisc && !MultiSelled;
+  const bool declaration = IsDTDMisc && !ManySelected;
   // Several text nodes: each node's kind decides how the text is treated.
   auto treat = [&typed](const TextNodeRef& node) -> String {
     if (node->IsExComment()) return XmlText::EscapeExCommentString(Tessel(typed)).ToString();
@@ -252,7 +252,7 @@ void WinPropertyViewer::SetXMLText() {
       return "<![CDATA[" + XmlText::EscapeCDataString(Tessel(typed)).ToString() + "]]>";
     return typed;
   };
-  if (!MultiSelled) {
+  if (!ManySelected) {
     if (SelectedText) {
       made = treat(SelectedText);
       if (SelectedText->GetText().ToString() == made) return;
@@ -276,7 +276,7 @@ void WinPropertyViewer::CancelEFText() {
   IsCancelling = true;
   try {
     bool reload = true;
-    if (!MultiSelled) {
+    if (!ManySelected) {
       if (SelectedEle)
         LoadEle(SelectedEle, MyAlteredPasser);
       else if (SelectedText)

@@ -62,7 +62,7 @@ void WinPropertyViewer::LoadXMLArray(const Array<NodeRef>& nodes, const Ref<Cont
   Guarded("prop LoadXMLArray", [&] {
     ClearData();
     for (Integer i = 0; i < nodes.Count(); ++i) SelEleArray.Append(Cast<MarkupNode>(nodes[i]));
-    MultiSelled = true;
+    ManySelected = true;
     LoadEP(relay);
     IsXMLSelected = true;
     ControlSetters::SetWinTitle(Ref<Window>(this), "Multiple Elements");
@@ -76,7 +76,7 @@ void WinPropertyViewer::LoadTextArray(const Array<NodeRef>& nodes, const Ref<Con
   Guarded("prop LoadTextArray", [&] {
     ClearData();
     for (Integer i = 0; i < nodes.Count(); ++i) SelTextArray.Append(Cast<TextNode>(nodes[i]));
-    MultiSelled = true;
+    ManySelected = true;
     LoadEP(relay);
     IsXMLSelected = false;
     ControlSetters::SetWinTitle(Ref<Window>(this), "Multiple Text Items");
@@ -103,7 +103,7 @@ void WinPropertyViewer::ClearData() {
     if (HasFocus != lbAttribAlter.Get()) ClearFocus();
     MyAlteredPasser = nullptr;
     IsDTDMisc = false;
-    MultiSelled = false;
+    ManySelected = false;
     SelectedEle = nullptr;
     SelectedText = nullptr;
     SelEleArray = {};
@@ -136,7 +136,7 @@ void WinPropertyViewer::ClearLoaded() {
 
 void WinPropertyViewer::SetVises() {
   Guarded("prop setvises", [&] {
-    const bool a = IsXMLSelected && !MultiSelled && SelectedEle && !IsDTDMisc;
+    const bool a = IsXMLSelected && !ManySelected && SelectedEle && !IsDTDMisc;
     const bool t = (!a && (SelectedText || !SelTextArray.Empty())) || IsDTDMisc;
     const bool n = !t && (!SelEleArray.Empty() || !SelTextArray.Empty() || SelectedEle || SelectedText);
     ControlSetters::SetControlVis(lbAttribAlter, a);
@@ -159,7 +159,7 @@ void WinPropertyViewer::SetVises() {
 void WinPropertyViewer::ResetPicture() {
   Guarded("prop resetpicture", [&] {
     Ref<Picture> picture;
-    if (!MultiSelled) {
+    if (!ManySelected) {
       const NodeRef node = SelectedEle ? NodeRef(SelectedEle) : NodeRef(SelectedText);
       String text;
       Boolean leaf = false;
@@ -222,7 +222,7 @@ void WinPropertyViewer::LoadEP(const Ref<Control>& passer) { MyAlteredPasser = T
 void WinPropertyViewer::Altered() {
   const Ref<WindowRelay> passer = MyAlteredPasser;
   if (!passer) return;
-  if (MultiSelled)
+  if (ManySelected)
     passer->MsgString("updateall");
   else if (SelectedEle)
     passer->MsgObject(SelectedEle);
@@ -267,7 +267,7 @@ void WinPropertyViewer::SelAttributes() {
 }
 
 NodeRef WinPropertyViewer::EditedPropertyOf() const {
-  if (MultiSelled) return nullptr;
+  if (ManySelected) return nullptr;
   if (SelectedEle) return SelectedEle;
   return SelectedText;
 }
