@@ -88,11 +88,11 @@ FindReplaceWindow::FindReplaceWindow() : Window(kFrameDocument, 438, 172) {
     };
   }
   clStartAtTop = Box(*this, "Start at top", "clStartAtTop", 111);
-  BugWorkArund = Add(New<Timer>(), "BugWorkArund");
-  BugWorkArund->SetPeriod(200);
-  BugWorkArund->SetMode(Timer::kModeMultiple);
-  BugWorkArund->onAction = [this] { efFind->SetFocus(); };
-  efFind->onGotFocus = [this] { BugWorkArund->SetMode(Timer::kModeOff); };
+  FocusRetry = Add(New<Timer>(), "FocusRetry");
+  FocusRetry->SetPeriod(200);
+  FocusRetry->SetMode(Timer::kModeMultiple);
+  FocusRetry->onAction = [this] { efFind->SetFocus(); };
+  efFind->onGotFocus = [this] { FocusRetry->SetMode(Timer::kModeOff); };
   ckWrap = Box(*this, "Wrap", "ckWrap", 153);
   ckWholeWords = Box(*this, "Whole words", "ckWholeWords", 132);
 }

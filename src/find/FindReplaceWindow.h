@@ -62,6 +62,6 @@ class FindReplaceWindow : public Window, public FindReplaceWindowRole {
   Ref<StaticText> StaticText1, replaceLabel;
   Ref<TextField> efFind, efReplace;
   Ref<CheckBox> clStartAtTop;
-  Ref<Timer> BugWorkArund;
+  Ref<Timer> FocusRetry;
   Ref<CheckBox> ckWrap, ckWholeWords;
 };
