@@ -12,7 +12,7 @@
 class Node;
 using NodeRef = Ref<Node>;
 
-// A node is disposed of like a Disposeable object but is not one: millions of nodes do
+// A node is disposed of like a Disposable object but is not one: millions of nodes do
 // not each carry a second table pointer for it.
 class Node : public RefObject {
  public:

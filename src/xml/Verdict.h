@@ -8,11 +8,11 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/Types.h"
-#include "platform/bytes/Disposeable.h"
+#include "platform/bytes/Disposable.h"
 #include "platform/bytes/Tessel.h"
 #include "xml/Node.h"
 
-class Verdict : public RefObject, public RuntimeException, public Disposeable {
+class Verdict : public RefObject, public RuntimeException, public Disposable {
  public:
   // Constructor(): every field cleared.
   Verdict();
@@ -63,7 +63,7 @@ class Verdict : public RefObject, public RuntimeException, public Disposeable {
   virtual void ObjMsgSet(const Tessel& text, const Ref<RefObject>& obj);
   // Hands the claim on Reason from old to replacement; a nil replacement withdraws it.
   virtual void ReplaceObj(const RefObject* old, const Ref<RefObject>& replacement);
-  // Disposeable: ClearData.
+  // Disposable: ClearData.
   void Dispose() override;
 
   // The line and column (1-based, the column in characters) of CharPos in the text the

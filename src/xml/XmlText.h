@@ -103,7 +103,7 @@ TextNodeRef NewXMLExComment(const Tessel& content);
 TextNodeRef NewXMLCData(const Tessel& content);
 // A detached deep copy of an element or text node; nil for anything else.
 NodeRef CopyXML(const NodeRef& node);
-// Dispose when the object is a node or Disposeable; anything else is left alone.
+// Dispose when the object is a node or Disposable; anything else is left alone.
 void XMLDispose(const Ref<RefObject>& object);
 // The unescaped text of the last child element of that name; empty when there is none.
 Tessel ChildTextGet(const MarkupNodeRef& element, const Tessel& name);

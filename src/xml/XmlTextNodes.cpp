@@ -1,5 +1,5 @@
 // XmlText: node factories, single-node copies and the text of named child elements.
-#include "platform/bytes/Disposeable.h"
+#include "platform/bytes/Disposable.h"
 #include "xml/XmlText.h"
 
 namespace XmlText {
@@ -50,8 +50,8 @@ NodeRef CopyXML(const NodeRef& node) {
 void XMLDispose(const Ref<RefObject>& object) {
   if (auto* node = dynamic_cast<Node*>(object.Get()))
     node->Dispose();
-  else if (auto* disposeable = dynamic_cast<Disposeable*>(object.Get()))
-    disposeable->Dispose();
+  else if (auto* disposable = dynamic_cast<Disposable*>(object.Get()))
+    disposable->Dispose();
 }
 
 Tessel ChildTextGet(const MarkupNodeRef& element, const Tessel& name) {

@@ -75,7 +75,7 @@ TEST_F(XMLCommandsNodesTest, ChildTextSetReplacesAndChildTextGetUnescapes) {
   prefs->Dispose();
 }
 
-TEST_F(XMLCommandsNodesTest, XMLDisposeOnlyDisposesDisposeables) {
+TEST_F(XMLCommandsNodesTest, XMLDisposeOnlyDisposesDisposables) {
   MarkupNodeRef p = El("p");
   MarkupNodeRef c = p->NewElementChild("c");
   XMLDispose(c);

@@ -1,9 +1,9 @@
-// Disposeable: objects whose links must be broken explicitly (trees with parent links,
-// scanners holding texts). Test for it with dynamic_cast / IsA<Disposeable>.
+// Disposable: objects whose links must be broken explicitly (trees with parent links,
+// scanners holding texts). Test for it with dynamic_cast / IsA<Disposable>.
 #pragma once
 
-class Disposeable {
+class Disposable {
  public:
-  virtual ~Disposeable() = default;
+  virtual ~Disposable() = default;
   virtual void Dispose() = 0;
 };

@@ -6,11 +6,11 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
-#include "platform/bytes/Disposeable.h"
+#include "platform/bytes/Disposable.h"
 #include "platform/bytes/Tessel.h"
 #include "platform/bytes/ByteKeyTable.h"
 
-class TesselScanner : public RefObject, public Disposeable {
+class TesselScanner : public RefObject, public Disposable {
  public:
   TesselScanner();
   TesselScanner(const Ref<ByteKeyTable>& dictionary, const Tessel& data = Tessel());
