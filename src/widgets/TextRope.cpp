@@ -1,9 +1,9 @@
 #include "widgets/TextRope.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
+
+#include "platform/bytes/Utf8.h"
 
 namespace {
 
@@ -12,18 +12,7 @@ constexpr std::size_t kPiece = 64 * 1024;
 
 inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-Integer CountChars(std::string_view s) {
-  // The bytes less the continuation bytes (10xxxxxx), eight bytes at a time.
-  constexpr std::uint64_t kTop = 0x8080808080808080ULL;
-  std::size_t i = 0, continuations = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    continuations += static_cast<std::size_t>(std::popcount(w & ~(w << 1) & kTop));
-  }
-  for (; i < s.size(); ++i) continuations += IsContinuation(s[i]) ? 1 : 0;
-  return static_cast<Integer>(s.size() - continuations);
-}
+Integer CountChars(std::string_view s) { return static_cast<Integer>(utf8::CountLeads(s.data(), s.size())); }
 
 // The end of a piece of at most about kPiece bytes from from, at a character's start.
 std::size_t PieceEnd(std::string_view s, std::size_t from) {
