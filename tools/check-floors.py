@@ -6,7 +6,7 @@ import re
 import sys
 
 FLOORS = [["platform/runtime"], ["platform/bytes"], ["platform/gui"], ["platform/desktop"], ["xml"],
-          ["dtd"], ["text"], ["validation"], ["services"], ["widgets"],
+          ["dtd"], ["text"], ["validation"], ["services"], ["document"], ["widgets"],
           ["ui/properties", "ui/toolbar", "ui/utility", "ui/preferences", "ui/validation", "find", "holders"],
           ["editor"], ["shell"]]
 FLOOR = {folder: level for level, folders in enumerate(FLOORS) for folder in folders}

@@ -1,0 +1,621 @@
+#include "document/Document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "services/EditorAppCore.h"
+#include "services/Numbers.h"
+#include "services/Settings.h"
+#include "services/SourceText.h"
+#include "platform/runtime/StrComp.h"
+#include "platform/runtime/TextConverter.h"
+#include "text/DeclaredEncoding.h"
+#include "text/EncodingServices.h"
+#include "text/FileFastString.h"
+#include "text/Files.h"
+#include "validation/ValidationEvents.h"
+#include "xml/XmlText.h"
+
+namespace {
+
+const char* const kFileType = "Arbolet Document";
+// Snapshots are taken only while this much memory (KB) is free.
+constexpr Integer kUndoFreeKB = 700;
+
+// The code point of the UTF-8 sequence at text[i] and its length (1 for a stray byte).
+Integer CodePointAt(const String& text, std::size_t i, std::size_t& length) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = b(i);
+  length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  if (i + length > text.size() || c < 0xC0) {
+    length = 1;
+    return c;
+  }
+  Integer cp = length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (b(i + k) & 0x3F);
+  return cp;
+}
+
+// The byte ranges [first, second) of text where a character reference would not be read as
+// the character it stands for: comments, processing instructions, CDATA sections, the document
+// type declaration, and names (of elements, attributes and entity references). References are
+// read in character data and attribute values only.
+std::vector<std::pair<std::size_t, std::size_t>> PlacesWithoutReferences(std::string_view t) {
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  const std::size_t n = t.size();
+  const auto until = [&](std::size_t from, std::string_view end) {
+    const std::size_t at = t.find(end, from);
+    return at == std::string_view::npos ? n : at + end.size();
+  };
+  const auto add = [&](std::size_t from, std::size_t to) {
+    if (from < to) places.emplace_back(from, std::min(to, n));
+  };
+  // An entity reference's name, from its "&" to its ";" (or to what cannot be in a name).
+  const auto reference = [&](std::size_t at) {
+    std::size_t end = t.find_first_of(";&<>\"' \t\r\n", at + 1);
+    end = end == std::string_view::npos ? n : end + (t[end] == ';' ? 1 : 0);
+    add(at, end);
+    return end;
+  };
+  for (std::size_t i = 0; i < n;) {
+    if (t[i] == '&') {
+      i = reference(i);
+    } else if (t[i] != '<') {
+      ++i;
+    } else if (t.compare(i, 4, "<!--") == 0 || t.compare(i, 2, "<?") == 0 || t.compare(i, 9, "<![CDATA[") == 0) {
+      const std::size_t end = until(i + 2, t[i + 1] == '?' ? "?>" : t[i + 2] == '-' ? "-->" : "]]>");
+      add(i, end);
+      i = end;
+    } else if (t.compare(i, 2, "<!") == 0) {
+      // The document type declaration, its internal subset and the comments in it.
+      std::size_t j = i + 2;
+      int depth = 0;
+      char quote = 0;
+      while (j < n) {
+        const char c = t[j];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (t.compare(j, 4, "<!--") == 0) {
+          j = until(j + 4, "-->");
+          continue;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '[') {
+          ++depth;
+        } else if (c == ']') {
+          --depth;
+        } else if (c == '>' && depth <= 0) {
+          ++j;
+          break;
+        }
+        ++j;
+      }
+      add(i, j);
+      i = j;
+    } else {
+      // A tag: its names, and the references' names in its attribute values.
+      std::size_t from = i;
+      std::size_t j = i + 1;
+      while (j < n && t[j] != '>') {
+        if (t[j] == '"' || t[j] == '\'') {
+          add(from, j + 1);
+          const char quote = t[j];
+          std::size_t k = j + 1;
+          while (k < n && t[k] != quote) k = t[k] == '&' ? reference(k) : k + 1;
+          j = from = k;
+        }
+        ++j;
+      }
+      add(from, j + 1);
+      i = j + 1;
+    }
+  }
+  return places;
+}
+
+String HexRef(Integer cp) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "&#x%X;", static_cast<unsigned>(cp));
+  return buffer;
+}
+
+// The characters of text that out cannot hold: fits gets each non-ASCII code point's
+// answer, outcome the count, the first ten and whether one stands where a reference is not
+// read as the character.
+void FindUnencodable(const String& text, const Ref<TextEncoding>& out, std::map<Integer, Boolean>& fits,
+                     Document::SaveOutcome& outcome) {
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  std::size_t place = 0;
+  bool placesFound = false;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Integer cp = CodePointAt(text, i, length);
+    auto found = fits.find(cp);
+    if (found == fits.end()) {
+      TextConversionError error;
+      ConvertEncoding(text.substr(i, length), out, nullptr, &error);
+      found = fits.emplace(cp, !error.Failed()).first;
+      if (!found->second && ++outcome.missingCount <= 10)
+        outcome.missing += (outcome.missing.empty() ? "" : " ") + text.substr(i, length);
+    }
+    if (!found->second && !outcome.inPlaceWithoutReferences) {
+      if (!placesFound) {
+        places = PlacesWithoutReferences(text);
+        placesFound = true;
+      }
+      while (place < places.size() && places[place].second <= i) ++place;
+      outcome.inPlaceWithoutReferences = place < places.size() && places[place].first <= i;
+    }
+    i += length;
+  }
+}
+
+// text with each character fits says no to written as a character reference.
+void WriteAsReferences(String& text, std::map<Integer, Boolean>& fits) {
+  String replaced;
+  replaced.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      replaced.push_back(text[i++]);
+      continue;
+    }
+    const Integer cp = CodePointAt(text, i, length);
+    if (fits[cp])
+      replaced.append(text, i, length);
+    else
+      replaced += HexRef(cp);
+    i += length;
+  }
+  text.swap(replaced);
+}
+
+// Text with every line end (CR LF, CR or LF) written as lineEnd, as a save writes it.
+String WithLineEnds(const String& text, const String& lineEnd) {
+  String out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      out.push_back(c);
+      continue;
+    }
+    out += lineEnd;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// The first place of what (ASCII, lower case) in text's bytes [from, to), in any case; npos
+// when it is not there.
+std::size_t FindNoCase(const String& text, std::string_view what, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i + what.size() <= to; ++i) {
+    std::size_t k = 0;
+    while (k < what.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == what[k]) ++k;
+    if (k == what.size()) return i;
+  }
+  return String::npos;
+}
+
+}  // namespace
+
+// ---- The file ---------------------------------------------------------------------------------
+
+Boolean Document::ChangedOnDisk() const {
+  if (!file_ || stampRead_ == FileRef::Stamp()) return false;
+  const FileRef::Stamp now = file_->FileStamp();
+  return now != FileRef::Stamp() && now != stampRead_;
+}
+
+String Document::LineEnd() const { return EncodingServices::LineEndText(lineEndKind_); }
+
+Document::Reading Document::Read(const Ref<FileRef>& file) {
+  Reading read;
+  read.stamp = file->FileStamp();
+  read.text = Files::ReadFileText(file, read.encoding, read.error);
+  read.byteOrderMark = static_cast<bool>(Files::HasBOM(file));
+  return read;
+}
+
+void Document::Load(const Ref<FileRef>& file, const Reading& read) {
+  file_ = file;
+  stampRead_ = read.stamp;
+  encoding_ = read.encoding;
+  byteOrderMark_ = read.byteOrderMark;
+  const Integer kind = EditorAppCore::DetectLineType(read.text.IsNil() ? Tessel("") : read.text);
+  SetLineEndKind(kind < 0 ? 1 : kind);
+}
+
+// ---- The tree or the text ---------------------------------------------------------------------
+
+MarkupNodeRef Document::SetRoot(const MarkupNodeRef& root) {
+  MarkupNodeRef old = root_;
+  root_ = root;
+  keptSource_ = Tessel();
+  keptSourceNumber_ = 0;
+  treeEditedSinceKept_ = true;
+  return old == root ? nullptr : old;
+}
+
+Boolean Document::Text(String& text) {
+  if (textSource_) {
+    text = textSource_->Text();
+    return true;
+  }
+  FastString out;
+  if (root_ && !Render(root_, nullptr, out)) return false;
+  text = String(out.View());
+  return true;
+}
+
+String Document::Text() {
+  String text;
+  Text(text);
+  return text;
+}
+
+Boolean Document::IsEmpty() {
+  if (textSource_) return textSource_->Length() == 0;
+  return !root_ || root_->UboundChild() < 0;
+}
+
+Boolean Document::Render(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out) {
+  if (node && node == root_ && keptSourceNumber_ != 0) {
+    // The whole document: what was not edited is written as it was read.
+    if (Settings::ViewIgnoreWhiteSpace)
+      return node->RenderKeepingSource(keptSource_, keptSourceNumber_,
+                                       Numbers::InNumericLimits(0, Settings::SourceViewIndent, 6),
+                                       SourceText::XIndentC(), Tessel(LineEnd()), positions, out);
+    return node->RenderKeepingSource(keptSource_, keptSourceNumber_, 0, 32, Tessel(), positions, out);
+  }
+  if (Settings::ViewIgnoreWhiteSpace) return NiceRender(node, positions, out);
+  return node->Render(0, 0, 32, Tessel(), false, 0, positions, nullptr, out);
+}
+
+Boolean Document::NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out) {
+  return node->Render(Numbers::InNumericLimits(0, Settings::SourceViewIndent, 6), 0, SourceText::XIndentC(),
+                      Tessel(LineEnd()), false, 0, positions, nullptr, out);
+}
+
+void Document::Parse(const MarkupNodeRef& node, const Tessel& text, VerdictRef& err,
+                     const OffsetTableRef& positions, const ParseObserverRef& progress) {
+  node->Parse(text, !Settings::ViewIgnoreWhiteSpace, positions, err, progress);
+}
+
+// ---- The kept source --------------------------------------------------------------------------
+
+void Document::KeepSource(const Tessel& text) {
+  keptSource_ = Tessel();
+  keptSourceNumber_ = 0;
+  if (!root_ || text.IsNil()) return;
+  keptSourceNumber_ = MarkupNode::NewSourceNumber();
+  root_->BindSource(keptSourceNumber_);
+  keptSource_ = text;
+  treeEditedSinceKept_ = false;
+}
+
+Boolean Document::TreeIsKeptSource() const {
+  return root_ && keptSourceNumber_ != 0 && !treeEditedSinceKept_ &&
+         root_->BoundNodesUnchanged(keptSourceNumber_, keptSource_.Length());
+}
+
+// ---- The declared encoding --------------------------------------------------------------------
+
+Ref<Encoding> Document::SaveEncoding(String& unknownName) {
+  unknownName.clear();
+  const MarkupNodeRef decl = Declaration();
+  const String name = decl ? decl->AttribGet("encoding").ToString() : String();
+  // Without a declaration the document keeps the encoding it was read in.
+  if (name.empty()) return encoding_ && encoding_->UTF != 8 ? encoding_ : nullptr;
+  Ref<Encoding> enc = DeclaredEncoding::Named(name);
+  if (!enc) {
+    unknownName = name;
+    return nullptr;
+  }
+  if (enc->UTF == 8) return nullptr;
+  // A Unicode form keeps the byte order the file was read in.
+  if (enc->UTF > 8 && encoding_ && encoding_->UTF == enc->UTF && encoding_->BE != enc->BE) return encoding_;
+  return enc;
+}
+
+MarkupNodeRef Document::Declaration(Integer& start, Integer& length) {
+  if (!textSource_) return root_ ? root_->PI() : nullptr;
+  DocumentTextSource& source = *textSource_;
+  // The declaration is looked for in the first megabyte: a million characters hold it, and the
+  // rest of the text is read only for a declaration that does not end there. The text is read
+  // a piece at a time, each larger than the last, up to the end of the declaration: it stands
+  // at the top, so most documents give up a few kilobytes, not the megabyte.
+  constexpr Integer kLookedAt = 1 << 20;
+  const Integer total = source.Length();
+  const Integer lookedAt = std::min(kLookedAt, total);
+  String text;
+  Integer read = 0;
+  std::size_t at = String::npos, end = String::npos, searched = 0;
+  for (Integer piece = 4096;; piece *= 16) {
+    const Integer upTo = std::min(piece, lookedAt);
+    text += source.Mid(read, upTo - read);
+    read = upTo;
+    if (at == String::npos) {
+      at = FindNoCase(text, "<?xml", searched, std::min<std::size_t>(text.size(), kLookedAt));
+      // A "<?xml" cut by the piece's end is found from its start the next time.
+      searched = text.size() >= 4 ? text.size() - 4 : 0;
+    }
+    if (at != String::npos) end = text.find("?>", at + 4);
+    if (end != String::npos || read >= lookedAt) break;
+  }
+  if (at == String::npos) return nullptr;
+  if (end == String::npos && total > kLookedAt) {
+    text = source.Text();
+    end = text.find("?>", at + 4);
+  }
+  if (end == String::npos) return nullptr;
+  start = static_cast<Integer>(at) + 1;
+  length = static_cast<Integer>(end + 2 - at);
+  MarkupNodeRef doc;
+  VerdictRef err;
+  if (!XmlText::ParseXMLSource(Tessel(text.substr(at, end + 2 - at)), doc, err) || err || !doc) return nullptr;
+  return doc->PI();
+}
+
+MarkupNodeRef Document::Declaration() {
+  Integer start = 0, length = 0;
+  return Declaration(start, length);
+}
+
+void Document::SetDeclaredEncoding(const MarkupNodeRef& decl, const String& name) {
+  if (!decl || !decl->IsPI()) return;
+  const String value = StrComp(name, "UTF-8", 1) == 0 ? String() : name;
+  if (!decl->AttribExists(Tessel("encoding"))) {
+    if (!value.empty()) decl->AttribAdd(String("encoding"), value);
+  } else if (!value.empty()) {
+    decl->AttribAlter(Tessel("encoding"), Tessel(value));
+  } else {
+    decl->AttribDelete(Tessel("encoding"));
+  }
+}
+
+// ---- Save -------------------------------------------------------------------------------------
+
+Ref<TextEncoding> Document::OutputEncoding(const Ref<Encoding>& enc) {
+  if (!enc) return nullptr;
+  switch (enc->UTF) {
+    case 8:
+      return Encodings::UTF8();
+    case 16:
+      return enc->BE ? Encodings::UTF16BE() : Encodings::UTF16LE();
+    case 32:
+      return enc->BE ? Encodings::UTF32BE() : Encodings::UTF32LE();
+    default:
+      return enc->PlatformEncoding(true);
+  }
+}
+
+Document::SaveOutcome Document::Save(const SaveRequest& request) {
+  using Result = SaveOutcome::Result;
+  SaveOutcome outcome;
+  const Ref<FileRef>& target = request.target;
+  const Ref<Encoding>& enc = request.encoding;
+  // The file as it was read or last saved, or as it was when the person chose to write over
+  // another program's change. Any other file found right before the new one takes its place
+  // (changed while the text was written) is answered as a change on disk too.
+  FileRef::Stamp expected;
+  if (target == file_) {
+    expected = request.overwrite != FileRef::Stamp() ? request.overwrite : stampRead_;
+    const FileRef::Stamp now = target->FileStamp();
+    if (expected != FileRef::Stamp() && now != FileRef::Stamp() && now != expected) {
+      outcome.result = Result::kChangedOnDisk;
+      outcome.seen = now;
+      return outcome;
+    }
+  }
+
+  // The whole text, before the writer opens: characters the encoding cannot hold are
+  // answered first, and a tree that cannot be rendered leaves the file as it was.
+  String text;
+  if (!Text(text)) {
+    outcome.result = Result::kRenderFailed;
+    return outcome;
+  }
+  const Ref<TextEncoding> out = OutputEncoding(enc);
+  if (enc && enc->UTF == 0) {
+    std::map<Integer, Boolean> fits;
+    FindUnencodable(text, out, fits, outcome);
+    if (outcome.missingCount > 0) {
+      if (!request.references || outcome.inPlaceWithoutReferences) {
+        outcome.result = Result::kUnencodable;
+        return outcome;
+      }
+      WriteAsReferences(text, fits);
+    }
+  }
+
+  FileFastString writer;
+  writer.ConfirmReplace = [&] {
+    if (expected == FileRef::Stamp()) return true;
+    const FileRef::Stamp now = target->FileStamp();
+    if (now == FileRef::Stamp() || now == expected) return true;
+    outcome.seen = now;
+    return false;
+  };
+  if (!writer.Open(target, kFileType)) {
+    outcome.result = Result::kOpenFailed;
+    outcome.openError = writer.OpenErrorCode();
+    return outcome;
+  }
+  if (out && !writer.SetOutEncoding(out)) {
+    writer.Close();
+    return outcome;
+  }
+  // A byte-order mark only for the Unicode forms, written once through the converter.
+  if (byteOrderMark_ && (!enc || enc->UTF >= 8)) writer.AppendData(Tessel("\xEF\xBB\xBF"));
+  writer.WriteLine(Tessel(text), LineEnd());
+  text.clear();
+  if (!writer.Close()) {
+    if (outcome.seen != FileRef::Stamp()) outcome.result = Result::kChangedOnDisk;
+    return outcome;
+  }
+  file_ = target;
+  encoding_ = enc;
+  stampRead_ = file_->FileStamp();
+  outcome.result = Result::kSaved;
+  return outcome;
+}
+
+// ---- The verdict ------------------------------------------------------------------------------
+
+VerdictRef Document::Verdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
+                             const OffsetTableRef& positions, const ParseObserverRef& progress) {
+  // While nothing is edited, the bytes read; else the text a save would write.
+  Ref<Encoding> encoding;
+  judged = Tessel("");
+  if (!modified_ && file_ && file_->Exists() && !ChangedOnDisk()) {
+    VerdictRef error;
+    const Tessel text = Files::ReadDocumentText(file_, encoding, error);
+    if (error) return error;
+    if (Exists(text)) judged = text;
+  } else {
+    String unknownName;
+    encoding = SaveEncoding(unknownName);
+    if (textSource_) {
+      judged = textSource_->TextWithLineEnds(LineEnd());
+      if (judged.IsNil()) {
+        judged = Tessel("");
+        return New<::Verdict>(String("User cancelled the validation."));
+      }
+    } else {
+      judged = Tessel(WithLineEnds(Text(), LineEnd()));
+    }
+    // The text as the file a save writes is read: in the encoding its declaration names.
+    if (VerdictRef broken = DeclaredEncoding::CheckText(judged.View())) return broken;
+  }
+  return ValidationEvents::SourceVerdict(judged, file_, encoding, false, &parsed, positions, progress, useDTD);
+}
+
+// ---- History ----------------------------------------------------------------------------------
+
+void Document::ClearHistory() {
+  states_.Clear();
+  views_.Clear();
+  ids_.Clear();
+  position_ = -1;
+}
+
+void Document::StartHistory(const Tessel& known, const Tessel& view) {
+  ClearHistory();
+  Snapshot(known, view);
+}
+
+Boolean Document::Snapshot(const Tessel& known, const Tessel& view) {
+  const Integer limit = Settings::MaxXMLUndos;
+  if (limit == 0 || !root_) return false;
+  // A tree just parsed from a text and bound to it is written as that text: the text itself
+  // is the snapshot, without a render.
+  Tessel state = known;
+  if (state.IsNil()) {
+    FastString out;
+    // No snapshot rather than an empty one that Undo would bring back as the document.
+    if (!Render(root_, nullptr, out)) return false;
+    state = out.GetResult();
+  }
+  // A second snapshot of one change (the relay's after the tree's own) finds the document as
+  // the current snapshot holds it: no snapshot that Undo would step over.
+  if (position_ >= 0 && position_ < states_.Count() && states_[position_].View() == state.View()) {
+    views_[position_] = view;
+    return true;
+  }
+  // The redo branch goes.
+  if (position_ >= 0 && states_.Ubound() > position_) {
+    states_.Redim(position_);
+    views_.Redim(position_);
+    ids_.Redim(position_);
+  }
+  const auto dropOldest = [this] {
+    states_.Remove(0);
+    views_.Remove(0);
+    ids_.Remove(0);
+  };
+  if (limit > 0) {
+    while (states_.Ubound() >= limit) dropOldest();
+  } else if (!states_.Empty() && !EditorAppCore::FreeMemoryKBProceed(kUndoFreeKB)) {
+    dropOldest();
+  }
+  if (!EditorAppCore::FreeMemoryKBProceed(kUndoFreeKB)) {
+    position_ = states_.Ubound();
+    return false;
+  }
+  // The snapshots together stay within the memory budget; the newest is always kept. Bytes
+  // shared by several snapshots count once.
+  const auto held = [&] {
+    std::unordered_set<const TesselRep*> seen{state.Rep()};
+    std::size_t bytes = static_cast<std::size_t>(state.Length());
+    for (const Tessel& kept : states_)
+      if (seen.insert(kept.Rep()).second) bytes += static_cast<std::size_t>(kept.Length());
+    return bytes;
+  };
+  while (!states_.Empty() && held() > Settings::kUndoBudgetBytes) dropOldest();
+  states_.Append(std::move(state));
+  views_.Append(view);
+  ids_.Append(nextId_++);
+  position_ = states_.Ubound();
+  return true;
+}
+
+void Document::SetSnapshotView(Integer index, const Tessel& view) {
+  if (index >= 0 && index < views_.Count()) views_[index] = view;
+}
+
+Integer Document::Position() {
+  const Integer upper = states_.Ubound();
+  if (position_ < -1)
+    position_ = 0;
+  else if (position_ > upper)
+    position_ = upper;
+  return position_;
+}
+
+Integer Document::UndoIndex() {
+  const Integer p = Position();
+  return p > 0 ? p - 1 : -1;
+}
+
+Integer Document::RedoIndex() {
+  const Integer p = Position();
+  return p >= 0 && p < states_.Ubound() ? p + 1 : -1;
+}
+
+// The snapshot is parsed into a fresh node; the tree changes only when it parsed.
+Boolean Document::StepTo(Integer index, MarkupNodeRef& old) {
+  old = nullptr;
+  if (index < 0 || index >= states_.Count()) return false;
+  VerdictRef err;
+  MarkupNodeRef parsed = New<MarkupNode>();
+  Parse(parsed, states_[index], err);
+  if (err) {
+    parsed->Dispose();
+    return false;
+  }
+  position_ = index;
+  old = SetRoot(parsed);
+  KeepSource(states_[index]);
+  // Back at the saved file's state the document is no longer modified.
+  modified_ = ids_[index] != savedId_;
+  return true;
+}
+
+void Document::MarkSaved() {
+  // While the text is edited the snapshots are of an older tree.
+  const Boolean current = !textSource_ || !sourceEdited_;
+  const Integer p = Position();
+  savedId_ = current && p >= 0 ? ids_[p] : -1;
+  modified_ = false;
+}

@@ -1,0 +1,229 @@
+// Document: what one open document is, apart from any window that shows it.
+//
+// What the file is: the file, its stamp as read or last saved, the encoding it was read in
+// and is saved in, whether it starts with a byte-order mark, and its line end. What the
+// document is: the tree (root), or, while a view holds it as text, that text (read through a
+// DocumentTextSource the view installs); the text the tree was parsed from (the kept
+// source) and whether either was edited since. Its history: the snapshots Undo and Redo walk
+// and which of them the file holds.
+//
+// Its verbs never ask the person anything: Save answers what it needs to know (characters
+// the encoding cannot hold, a file changed on disk) and writes nothing until it is told; the
+// window asks and calls again.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bytes/FastString.h"
+#include "platform/runtime/Array.h"
+#include "platform/runtime/FileRef.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Types.h"
+#include "text/Encoding.h"
+#include "xml/MarkupNode.h"
+#include "xml/OffsetTable.h"
+#include "xml/ParseObserver.h"
+#include "xml/Verdict.h"
+
+// The document's text while a view holds it (the source view): read through here, never
+// copied on every key.
+class DocumentTextSource {
+ public:
+  virtual ~DocumentTextSource() = default;
+  // The whole text, its line ends as the view keeps them.
+  virtual String Text() = 0;
+  // Its length, and the part from start of length, in the view's own units.
+  virtual Integer Length() = 0;
+  virtual String Mid(Integer start, Integer length) = 0;
+  // The text with every line end written as lineEnd, as a save writes it; nil when the
+  // work was told to stop.
+  virtual Tessel TextWithLineEnds(const String& lineEnd) = 0;
+};
+
+class Document {
+ public:
+  Document() = default;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // ---- The file ----
+  const Ref<FileRef>& File() const { return file_; }
+  void SetFile(const Ref<FileRef>& file) { file_ = file; }
+  // The file as it was when it was read or last saved (device, inode, size, modification
+  // time to the nanosecond); all zero for a document that has no file yet.
+  const FileRef::Stamp& StampRead() const { return stampRead_; }
+  void SetStampRead(const FileRef::Stamp& stamp) { stampRead_ = stamp; }
+  // Whether the file on disk is not the one read or last saved: another file put in its
+  // place, or its size or modification time changed, later or earlier.
+  Boolean ChangedOnDisk() const;
+  // The encoding the document was read in and is saved in (nil: UTF-8).
+  const Ref<Encoding>& FileEncoding() const { return encoding_; }
+  void SetFileEncoding(const Ref<Encoding>& encoding) { encoding_ = encoding; }
+  // Whether a save writes a byte-order mark (the Unicode forms only).
+  Boolean ByteOrderMark() const { return byteOrderMark_; }
+  void SetByteOrderMark(Boolean on) { byteOrderMark_ = on; }
+  // The line end a save writes: 0 CR, 1 LF, 2 CR LF.
+  Integer LineEndKind() const { return lineEndKind_; }
+  void SetLineEndKind(Integer kind) { lineEndKind_ = kind >= 0 && kind <= 2 ? kind : 1; }
+  String LineEnd() const;
+
+  // ---- Load ----
+  // What reading a file gave, before anything of the document is touched: a load that ends
+  // early (the person is asked about a broken file and says no) leaves it as it was.
+  struct Reading {
+    Tessel text;
+    Ref<Encoding> encoding;
+    Boolean byteOrderMark = false;
+    // Taken before the read: a change made while it reads is seen at the next save.
+    FileRef::Stamp stamp;
+    // The reader's complaint: a file it refused (text empty, no encoding), bytes that do
+    // not decode (text nil), or bytes to repair (text the good part).
+    VerdictRef error;
+  };
+  static Reading Read(const Ref<FileRef>& file);
+  // The file becomes the document's: its stamp, encoding, byte-order mark and line end
+  // (the text's own; LF for a text with none or mixed ones).
+  void Load(const Ref<FileRef>& file, const Reading& read);
+
+  // ---- The tree or the text ----
+  const MarkupNodeRef& Root() const { return root_; }
+  // Puts root in place; answers the tree it replaces (the caller tears it down once no view
+  // shows it). Nothing is bound to a kept source.
+  MarkupNodeRef SetRoot(const MarkupNodeRef& root);
+  // While source is set, the document is that text (the tree, if any, is older).
+  void SetTextSource(DocumentTextSource* source) { textSource_ = source; }
+  DocumentTextSource* TextSource() const { return textSource_; }
+  // Whether the text was edited since the view took it from the tree.
+  Boolean SourceEdited() const { return sourceEdited_; }
+  void SetSourceEdited(Boolean edited) { sourceEdited_ = edited; }
+  // The document's text as Save writes it, before line ends and encoding; false, text
+  // untouched, when the tree could not be rendered.
+  Boolean Text(String& text);
+  String Text();
+  // Whether a save would write an empty document.
+  Boolean IsEmpty();
+  // node rendered with the white-space setting; the whole document writes what was not
+  // edited as it was read. False, out as it was, when the render failed.
+  Boolean Render(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out);
+  // node indented by the source view's indent.
+  Boolean NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out);
+  // Parses text into node with the white-space setting.
+  static void Parse(const MarkupNodeRef& node, const Tessel& text, VerdictRef& err,
+                    const OffsetTableRef& positions = nullptr, const ParseObserverRef& progress = nullptr);
+
+  // ---- The kept source ----
+  // Binds the tree to the text it was just parsed from: the renders of the whole document
+  // then write unedited nodes as the bytes they were read from. Nil text unbinds.
+  void KeepSource(const Tessel& text);
+  const Tessel& KeptSource() const { return keptSource_; }
+  // Whether the tree is, unedited, the text it is bound to: every change of it marks it
+  // edited, and its nodes are checked.
+  Boolean TreeIsKeptSource() const;
+  void NoteTreeEdited() { treeEditedSinceKept_ = true; }
+
+  // ---- The declared encoding ----
+  // The encoding a save writes in (nil: UTF-8): the declaration's, else the one read;
+  // unknownName gets a declared name no converter knows.
+  Ref<Encoding> SaveEncoding(String& unknownName);
+  // The XML declaration, parsed on its own; from the text (start: its first position, from
+  // 1, and its length, in the view's units) or the tree.
+  MarkupNodeRef Declaration(Integer& start, Integer& length);
+  MarkupNodeRef Declaration();
+  // Sets decl's encoding to name (UTF-8: no encoding pseudo-attribute).
+  static void SetDeclaredEncoding(const MarkupNodeRef& decl, const String& name);
+
+  // ---- Save ----
+  struct SaveRequest {
+    Ref<FileRef> target;
+    // The encoding to write (nil: UTF-8).
+    Ref<Encoding> encoding;
+    // The file on disk the person agreed to write over (its stamp when asked).
+    FileRef::Stamp overwrite;
+    // Characters the encoding cannot hold are written as character references.
+    Boolean references = false;
+  };
+  struct SaveOutcome {
+    enum class Result { kSaved, kChangedOnDisk, kUnencodable, kRenderFailed, kOpenFailed, kFailed };
+    Result result = Result::kFailed;
+    // kChangedOnDisk: the file found on disk, to give back as SaveRequest::overwrite.
+    FileRef::Stamp seen;
+    // kUnencodable: how many characters, the first ten of them, and whether one stands
+    // where a reference is not read as the character (then only UTF-8 keeps the text).
+    Integer missingCount = 0;
+    String missing;
+    Boolean inPlaceWithoutReferences = false;
+    // kOpenFailed: the error number.
+    Integer openError = 0;
+  };
+  // Writes the document to request.target in its encoding, byte-order mark and line end
+  // through the safe writer; on kSaved the target is the document's file, with its stamp.
+  // Anything else wrote nothing.
+  SaveOutcome Save(const SaveRequest& request);
+  // The encoding's converter, with an explicit byte order for the Unicode forms; nil when
+  // there is none.
+  static Ref<TextEncoding> OutputEncoding(const Ref<Encoding>& enc);
+
+  // ---- The verdict ----
+  // The whole document's verdict, as the command line gives it for the file while nothing
+  // is edited, else for the text a save would write (judged: that text, in UTF-8); parsed
+  // gets the tree judged (to be disposed of), positions its nodes' byte offsets.
+  VerdictRef Verdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed, const OffsetTableRef& positions,
+                     const ParseObserverRef& progress);
+
+  // ---- History ----
+  // Whether the document differs from its file (or, without one, holds anything to save).
+  Boolean Modified() const { return modified_; }
+  void SetModified(Boolean modified) { modified_ = modified; }
+  // The tree as it now is becomes the newest snapshot (the redo branch goes); known: its
+  // text when the caller holds it. view: the window's own payload, given back with the
+  // snapshot and never read here. False when no snapshot was taken.
+  Boolean Snapshot(const Tessel& known = Tessel(), const Tessel& view = Tessel());
+  void ClearHistory();
+  // Clears the history and takes the first snapshot.
+  void StartHistory(const Tessel& known = Tessel(), const Tessel& view = Tessel());
+  Integer SnapshotCount() const { return states_.Count(); }
+  const Tessel& SnapshotText(Integer index) const { return states_[index]; }
+  const Tessel& SnapshotView(Integer index) const { return views_[index]; }
+  void SetSnapshotView(Integer index, const Tessel& view);
+  // The current snapshot, brought within the history (-1: none).
+  Integer Position();
+  // The snapshot Undo or Redo brings back; -1 when there is none.
+  Integer UndoIndex();
+  Integer RedoIndex();
+  // Brings back snapshot index as the tree: false, nothing changed, when it does not parse.
+  // old gets the tree it replaces, for the caller to tear down once no view shows it.
+  // Modified afterwards: whether the snapshot is not the file's.
+  Boolean StepTo(Integer index, MarkupNodeRef& old);
+  Boolean Undo(MarkupNodeRef& old) { return StepTo(UndoIndex(), old); }
+  Boolean Redo(MarkupNodeRef& old) { return StepTo(RedoIndex(), old); }
+  // The current snapshot is the file's state (none while an edited text is newer than the
+  // snapshots); the document is unmodified.
+  void MarkSaved();
+
+ private:
+  Ref<FileRef> file_;
+  FileRef::Stamp stampRead_;
+  Ref<Encoding> encoding_;
+  Boolean byteOrderMark_ = false;
+  Integer lineEndKind_ = 1;
+
+  MarkupNodeRef root_;
+  DocumentTextSource* textSource_ = nullptr;
+  Boolean sourceEdited_ = false;
+  // The text root was parsed from, and the number root is bound to it by (0: none).
+  Tessel keptSource_;
+  std::uint32_t keptSourceNumber_ = 0;
+  // Set by every change of the tree since KeepSource bound it.
+  Boolean treeEditedSinceKept_ = true;
+
+  Boolean modified_ = false;
+  // The rendered tree of each snapshot, the view's payload with it and its id; a snapshot
+  // shares its bytes with the text it equals (the kept source, the view's text).
+  Array<Tessel> states_;
+  Array<Tessel> views_;
+  Array<Integer> ids_;
+  Integer position_ = -1;
+  Integer nextId_ = 0;
+  // The id of the snapshot the file holds (-1: none of them).
+  Integer savedId_ = -1;
+};

@@ -1,0 +1,347 @@
+// The document without a window: what Load learns from a file, what Save writes and what it
+// answers instead of writing, the history and the modified state, and the verdict.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/Document.h"
+#include "platform/runtime/FileTestSupport.h"
+#include "services/EditorAppCore.h"
+#include "services/Settings.h"
+#include "text/EncodingCatalog.h"
+#include "xml/TextNode.h"
+
+namespace {
+
+using filetest::ReadBytes;
+using filetest::TempFolder;
+using filetest::WriteBytes;
+using Result = Document::SaveOutcome::Result;
+
+// The text of the source view, as a plain string.
+class PlainText : public DocumentTextSource {
+ public:
+  explicit PlainText(std::string text) : text_(std::move(text)) {}
+  String Text() override { return text_; }
+  Integer Length() override { return static_cast<Integer>(text_.size()); }
+  String Mid(Integer start, Integer length) override {
+    return text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+  }
+  Tessel TextWithLineEnds(const String& lineEnd) override {
+    std::string out;
+    for (char c : text_) out += c == '\r' ? lineEnd : std::string(1, c);
+    return Tessel(out);
+  }
+
+ private:
+  std::string text_;
+};
+
+// The encodings the program knows, and five snapshots kept.
+class DocumentEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (EncodingCatalog::Count() < 0) EditorAppCore::BuildDefaultEncodings();
+    Settings::MaxXMLUndos = 5;
+  }
+};
+const bool kRegistered = (::testing::AddGlobalTestEnvironment(new DocumentEnvironment), true);
+
+// A document loaded from path as the window loads one into its tree.
+void LoadAsTree(Document& doc, const std::string& path) {
+  const Ref<FileRef> file = New<FileRef>(path);
+  const Document::Reading read = Document::Read(file);
+  ASSERT_FALSE(read.error) << read.error->Reason.ToString();
+  doc.Load(file, read);
+  MarkupNodeRef tree = New<MarkupNode>();
+  VerdictRef err;
+  Document::Parse(tree, read.text.IsNil() ? Tessel("") : read.text, err);
+  ASSERT_FALSE(err) << err->Reason.ToString();
+  doc.SetRoot(tree);
+  doc.KeepSource(read.text);
+  doc.StartHistory(read.text);
+}
+
+Document::SaveOutcome SaveInPlace(Document& doc, Document::SaveRequest request = {}) {
+  String unknown;
+  request.target = doc.File();
+  request.encoding = doc.SaveEncoding(unknown);
+  EXPECT_TRUE(unknown.empty());
+  return doc.Save(request);
+}
+
+const std::string kLatin1Decl = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+
+struct FileCase {
+  const char* what;
+  std::string bytes;
+  Integer utf;  // of the encoding read; -1: UTF-8 (none)
+  bool bigEndian;
+  bool bom;
+  Integer lineEnd;
+};
+
+const std::vector<FileCase>& FileCases() {
+  static const std::vector<FileCase> cases = {
+      {"UTF-8, LF", "<a>\n<b>x</b>\n</a>\n", -1, false, false, 1},
+      {"UTF-8 with its mark, CR LF", "\xEF\xBB\xBF<a>\r\n<b>\xC3\xA9</b>\r\n</a>", 8, false, true, 2},
+      {"CR", "<a>\r<b/>\r</a>\r", -1, false, false, 0},
+      {"no line end at all", "<a/>", -1, false, false, 1},
+      {"UTF-16 little-endian with its mark", std::string("\xFF\xFE<\0a\0/\0>\0\n\0", 12), 16, false, true, 1},
+      {"UTF-16 big-endian with its mark", std::string("\xFE\xFF\0<\0a\0/\0>\0\r\0\n", 14), 16, true, true, 2},
+      {"declared ISO-8859-1", kLatin1Decl + "\n<a>caf\xE9</a>\n", 0, false, false, 1},
+  };
+  return cases;
+}
+
+TEST(DocumentLoad, LearnsEncodingByteOrderMarkAndLineEndFromTheFile) {
+  TempFolder dir;
+  for (const FileCase& c : FileCases()) {
+    Document doc;
+    LoadAsTree(doc, dir.File("doc.xml", c.bytes));
+    const Ref<Encoding>& enc = doc.FileEncoding();
+    if (c.utf < 0) {
+      EXPECT_TRUE(!enc || enc->UTF == 8) << c.what;
+    } else {
+      ASSERT_TRUE(enc) << c.what;
+      EXPECT_EQ(enc->UTF, c.utf) << c.what;
+      if (c.utf > 8) EXPECT_EQ(static_cast<bool>(enc->BE), c.bigEndian) << c.what;
+    }
+    EXPECT_EQ(static_cast<bool>(doc.ByteOrderMark()), c.bom) << c.what;
+    EXPECT_EQ(doc.LineEndKind(), c.lineEnd) << c.what;
+    EXPECT_EQ(doc.StampRead(), doc.File()->FileStamp()) << c.what;
+    EXPECT_FALSE(doc.ChangedOnDisk()) << c.what;
+  }
+}
+
+TEST(DocumentSave, WritesAnUneditedDocumentBackByteForByte) {
+  TempFolder dir;
+  for (const FileCase& c : FileCases()) {
+    const std::string path = dir.File("doc.xml", c.bytes);
+    Document doc;
+    LoadAsTree(doc, path);
+    EXPECT_EQ(SaveInPlace(doc).result, Result::kSaved) << c.what;
+    EXPECT_EQ(ReadBytes(path), c.bytes) << c.what;
+    EXPECT_EQ(doc.StampRead(), doc.File()->FileStamp()) << c.what;
+  }
+}
+
+TEST(DocumentSave, WritesTheChosenLineEndAndMark) {
+  struct Case {
+    Integer lineEnd;
+    bool bom;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {0, false, "<a>\r<b/>\r</a>\r"},
+      {2, false, "<a>\r\n<b/>\r\n</a>\r\n"},
+      {1, true, "\xEF\xBB\xBF<a>\n<b/>\n</a>\n"},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.File("doc.xml", "<a>\n<b/>\n</a>\n");
+    Document doc;
+    LoadAsTree(doc, path);
+    doc.SetLineEndKind(c.lineEnd);
+    doc.SetByteOrderMark(c.bom);
+    EXPECT_EQ(SaveInPlace(doc).result, Result::kSaved);
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+  }
+}
+
+TEST(DocumentSave, AnswersCharactersTheEncodingCannotHoldAndWritesNothingUntilTold) {
+  struct Case {
+    const char* what;
+    std::string body;
+    Integer missing;
+    bool inPlaceWithoutReferences;
+    std::string withReferences;  // empty: references are no answer
+  };
+  const std::vector<Case> cases = {
+      {"in text", "<a>\xE2\x82\xAC and \xE2\x82\xAC\xE2\x84\xA2</a>", 2, false,
+       "<a>&#x20AC; and &#x20AC;&#x2122;</a>"},
+      {"in an attribute value", "<a t=\"\xE2\x82\xAC\"/>", 1, false, "<a t=\"&#x20AC;\"/>"},
+      {"in a comment", "<a><!-- \xE2\x82\xAC --></a>", 1, true, ""},
+      {"in a name", "<a\xE2\x82\xAC/>", 1, true, ""},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    const std::string before = kLatin1Decl + "<a/>";
+    const std::string path = dir.File("doc.xml", before);
+    Document doc;
+    LoadAsTree(doc, path);
+    doc.SetRoot(nullptr);
+    PlainText text(kLatin1Decl + c.body);
+    doc.SetTextSource(&text);
+    const Document::SaveOutcome asked = SaveInPlace(doc);
+    EXPECT_EQ(asked.result, Result::kUnencodable) << c.what;
+    EXPECT_EQ(asked.missingCount, c.missing) << c.what;
+    EXPECT_EQ(static_cast<bool>(asked.inPlaceWithoutReferences), c.inPlaceWithoutReferences) << c.what;
+    EXPECT_EQ(ReadBytes(path), before) << c.what;
+
+    Document::SaveRequest references;
+    references.references = true;
+    const Document::SaveOutcome told = SaveInPlace(doc, references);
+    if (c.withReferences.empty()) {
+      EXPECT_EQ(told.result, Result::kUnencodable) << c.what;
+      EXPECT_EQ(ReadBytes(path), before) << c.what;
+    } else {
+      EXPECT_EQ(told.result, Result::kSaved) << c.what;
+      EXPECT_EQ(ReadBytes(path), kLatin1Decl + c.withReferences) << c.what;
+    }
+  }
+}
+
+TEST(DocumentSave, AnswersAFileChangedOnDiskAndWritesOverItOnlyWhenTold) {
+  TempFolder dir;
+  const std::string path = dir.File("doc.xml", "<a/>");
+  Document doc;
+  LoadAsTree(doc, path);
+  WriteBytes(path, "<other program=\"wrote this\"/>");
+  EXPECT_TRUE(doc.ChangedOnDisk());
+
+  const Document::SaveOutcome asked = SaveInPlace(doc);
+  EXPECT_EQ(asked.result, Result::kChangedOnDisk);
+  EXPECT_EQ(asked.seen, doc.File()->FileStamp());
+  EXPECT_EQ(ReadBytes(path), "<other program=\"wrote this\"/>");
+
+  // Told to write over the file seen; a file changed again since is answered again.
+  Document::SaveRequest overwrite;
+  overwrite.overwrite = asked.seen;
+  WriteBytes(path, "<changed again=\"since\"/>");
+  EXPECT_EQ(SaveInPlace(doc, overwrite).result, Result::kChangedOnDisk);
+  EXPECT_EQ(ReadBytes(path), "<changed again=\"since\"/>");
+
+  overwrite.overwrite = doc.File()->FileStamp();
+  EXPECT_EQ(SaveInPlace(doc, overwrite).result, Result::kSaved);
+  EXPECT_EQ(ReadBytes(path), "<a/>");
+  EXPECT_FALSE(doc.ChangedOnDisk());
+}
+
+TEST(DocumentSave, AnotherTargetBecomesTheDocumentsFile) {
+  TempFolder dir;
+  Document doc;
+  LoadAsTree(doc, dir.File("doc.xml", "<a/>"));
+  const Ref<FileRef> copy = dir.Item("copy.xml");
+  Document::SaveRequest request;
+  request.target = copy;
+  EXPECT_EQ(doc.Save(request).result, Result::kSaved);
+  EXPECT_EQ(ReadBytes(dir / "copy.xml"), "<a/>");
+  EXPECT_EQ(doc.File()->NativePath(), copy->NativePath());
+  EXPECT_EQ(doc.StampRead(), copy->FileStamp());
+}
+
+// Appends an element named name at the top of the document's tree.
+void AddElement(Document& doc, const char* name) {
+  MarkupNodeRef e = New<MarkupNode>();
+  e->Text = Tessel(name);
+  Cast<MarkupNode>(doc.Root()->Child[0])->AppendAsMyChild(e);
+  doc.NoteTreeEdited();
+}
+
+TEST(DocumentHistory, UndoAndRedoWalkTheSnapshotsAndModifiedFollowsTheSavedOne) {
+  TempFolder dir;
+  Document doc;
+  LoadAsTree(doc, dir.File("doc.xml", "<a/>"));
+  doc.MarkSaved();
+  AddElement(doc, "b");
+  ASSERT_TRUE(doc.Snapshot(Tessel(), Tessel("view after b")));
+  doc.SetModified(true);
+  AddElement(doc, "c");
+  ASSERT_TRUE(doc.Snapshot());
+  doc.SetModified(true);
+  ASSERT_EQ(doc.SnapshotCount(), 3);
+
+  struct Step {
+    const char* verb;
+    bool moved;
+    std::string text;
+    bool modified;
+  };
+  const std::vector<Step> steps = {
+      {"undo", true, "<a><b></b></a>", true},   {"undo", true, "<a/>", false},  {"undo", false, "<a/>", false},
+      {"redo", true, "<a><b></b></a>", true},   {"redo", true, "<a><b></b><c></c></a>", true},
+      {"redo", false, "<a><b></b><c></c></a>", true},
+  };
+  for (const Step& s : steps) {
+    MarkupNodeRef old;
+    const bool moved = std::string(s.verb) == "undo" ? doc.Undo(old) : doc.Redo(old);
+    if (old) old->Dispose();
+    EXPECT_EQ(moved, s.moved) << s.verb << " to " << s.text;
+    EXPECT_EQ(doc.Text(), s.text) << s.verb;
+    EXPECT_EQ(static_cast<bool>(doc.Modified()), s.modified) << s.verb << " to " << s.text;
+  }
+  // The view's payload comes back with its snapshot, untouched.
+  EXPECT_EQ(doc.SnapshotView(1).ToString(), "view after b");
+
+  // Saved at <a><b></b></a>: from then on that snapshot is the unmodified one, and an edit
+  // after an undo drops the redo branch.
+  MarkupNodeRef old;
+  ASSERT_TRUE(doc.Undo(old));
+  old->Dispose();
+  doc.MarkSaved();
+  ASSERT_TRUE(doc.Undo(old));
+  old->Dispose();
+  EXPECT_TRUE(doc.Modified());
+  AddElement(doc, "d");
+  ASSERT_TRUE(doc.Snapshot());
+  EXPECT_EQ(doc.RedoIndex(), -1);
+  EXPECT_EQ(doc.SnapshotCount(), 2);
+}
+
+TEST(DocumentHistory, ASnapshotEqualToTheCurrentOneAddsNoStep) {
+  TempFolder dir;
+  Document doc;
+  LoadAsTree(doc, dir.File("doc.xml", "<a/>"));
+  ASSERT_TRUE(doc.Snapshot(Tessel(), Tessel("new view")));
+  EXPECT_EQ(doc.SnapshotCount(), 1);
+  EXPECT_EQ(doc.SnapshotView(0).ToString(), "new view");
+}
+
+TEST(DocumentText, TheTreeUneditedIsTheKeptSourceAndAnEditEndsIt) {
+  TempFolder dir;
+  Document doc;
+  LoadAsTree(doc, dir.File("doc.xml", "<a   x = 'y' ><!-- as read --></a  >\n"));
+  EXPECT_TRUE(doc.TreeIsKeptSource());
+  EXPECT_EQ(doc.Text(), "<a   x = 'y' ><!-- as read --></a  >\n");
+  AddElement(doc, "b");
+  EXPECT_FALSE(doc.TreeIsKeptSource());
+  // The text view's text is the document while it is installed.
+  PlainText text("<typed/>");
+  doc.SetTextSource(&text);
+  EXPECT_EQ(doc.Text(), "<typed/>");
+}
+
+TEST(DocumentVerdict, JudgesTheFileWhileUneditedElseTheTextASaveWrites) {
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* edited;  // nil: nothing edited
+    bool wellFormed;
+  };
+  const std::vector<Case> cases = {
+      {"well-formed file", "<?xml version=\"1.0\"?><a/>", nullptr, true},
+      {"broken file", "<?xml version=\"1.0\"?><a>", nullptr, false},
+      {"broken file, mended text", "<a>", "<?xml version=\"1.0\"?><a></a>", true},
+      {"good file, broken text", "<a/>", "<a><b></a>", false},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    Document doc;
+    const Ref<FileRef> file = New<FileRef>(dir.File("doc.xml", c.file));
+    doc.Load(file, Document::Read(file));
+    PlainText text(c.edited ? c.edited : c.file);
+    doc.SetTextSource(&text);
+    doc.SetModified(c.edited != nullptr);
+    Tessel judged;
+    MarkupNodeRef parsed;
+    const VerdictRef verdict = doc.Verdict(false, judged, parsed, nullptr, nullptr);
+    if (parsed) parsed->Dispose();
+    ASSERT_TRUE(verdict) << c.what;
+    EXPECT_EQ(verdict->Reason.ToString() == "well-formed", c.wellFormed) << c.what << ": " << verdict->Reason.ToString();
+    EXPECT_EQ(judged.ToString(), c.edited ? c.edited : c.file) << c.what;
+  }
+}
+
+}  // namespace
