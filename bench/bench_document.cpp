@@ -187,7 +187,7 @@ void BM_Switch(benchmark::State& state) {
   }
   if (parseSeconds.count(mb))
     state.counters["x_parse"] = total / static_cast<double>(runs) / parseSeconds[mb];
-  w->AlteredFromFile = false;
+  w->Doc().SetModified(false);
   w->Close();
 }
 
@@ -219,11 +219,12 @@ void BM_TreeEdit(benchmark::State& state) {
   double held = 0;
   // Snapshots that share their bytes hold them once.
   std::set<const TesselRep*> seen;
-  for (const Tessel& snapshot : w->UndoPrevStates)
-    if (seen.insert(snapshot.Rep()).second) held += static_cast<double>(snapshot.Length());
+  for (Integer i = 0; i < w->Doc().SnapshotCount(); ++i)
+    if (const Tessel& snapshot = w->Doc().SnapshotText(i); seen.insert(snapshot.Rep()).second)
+      held += static_cast<double>(snapshot.Length());
   state.counters["undo_bytes"] = held;
   state.counters["x_parse"] = total / static_cast<double>(runs) / parse;
-  w->AlteredFromFile = false;
+  w->Doc().SetModified(false);
   w->Close();
 }
 

@@ -113,7 +113,7 @@ Ref<DocumentWindow> OpenPage(const std::filesystem::path& path) {
 }
 
 void Close(const Ref<DocumentWindow>& w) {
-  w->AlteredFromFile = false;
+  w->Doc().SetModified(false);
   w->Close();
   QApplication::processEvents();
 }

@@ -406,15 +406,15 @@ Document::SaveOutcome Document::Save(const SaveRequest& request) {
   const Ref<FileRef>& target = request.target;
   const Ref<Encoding>& enc = request.encoding;
   // The file as it was read or last saved, or as it was when the person chose to write over
-  // another program's change. Any other file found right before the new one takes its place
-  // (changed while the text was written) is answered as a change on disk too.
+  // another program's change. A change is answered before anything else; once the person
+  // chose to write over one, another file found right before the new one takes its place
+  // (changed while a question was up or while the text was written) is answered too.
   FileRef::Stamp expected;
   if (target == file_) {
     expected = request.overwrite != FileRef::Stamp() ? request.overwrite : stampRead_;
-    const FileRef::Stamp now = target->FileStamp();
-    if (expected != FileRef::Stamp() && now != FileRef::Stamp() && now != expected) {
+    if (request.overwrite == FileRef::Stamp() && ChangedOnDisk()) {
       outcome.result = Result::kChangedOnDisk;
-      outcome.seen = now;
+      outcome.seen = target->FileStamp();
       return outcome;
     }
   }

@@ -85,7 +85,8 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
   };
   tmSourceValidate = Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0);
   tmSourceValidate->onAction = [this] { SourceValidateAfterChange(); };
-  sourceField->onGetMyFile = [this] { return MyFile; };
+  sourceField->onGetMyFile = [this] { return document_.File(); };
+  sourceText_ = std::make_unique<SourceFieldText>(*sourceField);
   pbUTF->onOpen = [this] { pbUTF_Open(); };
   AddMenuHandlers();
   AddDocumentCommandHandlers();
@@ -149,7 +150,7 @@ void DocumentWindow::AddMenuHandlers() {
 }
 
 Boolean DocumentWindow::_FileGetInfo_Action() {
-  WinGetInfo::Get()->UseFile(MyFile);
+  WinGetInfo::Get()->UseFile(document_.File());
   return true;
 }
 
@@ -165,8 +166,8 @@ void DocumentWindow::Event_Open() {
   Opened = true;
   ModeIsXML = true;
   MapTyping = Settings::MainMapTyping;
-  root = New<MarkupNode>();
-  treeView->UseRoot(root);
+  document_.SetRoot(New<MarkupNode>());
+  treeView->UseRoot(document_.Root());
   treeView->SetFocus();
   LastChangedEleName = "unnamed";
   pbPath->SetPicToName("Path");
@@ -200,10 +201,11 @@ void DocumentWindow::InitAsNew() {
     SetTitle(app->UntitledTitle());
   else
     SetTitle(NewDocCount < 2 ? String("untitled") : "untitled " + Numbers::IntStr(NewDocCount));
-  SetSaveLinesKind(EncodingServices::PrefSaveLines());
+  document_.SetLineEndKind(EncodingServices::PrefSaveLines());
+  ShowSaveFormat();
   // Nothing typed yet: nothing to save, and closing asks nothing.
   WindowProxy::SetWindowModified(*this, false);
-  FileStampRead = FileRef::Stamp();
+  document_.SetStampRead(FileRef::Stamp());
   mInitUndoCache();
   Show();
   treeView->VisualUnlock();
@@ -244,23 +246,31 @@ void DocumentWindow::PrefStoreMyPos() {
 void DocumentWindow::LoadFileName(const String& name) { SetTitle(name); }
 
 void DocumentWindow::SetAlteredFromFile(Boolean altered) {
-  if (altered) treeEditedSinceKept_ = true;
-  if (!altered) {
-    NoteSavedState();
+  const Boolean was = document_.Modified();
+  if (altered) {
+    document_.NoteTreeEdited();
+    document_.SetModified(true);
+  } else {
+    document_.MarkSaved();
     if (ModeIsSource) {
       sourceSavedKnown_ = true;
       sourceField->CurrentText(sourceSavedText_);
     }
   }
-  if (altered == AlteredFromFile) return;
+  ShowModified(was);
+}
+
+void DocumentWindow::ShowModified(Boolean was) {
+  const Boolean altered = document_.Modified();
+  if (altered == was) return;
   WindowProxy::SetWindowModified(*this, altered);
-  AlteredFromFile = altered;
   firstUntitled = false;
 }
 
 void DocumentWindow::SetMyProxyIcon() {
-  if (!MyFile) return;
-  ProxyIcon::ProxyFromFile(*this, MyFile);
+  const Ref<FileRef>& file = document_.File();
+  if (!file) return;
+  ProxyIcon::ProxyFromFile(*this, file);
   ProxyIcon::SetProxyState(*this, true);
 }
 
@@ -279,8 +289,8 @@ void DocumentWindow::ParsingErrOccurred(const String& text) { Files::BeepBox(tex
 // The rows are rebuilt under the new view settings; the open and the selected nodes that
 // still have rows stay open and selected.
 void DocumentWindow::ReshowTree() {
-  if (!root || !ModeIsXML) return;
-  treeView->UseRootKeepingRows(root);
+  if (!document_.Root() || !ModeIsXML) return;
+  treeView->UseRootKeepingRows(document_.Root());
 }
 
 // ---- Close ----------------------------------------------------------------------------------
@@ -293,13 +303,10 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
   UpdateToolBar();
   // The Tree Find window searches this document only: it closes with it.
   if (FindXMLObject) FindXMLObject->Dispose();
-  const Ref<FileRef> file = MyFile;
-  MyFile = nullptr;
+  const Ref<FileRef> file = document_.File();
+  document_.SetFile(nullptr);
   PrefStoreMyPos();
-  if (root) {
-    root->Dispose();
-    root = nullptr;
-  }
+  if (const MarkupNodeRef old = document_.SetRoot(nullptr)) old->Dispose();
   MenuDisabling::DisableMenus();
   if (CurrentAppRequests()) ViewerLink::TryClosePropertyViewer();
   // A message about this document goes with it.
@@ -322,11 +329,11 @@ Boolean DocumentWindow::CloseMessagesOnEscape(const String& key) {
 }
 
 Boolean DocumentWindow::AskSaveBeforeClosing() {
-  if (!AlteredFromFile) return true;
+  if (!document_.Modified()) return true;
   const String answer =
       AskDialog::AskSaveDialog("Do you want to save the Document '" + Title() + "' before closing?");
   if (StrComp(answer, "Cancel", 1) == 0) return false;
-  if (StrComp(answer, "Save", 1) == 0) return _FileSave_Action() && !AlteredFromFile;
+  if (StrComp(answer, "Save", 1) == 0) return _FileSave_Action() && !document_.Modified();
   return true;
 }
 
@@ -347,36 +354,24 @@ void DocumentWindow::pbUTF_Open() {
   pbUTF->HCRoot->AddItem("<Save with BOM>");
   pbUTF->ChangePic(PicUTFFormat());
   pbUTF->DrawVertLines = false;
+  ShowSaveFormat();
 }
 
 void DocumentWindow::pbUTF_MenuChosen(const Ref<MenuTree>& menu) {
   if (!menu || !menu->SelectedMenuTreeItem()) return;
   const Integer index = menu->SelectedItem;
   if (index == menu->UboundItems())
-    HasBOM(!BOMMenuItem()->Checked);
+    document_.SetByteOrderMark(!document_.ByteOrderMark());
   else if (index >= 0 && index <= 2)
-    SetSaveLinesKind(index);
+    document_.SetLineEndKind(index);
+  ShowSaveFormat();
   SetAlteredFromFile(true);
 }
 
-Integer DocumentWindow::SaveLinesKind() const {
-  if (!pbUTF->HCRoot) return 1;
-  for (Integer i = 0; i <= 2 && i <= pbUTF->HCRoot->UboundItems(); ++i)
-    if (pbUTF->HCRoot->Items[static_cast<std::size_t>(i)]->Checked) return i;
-  return 1;
-}
-
-String DocumentWindow::SaveLinesAs() const { return EncodingServices::LineEndText(SaveLinesKind()); }
-
-void DocumentWindow::SetSaveLinesKind(Integer kind) {
+void DocumentWindow::ShowSaveFormat() {
   if (!pbUTF->HCRoot) return;
+  const Integer kind = document_.LineEndKind();
   for (Integer i = 0; i <= 2 && i <= pbUTF->HCRoot->UboundItems(); ++i)
     pbUTF->HCRoot->Items[static_cast<std::size_t>(i)]->Checked = i == kind;
+  if (!pbUTF->HCRoot->Items.empty()) pbUTF->HCRoot->Items.back()->Checked = document_.ByteOrderMark();
 }
-
-Ref<MenuTreeItem> DocumentWindow::BOMMenuItem() const {
-  if (!pbUTF->HCRoot || pbUTF->HCRoot->Items.empty()) return New<MenuTreeItem>(nullptr);
-  return pbUTF->HCRoot->Items.back();
-}
-
-void DocumentWindow::HasBOM(Boolean value) { BOMMenuItem()->Checked = value; }

@@ -1,12 +1,13 @@
 // DocumentWindow: the document window, one per open XML document, new or read from a
-// file. It holds the document tree (root) and shows it either in the tree view treeView or
-// as text in the source view sourceField. This part of the window: building and set-up,
-// titles, the shared frame, the modified state, the close question; loading, Revert and
-// Reload; saving with the declared encoding, the chosen line end and byte-order mark
-// through the safe writer; the view state kept with the saved file.
+// file. It holds one Document (its file, tree or text, and history) and shows it either in
+// the tree view treeView or as text in the source view sourceField. This part of the
+// window: building and set-up, titles, the shared frame, the modified mark, the close
+// question; loading, Revert and Reload; the questions of a save; the view state kept with
+// the saved file.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "widgets/WindowRelay.h"
 #include "widgets/MenuButton.h"
 #include "widgets/DocumentMenuLink.h"
+#include "document/Document.h"
 #include "editor/DocumentWindowFacets.h"
 #include "widgets/DocumentTreeView.h"
 #include "widgets/XMLListOwner.h"
@@ -58,20 +60,17 @@ class DocumentWindow : public Window,
   // New documents made while no application object counts them (tests, tools).
   static Integer NewDocCount;
 
+  // The document the window shows: its file, its tree or text, its history.
+  Document& Doc() { return document_; }
+  const Document& Doc() const { return document_; }
+
   // ---- Properties ----
   Boolean ModeIsSource = false;
-  MarkupNodeRef root;
-  Boolean efSourceChanged = false;
   Boolean Closed = false;
   Boolean ModeIsXML = false;
   Boolean Opened = false;
   Boolean ClosingByMenu = false;
-  Ref<FileRef> MyFile;
-  Boolean AlteredFromFile = false;
   Boolean MapTyping = false;
-  // The file as it was when it was read or last saved (device, inode, size, modification
-  // time to the nanosecond); all zero for a document that has no file yet.
-  FileRef::Stamp FileStampRead;
   String LastChangedEleName;
   Boolean pLoadedOnceBefore = false;
   Boolean OpenedAsHolder = false;
@@ -88,7 +87,7 @@ class DocumentWindow : public Window,
 
   // ---- Menu commands ----
   void AddMenuHandlers();
-  // File > Get Info: the file information window for MyFile.
+  // File > Get Info: the file information window for the document's file.
   Boolean _FileGetInfo_Action();
   // Tools > Complexity...: the complexity window, which counts the front document.
   Boolean _MenuComplexity_Action();
@@ -120,7 +119,7 @@ class DocumentWindow : public Window,
     Boolean hasFile = false;
     Boolean fileExists = false;
     Boolean fileNewer = false;  // the file on disk is newer than the window's copy
-    Boolean altered = false;    // AlteredFromFile
+    Boolean altered = false;    // the document is modified
     Boolean validateChange = false;
     Boolean validateMouseOver = false;
     Boolean findWindowOpen = false;                       // a text find window answers Find Again
@@ -230,13 +229,6 @@ class DocumentWindow : public Window,
   void mReloadFile();
   Boolean _FileRevert_Action();
   Boolean _FileReload_Action();
-  // Whether the file on disk is not the one the window read or last saved: another file put
-  // in its place, or its size or modification time changed, whether later or earlier (Reload
-  // is enabled, Save asks first).
-  Boolean FileChangedOnDisk() const;
-  void ParseWithWhiteSetting(const MarkupNodeRef& node, const Tessel& text, VerdictRef& err,
-                             const OffsetTableRef& positions = nullptr,
-                             const ParseObserverRef& progress = nullptr);
   String MsgDTDParseError() const;
 
   // ---- Saving ----
@@ -248,30 +240,11 @@ class DocumentWindow : public Window,
   Boolean _FileSave_Action();
   Boolean _FileSaveAs_Action();
   Boolean NiceSave();
-  // The chosen line end: CR, LF or CR LF.
-  String SaveLinesAs() const;
-  // The checked line-end item, 0 to 2.
-  Integer SaveLinesKind() const;
-  void SetSaveLinesKind(Integer kind);
-  Ref<MenuTreeItem> BOMMenuItem() const;
-  void HasBOM(Boolean value);
+  // The save pop-up's check marks show the document's line end and byte-order mark; its
+  // items set them.
+  void ShowSaveFormat();
   void pbUTF_Open();
   void pbUTF_MenuChosen(const Ref<MenuTree>& menu);
-  // The document's text as the save writes it (before line ends and encoding).
-  String DocumentText();
-  // The same into text; false, text untouched, when the tree could not be rendered (the
-  // render has told the user why).
-  Boolean DocumentText(String& text);
-  // False, out as it was, when the render failed.
-  Boolean RenderWithWhiteSetting(const MarkupNodeRef& node, const OffsetTableRef& positions,
-                                 FastString& out);
-  String RenderWithWhiteSetting(const MarkupNodeRef& node, const OffsetTableRef& positions);
-  Boolean NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out);
-  // Binds the tree (root) to the text it was just parsed from: the renders of the whole
-  // document then write unedited nodes as the bytes they were read from.
-  void KeepSource(const Tessel& text);
-  // The encoding the document was read in and is saved in (nil: UTF-8).
-  Ref<Encoding> OriginalFormat() const { return OriginalFormat_; }
 
   // ---- View state ----
   void SaveRFData();
@@ -286,8 +259,8 @@ class DocumentWindow : public Window,
   void MouseOverRow(Integer row, const NodeRef& node) override;
 
   // ---- DocumentWindowRole ----
-  Ref<FileRef> DocumentFile() const override { return MyFile; }
-  MarkupNodeRef DocumentRoot() const override { return root; }
+  Ref<FileRef> DocumentFile() const override { return document_.File(); }
+  MarkupNodeRef DocumentRoot() const override { return document_.Root(); }
   Boolean DocumentModeIsXML() const override { return ModeIsXML; }
   Boolean FirstUntitled() const override { return firstUntitled; }
   // The save question before the program quits; false when the user cancels. After a
@@ -318,38 +291,24 @@ class DocumentWindow : public Window,
   // The snapshot, modified mark follow-up and validation after a change of the tree.
   void NowIsAfterChange();
   void SetValidateChange(Boolean on);
-  void mClearXMLUndos();
-  // known: the document's text as the render would write it, when the caller holds it (the
-  // text the tree was just parsed from and is bound to); nil: the tree is rendered.
+  // The document's snapshots carry the tree view's expansion with them. known: the
+  // document's text as the render would write it, when the caller holds it (the text the
+  // tree was just parsed from and is bound to); nil: the tree is rendered.
   void mInitUndoCache(const Tessel& known = Tessel());
   Boolean mAppendXMLUndoCache(const Tessel& known = Tessel());
+  // Shows the document's snapshot index: its tree, and the expansion kept with it.
   void LoadUndoNum(Integer index);
-  Integer ClipUndoPos();
-  Integer GetNextUndoNum();
-  Integer GetNextRedoNum();
   Boolean _EditUndo_Action();
   Boolean _EditRedo_Action();
   // The current snapshot's expansion follows the tree view's.
   void treeView_ExpansionChanged();
-  // Marks the current snapshot as the state of the saved file.
-  void NoteSavedState();
   void EnableUndoMenuItems();
   Boolean ValidateChange = false;
   Boolean SuspendChangeValidation = false;
-  // The rendered tree of each snapshot and the tree view's expansion with it. A snapshot
-  // shares its bytes with the text it equals (the kept source, the source view's text).
-  Array<Tessel> UndoPrevStates;
-  Array<Tessel> UndoPrevExpansions;
-  Integer UndoPos = -1;
 
   // ---- Validation and the verdict ----
   void mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements);
   void mMenuVerify();
-  // The whole document's verdict, as the command line gives it for the file while nothing
-  // is edited, else for the text a save would write (judged: that text, in UTF-8); parsed
-  // gets the tree judged (to be disposed of), positions its nodes' byte offsets.
-  VerdictRef DocumentVerdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
-                                       const OffsetTableRef& positions, const ParseObserverRef& progress);
   void mValidateSelection();
   void treeView_MouseOverRow(Integer row, const NodeRef& node);
   // The validation of the source text after a typing pause (the timer) or at the Enter key
@@ -428,7 +387,7 @@ class DocumentWindow : public Window,
   Boolean FacetModeIsSource() const override { return ModeIsSource; }
   Boolean FacetModeIsXML() const override { return ModeIsXML; }
   Boolean FacetIsAnySelected() const override { return AnyRowSelected(); }
-  Ref<FileRef> FacetMyFile() const override { return MyFile; }
+  Ref<FileRef> FacetMyFile() const override { return document_.File(); }
   Boolean FacetMapTyping() const override { return MapTyping; }
 
  public:
@@ -440,32 +399,20 @@ class DocumentWindow : public Window,
   bool Event_CancelClose(bool quitting) override;
 
   String AskConvertOrFix(const String& text, const String& encodingName);
-  Boolean XMLIsEmpty(const String& text) const;
-  // ---- The declared encoding ----
-  Ref<Encoding> DeclEnc(String& unknownName);
-  void DeclEncXMLSub(const MarkupNodeRef& decl, String& name);
-  MarkupNodeRef SourcePIDecl(Integer& start, Integer& length);
-  MarkupNodeRef SourcePIDecl();
+  // ---- The declared encoding, rewritten in the view that shows it ----
   void ReplaceEnc(const String& name);
   void ReplaceEncSource(const String& name);
   void ReplaceEncXML(const String& name);
-  void ReplaceSub(const MarkupNodeRef& decl, const String& name);
 
-  Ref<Encoding> OriginalFormat_;
   // During Save As: the file the document had, whose name and folder the dialog proposes.
   Ref<FileRef> saveAsOf_;
   // While the window opens and takes its place: its moves are not stored.
   Boolean placing_ = false;
-  // The text root was parsed from, and the number root is bound to it by (0: none).
-  Tessel keptSource_;
-  std::uint32_t keptSourceNumber_ = 0;
-  // Set by every after-change step and modified mark since KeepSource bound the tree.
-  Boolean treeEditedSinceKept_ = true;
 
  private:
-  // The questions about characters the chosen encoding cannot hold: answers false to
-  // stop; may switch to UTF-8 (enc := nil) or turn text's characters into references.
-  Boolean SettleUnencodable(Ref<Encoding>& enc, String& text);
+  // The question about characters the chosen encoding cannot hold: answers false to stop;
+  // may switch to UTF-8 (request's encoding := nil) or to references.
+  Boolean SettleUnencodable(const Document::SaveOutcome& outcome, Document::SaveRequest& request);
   void ShowSourceText(const Tessel& text);
   // The close question: true when the window may close (saved or not to be saved).
   Boolean AskSaveBeforeClosing();
@@ -475,9 +422,6 @@ class DocumentWindow : public Window,
   void CarrySelectionToSource(const NodeRef& selNode, Integer start, std::string_view text);
   // The byte where node starts in the text whose render filled table; -1 when not found.
   static Integer TablePosition(const MarkupNodeRef& top, const NodeRef& node, const OffsetTableRef& table);
-  // Whether the tree is, unedited, the text it is bound to (keptSource_): every change of it
-  // takes the after-change step or marks the document modified, and its nodes are checked.
-  Boolean TreeIsKeptSource() const;
   void CarrySelectionToTree(Integer caret, std::string_view text, const OffsetTableRef& table);
   // The source text of the saved file, known when the source view opened on an unmodified
   // document or was saved since.
@@ -490,8 +434,24 @@ class DocumentWindow : public Window,
   void SetSourceAltered(Boolean altered);
   // After the parse of an edited source: the new tree as the next snapshot.
   void AppendSnapshotAfterSourceEdit();
-  // Undo: an id per snapshot, and the id of the one the file holds (-1: none of them).
-  Array<Integer> undoIds_;
-  Integer nextUndoId_ = 0;
-  Integer savedUndoId_ = -1;
+  // The window's modified mark follows the document's, which was was.
+  void ShowModified(Boolean was);
+  // The text shown in the source view, as the document reads it.
+  class SourceFieldText : public DocumentTextSource {
+   public:
+    explicit SourceFieldText(SourceField& field) : field_(field) {}
+    String Text() override { return field_.Text(); }
+    Integer Length() override { return field_.Length(); }
+    String Mid(Integer start, Integer length) override { return field_.Mid(start, length); }
+    // The typing pause's snapshot when no typing came after it, else the text, its line ends
+    // as a save writes them; nil when the cancel keys said stop.
+    Tessel TextWithLineEnds(const String& lineEnd) override;
+
+   private:
+    SourceField& field_;
+  };
+  // Shows the document in the source view (the field's text is the document) or the tree.
+  void SetDocumentInSource(Boolean source);
+  Document document_;
+  std::unique_ptr<SourceFieldText> sourceText_;
 };

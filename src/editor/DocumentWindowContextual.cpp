@@ -10,7 +10,7 @@ Boolean DocumentWindow::CMMLBMain_DontShowMenu(const Ref<MenuItem>& item) {
   if (!item) return false;
   // Edit Document's DTD shows only with the DOCTYPE row itself selected.
   if (item->Name() == "MenuEditDocDTD") {
-    const MarkupNodeRef docType = root ? root->DocType() : nullptr;
+    const MarkupNodeRef docType = document_.Root() ? document_.Root()->DocType() : nullptr;
     return !SelectedElement || SelectedElement.Get() != docType.Get();
   }
   // Open File From Selection acts on the source view's selection; its entry takes the
@@ -49,7 +49,7 @@ void DocumentWindow::CMMTagDown() {
 void DocumentWindow::pbPath_BeforeMenuChoose() {
   if (!pbPath->HCRoot) pbPath->HCRoot = New<MenuTree>();
   pbPath->HCRoot->RemoveItems();
-  for (Ref<FileRef> f = MyFile; f && f->Exists(); f = f->Parent()) {
+  for (Ref<FileRef> f = document_.File(); f && f->Exists(); f = f->Parent()) {
     const String name = f->Name().empty() ? f->NativePath() : f->Name();
     pbPath->HCRoot->NewItem(name)->UserData = f;
     if (f->NativePath() == "/") break;

@@ -34,9 +34,9 @@ const char* const kDoctypeTemplate =
 Boolean DocumentWindow::AnyRowSelected() const { return treeView && treeView->ListIndex() >= 0; }
 
 Boolean DocumentWindow::TopLevelHasPI() const {
-  if (!root) return false;
-  for (Integer i = 0; i <= root->UboundChild(); ++i)
-    if (const MarkupNodeRef child = root->XMLChild(i); child && child->IsPI()) return true;
+  if (!document_.Root()) return false;
+  for (Integer i = 0; i <= document_.Root()->UboundChild(); ++i)
+    if (const MarkupNodeRef child = document_.Root()->XMLChild(i); child && child->IsPI()) return true;
   return false;
 }
 
@@ -60,13 +60,13 @@ void DocumentWindow::InsertAtRow(Integer row, Integer where, const NodeRef& item
     const NodeRef parent = rowNode->Parent;
     if (!parent) return;
     const Integer pos = parent->FindChildPos(rowNode);
-    const Integer parentRow = parent.Get() == root.Get() ? -1 : treeView->GetRowOfXML(parent);
+    const Integer parentRow = parent.Get() == document_.Root().Get() ? -1 : treeView->GetRowOfXML(parent);
     treeView->InsertXMLInRowAtCPos(parentRow, where == 2 ? pos : pos + 1, item);
   }
 }
 
 void DocumentWindow::InsertInXML(const NodeRef& node) {
-  if (!node || !treeView || !root || !ModeIsXML) return;
+  if (!node || !treeView || !document_.Root() || !ModeIsXML) return;
   // The nodes to select afterwards: a nameless container stands for its children, which
   // the tree view moves into the document.
   std::vector<NodeRef> inserted;
@@ -174,7 +174,7 @@ void DocumentWindow::mNewDTD() {
     SetSelText(templ, "", "***");
   } else {
     String content = templ.substr(10, templ.size() - 11);  // without "<!DOCTYPE " and ">"
-    if (const MarkupNodeRef docRoot = root ? root->DocRoot() : nullptr) content = docRoot->Name().ToString();
+    if (const MarkupNodeRef docRoot = document_.Root() ? document_.Root()->DocRoot() : nullptr) content = docRoot->Name().ToString();
     const MarkupNodeRef decl = XmlText::NewMarkupNode(Tessel("!DOCTYPE"), true);
     decl->AttribAdd(content, String());
     InsertInXML(decl);

@@ -15,15 +15,6 @@
 
 namespace {
 
-// The document text and what the load learnt from the file, read before the window's
-// content is touched, so that a load that ends early leaves the window as it was.
-struct ReadResult {
-  Tessel text;
-  Ref<Encoding> encoding;
-  Boolean bom = false;
-  Boolean repaired = false;
-};
-
 // Files from this size on show their progress while they are parsed.
 constexpr Int64 kProgressFrom = 2 * 1024 * 1024;
 
@@ -68,12 +59,10 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
     }
     if (!EditorAppCore::AskUserFreeMemoryKBProceed(3 * sizeKB, 4 * sizeKB, "load the file")) return endEarly();
 
-    ReadResult read;
-    VerdictRef err;
-    // Taken before the read: a change made while it reads is seen at the next save.
-    const FileRef::Stamp stamp = file->FileStamp();
-    read.text = Files::ReadFileText(file, read.encoding, err);
-    read.bom = static_cast<bool>(Files::HasBOM(file));
+    // Read before the document is touched, so that a load that ends early leaves it as it was.
+    Document::Reading read = Document::Read(file);
+    VerdictRef err = read.error;
+    Boolean repaired = false;
     if (err && IsEmpty(read.text) && !read.encoding) {
       // The reader refused the file (not a regular file, too large, gone meanwhile).
       Files::BeepBox("Can't read the file ' " + file->Name() +
@@ -87,22 +76,19 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
       return endEarly();
     }
     if (err) {
-      const String repaired =
+      const String fixed =
           AskConvertOrFix(read.text.ToString(), read.encoding ? read.encoding->NetName() : String("UTF-8"));
-      if (repaired.empty()) return endEarly();
-      read.text = Tessel(repaired);
-      read.repaired = true;
+      if (fixed.empty()) return endEarly();
+      read.text = Tessel(fixed);
+      repaired = true;
     }
     pLoadedOnceBefore = true;
 
     // From here the file's content replaces the window's.
-    OriginalFormat_ = read.encoding;
-    HasBOM(read.bom);
     if (read.text.IsNil()) read.text = Tessel("");  // an empty file
+    document_.Load(file, read);
+    ShowSaveFormat();
     const Tessel& source = read.text;
-    Integer kind = EditorAppCore::DetectLineType(source);
-    if (kind < 0) kind = 1;
-    SetSaveLinesKind(kind);
 
     err = nullptr;
     MarkupNodeRef parsed;
@@ -110,11 +96,9 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
       parsed = New<MarkupNode>();
       Ref<LoadProgress> progress =
           file->Length() >= kProgressFrom ? New<LoadProgress>(file->Name()) : nullptr;
-      parsed->Parse(source, !Settings::ViewIgnoreWhiteSpace, nullptr, err, progress);
+      Document::Parse(parsed, source, err, nullptr, progress);
     }
     if (AppRequests* app = CurrentAppRequests()) app->AddRecentFile(file);
-    MyFile = file;
-    FileStampRead = stamp;
     LoadFileName(file->Name());
     SetMyProxyIcon();
 
@@ -122,25 +106,24 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
       if (parsed) parsed->Dispose();
       if (ModeIsXML) FlipMode();
       ShowSourceText(source);
-      efSourceChanged = true;
+      document_.SetSourceEdited(true);
     } else {
-      MarkupNodeRef old = root;
-      root = parsed;
-      treeView->UseRoot(root);  // tears the old tree down
-      if (old && old != root) old->Dispose();
-      efSourceChanged = false;
-      KeepSource(source);
+      const MarkupNodeRef old = document_.SetRoot(parsed);
+      treeView->UseRoot(parsed);  // tears the old tree down
+      if (old) old->Dispose();
+      document_.SetSourceEdited(false);
+      document_.KeepSource(source);
     }
     read.text = Tessel();
     // The snapshots start from the tree just read, as the text it was read from (an unedited
     // tree is written as that text); a document shown as text has none yet.
     if (ModeIsXML)
-      mInitUndoCache(keptSource_);
+      mInitUndoCache(document_.KeptSource());
     else
-      mClearXMLUndos();
+      document_.ClearHistory();
     // Text repaired from broken UTF-8 is not what the file holds: it counts as an edit.
     SetAlteredFromFile(false);
-    if (read.repaired) SetAlteredFromFile(true);
+    if (repaired) SetAlteredFromFile(true);
 
     if (!Visible()) {
       treeView->VisualUnlock();
@@ -172,32 +155,16 @@ String DocumentWindow::AskConvertOrFix(const String& text, const String& encodin
   return Tessel(text).Cleanse(128).ToString();
 }
 
-void DocumentWindow::ParseWithWhiteSetting(const MarkupNodeRef& node, const Tessel& text,
-                                           VerdictRef& err, const OffsetTableRef& positions,
-                                           const ParseObserverRef& progress) {
-  node->Parse(text, !Settings::ViewIgnoreWhiteSpace, positions, err, progress);
-}
-
 String DocumentWindow::MsgDTDParseError() const {
-  if (!MyFile) return String();
-  const String suffix = TextRoutines::GetSuffix(Tessel(MyFile->Name()));
+  const Ref<FileRef>& file = document_.File();
+  if (!file) return String();
+  const String suffix = TextRoutines::GetSuffix(Tessel(file->Name()));
   if (StrComp(suffix, "dtd", 1) == 0)
     return "\r\rYour source is most likely a DTD. DTD files may only be used to verify XML.";
   if (StrComp(suffix, "asc", 1) == 0 &&
-      !Files::FilesAreSame(MyFile->Parent(), EditorAppCore::EntitiesFolder))
+      !Files::FilesAreSame(file->Parent(), EditorAppCore::EntitiesFolder))
     return "\r\rYour source is possibly an Arbolet entities file, because it has a .asc suffix.";
   return String();
-}
-
-Boolean DocumentWindow::XMLIsEmpty(const String& text) const {
-  if (!ModeIsSource) return !root || root->UboundChild() < 0;
-  return text.empty();
-}
-
-Boolean DocumentWindow::FileChangedOnDisk() const {
-  if (!MyFile || FileStampRead == FileRef::Stamp()) return false;
-  const FileRef::Stamp now = MyFile->FileStamp();
-  return now != FileRef::Stamp() && now != FileStampRead;
 }
 
 // The reload reads into fresh buffers: LoadFile replaces the tree or the text only once
@@ -205,16 +172,16 @@ Boolean DocumentWindow::FileChangedOnDisk() const {
 void DocumentWindow::mReloadFile() {
   try {
     ClearFocus();
-    if (LoadFile(MyFile) && ModeIsXML) NowIsAfterChange();
+    if (LoadFile(document_.File()) && ModeIsXML) NowIsAfterChange();
   } catch (const RuntimeException& e) {
     Messages::MsgExType(e, "WinArbolet.mReloadFile");
   }
 }
 
 Boolean DocumentWindow::_FileRevert_Action() {
-  if (!AlteredFromFile || !MyFile) return true;
+  if (!document_.Modified() || !document_.File()) return true;
   if (!AskDialog::AskNoYes("Do you want to revert changes to this file?")) return true;
-  if (!Files::CanReadFile(MyFile)) {
+  if (!Files::CanReadFile(document_.File())) {
     Files::BeepBox("Can't read the previous version of the file!");
     return true;
   }
@@ -224,7 +191,7 @@ Boolean DocumentWindow::_FileRevert_Action() {
 
 Boolean DocumentWindow::_FileReload_Action() {
   try {
-    if (!Files::CanReadFile(MyFile)) {
+    if (!Files::CanReadFile(document_.File())) {
       Files::BeepBox("Can't read the new version of the file.");
       return true;
     }

@@ -52,7 +52,7 @@ const std::map<String, Command>& Handlers() {
        [](DocumentWindow& w) { w.ToggleViewSetting(Settings::TreeViewInlineElements); }},
       {"FileShowFileInFinder",
        [](DocumentWindow& w) {
-         if (w.MyFile && w.MyFile->Exists()) Files::ShowFolder(w.MyFile);
+         if (w.Doc().File() && w.Doc().File()->Exists()) Files::ShowFolder(w.Doc().File());
        }},
       // Sending the file to another editor by its creator code has no meaning here; no item
       // of the bar carries the name.
@@ -133,7 +133,7 @@ void DocumentWindow::AddDocumentCommandHandlers() {
   FindXMLObject->EvCanFind = [this] { return Boolean(ModeIsXML); };
   FindXMLObject->EvGetWindow = [this] { return Ref<Window>(this); };
   FindXMLObject->EvGetListBox = [this] { return treeView; };
-  FindXMLObject->EvGetRoot = [this] { return root; };
+  FindXMLObject->EvGetRoot = [this] { return document_.Root(); };
 }
 
 Boolean DocumentWindow::DoCommand(const String& itemName) {
@@ -231,27 +231,27 @@ DocumentWindow::MenuState DocumentWindow::CurrentMenuState() {
       s.elementHasChildren = s.elementSelected && node->IsParent();
     }
   }
-  s.rootHasChildren = root && root->IsParent();
+  s.rootHasChildren = document_.Root() && document_.Root()->IsParent();
   s.sourceHasText = sourceField && sourceField->Length() > 0;
-  s.hasDocType = root && root->DocType();
-  MyFile = Files::ReclaimReplacedFile(MyFile);
-  s.hasFile = MyFile != nullptr;
-  s.fileExists = MyFile && MyFile->Exists();
-  s.fileNewer = MyFile && FileChangedOnDisk();
-  s.altered = AlteredFromFile;
+  s.hasDocType = document_.Root() && document_.Root()->DocType();
+  document_.SetFile(Files::ReclaimReplacedFile(document_.File()));
+  s.hasFile = document_.File() != nullptr;
+  s.fileExists = document_.File() && document_.File()->Exists();
+  s.fileNewer = document_.File() && document_.ChangedOnDisk();
+  s.altered = document_.Modified();
   s.findWindowOpen = FindSource() != nullptr;
   s.validateChange = ValidateChange;
   s.validateMouseOver = ValidateMouseOver;
-  s.nextUndo = GetNextUndoNum();
-  s.nextRedo = GetNextRedoNum();
-  s.lastUndo = UndoPrevStates.Ubound();
+  s.nextUndo = document_.UndoIndex();
+  s.nextRedo = document_.RedoIndex();
+  s.lastUndo = document_.SnapshotCount() - 1;
   return s;
 }
 
 void DocumentWindow::EnableMenuItems() {
   if (Closed || MenuDisabling::WinClosingMenuDisabler) return;
   if (const Ref<Window> front = AppWindowList::FrontNonFloater(); front && front.Get() != this) return;
-  if (pbPath) pbPath->SetEnabled(MyFile != nullptr);
+  if (pbPath) pbPath->SetEnabled(document_.File() != nullptr);
   const Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
   if (!bar) return;
   for (const auto& [name, state] : MenuStates(CurrentMenuState())) {
@@ -294,19 +294,19 @@ void DocumentWindow::mViewRender() {
 }
 
 void DocumentWindow::mShowInBrowser() {
-  if (!MyFile) return;
+  if (!document_.File()) return;
   // The default browser of the tool bar's list; the file as last saved.
   if (Ref<BrowserOpener> browsers = WinBrowserOpener::ToolBarBO())
-    browsers->ShowInBrowser(MyFile, 0);
+    browsers->ShowInBrowser(document_.File(), 0);
   else
-    Files::FinderOpenFile(MyFile);
+    Files::FinderOpenFile(document_.File());
 }
 
 void DocumentWindow::mTouch() {
-  if (!MyFile) return;
+  if (!document_.File()) return;
   // The file's modification time becomes now; the window's copy is as new, so Reload stays
   // off, and the document counts as modified, so Save becomes available.
-  if (::utimes(MyFile->NativePath().c_str(), nullptr) == 0) FileStampRead = MyFile->FileStamp();
+  if (::utimes(document_.File()->NativePath().c_str(), nullptr) == 0) document_.SetStampRead(document_.File()->FileStamp());
   SetAlteredFromFile(true);
 }
 

@@ -97,7 +97,8 @@ Boolean DocumentWindow::FlipMode() {
       selNode = treeView->GetXMLInCell(row);
   }
   OffsetTableRef table = keep ? New<OffsetTable>() : nullptr;
-  const Boolean parsed = ModeIsSource && efSourceChanged;
+  const Boolean parsed = ModeIsSource && document_.SourceEdited();
+  const MarkupNodeRef root = document_.Root();
   // One copy of the text serves the field, its first snapshot, the saved text, the tree's
   // kept source and its undo snapshot, wherever they are the same bytes.
   Tessel sourceText("");
@@ -105,19 +106,19 @@ Boolean DocumentWindow::FlipMode() {
 
   if (ModeIsXML) {
     // The rendered text also serves the selection below, rather than reading it back.
-    if (root && TreeIsKeptSource()) {
+    if (root && document_.TreeIsKeptSource()) {
       // Unedited since it was read: written as the text it was read from, without a render.
-      sourceText = keptSource_;
+      sourceText = document_.KeptSource();
       if (table && selNode) selStart = selNode->Span.Start();
     } else if (root) {
       FastString out;
       // A tree that cannot be rendered stays in view: an empty text in its place would
       // become the document at the switch back.
-      if (!RenderWithWhiteSetting(root, table, out)) return false;
+      if (!document_.Render(root, table, out)) return false;
       sourceText = out.GetResult();
       if (table && selNode) selStart = TablePosition(root, selNode, table);
-      const Integer p = ClipUndoPos();
-      for (const Tessel& same : {keptSource_, p >= 0 ? UndoPrevStates[p] : Tessel()})
+      const Integer p = document_.Position();
+      for (const Tessel& same : {document_.KeptSource(), p >= 0 ? document_.SnapshotText(p) : Tessel()})
         if (!same.IsNil() && same.Length() == sourceText.Length() && same.View() == sourceText.View()) {
           sourceText = same;
           break;
@@ -128,14 +129,14 @@ Boolean DocumentWindow::FlipMode() {
     // layout of its own, in time and memory.
     if (!sourceField->Visible()) sourceField->SetVisible(true);
     sourceField->OpenWithText(sourceText);
-    efSourceChanged = false;
+    document_.SetSourceEdited(false);
     NoteSourceSavedText();
   } else if (parsed) {
     // The field's newest snapshot when nothing was typed since it: not read back.
     sourceText = sourceField->CurrentText();
     VerdictRef err;
     MarkupNodeRef fresh = New<MarkupNode>();
-    ParseWithWhiteSetting(fresh, sourceText, err, table);
+    Document::Parse(fresh, sourceText, err, table);
     if (err) {
       fresh->Dispose();
       // The caret goes where the parse stopped, and the message says why and where.
@@ -151,17 +152,14 @@ Boolean DocumentWindow::FlipMode() {
                            MsgDTDParseError());
       return false;
     }
-    const MarkupNodeRef old = root;
-    root = fresh;
-    treeView->UseRoot(root);
-    if (old && old != root) old->Dispose();
-    KeepSource(sourceText);
+    const MarkupNodeRef old = document_.SetRoot(fresh);
+    treeView->UseRoot(fresh);
+    if (old) old->Dispose();
+    document_.KeepSource(sourceText);
     if (Ref<MessageWindow> errors = MessageWindow::Existing()) errors->Close();
   }
 
-  const Boolean wasSource = ModeIsSource;
-  ModeIsXML = wasSource;
-  ModeIsSource = !wasSource;
+  SetDocumentInSource(!ModeIsSource);
 
   SetPropVis();
   // Each find window shows with the view it searches.
@@ -192,7 +190,7 @@ Boolean DocumentWindow::FlipMode() {
     if (parsed) {
       // The whole source edit becomes one step: Undo brings back the tree of before it.
       AppendSnapshotAfterSourceEdit();
-      if (!AlteredFromFile) NoteSavedState();
+      if (!document_.Modified()) document_.MarkSaved();
     }
   }
   IgnoreLBMainFocusChange = false;
@@ -206,13 +204,14 @@ Integer DocumentWindow::TablePosition(const MarkupNodeRef& top, const NodeRef& n
   return idx >= 0 && idx < table->Ubound() ? table->Data[idx] : -1;
 }
 
-Boolean DocumentWindow::TreeIsKeptSource() const {
-  return root && keptSourceNumber_ != 0 && !treeEditedSinceKept_ &&
-         root->BoundNodesUnchanged(keptSourceNumber_, keptSource_.Length());
+void DocumentWindow::SetDocumentInSource(Boolean source) {
+  ModeIsSource = source;
+  ModeIsXML = !source;
+  document_.SetTextSource(source ? sourceText_.get() : nullptr);
 }
 
 void DocumentWindow::CarrySelectionToSource(const NodeRef& selNode, Integer start, std::string_view text) {
-  if (!selNode || !root) return;
+  if (!selNode || !document_.Root()) return;
   if (start < 0 || start >= static_cast<Integer>(text.size())) return;
   const Integer length = NodeSourceLength(text, start, static_cast<bool>(TryCast<MarkupNode>(selNode)));
   // The field counts characters from 0; the table counts bytes from 0.
@@ -222,6 +221,7 @@ void DocumentWindow::CarrySelectionToSource(const NodeRef& selNode, Integer star
 
 void DocumentWindow::CarrySelectionToTree(Integer caret, std::string_view text,
                                           const OffsetTableRef& table) {
+  const MarkupNodeRef& root = document_.Root();
   if (!root) return;
   const Integer n = table->Ubound();
   // The caret counts characters; the table counts bytes of the UTF-8 text.
@@ -264,14 +264,14 @@ void DocumentWindow::sourceField_TextChange() {
   ++sourceGeneration_;
   // Typing or undoing back to the text of the saved file leaves the document unmodified.
   SetSourceAltered(!SourceIsSavedText());
-  if (!efSourceChanged) {
-    if (ModeIsSource && root) {
-      root->Dispose();
+  if (!document_.SourceEdited()) {
+    if (ModeIsSource && document_.Root()) {
+      document_.Root()->Dispose();
       treeView->XMLInit();
-      KeepSource(Tessel());
+      document_.KeepSource(Tessel());
     }
   }
-  efSourceChanged = true;
+  document_.SetSourceEdited(true);
   if (!ValidateChange) return;
   if (Settings::SourceValPeriod == 0) {
     mMenuVerify();
@@ -294,7 +294,7 @@ Boolean DocumentWindow::sourceField_KeyDown(const String& key) {
 }
 
 void DocumentWindow::NoteSourceSavedText() {
-  sourceSavedKnown_ = !AlteredFromFile;
+  sourceSavedKnown_ = !document_.Modified();
   if (sourceSavedKnown_)
     sourceField->CurrentText(sourceSavedText_);
   else
@@ -309,14 +309,13 @@ Boolean DocumentWindow::SourceIsSavedText() {
 }
 
 void DocumentWindow::SetSourceAltered(Boolean altered) {
-  if (altered == AlteredFromFile) return;
-  WindowProxy::SetWindowModified(*this, altered);
-  AlteredFromFile = altered;
-  firstUntitled = false;
+  const Boolean was = document_.Modified();
+  document_.SetModified(altered);
+  ShowModified(was);
 }
 
 void DocumentWindow::AppendSnapshotAfterSourceEdit() {
   // A source text that came back to the tree of the current snapshot adds no step. The tree
   // was just parsed from the kept source, which is what a render of it writes.
-  if (!mAppendXMLUndoCache(keptSource_)) mInitUndoCache(keptSource_);
+  if (!mAppendXMLUndoCache(document_.KeptSource())) mInitUndoCache(document_.KeptSource());
 }

@@ -36,7 +36,7 @@ void DocumentWindow::BindFocusToToolBar() {
 
 Boolean DocumentWindow::SourceTextExists() const { return sourceField && sourceField->Length() > 0; }
 
-Boolean DocumentWindow::RootHasChildren() const { return root && root->UboundChild() >= 0; }
+Boolean DocumentWindow::RootHasChildren() const { return document_.Root() && document_.Root()->UboundChild() >= 0; }
 
 void DocumentWindow::SetMapTyping(Boolean on) { MapTyping = on; }
 

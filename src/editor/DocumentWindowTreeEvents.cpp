@@ -224,7 +224,7 @@ void DocumentWindow::RelayAltered() {
 }
 
 Ref<RefObject> DocumentWindow::RelayGetObj(const String& name) {
-  if (StrComp(name, "myfile", 1) == 0) return MyFile;
+  if (StrComp(name, "myfile", 1) == 0) return document_.File();
   if (StrComp(name, "window", 1) == 0) return Ref<RefObject>(this);
   return nullptr;
 }

@@ -84,22 +84,6 @@ class YieldingProgress : public ParseObserver {
     YieldToBackground();
   }
 };
-// Text with every line end (CR LF, CR or LF) written as lineEnd, as a save writes it.
-String WithLineEnds(const String& text, const String& lineEnd) {
-  String out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') {
-      out.push_back(c);
-      continue;
-    }
-    out += lineEnd;
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-  }
-  return out;
-}
-
 // The position in the field's text (one CR for each line end) of byte pos of judged, the same
 // text with other line ends: each CR LF before it is one byte there.
 Integer ShownPosition(std::string_view judged, Integer shownBytes, Integer pos) {
@@ -250,37 +234,11 @@ NodeRef VerdictNode(const VerdictRef& err, const MarkupNodeRef& parsed,
 
 }  // namespace
 
-VerdictRef DocumentWindow::DocumentVerdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
-                                                     const OffsetTableRef& positions,
-                                                     const ParseObserverRef& progress) {
-  // While nothing is edited, the bytes read; else the text a save would write.
-  Ref<Encoding> encoding;
-  judged = Tessel("");
-  if (!AlteredFromFile && MyFile && MyFile->Exists() && !FileChangedOnDisk()) {
-    VerdictRef error;
-    const Tessel text = Files::ReadDocumentText(MyFile, encoding, error);
-    if (error) return error;
-    if (Exists(text)) judged = text;
-  } else {
-    String unknownName;
-    encoding = DeclEnc(unknownName);
-    if (ModeIsSource) {
-      // The typing pause's snapshot is the text, unless typing came after it.
-      TextRope text;
-      if (!sourceField->NewestText(text)) text.Reset(Tessel(sourceField->Text()));
-      judged = SourceWithLineEnds(text, SaveLinesAs());
-      if (judged.IsNil()) {
-        judged = Tessel("");
-        return New<Verdict>(String("User cancelled the validation."));
-      }
-    } else {
-      judged = Tessel(WithLineEnds(DocumentText(), SaveLinesAs()));
-    }
-    // The text as the file a save writes is read: in the encoding its declaration names.
-    if (VerdictRef broken = DeclaredEncoding::CheckText(judged.View())) return broken;
-  }
-  return ValidationEvents::SourceVerdict(judged, MyFile, encoding, false, &parsed, positions, progress,
-                                         useDTD);
+Tessel DocumentWindow::SourceFieldText::TextWithLineEnds(const String& lineEnd) {
+  // The typing pause's snapshot is the text, unless typing came after it.
+  TextRope text;
+  if (!field_.NewestText(text)) text.Reset(Tessel(field_.Text()));
+  return SourceWithLineEnds(text, lineEnd);
 }
 
 void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
@@ -309,7 +267,7 @@ void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
       {
         StaleRunStopper stopper(sourceGeneration_, generation);
         OffsetTableRef positions = New<OffsetTable>();
-        err = DocumentVerdict(useDTD, judged, parsed, positions, New<YieldingProgress>());
+        err = document_.Verdict(useDTD, judged, parsed, positions, New<YieldingProgress>());
         cancelled = stopper.cancelled;
       }
       if (parsed) DisposeYielding(parsed);
@@ -335,20 +293,20 @@ void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
     sourceValidating_ = false;
     return;
   }
-  if (!root) return;
+  if (!document_.Root()) return;
   if (!singleElements) {
     MarkupNodeRef parsed;
     Tessel judged;
     const OffsetTableRef positions = New<OffsetTable>();
-    err = DocumentVerdict(useDTD, judged, parsed, positions, nullptr);
+    err = document_.Verdict(useDTD, judged, parsed, positions, nullptr);
     if (err && parsed) {
       // The bad node of the window's own tree, found where it stands in the tree judged.
       const NodeRef bad = VerdictNode(err, parsed, positions);
-      err->XML = bad ? Counterpart(bad, parsed, root) : nullptr;
+      err->XML = bad ? Counterpart(bad, parsed, document_.Root()) : nullptr;
       err->ProgenyPos = -1;
     }
     if (parsed) parsed->Dispose();
-    mDealWithError(err, alwaysReport, false, root);
+    mDealWithError(err, alwaysReport, false, document_.Root());
     return;
   }
   // One by one, up to the first verdict; the message names the last element checked.
@@ -356,7 +314,7 @@ void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
   for (const MarkupNodeRef& entry : SingleXMLToValidate) {
     if (!entry) continue;
     checked = entry;
-    err = DocumentValidation::ValidateRoot(entry, useDTD, true, MyFile, nullptr, OriginalFormat_);
+    err = DocumentValidation::ValidateRoot(entry, useDTD, true, document_.File(), nullptr, document_.FileEncoding());
     if (err) break;
   }
   // Nothing that could be validated was chosen: no verdict at all.
@@ -464,7 +422,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
       plainError();
       return;
     }
-    if (w->AlteredFromFile) {
+    if (w->Doc().Modified()) {
       err->AddExtraReason(Tessel(
           "The bad XML was came from an external file. However, this error can't be displayed, because an "
           "unsaved version of this file is currently open. Please save or close the window '" +
@@ -496,8 +454,8 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     return;
   }
   NodeRef bad = err->XML;
-  if (!bad && err->ProgenyPos >= 0 && root) {
-    const NodeRef list = root->ListAllProgenyFlat();
+  if (!bad && err->ProgenyPos >= 0 && document_.Root()) {
+    const NodeRef list = document_.Root()->ListAllProgenyFlat();
     if (err->ProgenyPos + 1 <= list->UboundChild()) bad = list->Child[err->ProgenyPos + 1];
   }
   if (bad) treeView->ShowXML(bad, !singleElements);
@@ -507,18 +465,18 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
 // Opens the DTD file itself (not the flattened copy the validation keeps); the search
 // folders are as they were afterwards.
 void DocumentWindow::mOpenDocDTD() {
-  if (!root) return;
+  if (!document_.Root()) return;
   Ref<DTDManager> manager = New<DTDManager>();
   Tessel publicId, systemId;
-  if (manager->ExtractXMLDTD(root, publicId, systemId)) {
+  if (manager->ExtractXMLDTD(document_.Root(), publicId, systemId)) {
     Beep();
     return;
   }
   const Array<Ref<FileRef>> before = Files::DefaultFindFolders();
-  if (MyFile)
-    if (Ref<FileRef> folder = MyFile->Parent()) Files::AddToDefaultFind(folder);
+  if (document_.File())
+    if (Ref<FileRef> folder = document_.File()->Parent()) Files::AddToDefaultFind(folder);
   const Ref<FileRef> f =
-      DtdResolver::GetDTDFile(publicId, systemId, true, false, MyFile ? MyFile->NativePath() : String());
+      DtdResolver::GetDTDFile(publicId, systemId, true, false, document_.File() ? document_.File()->NativePath() : String());
   Files::DefaultFindFolders() = before;
   if (f && f->Exists())
     if (AppRequests* app = CurrentAppRequests()) app->AttemptOpen(f, true);

@@ -27,9 +27,9 @@ Integer StringToInteger(const String& bytes) {
 }  // namespace
 
 void DocumentWindow::SaveRFData() {
-  if (!MyFile || !MyFile->Exists()) return;
-  Files::AddResourceFork(MyFile);
-  const Ref<ResourceFork> fork = MyFile->OpenResourceFork();
+  if (!document_.File() || !document_.File()->Exists()) return;
+  Files::AddResourceFork(document_.File());
+  const Ref<ResourceFork> fork = document_.File()->OpenResourceFork();
   if (!fork) return;
   fork->AddResource(ModeIsSource ? "source" : "tree", "vmod", 0, "viewmode");
   if (!ModeIsSource) {
@@ -49,10 +49,10 @@ void DocumentWindow::SaveRFData() {
 
 // A missing or damaged view state restores nothing and never stops the load.
 void DocumentWindow::RestoreRFData() {
-  if (!MyFile) return;
+  if (!document_.File()) return;
   Ref<ResourceFork> fork;
   try {
-    fork = MyFile->OpenResourceFork();
+    fork = document_.File()->OpenResourceFork();
   } catch (const std::exception&) {
     return;
   }

@@ -64,7 +64,7 @@ class DocumentTest : public ::testing::Test {
   void TearDown() override {
     for (Integer i = WindowCount() - 1; i >= 0; --i)
       if (Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowAt(i))) {
-        w->AlteredFromFile = false;
+        w->Doc().SetModified(false);
         w->Close();
       }
     std::error_code ignored;

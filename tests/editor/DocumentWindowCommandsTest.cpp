@@ -304,7 +304,7 @@ TEST_F(DocumentTest, RelaysReachTheOpenWindowAndAreDroppedOnceItCloses) {
   relay->MsgString("New Name: gone");
   relay->Alter();
   EXPECT_EQ(w->LastChangedEleName, "para");
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   EXPECT_EQ(relay->GetObj("window"), nullptr);
 }
 
@@ -326,13 +326,13 @@ TEST_F(DocumentTest, TouchSetsTheFilesTimeAndCountsAsAChange) {
     1000000, 1000000
   };
   ::utime(Path("t.xml").c_str(), &old);
-  w->FileStampRead = w->MyFile->FileStamp();
+  w->Doc().SetStampRead(w->Doc().File()->FileStamp());
   EXPECT_TRUE(w->HandleMenuAction("FileTouch"));
   struct stat st {};
   ::stat(Path("t.xml").c_str(), &st);
   EXPECT_GT(st.st_mtime, 1000000);
-  EXPECT_TRUE(w->AlteredFromFile);
-  EXPECT_FALSE(w->FileChangedOnDisk());
+  EXPECT_TRUE(w->Doc().Modified());
+  EXPECT_FALSE(w->Doc().ChangedOnDisk());
   w->SetAlteredFromFile(false);
   EXPECT_TRUE(w->Close());
 }

@@ -37,7 +37,7 @@ class EditTest : public DocumentTest {
   }
   // The document element "a".
   static NodeRef ElementA(const Ref<DocumentWindow>& w) {
-    for (const NodeRef& child : w->root->Child)
+    for (const NodeRef& child : w->Doc().Root()->Child)
       if (child->Text.ToString() == "a") return child;
     return nullptr;
   }
@@ -68,29 +68,29 @@ TEST_F(EditTest, ATreeInsertMarksModifiedAndUndoRedoWalkTheSnapshotsBackToTheSav
   Write("a.xml", "<a><b/></a>");
   Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
-  const std::string before = w->DocumentText();
+  const std::string before = w->Doc().Text();
   InsertC(w);
-  EXPECT_TRUE(w->AlteredFromFile);
-  EXPECT_NE(w->DocumentText(), before);
-  EXPECT_EQ(w->GetNextUndoNum(), 0);
-  const std::string after = w->DocumentText();
+  EXPECT_TRUE(w->Doc().Modified());
+  EXPECT_NE(w->Doc().Text(), before);
+  EXPECT_EQ(w->Doc().UndoIndex(), 0);
+  const std::string after = w->Doc().Text();
 
   w->_EditUndo_Action();
-  EXPECT_EQ(w->DocumentText(), before);
-  EXPECT_FALSE(w->AlteredFromFile);  // back at the file's own state
+  EXPECT_EQ(w->Doc().Text(), before);
+  EXPECT_FALSE(w->Doc().Modified());  // back at the file's own state
   for (Integer row = 0; row <= w->treeView->uBoundRows; ++row) EXPECT_FALSE(w->treeView->RowSelected(row));
-  EXPECT_EQ(w->GetNextUndoNum(), -1);
+  EXPECT_EQ(w->Doc().UndoIndex(), -1);
 
   w->_EditRedo_Action();
-  EXPECT_EQ(w->DocumentText(), after);
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().Text(), after);
+  EXPECT_TRUE(w->Doc().Modified());
 
   // Saved at the newest snapshot: an Undo leaves the saved state.
   ScriptedDialogs dialogs;
   w->_FileSave_Action();
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   w->_EditUndo_Action();
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
 }
 
 TEST_F(EditTest, TheUndoDepthBoundsTheStoreAndANewEditDropsTheRedoBranch) {
@@ -100,21 +100,21 @@ TEST_F(EditTest, TheUndoDepthBoundsTheStoreAndANewEditDropsTheRedoBranch) {
   ASSERT_TRUE(w);
   InsertC(w);
   InsertC(w);
-  EXPECT_EQ(w->UndoPrevStates.Count(), 2);
+  EXPECT_EQ(w->Doc().SnapshotCount(), 2);
   w->_EditUndo_Action();
-  EXPECT_EQ(w->GetNextUndoNum(), -1);
+  EXPECT_EQ(w->Doc().UndoIndex(), -1);
   RecordingHost host;
   w->_EditUndo_Action();
   EXPECT_EQ(host.beeps, 1);
 
   Settings::MaxXMLUndos = 5;
   InsertC(w);
-  EXPECT_EQ(w->GetNextRedoNum(), -1);
+  EXPECT_EQ(w->Doc().RedoIndex(), -1);
 
   Settings::MaxXMLUndos = 0;
   InsertC(w);
-  EXPECT_EQ(w->UndoPos, -1);
-  EXPECT_EQ(w->GetNextUndoNum(), -1);
+  EXPECT_EQ(w->Doc().Position(), -1);
+  EXPECT_EQ(w->Doc().UndoIndex(), -1);
 }
 
 TEST_F(EditTest, InTheSourceViewUndoAndRedoActOnTheField) {
@@ -127,7 +127,7 @@ TEST_F(EditTest, InTheSourceViewUndoAndRedoActOnTheField) {
   w->sourceField->SetSelStart(0);
   w->sourceField->SetSelText("<!-- x -->");
   w->sourceField->Flush();
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
   w->_EditUndo_Action();
   EXPECT_EQ(w->sourceField->Text(), text);
   w->_EditRedo_Action();
@@ -139,7 +139,7 @@ TEST_F(EditTest, SwitchingCarriesTheSelectionBothWays) {
   Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
   w->treeView->SetExpanded(0, true);
-  const Integer rowB = w->treeView->GetRowOfXML(w->root->Child[0]->Child[0]);
+  const Integer rowB = w->treeView->GetRowOfXML(w->Doc().Root()->Child[0]->Child[0]);
   ASSERT_GE(rowB, 0);
   w->treeView->SetSelected(rowB, true);
   ASSERT_TRUE(w->FlipMode());
@@ -156,8 +156,8 @@ TEST_F(EditTest, SwitchingCarriesTheSelectionBothWays) {
   w->treeView->GetSelected(selected);
   ASSERT_EQ(selected.Count(), 1);
   EXPECT_EQ(selected[0]->Text.ToString(), "dc");
-  EXPECT_EQ(w->UndoPrevStates.Count(), 2);
-  EXPECT_EQ(w->GetNextUndoNum(), 0);
+  EXPECT_EQ(w->Doc().SnapshotCount(), 2);
+  EXPECT_EQ(w->Doc().UndoIndex(), 0);
 }
 
 TEST_F(EditTest, AnUnparsableSourceKeepsTheSourceViewWithTheMessage) {
@@ -207,7 +207,7 @@ TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
   Deselect(w);
   w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[0]), true);
   w->treeView->DeleteXMLSelected(true);
-  EXPECT_EQ(w->DocumentText().find("<b/><b/>"), String::npos);
+  EXPECT_EQ(w->Doc().Text().find("<b/><b/>"), String::npos);
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
   EXPECT_EQ(shell.shown, shown);
 }
@@ -381,7 +381,7 @@ TEST_F(EditTest, ATimerRunThatWasStoppedLeavesNoVerdictAndTheNextRunGivesTheText
     EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
     EXPECT_EQ(shell.sounds.back(), "wellformed");
     for (const Ref<DocumentWindow>& each : windows) {
-      each->AlteredFromFile = false;
+      each->Doc().SetModified(false);
       each->Close();
     }
   }
@@ -500,7 +500,7 @@ TEST_F(EditTest, SourceEditsAreOneTreeStepAndUndoingThemAllLeavesTheDocumentUnmo
   Write("a.xml", "<a><b/></a>");
   Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
-  const std::string before = w->DocumentText();
+  const std::string before = w->Doc().Text();
   w->FlipMode();
   ASSERT_TRUE(w->ModeIsSource);
   const String text = w->sourceField->Text();
@@ -509,35 +509,35 @@ TEST_F(EditTest, SourceEditsAreOneTreeStepAndUndoingThemAllLeavesTheDocumentUnmo
     w->sourceField->SetSelText(typed);
     w->sourceField->Flush();
   }
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
   // Every keystroke undone: the text of the file, and nothing to save.
   w->_EditUndo_Action();
   w->_EditUndo_Action();
   EXPECT_EQ(w->sourceField->Text(), text);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   w->_EditRedo_Action();
   w->_EditRedo_Action();
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
 
   // In the tree the whole source edit is one step.
   ASSERT_TRUE(w->FlipMode());
   ASSERT_TRUE(w->ModeIsXML);
-  const std::string edited = w->DocumentText();
+  const std::string edited = w->Doc().Text();
   EXPECT_NE(edited.find("<!-- x -->"), std::string::npos);
   w->_EditUndo_Action();
-  EXPECT_EQ(w->DocumentText(), before);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().Text(), before);
+  EXPECT_FALSE(w->Doc().Modified());
   w->_EditRedo_Action();
-  EXPECT_EQ(w->DocumentText(), edited);
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().Text(), edited);
+  EXPECT_TRUE(w->Doc().Modified());
 
   // A source text that comes back to the tree as it was adds no step.
-  const Integer steps = w->UndoPrevStates.Count();
+  const Integer steps = w->Doc().SnapshotCount();
   w->FlipMode();
   w->sourceField->SetText(w->sourceField->Text() + " ");
   w->sourceField->SetText(w->sourceField->Text().substr(0, w->sourceField->Text().size() - 1));
   w->FlipMode();
-  EXPECT_EQ(w->UndoPrevStates.Count(), steps);
+  EXPECT_EQ(w->Doc().SnapshotCount(), steps);
 }
 
 TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineAndLeavesTheCaretWhereItWas) {
@@ -608,7 +608,7 @@ TEST_F(EditTest, TheEnterKeysVerdictSelectsTheBadTextToItsLineEndWhateverCharact
     EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
     const std::string bad = "&" + c.tail + "</b>";
     EXPECT_EQ(w->sourceField->SelText(), bad.substr(0, 200));  // the longest selection
-    w->AlteredFromFile = false;
+    w->Doc().SetModified(false);
     w->Close();
   }
   ToolBar::Uninstall();

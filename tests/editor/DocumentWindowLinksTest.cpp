@@ -37,7 +37,7 @@ class DocumentWindowLinksTest : public DocumentTest {
     ToolBar::Uninstall();
   }
   static NodeRef ElementA(const Ref<DocumentWindow>& w) {
-    for (const NodeRef& child : w->root->Child)
+    for (const NodeRef& child : w->Doc().Root()->Child)
       if (child->Text.ToString() == "a") return child;
     return nullptr;
   }
@@ -53,7 +53,7 @@ TEST_F(DocumentWindowLinksTest, ARenameInTheViewerIsValidatedAndUndoneOnItsOwn) 
   Write("d.xml", kDeclared);
   Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
-  const String original = w->DocumentText();
+  const String original = w->Doc().Text();
   w->SetValidateChange(true);
   w->treeView->SetExpanded(RowOf(w, "a"), true);
   SelectOnly(w, RowOf(w, "b"));
@@ -65,7 +65,7 @@ TEST_F(DocumentWindowLinksTest, ARenameInTheViewerIsValidatedAndUndoneOnItsOwn) 
   viewer->efEleName->SetText("c");
   viewer->ClearFocus();
   ASSERT_GE(RowOf(w, "c"), 0);
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
   EXPECT_EQ(w->LastChangedEleName, "c");
   // Validation after change ran on the renamed document: "c" is not declared.
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
@@ -74,12 +74,12 @@ TEST_F(DocumentWindowLinksTest, ARenameInTheViewerIsValidatedAndUndoneOnItsOwn) 
   // A later Duplicate is undone by itself; the next Undo takes the rename back.
   SelectOnly(w, RowOf(w, "c"));
   w->mDuplicateSelectedXML();
-  ASSERT_NE(w->DocumentText().find("<c>t</c><c>t</c>"), String::npos);
+  ASSERT_NE(w->Doc().Text().find("<c>t</c><c>t</c>"), String::npos);
   w->_EditUndo_Action();
-  EXPECT_NE(w->DocumentText().find("<a><c>t</c></a>"), String::npos) << w->DocumentText();
+  EXPECT_NE(w->Doc().Text().find("<a><c>t</c></a>"), String::npos) << w->Doc().Text();
   w->_EditUndo_Action();
-  EXPECT_EQ(w->DocumentText(), original);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().Text(), original);
+  EXPECT_FALSE(w->Doc().Modified());
   EXPECT_TRUE(w->Close());
 }
 
@@ -92,9 +92,9 @@ TEST_F(DocumentWindowLinksTest, AReloadInTheTreeViewIsValidatedAfterChange) {
   w->SetValidateChange(true);
   Write("d.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b (#PCDATA)>]>\n<a><z/></a>\n");
   w->mReloadFile();
-  EXPECT_NE(w->DocumentText().find("<z/>"), String::npos);
+  EXPECT_NE(w->Doc().Text().find("<z/>"), String::npos);
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   EXPECT_LT(w->CurrentMenuState().nextUndo, 0);  // the reloaded file is the first state
   EXPECT_TRUE(w->Close());
 }
@@ -103,7 +103,7 @@ TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo
   Write("d.xml", "<!DOCTYPE a [<!ELEMENT a ANY>]><a><b>t</b><!--c--></a>");
   Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
-  const String original = w->DocumentText();
+  const String original = w->Doc().Text();
   w->treeView->SetExpanded(RowOf(w, "a"), true);
   const Integer rowB = RowOf(w, "b");
   ASSERT_GE(rowB, 0);
@@ -114,8 +114,8 @@ TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo
   // A text edit: the text is drawn in its element's row.
   text->SetText(Tessel("zz"));
   w->WindowRelay1->MsgObject(text);
-  EXPECT_NE(w->DocumentText().find("<b>zz</b>"), String::npos);
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_NE(w->Doc().Text().find("<b>zz</b>"), String::npos);
+  EXPECT_TRUE(w->Doc().Modified());
 
   const NodeRef a = ElementA(w);
   const TextNodeRef comment = TryCast<TextNode>(a->Child[1]);
@@ -127,7 +127,7 @@ TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo
   EXPECT_NE(w->treeView->Cell[commentRow].find("d"), String::npos) << w->treeView->Cell[commentRow];
 
   // The DOCTYPE node goes back into the viewer after its edit.
-  const MarkupNodeRef docType = w->root->DocType();
+  const MarkupNodeRef docType = w->Doc().Root()->DocType();
   ASSERT_TRUE(docType);
   docType->UnParsedDataSet(Tessel("[<!ELEMENT a ANY><!ELEMENT b ANY>]"));
   w->WindowRelay1->MsgObject(docType);
@@ -135,8 +135,8 @@ TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo
 
   // One Undo per edit, back to the file's document.
   for (int i = 0; i < 3; ++i) w->_EditUndo_Action();
-  EXPECT_EQ(w->DocumentText(), original);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().Text(), original);
+  EXPECT_FALSE(w->Doc().Modified());
   EXPECT_LT(w->CurrentMenuState().nextUndo, 0);
   EXPECT_TRUE(w->Close());
 }
@@ -183,7 +183,7 @@ TEST_F(DocumentWindowLinksTest, SizeAndSelectionLabelsHoldTheTextsNumbersInTheSo
   ASSERT_TRUE(w->FlipMode());
   EXPECT_EQ(w->lblBytes->Text(), "Bytes: " + std::to_string(w->sourceField->Text().size()));
   EXPECT_TRUE(bar->lblSelLine->Visible());
-  w->AlteredFromFile = false;
+  w->Doc().SetModified(false);
   EXPECT_TRUE(w->Close());
 }
 

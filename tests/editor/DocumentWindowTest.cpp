@@ -29,7 +29,7 @@ TEST_F(DocumentTest, NewWindowsCountUpAndAnUntouchedOneClosesWithoutAQuestion) {
   EXPECT_EQ(a->Title(), "untitled");
   EXPECT_EQ(b->Title(), "untitled 2");
   EXPECT_TRUE(a->Visible());
-  EXPECT_FALSE(a->AlteredFromFile);
+  EXPECT_FALSE(a->Doc().Modified());
   EXPECT_TRUE(a->Close());
   EXPECT_TRUE(b->Close());
   EXPECT_EQ(DocumentWindow::NewDocument()->Title(), "untitled 3");
@@ -43,7 +43,7 @@ TEST_F(DocumentTest, CloseWithChangesAsksAndKeepsTheWindowUnlessToldOtherwise) {
   Ref<DocumentWindow> w = Open("doc.xml");
   ASSERT_TRUE(w);
   w->sourceField->SetText("<a>two</a>");
-  ASSERT_TRUE(w->AlteredFromFile);
+  ASSERT_TRUE(w->Doc().Modified());
 
   ScriptedDialogs dialogs;
   dialogs.Queue(Answer::Button(2));  // Cancel
@@ -66,8 +66,8 @@ TEST_F(DocumentTest, SaveAtTheCloseQuestionThatIsCancelledKeepsTheWindowModified
   dialogs.Queue(Answer::Button(3));  // Save, then the save dialog is cancelled
   EXPECT_FALSE(w->Close());
   EXPECT_FALSE(w->IsClosed());
-  EXPECT_TRUE(w->AlteredFromFile);
-  EXPECT_FALSE(w->MyFile);
+  EXPECT_TRUE(w->Doc().Modified());
+  EXPECT_FALSE(w->Doc().File());
 }
 
 // ---- Opening --------------------------------------------------------------------------------
@@ -80,7 +80,7 @@ TEST_F(DocumentTest, AWellFormedFileOpensInTheTreeCollapsedAndUnselected) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w->Title(), "page.xhtml");
   EXPECT_TRUE(w->ModeIsXML);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   EXPECT_TRUE(w->Visible());
   ASSERT_GE(w->treeView->uBoundRows, 1);
   for (Integer row = 0; row <= w->treeView->uBoundRows; ++row) {
@@ -109,7 +109,7 @@ TEST_F(DocumentTest, EmptyCommentOnlyAndIllFormedFilesOpenAsSourceTextUnchanged)
     for (std::size_t at; (at = expected.find("\r\n")) != String::npos;) expected.erase(at + 1, 1);
     std::replace(expected.begin(), expected.end(), '\n', '\r');
     EXPECT_EQ(w->sourceField->Text(), expected);
-    EXPECT_FALSE(w->AlteredFromFile);
+    EXPECT_FALSE(w->Doc().Modified());
   }
   EXPECT_TRUE(dialogs.requests.empty());
 }
@@ -122,8 +122,8 @@ TEST_F(DocumentTest, BrokenUTF8IsRepairedOnYesAndCountsAsModified_NoClosesTheNew
   dialogs.Queue(Answer::Button(kYes));
   Ref<DocumentWindow> w = Open("broken.xml");
   ASSERT_TRUE(w);
-  EXPECT_TRUE(w->AlteredFromFile);
-  EXPECT_EQ(w->DocumentText(), "<a>ok</a>");
+  EXPECT_TRUE(w->Doc().Modified());
+  EXPECT_EQ(w->Doc().Text(), "<a>ok</a>");
 }
 
 TEST_F(DocumentTest, AnUnreadableFileIsToldAndItsWindowNeverShown) {
@@ -161,7 +161,7 @@ TEST_F(DocumentTest, AFileWhoseNameIsNotUTF8OpensAndSavesUnderItsOwnName) {
   Write(name, "<a/>");
   Ref<DocumentWindow> w = Open(name);
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->MyFile->NativePath(), Path(name).string());
+  EXPECT_EQ(w->Doc().File()->NativePath(), Path(name).string());
   EXPECT_EQ(w->Widget()->windowTitle().remove("[*]"), QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBDname.xml"));
   w->SetAlteredFromFile(true);
   ScriptedDialogs dialogs;
@@ -195,10 +195,10 @@ TEST_F(DocumentTest, LineEndsFollowTheFileAndTheChosenEndReachesEveryLine) {
   Write("mixed.xml", "<a>\r\n<b/>\n<c/>\r<d/></a>");
   Ref<DocumentWindow> w = Open("mixed.xml");
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->SaveLinesKind(), 1);  // CR LF then LF: "Unix Lines (LF)"
+  EXPECT_EQ(w->Doc().LineEndKind(), 1);  // CR LF then LF: "Unix Lines (LF)"
 
   // From the tree, white space kept: the text's own line ends take the chosen end too.
-  w->SetSaveLinesKind(2);
+  w->Doc().SetLineEndKind(2);
   w->SetAlteredFromFile(true);
   ASSERT_TRUE(w->mSaveFile());
   EXPECT_EQ(Read("mixed.xml"), "<a>\r\n<b/>\r\n<c/>\r\n<d/></a>");
@@ -206,7 +206,7 @@ TEST_F(DocumentTest, LineEndsFollowTheFileAndTheChosenEndReachesEveryLine) {
   // From the source view, with the byte-order mark.
   w->FlipMode();
   w->sourceField->SetText("<a>\r<b/>\n</a>");
-  w->HasBOM(true);
+  w->Doc().SetByteOrderMark(true);
   ASSERT_TRUE(w->mSaveFile());
   EXPECT_EQ(Read("mixed.xml"), "\xEF\xBB\xBF<a>\r\n<b/>\r\n</a>");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"mixed.xml"}));  // no temporary file left
@@ -214,7 +214,7 @@ TEST_F(DocumentTest, LineEndsFollowTheFileAndTheChosenEndReachesEveryLine) {
   // The mark comes back checked.
   Ref<DocumentWindow> again = Open("mixed.xml");
   ASSERT_TRUE(again);
-  EXPECT_TRUE(again->BOMMenuItem()->Checked);
+  EXPECT_TRUE(again->pbUTF->HCRoot->Items.back()->Checked);
 }
 
 TEST_F(DocumentTest, TheSavePopupChecksOneLineEndAndTogglesTheMark) {
@@ -224,13 +224,14 @@ TEST_F(DocumentTest, TheSavePopupChecksOneLineEndAndTogglesTheMark) {
   ASSERT_EQ(menu->UboundItems(), 4);
   menu->SelectedItem = 0;
   w->pbUTF_MenuChosen(menu);
-  EXPECT_EQ(w->SaveLinesKind(), 0);
-  EXPECT_EQ(w->SaveLinesAs(), "\r");
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().LineEnd(), "\r");
+  for (Integer i = 0; i <= 2; ++i) EXPECT_EQ(static_cast<bool>(menu->Items[static_cast<std::size_t>(i)]->Checked), i == 0);
+  EXPECT_TRUE(w->Doc().Modified());
   menu->SelectedItem = 4;
   w->pbUTF_MenuChosen(menu);
-  EXPECT_TRUE(w->BOMMenuItem()->Checked);
-  EXPECT_EQ(w->BOMMenuItem()->Text, "<Save with BOM>");
+  EXPECT_TRUE(w->Doc().ByteOrderMark());
+  EXPECT_TRUE(menu->Items.back()->Checked);
+  EXPECT_EQ(menu->Items.back()->Text, "<Save with BOM>");
 }
 
 // ---- Encodings ---------------------------------------------------------------------------------
@@ -241,7 +242,7 @@ TEST_F(DocumentTest, ADeclaredLatin1DocumentIsWrittenInItWhenAllowed) {
   ScriptedDialogs dialogs;
   Ref<DocumentWindow> w = Open("latin.xml");
   ASSERT_TRUE(w);
-  w->HasBOM(true);  // no byte-order mark outside the Unicode forms
+  w->Doc().SetByteOrderMark(true);  // no byte-order mark outside the Unicode forms
   w->SetAlteredFromFile(true);
   ASSERT_TRUE(w->mSaveFile());
   EXPECT_EQ(Read("latin.xml"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>caf\xE9</a>\n");
@@ -276,7 +277,7 @@ TEST_F(DocumentTest, AnUnknownEncodingAsksAndNoLeavesTheFileAndTheChanges) {
   EXPECT_EQ(dialogs.requests.back().message,
             "The encoding 'x-nothing' is not supported by Arbolet. Export as UTF-8 instead?");
   EXPECT_EQ(Read("odd.xml"), bytes);
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
 }
 
 TEST_F(DocumentTest, EveryOfferedEncodingRoundTripsByteForByte) {
@@ -387,10 +388,10 @@ TEST_F(DocumentTest, AFileChangedOnDiskEnablesReloadAndSaveAsksFirst) {
   Write("doc.xml", "<a/>");
   Ref<DocumentWindow> w = Open("doc.xml");
   ASSERT_TRUE(w);
-  EXPECT_FALSE(w->FileChangedOnDisk());
+  EXPECT_FALSE(w->Doc().ChangedOnDisk());
   Write("doc.xml", "<b/>");
   Touch("doc.xml", 5);
-  EXPECT_TRUE(w->FileChangedOnDisk());
+  EXPECT_TRUE(w->Doc().ChangedOnDisk());
 
   ScriptedDialogs dialogs;
   dialogs.Queue(Answer::Button(kNo));
@@ -405,9 +406,9 @@ TEST_F(DocumentTest, AFileChangedOnDiskEnablesReloadAndSaveAsksFirst) {
 
   dialogs.Queue(Answer::Button(kYes));
   w->_FileReload_Action();
-  EXPECT_EQ(w->DocumentText(), "<b/>");
-  EXPECT_FALSE(w->AlteredFromFile);
-  EXPECT_FALSE(w->FileChangedOnDisk());
+  EXPECT_EQ(w->Doc().Text(), "<b/>");
+  EXPECT_FALSE(w->Doc().Modified());
+  EXPECT_FALSE(w->Doc().ChangedOnDisk());
 }
 
 // Any other file than the one read counts as a change, whatever its time says: a backup put
@@ -454,7 +455,7 @@ TEST_F(DocumentTest, SaveAsksWheneverTheFileOnDiskIsNotTheOneRead) {
     ASSERT_TRUE(w) << c.label;
     w->SetAlteredFromFile(true);
     c.change();
-    EXPECT_TRUE(w->FileChangedOnDisk()) << c.label;
+    EXPECT_TRUE(w->Doc().ChangedOnDisk()) << c.label;
     ScriptedDialogs dialogs;
     dialogs.Queue(Answer::Button(kNo));
     EXPECT_FALSE(w->mSaveFile()) << c.label;
@@ -473,7 +474,7 @@ TEST_F(DocumentTest, SaveAsksWheneverTheFileOnDiskIsNotTheOneRead) {
   ScriptedDialogs dialogs;
   EXPECT_TRUE(w->mSaveFile());
   w->SaveRFData();
-  EXPECT_FALSE(w->FileChangedOnDisk());
+  EXPECT_FALSE(w->Doc().ChangedOnDisk());
   w->SetAlteredFromFile(true);
   EXPECT_TRUE(w->mSaveFile());
   EXPECT_TRUE(dialogs.requests.empty());
@@ -489,7 +490,7 @@ TEST_F(DocumentTest, AReloadThatEndsEarlyKeepsTheDocument) {
   dialogs.Queue(Answer::Button(kYes)).Queue(Answer::Button(kNo));  // reload, then decline the repair
   w->_FileReload_Action();
   EXPECT_FALSE(w->IsClosed());
-  EXPECT_EQ(w->DocumentText(), "<a>keep</a>");
+  EXPECT_EQ(w->Doc().Text(), "<a>keep</a>");
 }
 
 TEST_F(DocumentTest, SaveAsThatStopsAfterItsDialogKeepsTheDocumentsFile) {
@@ -497,7 +498,7 @@ TEST_F(DocumentTest, SaveAsThatStopsAfterItsDialogKeepsTheDocumentsFile) {
   Write("doc.xml", bytes);
   Ref<DocumentWindow> w = Open("doc.xml");
   ASSERT_TRUE(w);
-  ASSERT_TRUE(w->MyFile);
+  ASSERT_TRUE(w->Doc().File());
   ScriptedDialogs dialogs;
   dialogs.Queue(Answer::Button(kYes));  // export as UTF-8
   dialogs.Queue(Answer::Path(Path("other.xml").string()));
@@ -515,9 +516,9 @@ TEST_F(DocumentTest, SaveAsThatStopsAfterItsDialogKeepsTheDocumentsFile) {
     ScopedFileSystemCalls scoped(&refusing);
     w->mSaveAs();
   }
-  ASSERT_TRUE(w->MyFile);
-  EXPECT_EQ(w->MyFile->Name(), "doc.xml");
-  EXPECT_TRUE(w->AlteredFromFile);
+  ASSERT_TRUE(w->Doc().File());
+  EXPECT_EQ(w->Doc().File()->Name(), "doc.xml");
+  EXPECT_TRUE(w->Doc().Modified());
   EXPECT_EQ(Read("doc.xml"), bytes);
   EXPECT_FALSE(std::filesystem::exists(Path("other.xml")));
 }
@@ -558,12 +559,12 @@ TEST_F(DocumentTest, AFailedWriteKeepsTheOriginalAndTheDocumentModified) {
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].message.rfind(told, 0), 0u) << dialogs.requests[0].message;
     EXPECT_EQ(Read("doc.xml"), original);
-    EXPECT_TRUE(w->AlteredFromFile);
+    EXPECT_TRUE(w->Doc().Modified());
     if (Ref<ResourceFork> fork = File("doc.xml")->OpenResourceFork()) {
       EXPECT_EQ(fork->GetResource("vmod", 0), "");
     }
     EXPECT_EQ(Listing(), (std::vector<std::string>{"doc.xml"}));
-    w->AlteredFromFile = false;
+    w->Doc().SetModified(false);
     w->Close();
   }
 }

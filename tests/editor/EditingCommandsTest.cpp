@@ -54,7 +54,7 @@ class EditingCommandsTest : public DocumentTest {
     std::string out;
     for (const NodeRef& node : nodes) {
       const NodeRef parent = node->Parent;
-      const std::string name = parent && parent.Get() != w->root.Get() ? parent->Text.ToString() : "#doc";
+      const std::string name = parent && parent.Get() != w->Doc().Root().Get() ? parent->Text.ToString() : "#doc";
       out += (out.empty() ? "" : " ") + name + "/" + std::to_string(parent ? parent->FindChildPos(node) : -1);
     }
     return out;
@@ -90,9 +90,9 @@ TEST_F(EditingCommandsTest, ANewNodeGoesWhereTheInsertSettingSays) {
     w->LastChangedEleName = "n";
     w->mNewEmpty();
     EXPECT_EQ(SelectedPlaces(w), c.place);
-    EXPECT_TRUE(w->AlteredFromFile);
-    EXPECT_EQ(w->GetNextUndoNum(), 0);
-    w->AlteredFromFile = false;
+    EXPECT_TRUE(w->Doc().Modified());
+    EXPECT_EQ(w->Doc().UndoIndex(), 0);
+    w->Doc().SetModified(false);
     w->Close();
   }
 }
@@ -124,7 +124,7 @@ TEST_F(EditingCommandsTest, ClearAndCopyWithNothingSelectedChangeNothing) {
   Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
   ExpandAll(w);
-  const std::string before = w->DocumentText();
+  const std::string before = w->Doc().Text();
 
   // Tree view: a beep, no change, no modified mark, no snapshot.
   Deselect(w);
@@ -133,9 +133,9 @@ TEST_F(EditingCommandsTest, ClearAndCopyWithNothingSelectedChangeNothing) {
     w->mClear();
     EXPECT_EQ(host.beeps, 1);
   }
-  EXPECT_EQ(w->DocumentText(), before);
-  EXPECT_FALSE(w->AlteredFromFile);
-  EXPECT_EQ(w->GetNextUndoNum(), -1);
+  EXPECT_EQ(w->Doc().Text(), before);
+  EXPECT_FALSE(w->Doc().Modified());
+  EXPECT_EQ(w->Doc().UndoIndex(), -1);
 
   // Source view with a row still selected in the hidden tree: an empty source selection
   // copies nothing and cuts nothing.
@@ -150,14 +150,14 @@ TEST_F(EditingCommandsTest, ClearAndCopyWithNothingSelectedChangeNothing) {
   w->mClear();
   EXPECT_EQ(AppClipboard::GetClipBoard(), "kept");
   EXPECT_EQ(w->sourceField->Text(), text);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
 
   // With a selection they act on the field.
   w->sourceField->ChangeSelection(1, 1);
   w->mCut();
   EXPECT_EQ(AppClipboard::GetClipBoard(), "a");
   EXPECT_EQ(w->sourceField->Text(), text.substr(0, 1) + text.substr(2));
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
 }
 
 TEST_F(EditingCommandsTest, SourceTemplatesSelectTheirPart) {
@@ -206,18 +206,18 @@ TEST_F(EditingCommandsTest, TheToolBarsCommandsReachTheWindow) {
   EXPECT_TRUE(doc->ModeIsXML());
   EXPECT_FALSE(doc->ModeIsSource());
   EXPECT_TRUE(doc->RootHasChildren());
-  EXPECT_EQ(doc->MyFile().Get(), w->MyFile.Get());
+  EXPECT_EQ(doc->MyFile().Get(), w->Doc().File().Get());
 
   Deselect(w);
   EXPECT_FALSE(doc->IsAnySelected());
   Settings::InsertWhere = 0;
   doc->RunToolCommand(ToolCommand::kNewDTD);
   EXPECT_TRUE(doc->IsAnySelected());
-  const MarkupNodeRef decl = TryCast<MarkupNode>(w->root->Child[0]);
+  const MarkupNodeRef decl = TryCast<MarkupNode>(w->Doc().Root()->Child[0]);
   ASSERT_TRUE(decl);
   EXPECT_EQ(decl->Text.ToString(), "!DOCTYPE");
-  EXPECT_NE(w->DocumentText().find("<!DOCTYPE html"), std::string::npos);
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_NE(w->Doc().Text().find("<!DOCTYPE html"), std::string::npos);
+  EXPECT_TRUE(w->Doc().Modified());
 
   doc->RunToolCommand(ToolCommand::kViewText);
   EXPECT_TRUE(doc->ModeIsSource());
@@ -240,8 +240,8 @@ TEST_F(EditingCommandsTest, AHolderItemOfSeveralNodesGoesInThroughTheFrontWindow
   ASSERT_FALSE(err);
   holder->InsertInXML(item);
   EXPECT_EQ(SelectedPlaces(w), "#doc/1 #doc/2");
-  EXPECT_EQ(w->GetNextUndoNum(), 0);  // one after-change step for the whole item
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().UndoIndex(), 0);  // one after-change step for the whole item
+  EXPECT_TRUE(w->Doc().Modified());
 }
 
 TEST_F(EditingCommandsTest, TheDialogsRejectBadNamesAndRememberGoodOnes) {
@@ -251,10 +251,10 @@ TEST_F(EditingCommandsTest, TheDialogsRejectBadNamesAndRememberGoodOnes) {
   Deselect(w);
   ScriptedDialogs dialogs;
   dialogs.Queue(DialogAnswer::Text("bad name"));
-  const std::string before = w->DocumentText();
+  const std::string before = w->Doc().Text();
   w->mNewDialogElement();
-  EXPECT_EQ(w->DocumentText(), before);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().Text(), before);
+  EXPECT_FALSE(w->Doc().Modified());
 
   dialogs.Queue(DialogAnswer::Text("good"));
   w->mNewDialogElement();
@@ -264,7 +264,7 @@ TEST_F(EditingCommandsTest, TheDialogsRejectBadNamesAndRememberGoodOnes) {
   dialogs.Queue(DialogAnswer::Text("XML"));
   Deselect(w);
   w->mNewDialogPI();
-  EXPECT_NE(w->DocumentText().find("<?XML version=\"1.0\""), std::string::npos) << w->DocumentText();
+  EXPECT_NE(w->Doc().Text().find("<?XML version=\"1.0\""), std::string::npos) << w->Doc().Text();
 }
 
 }  // namespace

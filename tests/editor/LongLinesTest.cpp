@@ -60,9 +60,9 @@ TEST_F(DocumentTest, AHugeElementNameSwitchesToTheSourceViewInPiecesAndBack) {
   w->sourceField->SetSelStart(w->sourceField->Length());
   w->sourceField->SetSelText(" ");
   ASSERT_TRUE(w->FlipMode());
-  ASSERT_TRUE(w->root);
+  ASSERT_TRUE(w->Doc().Root());
   MarkupNodeRef element;
-  for (const NodeRef& child : w->root->Child)
+  for (const NodeRef& child : w->Doc().Root()->Child)
     if (!element) element = TryCast<MarkupNode>(child);
   ASSERT_TRUE(element);
   EXPECT_TRUE(element->Name().ToString() == name);

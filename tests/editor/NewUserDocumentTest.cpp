@@ -39,7 +39,7 @@ TEST_F(NewUserDocumentTest, NewWindowsAreUnmodifiedSizedForTheScreenCascadedAndI
   Ref<DocumentWindow> a = DocumentWindow::NewDocument();
   Ref<DocumentWindow> b = DocumentWindow::NewDocument();
   for (const Ref<DocumentWindow>& w : {a, b}) {
-    EXPECT_FALSE(w->AlteredFromFile);
+    EXPECT_FALSE(w->Doc().Modified());
     EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
     EXPECT_GT(w->Width(), 700);
     EXPECT_GT(w->Height(), 600);
@@ -116,7 +116,7 @@ TEST_F(NewUserDocumentTest, SaveAsProposesTheDocumentsNameAndFolderAndOpenStarts
   Ref<DocumentWindow> fresh = DocumentWindow::NewDocument();
   fresh->FlipMode();
   fresh->sourceField->SetText("<b/>");
-  w->AlteredFromFile = false;
+  w->Doc().SetModified(false);
   fresh->_FileSaveAs_Action();  // cancelled
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].text, fresh->Title() + ".xml");
@@ -125,7 +125,7 @@ TEST_F(NewUserDocumentTest, SaveAsProposesTheDocumentsNameAndFolderAndOpenStarts
   GetOpenFileRef("any");
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].folder, other.string());
-  fresh->AlteredFromFile = false;
+  fresh->Doc().SetModified(false);
 }
 
 TEST_F(NewUserDocumentTest, TypedMarkupIsTypedAndTheLineEndMenuReadsLFAndCRLF) {
@@ -144,7 +144,7 @@ TEST_F(NewUserDocumentTest, TypedMarkupIsTypedAndTheLineEndMenuReadsLFAndCRLF) {
   EXPECT_EQ(captions[0], "Mac Lines (CR)");
   EXPECT_EQ(captions[1], "Unix Lines (LF)");
   EXPECT_EQ(captions[2], "Windows Lines (CRLF)");
-  w->AlteredFromFile = false;
+  w->Doc().SetModified(false);
 }
 
 }  // namespace

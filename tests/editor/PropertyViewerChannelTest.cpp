@@ -90,7 +90,7 @@ TEST_F(PropertyViewerChannelTest, TreeKeysAreTakenOnlyInTheTreeViewAndTheBarFoll
   w->mClean();
   // The clean's message is not left for a later run to show.
   EXPECT_FALSE(Exists(bar->ParseObserver1->UpdateMsg));
-  w->AlteredFromFile = false;
+  w->Doc().SetModified(false);
   EXPECT_TRUE(w->Close());
 }
 
@@ -123,7 +123,7 @@ TEST_F(PropertyViewerChannelTest, ATagChosenInAHolderSubmenuGoesIntoTheDocument)
 
   holder->TagHolder->Changed = false;
   holder->Close();
-  w->AlteredFromFile = false;
+  w->Doc().SetModified(false);
   EXPECT_TRUE(w->Close());
 }
 

@@ -82,7 +82,7 @@ TEST_F(SaveFidelityTest, ChangedAttributeChangesOnlyItsBytes) {
       Write(name, bytes);
       Ref<DocumentWindow> w = Open(name);
       ASSERT_TRUE(w);
-      MarkupNode* e = FindElement(w->root, c.element);
+      MarkupNode* e = FindElement(w->Doc().Root(), c.element);
       ASSERT_NE(e, nullptr);
       e->AttribAlter(Tessel(c.attribute), Tessel("new"));
       w->SetAlteredFromFile(true);

@@ -88,7 +88,7 @@ TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
   ASSERT_TRUE(w->FlipMode());
   w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find(" b -->")));
   w->sourceField->SetSelText(" --");
-  ASSERT_TRUE(w->AlteredFromFile);
+  ASSERT_TRUE(w->Doc().Modified());
   w->mMenuVerify();
   const String edited = Shown();
   EXPECT_EQ(edited.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << edited;

@@ -41,7 +41,7 @@ std::string Shown(std::string text) {
 
 // The text of the first text node of the first element of that name.
 std::string TextOf(const Ref<DocumentWindow>& w, const std::string& element) {
-  MarkupNode* e = FindElement(w->root, element);
+  MarkupNode* e = FindElement(w->Doc().Root(), element);
   if (!e || e->UboundChild() < 0) return "(no text)";
   const Ref<TextNode> text = TryCast<TextNode>(e->Child[0]);
   return text ? text->GetText().ToString() : "(no text)";
@@ -106,7 +106,7 @@ TEST_F(DeclaredEncodingsTest, TheWindowReadsShowsAndSavesTheDeclaredEncoding) {
     dialogs.requests.clear();
     w->SetAlteredFromFile(true);
     Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(w->AlteredFromFile);
+    EXPECT_FALSE(w->Doc().Modified());
     EXPECT_EQ(ReadFile(paths[i]), original);
 
     // The source view shows the declaration as it is and the sentence; what is typed there
@@ -118,7 +118,7 @@ TEST_F(DeclaredEncodingsTest, TheWindowReadsShowsAndSavesTheDeclaredEncoding) {
     w->sourceField->SetSelStart(static_cast<Integer>(QString::fromStdString(shown).indexOf("</p>")));
     Type(QString::fromUtf8(s.typed));
     Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(w->AlteredFromFile);
+    EXPECT_FALSE(w->Doc().Modified());
     EXPECT_EQ(ReadFile(paths[i]),
               Encoded(Declared(s.encoding, "<p>" + std::string(s.sentence) + s.typed + "</p>\n"), s.encoding));
     EXPECT_TRUE(dialogs.requests.empty()) << Messages(dialogs).front();
@@ -133,7 +133,7 @@ TEST_F(DeclaredEncodingsTest, TheDeclarationDecidesWhereverTheFirstHighByteComes
   Ref<DocumentWindow> w = Document("late.xml");
   ASSERT_TRUE(w);
   EXPECT_EQ(TextOf(w, "p"), "가능한 언어:");
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
 }
 
 // A byte EUC-KR lacks: the command line names it; the window asks before it leaves anything
@@ -155,7 +155,7 @@ TEST_F(DeclaredEncodingsTest, BytesNotInTheDeclaredEncodingAreNeverDroppedSilent
   Ref<DocumentWindow> w = Document("repaired.xml");
   ASSERT_TRUE(w);
   EXPECT_EQ(TextOf(w, "p"), "가능한");
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
   EXPECT_EQ(ReadFile(declined), bytes);
 }
 
@@ -206,7 +206,7 @@ TEST_F(DeclaredEncodingsTest, ReferencesOnlyWhereXMLReadsThem) {
                 "\r\rSome of them stand in a comment, a processing instruction, a CDATA section or a name, where a "
                 "character reference is not read as the character. Save the document as UTF-8?");
       EXPECT_EQ(asked.buttons, (std::vector<String>{"Save as UTF-8", "Cancel"}));
-      EXPECT_TRUE(w->AlteredFromFile);
+      EXPECT_TRUE(w->Doc().Modified());
     }
   }
   // Save as UTF-8 keeps the text: the declaration no longer names an encoding.

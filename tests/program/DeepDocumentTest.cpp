@@ -57,7 +57,7 @@ std::vector<Integer> Chains(const NodeRef& root) {
     if (auto e = TryCast<MarkupNode>(root->Child[i]); e && e->IsNormal()) out.push_back(ChainLength(e));
   return out;
 }
-std::vector<Integer> Chains(const Ref<DocumentWindow>& w) { return Chains(w->root); }
+std::vector<Integer> Chains(const Ref<DocumentWindow>& w) { return Chains(w->Doc().Root()); }
 
 // The chains of the elements of text, read as a document.
 std::vector<Integer> ChainsOfText(const String& text) {

@@ -45,11 +45,11 @@ TEST_F(DeepSaveTest, ADeepRootDuplicatedAndSavedIsWrittenWhole) {
   ASSERT_TRUE(w);
   SelectOnlyRow(w, 0);
   Key(Qt::Key_D, Qt::ControlModifier);
-  ASSERT_EQ(w->root->UboundChild(), 1);
-  ASSERT_TRUE(w->AlteredFromFile);
+  ASSERT_EQ(w->Doc().Root()->UboundChild(), 1);
+  ASSERT_TRUE(w->Doc().Modified());
   Key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(Messages(dialogs).empty()) << Messages(dialogs).front();
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   const std::string saved = ReadFile(path);
   // The document as it was read, then its copy, laid out with white space only.
   EXPECT_EQ(saved.compare(0, text.size(), text), 0);
@@ -65,7 +65,7 @@ TEST_F(DeepSaveTest, ARenderThatFailsNeverReachesAFile) {
   Ref<DocumentWindow> w = StartOn("doc.xml", original);
   ASSERT_TRUE(w);
   const auto other = WriteDoc("other.xml", "<other/>");
-  MarkupNodeRef p = w->root->XMLChild(0)->XMLChild(0);
+  MarkupNodeRef p = w->Doc().Root()->XMLChild(0)->XMLChild(0);
   ASSERT_TRUE(p);
   p->AttribAlter(Tessel("a"), Tessel("2"));
   p->AttribVals[0] = Tessel();
@@ -74,7 +74,7 @@ TEST_F(DeepSaveTest, ARenderThatFailsNeverReachesAFile) {
   Key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(Said("Unable to save!"));
   EXPECT_EQ(ReadFile(path), original);
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
 
   dialogs.requests.clear();
   dialogs.Queue(DialogAnswer::Path(other.string()));
@@ -82,23 +82,23 @@ TEST_F(DeepSaveTest, ARenderThatFailsNeverReachesAFile) {
   EXPECT_TRUE(Said("Unable to save!"));
   EXPECT_EQ(ReadFile(other), "<other/>");
   EXPECT_EQ(w->Title(), "doc.xml");
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
 
   dialogs.requests.clear();
   Choose("ToolsViewMode");
   EXPECT_FALSE(Messages(dialogs).empty());
   EXPECT_TRUE(w->ModeIsXML);
 
-  const Integer snapshots = w->UndoPrevStates.Count();
+  const Integer snapshots = w->Doc().SnapshotCount();
   EXPECT_FALSE(w->mAppendXMLUndoCache());
-  EXPECT_EQ(w->UndoPrevStates.Count(), snapshots);
+  EXPECT_EQ(w->Doc().SnapshotCount(), snapshots);
 
   p->AttribVals[0] = Tessel("2");
   dialogs.requests.clear();
   Key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(Messages(dialogs).empty()) << Messages(dialogs).front();
   EXPECT_EQ(ReadFile(path), "<doc><p a=\"2\">one</p></doc>");
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
 }
 
 }  // namespace

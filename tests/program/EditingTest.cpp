@@ -51,30 +51,30 @@ TEST_F(EditingTest, MarkupTypedInTheSourceViewIsTypedAndCtrlSAfterTheSwitchSaves
   ASSERT_TRUE(w->ModeIsXML) << w->sourceField->Text();
   EXPECT_EQ(KeyboardWindow(), w.Get());
   Key(Qt::Key_S, Qt::ControlModifier);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   EXPECT_NE(ReadFile(path).find("<b>x</b> &amp; y"), std::string::npos) << ReadFile(path);
 }
 
 TEST_F(EditingTest, UndoInTheTreeTakesBackTheWholeSourceEditAndCtrlYRedoesIt) {
   Ref<DocumentWindow> w = StartOn("undo.xml", kDoc);
   ASSERT_TRUE(w);
-  const std::string before = w->DocumentText();
+  const std::string before = w->Doc().Text();
   ASSERT_TRUE(Choose("ToolsViewMode"));
   w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("</doc>")));
   Type("<q/>");
   ASSERT_TRUE(Choose("ToolsViewMode"));
   ASSERT_TRUE(w->ModeIsXML);
-  const std::string edited = w->DocumentText();
+  const std::string edited = w->Doc().Text();
   ASSERT_NE(edited.find("<q/>"), std::string::npos);
 
   ASSERT_TRUE(IsEnabled("EditUndo"));
   ASSERT_TRUE(Choose("EditUndo"));
-  EXPECT_EQ(w->DocumentText(), before);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().Text(), before);
+  EXPECT_FALSE(w->Doc().Modified());
   EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
   Key(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(w->DocumentText(), edited);
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().Text(), edited);
+  EXPECT_TRUE(w->Doc().Modified());
 }
 
 TEST_F(EditingTest, TheStartUpDocumentAndANewWindowAreNotModified) {
@@ -83,13 +83,13 @@ TEST_F(EditingTest, TheStartUpDocumentAndANewWindowAreNotModified) {
   // when none is open.
   Ref<DocumentWindow> first = TryCast<DocumentWindow>(Front());
   ASSERT_TRUE(first);
-  EXPECT_FALSE(first->AlteredFromFile);
+  EXPECT_FALSE(first->Doc().Modified());
   EXPECT_FALSE(WindowProxy::IsWindowModified(*first));
   ASSERT_TRUE(Choose("FileNew"));
   ASSERT_TRUE(Choose("FileNew"));
   Ref<DocumentWindow> w = TryCast<DocumentWindow>(Front());
   ASSERT_TRUE(w);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
   // Closing it asks nothing.
   dialogs.requests.clear();

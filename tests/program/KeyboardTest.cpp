@@ -90,8 +90,8 @@ TEST_F(KeyboardTest, ReturnOnATreeRowRenamesThroughTheViewersNameFieldAndComesBa
   const NodeRef renamed = w->treeView->XMLCell(row);
   ASSERT_TRUE(renamed);
   EXPECT_EQ(renamed->Text.ToString(), "note");
-  EXPECT_EQ(w->DocumentText().find("Attribute value"), std::string::npos) << w->DocumentText();
-  EXPECT_NE(w->DocumentText().find("<note>one</note><p>two</p>"), std::string::npos) << w->DocumentText();
+  EXPECT_EQ(w->Doc().Text().find("Attribute value"), std::string::npos) << w->Doc().Text();
+  EXPECT_NE(w->Doc().Text().find("<note>one</note><p>two</p>"), std::string::npos) << w->Doc().Text();
 }
 
 TEST_F(KeyboardTest, EscapeClosesToolWindows) {

@@ -106,7 +106,7 @@ TEST_F(KeysDuringWorkTest, KeysTypedWhileAnErrorFlashesAreRecordedAndSaved) {
   for (const auto& t : triggers) {
     SCOPED_TRACE(t.name);
     Activate(w);
-    ASSERT_FALSE(w->AlteredFromFile);
+    ASSERT_FALSE(w->Doc().Modified());
     w->sourceField->SetSelStart(0);
     QWidget* field = w->sourceField->Widget();
     Send(field, t.key, t.modifiers, t.text);
@@ -118,12 +118,12 @@ TEST_F(KeysDuringWorkTest, KeysTypedWhileAnErrorFlashesAreRecordedAndSaved) {
     EXPECT_FALSE(w->sourceField->Flashing());
     EXPECT_EQ(w->sourceField->Mid(at, 2), "xy");
     EXPECT_EQ(w->sourceField->SelStart(), at + 2);
-    EXPECT_TRUE(w->AlteredFromFile);
+    EXPECT_TRUE(w->Doc().Modified());
     Pump();
     EXPECT_TRUE(WindowProxy::IsWindowModified(*w));
     const std::string shown = Saved(w);
     ASSERT_TRUE(Choose("FileSave"));
-    EXPECT_FALSE(w->AlteredFromFile);
+    EXPECT_FALSE(w->Doc().Modified());
     EXPECT_EQ(ReadFile(path), shown);
   }
 }
@@ -161,7 +161,7 @@ TEST_F(KeysDuringWorkTest, EscapeInTheDocumentClosesTheVerdictWindowAndOnlyIt) {
   Key(Qt::Key_Escape);
   Pump();
   EXPECT_TRUE(w->Visible());
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
 }
 
 TEST_F(KeysDuringWorkTest, AVerdictAfterATypingPauseLeavesTheCaretWhereTheTypingLeftIt) {

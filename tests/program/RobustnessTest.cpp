@@ -118,8 +118,8 @@ TEST_F(ProgramTest, AChangeMadeWhileTheSaveAsksIsFoundBeforeTheFileIsReplaced) {
     dialogs.Queue(DialogAnswer::Path(doc.string()));
     ASSERT_TRUE(Choose("FileOpen"));
     Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled("enc.xml"));
-    ASSERT_TRUE(w && w->root);
-    MarkupNode* e = savefidelity::FindElement(w->root, "doc");
+    ASSERT_TRUE(w && w->Doc().Root());
+    MarkupNode* e = savefidelity::FindElement(w->Doc().Root(), "doc");
     ASSERT_NE(e, nullptr);
     e->AttribAlter(Tessel("a"), Tessel("\xE2\x82\xAC"));  // the euro sign: not in ISO-8859-1
     w->SetAlteredFromFile(true);
@@ -149,7 +149,7 @@ TEST_F(ProgramTest, AChangeMadeWhileTheSaveAsksIsFoundBeforeTheFileIsReplaced) {
     } else {
       EXPECT_EQ(ReadFile(doc), theirs);
     }
-    EXPECT_EQ(w->AlteredFromFile, !c.overwritten);
+    EXPECT_EQ(w->Doc().Modified(), !c.overwritten);
     w->SetAlteredFromFile(false);
     Activate(Ref<Window>(w));
     Key(Qt::Key_W, Qt::ControlModifier);

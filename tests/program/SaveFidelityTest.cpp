@@ -56,7 +56,7 @@ TEST_F(SaveFidelityTest, AChangedAttributeIsTheOnlyChangeSaved) {
     SCOPED_TRACE(name);
     Ref<DocumentWindow> w = Document(name);
     ASSERT_TRUE(w);
-    MarkupNode* e = FindElement(w->root, k.element);
+    MarkupNode* e = FindElement(w->Doc().Root(), k.element);
     ASSERT_NE(e, nullptr);
     const Tessel old = e->AttribGet(k.attribute);
     // Changed and changed back: the file as it was.

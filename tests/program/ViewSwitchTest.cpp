@@ -39,7 +39,7 @@ TEST_F(ViewSwitchTest, TheSourceViewShowsTheFileUntilAnEditAndUndoComesBackToIt)
   ASSERT_TRUE(w);
   ASSERT_TRUE(w->ModeIsXML);
   MarkupNodeRef doc;
-  for (const NodeRef& child : w->root->Child)
+  for (const NodeRef& child : w->Doc().Root()->Child)
     if (!child->Text.IsNil() && child->Text.ToString() == "doc") doc = TryCast<MarkupNode>(child);
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->UboundChild(), 2);
@@ -51,7 +51,7 @@ TEST_F(ViewSwitchTest, TheSourceViewShowsTheFileUntilAnEditAndUndoComesBackToIt)
   ASSERT_TRUE(w->ModeIsSource);
   EXPECT_EQ(SourceShown(w), kFile);
   EXPECT_EQ(w->sourceField->SelText(), "<p id='2' >");
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   ASSERT_TRUE(Choose("ToolsViewMode"));
   ASSERT_TRUE(w->ModeIsXML);
 
@@ -59,7 +59,7 @@ TEST_F(ViewSwitchTest, TheSourceViewShowsTheFileUntilAnEditAndUndoComesBackToIt)
   SelectOnly(w, doc->Child[1]);
   ASSERT_TRUE(Choose("EditClear"));
   ASSERT_EQ(doc->UboundChild(), 1);
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
   ASSERT_TRUE(Choose("ToolsViewMode"));
   const std::string deleted = SourceShown(w);
   EXPECT_EQ(deleted.find("<q/>"), std::string::npos) << deleted;
@@ -69,15 +69,15 @@ TEST_F(ViewSwitchTest, TheSourceViewShowsTheFileUntilAnEditAndUndoComesBackToIt)
   // Undo parses the first snapshot, the file's own text: unmodified, shown as the file again.
   ASSERT_TRUE(IsEnabled("EditUndo"));
   ASSERT_TRUE(Choose("EditUndo"));
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   EXPECT_FALSE(WindowProxy::IsWindowModified(*w));
   EXPECT_FALSE(IsEnabled("EditUndo"));
   ASSERT_TRUE(Choose("ToolsViewMode"));
   EXPECT_EQ(SourceShown(w), kFile);
   ASSERT_TRUE(Choose("ToolsViewMode"));
   ASSERT_TRUE(Choose("EditRedo"));
-  EXPECT_EQ(w->DocumentText().find("<q/>"), std::string::npos);
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().Text().find("<q/>"), std::string::npos);
+  EXPECT_TRUE(w->Doc().Modified());
 }
 
 TEST_F(ViewSwitchTest, ASourceEditIsWhatTheTreeAndTheNextSwitchHold) {
@@ -87,9 +87,9 @@ TEST_F(ViewSwitchTest, ASourceEditIsWhatTheTreeAndTheNextSwitchHold) {
   // A character typed and taken back: the text is the file's again, so not modified.
   w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("one")));
   Type("x");
-  EXPECT_TRUE(w->AlteredFromFile);
+  EXPECT_TRUE(w->Doc().Modified());
   Key(Qt::Key_Backspace);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_FALSE(w->Doc().Modified());
   Type("n");
   const std::string typed = SourceShown(w);
   ASSERT_NE(typed.find("<p>none</p>"), std::string::npos) << typed;
@@ -97,15 +97,15 @@ TEST_F(ViewSwitchTest, ASourceEditIsWhatTheTreeAndTheNextSwitchHold) {
   // To the tree and back: the typed text, byte for byte, its layout kept.
   ASSERT_TRUE(Choose("ToolsViewMode"));
   ASSERT_TRUE(w->ModeIsXML);
-  EXPECT_EQ(Lf(w->DocumentText()), typed);
+  EXPECT_EQ(Lf(w->Doc().Text()), typed);
   ASSERT_TRUE(Choose("ToolsViewMode"));
   EXPECT_EQ(SourceShown(w), typed);
   ASSERT_TRUE(Choose("ToolsViewMode"));
 
   // One Undo takes the whole source edit back to the file's text.
   ASSERT_TRUE(Choose("EditUndo"));
-  EXPECT_EQ(w->DocumentText(), kFile);
-  EXPECT_FALSE(w->AlteredFromFile);
+  EXPECT_EQ(w->Doc().Text(), kFile);
+  EXPECT_FALSE(w->Doc().Modified());
   ASSERT_TRUE(Choose("ToolsViewMode"));
   EXPECT_EQ(SourceShown(w), kFile);
 }
