@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/StrComp.h"
+#include "platform/runtime/TextConverter.h"
 #include "services/EditorAppCore.h"
 #include "services/Numbers.h"
 #include "services/Settings.h"
 #include "services/SourceText.h"
-#include "platform/runtime/StrComp.h"
-#include "platform/runtime/TextConverter.h"
 #include "text/DeclaredEncoding.h"
 #include "text/EncodingServices.h"
 #include "text/FileFastString.h"
@@ -68,7 +68,8 @@ std::vector<std::pair<std::size_t, std::size_t>> PlacesWithoutReferences(std::st
       i = reference(i);
     } else if (t[i] != '<') {
       ++i;
-    } else if (t.compare(i, 4, "<!--") == 0 || t.compare(i, 2, "<?") == 0 || t.compare(i, 9, "<![CDATA[") == 0) {
+    } else if (t.compare(i, 4, "<!--") == 0 || t.compare(i, 2, "<?") == 0 ||
+               t.compare(i, 9, "<![CDATA[") == 0) {
       const std::size_t end = until(i + 2, t[i + 1] == '?' ? "?>" : t[i + 2] == '-' ? "-->" : "]]>");
       add(i, end);
       i = end;
@@ -363,7 +364,8 @@ MarkupNodeRef Document::Declaration(Integer& start, Integer& length) {
   length = static_cast<Integer>(end + 2 - at);
   MarkupNodeRef doc;
   VerdictRef err;
-  if (!XmlText::ParseXMLSource(Tessel(text.substr(at, end + 2 - at)), doc, err) || err || !doc) return nullptr;
+  if (!XmlText::ParseXMLSource(Tessel(text.substr(at, end + 2 - at)), doc, err) || err || !doc)
+    return nullptr;
   return doc->PI();
 }
 
@@ -498,7 +500,8 @@ VerdictRef Document::Verdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& pars
     // The text as the file a save writes is read: in the encoding its declaration names.
     if (VerdictRef broken = DeclaredEncoding::CheckText(judged.View())) return broken;
   }
-  return ValidationEvents::SourceVerdict(judged, file_, encoding, false, &parsed, positions, progress, useDTD);
+  return ValidationEvents::SourceVerdict(judged, file_, encoding, false, &parsed, positions, progress,
+                                         useDTD);
 }
 
 // ---- History ----------------------------------------------------------------------------------

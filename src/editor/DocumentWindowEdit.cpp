@@ -174,7 +174,8 @@ void DocumentWindow::mNewDTD() {
     SetSelText(templ, "", "***");
   } else {
     String content = templ.substr(10, templ.size() - 11);  // without "<!DOCTYPE " and ">"
-    if (const MarkupNodeRef docRoot = document_.Root() ? document_.Root()->DocRoot() : nullptr) content = docRoot->Name().ToString();
+    if (const MarkupNodeRef docRoot = document_.Root() ? document_.Root()->DocRoot() : nullptr)
+      content = docRoot->Name().ToString();
     const MarkupNodeRef decl = XmlText::NewMarkupNode(Tessel("!DOCTYPE"), true);
     decl->AttribAdd(content, String());
     InsertInXML(decl);

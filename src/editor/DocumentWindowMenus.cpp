@@ -306,7 +306,8 @@ void DocumentWindow::mTouch() {
   if (!document_.File()) return;
   // The file's modification time becomes now; the window's copy is as new, so Reload stays
   // off, and the document counts as modified, so Save becomes available.
-  if (::utimes(document_.File()->NativePath().c_str(), nullptr) == 0) document_.SetStampRead(document_.File()->FileStamp());
+  if (::utimes(document_.File()->NativePath().c_str(), nullptr) == 0)
+    document_.SetStampRead(document_.File()->FileStamp());
   SetAlteredFromFile(true);
 }
 

@@ -129,9 +129,10 @@ Boolean DocumentWindow::mSaveFile() {
         return RenderFailedSave();
       case Result::kOpenFailed: {
         const String words = FileFastString::FailureMessage(outcome.openError, request.target);
-        Files::BeepBox(!words.empty()                 ? words
-                       : request.target->Locked() ? "Can't write to the file, because it is locked."
-                                                  : "Can't write to the file, perhaps it is in use by another Application.");
+        Files::BeepBox(!words.empty() ? words
+                       : request.target->Locked()
+                           ? "Can't write to the file, because it is locked."
+                           : "Can't write to the file, perhaps it is in use by another Application.");
         return false;
       }
       case Result::kFailed:

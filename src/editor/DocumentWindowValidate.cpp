@@ -473,10 +473,11 @@ void DocumentWindow::mOpenDocDTD() {
     return;
   }
   const Array<Ref<FileRef>> before = Files::DefaultFindFolders();
-  if (document_.File())
-    if (Ref<FileRef> folder = document_.File()->Parent()) Files::AddToDefaultFind(folder);
+  const Ref<FileRef>& file = document_.File();
+  if (file)
+    if (Ref<FileRef> folder = file->Parent()) Files::AddToDefaultFind(folder);
   const Ref<FileRef> f =
-      DtdResolver::GetDTDFile(publicId, systemId, true, false, document_.File() ? document_.File()->NativePath() : String());
+      DtdResolver::GetDTDFile(publicId, systemId, true, false, file ? file->NativePath() : String());
   Files::DefaultFindFolders() = before;
   if (f && f->Exists())
     if (AppRequests* app = CurrentAppRequests()) app->AttemptOpen(f, true);

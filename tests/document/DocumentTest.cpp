@@ -106,7 +106,9 @@ TEST(DocumentLoad, LearnsEncodingByteOrderMarkAndLineEndFromTheFile) {
     } else {
       ASSERT_TRUE(enc) << c.what;
       EXPECT_EQ(enc->UTF, c.utf) << c.what;
-      if (c.utf > 8) EXPECT_EQ(static_cast<bool>(enc->BE), c.bigEndian) << c.what;
+      if (c.utf > 8) {
+        EXPECT_EQ(static_cast<bool>(enc->BE), c.bigEndian) << c.what;
+      }
     }
     EXPECT_EQ(static_cast<bool>(doc.ByteOrderMark()), c.bom) << c.what;
     EXPECT_EQ(doc.LineEndKind(), c.lineEnd) << c.what;
@@ -260,8 +262,11 @@ TEST(DocumentHistory, UndoAndRedoWalkTheSnapshotsAndModifiedFollowsTheSavedOne) 
     bool modified;
   };
   const std::vector<Step> steps = {
-      {"undo", true, "<a><b></b></a>", true},   {"undo", true, "<a/>", false},  {"undo", false, "<a/>", false},
-      {"redo", true, "<a><b></b></a>", true},   {"redo", true, "<a><b></b><c></c></a>", true},
+      {"undo", true, "<a><b></b></a>", true},
+      {"undo", true, "<a/>", false},
+      {"undo", false, "<a/>", false},
+      {"redo", true, "<a><b></b></a>", true},
+      {"redo", true, "<a><b></b><c></c></a>", true},
       {"redo", false, "<a><b></b><c></c></a>", true},
   };
   for (const Step& s : steps) {
@@ -339,7 +344,8 @@ TEST(DocumentVerdict, JudgesTheFileWhileUneditedElseTheTextASaveWrites) {
     const VerdictRef verdict = doc.Verdict(false, judged, parsed, nullptr, nullptr);
     if (parsed) parsed->Dispose();
     ASSERT_TRUE(verdict) << c.what;
-    EXPECT_EQ(verdict->Reason.ToString() == "well-formed", c.wellFormed) << c.what << ": " << verdict->Reason.ToString();
+    EXPECT_EQ(verdict->Reason.ToString() == "well-formed", c.wellFormed)
+        << c.what << ": " << verdict->Reason.ToString();
     EXPECT_EQ(judged.ToString(), c.edited ? c.edited : c.file) << c.what;
   }
 }
