@@ -188,6 +188,7 @@ TEST(DocumentSave, AnswersCharactersTheEncodingCannotHoldAndWritesNothingUntilTo
     if (c.withReferences.empty()) {
       EXPECT_EQ(told.result, Result::kUnencodable) << c.what;
       EXPECT_EQ(ReadBytes(path), before) << c.what;
+      EXPECT_EQ(filetest::Listing(dir.path()), std::vector<std::string>{"doc.xml"}) << c.what;
     } else {
       EXPECT_EQ(told.result, Result::kSaved) << c.what;
       EXPECT_EQ(ReadBytes(path), kLatin1Decl + c.withReferences) << c.what;
@@ -214,6 +215,7 @@ TEST(DocumentSave, AnswersAFileChangedOnDiskAndWritesOverItOnlyWhenTold) {
   WriteBytes(path, "<changed again=\"since\"/>");
   EXPECT_EQ(SaveInPlace(doc, overwrite).result, Result::kChangedOnDisk);
   EXPECT_EQ(ReadBytes(path), "<changed again=\"since\"/>");
+  EXPECT_EQ(filetest::Listing(dir.path()), std::vector<std::string>{"doc.xml"});  // no sibling left
 
   overwrite.overwrite = doc.File()->FileStamp();
   EXPECT_EQ(SaveInPlace(doc, overwrite).result, Result::kSaved);
