@@ -513,12 +513,12 @@ void Document::ClearHistory() {
   position_ = -1;
 }
 
-void Document::StartHistory(const Tessel& known, const Tessel& view) {
+void Document::StartHistory(const Tessel& known, const ViewPayload& view) {
   ClearHistory();
   Snapshot(known, view);
 }
 
-Boolean Document::Snapshot(const Tessel& known, const Tessel& view) {
+Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view) {
   const Integer limit = Settings::MaxXMLUndos;
   if (limit == 0 || !root_) return false;
   // A tree just parsed from a text and bound to it is written as that text: the text itself
@@ -533,7 +533,7 @@ Boolean Document::Snapshot(const Tessel& known, const Tessel& view) {
   // A second snapshot of one change (the relay's after the tree's own) finds the document as
   // the current snapshot holds it: no snapshot that Undo would step over.
   if (position_ >= 0 && position_ < states_.Count() && states_[position_].View() == state.View()) {
-    views_[position_] = view;
+    views_[position_] = view ? view() : Tessel();
     return true;
   }
   // The redo branch goes.
@@ -567,7 +567,7 @@ Boolean Document::Snapshot(const Tessel& known, const Tessel& view) {
   };
   while (!states_.Empty() && held() > Settings::kUndoBudgetBytes) dropOldest();
   states_.Append(std::move(state));
-  views_.Append(view);
+  views_.Append(view ? view() : Tessel());
   ids_.Append(nextId_++);
   position_ = states_.Ubound();
   return true;

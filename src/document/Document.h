@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/bytes/FastString.h"
 #include "platform/runtime/Array.h"
@@ -174,13 +175,15 @@ class Document {
   // Whether the document differs from its file (or, without one, holds anything to save).
   Boolean Modified() const { return modified_; }
   void SetModified(Boolean modified) { modified_ = modified; }
+  // The view's own payload kept with a snapshot (the tree view's expansion), given back with
+  // it and never read here; asked for only when a snapshot is kept.
+  using ViewPayload = std::function<Tessel()>;
   // The tree as it now is becomes the newest snapshot (the redo branch goes); known: its
-  // text when the caller holds it. view: the window's own payload, given back with the
-  // snapshot and never read here. False when no snapshot was taken.
-  Boolean Snapshot(const Tessel& known = Tessel(), const Tessel& view = Tessel());
+  // text when the caller holds it. False when no snapshot was taken.
+  Boolean Snapshot(const Tessel& known = Tessel(), const ViewPayload& view = nullptr);
   void ClearHistory();
   // Clears the history and takes the first snapshot.
-  void StartHistory(const Tessel& known = Tessel(), const Tessel& view = Tessel());
+  void StartHistory(const Tessel& known = Tessel(), const ViewPayload& view = nullptr);
   Integer SnapshotCount() const { return states_.Count(); }
   const Tessel& SnapshotText(Integer index) const { return states_[index]; }
   const Tessel& SnapshotView(Integer index) const { return views_[index]; }

@@ -36,11 +36,11 @@ void DocumentWindow::NowIsAfterChange() {
 void DocumentWindow::SetValidateChange(Boolean on) { ValidateChange = on; }
 
 void DocumentWindow::mInitUndoCache(const Tessel& known) {
-  document_.StartHistory(known, treeView->ExpansionData());
+  document_.StartHistory(known, [this] { return treeView->ExpansionData(); });
 }
 
 Boolean DocumentWindow::mAppendXMLUndoCache(const Tessel& known) {
-  return document_.Snapshot(known, treeView->ExpansionData());
+  return document_.Snapshot(known, [this] { return treeView->ExpansionData(); });
 }
 
 // The window's tree and rows change only when the snapshot parsed, so the rows never show

@@ -250,7 +250,7 @@ TEST(DocumentHistory, UndoAndRedoWalkTheSnapshotsAndModifiedFollowsTheSavedOne) 
   LoadAsTree(doc, dir.File("doc.xml", "<a/>"));
   doc.MarkSaved();
   AddElement(doc, "b");
-  ASSERT_TRUE(doc.Snapshot(Tessel(), Tessel("view after b")));
+  ASSERT_TRUE(doc.Snapshot(Tessel(), [] { return Tessel("view after b"); }));
   doc.SetModified(true);
   AddElement(doc, "c");
   ASSERT_TRUE(doc.Snapshot());
@@ -301,7 +301,7 @@ TEST(DocumentHistory, ASnapshotEqualToTheCurrentOneAddsNoStep) {
   TempFolder dir;
   Document doc;
   LoadAsTree(doc, dir.File("doc.xml", "<a/>"));
-  ASSERT_TRUE(doc.Snapshot(Tessel(), Tessel("new view")));
+  ASSERT_TRUE(doc.Snapshot(Tessel(), [] { return Tessel("new view"); }));
   EXPECT_EQ(doc.SnapshotCount(), 1);
   EXPECT_EQ(doc.SnapshotView(0).ToString(), "new view");
 }
