@@ -20,8 +20,8 @@
 #include "widgets/ProxyIcon.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/MessageWindow.h"
-#include "ui/utility/WinComplexity.h"
-#include "ui/utility/WinGetInfo.h"
+#include "ui/utility/ComplexityWindow.h"
+#include "ui/utility/GetInfoWindow.h"
 
 Integer DocumentWindow::NewDocCount = 0;
 
@@ -85,7 +85,7 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
   };
   tmSourceValidate = Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0);
   tmSourceValidate->onAction = [this] { SourceValidateAfterChange(); };
-  sourceField->onGetMyFile = [this] { return document_.File(); };
+  sourceField->onGetDocumentFile = [this] { return document_.File(); };
   sourceText_ = std::make_unique<SourceFieldText>(*sourceField);
   pbUTF->onOpen = [this] { pbUTF_Open(); };
   AddMenuHandlers();
@@ -150,12 +150,12 @@ void DocumentWindow::AddMenuHandlers() {
 }
 
 Boolean DocumentWindow::_FileGetInfo_Action() {
-  WinGetInfo::Get()->UseFile(document_.File());
+  GetInfoWindow::Get()->UseFile(document_.File());
   return true;
 }
 
 Boolean DocumentWindow::_MenuComplexity_Action() {
-  WinComplexity::Get()->Show();
+  ComplexityWindow::Get()->Show();
   return true;
 }
 
@@ -346,12 +346,12 @@ Boolean DocumentWindow::ReadyToQuit() {
 // ---- The save popup -------------------------------------------------------------------------
 
 void DocumentWindow::pbUTF_Open() {
-  if (!pbUTF->HCRoot) return;
-  pbUTF->HCRoot->AddItem("Mac Lines (CR)");
-  pbUTF->HCRoot->AddItem("Unix Lines (LF)");
-  pbUTF->HCRoot->AddItem("Windows Lines (CRLF)");
-  pbUTF->HCRoot->AddSep();
-  pbUTF->HCRoot->AddItem("<Save with BOM>");
+  if (!pbUTF->MenuRoot) return;
+  pbUTF->MenuRoot->AddItem("Mac Lines (CR)");
+  pbUTF->MenuRoot->AddItem("Unix Lines (LF)");
+  pbUTF->MenuRoot->AddItem("Windows Lines (CRLF)");
+  pbUTF->MenuRoot->AddSep();
+  pbUTF->MenuRoot->AddItem("<Save with BOM>");
   pbUTF->ChangePic(PicUTFFormat());
   pbUTF->DrawVertLines = false;
   ShowSaveFormat();
@@ -369,9 +369,9 @@ void DocumentWindow::pbUTF_MenuChosen(const Ref<MenuTree>& menu) {
 }
 
 void DocumentWindow::ShowSaveFormat() {
-  if (!pbUTF->HCRoot) return;
+  if (!pbUTF->MenuRoot) return;
   const Integer kind = document_.LineEndKind();
-  for (Integer i = 0; i <= 2 && i <= pbUTF->HCRoot->UboundItems(); ++i)
-    pbUTF->HCRoot->Items[static_cast<std::size_t>(i)]->Checked = i == kind;
-  if (!pbUTF->HCRoot->Items.empty()) pbUTF->HCRoot->Items.back()->Checked = document_.ByteOrderMark();
+  for (Integer i = 0; i <= 2 && i <= pbUTF->MenuRoot->UboundItems(); ++i)
+    pbUTF->MenuRoot->Items[static_cast<std::size_t>(i)]->Checked = i == kind;
+  if (!pbUTF->MenuRoot->Items.empty()) pbUTF->MenuRoot->Items.back()->Checked = document_.ByteOrderMark();
 }

@@ -199,11 +199,11 @@ class DocumentWindow : public Window,
   Ref<RefObject> RelayGetObj(const String& name);
 
   // ---- The contextual menu and the path popup ----
-  Ref<DocumentMenuLink> CMMLBMain;
-  Boolean CMMLBMain_DontShowMenu(const Ref<MenuItem>& item);
-  void CMMLBMain_MenuSelected(const Ref<MenuItem>& item);
+  Ref<DocumentMenuLink> ContextMenu;
+  Boolean ContextMenu_DontShowMenu(const Ref<MenuItem>& item);
+  void ContextMenu_MenuSelected(const Ref<MenuItem>& item);
   // A tag chosen in a holder's submenu goes into the front document window.
-  void CMMLBMain_MenuTreeSelected(const Ref<MenuTree>& menu);
+  void ContextMenu_MenuTreeSelected(const Ref<MenuTree>& menu);
   void CMMTagDown() override;
   // The path menu: the file first, then each enclosing folder outward.
   void pbPath_BeforeMenuChoose();
@@ -285,7 +285,7 @@ class DocumentWindow : public Window,
   void sourceField_TextChange();
   Boolean sourceField_EnterKey();
   Boolean sourceField_KeyDown(const String& key);
-  Boolean IgnoreLBMainFocusChange = false;
+  Boolean IgnoreTreeViewFocusChange = false;
 
   // ---- After-change step and snapshot undo ----
   // The snapshot, modified mark follow-up and validation after a change of the tree.
@@ -387,7 +387,7 @@ class DocumentWindow : public Window,
   Boolean FacetModeIsSource() const override { return ModeIsSource; }
   Boolean FacetModeIsXML() const override { return ModeIsXML; }
   Boolean FacetIsAnySelected() const override { return AnyRowSelected(); }
-  Ref<FileRef> FacetMyFile() const override { return document_.File(); }
+  Ref<FileRef> FacetFile() const override { return document_.File(); }
   Boolean FacetMapTyping() const override { return MapTyping; }
 
  public:

@@ -6,7 +6,7 @@
 #include "text/Files.h"
 #include "editor/DocumentWindow.h"
 
-Boolean DocumentWindow::CMMLBMain_DontShowMenu(const Ref<MenuItem>& item) {
+Boolean DocumentWindow::ContextMenu_DontShowMenu(const Ref<MenuItem>& item) {
   if (!item) return false;
   // Edit Document's DTD shows only with the DOCTYPE row itself selected.
   if (item->Name() == "MenuEditDocDTD") {
@@ -16,14 +16,14 @@ Boolean DocumentWindow::CMMLBMain_DontShowMenu(const Ref<MenuItem>& item) {
   // Open File From Selection acts on the source view's selection; its entry takes the
   // caption the enabling gave the bar's item (the name of the file found there).
   if (item->Name() == "MenuSelOpenFile") {
-    if (const Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(MainDocumentMenu::XCMM))
+    if (const Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(MainDocumentMenu::Shared))
       shared->UpdateMenu(item);
     return ModeIsXML;
   }
   return false;
 }
 
-void DocumentWindow::CMMLBMain_MenuSelected(const Ref<MenuItem>& item) {
+void DocumentWindow::ContextMenu_MenuSelected(const Ref<MenuItem>& item) {
   if (!item || Closed) return;
   if (item->Name() == "MenuSelOpenFile") {
     if (sourceField) sourceField->mSelOpenFile();
@@ -33,7 +33,7 @@ void DocumentWindow::CMMLBMain_MenuSelected(const Ref<MenuItem>& item) {
   HandleMenuAction(item->Name());
 }
 
-void DocumentWindow::CMMLBMain_MenuTreeSelected(const Ref<MenuTree>& menu) {
+void DocumentWindow::ContextMenu_MenuTreeSelected(const Ref<MenuTree>& menu) {
   if (!menu) return;
   const Ref<MenuTreeItem> item = menu->SelectedMenuTreeItem();
   auto* holder = item ? dynamic_cast<HolderWindow*>(item->UserData.Get()) : nullptr;
@@ -43,15 +43,15 @@ void DocumentWindow::CMMLBMain_MenuTreeSelected(const Ref<MenuTree>& menu) {
 }
 
 void DocumentWindow::CMMTagDown() {
-  if (!ModeIsSource && CMMLBMain) CMMLBMain->Open();
+  if (!ModeIsSource && ContextMenu) ContextMenu->Open();
 }
 
 void DocumentWindow::pbPath_BeforeMenuChoose() {
-  if (!pbPath->HCRoot) pbPath->HCRoot = New<MenuTree>();
-  pbPath->HCRoot->RemoveItems();
+  if (!pbPath->MenuRoot) pbPath->MenuRoot = New<MenuTree>();
+  pbPath->MenuRoot->RemoveItems();
   for (Ref<FileRef> f = document_.File(); f && f->Exists(); f = f->Parent()) {
     const String name = f->Name().empty() ? f->NativePath() : f->Name();
-    pbPath->HCRoot->NewItem(name)->UserData = f;
+    pbPath->MenuRoot->NewItem(name)->UserData = f;
     if (f->NativePath() == "/") break;
   }
 }

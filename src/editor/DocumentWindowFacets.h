@@ -12,7 +12,7 @@ class DocumentWindowFacets : public ToolBarDocument, public HolderDocumentTarget
   Boolean ModeIsSource() const final { return FacetModeIsSource(); }
   Boolean ModeIsXML() const final { return FacetModeIsXML(); }
   Boolean IsAnySelected() const final { return FacetIsAnySelected(); }
-  Ref<FileRef> MyFile() const final { return FacetMyFile(); }
+  Ref<FileRef> MyFile() const final { return FacetFile(); }
   Boolean MapTyping() const final { return FacetMapTyping(); }
   // HolderDocumentTarget
   Boolean ModeIsSource() final { return FacetModeIsSource(); }
@@ -21,6 +21,6 @@ class DocumentWindowFacets : public ToolBarDocument, public HolderDocumentTarget
   virtual Boolean FacetModeIsSource() const = 0;
   virtual Boolean FacetModeIsXML() const = 0;
   virtual Boolean FacetIsAnySelected() const = 0;
-  virtual Ref<FileRef> FacetMyFile() const = 0;
+  virtual Ref<FileRef> FacetFile() const = 0;
   virtual Boolean FacetMapTyping() const = 0;
 };

@@ -19,7 +19,7 @@
 #include "editor/DocumentWindow.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/ToolBarWindow.h"
-#include "ui/toolbar/WinBrowserOpener.h"
+#include "ui/toolbar/BrowserOpenerWindow.h"
 
 namespace {
 
@@ -113,15 +113,15 @@ void DocumentWindow::AddDocumentCommandHandlers() {
   WindowRelay1->onAlteredEvent = [this] { RelayAltered(); };
   WindowRelay1->onGetObjEvent = [this](const String& name) { return RelayGetObj(name); };
   FindXMLObject = Add(New<XMLObjFindManager>(), "FindXMLObject");
-  CMMLBMain = New<DocumentMenuLink>();
-  CMMLBMain->onDontShowMenu = [this](const Ref<MenuItem>& item) {
-    return bool(CMMLBMain_DontShowMenu(item));
+  ContextMenu = New<DocumentMenuLink>();
+  ContextMenu->onDontShowMenu = [this](const Ref<MenuItem>& item) {
+    return bool(ContextMenu_DontShowMenu(item));
   };
-  CMMLBMain->onMenuSelected = [this](const Ref<MenuItem>& item) { CMMLBMain_MenuSelected(item); };
-  CMMLBMain->onMenuTreeSelected = [this](const Ref<MenuTree>& menu) { CMMLBMain_MenuTreeSelected(menu); };
+  ContextMenu->onMenuSelected = [this](const Ref<MenuItem>& item) { ContextMenu_MenuSelected(item); };
+  ContextMenu->onMenuTreeSelected = [this](const Ref<MenuTree>& menu) { ContextMenu_MenuTreeSelected(menu); };
   SetUpDebugControls();
   sourceField->SetContextualClickHandler([this] {
-    if (ModeIsSource && CMMLBMain) CMMLBMain->Open();
+    if (ModeIsSource && ContextMenu) ContextMenu->Open();
   });
   // The size labels follow every change of the source text.
   sourceField->onTextChange = [this, changed = sourceField->onTextChange] {
@@ -249,7 +249,7 @@ DocumentWindow::MenuState DocumentWindow::CurrentMenuState() {
 }
 
 void DocumentWindow::EnableMenuItems() {
-  if (Closed || MenuDisabling::WinClosingMenuDisabler) return;
+  if (Closed || MenuDisabling::Active) return;
   if (const Ref<Window> front = AppWindowList::FrontNonFloater(); front && front.Get() != this) return;
   if (pbPath) pbPath->SetEnabled(document_.File() != nullptr);
   const Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
@@ -296,7 +296,7 @@ void DocumentWindow::mViewRender() {
 void DocumentWindow::mShowInBrowser() {
   if (!document_.File()) return;
   // The default browser of the tool bar's list; the file as last saved.
-  if (Ref<BrowserOpener> browsers = WinBrowserOpener::ToolBarBO())
+  if (Ref<BrowserOpener> browsers = BrowserOpenerWindow::ToolBarBO())
     browsers->ShowInBrowser(document_.File(), 0);
   else
     Files::FinderOpenFile(document_.File());
@@ -337,7 +337,7 @@ void DocumentWindow::mFind() {
   if (ModeIsXML) {
     if (FindXMLObject) {
       FindXMLObject->OpenFind();
-      KeepBeside(FindXMLObject->WinFind);
+      KeepBeside(FindXMLObject->TreeFind);
     }
     return;
   }

@@ -167,7 +167,7 @@ Boolean DocumentWindow::FlipMode() {
   if (FindReplaceWindow::FindWinOpen)
     if (const Ref<Window> find = AppWindowList::FindWinFindString(); find && !find->IsClosed())
       find->SetVisible(ModeIsSource);
-  IgnoreLBMainFocusChange = true;
+  IgnoreTreeViewFocusChange = true;
   SetTextEditLblVis(ModeIsSource);
   if (sourceField->Visible() != ModeIsSource) sourceField->SetVisible(ModeIsSource);
   if (treeView->Visible() != ModeIsXML) treeView->SetVisible(ModeIsXML);
@@ -193,7 +193,7 @@ Boolean DocumentWindow::FlipMode() {
       if (!document_.Modified()) document_.MarkSaved();
     }
   }
-  IgnoreLBMainFocusChange = false;
+  IgnoreTreeViewFocusChange = false;
   UpdateToolBar();
   return true;
 }

@@ -45,7 +45,7 @@ std::function<Integer()> HolderPalette::Clock = [] { return Ticks(); };
 namespace {
 
 // The shared document contextual menu, when the application made one.
-DocumentContextMenu* Xcmm() { return dynamic_cast<DocumentContextMenu*>(MainDocumentMenu::XCMM.Get()); }
+DocumentContextMenu* SharedDocumentMenu() { return dynamic_cast<DocumentContextMenu*>(MainDocumentMenu::Shared.Get()); }
 
 String S(const Tessel& t) { return t.ToString(); }
 
@@ -130,7 +130,7 @@ void HolderPalette::AddDataToCell(const MarkupNodeRef& element) {
 // ---- Model -----------------------------------------------------------------------------
 
 void HolderPalette::ClearArrays() {
-  DocumentContextMenu* xcmm = Xcmm();
+  DocumentContextMenu* xcmm = SharedDocumentMenu();
   for (Integer i = HierMenus.Ubound(); i >= 0; --i)
     if (HierMenus[i] && HierMenus[i]->Parent && xcmm) xcmm->XRemoveHier(HierMenus[i]->Parent);
   ClearPosArray();
@@ -166,7 +166,7 @@ void HolderPalette::DeleteSelected(Boolean withoutAsking) {
   CurrData->Remove(Selected);
   CurrNames->Remove(Selected);
   if (CurrHier && Selected <= CurrHier->UboundItems()) CurrHier->Remove(Selected);
-  if (DocumentContextMenu* xcmm = Xcmm()) xcmm->NeedsBuildFlat = true;
+  if (DocumentContextMenu* xcmm = SharedDocumentMenu()) xcmm->NeedsBuildFlat = true;
   Selected = -2;
   UpdateAfterChange();
 }
@@ -275,9 +275,9 @@ void HolderPalette::LoadOrMakeGroup(const String& name) {
     CurrData = Data[i];
     CurrHier = HierMenus[i];
   } else {
-    CurrNames = New<XMLStringArray>(g);
-    CurrData = New<XMLStringArray>(g);
-    DocumentContextMenu* xcmm = Xcmm();
+    CurrNames = New<NamedList>(g);
+    CurrData = New<NamedList>(g);
+    DocumentContextMenu* xcmm = SharedDocumentMenu();
     CurrHier = xcmm ? xcmm->AddHierAtStoredPos(g) : New<MenuTree>(g, nullptr);
     if (CurrHier && CurrHier->Parent) {
       String caption = "Insert " + HolderFileNames::ctfFileName(MyFile);
@@ -332,7 +332,7 @@ void HolderPalette::DeleteGroup() {
   if (current < 0) current = i;
   if (current < 0) return;
   if (HierMenus[current] && HierMenus[current]->Parent)
-    if (DocumentContextMenu* xcmm = Xcmm()) xcmm->XRemoveHier(HierMenus[current]->Parent);
+    if (DocumentContextMenu* xcmm = SharedDocumentMenu()) xcmm->XRemoveHier(HierMenus[current]->Parent);
   Names.Remove(current);
   Data.Remove(current);
   HierMenus.Remove(current);
@@ -357,7 +357,7 @@ void HolderPalette::CallGroupLoaded(const String& name) {
   if (GroupLoaded) GroupLoaded(g);
 }
 
-void HolderPalette::AddDataToGroup(const XMLStringArrayRef& sources, const XMLStringArrayRef& names,
+void HolderPalette::AddDataToGroup(const NamedListRef& sources, const NamedListRef& names,
                                          const Ref<MenuTree>& submenu, const String& source,
                                          const String& name) {
   if (!sources || !names) return;

@@ -6,11 +6,11 @@
 #include "widgets/QuestionWindow.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/MessageWindow.h"
-#include "widgets/WinRenderView.h"
+#include "widgets/RenderViewWindow.h"
 #include "widgets/DocumentContextMenu.h"
 #include "widgets/TextField.h"
-#include "validation/WinBatchValidate.h"
-#include "validation/WinProgressFeedBack.h"
+#include "validation/BatchValidateWindow.h"
+#include "validation/ProgressFeedBackWindow.h"
 
 namespace {
 
@@ -44,12 +44,12 @@ class CommonShellHost : public AppShellHost {
   }
   void ViewXMLInViewer(const Ref<Window>& documentWindow, const NodeRef& node) override {
     if (!node) return;
-    NewWindow<WinRenderView>()->ShowEle(documentWindow, node);
+    NewWindow<RenderViewWindow>()->ShowEle(documentWindow, node);
   }
 };
 
 void ShowReport(const String& text, const String& title, const Ref<Window>& owner) {
-  Ref<WinRenderView> viewer = NewWindow<WinRenderView>();
+  Ref<RenderViewWindow> viewer = NewWindow<RenderViewWindow>();
   viewer->SetTextAndTitle(text, title);
   viewer->MyOwner = owner;
 }
@@ -90,12 +90,12 @@ void InstallCommonWindows() {
     return CurrentAppRequests() && CurrentAppRequests()->AttemptOpenWorked(file, true);
   };
   AppRequests::SelOpenFileCaptionChanged = &TextField::efChangedSelOpenMenu;
-  WinBatchValidateHooks::ShowText = ShowReport;
+  BatchValidateWindowHooks::ShowText = ShowReport;
   // The validation windows are placed under the docked tool bar like every other window.
-  WinProgressFeedBackPlacement::PlaceWindow = [](Window& w) {
+  ProgressFeedBackWindowPlacement::PlaceWindow = [](Window& w) {
     WindowPlacement::PlaceWindow(Ref<Window>(&w));
   };
-  WinProgressFeedBackPlacement::PlaceWindowAsOld = [](Window& w) {
+  ProgressFeedBackWindowPlacement::PlaceWindowAsOld = [](Window& w) {
     WindowPlacement::PlaceWindowAsOld(Ref<Window>(&w));
   };
 }

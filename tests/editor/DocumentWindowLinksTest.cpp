@@ -10,7 +10,7 @@
 #include "find/FindReplaceWindow.h"
 #include "find/TreeFindWindow.h"
 #include "ui/properties/PropertyViewerInstall.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "ui/toolbar/ToolBarWindow.h"
 #include "xml/TextNode.h"
 
@@ -41,7 +41,7 @@ class DocumentWindowLinksTest : public DocumentTest {
       if (child->Text.ToString() == "a") return child;
     return nullptr;
   }
-  static Ref<WinPropertyViewer> Viewer() { return TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer()); }
+  static Ref<PropertyViewerWindow> Viewer() { return TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer()); }
 };
 
 const char* const kDeclared =
@@ -57,9 +57,9 @@ TEST_F(DocumentWindowLinksTest, ARenameInTheViewerIsValidatedAndUndoneOnItsOwn) 
   w->SetValidateChange(true);
   w->treeView->SetExpanded(RowOf(w, "a"), true);
   SelectOnly(w, RowOf(w, "b"));
-  const Ref<WinPropertyViewer> viewer = Viewer();
+  const Ref<PropertyViewerWindow> viewer = Viewer();
   ASSERT_TRUE(viewer);
-  ASSERT_EQ(ViewerLink::EditedPropertyOf(), w->treeView->XMLCell(RowOf(w, "b")));
+  ASSERT_EQ(ViewerLink::EditedPropertyOf(), w->treeView->NodeOfRow(RowOf(w, "b")));
 
   viewer->efEleName->SetFocus();
   viewer->efEleName->SetText("c");
@@ -107,7 +107,7 @@ TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo
   w->treeView->SetExpanded(RowOf(w, "a"), true);
   const Integer rowB = RowOf(w, "b");
   ASSERT_GE(rowB, 0);
-  const NodeRef b = w->treeView->XMLCell(rowB);
+  const NodeRef b = w->treeView->NodeOfRow(rowB);
   const TextNodeRef text = TryCast<TextNode>(b->Child[0]);
   ASSERT_TRUE(text);
 
@@ -202,17 +202,17 @@ TEST_F(DocumentWindowLinksTest, EachFindWindowShowsOnlyWithTheViewItSearches) {
   Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
   w->mFind();  // the tree view's own find window
-  ASSERT_TRUE(w->FindXMLObject->WinFind);
-  EXPECT_TRUE(w->FindXMLObject->WinFind->Visible());
+  ASSERT_TRUE(w->FindXMLObject->TreeFind);
+  EXPECT_TRUE(w->FindXMLObject->TreeFind->Visible());
   ASSERT_TRUE(w->FlipMode());
-  EXPECT_FALSE(w->FindXMLObject->WinFind->Visible());
+  EXPECT_FALSE(w->FindXMLObject->TreeFind->Visible());
   w->mFind();  // the text find window
   const Ref<Window> text = AppWindowList::FindWinFindString();
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->Visible());
   ASSERT_TRUE(w->FlipMode());
   EXPECT_FALSE(text->Visible());
-  EXPECT_TRUE(w->FindXMLObject->WinFind->Visible());
+  EXPECT_TRUE(w->FindXMLObject->TreeFind->Visible());
   ASSERT_TRUE(w->FlipMode());
   EXPECT_TRUE(text->Visible());
   EXPECT_TRUE(w->Close());
@@ -252,7 +252,7 @@ TEST_F(DocumentWindowLinksTest, ASelectedTextOrCommentBecomesItsOwnSourceSelecti
     Ref<DocumentWindow> w = Open("d.xml");
     ASSERT_TRUE(w);
     w->treeView->SetExpanded(RowOf(w, "a"), true);
-    NodeRef node = w->treeView->XMLCell(RowOf(w, c.row));
+    NodeRef node = w->treeView->NodeOfRow(RowOf(w, c.row));
     if (c.child) {
       node = node->Child[0];
       w->treeView->SetExpanded(RowOf(w, c.row), true);

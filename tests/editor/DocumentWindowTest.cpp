@@ -9,7 +9,7 @@
 
 #include "DocumentTestSupport.h"
 #include "services/WindowFrames.h"
-#include "validation/WinProgressFeedBack.h"
+#include "validation/ProgressFeedBackWindow.h"
 #include "platform/runtime/FileSystemCalls.h"
 #include "platform/runtime/ResourceFork.h"
 
@@ -181,10 +181,10 @@ TEST_F(DocumentTest, TheProgressWindowLeavesNoWindowBehind) {
     return n;
   };
   for (int load = 0; load < 2; ++load) {
-    WinProgressFeedBack::Get()->Msg("Loading... 'big.xml' 50%");
+    ProgressFeedBackWindow::Get()->Msg("Loading... 'big.xml' 50%");
     EXPECT_EQ(progressWindows(), 1);
-    WinProgressFeedBack::Existing()->Close();
-    EXPECT_FALSE(WinProgressFeedBack::Existing());
+    ProgressFeedBackWindow::Existing()->Close();
+    EXPECT_FALSE(ProgressFeedBackWindow::Existing());
     EXPECT_EQ(progressWindows(), 0);
   }
 }
@@ -214,12 +214,12 @@ TEST_F(DocumentTest, LineEndsFollowTheFileAndTheChosenEndReachesEveryLine) {
   // The mark comes back checked.
   Ref<DocumentWindow> again = Open("mixed.xml");
   ASSERT_TRUE(again);
-  EXPECT_TRUE(again->pbUTF->HCRoot->Items.back()->Checked);
+  EXPECT_TRUE(again->pbUTF->MenuRoot->Items.back()->Checked);
 }
 
 TEST_F(DocumentTest, TheSavePopupChecksOneLineEndAndTogglesTheMark) {
   Ref<DocumentWindow> w = DocumentWindow::NewDocument();
-  Ref<MenuTree> menu = w->pbUTF->HCRoot;
+  Ref<MenuTree> menu = w->pbUTF->MenuRoot;
   ASSERT_TRUE(menu);
   ASSERT_EQ(menu->UboundItems(), 4);
   menu->SelectedItem = 0;

@@ -1,8 +1,8 @@
 // The document window's File > Get Info and Tools > Complexity...: the file information of its
 // file and the counts of its tree.
 #include "DocumentTestSupport.h"
-#include "ui/utility/WinComplexity.h"
-#include "ui/utility/WinGetInfo.h"
+#include "ui/utility/ComplexityWindow.h"
+#include "ui/utility/GetInfoWindow.h"
 
 namespace doctest {
 namespace {
@@ -13,15 +13,15 @@ TEST_F(DocumentTest, GetInfoAndComplexityDescribeTheFrontDocument) {
   Ref<DocumentWindow> w = Open("page.xhtml");
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->_FileGetInfo_Action());
-  Ref<WinGetInfo> info = WinGetInfo::Existing();
+  Ref<GetInfoWindow> info = GetInfoWindow::Existing();
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->Visible());
-  EXPECT_EQ(info->Value(WinGetInfo::kName), "page.xhtml");
-  EXPECT_EQ(info->Value(WinGetInfo::kPath), Path("page.xhtml").string());
+  EXPECT_EQ(info->Value(GetInfoWindow::kName), "page.xhtml");
+  EXPECT_EQ(info->Value(GetInfoWindow::kPath), Path("page.xhtml").string());
   info->Close();
 
   EXPECT_TRUE(w->_MenuComplexity_Action());
-  Ref<WinComplexity> counts = WinComplexity::Existing();
+  Ref<ComplexityWindow> counts = ComplexityWindow::Existing();
   ASSERT_TRUE(counts);
   EXPECT_EQ(counts->coElements, 3);
   EXPECT_EQ(counts->coAttributes, 1);

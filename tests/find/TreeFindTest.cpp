@@ -28,13 +28,13 @@ class TreeFindTest : public FindTest {
     FindTest::SetUp();
     doc = OpenDocument(kDocument, true);
     doc->FindXMLObject->OpenFind();
-    win = doc->FindXMLObject->WinFind;
+    win = doc->FindXMLObject->TreeFind;
     ASSERT_TRUE(win);
     list = win->lbResults;
   }
   std::vector<String> Results() {
     std::vector<String> out;
-    for (Integer r = 0; r <= list->uBoundRows; ++r) out.push_back(Describe(list->XMLCell(r)));
+    for (Integer r = 0; r <= list->uBoundRows; ++r) out.push_back(Describe(list->NodeOfRow(r)));
     return out;
   }
   // Ticks exactly the kinds in mask: "?!etcd" (PI, declaration, element, text, comment, CDATA).
@@ -174,7 +174,7 @@ TEST_F(TreeFindTest, ARowShowsItsNodeAndGoneNodesAreDropped) {
   list->SetSelected(3, true);  // b: the document's tree opens to it and selects it alone
   list->TryCallChange();
   ASSERT_EQ(doc->treeView->SelCount(), 1);
-  EXPECT_EQ(Describe(doc->treeView->XMLCell(doc->treeView->ListIndex())), "b");
+  EXPECT_EQ(Describe(doc->treeView->NodeOfRow(doc->treeView->ListIndex())), "b");
 
   // Delete a and c in the document, then select the row of a.
   MarkupNodeRef d = Cast<MarkupNode>(doc->root->Child[2]);
@@ -189,7 +189,7 @@ TEST_F(TreeFindTest, ARowShowsItsNodeAndGoneNodesAreDropped) {
   host.messages.clear();
 
   // A node renamed in the document: selecting its row refreshes the rows' texts.
-  Cast<MarkupNode>(list->XMLCell(2))->Text = Tessel("renamed");
+  Cast<MarkupNode>(list->NodeOfRow(2))->Text = Tessel("renamed");
   list->UnSelect();
   list->TryCallChange();
   list->SetSelected(2, true);
@@ -201,7 +201,7 @@ TEST_F(TreeFindTest, ARowShowsItsNodeAndGoneNodesAreDropped) {
 
 TEST_F(TreeFindTest, TheManagerKeepsOneWindowPerDocument) {
   doc->FindXMLObject->OpenFind();
-  EXPECT_EQ(doc->FindXMLObject->WinFind.Get(), win.Get());
+  EXPECT_EQ(doc->FindXMLObject->TreeFind.Get(), win.Get());
   // Source view: the window hides; a search only beeps.
   doc->FlipMode();
   EXPECT_FALSE(win->Visible());
@@ -213,19 +213,19 @@ TEST_F(TreeFindTest, TheManagerKeepsOneWindowPerDocument) {
   EXPECT_TRUE(win->Visible());
   // Closed by the user: forgotten, and the next Find makes a fresh one.
   win->Close();
-  EXPECT_FALSE(doc->FindXMLObject->WinFind);
+  EXPECT_FALSE(doc->FindXMLObject->TreeFind);
   doc->FlipMode();
   doc->FlipMode();
-  EXPECT_FALSE(doc->FindXMLObject->WinFind);
+  EXPECT_FALSE(doc->FindXMLObject->TreeFind);
   doc->FindXMLObject->OpenFind();
-  Ref<TreeFindWindow> second = doc->FindXMLObject->WinFind;
+  Ref<TreeFindWindow> second = doc->FindXMLObject->TreeFind;
   ASSERT_TRUE(second);
   EXPECT_NE(second.Get(), win.Get());
   EXPECT_EQ(second->lbResults->MyFindManager.Get(), doc->FindXMLObject.Get());
   // Two documents: each window searches its own.
   auto other = OpenDocument("<other/>", true);
   other->FindXMLObject->OpenFind();
-  Ref<TreeFindWindow> otherWin = other->FindXMLObject->WinFind;
+  Ref<TreeFindWindow> otherWin = other->FindXMLObject->TreeFind;
   otherWin->efValue->SetText("");
   otherWin->mFind();
   EXPECT_EQ(otherWin->Title(), "Tree Find: 1 found");

@@ -19,10 +19,10 @@
 #include "holders/HolderWindow.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/WindowList.h"
-#include "widgets/WinRenderView.h"
+#include "widgets/RenderViewWindow.h"
 #include "editor/TreeRowsSupport.h"
 #include "editor/DocumentWindow.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "widgets/TreeListInput.h"
 #include "xml/MarkupNode.h"
 
@@ -195,9 +195,9 @@ const DeepCase kCases[] = {
        ASSERT_GT(top, kDepth - w->treeView->RowsInView());
        t.DragRows(w, kDepth, (kDepth - 2 - top) * h + h / 2, false);
        EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth - 1});
-       const NodeRef moved = w->treeView->XMLCell(kDepth);
+       const NodeRef moved = w->treeView->NodeOfRow(kDepth);
        ASSERT_TRUE(moved);
-       EXPECT_EQ(moved->Parent.Get(), w->treeView->XMLCell(kDepth - 2).Get());
+       EXPECT_EQ(moved->Parent.Get(), w->treeView->NodeOfRow(kDepth - 2).Get());
        EXPECT_EQ(moved->Parent->UboundChild(), 1);
      }},
     {"PropertyViewerOfTheDeepestRow",
@@ -208,14 +208,14 @@ const DeepCase kCases[] = {
        }
        treerows::SelectOnly(w, kDepth);
        t.Pump();
-       const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
+       const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
        ASSERT_TRUE(viewer);
        EXPECT_EQ(viewer->efEleName->Text(), "a");
      }},
     {"TreeFindShowsTheDeepestElement",
      [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("EditFind"));
-       const Ref<TreeFindWindow> find = w->FindXMLObject->WinFind;
+       const Ref<TreeFindWindow> find = w->FindXMLObject->TreeFind;
        ASSERT_TRUE(find);
        find->efValue->SetText("a");
        find->mFind();
@@ -226,7 +226,7 @@ const DeepCase kCases[] = {
        const Integer row = w->treeView->ListIndex();
        ASSERT_GE(row, 0);
        EXPECT_EQ(w->treeView->RowDepth[row], kDepth - 1);
-       EXPECT_EQ(w->treeView->XMLCell(row)->UboundChild(), -1);
+       EXPECT_EQ(w->treeView->NodeOfRow(row)->UboundChild(), -1);
      }},
     {"SortTheRootsChildren",
      [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
@@ -312,7 +312,7 @@ const DeepCase kWritingCases[] = {
     {"ViewRenderOfTheRoot",
      [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("ToolsViewRender"));
-       Ref<WinRenderView> viewer = TryCast<WinRenderView>(t.Front());
+       Ref<RenderViewWindow> viewer = TryCast<RenderViewWindow>(t.Front());
        ASSERT_TRUE(viewer);
        EXPECT_EQ(ChainsOfText(viewer->EditField1->Text()), std::vector<Integer>{kDepth});
        (void)w;
@@ -330,11 +330,11 @@ const DeepCase kWritingCases[] = {
        t.dialogs.Queue(DialogAnswer::Button(1));
        t.dialogs.Queue(DialogAnswer::Text("deep"));
        palette->TagHolder->Event_DropObject(item, 0);
-       const XMLStringArrayRef& names = palette->TagHolder->CurrNames;
+       const NamedListRef& names = palette->TagHolder->CurrNames;
        ASSERT_TRUE(names);
        ASSERT_FALSE(names->Data.Empty());
        EXPECT_EQ(names->Data[names->Data.Ubound()].ToString(), "deep");
-       const XMLStringArrayRef& data = palette->TagHolder->CurrData;
+       const NamedListRef& data = palette->TagHolder->CurrData;
        ASSERT_EQ(data->Data.Count(), names->Data.Count());
        EXPECT_EQ(ChainsOfText(data->Data[data->Data.Ubound()].ToString()), std::vector<Integer>{kDepth});
      }},

@@ -15,7 +15,7 @@
 #include "platform/gui/MenuDispatch.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/ToolBarWindow.h"
-#include "ui/toolbar/WinBrowserOpener.h"
+#include "ui/toolbar/BrowserOpenerWindow.h"
 
 namespace program {
 namespace {
@@ -266,17 +266,17 @@ TEST_F(HoldersTest, TheBrowserListEditedInItsWindowIsKeptAtQuit) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(Browsers().Paths, std::vector<String>{"xdg-open"});
   // "Edit Browser List..." is the popup's last item.
-  Browsers().HCRoot->SelectedItem = static_cast<Integer>(Browsers().HCRoot->Items.size()) - 1;
-  Browsers().Event_MenuChosen(Browsers().HCRoot);
+  Browsers().MenuRoot->SelectedItem = static_cast<Integer>(Browsers().MenuRoot->Items.size()) - 1;
+  Browsers().Event_MenuChosen(Browsers().MenuRoot);
   Ref<Window> window = WindowTitled("Open In Browser Setting");
-  auto* list = dynamic_cast<WinBrowserOpener*>(window.Get());
+  auto* list = dynamic_cast<BrowserOpenerWindow*>(window.Get());
   ASSERT_TRUE(list);
   dialogs.Queue(DialogAnswer::Path(browser.string()));
   list->pbAddBrowser->Push();
   list->ListBox1->SetListIndex(1);
   list->pbDefault->Push();
   EXPECT_EQ(Browsers().Paths, (std::vector<String>{browser.string(), "xdg-open"}));
-  EXPECT_EQ(Browsers().HCRoot->Items.front()->Text, "fake-browser");
+  EXPECT_EQ(Browsers().MenuRoot->Items.front()->Text, "fake-browser");
   ASSERT_TRUE(Choose("MenuQuit"));
   const std::string prefs = ReadFile(PrefPath());
   const auto stored = prefs.find("<browseropener2>");

@@ -15,9 +15,9 @@
 #include "widgets/MessageWindow.h"
 #include "editor/TreeRowsSupport.h"
 #include "editor/DocumentWindow.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "ui/toolbar/ToolBarWindow.h"
-#include "ui/utility/WinClipBoard.h"
+#include "ui/utility/ClipBoardWindow.h"
 
 namespace program {
 namespace {
@@ -57,7 +57,7 @@ TEST_F(KeyboardTest, ReturnOnATreeRowRenamesThroughTheViewersNameFieldAndComesBa
   Ref<DocumentWindow> w = StartOn("rename.xml", kDoc);
   ASSERT_TRUE(w);
   if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
+  const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   Activate(w);
   w->treeView->SetFocus();
@@ -87,7 +87,7 @@ TEST_F(KeyboardTest, ReturnOnATreeRowRenamesThroughTheViewersNameFieldAndComesBa
   Pump(20);
   EXPECT_EQ(KeyboardWindow(), Ref<Window>(w));
   EXPECT_EQ(KeyboardControl(), w->treeView.Get());
-  const NodeRef renamed = w->treeView->XMLCell(row);
+  const NodeRef renamed = w->treeView->NodeOfRow(row);
   ASSERT_TRUE(renamed);
   EXPECT_EQ(renamed->Text.ToString(), "note");
   EXPECT_EQ(w->Doc().Text().find("Attribute value"), std::string::npos) << w->Doc().Text();
@@ -121,7 +121,7 @@ TEST_F(KeyboardTest, EscapeClosesToolWindows) {
     ASSERT_TRUE(tool);
     Activate(tool);
     // The clipboard's key goes to its text, as after a click there.
-    if (const Ref<WinClipBoard> clip = TryCast<WinClipBoard>(tool)) {
+    if (const Ref<ClipBoardWindow> clip = TryCast<ClipBoardWindow>(tool)) {
       clip->ClipMain->SetFocus();
       Pump();
       ASSERT_EQ(KeyboardControl(), clip->ClipMain.Get());
@@ -185,7 +185,7 @@ TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheContextualMenuAtTheSelection) {
                     QSize(w->treeView->Width(), static_cast<int>(w->treeView->RowHeight) + 2));
     }
     shown.clear();
-    w->CMMLBMain->Open();  // what a right click there does
+    w->ContextMenu->Open();  // what a right click there does
     ASSERT_EQ(shown.size(), 1u);
     const std::vector<String> byClick = texts(shown[0]);
     EXPECT_FALSE(byClick.empty());

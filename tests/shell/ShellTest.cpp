@@ -451,9 +451,9 @@ TEST_F(ShellTest, EveryHandlerIsReachedByItsItemNameInAnyCase) {
   EXPECT_TRUE(MenuDispatch::Choose(EditPreferences()));
   EXPECT_TRUE(Called("make WinPreferences"));
   EXPECT_TRUE(MenuDispatch::Choose(FileDTDMatching()));
-  EXPECT_TRUE(Called("make WinDTDMatch"));
+  EXPECT_TRUE(Called("make DTDMatchWindow"));
   EXPECT_TRUE(MenuDispatch::Choose(MenuAbout()));
-  EXPECT_TRUE(Called("make WinAbout"));
+  EXPECT_TRUE(Called("make AboutWindow"));
   // Registered as "fileCheckForUpdates" and "viewSettingsHideNameSpaces".
   EXPECT_TRUE(MenuDispatch::Choose(bar->Lookup("FileCheckForUpdates")));
   EXPECT_TRUE(Called("CheckForUpdates"));

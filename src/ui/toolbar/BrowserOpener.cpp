@@ -5,7 +5,7 @@
 #include "platform/runtime/DesktopHost.h"
 #include "platform/runtime/StrComp.h"
 #include "ui/toolbar/ToolBarWindow.h"
-#include "ui/toolbar/WinBrowserOpener.h"
+#include "ui/toolbar/BrowserOpenerWindow.h"
 
 const char* const BrowserOpener::kDefaultBrowser = "xdg-open";
 const char* const BrowserOpener::kEditListItem = "Edit Browser List...";
@@ -52,20 +52,20 @@ String BrowserOpener::NameFromPath(Integer index) const {
 }
 
 void BrowserOpener::RebuildMenu() {
-  if (!HCRoot) return;
-  HCRoot->RemoveItems();
-  for (size_t i = 0; i < Paths.size(); ++i) HCRoot->AddItem(NameFromPath(static_cast<Integer>(i)));
-  HCRoot->AddItem("-");
-  Ref<MenuTreeItem> edit = HCRoot->NewItem(kEditListItem);
+  if (!MenuRoot) return;
+  MenuRoot->RemoveItems();
+  for (size_t i = 0; i < Paths.size(); ++i) MenuRoot->AddItem(NameFromPath(static_cast<Integer>(i)));
+  MenuRoot->AddItem("-");
+  Ref<MenuTreeItem> edit = MenuRoot->NewItem(kEditListItem);
   edit->UserData = Ref<RefObject>(this);
   BOEnabled(enabled_);
 }
 
 void BrowserOpener::BOEnabled(bool enabled) {
   enabled_ = enabled;
-  if (!HCRoot) return;
-  const size_t browsers = HCRoot->Items.size() >= 2 ? HCRoot->Items.size() - 2 : 0;
-  for (size_t i = 0; i < HCRoot->Items.size(); ++i) HCRoot->Items[i]->Enabled = i < browsers ? enabled : true;
+  if (!MenuRoot) return;
+  const size_t browsers = MenuRoot->Items.size() >= 2 ? MenuRoot->Items.size() - 2 : 0;
+  for (size_t i = 0; i < MenuRoot->Items.size(); ++i) MenuRoot->Items[i]->Enabled = i < browsers ? enabled : true;
 }
 
 void BrowserOpener::RemoveItem(Integer index) {
@@ -115,7 +115,7 @@ void BrowserOpener::Event_MenuChosen(const Ref<MenuTree>& menu) {
   Ref<MenuTreeItem> chosen = menu->SelectedMenuTreeItem();
   if (!chosen) return;
   if (chosen->UserData.Get() == this) {
-    WinBrowserOpener::Get(Ref<BrowserOpener>(this))->Show();
+    BrowserOpenerWindow::Get(Ref<BrowserOpener>(this))->Show();
     return;
   }
   const Integer index = menu->GetItemPos(chosen);

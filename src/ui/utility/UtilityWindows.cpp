@@ -2,11 +2,11 @@
 
 #include "services/AppWindowsHost.h"
 #include "ui/utility/ObjectCountWindow.h"
-#include "ui/utility/WinAbout.h"
-#include "ui/utility/WinClipBoard.h"
-#include "ui/utility/WinComplexity.h"
-#include "ui/utility/WinGetInfo.h"
-#include "ui/utility/WinQuitTimer.h"
+#include "ui/utility/AboutWindow.h"
+#include "ui/utility/ClipBoardWindow.h"
+#include "ui/utility/ComplexityWindow.h"
+#include "ui/utility/GetInfoWindow.h"
+#include "ui/utility/QuitTimer.h"
 
 namespace {
 
@@ -24,16 +24,16 @@ void Install() {
   if (installed) return;
   installed = true;
   AppWindowsHost::AddWindowKind(
-      "WinClipBoard", [] { return Ref<Window>(WinClipBoard::Get()); }, Is<WinClipBoard>);
+      "WinClipBoard", [] { return Ref<Window>(ClipBoardWindow::Get()); }, Is<ClipBoardWindow>);
   AppWindowsHost::AddWindowKind(
-      "WinAbout", [] { return Ref<Window>(WinAbout::Get()); }, Is<WinAbout>);
+      "WinAbout", [] { return Ref<Window>(AboutWindow::Get()); }, Is<AboutWindow>);
   AppWindowsHost::AddWindowKind(
-      "WinGetInfo", [] { return Ref<Window>(WinGetInfo::Get()); }, Is<WinGetInfo>);
+      "WinGetInfo", [] { return Ref<Window>(GetInfoWindow::Get()); }, Is<GetInfoWindow>);
   AppWindowsHost::AddWindowKind(
-      "WinComplexity", [] { return Ref<Window>(WinComplexity::Get()); }, Is<WinComplexity>);
+      "WinComplexity", [] { return Ref<Window>(ComplexityWindow::Get()); }, Is<ComplexityWindow>);
   AppWindowsHost::AddWindowKind(
       "ObjectCountWindow", [] { return Ref<Window>(NewWindow<ObjectCountWindow>()); }, Is<ObjectCountWindow>);
-  AppWindowsHost::MakeQuitTimer = [] { return Ref<Timer>(New<WinQuitTimer>()); };
+  AppWindowsHost::MakeQuitTimer = [] { return Ref<Timer>(New<QuitTimer>()); };
 }
 
 }  // namespace UtilityWindows

@@ -5,9 +5,9 @@
 #include "services/AppWindowsHost.h"
 #include "ui/utility/ObjectCountWindow.h"
 #include "ui/utility/UtilityWindows.h"
-#include "ui/utility/WinAbout.h"
-#include "ui/utility/WinClipBoard.h"
-#include "ui/utility/WinQuitTimer.h"
+#include "ui/utility/AboutWindow.h"
+#include "ui/utility/ClipBoardWindow.h"
+#include "ui/utility/QuitTimer.h"
 
 using namespace utilitytest;
 
@@ -134,9 +134,9 @@ TEST_F(ObjectCountTest, TheWindowsSeamKnowsTheUtilityWindows) {
   EXPECT_TRUE(host.IsWindowOf(counts, "ObjectCountWindow"));
   EXPECT_FALSE(host.IsWindowOf(counts, "WinClipBoard"));
   Ref<Window> clip = host.MakeWindow("WinClipBoard");
-  EXPECT_TRUE(TryCast<WinClipBoard>(clip));
+  EXPECT_TRUE(TryCast<ClipBoardWindow>(clip));
   EXPECT_EQ(host.MakeWindow("WinClipBoard"), clip);
-  EXPECT_TRUE(TryCast<WinAbout>(host.MakeWindow("WinAbout")));
+  EXPECT_TRUE(TryCast<AboutWindow>(host.MakeWindow("WinAbout")));
   EXPECT_FALSE(host.IsWindowOf(nullptr, "WinAbout"));
 }
 
@@ -144,7 +144,7 @@ TEST_F(ObjectCountTest, TheQuitTimerDoesNothing) {
   UtilityWindows::Install();
   ASSERT_TRUE(AppWindowsHost::MakeQuitTimer);
   Ref<Timer> timer = AppWindowsHost::MakeQuitTimer();
-  ASSERT_TRUE(TryCast<WinQuitTimer>(timer));
+  ASSERT_TRUE(TryCast<QuitTimer>(timer));
   Ref<FakeDocumentWindow> doc = NewWindow<FakeDocumentWindow>();
   doc->Show();
   const Integer windows = WindowCount();

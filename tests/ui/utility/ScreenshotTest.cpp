@@ -8,10 +8,10 @@
 #include "services/AppFileTypes.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/runtime/FileType.h"
-#include "ui/utility/WinAbout.h"
-#include "ui/utility/WinClipBoard.h"
-#include "ui/utility/WinComplexity.h"
-#include "ui/utility/WinGetInfo.h"
+#include "ui/utility/AboutWindow.h"
+#include "ui/utility/ClipBoardWindow.h"
+#include "ui/utility/ComplexityWindow.h"
+#include "ui/utility/GetInfoWindow.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -32,7 +32,7 @@ bool Save(const Ref<Window>& w, const char* name) {
 class ScreenshotTest : public UtilityTest {};
 
 TEST_F(ScreenshotTest, AboutBox) {
-  Ref<WinAbout> w = WinAbout::Get();
+  Ref<AboutWindow> w = AboutWindow::Get();
   EXPECT_TRUE(Save(w, "about_box.png"));
 }
 
@@ -41,7 +41,7 @@ TEST_F(ScreenshotTest, ClipboardViewer) {
   clipboard.SetText(
       "<recipe lang=\"en\">\r  <title>Bread</title>\r  <step n=\"1\">Mix the flour &amp; water.</step>\r"
       "  <!-- rest an hour -->\r  <step n=\"2\">Bake.</step>\r</recipe>");
-  Ref<WinClipBoard> w = WinClipBoard::Get();
+  Ref<ClipBoardWindow> w = ClipBoardWindow::Get();
   EXPECT_TRUE(Save(w, "clipboard_viewer.png"));
 }
 
@@ -50,14 +50,14 @@ TEST_F(ScreenshotTest, ComplexityWindow) {
       "<?xml version=\"1.0\"?><!DOCTYPE html SYSTEM \"x.dtd\"><html lang=\"en\"><head><title>T</title></head>"
       "<body class=\"a\" id=\"b\"><!-- c --><p>one</p><p>two<![CDATA[x<y]]></p><?php echo 1; "
       "?></body></html>");
-  Ref<WinComplexity> w = WinComplexity::Get();
+  Ref<ComplexityWindow> w = ComplexityWindow::Get();
   w->Show();
   EXPECT_TRUE(Save(w, "complexity_window.png"));
 }
 
 TEST_F(ScreenshotTest, FileInformationWindow) {
   AppFileTypes::RegisterFileTypes();
-  Ref<WinGetInfo> w = WinGetInfo::Get();
+  Ref<GetInfoWindow> w = GetInfoWindow::Get();
   w->UseFile(New<FileRef>(String(ARBOLET_FIXTURES_DIR) + "/utility/info.xml"));
   EXPECT_TRUE(Save(w, "file_information.png"));
   FileTypeRegistry::Clear();
