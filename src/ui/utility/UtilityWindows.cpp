@@ -6,7 +6,7 @@
 #include "ui/utility/WinClipBoard.h"
 #include "ui/utility/WinComplexity.h"
 #include "ui/utility/WinGetInfo.h"
-#include "ui/utility/WinQuitTimer.h"
+#include "ui/utility/QuitTimer.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void Install() {
       "WinComplexity", [] { return Ref<Window>(WinComplexity::Get()); }, Is<WinComplexity>);
   AppWindowsHost::AddWindowKind(
       "ObjectCountWindow", [] { return Ref<Window>(NewWindow<ObjectCountWindow>()); }, Is<ObjectCountWindow>);
-  AppWindowsHost::MakeQuitTimer = [] { return Ref<Timer>(New<WinQuitTimer>()); };
+  AppWindowsHost::MakeQuitTimer = [] { return Ref<Timer>(New<QuitTimer>()); };
 }
 
 }  // namespace UtilityWindows

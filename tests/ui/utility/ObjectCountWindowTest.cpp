@@ -7,7 +7,7 @@
 #include "ui/utility/UtilityWindows.h"
 #include "ui/utility/WinAbout.h"
 #include "ui/utility/WinClipBoard.h"
-#include "ui/utility/WinQuitTimer.h"
+#include "ui/utility/QuitTimer.h"
 
 using namespace utilitytest;
 
@@ -144,7 +144,7 @@ TEST_F(ObjectCountTest, TheQuitTimerDoesNothing) {
   UtilityWindows::Install();
   ASSERT_TRUE(AppWindowsHost::MakeQuitTimer);
   Ref<Timer> timer = AppWindowsHost::MakeQuitTimer();
-  ASSERT_TRUE(TryCast<WinQuitTimer>(timer));
+  ASSERT_TRUE(TryCast<QuitTimer>(timer));
   Ref<FakeDocumentWindow> doc = NewWindow<FakeDocumentWindow>();
   doc->Show();
   const Integer windows = WindowCount();

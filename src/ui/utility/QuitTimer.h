@@ -5,7 +5,7 @@
 
 #include "platform/gui/Timer.h"
 
-class WinQuitTimer : public Timer {
+class QuitTimer : public Timer {
  public:
   void Event_Action() override {}
 };
