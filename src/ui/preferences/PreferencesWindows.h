@@ -1,6 +1,6 @@
 // Plugs the preferences window into the application: the application object asks for the
 // window of kind "WinPreferences" (the Preferences... item and the show-preferences event)
-// through AppWindowsHost, which then answers the open WinPrefs or a new one.
+// through AppWindowsHost, which then answers the open PreferencesWindow or a new one.
 #pragma once
 
 namespace PreferencesWindows {

@@ -6,7 +6,7 @@
 
 #include "PrefsTestSupport.h"
 #include "ui/preferences/WinColors.h"
-#include "ui/preferences/WinPrefs.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -29,12 +29,12 @@ class ScreenshotTest : public PrefsTest {
 };
 
 TEST_F(ScreenshotTest, PreferencesWindow) {
-  Ref<WinPrefs> w = WinPrefs::Get();
+  Ref<PreferencesWindow> w = PreferencesWindow::Get();
   w->Show();
   Save(*w, "preferences-source-mode.png");
-  w->TabPanel1->SetValue(WinPrefs::kOpening);
+  w->TabPanel1->SetValue(PreferencesWindow::kOpening);
   Save(*w, "preferences-opening.png");
-  w->TabPanel1->SetValue(WinPrefs::kGeneral);
+  w->TabPanel1->SetValue(PreferencesWindow::kGeneral);
   Save(*w, "preferences-general.png");
   w->pbCancel->Push();
 }

@@ -3,7 +3,7 @@
 // question, and the hidden syntax rows stored with the others.
 #include "PrefsTestSupport.h"
 #include "ui/preferences/WinColors.h"
-#include "ui/preferences/WinPrefs.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 using namespace prefstest;
 using namespace Settings;
@@ -128,7 +128,7 @@ TEST_F(WinColorsTest, DefaultsResetTheListAndSyntaxColoursAtOnceAndOnlyOKClosesT
 }
 
 TEST_F(WinColorsTest, ThePreferencesColoursButtonOpensTheWindow) {
-  Ref<WinPrefs> prefs = WinPrefs::Get();
+  Ref<PreferencesWindow> prefs = PreferencesWindow::Get();
   EXPECT_FALSE(prefs->pbColors->Visible());
   prefs->pbColors_Action();
   Ref<WinColors> w = WinColors::Get();

@@ -7,7 +7,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/runtime/TextEncoding.h"
 #include "ui/preferences/PreferencesWindows.h"
-#include "ui/preferences/WinPrefs.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 using namespace prefstest;
 using namespace EncodingServices;
@@ -16,10 +16,10 @@ using namespace Settings;
 
 namespace {
 
-class WinPrefsTest : public PrefsTest {
+class PreferencesWindowTest : public PrefsTest {
  protected:
-  Ref<WinPrefs> Open() {
-    Ref<WinPrefs> w = WinPrefs::Get();
+  Ref<PreferencesWindow> Open() {
+    Ref<PreferencesWindow> w = PreferencesWindow::Get();
     w->Show();
     return w;
   }
@@ -30,7 +30,7 @@ class WinPrefsTest : public PrefsTest {
   }
 };
 
-TEST_F(WinPrefsTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRefreshesEveryWindow) {
+TEST_F(PreferencesWindowTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRefreshesEveryWindow) {
   Ref<FakeDocument> document = NewWindow<FakeDocument>();
   Ref<FakeFollower> follower = document->Add(New<FakeFollower>(), "follower", 0, 0, 10, 10);
   document->Show();
@@ -38,9 +38,9 @@ TEST_F(WinPrefsTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRefreshesEve
   SetPrefSaveLines(2);
   SetPrefBoolean("CanSaveNonUTF8", true);
 
-  Ref<WinPrefs> w = Open();
+  Ref<PreferencesWindow> w = Open();
   EXPECT_EQ(w->Title(), "Preferences");
-  EXPECT_EQ(w->TabPanel1->Value(), WinPrefs::kSourceMode);
+  EXPECT_EQ(w->TabPanel1->Value(), PreferencesWindow::kSourceMode);
   EXPECT_EQ(w->pmFont->Text(), "System");
   EXPECT_EQ(w->pmTextSize->Text(), "12");
   EXPECT_EQ(w->Slider1->Value(), 15);
@@ -105,7 +105,7 @@ TEST_F(WinPrefsTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRefreshesEve
   EXPECT_GE(follower->fontUpdates, 1);
 }
 
-TEST_F(WinPrefsTest, OKOnAnUnchangedWindowKeepsEverySettingAndStillRefreshes) {
+TEST_F(PreferencesWindowTest, OKOnAnUnchangedWindowKeepsEverySettingAndStillRefreshes) {
   Ref<FakeDocument> document = NewWindow<FakeDocument>();
   const Ref<Encoding> encoding = EncodingStuff::AssumedUTFIn;
   Open()->pbOK->Push();
@@ -124,9 +124,9 @@ TEST_F(WinPrefsTest, OKOnAnUnchangedWindowKeepsEverySettingAndStillRefreshes) {
   EXPECT_EQ(EncodingStuff::AssumedUTFIn.Get(), encoding.Get());
 }
 
-TEST_F(WinPrefsTest, CancelAndACloseAtQuitStoreNothing) {
+TEST_F(PreferencesWindowTest, CancelAndACloseAtQuitStoreNothing) {
   for (bool quitting : {false, true}) {
-    Ref<WinPrefs> w = Open();
+    Ref<PreferencesWindow> w = Open();
     w->pmTextSize->SelItem("9");
     w->ckSkipUTF8Val->SetValue(true);
     w->slSourceVal->SetValue(2);
@@ -143,7 +143,7 @@ TEST_F(WinPrefsTest, CancelAndACloseAtQuitStoreNothing) {
     EXPECT_EQ(EditorAppCore::OnStartUp, 0);
     EXPECT_EQ(MaxXMLUndos, 5);
     // A new window shows the settings as they are.
-    Ref<WinPrefs> again = WinPrefs::Get();
+    Ref<PreferencesWindow> again = PreferencesWindow::Get();
     EXPECT_NE(again.Get(), w.Get());
     EXPECT_EQ(again->pmTextSize->Text(), "12");
     EXPECT_FALSE(again->ckSkipUTF8Val->Value());
@@ -151,8 +151,8 @@ TEST_F(WinPrefsTest, CancelAndACloseAtQuitStoreNothing) {
   }
 }
 
-TEST_F(WinPrefsTest, TheSliderLabelsFollowTheSlidersAndThePeriodIsStoredInStepsOf125ms) {
-  Ref<WinPrefs> w = Open();
+TEST_F(PreferencesWindowTest, TheSliderLabelsFollowTheSlidersAndThePeriodIsStoredInStepsOf125ms) {
+  Ref<PreferencesWindow> w = Open();
   const char* const shown[] = {"0s",     "0.125s", "0.25s",  "0.375s", "0.5s",   "0.625s", "0.75s",
                                "0.875s", "1s",     "1.125s", "1.25s",  "1.375s", "1.5s"};
   for (Integer v = 0; v <= 12; ++v) {
@@ -173,19 +173,19 @@ TEST_F(WinPrefsTest, TheSliderLabelsFollowTheSlidersAndThePeriodIsStoredInStepsO
   } cases[] = {{0, 0}, {1000, 8}, {1100, 9}, {1040, 8}, {1500, 12}, {60000, 12}, {-5, 0}};
   for (const Case& c : cases) {
     SourceValPeriod = c.period;
-    Ref<WinPrefs> again = WinPrefs::Get();
+    Ref<PreferencesWindow> again = PreferencesWindow::Get();
     EXPECT_EQ(again->slSourceVal->Value(), c.slider) << c.period;
     again->Close();
   }
 }
 
-TEST_F(WinPrefsTest, UndoLevelsShowAndStoreAsRowsAndTheLastRowMeansNoLimit) {
+TEST_F(PreferencesWindowTest, UndoLevelsShowAndStoreAsRowsAndTheLastRowMeansNoLimit) {
   struct Case {
     Integer stored, row, storedBack;
   } cases[] = {{-1, 14, -1}, {0, 0, 0}, {5, 5, 5}, {9, 9, 9}, {50, 12, 50}, {-7, 14, -1}, {25, 12, 25}};
   for (const Case& c : cases) {
     MaxXMLUndos = c.stored;
-    Ref<WinPrefs> w = Open();
+    Ref<PreferencesWindow> w = Open();
     EXPECT_EQ(w->pmUndos->ListIndex(), c.row) << c.stored;
     if (c.stored < 0) {
       EXPECT_EQ(w->pmUndos->Text(), "Limited by free RAM");
@@ -198,12 +198,12 @@ TEST_F(WinPrefsTest, UndoLevelsShowAndStoreAsRowsAndTheLastRowMeansNoLimit) {
   }
 }
 
-TEST_F(WinPrefsTest, TheTabTrickIsEnabledWithSpacesAndStoredOnlyWithThem) {
+TEST_F(PreferencesWindowTest, TheTabTrickIsEnabledWithSpacesAndStoredOnlyWithThem) {
   struct Case {
     bool spaces, trickTicked, stored;
   } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
   for (const Case& c : cases) {
-    Ref<WinPrefs> w = Open();
+    Ref<PreferencesWindow> w = Open();
     w->rbTabs[c.spaces ? 1 : 0]->SetValue(true);
     EXPECT_EQ(w->ckTabTrick->Enabled(), c.spaces);
     EXPECT_FALSE(w->ckTabTrick->Visible());
@@ -214,12 +214,12 @@ TEST_F(WinPrefsTest, TheTabTrickIsEnabledWithSpacesAndStoredOnlyWithThem) {
   }
 }
 
-TEST_F(WinPrefsTest, AllowingNonUTF8SavingAsksFirstAndNoLeavesTheBoxUnticked) {
-  Ref<WinPrefs> w = Open();
+TEST_F(PreferencesWindowTest, AllowingNonUTF8SavingAsksFirstAndNoLeavesTheBoxUnticked) {
+  Ref<PreferencesWindow> w = Open();
   dialogs_.Queue(No());
   w->ckAllowNonUTF_8->SetValue(true);
   ASSERT_EQ(dialogs_.requests.size(), 1u);
-  EXPECT_EQ(dialogs_.requests[0].message, WinPrefs::kNonUTF8Warning);
+  EXPECT_EQ(dialogs_.requests[0].message, PreferencesWindow::kNonUTF8Warning);
   EXPECT_EQ(dialogs_.requests[0].buttons, (std::vector<String>{"Yes", "No"}));
   EXPECT_EQ(runtime_.beeps, 1);
   EXPECT_FALSE(w->ckAllowNonUTF_8->Value());
@@ -235,11 +235,11 @@ TEST_F(WinPrefsTest, AllowingNonUTF8SavingAsksFirstAndNoLeavesTheBoxUnticked) {
   EXPECT_EQ(GetPrefString("CanSaveNonUTF8"), "false");
 }
 
-TEST_F(WinPrefsTest, TheRadioGroupsSelectApartAlsoAfterTheWindowWasPlaced) {
+TEST_F(PreferencesWindowTest, TheRadioGroupsSelectApartAlsoAfterTheWindowWasPlaced) {
   // With repositioning on, the placement takes controls out of their canvases; the groups
   // of the "Opening" page must stay apart and on their page.
   AutoRePosWindows = true;
-  Ref<WinPrefs> w = Open();
+  Ref<PreferencesWindow> w = Open();
   w->SetLeft(w->Left() + 10);
   EXPECT_EQ(w->rbOnstartup[1]->Parent(), w->Canvas2.Get());
   EXPECT_EQ(w->rbOpenFile[0]->Parent(), w->Canvas1.Get());
@@ -256,8 +256,8 @@ TEST_F(WinPrefsTest, TheRadioGroupsSelectApartAlsoAfterTheWindowWasPlaced) {
   EXPECT_EQ(w->ControlNamed("rbOnstartup", 1).Get(), w->rbOnstartup[1].Get());
 }
 
-TEST_F(WinPrefsTest, TheEncodingListFollowsTheRegistryAndFallsBackToItsFirstRow) {
-  Ref<WinPrefs> w = Open();
+TEST_F(PreferencesWindowTest, TheEncodingListFollowsTheRegistryAndFallsBackToItsFirstRow) {
+  Ref<PreferencesWindow> w = Open();
   ASSERT_EQ(w->pmEncodings->ListCount(), EncodingCatalog::Count() + 1);
   Integer separators = 0;
   for (Integer i = 0; i <= EncodingCatalog::Count(); ++i) {
@@ -276,17 +276,17 @@ TEST_F(WinPrefsTest, TheEncodingListFollowsTheRegistryAndFallsBackToItsFirstRow)
   for (Ref<Encoding> odd :
        {Ref<Encoding>(), New<Encoding>(Encodings::MacRoman(), String("Nowhere Encoding"))}) {
     EncodingStuff::AssumedUTFIn = odd;
-    Ref<WinPrefs> again = Open();
+    Ref<PreferencesWindow> again = Open();
     EXPECT_EQ(again->pmEncodings->ListIndex(), 0);
     again->pbOK->Push();
     EXPECT_EQ(EncodingStuff::AssumedUTFIn.Get(), EncodingCatalog::Item(0).Get());
   }
 }
 
-TEST_F(WinPrefsTest, AnUnknownFontShowsNoRowAndOKStoresTheMonospaceFontWhileAnOddSizeGetsARow) {
+TEST_F(PreferencesWindowTest, AnUnknownFontShowsNoRowAndOKStoresTheMonospaceFontWhileAnOddSizeGetsARow) {
   MainTextFont = "No Such Font Anywhere";
   MainTextSize = 15;
-  Ref<WinPrefs> w = Open();
+  Ref<PreferencesWindow> w = Open();
   EXPECT_EQ(w->pmFont->ListIndex(), -1);
   EXPECT_EQ(w->pmTextSize->Text(), "15");
   w->pbOK->Push();
@@ -294,10 +294,10 @@ TEST_F(WinPrefsTest, AnUnknownFontShowsNoRowAndOKStoresTheMonospaceFontWhileAnOd
   EXPECT_EQ(MainTextSize, 15);
 }
 
-TEST_F(WinPrefsTest, TheApplicationReachesOneWindowThatKeepsItsChanges) {
+TEST_F(PreferencesWindowTest, TheApplicationReachesOneWindowThatKeepsItsChanges) {
   PreferencesWindows::Install();
   Ref<Window> first = CurrentAppWindowsHost().MakeWindow("WinPreferences");
-  Ref<WinPrefs> w = TryCast<WinPrefs>(first);
+  Ref<PreferencesWindow> w = TryCast<PreferencesWindow>(first);
   ASSERT_TRUE(w);
   w->Show();
   w->ckSkipUTF8Val->SetValue(true);
@@ -309,15 +309,15 @@ TEST_F(WinPrefsTest, TheApplicationReachesOneWindowThatKeepsItsChanges) {
   AppWindowsHost::RemoveWindowKind("WinPreferences");
 }
 
-TEST_F(WinPrefsTest, EveryOneLineCaptionFitsItsControl) {
-  Ref<WinPrefs> w = Open();
+TEST_F(PreferencesWindowTest, EveryOneLineCaptionFitsItsControl) {
+  Ref<PreferencesWindow> w = Open();
   for (Integer i = 0; i < w->ControlCount(); ++i) {
     const Ref<Control> c = w->ControlAt(i);
     String text;
     bool right = false;
-    const Integer room = WinPrefs::CaptionRoom(c, text, right);
+    const Integer room = PreferencesWindow::CaptionRoom(c, text, right);
     if (room < 0 || text.empty() || c->Height() > 24) continue;
-    EXPECT_LE(WinPrefs::CaptionWidth(*c, text) + room, c->Width()) << text;
+    EXPECT_LE(PreferencesWindow::CaptionWidth(*c, text) + room, c->Width()) << text;
     EXPECT_GE(c->Left(), 0) << text;
   }
 }

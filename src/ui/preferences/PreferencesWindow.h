@@ -1,9 +1,9 @@
-// WinPrefs: the preferences window. Six tabbed pages of pop-ups, check boxes, radio-button
+// PreferencesWindow: the preferences window. Six tabbed pages of pop-ups, check boxes, radio-button
 // groups and sliders show the program's settings; OK stores them back (in memory: the
 // preference file is written at quit) and has every open window take the new fonts, Cancel
 // stores nothing. The controls are the working copy: Event_Open fills them once, when the
 // window is made, and a second request to show the preferences brings the same window, with
-// the user's changes, to the front. One window at most, reached through WinPrefs::Get.
+// the user's changes, to the front. One window at most, reached through PreferencesWindow::Get.
 #pragma once
 
 #include <array>
@@ -19,7 +19,7 @@
 #include "widgets/QuietPopup.h"
 #include "widgets/FontChooser.h"
 
-class WinPrefs : public Window {
+class PreferencesWindow : public Window {
  public:
   // The control classes of the four radio-button groups; a member knows its index from
   // its construction. Each group selects apart from the others.
@@ -50,12 +50,12 @@ class WinPrefs : public Window {
   // The question asked when saving in other encodings is allowed.
   static const char* const kNonUTF8Warning;
 
-  WinPrefs();
+  PreferencesWindow();
 
   // The open preferences window, or a new one (filled from the settings, not shown yet).
-  static Ref<WinPrefs> Get();
+  static Ref<PreferencesWindow> Get();
   // Whether the window is the preferences window.
-  static bool IsWinPrefs(const Ref<Window>& window);
+  static bool IsPreferencesWindow(const Ref<Window>& window);
 
   // Steps of the validation-delay slider per second (8 once the window has opened).
   Integer pSVScale = 0;

@@ -1,4 +1,4 @@
-#include "ui/preferences/WinPrefs.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,7 +17,7 @@
 #include "widgets/WindowPlacement.h"
 #include "ui/preferences/WinColors.h"
 
-const char* const WinPrefs::kNonUTF8Warning =
+const char* const PreferencesWindow::kNonUTF8Warning =
     "Saving as non UTF-8 is slower, and you will lose characters that don't fit into the destination "
     "encoding.\r\rProceed?";
 
@@ -68,7 +68,7 @@ String ShortestDecimal(double value) {
 
 }  // namespace
 
-WinPrefs::WinPrefs() : Window(kFrameMovableModal, 497, 210) {
+PreferencesWindow::PreferencesWindow() : Window(kFrameMovableModal, 497, 210) {
   SetCloseButton(false);
   SetMaximizeButton(false);
   SetMinimizeButton(false);
@@ -209,7 +209,7 @@ WinPrefs::WinPrefs() : Window(kFrameMovableModal, 497, 210) {
   FitCaptions();
 }
 
-Integer WinPrefs::CaptionWidth(const Control& control, const String& text) {
+Integer PreferencesWindow::CaptionWidth(const Control& control, const String& text) {
   Ref<Picture> p = New<Picture>(1, 1);
   Ref<::Graphics> g = p ? p->Graphics() : nullptr;
   if (!g) return 0;
@@ -218,7 +218,7 @@ Integer WinPrefs::CaptionWidth(const Control& control, const String& text) {
   return static_cast<Integer>(std::ceil(g->StringWidth(text)));
 }
 
-Integer WinPrefs::CaptionRoom(const Ref<Control>& c, String& text, bool& rightAligned) {
+Integer PreferencesWindow::CaptionRoom(const Ref<Control>& c, String& text, bool& rightAligned) {
   rightAligned = false;
   if (const Ref<StaticText> t = TryCast<StaticText>(c)) {
     text = t->Text();
@@ -234,7 +234,7 @@ Integer WinPrefs::CaptionRoom(const Ref<Control>& c, String& text, bool& rightAl
   return 26;  // the box or circle and the gap before the text
 }
 
-void WinPrefs::FitCaptions() {
+void PreferencesWindow::FitCaptions() {
   // The captions were measured for another desktop's fonts: a one-line caption that does
   // not fit is widened, a right-aligned label toward the left so it stays by its control.
   for (Integer i = 0; i < ControlCount(); ++i) {
@@ -255,37 +255,37 @@ void WinPrefs::FitCaptions() {
   }
 }
 
-Ref<WinPrefs> WinPrefs::Get() {
+Ref<PreferencesWindow> PreferencesWindow::Get() {
   for (Integer i = 0; i < WindowCount(); ++i)
-    if (Ref<WinPrefs> open = TryCast<WinPrefs>(WindowAt(i))) return open;
-  return NewWindow<WinPrefs>();
+    if (Ref<PreferencesWindow> open = TryCast<PreferencesWindow>(WindowAt(i))) return open;
+  return NewWindow<PreferencesWindow>();
 }
 
-bool WinPrefs::IsWinPrefs(const Ref<Window>& window) { return static_cast<bool>(TryCast<WinPrefs>(window)); }
+bool PreferencesWindow::IsPreferencesWindow(const Ref<Window>& window) { return static_cast<bool>(TryCast<PreferencesWindow>(window)); }
 
 // ---- Control events ------------------------------------------------------------------------
 
-void WinPrefs::pbOK_Action() {
+void PreferencesWindow::pbOK_Action() {
   Hide();
   SetPrefSettings();
   Close();
 }
 
-void WinPrefs::pbCancel_Action() { Close(); }
+void PreferencesWindow::pbCancel_Action() { Close(); }
 
-void WinPrefs::rbTabs_Action() { ckTabTrick->SetEnabled(rbTabs[1]->Value()); }
+void PreferencesWindow::rbTabs_Action() { ckTabTrick->SetEnabled(rbTabs[1]->Value()); }
 
-void WinPrefs::pbColors_Action() { WinColors::Get()->Show(); }
+void PreferencesWindow::pbColors_Action() { WinColors::Get()->Show(); }
 
-void WinPrefs::slSourceVal_ValueChanged() {
+void PreferencesWindow::slSourceVal_ValueChanged() {
   // Before the window has opened there is no scale yet: the label shows whole seconds.
   const double scale = pSVScale > 0 ? pSVScale : 1;
   stSourceValTime->SetText(ShortestDecimal(slSourceVal->Value() / scale) + "s");
 }
 
-void WinPrefs::Slider1_ValueChanged() { stRMenuSize->SetText(Numbers::IntStr(Slider1->Value())); }
+void PreferencesWindow::Slider1_ValueChanged() { stRMenuSize->SetText(Numbers::IntStr(Slider1->Value())); }
 
-void WinPrefs::pmEncodings_Open() {
+void PreferencesWindow::pmEncodings_Open() {
   const Integer last = EncodingCatalog::Count();
   for (Integer i = 0; i <= last; ++i) {
     Ref<Encoding> entry = EncodingCatalog::Item(i);
@@ -299,14 +299,14 @@ void WinPrefs::pmEncodings_Open() {
   if (pmEncodings->ListIndex() < 0 && pmEncodings->ListCount() > 0) pmEncodings->SetListIndex(0);
 }
 
-void WinPrefs::ckAllowNonUTF_8_Action() {
+void PreferencesWindow::ckAllowNonUTF_8_Action() {
   if (Opening || !ckAllowNonUTF_8->Value()) return;
   if (!AskDialog::BeepYesNo(kNonUTF8Warning)) ckAllowNonUTF_8->SetValue(false);
 }
 
 // ---- Window events ---------------------------------------------------------------------------
 
-void WinPrefs::PlaceKeepingGroups() {
+void PreferencesWindow::PlaceKeepingGroups() {
   WindowPlacement::PlaceWindowAsOld(this);
   // The placement takes controls out of containers other than tab panels; the controls of
   // the two canvases would then show on every page and their radio buttons would form one
@@ -319,13 +319,13 @@ void WinPrefs::PlaceKeepingGroups() {
     if (c->Parent() != Canvas1.Get()) c->SetParent(Canvas1.Get());
 }
 
-void WinPrefs::Event_Moved() { PlaceKeepingGroups(); }
+void PreferencesWindow::Event_Moved() { PlaceKeepingGroups(); }
 
-bool WinPrefs::Event_CancelClose(bool quitting) {
+bool PreferencesWindow::Event_CancelClose(bool quitting) {
   (void)quitting;
   Hide();
   Disposal::DisposeWindow(this);
   return false;
 }
 
-void WinPrefs::Event_Close() { MenuDisabling::DisableMenus(); }
+void PreferencesWindow::Event_Close() { MenuDisabling::DisableMenus(); }

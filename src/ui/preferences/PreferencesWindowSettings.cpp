@@ -13,7 +13,7 @@
 #include "text/EncodingServices.h"
 #include "text/Encoding.h"
 #include "text/Files.h"
-#include "ui/preferences/WinPrefs.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 using namespace EncodingServices;
 using namespace Numbers;
@@ -52,7 +52,7 @@ void SelectNumberRow(QuietPopup& popup, Integer value) {
 
 }  // namespace
 
-void WinPrefs::Event_Open() {
+void PreferencesWindow::Event_Open() {
   Opening = true;
   pSVScale = 8;
   pmFont->SelItem(MainTextFont);
@@ -86,7 +86,7 @@ void WinPrefs::Event_Open() {
   Opening = false;
 }
 
-void WinPrefs::SetPrefSettings() {
+void PreferencesWindow::SetPrefSettings() {
   MainTextFont = pmFont->Text();
   MainTextSize = NumberOf(pmTextSize->Text());
   EditorAppCore::MaxRMenuSize = Slider1->Value();
