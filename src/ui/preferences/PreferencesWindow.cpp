@@ -15,7 +15,7 @@
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
 #include "widgets/WindowPlacement.h"
-#include "ui/preferences/WinColors.h"
+#include "ui/preferences/ColorsWindow.h"
 
 const char* const PreferencesWindow::kNonUTF8Warning =
     "Saving as non UTF-8 is slower, and you will lose characters that don't fit into the destination "
@@ -275,7 +275,7 @@ void PreferencesWindow::pbCancel_Action() { Close(); }
 
 void PreferencesWindow::rbTabs_Action() { ckTabTrick->SetEnabled(rbTabs[1]->Value()); }
 
-void PreferencesWindow::pbColors_Action() { WinColors::Get()->Show(); }
+void PreferencesWindow::pbColors_Action() { ColorsWindow::Get()->Show(); }
 
 void PreferencesWindow::slSourceVal_ValueChanged() {
   // Before the window has opened there is no scale yet: the label shows whole seconds.

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "PrefsTestSupport.h"
-#include "ui/preferences/WinColors.h"
+#include "ui/preferences/ColorsWindow.h"
 #include "ui/preferences/PreferencesWindow.h"
 
 #ifndef ARBOLET_BUILD_DIR
@@ -41,7 +41,7 @@ TEST_F(ScreenshotTest, PreferencesWindow) {
 
 TEST_F(ScreenshotTest, ColorsWindow) {
   Settings::AutoRePosWindows = true;  // as a new preference file has it: the window is placed
-  Ref<WinColors> w = WinColors::Get();
+  Ref<ColorsWindow> w = ColorsWindow::Get();
   w->Show();
   Save(*w, "preferences-colors.png");
   w->pbCancel->Push();

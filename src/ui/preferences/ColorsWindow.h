@@ -1,10 +1,10 @@
-// WinColors: the colour settings window. Twenty colour settings (the source editor's text
+// ColorsWindow: the colour settings window. Twenty colour settings (the source editor's text
 // and background, six syntax colours of the source editor, twelve colours of the tree lists)
 // each show as a swatch with a button beside it that opens the colour picker for it. The
 // swatches are the working copy: a pick changes no setting, OK stores all twenty, Cancel
 // stores nothing, and Defaults (after a question) resets the eighteen list and syntax colours
 // in the settings at once and reloads the swatches. The six syntax rows are made hidden.
-// One window at most, reached through WinColors::Get.
+// One window at most, reached through ColorsWindow::Get.
 #pragma once
 
 #include <array>
@@ -17,7 +17,7 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
-class WinColors : public Window {
+class ColorsWindow : public Window {
  public:
   // One row: the swatch, its button and the setting it edits.
   struct Row {
@@ -36,10 +36,10 @@ class WinColors : public Window {
   static const char* const kPickPrompt;
   static const char* const kDefaultsQuestion;
 
-  WinColors();
+  ColorsWindow();
 
   // The open colour window, or a new one (visible, its swatches loaded).
-  static Ref<WinColors> Get();
+  static Ref<ColorsWindow> Get();
 
   Ref<GroupBox> GroupBox1;
   Ref<GroupBox> GroupBox2;

@@ -2,7 +2,7 @@
 // swatches until OK, Cancel and a cancelled picker changing nothing, Defaults after its
 // question, and the hidden syntax rows stored with the others.
 #include "PrefsTestSupport.h"
-#include "ui/preferences/WinColors.h"
+#include "ui/preferences/ColorsWindow.h"
 #include "ui/preferences/PreferencesWindow.h"
 
 using namespace prefstest;
@@ -10,15 +10,15 @@ using namespace Settings;
 
 namespace {
 
-class WinColorsTest : public PrefsTest {
+class ColorsWindowTest : public PrefsTest {
  protected:
   // Every setting a colour of its own, none equal to its default.
   static void DistinctColours() {
-    for (Integer i = 0; i < WinColors::kRows; ++i) *WinColors::Rows()[i].setting = RGB(10 * i, 3, 200 - i);
+    for (Integer i = 0; i < ColorsWindow::kRows; ++i) *ColorsWindow::Rows()[i].setting = RGB(10 * i, 3, 200 - i);
   }
   static std::vector<Color> Settings() {
     std::vector<Color> colours;
-    for (const WinColors::Row& row : WinColors::Rows()) colours.push_back(*row.setting);
+    for (const ColorsWindow::Row& row : ColorsWindow::Rows()) colours.push_back(*row.setting);
     return colours;
   }
   static std::vector<Color> Defaults() {
@@ -32,17 +32,17 @@ class WinColorsTest : public PrefsTest {
   static DialogAnswer Pick(Color c) { return DialogAnswer::Pick(c); }
 };
 
-TEST_F(WinColorsTest, SwatchesShowTheSettingsAndOKStoresThePicks) {
+TEST_F(ColorsWindowTest, SwatchesShowTheSettingsAndOKStoresThePicks) {
   DistinctColours();
   const std::vector<Color> before = Settings();
-  Ref<WinColors> w = WinColors::Get();
+  Ref<ColorsWindow> w = ColorsWindow::Get();
   EXPECT_EQ(w->Title(), "Colors");
   EXPECT_TRUE(w->Visible());
-  for (Integer i = 0; i < WinColors::kRows; ++i) {
-    EXPECT_EQ(w->Swatches[i]->FillColor(), before[i]) << WinColors::Rows()[i].swatch;
-    EXPECT_EQ(w->Swatches[i]->Visible(), WinColors::Rows()[i].shown);
+  for (Integer i = 0; i < ColorsWindow::kRows; ++i) {
+    EXPECT_EQ(w->Swatches[i]->FillColor(), before[i]) << ColorsWindow::Rows()[i].swatch;
+    EXPECT_EQ(w->Swatches[i]->Visible(), ColorsWindow::Rows()[i].shown);
   }
-  EXPECT_EQ(WinColors::Get().Get(), w.Get());
+  EXPECT_EQ(ColorsWindow::Get().Get(), w.Get());
 
   // The four "Selected" buttons each set their own swatch.
   const struct {
@@ -62,9 +62,9 @@ TEST_F(WinColorsTest, SwatchesShowTheSettingsAndOKStoresThePicks) {
     }();
     w->SwatchButton(p.button)->Push();
     EXPECT_EQ(dialogs_.requests.back().kind, DialogRequest::Kind::Color);
-    EXPECT_EQ(dialogs_.requests.back().message, WinColors::kPickPrompt);
-    for (Integer i = 0; i < WinColors::kRows; ++i) {
-      const bool own = String(WinColors::Rows()[i].swatch) == p.swatch;
+    EXPECT_EQ(dialogs_.requests.back().message, ColorsWindow::kPickPrompt);
+    for (Integer i = 0; i < ColorsWindow::kRows; ++i) {
+      const bool own = String(ColorsWindow::Rows()[i].swatch) == p.swatch;
       EXPECT_EQ(w->Swatches[i]->FillColor(), own ? p.setting : swatches[i]) << p.button << " " << i;
     }
   }
@@ -78,34 +78,34 @@ TEST_F(WinColorsTest, SwatchesShowTheSettingsAndOKStoresThePicks) {
   w->pbOK->Push();
   EXPECT_TRUE(w->IsClosed());
   std::vector<Color> expected = before;
-  for (Integer i = 0; i < WinColors::kRows; ++i)
+  for (Integer i = 0; i < ColorsWindow::kRows; ++i)
     for (const auto& p : picks)
-      if (String(WinColors::Rows()[i].swatch) == p.swatch) expected[i] = p.setting;
+      if (String(ColorsWindow::Rows()[i].swatch) == p.swatch) expected[i] = p.setting;
   EXPECT_EQ(Settings(), expected);  // the hidden syntax rows stored back unchanged
 }
 
-TEST_F(WinColorsTest, CancelDropsThePicks) {
+TEST_F(ColorsWindowTest, CancelDropsThePicks) {
   DistinctColours();
   const std::vector<Color> before = Settings();
-  Ref<WinColors> w = WinColors::Get();
+  Ref<ColorsWindow> w = ColorsWindow::Get();
   dialogs_.Queue(Pick(RGB(9, 9, 9)));
   w->SwatchButton("pbTextColor")->Push();
   w->pbCancel->Push();
   EXPECT_TRUE(w->IsClosed());
   EXPECT_EQ(Settings(), before);
-  Ref<WinColors> again = WinColors::Get();
+  Ref<ColorsWindow> again = ColorsWindow::Get();
   EXPECT_NE(again.Get(), w.Get());
   EXPECT_EQ(again->Swatch("rTextColor")->FillColor(), before[0]);
 }
 
-TEST_F(WinColorsTest, DefaultsResetTheListAndSyntaxColoursAtOnceAndOnlyOKClosesThen) {
+TEST_F(ColorsWindowTest, DefaultsResetTheListAndSyntaxColoursAtOnceAndOnlyOKClosesThen) {
   DistinctColours();
   const std::vector<Color> before = Settings();
-  Ref<WinColors> w = WinColors::Get();
+  Ref<ColorsWindow> w = ColorsWindow::Get();
 
   dialogs_.Queue(No());
   w->pbDefaults->Push();
-  EXPECT_EQ(dialogs_.requests.back().message, WinColors::kDefaultsQuestion);
+  EXPECT_EQ(dialogs_.requests.back().message, ColorsWindow::kDefaultsQuestion);
   EXPECT_EQ(Settings(), before);
   EXPECT_TRUE(w->pbCancel->Enabled());
 
@@ -118,7 +118,7 @@ TEST_F(WinColorsTest, DefaultsResetTheListAndSyntaxColoursAtOnceAndOnlyOKClosesT
   reset[0] = before[0];  // "Text" and "Back" keep the stored colours
   reset[7] = before[7];
   EXPECT_EQ(Settings(), reset);  // in the settings before OK
-  for (Integer i = 0; i < WinColors::kRows; ++i) EXPECT_EQ(w->Swatches[i]->FillColor(), reset[i]) << i;
+  for (Integer i = 0; i < ColorsWindow::kRows; ++i) EXPECT_EQ(w->Swatches[i]->FillColor(), reset[i]) << i;
   EXPECT_FALSE(w->pbCancel->Enabled());
   EXPECT_EQ(defaults[1], RGB(120, 120, 120));  // the hidden rows are reset too
   EXPECT_EQ(defaults[8], RGB(94, 58, 0));
@@ -127,11 +127,11 @@ TEST_F(WinColorsTest, DefaultsResetTheListAndSyntaxColoursAtOnceAndOnlyOKClosesT
   EXPECT_EQ(Settings(), reset);
 }
 
-TEST_F(WinColorsTest, ThePreferencesColoursButtonOpensTheWindow) {
+TEST_F(ColorsWindowTest, ThePreferencesColoursButtonOpensTheWindow) {
   Ref<PreferencesWindow> prefs = PreferencesWindow::Get();
   EXPECT_FALSE(prefs->pbColors->Visible());
   prefs->pbColors_Action();
-  Ref<WinColors> w = WinColors::Get();
+  Ref<ColorsWindow> w = ColorsWindow::Get();
   EXPECT_TRUE(w->Visible());
 }
 

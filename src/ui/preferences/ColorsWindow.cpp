@@ -1,4 +1,4 @@
-#include "ui/preferences/WinColors.h"
+#include "ui/preferences/ColorsWindow.h"
 
 #include "services/EditorAppCore.h"
 #include "services/Settings.h"
@@ -10,8 +10,8 @@
 
 using namespace Settings;
 
-const char* const WinColors::kPickPrompt = "Chose a new color";
-const char* const WinColors::kDefaultsQuestion =
+const char* const ColorsWindow::kPickPrompt = "Chose a new color";
+const char* const ColorsWindow::kDefaultsQuestion =
     "This will restore the default colors, and is not cancellable. Do it anyway?";
 
 namespace {
@@ -25,7 +25,7 @@ constexpr Column kColumns[] = {{25, 75, 79}, {210, 255, 95}, {361, 409, 91}};
 
 }  // namespace
 
-const std::array<WinColors::Row, WinColors::kRows>& WinColors::Rows() {
+const std::array<ColorsWindow::Row, ColorsWindow::kRows>& ColorsWindow::Rows() {
   static const std::array<Row, kRows> rows = {{
       {"rTextColor", "pbTextColor", "Text", 0, 23, true, &MainTextColor},
       {"rTextAttrib", "pbTextattrib", "Attributes", 0, 71, false, &cTextAttrib},
@@ -51,7 +51,7 @@ const std::array<WinColors::Row, WinColors::kRows>& WinColors::Rows() {
   return rows;
 }
 
-WinColors::WinColors() : Window(kFrameMovableModal, 517, 226) {
+ColorsWindow::ColorsWindow() : Window(kFrameMovableModal, 517, 226) {
   SetCloseButton(false);
   SetMaximizeButton(false);
   SetTitle("Colors");
@@ -98,44 +98,44 @@ WinColors::WinColors() : Window(kFrameMovableModal, 517, 226) {
   SetVisible(true);
 }
 
-Ref<WinColors> WinColors::Get() {
+Ref<ColorsWindow> ColorsWindow::Get() {
   for (Integer i = 0; i < WindowCount(); ++i)
-    if (Ref<WinColors> open = TryCast<WinColors>(WindowAt(i))) return open;
-  return NewWindow<WinColors>();
+    if (Ref<ColorsWindow> open = TryCast<ColorsWindow>(WindowAt(i))) return open;
+  return NewWindow<ColorsWindow>();
 }
 
-Ref<Rectangle> WinColors::Swatch(const String& name) const { return TryCast<Rectangle>(ControlNamed(name)); }
+Ref<Rectangle> ColorsWindow::Swatch(const String& name) const { return TryCast<Rectangle>(ControlNamed(name)); }
 
-Ref<PushButton> WinColors::SwatchButton(const String& name) const {
+Ref<PushButton> ColorsWindow::SwatchButton(const String& name) const {
   return TryCast<PushButton>(ControlNamed(name));
 }
 
-void WinColors::SetControlCol(const Ref<Rectangle>& swatch) {
+void ColorsWindow::SetControlCol(const Ref<Rectangle>& swatch) {
   Color color = swatch->FillColor();
   if (SelectColor(color, kPickPrompt)) swatch->SetFillColor(color);
 }
 
-void WinColors::LoadStuff() {
+void ColorsWindow::LoadStuff() {
   for (Integer i = 0; i < kRows; ++i) Swatches[i]->SetFillColor(*Rows()[i].setting);
 }
 
-void WinColors::pbOK_Action() {
+void ColorsWindow::pbOK_Action() {
   for (Integer i = 0; i < kRows; ++i) *Rows()[i].setting = Swatches[i]->FillColor();
   Close();
 }
 
-void WinColors::pbCancel_Action() { Close(); }
+void ColorsWindow::pbCancel_Action() { Close(); }
 
-void WinColors::pbDefaults_Action() {
+void ColorsWindow::pbDefaults_Action() {
   if (!AskDialog::BeepYesNo(kDefaultsQuestion)) return;
   EditorAppCore::DefaultColors();
   LoadStuff();
   pbCancel->SetEnabled(false);
 }
 
-void WinColors::Event_Open() {
+void ColorsWindow::Event_Open() {
   WindowPlacement::PlaceWindow(this);
   LoadStuff();
 }
 
-void WinColors::Event_Moved() { WindowPlacement::PlaceWindowAsOld(this); }
+void ColorsWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(this); }
