@@ -5,7 +5,7 @@
 #include <QClipboard>
 
 #include "ProgramHarness.h"
-#include "ui/validation/WinDTDMatch.h"
+#include "ui/validation/DTDMatchWindow.h"
 #include "validation/DtdResolver.h"
 
 namespace program {
@@ -15,19 +15,19 @@ class DTDMatchWindowProgramTest : public ProgramTest {
  protected:
   // Starts the program with two rows in the match table and opens the window from its
   // menu item; nil when that failed.
-  Ref<WinDTDMatch> StartAndOpen() {
+  Ref<DTDMatchWindow> StartAndOpen() {
     if (!Start()) return nullptr;
     DtdResolver::DTDMatchIdentifier.Append("-//A//DTD One//EN");
     DtdResolver::DTDMatchFileName.Append("one.dtd");
     DtdResolver::DTDMatchIdentifier.Append("-//B//DTD Two//EN");
     DtdResolver::DTDMatchFileName.Append("two.dtd");
     if (!Choose("FileDTDMatching")) return nullptr;
-    Ref<WinDTDMatch> w = TryCast<WinDTDMatch>(WindowTitled("DTD Identifier File Match"));
+    Ref<DTDMatchWindow> w = TryCast<DTDMatchWindow>(WindowTitled("DTD Identifier File Match"));
     if (w) Activate(w);
     return w;
   }
   // A click on the row: the list takes the focus and selects it.
-  void ClickRow(const Ref<WinDTDMatch>& w, Integer row) {
+  void ClickRow(const Ref<DTDMatchWindow>& w, Integer row) {
     w->display->SetFocus();
     w->display->SetListIndex(row);
     Pump();
@@ -35,7 +35,7 @@ class DTDMatchWindowProgramTest : public ProgramTest {
 };
 
 TEST_F(DTDMatchWindowProgramTest, CopyAndDeselectARow) {
-  Ref<WinDTDMatch> w = StartAndOpen();
+  Ref<DTDMatchWindow> w = StartAndOpen();
   ASSERT_TRUE(w);
   EXPECT_EQ(Front(), Ref<Window>(w));
   EXPECT_FALSE(IsEnabled("EditCopy"));  // no row selected yet
@@ -57,7 +57,7 @@ TEST_F(DTDMatchWindowProgramTest, CopyAndDeselectARow) {
 // The window leaves through OK and Cancel: its title bar asks for no close box and no zoom
 // button, only the minimise button.
 TEST_F(DTDMatchWindowProgramTest, TitleBarHasOnlyTheMinimiseButton) {
-  Ref<WinDTDMatch> w = StartAndOpen();
+  Ref<DTDMatchWindow> w = StartAndOpen();
   ASSERT_TRUE(w);
   const Qt::WindowFlags flags = w->Widget()->windowFlags();
   EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
@@ -67,7 +67,7 @@ TEST_F(DTDMatchWindowProgramTest, TitleBarHasOnlyTheMinimiseButton) {
 }
 
 TEST_F(DTDMatchWindowProgramTest, ATypedEditIsUndone) {
-  Ref<WinDTDMatch> w = StartAndOpen();
+  Ref<DTDMatchWindow> w = StartAndOpen();
   ASSERT_TRUE(w);
   ClickRow(w, 0);
   w->efDTD->SetFocus();

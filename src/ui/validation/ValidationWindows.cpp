@@ -1,14 +1,14 @@
 #include "ui/validation/ValidationWindows.h"
 
 #include "services/AppWindowsHost.h"
-#include "ui/validation/WinDTDMatch.h"
+#include "ui/validation/DTDMatchWindow.h"
 
 namespace ValidationWindows {
 
 void Install() {
   AppWindowsHost::AddWindowKind(
-      "WinDTDMatch", [] { return Ref<Window>(WinDTDMatch::FileDTDMatching_Action()); },
-      WinDTDMatch::IsWinDTDMatch);
+      "WinDTDMatch", [] { return Ref<Window>(DTDMatchWindow::FileDTDMatching_Action()); },
+      DTDMatchWindow::IsWinDTDMatch);
 }
 
 }  // namespace ValidationWindows

@@ -16,7 +16,7 @@
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Keyboard.h"
 #include "ui/validation/ValidationWindows.h"
-#include "ui/validation/WinDTDMatch.h"
+#include "ui/validation/DTDMatchWindow.h"
 #include "validation/ValidationTestSupport.h"
 
 #ifndef ARBOLET_BUILD_DIR
@@ -37,8 +37,8 @@ class DTDMatchWindowTest : public ValidationTest {
     if (w_ && !w_->IsClosed()) w_->Close();
     ValidationTest::TearDown();
   }
-  Ref<WinDTDMatch> Open() {
-    w_ = WinDTDMatch::FileDTDMatching_Action();
+  Ref<DTDMatchWindow> Open() {
+    w_ = DTDMatchWindow::FileDTDMatching_Action();
     return w_;
   }
   std::vector<std::pair<String, String>> Rows() const {
@@ -60,7 +60,7 @@ class DTDMatchWindowTest : public ValidationTest {
   }
   using Rows_t = std::vector<std::pair<String, String>>;
 
-  Ref<WinDTDMatch> w_;
+  Ref<DTDMatchWindow> w_;
   ScriptedDialogs dialogs_;
 };
 
@@ -71,7 +71,7 @@ TEST_F(DTDMatchWindowTest, EditingRowsAndSavingWithOK) {
   AddRow("-//Long//EN", longPath);
   Open();
   EXPECT_EQ(w_->Title(), "DTD Identifier File Match");
-  EXPECT_TRUE(WinDTDMatch::IsWinDTDMatch(Application::FrontWindow()));
+  EXPECT_TRUE(DTDMatchWindow::IsWinDTDMatch(Application::FrontWindow()));
   EXPECT_TRUE(w_->Visible());
   EXPECT_EQ(Rows(), (Rows_t{{"-//A//DTD a//EN", "a.dtd"}, {"-//Long//EN", longPath}}));
   EXPECT_FALSE(w_->efDTD->Enabled() || w_->efFile->Enabled() || w_->pbDelete->Enabled());
@@ -175,7 +175,7 @@ TEST_F(DTDMatchWindowTest, CancelKeepsTheTableAndTheCommandKeepsUnsavedEdits) {
   AddRow("-//Found//EN", "found.dtd");
 
   // The command again brings back the same window with its edits.
-  Ref<WinDTDMatch> first = w_;
+  Ref<DTDMatchWindow> first = w_;
   Open();
   EXPECT_EQ(w_.Get(), first.Get());
   EXPECT_EQ(Rows(), (Rows_t{{"-//A//EN", "changed.dtd"}}));
@@ -292,7 +292,7 @@ TEST_F(DTDMatchWindowTest, TheWindowsHostMakesAndKnowsTheWindow) {
   ValidationWindows::Install();
   AddRow("-//A//EN", "a.dtd");
   Ref<Window> made = CurrentAppWindowsHost().MakeWindow("WinDTDMatch");
-  w_ = TryCast<WinDTDMatch>(made);
+  w_ = TryCast<DTDMatchWindow>(made);
   ASSERT_TRUE(w_);
   EXPECT_TRUE(w_->Visible());
   EXPECT_EQ(Rows(), (Rows_t{{"-//A//EN", "a.dtd"}}));

@@ -1,4 +1,4 @@
-#include "ui/validation/WinDTDMatch.h"
+#include "ui/validation/DTDMatchWindow.h"
 
 #include <algorithm>
 
@@ -19,8 +19,8 @@
 
 namespace {
 
-Ref<WinDTDMatch>& Instance() {
-  static Kept<WinDTDMatch> window;
+Ref<DTDMatchWindow>& Instance() {
+  static Kept<DTDMatchWindow> window;
   return window.handle;
 }
 
@@ -58,7 +58,7 @@ void DTDMatchField::UpdateFonts() {
   if (onFontsUpdated) onFontsUpdated();
 }
 
-WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
+DTDMatchWindow::DTDMatchWindow() : Window(Window::kFrameDocument, 507, 272) {
   SetCloseButton(false);
   SetMaximizeButton(false);
   SetTitle("DTD Identifier File Match");
@@ -127,38 +127,38 @@ WinDTDMatch::WinDTDMatch() : Window(Window::kFrameDocument, 507, 272) {
   AddMenuHandlers();
 }
 
-Ref<WinDTDMatch> WinDTDMatch::Get() {
-  Ref<WinDTDMatch>& w = Instance();
-  if (!w || w->IsClosed()) w = NewWindow<WinDTDMatch>();
+Ref<DTDMatchWindow> DTDMatchWindow::Get() {
+  Ref<DTDMatchWindow>& w = Instance();
+  if (!w || w->IsClosed()) w = NewWindow<DTDMatchWindow>();
   return w;
 }
 
-Ref<WinDTDMatch> WinDTDMatch::FileDTDMatching_Action() {
-  Ref<WinDTDMatch> w = Get();
+Ref<DTDMatchWindow> DTDMatchWindow::FileDTDMatching_Action() {
+  Ref<DTDMatchWindow> w = Get();
   w->Init();
   return w;
 }
 
-bool WinDTDMatch::IsWinDTDMatch(const Ref<Window>& window) { return TryCast<WinDTDMatch>(window) != nullptr; }
+bool DTDMatchWindow::IsWinDTDMatch(const Ref<Window>& window) { return TryCast<DTDMatchWindow>(window) != nullptr; }
 
-void WinDTDMatch::AddMenuHandlers() {
+void DTDMatchWindow::AddMenuHandlers() {
   AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
   AddMenuHandler("MenuQuit", [this] { return _MenuQuit_Action(); });
 }
 
-bool WinDTDMatch::_FileClose_Action() {
+bool DTDMatchWindow::_FileClose_Action() {
   Beep();
   return true;
 }
 
-bool WinDTDMatch::_MenuQuit_Action() {
+bool DTDMatchWindow::_MenuQuit_Action() {
   Beep();
   return true;
 }
 
 // ---- Operations ------------------------------------------------------------------------
 
-void WinDTDMatch::Init() {
+void DTDMatchWindow::Init() {
   if (!Inited) {
     Inited = true;
     ++quiet_;
@@ -172,12 +172,12 @@ void WinDTDMatch::Init() {
   Show();
 }
 
-void WinDTDMatch::AddLBData(const String& identifier, const String& file) {
+void DTDMatchWindow::AddLBData(const String& identifier, const String& file) {
   if (file.empty()) return;
   display->AddRow({identifier, file});
 }
 
-void WinDTDMatch::AddFileToList(const Ref<FileRef>& item) {
+void DTDMatchWindow::AddFileToList(const Ref<FileRef>& item) {
   if (!item || !item->Exists() || item->Directory()) return;
   const Ref<FileRef>& dtds = DtdResolver::DTDFolder;
   const String file = dtds && dtds->Exists() && Files::FileInsideFolder(item, dtds)
@@ -192,26 +192,26 @@ void WinDTDMatch::AddFileToList(const Ref<FileRef>& item) {
   AddLBData("Untitled", file);
 }
 
-void WinDTDMatch::UpdateLB() {
+void DTDMatchWindow::UpdateLB() {
   if (PrevSel < 0 || PrevSel > display->ListCount() - 1) return;
   if (display->Cell(PrevSel, 0) != efDTD->Text()) display->SetCell(PrevSel, 0, efDTD->Text());
   if (display->Cell(PrevSel, 1) != efFile->Text()) display->SetCell(PrevSel, 1, efFile->Text());
 }
 
-void WinDTDMatch::DTDClearFocus() {
+void DTDMatchWindow::DTDClearFocus() {
   display->SetFocus();
   // A field that had the focus committed its text on losing it; one that had not (the
   // window is not the active one) commits here, to the same effect.
   UpdateLB();
 }
 
-void WinDTDMatch::MaxEfText(EditField& field, Integer limit) {
+void DTDMatchWindow::MaxEfText(EditField& field, Integer limit) {
   const String text = field.Text();
   if (static_cast<Integer>(text.size()) <= limit) return;
   field.SetText(CutAtCharacter(text, limit));
 }
 
-void WinDTDMatch::Save() {
+void DTDMatchWindow::Save() {
   DTDClearFocus();
   Array<String>& ids = DtdResolver::DTDMatchIdentifier;
   Array<String>& files = DtdResolver::DTDMatchFileName;
@@ -223,7 +223,7 @@ void WinDTDMatch::Save() {
   }
 }
 
-void WinDTDMatch::MoveRow(Integer from, Integer to) {
+void DTDMatchWindow::MoveRow(Integer from, Integer to) {
   const Integer count = display->ListCount();
   if (from < 0 || from >= count) return;
   to = std::clamp<Integer>(to, 0, count - 1);
@@ -240,7 +240,7 @@ void WinDTDMatch::MoveRow(Integer from, Integer to) {
   ShowRow(to);
 }
 
-void WinDTDMatch::ShowRow(Integer row) {
+void DTDMatchWindow::ShowRow(Integer row) {
   // While the fields change no commit may reach a row (a field that is disabled loses
   // the focus, and losing it commits).
   PrevSel = -1;
@@ -261,15 +261,15 @@ void WinDTDMatch::ShowRow(Integer row) {
 
 // ---- Control events --------------------------------------------------------------------
 
-void WinDTDMatch::display_Open() { PrevSel = -1; }
+void DTDMatchWindow::display_Open() { PrevSel = -1; }
 
-void WinDTDMatch::display_Change() {
+void DTDMatchWindow::display_Change() {
   if (quiet_ > 0) return;
   UpdateLB();
   ShowRow(display->ListIndex());
 }
 
-void WinDTDMatch::pbDelete_Action() {
+void DTDMatchWindow::pbDelete_Action() {
   const Integer row = display->ListIndex();
   if (row < 0) return;
   UpdateLB();
@@ -281,42 +281,42 @@ void WinDTDMatch::pbDelete_Action() {
   ShowRow(-1);
 }
 
-void WinDTDMatch::pbDone_Action() {
+void DTDMatchWindow::pbDone_Action() {
   Save();
   Close();
 }
 
-void WinDTDMatch::pbCancel_Action() { Close(); }
+void DTDMatchWindow::pbCancel_Action() { Close(); }
 
-void WinDTDMatch::pbAdd_Action() { AddFileToList(GetOpenFileRef("any")); }
+void DTDMatchWindow::pbAdd_Action() { AddFileToList(GetOpenFileRef("any")); }
 
-void WinDTDMatch::efDTD_TextChange() { MaxEfText(*efDTD, std::max(kFieldLimit, dtdLoaded_)); }
+void DTDMatchWindow::efDTD_TextChange() { MaxEfText(*efDTD, std::max(kFieldLimit, dtdLoaded_)); }
 
-void WinDTDMatch::efDTD_LostFocus() { UpdateLB(); }
+void DTDMatchWindow::efDTD_LostFocus() { UpdateLB(); }
 
-bool WinDTDMatch::efDTD_AnyReturnKey() {
+bool DTDMatchWindow::efDTD_AnyReturnKey() {
   DTDClearFocus();
   return true;
 }
 
-void WinDTDMatch::efFile_TextChange() { MaxEfText(*efFile, std::max(kFieldLimit, fileLoaded_)); }
+void DTDMatchWindow::efFile_TextChange() { MaxEfText(*efFile, std::max(kFieldLimit, fileLoaded_)); }
 
-void WinDTDMatch::efFile_LostFocus() { UpdateLB(); }
+void DTDMatchWindow::efFile_LostFocus() { UpdateLB(); }
 
-bool WinDTDMatch::efFile_AnyReturnKey() {
+bool DTDMatchWindow::efFile_AnyReturnKey() {
   DTDClearFocus();
   return true;
 }
 
 // ---- Window events ---------------------------------------------------------------------
 
-void WinDTDMatch::Event_Open() {
+void DTDMatchWindow::Event_Open() {
   LayOutFields();
   WindowPlacement::PlaceWindow(Ref<Window>(this));
   FileDrops::WinAcceptAllFiles(Ref<Window>(this));
 }
 
-void WinDTDMatch::LayOutFields() {
+void DTDMatchWindow::LayOutFields() {
   // The column titles are as high as a line of the preference font, and the list starts
   // below them.
   Ref<Picture> p = New<Picture>(1, 1);
@@ -338,27 +338,27 @@ void WinDTDMatch::LayOutFields() {
   display->SetBounds(display->Left(), listTop, display->Width(), std::max<Integer>(bottom - 3 - listTop, 40));
 }
 
-void WinDTDMatch::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
+void DTDMatchWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
-void WinDTDMatch::Event_DropObject(const Ref<DragItem>& item, Integer action) {
+void DTDMatchWindow::Event_DropObject(const Ref<DragItem>& item, Integer action) {
   (void)action;
   if (item && item->FileRefAvailable()) AddFileToList(item->FileRef());
 }
 
-void WinDTDMatch::Event_Resized() { Refresh(); }
+void DTDMatchWindow::Event_Resized() { Refresh(); }
 
-bool WinDTDMatch::Event_MouseDown(Integer x, Integer y) {
+bool DTDMatchWindow::Event_MouseDown(Integer x, Integer y) {
   (void)x, (void)y;
   return true;
 }
 
-void WinDTDMatch::Event_MouseUp(Integer x, Integer y) {
+void DTDMatchWindow::Event_MouseUp(Integer x, Integer y) {
   (void)x, (void)y;
   ClearFocus();
   UpdateLB();
 }
 
-bool WinDTDMatch::Event_CancelClose(bool quitting) {
+bool DTDMatchWindow::Event_CancelClose(bool quitting) {
   (void)quitting;
   Disposal::DisposeWindow(this);
   return false;  // closing never saves

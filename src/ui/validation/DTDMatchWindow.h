@@ -1,4 +1,4 @@
-// WinDTDMatch: the window in which the user edits the DTD match table, the pairs of a
+// DTDMatchWindow: the window in which the user edits the DTD match table, the pairs of a
 // DTD identifier (public identifier or URL) and the DTD file it stands for. The window
 // copies the table into a two-column list when it is first shown, lets the user add,
 // edit, reorder and delete rows, and copies the list back into the table on OK; Cancel
@@ -45,9 +45,9 @@ class DTDMatchField : public TextField {
   void UpdateFonts() override;
 };
 
-class WinDTDMatch : public Window {
+class DTDMatchWindow : public Window {
  public:
-  WinDTDMatch();
+  DTDMatchWindow();
 
   // The most bytes a field takes from typing or pasting. A row that holds more when it
   // is selected keeps its length: selecting a row never shortens it.
@@ -71,9 +71,9 @@ class WinDTDMatch : public Window {
   Ref<PushButton> pbDelete;
 
   // The single window, made hidden when there is none.
-  static Ref<WinDTDMatch> Get();
+  static Ref<DTDMatchWindow> Get();
   // The "DTD Matching..." command: the window, filled once, in front.
-  static Ref<WinDTDMatch> FileDTDMatching_Action();
+  static Ref<DTDMatchWindow> FileDTDMatching_Action();
   static bool IsWinDTDMatch(const Ref<Window>& window);
 
   // Fills the list from the table on the first call; shows the window in front.
