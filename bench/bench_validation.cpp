@@ -29,7 +29,7 @@
 #include "validation/DtdResolver.h"
 #include "validation/ValidationEvents.h"
 #include "validation/ValidatorThread.h"
-#include "validation/WinBatchValidate.h"
+#include "validation/BatchValidateWindow.h"
 #include "xml/XML_Constants.h"
 #include "xml/MarkupNode.h"
 

@@ -65,7 +65,7 @@
 #include "editor/DocumentWindow.h"
 #include "validation/ValidationEvents.h"
 #include "validation/ValidatorThread.h"
-#include "validation/WinBatchValidate.h"
+#include "validation/BatchValidateWindow.h"
 #include "xml/XML_Constants.h"
 
 namespace {
@@ -404,7 +404,7 @@ void BM_Batch(benchmark::State& state) {
   bare->XMLFolder = folder;
   bare->DontAskForResources = true;
   if (report) bare->SetOutPutFile(reportFile);
-  Ref<WinBatchValidate> w = WinBatchValidate::Get();
+  Ref<BatchValidateWindow> w = BatchValidateWindow::Get();
   w->Show();
   w->UseXMLFolder(folder);
   w->Val->DontAskForResources = true;

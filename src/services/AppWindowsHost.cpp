@@ -5,7 +5,7 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "validation/WinBatchValidate.h"
+#include "validation/BatchValidateWindow.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ Boolean AppWindowsHost::AttemptOpenWorked(const Ref<FileRef>&, Boolean) { return
 
 Ref<Window> AppWindowsHost::MakeWindow(const String& kind) {
   if (const WindowKind* registered = KindOf(kind); registered && registered->make) return registered->make();
-  if (kind == "WinBatchValidate") return NewWindow<WinBatchValidate>();
+  if (kind == "WinBatchValidate") return NewWindow<BatchValidateWindow>();
   Beep();
   return nullptr;
 }
@@ -53,7 +53,7 @@ Ref<Window> AppWindowsHost::MakeWindow(const String& kind) {
 Boolean AppWindowsHost::IsWindowOf(const Ref<Window>& window, const String& kind) {
   if (const WindowKind* registered = KindOf(kind); registered && registered->isOf)
     return window && registered->isOf(window);
-  if (kind == "WinBatchValidate") return window && dynamic_cast<WinBatchValidate*>(window.Get());
+  if (kind == "WinBatchValidate") return window && dynamic_cast<BatchValidateWindow*>(window.Get());
   return false;
 }
 

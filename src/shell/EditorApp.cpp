@@ -36,7 +36,7 @@
 #include "validation/DtdResolver.h"
 #include "validation/DtdResolverEditMenu.h"
 #include "validation/ValidationMenuHandlers.h"
-#include "validation/WinBatchValidate.h"
+#include "validation/BatchValidateWindow.h"
 #include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
 
@@ -493,7 +493,7 @@ Boolean EditorApp::_MenuFolderCreator_Action() {
   return true;
 }
 
-Boolean EditorApp::_ToolsBatchValidate_Action() { return WinBatchValidate::ToolsBatchValidate_Action(); }
+Boolean EditorApp::_ToolsBatchValidate_Action() { return BatchValidateWindow::ToolsBatchValidate_Action(); }
 
 Boolean EditorApp::_MenuClearDTDCache_Action() { return DtdResolver::MenuClearDTDCache_Action(); }
 

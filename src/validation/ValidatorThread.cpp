@@ -16,7 +16,7 @@
 #include "text/Files.h"
 #include "validation/DocumentValidation.h"
 #include "validation/TextOf.h"
-#include "validation/WinBatchValidate.h"
+#include "validation/BatchValidateWindow.h"
 #include "xml/Diagnostics.h"
 #include "xml/XmlText.h"
 
@@ -42,7 +42,7 @@ class DocumentInHand {
 
 }  // namespace
 
-ValidatorThread::ValidatorThread(const Ref<WinBatchValidate>& window)
+ValidatorThread::ValidatorThread(const Ref<BatchValidateWindow>& window)
     : result(New<FastString>(0)), MyWin(window), sMyLine("\r"), sFileSep(String(80, '-') + "\r") {}
 
 ValidatorThread::~ValidatorThread() {

@@ -21,11 +21,11 @@
 #include "xml/MarkupNode.h"
 
 class Encoding;
-class WinBatchValidate;
+class BatchValidateWindow;
 
 class ValidatorThread : public Thread, private QuestionWatcher {
  public:
-  explicit ValidatorThread(const Ref<WinBatchValidate>& window);
+  explicit ValidatorThread(const Ref<BatchValidateWindow>& window);
   ~ValidatorThread() override;
 
   // ---- Members the window reads and sets ----
@@ -37,7 +37,7 @@ class ValidatorThread : public Thread, private QuestionWatcher {
   Ref<FastString> result;
   Boolean Cancelled = false;
   Boolean Busy = false;
-  Ref<WinBatchValidate> MyWin;
+  Ref<BatchValidateWindow> MyWin;
   // The line-end byte of the report in memory (13).
   Integer MyLine = 13;
   // The 1-based number of the folder item in hand, the items counted at the start, the

@@ -9,7 +9,7 @@
 #include "widgets/WinRenderView.h"
 #include "widgets/DocumentContextMenu.h"
 #include "widgets/TextField.h"
-#include "validation/WinBatchValidate.h"
+#include "validation/BatchValidateWindow.h"
 #include "validation/WinProgressFeedBack.h"
 
 namespace {
@@ -90,7 +90,7 @@ void InstallCommonWindows() {
     return CurrentAppRequests() && CurrentAppRequests()->AttemptOpenWorked(file, true);
   };
   AppRequests::SelOpenFileCaptionChanged = &TextField::efChangedSelOpenMenu;
-  WinBatchValidateHooks::ShowText = ShowReport;
+  BatchValidateWindowHooks::ShowText = ShowReport;
   // The validation windows are placed under the docked tool bar like every other window.
   WinProgressFeedBackPlacement::PlaceWindow = [](Window& w) {
     WindowPlacement::PlaceWindow(Ref<Window>(&w));

@@ -14,7 +14,7 @@
 #include "platform/runtime/FileSystemCalls.h"
 #include "platform/runtime/Shell.h"
 #include "validation/ValidatorThread.h"
-#include "validation/WinBatchValidate.h"
+#include "validation/BatchValidateWindow.h"
 
 namespace batch_test {
 

@@ -33,12 +33,12 @@ class BatchWindowTest : public BatchTest {
   void SetUp() override {
     if (!Application::Current()) GTEST_SKIP() << "no application object";
     BatchTest::SetUp();
-    previousViewer_ = WinBatchValidateHooks::ShowText;
-    WinBatchValidateHooks::ShowText = [this](const String& text, const String& title,
+    previousViewer_ = BatchValidateWindowHooks::ShowText;
+    BatchValidateWindowHooks::ShowText = [this](const String& text, const String& title,
                                              const Ref<Window>& owner) {
       shown_.push_back({text, title, owner});
     };
-    w_ = WinBatchValidate::Get();
+    w_ = BatchValidateWindow::Get();
     w_->Val->Clock = [this] { return ticks_; };
     w_->Val->SliceMs = 0;  // one item per turn, whatever the machine's speed
     w_->Val->ReportDate = [] { return String("today"); };
@@ -49,7 +49,7 @@ class BatchWindowTest : public BatchTest {
       w_->Close();
     }
     shown_.clear();
-    WinBatchValidateHooks::ShowText = previousViewer_;
+    BatchValidateWindowHooks::ShowText = previousViewer_;
     BatchTest::TearDown();
   }
   // Gives the batch validator turns until its run has ended.
@@ -78,7 +78,7 @@ class BatchWindowTest : public BatchTest {
   };
   std::vector<Shown> shown_;
   std::function<void(const String&, const String&, const Ref<Window>&)> previousViewer_;
-  Ref<WinBatchValidate> w_;
+  Ref<BatchValidateWindow> w_;
   ScriptedDialogs dialogs_;
 };
 
@@ -171,7 +171,7 @@ TEST_F(BatchWindowTest, ARunFromTheButtonsAndItsReport) {
   EXPECT_EQ(shown_[0].owner.Get(), w_.Get());
 
   // The plain viewer used until the program's own is installed.
-  WinBatchValidateHooks::ShowText = previousViewer_;
+  BatchValidateWindowHooks::ShowText = previousViewer_;
   w_->pbViewReport->Push();
   Ref<Window> viewer = Application::FrontWindow();
   ASSERT_TRUE(viewer);
@@ -181,7 +181,7 @@ TEST_F(BatchWindowTest, ARunFromTheButtonsAndItsReport) {
   // Closed when idle, the next window starts afresh.
   EXPECT_TRUE(w_->Close());
   EXPECT_FALSE(w_->Val);
-  Ref<WinBatchValidate> fresh = WinBatchValidate::Get();
+  Ref<BatchValidateWindow> fresh = BatchValidateWindow::Get();
   EXPECT_NE(fresh.Get(), w_.Get());
   EXPECT_EQ(fresh->stStatus->Text(), "Status: Stand-by");
   EXPECT_FALSE(fresh->Val->XMLFolder || fresh->Val->OutputFile || fresh->ckXMLFormat->Value());

@@ -38,7 +38,7 @@ class ScreenshotTest : public BatchTest {
 };
 
 TEST_F(ScreenshotTest, BatchValidateWindowMidRun) {
-  Ref<WinBatchValidate> w = WinBatchValidate::Get();
+  Ref<BatchValidateWindow> w = BatchValidateWindow::Get();
   w->Val->Clock = [this] { return ticks_ += 61; };
   w->Val->SliceMs = 0;
   w->Val->ReportDate = [] { return String("today"); };

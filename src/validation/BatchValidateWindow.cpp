@@ -1,4 +1,4 @@
-#include "validation/WinBatchValidate.h"
+#include "validation/BatchValidateWindow.h"
 
 #include <algorithm>
 
@@ -16,8 +16,8 @@
 
 namespace {
 
-Ref<WinBatchValidate>& Instance() {
-  static Kept<WinBatchValidate> window;
+Ref<BatchValidateWindow>& Instance() {
+  static Kept<BatchValidateWindow> window;
   return window.handle;
 }
 
@@ -59,11 +59,11 @@ void ShowInReportViewer(const String& text, const String& title, const Ref<Windo
 
 }  // namespace
 
-namespace WinBatchValidateHooks {
+namespace BatchValidateWindowHooks {
 std::function<void(const String&, const String&, const Ref<Window>&)> ShowText = ShowInReportViewer;
-}  // namespace WinBatchValidateHooks
+}  // namespace BatchValidateWindowHooks
 
-WinBatchValidate::WinBatchValidate() : Window(Window::kFrameDocument, 420, 247) {
+BatchValidateWindow::BatchValidateWindow() : Window(Window::kFrameDocument, 420, 247) {
   SetEscapeCloses(true);
   SetMaximizeButton(false);
   SetTitle("Batch Validator");
@@ -129,29 +129,29 @@ WinBatchValidate::WinBatchValidate() : Window(Window::kFrameDocument, 420, 247) 
   };
 }
 
-Ref<WinBatchValidate> WinBatchValidate::Get() {
-  Ref<WinBatchValidate>& w = Instance();
-  if (!w || w->IsClosed()) w = NewWindow<WinBatchValidate>();
+Ref<BatchValidateWindow> BatchValidateWindow::Get() {
+  Ref<BatchValidateWindow>& w = Instance();
+  if (!w || w->IsClosed()) w = NewWindow<BatchValidateWindow>();
   return w;
 }
 
-bool WinBatchValidate::ToolsBatchValidate_Action() {
+bool BatchValidateWindow::ToolsBatchValidate_Action() {
   Get()->Show();
   return true;
 }
 
 // ---- Window events ---------------------------------------------------------------------
 
-void WinBatchValidate::Event_Open() {
+void BatchValidateWindow::Event_Open() {
   if (WinProgressFeedBackPlacement::PlaceWindow) WinProgressFeedBackPlacement::PlaceWindow(*this);
-  Val = New<ValidatorThread>(Ref<WinBatchValidate>(this));
+  Val = New<ValidatorThread>(Ref<BatchValidateWindow>(this));
 }
 
-void WinBatchValidate::Event_Moved() {
+void BatchValidateWindow::Event_Moved() {
   if (WinProgressFeedBackPlacement::PlaceWindowAsOld) WinProgressFeedBackPlacement::PlaceWindowAsOld(*this);
 }
 
-bool WinBatchValidate::Event_CancelClose(bool quitting) {
+bool BatchValidateWindow::Event_CancelClose(bool quitting) {
   (void)quitting;
   if (Val && Val->Busy) {
     Beep();
@@ -164,57 +164,57 @@ bool WinBatchValidate::Event_CancelClose(bool quitting) {
   return false;
 }
 
-void WinBatchValidate::Event_Close() { MenuDispatch::UpdateMenus(); }
+void BatchValidateWindow::Event_Close() { MenuDispatch::UpdateMenus(); }
 
-void WinBatchValidate::Event_DropObject(const Ref<DragItem>& item, Integer action) {
+void BatchValidateWindow::Event_DropObject(const Ref<DragItem>& item, Integer action) {
   grXML_DropObject(item, action);
 }
 
 // ---- Control events --------------------------------------------------------------------
 
-void WinBatchValidate::grXML_Open() {
+void BatchValidateWindow::grXML_Open() {
   for (const char* type : {"any", "text", "Arbolet Holder", "Arbolet Document", "pref"}) AcceptFileDrop(type);
 }
 
-void WinBatchValidate::grXML_DropObject(const Ref<DragItem>& item, Integer action) {
+void BatchValidateWindow::grXML_DropObject(const Ref<DragItem>& item, Integer action) {
   (void)action;
   if (item && item->FileRefAvailable()) UseXMLFolder(item->FileRef());
 }
 
-void WinBatchValidate::pbChoose_Action() { UseXMLFolder(SelectFolder()); }
+void BatchValidateWindow::pbChoose_Action() { UseXMLFolder(SelectFolder()); }
 
-void WinBatchValidate::pbMake_Action() {
+void BatchValidateWindow::pbMake_Action() {
   // The short date may hold "/", which cannot stand in a file name here.
   String name = "XML Validation " + Date().ShortDate();
   std::replace(name.begin(), name.end(), '/', '-');
   UseOutPutFile(GetSaveFileRef("text", name));
 }
 
-void WinBatchValidate::PushButton1_Action() {
+void BatchValidateWindow::PushButton1_Action() {
   Val->SetOutPutFile(nullptr);
   UpdatePath();
 }
 
-void WinBatchValidate::ckXMLFormat_Action() { Val->FormatInXML = ckXMLFormat->Value(); }
+void BatchValidateWindow::ckXMLFormat_Action() { Val->FormatInXML = ckXMLFormat->Value(); }
 
-void WinBatchValidate::ckDontAskRe_Action() { Val->DontAskForResources = ckDontAskRe->Value(); }
+void BatchValidateWindow::ckDontAskRe_Action() { Val->DontAskForResources = ckDontAskRe->Value(); }
 
-void WinBatchValidate::pbValidate_Action() { Val->CallRun(); }
+void BatchValidateWindow::pbValidate_Action() { Val->CallRun(); }
 
-void WinBatchValidate::pbStop_Action() {
+void BatchValidateWindow::pbStop_Action() {
   Val->Cancelled = true;
   SetControlsEnabled();
 }
 
-void WinBatchValidate::pbViewReport_Action() {
+void BatchValidateWindow::pbViewReport_Action() {
   Tessel report = Val->result->ViewBuffer();
   report.SetUTF(8);
-  WinBatchValidateHooks::ShowText(report.ToString(), "Batch Validation Report", Ref<Window>(this));
+  BatchValidateWindowHooks::ShowText(report.ToString(), "Batch Validation Report", Ref<Window>(this));
 }
 
 // ---- Operations ------------------------------------------------------------------------
 
-void WinBatchValidate::UseXMLFolder(const Ref<FileRef>& item) {
+void BatchValidateWindow::UseXMLFolder(const Ref<FileRef>& item) {
   Ref<FileRef> folder = item;
   if (folder && folder->Exists() && !folder->Directory()) folder = folder->Parent();
   if (folder && folder->Exists()) Val->XMLFolder = folder;
@@ -222,30 +222,30 @@ void WinBatchValidate::UseXMLFolder(const Ref<FileRef>& item) {
   UpdatePath();
 }
 
-void WinBatchValidate::UseOutPutFile(const Ref<FileRef>& item) {
+void BatchValidateWindow::UseOutPutFile(const Ref<FileRef>& item) {
   if (!item) return;
   Val->SetOutPutFile(item);
   UpdatePath();
 }
 
-void WinBatchValidate::UpdatePath() {
+void BatchValidateWindow::UpdatePath() {
   SetControlText(*stOutput, FileNameAndPath(Val->OutputFile));
   SetControlText(*stXML, FileNameAndPath(Val->XMLFolder));
 }
 
-void WinBatchValidate::SetControlsEnabled() {
+void BatchValidateWindow::SetControlsEnabled() {
   const bool busy = Val && Val->Busy;
   SetControlEnabled(*pbStop, busy);
   SetControlEnabled(*pbValidate, Val && !busy && Val->HasValidFolder());
   SetControlEnabled(*pbViewReport, Val && !busy && Val->result->Length() > 0);
 }
 
-void WinBatchValidate::FirstUpdate() {
+void BatchValidateWindow::FirstUpdate() {
   ProgressBar1->SetMaximum(Val->FileCount * 2);
   SetControlsEnabled();
 }
 
-void WinBatchValidate::BatchStatusUpdate() {
+void BatchValidateWindow::BatchStatusUpdate() {
   String text;
   if (!Val->Busy) {
     text = Val->Cancelled ? "Status: Cancelled" : "Status: Complete";

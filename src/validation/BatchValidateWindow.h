@@ -1,4 +1,4 @@
-// WinBatchValidate: the batch validation window. The user picks a folder (with the
+// BatchValidateWindow: the batch validation window. The user picks a folder (with the
 // Choose button or by dropping a folder or a document on the window), optionally a report
 // file and its form, starts and stops the batch validator, follows its status line and
 // progress bar, and views the report it collected. The window keeps nothing of its own:
@@ -20,9 +20,9 @@
 
 class DragItem;
 
-class WinBatchValidate : public Window {
+class BatchValidateWindow : public Window {
  public:
-  WinBatchValidate();
+  BatchValidateWindow();
 
   // The batch validator: made when the window opens, dropped when it closes.
   Ref<ValidatorThread> Val;
@@ -43,7 +43,7 @@ class WinBatchValidate : public Window {
   Ref<PushButton> pbValidate;
 
   // The single window, made (and opened) when there is none.
-  static Ref<WinBatchValidate> Get();
+  static Ref<BatchValidateWindow> Get();
   // The "Batch Validate..." command of the Tools menu: shows the window in front.
   static bool ToolsBatchValidate_Action();
 
@@ -90,8 +90,8 @@ class WinBatchValidate : public Window {
 
 // What the window needs of windows that are not built here. The program installs them;
 // the defaults serve until then.
-namespace WinBatchValidateHooks {
+namespace BatchValidateWindowHooks {
 // Opens a new text viewer on text under title; the viewer keeps owner while it is open.
 // Default: a plain read-only viewer window.
 extern std::function<void(const String& text, const String& title, const Ref<Window>& owner)> ShowText;
-}  // namespace WinBatchValidateHooks
+}  // namespace BatchValidateWindowHooks
