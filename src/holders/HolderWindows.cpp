@@ -5,7 +5,7 @@
 #include "services/HolderFileNames.h"
 #include "services/AppRequests.h"
 #include "holders/HolderFile.h"
-#include "holders/WinDTDToHolder.h"
+#include "holders/DTDToHolderWindow.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/SafeFileWriter.h"
 #include "platform/runtime/StandardFolders.h"
@@ -119,8 +119,8 @@ void InstallHolderWindows() {
   if (installed) return;
   installed = true;
   AppWindowsHost::AddWindowKind(
-      "WinDTDToHolder", [] { return Ref<Window>(WinDTDToHolder::Get()); },
-      [](const Ref<Window>& w) { return dynamic_cast<WinDTDToHolder*>(w.Get()) != nullptr; });
+      "WinDTDToHolder", [] { return Ref<Window>(DTDToHolderWindow::Get()); },
+      [](const Ref<Window>& w) { return dynamic_cast<DTDToHolderWindow*>(w.Get()) != nullptr; });
   AppWindowsHost::AddWindowKind(
       "WinCustomTags", [] { return Ref<Window>(FrontHolder()); },
       [](const Ref<Window>& w) { return dynamic_cast<HolderWindow*>(w.Get()) != nullptr; });

@@ -9,7 +9,7 @@
 #include "HoldersTestSupport.h"
 #include "shell/ShellWindows.h"
 #include "holders/HolderWindows.h"
-#include "holders/WinDTDToHolder.h"
+#include "holders/DTDToHolderWindow.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
 #include "text/Files.h"
@@ -27,21 +27,21 @@ Ref<FileRef> TestHolders() { return gHolders ? New<FileRef>(gHolders->path) : nu
 
 // The DTD To Holder window writing into a temporary Holders folder.
 struct Converter {
-  Converter() : previous(WinDTDToHolder::HoldersFolder) {
+  Converter() : previous(DTDToHolderWindow::HoldersFolder) {
     gHolders = &holders;
-    WinDTDToHolder::HoldersFolder = TestHolders;
-    win = WinDTDToHolder::Get();
+    DTDToHolderWindow::HoldersFolder = TestHolders;
+    win = DTDToHolderWindow::Get();
   }
   ~Converter() {
     for (Integer i = WindowCount() - 1; i >= 0; --i)
       if (auto* h = dynamic_cast<HolderWindow*>(WindowAt(i).Get())) h->Close();
     win->Close();
-    WinDTDToHolder::HoldersFolder = previous;
+    DTDToHolderWindow::HoldersFolder = previous;
     gHolders = nullptr;
   }
   TempFolder holders;
   Ref<FileRef> (*previous)();
-  Ref<WinDTDToHolder> win;
+  Ref<DTDToHolderWindow> win;
 };
 
 void Save(QWidget* widget, const char* name) {
@@ -107,7 +107,7 @@ TEST(NewHolderTest, TheNameTypedLosesPathCharactersAndTheSuffix) {
   for (const auto& [typed, want] : cases) EXPECT_EQ(HolderWindows::NewHolderName(typed), want) << typed;
 }
 
-TEST(WinDTDToHolderTest, ConvertsIntoANewHolderAndOpensIt) {
+TEST(DTDToHolderWindowTest, ConvertsIntoANewHolderAndOpensIt) {
   ScriptedDialogs dialogs;
   Converter c;
   EXPECT_FALSE(c.win->pbConvert->Enabled());
@@ -124,9 +124,9 @@ TEST(WinDTDToHolderTest, ConvertsIntoANewHolderAndOpensIt) {
   c.win->pbConvert_Action();
   ASSERT_GE(dialogs.requests.size(), 4u);
   EXPECT_EQ(dialogs.requests[0].text, "small");  // the DTD's name without its suffix
-  EXPECT_EQ(dialogs.requests[1].message, WinDTDToHolder::kExists);
+  EXPECT_EQ(dialogs.requests[1].message, DTDToHolderWindow::kExists);
   EXPECT_EQ(dialogs.requests[2].text, "small");
-  EXPECT_EQ(dialogs.requests.back().message, WinDTDToHolder::kSuccess);
+  EXPECT_EQ(dialogs.requests.back().message, DTDToHolderWindow::kSuccess);
   EXPECT_EQ(Files::DefaultFindFolders().Count(), findFolders);
 
   auto made = New<FileRef>(c.holders.path + "/book.ctg.ctg");
@@ -146,7 +146,7 @@ TEST(WinDTDToHolderTest, ConvertsIntoANewHolderAndOpensIt) {
   EXPECT_FALSE(New<FileRef>(c.holders.path + "/../escape.ctg")->Exists());
 }
 
-TEST(WinDTDToHolderTest, ABrokenDTDWritesNothing) {
+TEST(DTDToHolderWindowTest, ABrokenDTDWritesNothing) {
   ScriptedDialogs dialogs;
   Converter c;
   WriteBytes(c.holders.path + "/bad.dtd", "<!ELEMENT a (b | c, d)>");
@@ -155,7 +155,7 @@ TEST(WinDTDToHolderTest, ABrokenDTDWritesNothing) {
   c.win->pbConvert_Action();
   EXPECT_FALSE(New<FileRef>(c.holders.path + "/bad.ctg")->Exists());
   ASSERT_FALSE(dialogs.requests.empty());
-  EXPECT_NE(dialogs.requests.back().message, WinDTDToHolder::kSuccess);
+  EXPECT_NE(dialogs.requests.back().message, DTDToHolderWindow::kSuccess);
 }
 
 TEST(ScreenshotTest, HolderPalette) {
@@ -179,7 +179,7 @@ TEST(ScreenshotTest, HolderPalette) {
 }
 
 TEST(ScreenshotTest, DTDToHolderWindow) {
-  Ref<WinDTDToHolder> w = WinDTDToHolder::Get();
+  Ref<DTDToHolderWindow> w = DTDToHolderWindow::Get();
   w->UseInputFile(New<FileRef>(Fixture("small.dtd")));
   w->Show();
   Save(w->Widget(), "dtd-to-holder.png");

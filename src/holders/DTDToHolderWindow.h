@@ -1,7 +1,7 @@
-// WinDTDToHolder: the small window in which the user turns a DTD file into a new holder
+// DTDToHolderWindow: the small window in which the user turns a DTD file into a new holder
 // file in the Holders folder: pick the DTD (button or drop), choose which content-model
 // particles become children and whether only required attributes are added, and Convert.
-// One window at most, reached through WinDTDToHolder::Get.
+// One window at most, reached through DTDToHolderWindow::Get.
 #pragma once
 
 #include "platform/gui/Buttons.h"
@@ -12,7 +12,7 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
-class WinDTDToHolder : public Window {
+class DTDToHolderWindow : public Window {
  public:
   static const char* const kInitialHint;
   static const char* const kAskName;
@@ -20,10 +20,10 @@ class WinDTDToHolder : public Window {
   static const char* const kSuccess;
   static const char* const kNoFolder;
 
-  WinDTDToHolder();
+  DTDToHolderWindow();
 
   // The open window, or a new one.
-  static Ref<WinDTDToHolder> Get();
+  static Ref<DTDToHolderWindow> Get();
   // Where new holders go (the Holders folder); tests may set another.
   static Ref<FileRef> (*HoldersFolder)();
 

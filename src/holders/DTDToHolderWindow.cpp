@@ -1,4 +1,4 @@
-#include "holders/WinDTDToHolder.h"
+#include "holders/DTDToHolderWindow.h"
 
 #include "services/MenuDisabling.h"
 #include "services/ControlSetters.h"
@@ -18,28 +18,28 @@
 #include "widgets/WindowPlacement.h"
 #include "xml/Verdict.h"
 
-const char* const WinDTDToHolder::kInitialHint = "(Click on \"Choose DTD File\".)";
-const char* const WinDTDToHolder::kAskName = "Choose a name for the new Element Holder file";
-const char* const WinDTDToHolder::kExists = "That file exists already. Please choose a different name.";
-const char* const WinDTDToHolder::kSuccess = "Conversion successful.";
-const char* const WinDTDToHolder::kNoFolder = "There is no Holders folder to put the new holder in.";
+const char* const DTDToHolderWindow::kInitialHint = "(Click on \"Choose DTD File\".)";
+const char* const DTDToHolderWindow::kAskName = "Choose a name for the new Element Holder file";
+const char* const DTDToHolderWindow::kExists = "That file exists already. Please choose a different name.";
+const char* const DTDToHolderWindow::kSuccess = "Conversion successful.";
+const char* const DTDToHolderWindow::kNoFolder = "There is no Holders folder to put the new holder in.";
 
 namespace {
-Kept<WinDTDToHolder> gWindow;
+Kept<DTDToHolderWindow> gWindow;
 // The largest holder file a conversion writes.
 constexpr double kMaxHolderBytes = 64.0 * 1024 * 1024;
 Ref<FileRef> DefaultHoldersFolder() { return HolderWindows::HoldersFolder(); }
 }  // namespace
 
-Ref<FileRef> (*WinDTDToHolder::HoldersFolder)() = DefaultHoldersFolder;
+Ref<FileRef> (*DTDToHolderWindow::HoldersFolder)() = DefaultHoldersFolder;
 
-Ref<WinDTDToHolder> WinDTDToHolder::Get() {
-  Ref<WinDTDToHolder>& window = gWindow.handle;
-  if (!window || window->IsClosed()) window = NewWindow<WinDTDToHolder>();
+Ref<DTDToHolderWindow> DTDToHolderWindow::Get() {
+  Ref<DTDToHolderWindow>& window = gWindow.handle;
+  if (!window || window->IsClosed()) window = NewWindow<DTDToHolderWindow>();
   return window;
 }
 
-WinDTDToHolder::WinDTDToHolder() : Window(Window::kFrameDocument, 420, 211) {
+DTDToHolderWindow::DTDToHolderWindow() : Window(Window::kFrameDocument, 420, 211) {
   SetEscapeCloses(true);
   SetTitle("DTD To Holder");
   SetMinSize(420, 181);
@@ -78,33 +78,33 @@ WinDTDToHolder::WinDTDToHolder() : Window(Window::kFrameDocument, 420, 211) {
   pbChooseDTDFile->onAction = [this] { pbChooseDTDFile_Action(); };
 }
 
-void WinDTDToHolder::Event_Close() { MenuDisabling::DisableMenus(); }
+void DTDToHolderWindow::Event_Close() { MenuDisabling::DisableMenus(); }
 
-void WinDTDToHolder::Event_Open() {
+void DTDToHolderWindow::Event_Open() {
   WindowPlacement::PlaceWindow(Ref<Window>(this));
   FileDrops::WinAcceptAllFiles(Ref<Window>(this));
 }
 
-void WinDTDToHolder::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
+void DTDToHolderWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
-void WinDTDToHolder::Event_DropObject(const Ref<DragItem>& item, Integer) {
+void DTDToHolderWindow::Event_DropObject(const Ref<DragItem>& item, Integer) {
   if (item) UseInputFile(item->FileRefAvailable() ? item->FileRef() : nullptr);
 }
 
-void WinDTDToHolder::pbChooseDTDFile_Action() { UseInputFile(GetOpenFileRef("any")); }
+void DTDToHolderWindow::pbChooseDTDFile_Action() { UseInputFile(GetOpenFileRef("any")); }
 
-void WinDTDToHolder::UseInputFile(const Ref<FileRef>& file) {
+void DTDToHolderWindow::UseInputFile(const Ref<FileRef>& file) {
   if (!file || file->Directory() || !file->Exists()) return;
   MyFile = file;
   UpdateText();
 }
 
-void WinDTDToHolder::UpdateText() {
+void DTDToHolderWindow::UpdateText() {
   ControlSetters::SetControlText(stDTDFile, TextRoutines::FileNameAndPath(MyFile));
   ControlSetters::SetControlEnabled(pbConvert, static_cast<bool>(MyFile));
 }
 
-void WinDTDToHolder::pbConvert_Action() {
+void DTDToHolderWindow::pbConvert_Action() {
   if (!Files::CanReadFile(MyFile)) {
     if (MyFile)
       Files::BeepBox("Can't read the file '" + MyFile->Name() +
