@@ -10,7 +10,7 @@
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
 #include "editor/DocumentWindow.h"
-#include "validation/WinProgressFeedBack.h"
+#include "validation/ProgressFeedBackWindow.h"
 #include "xml/ParseObserver.h"
 
 namespace {
@@ -37,13 +37,13 @@ class LoadProgress : public ParseObserver {
   }
   ~LoadProgress() override {
     if (shown_)
-      if (Ref<WinProgressFeedBack> w = WinProgressFeedBack::Existing()) w->Close();
+      if (Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing()) w->Close();
   }
 
  protected:
   void ParseProgress(Integer done, Integer total, const Tessel&) override {
     shown_ = true;
-    WinProgressFeedBack::Get()->Msg(UpdateMsg.ToString() + " '" + name_ + "' " +
+    ProgressFeedBackWindow::Get()->Msg(UpdateMsg.ToString() + " '" + name_ + "' " +
                                     Numbers::IntStr(PercentDone(done, total)) + "%");
   }
 

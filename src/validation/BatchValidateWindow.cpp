@@ -11,7 +11,7 @@
 #include "platform/runtime/Date.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Files.h"
-#include "validation/WinProgressFeedBack.h"
+#include "validation/ProgressFeedBackWindow.h"
 #include "validation/WindowControlSetters.h"
 
 namespace {
@@ -143,12 +143,12 @@ bool BatchValidateWindow::ToolsBatchValidate_Action() {
 // ---- Window events ---------------------------------------------------------------------
 
 void BatchValidateWindow::Event_Open() {
-  if (WinProgressFeedBackPlacement::PlaceWindow) WinProgressFeedBackPlacement::PlaceWindow(*this);
+  if (ProgressFeedBackWindowPlacement::PlaceWindow) ProgressFeedBackWindowPlacement::PlaceWindow(*this);
   Val = New<ValidatorThread>(Ref<BatchValidateWindow>(this));
 }
 
 void BatchValidateWindow::Event_Moved() {
-  if (WinProgressFeedBackPlacement::PlaceWindowAsOld) WinProgressFeedBackPlacement::PlaceWindowAsOld(*this);
+  if (ProgressFeedBackWindowPlacement::PlaceWindowAsOld) ProgressFeedBackWindowPlacement::PlaceWindowAsOld(*this);
 }
 
 bool BatchValidateWindow::Event_CancelClose(bool quitting) {

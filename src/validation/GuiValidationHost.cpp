@@ -2,7 +2,7 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Thread.h"
-#include "validation/WinProgressFeedBack.h"
+#include "validation/ProgressFeedBackWindow.h"
 
 Ref<FileRef> GuiValidationHost::ChooseAnyFile(const Ref<FileRef>& offered) {
   return GetOpenFileRef("any", offered);
@@ -14,14 +14,14 @@ Boolean GuiValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer r
                            : ValidationHost::AskUserFreeMemoryKBProceed(minimum, recommended, action);
 }
 
-void GuiValidationHost::ProgressShow() { WinProgressFeedBack::Get()->Show(); }
+void GuiValidationHost::ProgressShow() { ProgressFeedBackWindow::Get()->Show(); }
 
-void GuiValidationHost::ProgressTitle(const String& title) { WinProgressFeedBack::Get()->SetTitle(title); }
+void GuiValidationHost::ProgressTitle(const String& title) { ProgressFeedBackWindow::Get()->SetTitle(title); }
 
-void GuiValidationHost::ProgressMsg(const String& text) { WinProgressFeedBack::Get()->Msg(text); }
+void GuiValidationHost::ProgressMsg(const String& text) { ProgressFeedBackWindow::Get()->Msg(text); }
 
 void GuiValidationHost::ProgressClose() {
-  if (Ref<WinProgressFeedBack> w = WinProgressFeedBack::Existing()) w->Close();
+  if (Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing()) w->Close();
 }
 
 const void* GuiValidationHost::CurrentThread() { return Thread::Current(); }

@@ -10,7 +10,7 @@
 #include "widgets/DocumentContextMenu.h"
 #include "widgets/TextField.h"
 #include "validation/BatchValidateWindow.h"
-#include "validation/WinProgressFeedBack.h"
+#include "validation/ProgressFeedBackWindow.h"
 
 namespace {
 
@@ -92,10 +92,10 @@ void InstallCommonWindows() {
   AppRequests::SelOpenFileCaptionChanged = &TextField::efChangedSelOpenMenu;
   BatchValidateWindowHooks::ShowText = ShowReport;
   // The validation windows are placed under the docked tool bar like every other window.
-  WinProgressFeedBackPlacement::PlaceWindow = [](Window& w) {
+  ProgressFeedBackWindowPlacement::PlaceWindow = [](Window& w) {
     WindowPlacement::PlaceWindow(Ref<Window>(&w));
   };
-  WinProgressFeedBackPlacement::PlaceWindowAsOld = [](Window& w) {
+  ProgressFeedBackWindowPlacement::PlaceWindowAsOld = [](Window& w) {
     WindowPlacement::PlaceWindowAsOld(Ref<Window>(&w));
   };
 }

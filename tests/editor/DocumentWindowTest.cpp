@@ -9,7 +9,7 @@
 
 #include "DocumentTestSupport.h"
 #include "services/WindowFrames.h"
-#include "validation/WinProgressFeedBack.h"
+#include "validation/ProgressFeedBackWindow.h"
 #include "platform/runtime/FileSystemCalls.h"
 #include "platform/runtime/ResourceFork.h"
 
@@ -181,10 +181,10 @@ TEST_F(DocumentTest, TheProgressWindowLeavesNoWindowBehind) {
     return n;
   };
   for (int load = 0; load < 2; ++load) {
-    WinProgressFeedBack::Get()->Msg("Loading... 'big.xml' 50%");
+    ProgressFeedBackWindow::Get()->Msg("Loading... 'big.xml' 50%");
     EXPECT_EQ(progressWindows(), 1);
-    WinProgressFeedBack::Existing()->Close();
-    EXPECT_FALSE(WinProgressFeedBack::Existing());
+    ProgressFeedBackWindow::Existing()->Close();
+    EXPECT_FALSE(ProgressFeedBackWindow::Existing());
     EXPECT_EQ(progressWindows(), 0);
   }
 }

@@ -1,4 +1,4 @@
-// WinProgressFeedBack: the small window that shows the progress of a long DTD parse and
+// ProgressFeedBackWindow: the small window that shows the progress of a long DTD parse and
 // tells how to cancel it. One at a time, made by the accessor when none is open.
 #pragma once
 
@@ -7,9 +7,9 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
-class WinProgressFeedBack : public Window {
+class ProgressFeedBackWindow : public Window {
  public:
-  WinProgressFeedBack();
+  ProgressFeedBackWindow();
 
   Ref<StaticText> StaticText1;
   Ref<StaticText> cancelHint;
@@ -18,9 +18,9 @@ class WinProgressFeedBack : public Window {
   void Msg(const String& text);
 
   // The open window, made (and shown) when there is none.
-  static Ref<WinProgressFeedBack> Get();
+  static Ref<ProgressFeedBackWindow> Get();
   // The open window, or nil.
-  static Ref<WinProgressFeedBack> Existing();
+  static Ref<ProgressFeedBackWindow> Existing();
 
  protected:
   void Event_Open() override;
@@ -31,7 +31,7 @@ class WinProgressFeedBack : public Window {
 
 // Where the program keeps windows clear of the tool bar; the application installs its
 // placement routines (none by default).
-namespace WinProgressFeedBackPlacement {
+namespace ProgressFeedBackWindowPlacement {
 extern void (*PlaceWindow)(Window& window);
 extern void (*PlaceWindowAsOld)(Window& window);
-}  // namespace WinProgressFeedBackPlacement
+}  // namespace ProgressFeedBackWindowPlacement

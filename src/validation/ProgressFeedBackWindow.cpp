@@ -1,0 +1,59 @@
+#include "validation/ProgressFeedBackWindow.h"
+
+#include "platform/gui/Application.h"
+
+namespace ProgressFeedBackWindowPlacement {
+void (*PlaceWindow)(Window& window) = nullptr;
+void (*PlaceWindowAsOld)(Window& window) = nullptr;
+}  // namespace ProgressFeedBackWindowPlacement
+
+namespace {
+Ref<ProgressFeedBackWindow>& Instance() {
+  static Kept<ProgressFeedBackWindow> window;
+  return window.handle;
+}
+}  // namespace
+
+ProgressFeedBackWindow::ProgressFeedBackWindow() : Window(Window::kFrameDocument, 320, 70) {
+  SetMaximizeButton(false);
+  SetTitle("Progress Feedback");
+  SetResizable(false);
+  StaticText1 = Add(New<StaticText>(), "StaticText1", 6, 3, 310, 40);
+  StaticText1->SetMultiLine(true);
+  StaticText1->SetTextFont("Monaco");
+  cancelHint =
+      Add(New<StaticText>("(Hold command-period, or escape key to cancel)."), "StaticText2", 6, 51, 310, 16);
+  cancelHint->SetMultiLine(true);
+  cancelHint->SetTextFont("Monaco");
+}
+
+void ProgressFeedBackWindow::Msg(const String& text) {
+  StaticText1->SetText(text);
+  StaticText1->Refresh();
+}
+
+Ref<ProgressFeedBackWindow> ProgressFeedBackWindow::Get() {
+  Ref<ProgressFeedBackWindow>& w = Instance();
+  if (!w || w->IsClosed()) {
+    w = New<ProgressFeedBackWindow>();
+    w->Show();
+  }
+  return w;
+}
+
+Ref<ProgressFeedBackWindow> ProgressFeedBackWindow::Existing() {
+  Ref<ProgressFeedBackWindow>& w = Instance();
+  return w && !w->IsClosed() ? w : nullptr;
+}
+
+void ProgressFeedBackWindow::Event_Open() {
+  if (ProgressFeedBackWindowPlacement::PlaceWindow) ProgressFeedBackWindowPlacement::PlaceWindow(*this);
+}
+
+void ProgressFeedBackWindow::Event_Close() {
+  if (Instance().Get() == this) Instance() = nullptr;
+}
+
+void ProgressFeedBackWindow::Event_Moved() {
+  if (ProgressFeedBackWindowPlacement::PlaceWindowAsOld) ProgressFeedBackWindowPlacement::PlaceWindowAsOld(*this);
+}
