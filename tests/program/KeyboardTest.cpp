@@ -17,7 +17,7 @@
 #include "editor/DocumentWindow.h"
 #include "ui/properties/WinPropertyViewer.h"
 #include "ui/toolbar/ToolBarWindow.h"
-#include "ui/utility/WinClipBoard.h"
+#include "ui/utility/ClipBoardWindow.h"
 
 namespace program {
 namespace {
@@ -121,7 +121,7 @@ TEST_F(KeyboardTest, EscapeClosesToolWindows) {
     ASSERT_TRUE(tool);
     Activate(tool);
     // The clipboard's key goes to its text, as after a click there.
-    if (const Ref<WinClipBoard> clip = TryCast<WinClipBoard>(tool)) {
+    if (const Ref<ClipBoardWindow> clip = TryCast<ClipBoardWindow>(tool)) {
       clip->ClipMain->SetFocus();
       Pump();
       ASSERT_EQ(KeyboardControl(), clip->ClipMain.Get());

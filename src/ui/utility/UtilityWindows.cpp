@@ -3,7 +3,7 @@
 #include "services/AppWindowsHost.h"
 #include "ui/utility/ObjectCountWindow.h"
 #include "ui/utility/WinAbout.h"
-#include "ui/utility/WinClipBoard.h"
+#include "ui/utility/ClipBoardWindow.h"
 #include "ui/utility/WinComplexity.h"
 #include "ui/utility/WinGetInfo.h"
 #include "ui/utility/QuitTimer.h"
@@ -24,7 +24,7 @@ void Install() {
   if (installed) return;
   installed = true;
   AppWindowsHost::AddWindowKind(
-      "WinClipBoard", [] { return Ref<Window>(WinClipBoard::Get()); }, Is<WinClipBoard>);
+      "WinClipBoard", [] { return Ref<Window>(ClipBoardWindow::Get()); }, Is<ClipBoardWindow>);
   AppWindowsHost::AddWindowKind(
       "WinAbout", [] { return Ref<Window>(WinAbout::Get()); }, Is<WinAbout>);
   AppWindowsHost::AddWindowKind(

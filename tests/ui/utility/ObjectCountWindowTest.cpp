@@ -6,7 +6,7 @@
 #include "ui/utility/ObjectCountWindow.h"
 #include "ui/utility/UtilityWindows.h"
 #include "ui/utility/WinAbout.h"
-#include "ui/utility/WinClipBoard.h"
+#include "ui/utility/ClipBoardWindow.h"
 #include "ui/utility/QuitTimer.h"
 
 using namespace utilitytest;
@@ -134,7 +134,7 @@ TEST_F(ObjectCountTest, TheWindowsSeamKnowsTheUtilityWindows) {
   EXPECT_TRUE(host.IsWindowOf(counts, "ObjectCountWindow"));
   EXPECT_FALSE(host.IsWindowOf(counts, "WinClipBoard"));
   Ref<Window> clip = host.MakeWindow("WinClipBoard");
-  EXPECT_TRUE(TryCast<WinClipBoard>(clip));
+  EXPECT_TRUE(TryCast<ClipBoardWindow>(clip));
   EXPECT_EQ(host.MakeWindow("WinClipBoard"), clip);
   EXPECT_TRUE(TryCast<WinAbout>(host.MakeWindow("WinAbout")));
   EXPECT_FALSE(host.IsWindowOf(nullptr, "WinAbout"));

@@ -9,7 +9,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/runtime/FileType.h"
 #include "ui/utility/WinAbout.h"
-#include "ui/utility/WinClipBoard.h"
+#include "ui/utility/ClipBoardWindow.h"
 #include "ui/utility/WinComplexity.h"
 #include "ui/utility/WinGetInfo.h"
 
@@ -41,7 +41,7 @@ TEST_F(ScreenshotTest, ClipboardViewer) {
   clipboard.SetText(
       "<recipe lang=\"en\">\r  <title>Bread</title>\r  <step n=\"1\">Mix the flour &amp; water.</step>\r"
       "  <!-- rest an hour -->\r  <step n=\"2\">Bake.</step>\r</recipe>");
-  Ref<WinClipBoard> w = WinClipBoard::Get();
+  Ref<ClipBoardWindow> w = ClipBoardWindow::Get();
   EXPECT_TRUE(Save(w, "clipboard_viewer.png"));
 }
 

@@ -7,7 +7,7 @@
 #include "services/Menu.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MenuDispatch.h"
-#include "ui/utility/WinClipBoard.h"
+#include "ui/utility/ClipBoardWindow.h"
 
 using namespace utilitytest;
 
@@ -25,18 +25,18 @@ TEST_F(ClipboardViewerTest, ShowsTheTextAndWhetherItIsXML) {
     const char* text;
     const char* type;
   } cases[] = {
-      {"abc", WinClipBoard::kTypePlain},
-      {"<br/>", WinClipBoard::kTypeXML},
-      {"<p>open", WinClipBoard::kTypePlain},
-      {"<doc><p a=\"1\">x &amp; y</p><!-- c --></doc>", WinClipBoard::kTypeXML},
-      {"a < b", WinClipBoard::kTypePlain},
-      {"", WinClipBoard::kTypePlain},
+      {"abc", ClipBoardWindow::kTypePlain},
+      {"<br/>", ClipBoardWindow::kTypeXML},
+      {"<p>open", ClipBoardWindow::kTypePlain},
+      {"<doc><p a=\"1\">x &amp; y</p><!-- c --></doc>", ClipBoardWindow::kTypeXML},
+      {"a < b", ClipBoardWindow::kTypePlain},
+      {"", ClipBoardWindow::kTypePlain},
   };
-  Ref<WinClipBoard> w;
+  Ref<ClipBoardWindow> w;
   for (const Case& c : cases) {
     PutOnClipboard(c.text);
     if (!w)
-      w = WinClipBoard::Get();
+      w = ClipBoardWindow::Get();
     else
       w->ShowClip();
     EXPECT_EQ(w->stType->Text(), c.type) << c.text;
@@ -46,21 +46,21 @@ TEST_F(ClipboardViewerTest, ShowsTheTextAndWhetherItIsXML) {
 
 TEST_F(ClipboardViewerTest, CopiesThroughTheApplicationRefreshItAndAnEmptyCopyChangesNothing) {
   PutOnClipboard("before");
-  Ref<WinClipBoard> w = WinClipBoard::Get();
+  Ref<ClipBoardWindow> w = ClipBoardWindow::Get();
   EXPECT_EQ(AppClipboard::OpenClip, Ref<Window>(w));
   EXPECT_TRUE(w->Visible());
   EXPECT_EQ(w->ClipMain->Text(), "before");
 
   AppClipboard::SetClipBoard("<item n=\"2\"/>");
   EXPECT_EQ(w->ClipMain->Text(), "<item n=\"2\"/>");
-  EXPECT_EQ(w->stType->Text(), WinClipBoard::kTypeXML);
+  EXPECT_EQ(w->stType->Text(), ClipBoardWindow::kTypeXML);
 
   AppClipboard::SetClipBoard("");
   EXPECT_EQ(w->ClipMain->Text(), "<item n=\"2\"/>");
   EXPECT_EQ(AppClipboard::GetClipBoard(), "<item n=\"2\"/>");
 
   // A second request brings the same window forward.
-  EXPECT_EQ(WinClipBoard::Get(), w);
+  EXPECT_EQ(ClipBoardWindow::Get(), w);
   w->Close();
   EXPECT_FALSE(AppClipboard::OpenClip);
   // Closed, it hears nothing more.
@@ -73,7 +73,7 @@ TEST_F(ClipboardViewerTest, TheEditMenuItemReadsHideWhileTheViewerIsOpen) {
   MenuDispatch::SetMenuBar(bar);
   Ref<MenuItem> item = bar->Lookup("EditShowClipboard");
   ASSERT_TRUE(item);
-  Ref<WinClipBoard> w = WinClipBoard::Get();
+  Ref<ClipBoardWindow> w = ClipBoardWindow::Get();
   EXPECT_EQ(item->Text(), "Hide Clipboard");
   w->Close();
   EXPECT_EQ(item->Text(), "Show Clipboard");
@@ -82,7 +82,7 @@ TEST_F(ClipboardViewerTest, TheEditMenuItemReadsHideWhileTheViewerIsOpen) {
 
 TEST_F(ClipboardViewerTest, KeysChangeNothingAndCopyingIsNotOffered) {
   PutOnClipboard("fixed text");
-  Ref<WinClipBoard> w = WinClipBoard::Get();
+  Ref<ClipBoardWindow> w = ClipBoardWindow::Get();
   EXPECT_TRUE(w->ClipMain->CantMenuCopy);
   EXPECT_TRUE(w->ClipMain->ReadOnly());
   w->ClipMain->SetFocus();
@@ -96,10 +96,10 @@ TEST_F(ClipboardViewerTest, KeysChangeNothingAndCopyingIsNotOffered) {
 }
 
 TEST_F(ClipboardViewerTest, ReopensWithTheFrameItWasClosedWith) {
-  Ref<WinClipBoard> w = WinClipBoard::Get();
+  Ref<ClipBoardWindow> w = ClipBoardWindow::Get();
   w->SetBounds(140, 160, 400, 260);
   w->Close();
-  Ref<WinClipBoard> again = WinClipBoard::Get();
+  Ref<ClipBoardWindow> again = ClipBoardWindow::Get();
   EXPECT_NE(again, w);
   EXPECT_EQ(again->Width(), 400);
   EXPECT_EQ(again->Height(), 260);
@@ -111,9 +111,9 @@ TEST_F(ClipboardViewerTest, ReopensWithTheFrameItWasClosedWith) {
   Ref<Window> small = NewWindow<Window>(Window::kFrameDocument, 40, 30);
   small->SetMinSize(10, 10);
   small->SetBounds(140, 160, 40, 30);
-  WindowFrames::StorePrefWinPos(WinClipBoard::kPrefKey, small);
+  WindowFrames::StorePrefWinPos(ClipBoardWindow::kPrefKey, small);
   small->Close();
-  Ref<WinClipBoard> clamped = WinClipBoard::Get();
+  Ref<ClipBoardWindow> clamped = ClipBoardWindow::Get();
   EXPECT_EQ(clamped->Width(), 150);
   EXPECT_EQ(clamped->Height(), 150);
 }

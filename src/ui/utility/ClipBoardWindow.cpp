@@ -1,4 +1,4 @@
-#include "ui/utility/WinClipBoard.h"
+#include "ui/utility/ClipBoardWindow.h"
 
 #include "services/Disposal.h"
 #include "services/MenuDisabling.h"
@@ -12,9 +12,9 @@
 #include "ui/utility/SingleWindow.h"
 #include "xml/XmlText.h"
 
-const char* const WinClipBoard::kPrefKey = "clipboard";
-const char* const WinClipBoard::kTypeXML = "XML";
-const char* const WinClipBoard::kTypePlain = "Plain text / Invalid XML";
+const char* const ClipBoardWindow::kPrefKey = "clipboard";
+const char* const ClipBoardWindow::kTypeXML = "XML";
+const char* const ClipBoardWindow::kTypePlain = "Plain text / Invalid XML";
 
 namespace {
 
@@ -27,7 +27,7 @@ void SetShowClipboardCaption(const String& caption) {
 
 }  // namespace
 
-WinClipBoard::WinClipBoard() : Window(kFrameDocument, 326, 193) {
+ClipBoardWindow::ClipBoardWindow() : Window(kFrameDocument, 326, 193) {
   SetEscapeCloses(true);
   SetTitle("Clipboard");
   SetResizable(true);
@@ -57,11 +57,11 @@ WinClipBoard::WinClipBoard() : Window(kFrameDocument, 326, 193) {
   stType->SetTextSize(10);
 }
 
-Ref<WinClipBoard> WinClipBoard::Existing() { return ExistingWindow<WinClipBoard>(); }
+Ref<ClipBoardWindow> ClipBoardWindow::Existing() { return ExistingWindow<ClipBoardWindow>(); }
 
-Ref<WinClipBoard> WinClipBoard::Get() { return SingleWindow<WinClipBoard>(); }
+Ref<ClipBoardWindow> ClipBoardWindow::Get() { return SingleWindow<ClipBoardWindow>(); }
 
-bool WinClipBoard::IsTextNode(const String& text) {
+bool ClipBoardWindow::IsTextNode(const String& text) {
   if (text.find('<') == String::npos) return false;
   MarkupNodeRef root;
   if (!XmlText::ParseXMLSource(Tessel(text), root)) return false;
@@ -69,19 +69,19 @@ bool WinClipBoard::IsTextNode(const String& text) {
   return true;
 }
 
-void WinClipBoard::ShowClip() {
+void ClipBoardWindow::ShowClip() {
   const String text = AppClipboard::GetClipBoard();
   ControlSetters::SetControlText(stType, IsTextNode(text) ? kTypeXML : kTypePlain);
   ControlSetters::SetControlText(ClipMain, text);
 }
 
-void WinClipBoard::ClipMain_Open() { ClipMain->CantMenuCopy = true; }
+void ClipBoardWindow::ClipMain_Open() { ClipMain->CantMenuCopy = true; }
 
 // A viewer: nothing typed reaches the text (the field's own navigation keys still work).
 // Escape goes on to the window, which closes, as the other tool windows do.
-bool WinClipBoard::ClipMain_KeyDown(const String& key) { return key != "\x1b"; }
+bool ClipBoardWindow::ClipMain_KeyDown(const String& key) { return key != "\x1b"; }
 
-void WinClipBoard::Event_Open() {
+void ClipBoardWindow::Event_Open() {
   Ref<Window> self(this);
   ControlSetters::UnParent(self);
   WindowFrames::RestoreWindowFrame(kPrefKey, self, false);
@@ -90,11 +90,11 @@ void WinClipBoard::Event_Open() {
   SetShowClipboardCaption("Hide Clipboard");
 }
 
-void WinClipBoard::Event_Close() { SetShowClipboardCaption("Show Clipboard"); }
+void ClipBoardWindow::Event_Close() { SetShowClipboardCaption("Show Clipboard"); }
 
-void WinClipBoard::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
+void ClipBoardWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
-bool WinClipBoard::Event_CancelClose(bool) {
+bool ClipBoardWindow::Event_CancelClose(bool) {
   Ref<Window> self(this);
   WindowFrames::StorePrefWinPos(kPrefKey, self);
   Disposal::DisposeWindow(self);

@@ -10,7 +10,7 @@
 #include "widgets/SourceField.h"
 #include "widgets/HelpLabel.h"
 
-class WinClipBoard : public Window, public ClipboardViewerRole {
+class ClipBoardWindow : public Window, public ClipboardViewerRole {
  public:
   // The key of the viewer's frame in the preferences.
   static const char* const kPrefKey;
@@ -18,12 +18,12 @@ class WinClipBoard : public Window, public ClipboardViewerRole {
   static const char* const kTypeXML;
   static const char* const kTypePlain;
 
-  WinClipBoard();
+  ClipBoardWindow();
 
   // The open viewer, or a new one (which opens and shows at once).
-  static Ref<WinClipBoard> Get();
+  static Ref<ClipBoardWindow> Get();
   // The open viewer; nil when none.
-  static Ref<WinClipBoard> Existing();
+  static Ref<ClipBoardWindow> Existing();
 
   // Shows the clipboard's text and its content type.
   void ShowClip() override;
