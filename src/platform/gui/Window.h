@@ -5,15 +5,15 @@
 // order, then the window's Event_Open) through EnsureOpen, which NewWindow,
 // Show and ShowModal call; never from a constructor.
 //
-//   class WinAbout : public Window {
+//   class AboutWindow : public Window {
 //    public:
-//     WinAbout() : Window(Window::kFrameDocument, 300, 120) {
+//     AboutWindow() : Window(Window::kFrameDocument, 300, 120) {
 //       pbOK = Add(New<PushButton>("OK"), "pbOK", 220, 88, 69, 20, Control::kLockRight |
 //       Control::kLockBottom); pbOK->SetDefault(true); pbOK->onAction = [this] { Close(); };
 //     }
 //     Ref<PushButton> pbOK;
 //   };
-//   Ref<WinAbout> w = NewWindow<WinAbout>();
+//   Ref<AboutWindow> w = NewWindow<AboutWindow>();
 //   w->Show();
 //
 // An open window stays alive while it is open (the window list holds it);

@@ -2,7 +2,7 @@
 
 #include "services/AppWindowsHost.h"
 #include "ui/utility/ObjectCountWindow.h"
-#include "ui/utility/WinAbout.h"
+#include "ui/utility/AboutWindow.h"
 #include "ui/utility/ClipBoardWindow.h"
 #include "ui/utility/WinComplexity.h"
 #include "ui/utility/WinGetInfo.h"
@@ -26,7 +26,7 @@ void Install() {
   AppWindowsHost::AddWindowKind(
       "WinClipBoard", [] { return Ref<Window>(ClipBoardWindow::Get()); }, Is<ClipBoardWindow>);
   AppWindowsHost::AddWindowKind(
-      "WinAbout", [] { return Ref<Window>(WinAbout::Get()); }, Is<WinAbout>);
+      "WinAbout", [] { return Ref<Window>(AboutWindow::Get()); }, Is<AboutWindow>);
   AppWindowsHost::AddWindowKind(
       "WinGetInfo", [] { return Ref<Window>(WinGetInfo::Get()); }, Is<WinGetInfo>);
   AppWindowsHost::AddWindowKind(

@@ -5,7 +5,7 @@
 #include "services/AppWindowsHost.h"
 #include "ui/utility/ObjectCountWindow.h"
 #include "ui/utility/UtilityWindows.h"
-#include "ui/utility/WinAbout.h"
+#include "ui/utility/AboutWindow.h"
 #include "ui/utility/ClipBoardWindow.h"
 #include "ui/utility/QuitTimer.h"
 
@@ -136,7 +136,7 @@ TEST_F(ObjectCountTest, TheWindowsSeamKnowsTheUtilityWindows) {
   Ref<Window> clip = host.MakeWindow("WinClipBoard");
   EXPECT_TRUE(TryCast<ClipBoardWindow>(clip));
   EXPECT_EQ(host.MakeWindow("WinClipBoard"), clip);
-  EXPECT_TRUE(TryCast<WinAbout>(host.MakeWindow("WinAbout")));
+  EXPECT_TRUE(TryCast<AboutWindow>(host.MakeWindow("WinAbout")));
   EXPECT_FALSE(host.IsWindowOf(nullptr, "WinAbout"));
 }
 

@@ -8,7 +8,7 @@
 #include "services/AppFileTypes.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/runtime/FileType.h"
-#include "ui/utility/WinAbout.h"
+#include "ui/utility/AboutWindow.h"
 #include "ui/utility/ClipBoardWindow.h"
 #include "ui/utility/WinComplexity.h"
 #include "ui/utility/WinGetInfo.h"
@@ -32,7 +32,7 @@ bool Save(const Ref<Window>& w, const char* name) {
 class ScreenshotTest : public UtilityTest {};
 
 TEST_F(ScreenshotTest, AboutBox) {
-  Ref<WinAbout> w = WinAbout::Get();
+  Ref<AboutWindow> w = AboutWindow::Get();
   EXPECT_TRUE(Save(w, "about_box.png"));
 }
 

@@ -5,16 +5,16 @@
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
 
-class WinAbout : public Window {
+class AboutWindow : public Window {
  public:
   // The text of the layout: the product name, an empty line and the credit line.
   static const char* const kLayoutText;
 
-  WinAbout();
+  AboutWindow();
 
   // The open About box, or a new one (shown).
-  static Ref<WinAbout> Get();
-  static Ref<WinAbout> Existing();
+  static Ref<AboutWindow> Get();
+  static Ref<AboutWindow> Existing();
   // The program's version (the project's, as the build states it), at most four decimals.
   static String VersionText();
 

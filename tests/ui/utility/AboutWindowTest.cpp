@@ -1,7 +1,7 @@
 // The About box: the product, the credit line with the program's version appended once, one
 // box at a time, and a click that closes it.
 #include "UtilityTestSupport.h"
-#include "ui/utility/WinAbout.h"
+#include "ui/utility/AboutWindow.h"
 
 using namespace utilitytest;
 
@@ -10,23 +10,23 @@ namespace {
 class AboutTest : public UtilityTest {};
 
 TEST_F(AboutTest, ShowsTheProductAndTheProgramsVersionOnce) {
-  const String expected = String(WinAbout::kLayoutText) + " -  Arbolet v" + ARBOLET_PROJECT_VERSION;
-  EXPECT_EQ(WinAbout::VersionText(), ARBOLET_PROJECT_VERSION);
-  Ref<WinAbout> w = WinAbout::Get();
+  const String expected = String(AboutWindow::kLayoutText) + " -  Arbolet v" + ARBOLET_PROJECT_VERSION;
+  EXPECT_EQ(AboutWindow::VersionText(), ARBOLET_PROJECT_VERSION);
+  Ref<AboutWindow> w = AboutWindow::Get();
   EXPECT_EQ(w->Title(), "Tessel Arbolet");
   EXPECT_TRUE(w->Visible());
   EXPECT_EQ(w->StaticText3->Text(), expected);
   // A second command brings the same box forward; the version is not appended again.
-  EXPECT_EQ(WinAbout::Get(), w);
+  EXPECT_EQ(AboutWindow::Get(), w);
   EXPECT_EQ(w->StaticText3->Text(), expected);
   w->Close();
-  Ref<WinAbout> again = WinAbout::Get();
+  Ref<AboutWindow> again = AboutWindow::Get();
   EXPECT_NE(again, w);
   EXPECT_EQ(again->StaticText3->Text(), expected);
 }
 
 TEST_F(AboutTest, AClickInTheMarginClosesIt) {
-  Ref<WinAbout> w = WinAbout::Get();
+  Ref<AboutWindow> w = AboutWindow::Get();
   guitest::Spin(20);
   QWidget* content = w->ContentWidget();
   guitest::Mouse(content, QEvent::MouseButtonPress, QPoint(3, 100));
