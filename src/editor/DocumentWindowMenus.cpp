@@ -19,7 +19,7 @@
 #include "editor/DocumentWindow.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/ToolBarWindow.h"
-#include "ui/toolbar/WinBrowserOpener.h"
+#include "ui/toolbar/BrowserOpenerWindow.h"
 
 namespace {
 
@@ -296,7 +296,7 @@ void DocumentWindow::mViewRender() {
 void DocumentWindow::mShowInBrowser() {
   if (!MyFile) return;
   // The default browser of the tool bar's list; the file as last saved.
-  if (Ref<BrowserOpener> browsers = WinBrowserOpener::ToolBarBO())
+  if (Ref<BrowserOpener> browsers = BrowserOpenerWindow::ToolBarBO())
     browsers->ShowInBrowser(MyFile, 0);
   else
     Files::FinderOpenFile(MyFile);

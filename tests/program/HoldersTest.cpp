@@ -15,7 +15,7 @@
 #include "platform/gui/MenuDispatch.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/ToolBarWindow.h"
-#include "ui/toolbar/WinBrowserOpener.h"
+#include "ui/toolbar/BrowserOpenerWindow.h"
 
 namespace program {
 namespace {
@@ -269,7 +269,7 @@ TEST_F(HoldersTest, TheBrowserListEditedInItsWindowIsKeptAtQuit) {
   Browsers().HCRoot->SelectedItem = static_cast<Integer>(Browsers().HCRoot->Items.size()) - 1;
   Browsers().Event_MenuChosen(Browsers().HCRoot);
   Ref<Window> window = WindowTitled("Open In Browser Setting");
-  auto* list = dynamic_cast<WinBrowserOpener*>(window.Get());
+  auto* list = dynamic_cast<BrowserOpenerWindow*>(window.Get());
   ASSERT_TRUE(list);
   dialogs.Queue(DialogAnswer::Path(browser.string()));
   list->pbAddBrowser->Push();

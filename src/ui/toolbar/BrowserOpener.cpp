@@ -5,7 +5,7 @@
 #include "platform/runtime/DesktopHost.h"
 #include "platform/runtime/StrComp.h"
 #include "ui/toolbar/ToolBarWindow.h"
-#include "ui/toolbar/WinBrowserOpener.h"
+#include "ui/toolbar/BrowserOpenerWindow.h"
 
 const char* const BrowserOpener::kDefaultBrowser = "xdg-open";
 const char* const BrowserOpener::kEditListItem = "Edit Browser List...";
@@ -115,7 +115,7 @@ void BrowserOpener::Event_MenuChosen(const Ref<MenuTree>& menu) {
   Ref<MenuTreeItem> chosen = menu->SelectedMenuTreeItem();
   if (!chosen) return;
   if (chosen->UserData.Get() == this) {
-    WinBrowserOpener::Get(Ref<BrowserOpener>(this))->Show();
+    BrowserOpenerWindow::Get(Ref<BrowserOpener>(this))->Show();
     return;
   }
   const Integer index = menu->GetItemPos(chosen);

@@ -1,6 +1,6 @@
 // The tool bar's browser preview button: a popup of the browser list (the first entry is
 // the default), each showing the front document's file in that browser, then a separator
-// and "Edit Browser List...", which opens the list window WinBrowserOpener.
+// and "Edit Browser List...", which opens the list window BrowserOpenerWindow.
 #pragma once
 
 #include <vector>

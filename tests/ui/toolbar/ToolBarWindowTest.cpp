@@ -26,7 +26,7 @@
 #include "ui/toolbar/ScriptsHandler.h"
 #include "ui/toolbar/UpdateReply.h"
 #include "ui/toolbar/ToolBarWindow.h"
-#include "ui/toolbar/WinBrowserOpener.h"
+#include "ui/toolbar/BrowserOpenerWindow.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -420,7 +420,7 @@ TEST_F(BrowserListTest, TheListWindowEditsTheButtonsList) {
   Bo().Paths = {"/usr/bin/one", "/usr/bin/two", "/usr/bin/three"};
   Bo().RebuildMenu();
   Choose(static_cast<Integer>(Bo().HCRoot->Items.size()) - 1);  // "Edit Browser List..."
-  Ref<WinBrowserOpener> w = WinBrowserOpener::Get();
+  Ref<BrowserOpenerWindow> w = BrowserOpenerWindow::Get();
   ASSERT_TRUE(w->Visible());
   EXPECT_EQ(w->Title(), "Open In Browser Setting");
   ASSERT_EQ(w->ListBox1->ListCount(), 3);
@@ -439,7 +439,7 @@ TEST_F(BrowserListTest, TheListWindowEditsTheButtonsList) {
   dialogs.Queue(DialogAnswer::Button(2));
   w->pbRemove->Push();
   EXPECT_EQ(Bo().Paths.size(), 3u);
-  EXPECT_EQ(dialogs.requests.back().message, WinBrowserOpener::kAskRemove);
+  EXPECT_EQ(dialogs.requests.back().message, BrowserOpenerWindow::kAskRemove);
   dialogs.Queue(DialogAnswer::Button(1));
   EXPECT_FALSE(w->ListBox1_KeyDown(String(1, Keyboard::kDelete)));
   EXPECT_EQ(Bo().Paths, (std::vector<String>{"/usr/bin/one", "/usr/bin/two"}));

@@ -1,4 +1,4 @@
-#include "ui/toolbar/WinBrowserOpener.h"
+#include "ui/toolbar/BrowserOpenerWindow.h"
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -13,14 +13,14 @@
 
 namespace {
 
-Ref<WinBrowserOpener>& Instance() {
-  static Kept<WinBrowserOpener> window;
+Ref<BrowserOpenerWindow>& Instance() {
+  static Kept<BrowserOpenerWindow> window;
   return window.handle;
 }
 
 }  // namespace
 
-WinBrowserOpener::WinBrowserOpener() : Window(kFrameDocument, 312, 150) {
+BrowserOpenerWindow::BrowserOpenerWindow() : Window(kFrameDocument, 312, 150) {
   SetMaximizeButton(false);
   SetTitle("Open In Browser Setting");
   SetResizable(false);
@@ -47,30 +47,30 @@ WinBrowserOpener::WinBrowserOpener() : Window(kFrameDocument, 312, 150) {
   pbDefault->onAction = [this] { pbDefault_Action(); };
 }
 
-Ref<WinBrowserOpener> WinBrowserOpener::Get(const Ref<BrowserOpener>& browsers) {
-  Ref<WinBrowserOpener>& w = Instance();
+Ref<BrowserOpenerWindow> BrowserOpenerWindow::Get(const Ref<BrowserOpener>& browsers) {
+  Ref<BrowserOpenerWindow>& w = Instance();
   if (w && !w->IsClosed() && browsers && w->browsers_ != browsers) w->Close();
   if (!w || w->IsClosed()) {
-    w = New<WinBrowserOpener>();
+    w = New<BrowserOpenerWindow>();
     w->browsers_ = browsers;
     w->EnsureOpen();
   }
   return w;
 }
 
-Ref<BrowserOpener> WinBrowserOpener::ToolBarBO() {
+Ref<BrowserOpener> BrowserOpenerWindow::ToolBarBO() {
   if (!ToolBar::Installed()) return nullptr;
   return ToolBar::Bar()->pbViewInBrowser;
 }
 
-Ref<BrowserOpener> WinBrowserOpener::GetBO() const { return browsers_ ? browsers_ : ToolBarBO(); }
+Ref<BrowserOpener> BrowserOpenerWindow::GetBO() const { return browsers_ ? browsers_ : ToolBarBO(); }
 
-void WinBrowserOpener::ReDisplay() {
+void BrowserOpenerWindow::ReDisplay() {
   if (Ref<BrowserOpener> bo = GetBO()) bo->ReDisplay(ListBox1);
   ListBox1_Change();
 }
 
-void WinBrowserOpener::RebuildBOMenu() {
+void BrowserOpenerWindow::RebuildBOMenu() {
   Ref<BrowserOpener> bo = GetBO();
   if (!bo) return;
   bo->RebuildMenu();
@@ -78,7 +78,7 @@ void WinBrowserOpener::RebuildBOMenu() {
   if (auto* bar = dynamic_cast<ToolBarWindow*>(bo->TrueWindow())) bar->SetControlsEnabled(nullptr);
 }
 
-void WinBrowserOpener::RemoveLine() {
+void BrowserOpenerWindow::RemoveLine() {
   const Integer row = ListBox1->ListIndex();
   if (row < 0 || !AskDialog::BeepYesNo(kAskRemove)) return;
   if (Ref<BrowserOpener> bo = GetBO()) bo->RemoveItem(row);
@@ -86,7 +86,7 @@ void WinBrowserOpener::RemoveLine() {
   ReDisplay();
 }
 
-void WinBrowserOpener::AddBrowser() {
+void BrowserOpenerWindow::AddBrowser() {
   Ref<FileRef> item = GetOpenFileRef("any");
   if (!item || !item->Exists()) return;
   Ref<BrowserOpener> bo = GetBO();
@@ -101,30 +101,30 @@ void WinBrowserOpener::AddBrowser() {
   RebuildBOMenu();
 }
 
-void WinBrowserOpener::SetCell(Integer row, Integer column, const String& text) {
+void BrowserOpenerWindow::SetCell(Integer row, Integer column, const String& text) {
   if (ListBox1->Cell(row, column) != text) ListBox1->SetCell(row, column, text);
 }
 
-bool WinBrowserOpener::ListBox1_KeyDown(const String& key) {
+bool BrowserOpenerWindow::ListBox1_KeyDown(const String& key) {
   if (key.size() == 1 && (key[0] == Keyboard::kBackspace || key[0] == Keyboard::kDelete)) RemoveLine();
   return false;
 }
 
-void WinBrowserOpener::ListBox1_Change() {
+void BrowserOpenerWindow::ListBox1_Change() {
   const bool selected = ListBox1->ListIndex() >= 0;
   pbRemove->SetEnabled(selected);
   pbDefault->SetEnabled(selected);
 }
 
-void WinBrowserOpener::pbDefault_Action() {
+void BrowserOpenerWindow::pbDefault_Action() {
   if (Ref<BrowserOpener> bo = GetBO()) bo->MakeDefault(ListBox1->ListIndex());
   ReDisplay();
   RebuildBOMenu();
 }
 
-void WinBrowserOpener::Event_Open() {
+void BrowserOpenerWindow::Event_Open() {
   WindowPlacement::PlaceWindow(Ref<Window>(this));
   ReDisplay();
 }
 
-void WinBrowserOpener::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
+void BrowserOpenerWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }

@@ -11,15 +11,15 @@
 
 class BrowserOpener;
 
-class WinBrowserOpener : public Window {
+class BrowserOpenerWindow : public Window {
  public:
-  WinBrowserOpener();
+  BrowserOpenerWindow();
 
   static constexpr const char* kAskRemove = "Are you sure you want to remove this item?";
 
   // The open window, or a new one, editing the list of browsers (the tool bar's button
   // when nil).
-  static Ref<WinBrowserOpener> Get(const Ref<BrowserOpener>& browsers = nullptr);
+  static Ref<BrowserOpenerWindow> Get(const Ref<BrowserOpener>& browsers = nullptr);
   // The tool bar's browser button; nil when the program has no tool bar.
   static Ref<BrowserOpener> ToolBarBO();
   // The button whose list this window edits.
