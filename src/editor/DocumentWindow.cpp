@@ -20,7 +20,7 @@
 #include "widgets/ProxyIcon.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/MessageWindow.h"
-#include "ui/utility/WinComplexity.h"
+#include "ui/utility/ComplexityWindow.h"
 #include "ui/utility/WinGetInfo.h"
 
 Integer DocumentWindow::NewDocCount = 0;
@@ -154,7 +154,7 @@ Boolean DocumentWindow::_FileGetInfo_Action() {
 }
 
 Boolean DocumentWindow::_MenuComplexity_Action() {
-  WinComplexity::Get()->Show();
+  ComplexityWindow::Get()->Show();
   return true;
 }
 

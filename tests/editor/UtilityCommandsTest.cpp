@@ -1,7 +1,7 @@
 // The document window's File > Get Info and Tools > Complexity...: the file information of its
 // file and the counts of its tree.
 #include "DocumentTestSupport.h"
-#include "ui/utility/WinComplexity.h"
+#include "ui/utility/ComplexityWindow.h"
 #include "ui/utility/WinGetInfo.h"
 
 namespace doctest {
@@ -21,7 +21,7 @@ TEST_F(DocumentTest, GetInfoAndComplexityDescribeTheFrontDocument) {
   info->Close();
 
   EXPECT_TRUE(w->_MenuComplexity_Action());
-  Ref<WinComplexity> counts = WinComplexity::Existing();
+  Ref<ComplexityWindow> counts = ComplexityWindow::Existing();
   ASSERT_TRUE(counts);
   EXPECT_EQ(counts->coElements, 3);
   EXPECT_EQ(counts->coAttributes, 1);

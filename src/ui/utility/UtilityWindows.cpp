@@ -4,7 +4,7 @@
 #include "ui/utility/ObjectCountWindow.h"
 #include "ui/utility/AboutWindow.h"
 #include "ui/utility/ClipBoardWindow.h"
-#include "ui/utility/WinComplexity.h"
+#include "ui/utility/ComplexityWindow.h"
 #include "ui/utility/WinGetInfo.h"
 #include "ui/utility/QuitTimer.h"
 
@@ -30,7 +30,7 @@ void Install() {
   AppWindowsHost::AddWindowKind(
       "WinGetInfo", [] { return Ref<Window>(WinGetInfo::Get()); }, Is<WinGetInfo>);
   AppWindowsHost::AddWindowKind(
-      "WinComplexity", [] { return Ref<Window>(WinComplexity::Get()); }, Is<WinComplexity>);
+      "WinComplexity", [] { return Ref<Window>(ComplexityWindow::Get()); }, Is<ComplexityWindow>);
   AppWindowsHost::AddWindowKind(
       "ObjectCountWindow", [] { return Ref<Window>(NewWindow<ObjectCountWindow>()); }, Is<ObjectCountWindow>);
   AppWindowsHost::MakeQuitTimer = [] { return Ref<Timer>(New<QuitTimer>()); };

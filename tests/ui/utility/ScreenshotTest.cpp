@@ -10,7 +10,7 @@
 #include "platform/runtime/FileType.h"
 #include "ui/utility/AboutWindow.h"
 #include "ui/utility/ClipBoardWindow.h"
-#include "ui/utility/WinComplexity.h"
+#include "ui/utility/ComplexityWindow.h"
 #include "ui/utility/WinGetInfo.h"
 
 #ifndef ARBOLET_BUILD_DIR
@@ -50,7 +50,7 @@ TEST_F(ScreenshotTest, ComplexityWindow) {
       "<?xml version=\"1.0\"?><!DOCTYPE html SYSTEM \"x.dtd\"><html lang=\"en\"><head><title>T</title></head>"
       "<body class=\"a\" id=\"b\"><!-- c --><p>one</p><p>two<![CDATA[x<y]]></p><?php echo 1; "
       "?></body></html>");
-  Ref<WinComplexity> w = WinComplexity::Get();
+  Ref<ComplexityWindow> w = ComplexityWindow::Get();
   w->Show();
   EXPECT_TRUE(Save(w, "complexity_window.png"));
 }

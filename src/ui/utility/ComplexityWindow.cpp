@@ -1,4 +1,4 @@
-#include "ui/utility/WinComplexity.h"
+#include "ui/utility/ComplexityWindow.h"
 
 #include "services/Numbers.h"
 #include "services/AppWindowRoles.h"
@@ -10,7 +10,7 @@
 #include "xml/ByteRoutines.h"
 #include "xml/TextNode.h"
 
-const char* const WinComplexity::kNeedTreeView =
+const char* const ComplexityWindow::kNeedTreeView =
     "You need to view the document in Tree View before counting the complexity.";
 
 namespace {
@@ -22,9 +22,9 @@ constexpr Integer kCountFontSize = 10;
 
 }  // namespace
 
-Integer (*WinComplexity::TickSource)() = Ticks;
+Integer (*ComplexityWindow::TickSource)() = Ticks;
 
-WinComplexity::WinComplexity() : Window(kFrameMovableModal, 253, 178) {
+ComplexityWindow::ComplexityWindow() : Window(kFrameMovableModal, 253, 178) {
   SetMaximizeButton(false);
   SetTitle("Complexity Count");
   SetResizable(false);
@@ -68,20 +68,20 @@ WinComplexity::WinComplexity() : Window(kFrameMovableModal, 253, 178) {
   pbClose->onAction = [this] { pbClose_Action(); };
 }
 
-Ref<WinComplexity> WinComplexity::Existing() { return ExistingWindow<WinComplexity>(); }
+Ref<ComplexityWindow> ComplexityWindow::Existing() { return ExistingWindow<ComplexityWindow>(); }
 
-Ref<WinComplexity> WinComplexity::Get() { return SingleWindow<WinComplexity>(); }
+Ref<ComplexityWindow> ComplexityWindow::Get() { return SingleWindow<ComplexityWindow>(); }
 
-void WinComplexity::pbClose_Action() { Close(); }
+void ComplexityWindow::pbClose_Action() { Close(); }
 
-void WinComplexity::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
+void ComplexityWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
-void WinComplexity::Event_Open() {
+void ComplexityWindow::Event_Open() {
   WindowPlacement::PlaceWindow(Ref<Window>(this));
   Count();
 }
 
-void WinComplexity::Display() {
+void ComplexityWindow::Display() {
   using Numbers::IntStr;
   stComments->SetText(IntStr(coComments));
   stCData->SetText(IntStr(coCData));
@@ -92,7 +92,7 @@ void WinComplexity::Display() {
   stText->SetText(IntStr(coText));
 }
 
-void WinComplexity::Count() {
+void ComplexityWindow::Count() {
   const Ref<Window> doc = AppWindowList::FindDocumentWindow();
   DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(doc);
   if (!document) {
@@ -109,7 +109,7 @@ void WinComplexity::Count() {
   CountTree(document->DocumentRoot());
 }
 
-void WinComplexity::CountTree(const MarkupNodeRef& root) {
+void ComplexityWindow::CountTree(const MarkupNodeRef& root) {
   Double last = TickSource();
   ProgressBar1->SetMaximum(0);
   ProgressBar1->SetVisible(true);

@@ -4,7 +4,7 @@
 
 #include "UtilityTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "ui/utility/WinComplexity.h"
+#include "ui/utility/ComplexityWindow.h"
 #include "xml/TextNode.h"
 
 using namespace utilitytest;
@@ -15,16 +15,16 @@ struct Counts {
   Integer elements, attributes, comments, cdata, text, dtd, pis;
 };
 
-Counts Of(const WinComplexity& w) {
+Counts Of(const ComplexityWindow& w) {
   return {w.coElements, w.coAttributes, w.coComments, w.coCData, w.coText, w.coDTD, w.coPIs};
 }
 
-std::vector<String> Fields(const WinComplexity& w) {
+std::vector<String> Fields(const ComplexityWindow& w) {
   return {w.stEle->Text(),  w.stAttributes->Text(), w.stComments->Text(), w.stCData->Text(),
           w.stText->Text(), w.stDTD->Text(),        w.stPI->Text()};
 }
 
-void ExpectCounts(const WinComplexity& w, const Counts& c, const String& what) {
+void ExpectCounts(const ComplexityWindow& w, const Counts& c, const String& what) {
   const Counts got = Of(w);
   EXPECT_EQ(got.elements, c.elements) << what;
   EXPECT_EQ(got.attributes, c.attributes) << what;
@@ -62,7 +62,7 @@ TEST_F(ComplexityTest, CountsTheNodesOfTheFrontDocumentByKind) {
   };
   for (const Case& c : cases) {
     Ref<FakeDocumentWindow> doc = OpenDocument(c.source);
-    Ref<WinComplexity> w = WinComplexity::Get();
+    Ref<ComplexityWindow> w = ComplexityWindow::Get();
     ExpectCounts(*w, c.expected, c.source);
     EXPECT_FALSE(w->ProgressBar1->Visible());
     w->Close();
@@ -76,7 +76,7 @@ TEST_F(ComplexityTest, WhiteSpaceAndStrayMarkupTextsCountNowhere) {
   top->AppendAsMyChild(TextLeaf("  \r\t"));
   top->AppendAsMyChild(TextLeaf(""));
   top->AppendAsMyChild(TextLeaf("<stray"));
-  Ref<WinComplexity> w = WinComplexity::Get();
+  Ref<ComplexityWindow> w = ComplexityWindow::Get();
   ExpectCounts(*w, {2, 0, 0, 0, 1, 0, 0}, "white space");
 }
 
@@ -84,28 +84,28 @@ TEST_F(ComplexityTest, AnEmptyDocumentCountsZero) {
   Ref<FakeDocumentWindow> doc = NewWindow<FakeDocumentWindow>();
   doc->root = New<MarkupNode>();
   doc->Show();
-  Ref<WinComplexity> w = WinComplexity::Get();
+  Ref<ComplexityWindow> w = ComplexityWindow::Get();
   ExpectCounts(*w, {0, 0, 0, 0, 0, 0, 0}, "empty");
 }
 
 TEST_F(ComplexityTest, TheCountIsMadeOnceWhenTheWindowOpens) {
   Ref<FakeDocumentWindow> doc = OpenDocument("<doc><a/><b/></doc>");
-  Ref<WinComplexity> w = WinComplexity::Get();
+  Ref<ComplexityWindow> w = ComplexityWindow::Get();
   EXPECT_EQ(w->coElements, 3);
   // A node without a stored name counts as an element.
   Cast<MarkupNode>(doc->root->Child[0])->AppendAsMyChild(New<MarkupNode>());
-  EXPECT_EQ(WinComplexity::Get(), w);
+  EXPECT_EQ(ComplexityWindow::Get(), w);
   EXPECT_EQ(w->coElements, 3);
   w->Close();
-  EXPECT_EQ(WinComplexity::Get()->coElements, 4);
+  EXPECT_EQ(ComplexityWindow::Get()->coElements, 4);
 }
 
 // Records the bar at each progress mark.
-class RecordingComplexity : public WinComplexity {
+class RecordingComplexity : public ComplexityWindow {
  public:
   void Display() override {
     if (ProgressBar1->Visible()) marks.push_back({ProgressBar1->Value(), ProgressBar1->Maximum()});
-    WinComplexity::Display();
+    ComplexityWindow::Display();
   }
   std::vector<std::pair<Integer, Integer>> marks;
 };
@@ -123,8 +123,8 @@ TEST_F(ComplexityTest, ALongCountShowsItsProgressEveryTwentiethNode) {
       {67, {{20, 67}, {40, 67}, {60, 67}}},
       {100, {{13, 67}, {26, 67}, {40, 67}, {53, 67}, {67, 67}}},
   };
-  Integer (*previous)() = WinComplexity::TickSource;
-  WinComplexity::TickSource = SlowClock;
+  Integer (*previous)() = ComplexityWindow::TickSource;
+  ComplexityWindow::TickSource = SlowClock;
   for (const Case& c : cases) {
     Ref<FakeDocumentWindow> doc = NewWindow<FakeDocumentWindow>();
     doc->root = New<MarkupNode>();
@@ -137,21 +137,21 @@ TEST_F(ComplexityTest, ALongCountShowsItsProgressEveryTwentiethNode) {
     w->Close();
     doc->Close();
   }
-  WinComplexity::TickSource = previous;
+  ComplexityWindow::TickSource = previous;
 }
 
 TEST_F(ComplexityTest, WithoutATreeViewNothingIsCounted) {
   RecordingHost host;
   {
-    Ref<WinComplexity> w = WinComplexity::Get();
+    Ref<ComplexityWindow> w = ComplexityWindow::Get();
     EXPECT_EQ(host.beeps, 1);
     EXPECT_EQ(w->stEle->Text(), "-");
     w->Close();
   }
   Ref<FakeDocumentWindow> doc = OpenDocument("<doc/>", false);
-  Ref<WinComplexity> w = WinComplexity::Get();
+  Ref<ComplexityWindow> w = ComplexityWindow::Get();
   EXPECT_EQ(host.beeps, 2);
-  EXPECT_EQ(host.messages, std::vector<String>{WinComplexity::kNeedTreeView});
+  EXPECT_EQ(host.messages, std::vector<String>{ComplexityWindow::kNeedTreeView});
   EXPECT_FALSE(w->IsClosed());
   EXPECT_EQ(Fields(*w), std::vector<String>(7, "-"));
 }

@@ -10,15 +10,15 @@
 #include "platform/gui/Window.h"
 #include "xml/MarkupNode.h"
 
-class WinComplexity : public Window {
+class ComplexityWindow : public Window {
  public:
   static const char* const kNeedTreeView;
 
-  WinComplexity();
+  ComplexityWindow();
 
   // The open window, or a new one (which counts the front document as it opens).
-  static Ref<WinComplexity> Get();
-  static Ref<WinComplexity> Existing();
+  static Ref<ComplexityWindow> Get();
+  static Ref<ComplexityWindow> Existing();
 
   // The running counts.
   Integer coElements = 0, coAttributes = 0, coComments = 0, coCData = 0, coText = 0, coDTD = 0, coPIs = 0;
