@@ -21,7 +21,7 @@
 #include "widgets/WindowPlacement.h"
 #include "widgets/MessageWindow.h"
 #include "ui/utility/ComplexityWindow.h"
-#include "ui/utility/WinGetInfo.h"
+#include "ui/utility/GetInfoWindow.h"
 
 Integer DocumentWindow::NewDocCount = 0;
 
@@ -149,7 +149,7 @@ void DocumentWindow::AddMenuHandlers() {
 }
 
 Boolean DocumentWindow::_FileGetInfo_Action() {
-  WinGetInfo::Get()->UseFile(MyFile);
+  GetInfoWindow::Get()->UseFile(MyFile);
   return true;
 }
 

@@ -2,7 +2,7 @@
 // file and the counts of its tree.
 #include "DocumentTestSupport.h"
 #include "ui/utility/ComplexityWindow.h"
-#include "ui/utility/WinGetInfo.h"
+#include "ui/utility/GetInfoWindow.h"
 
 namespace doctest {
 namespace {
@@ -13,11 +13,11 @@ TEST_F(DocumentTest, GetInfoAndComplexityDescribeTheFrontDocument) {
   Ref<DocumentWindow> w = Open("page.xhtml");
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->_FileGetInfo_Action());
-  Ref<WinGetInfo> info = WinGetInfo::Existing();
+  Ref<GetInfoWindow> info = GetInfoWindow::Existing();
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->Visible());
-  EXPECT_EQ(info->Value(WinGetInfo::kName), "page.xhtml");
-  EXPECT_EQ(info->Value(WinGetInfo::kPath), Path("page.xhtml").string());
+  EXPECT_EQ(info->Value(GetInfoWindow::kName), "page.xhtml");
+  EXPECT_EQ(info->Value(GetInfoWindow::kPath), Path("page.xhtml").string());
   info->Close();
 
   EXPECT_TRUE(w->_MenuComplexity_Action());

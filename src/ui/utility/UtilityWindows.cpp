@@ -5,7 +5,7 @@
 #include "ui/utility/AboutWindow.h"
 #include "ui/utility/ClipBoardWindow.h"
 #include "ui/utility/ComplexityWindow.h"
-#include "ui/utility/WinGetInfo.h"
+#include "ui/utility/GetInfoWindow.h"
 #include "ui/utility/QuitTimer.h"
 
 namespace {
@@ -28,7 +28,7 @@ void Install() {
   AppWindowsHost::AddWindowKind(
       "WinAbout", [] { return Ref<Window>(AboutWindow::Get()); }, Is<AboutWindow>);
   AppWindowsHost::AddWindowKind(
-      "WinGetInfo", [] { return Ref<Window>(WinGetInfo::Get()); }, Is<WinGetInfo>);
+      "WinGetInfo", [] { return Ref<Window>(GetInfoWindow::Get()); }, Is<GetInfoWindow>);
   AppWindowsHost::AddWindowKind(
       "WinComplexity", [] { return Ref<Window>(ComplexityWindow::Get()); }, Is<ComplexityWindow>);
   AppWindowsHost::AddWindowKind(

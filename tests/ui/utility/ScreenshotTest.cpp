@@ -11,7 +11,7 @@
 #include "ui/utility/AboutWindow.h"
 #include "ui/utility/ClipBoardWindow.h"
 #include "ui/utility/ComplexityWindow.h"
-#include "ui/utility/WinGetInfo.h"
+#include "ui/utility/GetInfoWindow.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -57,7 +57,7 @@ TEST_F(ScreenshotTest, ComplexityWindow) {
 
 TEST_F(ScreenshotTest, FileInformationWindow) {
   AppFileTypes::RegisterFileTypes();
-  Ref<WinGetInfo> w = WinGetInfo::Get();
+  Ref<GetInfoWindow> w = GetInfoWindow::Get();
   w->UseFile(New<FileRef>(String(ARBOLET_FIXTURES_DIR) + "/utility/info.xml"));
   EXPECT_TRUE(Save(w, "file_information.png"));
   FileTypeRegistry::Clear();

@@ -1,4 +1,4 @@
-#include "ui/utility/WinGetInfo.h"
+#include "ui/utility/GetInfoWindow.h"
 
 #include "services/ControlSetters.h"
 #include "services/Numbers.h"
@@ -8,10 +8,10 @@
 #include "widgets/WindowPlacement.h"
 #include "ui/utility/SingleWindow.h"
 
-const char* const WinGetInfo::kCaptions[kRowCount] = {
+const char* const GetInfoWindow::kCaptions[kRowCount] = {
     "File Name:", "File Path:", "Size:", "Locked:", "Type:", "Creator:", "Created:", "Modified:"};
-const char* const WinGetInfo::kTitleReadable = "Info";
-const char* const WinGetInfo::kTitleUnreadable = "Info (Error: Can't read file.)";
+const char* const GetInfoWindow::kTitleReadable = "Info";
+const char* const GetInfoWindow::kTitleUnreadable = "Info (Error: Can't read file.)";
 
 namespace {
 
@@ -21,7 +21,7 @@ String DateText(const Ref<Date>& date) { return date ? date->SQLDateTime() : Str
 
 }  // namespace
 
-WinGetInfo::WinGetInfo() : Window(kFrameDocument, 369, 117) {
+GetInfoWindow::GetInfoWindow() : Window(kFrameDocument, 369, 117) {
   SetEscapeCloses(true);
   SetMaximizeButton(false);
   SetResizable(false);
@@ -52,11 +52,11 @@ WinGetInfo::WinGetInfo() : Window(kFrameDocument, 369, 117) {
   for (Integer i = 1; i < kRowCount; ++i) makeField(i);
 }
 
-Ref<WinGetInfo> WinGetInfo::Existing() { return ExistingWindow<WinGetInfo>(); }
+Ref<GetInfoWindow> GetInfoWindow::Existing() { return ExistingWindow<GetInfoWindow>(); }
 
-Ref<WinGetInfo> WinGetInfo::Get() { return SingleWindow<WinGetInfo>(); }
+Ref<GetInfoWindow> GetInfoWindow::Get() { return SingleWindow<GetInfoWindow>(); }
 
-void WinGetInfo::Event_Open() {
+void GetInfoWindow::Event_Open() {
   Ref<Window> self(this);
   ControlSetters::UnParent(self);
   ControlSetters::SetWinBackColorToFillColor(self);
@@ -80,9 +80,9 @@ void WinGetInfo::Event_Open() {
   WindowPlacement::PlaceWindow(self);
 }
 
-void WinGetInfo::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
+void GetInfoWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
-void WinGetInfo::UseFile(const Ref<FileRef>& file) {
+void GetInfoWindow::UseFile(const Ref<FileRef>& file) {
   if (!file) return;
   auto set = [this](Integer row, const String& text) { ControlSetters::SetControlText(efRows[row], text); };
   set(kName, file->Name());
@@ -97,4 +97,4 @@ void WinGetInfo::UseFile(const Ref<FileRef>& file) {
   Show();
 }
 
-String WinGetInfo::Value(Integer row) const { return efRows[row]->Text(); }
+String GetInfoWindow::Value(Integer row) const { return efRows[row]->Text(); }

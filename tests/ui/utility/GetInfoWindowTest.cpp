@@ -9,7 +9,7 @@
 #include "UtilityTestSupport.h"
 #include "platform/runtime/FileType.h"
 #include "platform/runtime/FileRef.h"
-#include "ui/utility/WinGetInfo.h"
+#include "ui/utility/GetInfoWindow.h"
 
 using namespace utilitytest;
 
@@ -39,25 +39,25 @@ class GetInfoTest : public UtilityTest {
 
 TEST_F(GetInfoTest, ShowsTheFactsOfAFile) {
   const String path = String(ARBOLET_FIXTURES_DIR) + "/utility/info.xml";
-  Ref<WinGetInfo> w = WinGetInfo::Get();
+  Ref<GetInfoWindow> w = GetInfoWindow::Get();
   EXPECT_FALSE(w->Visible());
   w->UseFile(New<FileRef>(path));
   EXPECT_TRUE(w->Visible());
-  EXPECT_EQ(w->Title(), WinGetInfo::kTitleReadable);
-  EXPECT_EQ(w->Value(WinGetInfo::kName), "info.xml");
-  EXPECT_EQ(w->Value(WinGetInfo::kPath), path);
-  EXPECT_EQ(w->Value(WinGetInfo::kSize), "85 bytes");
-  EXPECT_EQ(w->Value(WinGetInfo::kType), "TEXT");
-  EXPECT_EQ(w->Value(WinGetInfo::kCreator), "Arbl");
+  EXPECT_EQ(w->Title(), GetInfoWindow::kTitleReadable);
+  EXPECT_EQ(w->Value(GetInfoWindow::kName), "info.xml");
+  EXPECT_EQ(w->Value(GetInfoWindow::kPath), path);
+  EXPECT_EQ(w->Value(GetInfoWindow::kSize), "85 bytes");
+  EXPECT_EQ(w->Value(GetInfoWindow::kType), "TEXT");
+  EXPECT_EQ(w->Value(GetInfoWindow::kCreator), "Arbl");
   // Dates as the file system gives them.
-  EXPECT_EQ(w->Value(WinGetInfo::kModified), New<FileRef>(path)->ModificationDate()->SQLDateTime());
-  EXPECT_FALSE(w->Value(WinGetInfo::kCreated).empty());
-  for (Integer i = 0; i < WinGetInfo::kRowCount; ++i) {
-    EXPECT_EQ(w->stRows[i]->Text(), WinGetInfo::kCaptions[i]);
+  EXPECT_EQ(w->Value(GetInfoWindow::kModified), New<FileRef>(path)->ModificationDate()->SQLDateTime());
+  EXPECT_FALSE(w->Value(GetInfoWindow::kCreated).empty());
+  for (Integer i = 0; i < GetInfoWindow::kRowCount; ++i) {
+    EXPECT_EQ(w->stRows[i]->Text(), GetInfoWindow::kCaptions[i]);
     EXPECT_TRUE(w->efRows[i]->ReadOnly());
-    EXPECT_EQ(w->efRows[i]->MultiLine(), i == WinGetInfo::kPath) << i;
+    EXPECT_EQ(w->efRows[i]->MultiLine(), i == GetInfoWindow::kPath) << i;
   }
-  EXPECT_EQ(w->efRows[WinGetInfo::kPath]->Height(), 50);
+  EXPECT_EQ(w->efRows[GetInfoWindow::kPath]->Height(), 50);
   // Eight rows: the path row takes three.
   EXPECT_EQ(w->Width(), 369);
   EXPECT_EQ(w->Height(), 166);
@@ -72,19 +72,19 @@ TEST_F(GetInfoTest, StoredCodesLockingAndASecondFileInTheSameWindow) {
   Ref<FileRef> item = New<FileRef>(file.string());
   const bool stored = item->SetMacType("TEXT") && item->SetMacCreator("ttxt");
   chmod(file.c_str(), 0444);
-  Ref<WinGetInfo> w = WinGetInfo::Get();
+  Ref<GetInfoWindow> w = GetInfoWindow::Get();
   w->UseFile(New<FileRef>(String(ARBOLET_FIXTURES_DIR) + "/utility/info.xml"));
   w->UseFile(item);
-  EXPECT_EQ(WinGetInfo::Get(), w);
-  EXPECT_EQ(w->Value(WinGetInfo::kName), "notes.txt");
-  EXPECT_EQ(w->Value(WinGetInfo::kSize), "5 bytes");
+  EXPECT_EQ(GetInfoWindow::Get(), w);
+  EXPECT_EQ(w->Value(GetInfoWindow::kName), "notes.txt");
+  EXPECT_EQ(w->Value(GetInfoWindow::kSize), "5 bytes");
   // Neither stored nor derivable without extended attributes.
-  EXPECT_EQ(w->Value(WinGetInfo::kType), stored ? "TEXT" : "????");
-  EXPECT_EQ(w->Value(WinGetInfo::kCreator), stored ? "ttxt" : "????");
-  if (geteuid() != 0) EXPECT_EQ(w->Value(WinGetInfo::kLocked), "Yes");
+  EXPECT_EQ(w->Value(GetInfoWindow::kType), stored ? "TEXT" : "????");
+  EXPECT_EQ(w->Value(GetInfoWindow::kCreator), stored ? "ttxt" : "????");
+  if (geteuid() != 0) EXPECT_EQ(w->Value(GetInfoWindow::kLocked), "Yes");
   chmod(file.c_str(), 0644);
   w->UseFile(item);
-  EXPECT_EQ(w->Value(WinGetInfo::kLocked), "No");
+  EXPECT_EQ(w->Value(GetInfoWindow::kLocked), "No");
 }
 
 TEST_F(GetInfoTest, AFileBeyondFourGibibytesShowsItsExactSize) {
@@ -93,9 +93,9 @@ TEST_F(GetInfoTest, AFileBeyondFourGibibytesShowsItsExactSize) {
   std::error_code error;
   std::filesystem::resize_file(file, (1ULL << 32) + 17, error);
   if (error) GTEST_SKIP() << "no sparse file here";
-  Ref<WinGetInfo> w = WinGetInfo::Get();
+  Ref<GetInfoWindow> w = GetInfoWindow::Get();
   w->UseFile(New<FileRef>(file.string()));
-  EXPECT_EQ(w->Value(WinGetInfo::kSize), "4294967313 bytes");
+  EXPECT_EQ(w->Value(GetInfoWindow::kSize), "4294967313 bytes");
 }
 
 TEST_F(GetInfoTest, WhatCannotBeReadIsStillDescribedUnderAnErrorTitle) {
@@ -103,21 +103,21 @@ TEST_F(GetInfoTest, WhatCannotBeReadIsStillDescribedUnderAnErrorTitle) {
     std::filesystem::path path;
     String name;
   } cases[] = {{dir_ / "missing.xml", "missing.xml"}, {dir_, dir_.filename().string()}};
-  Ref<WinGetInfo> w = WinGetInfo::Get();
+  Ref<GetInfoWindow> w = GetInfoWindow::Get();
   for (const Case& c : cases) {
     w->UseFile(New<FileRef>(c.path.string()));
-    EXPECT_EQ(w->Title(), WinGetInfo::kTitleUnreadable) << c.path;
-    EXPECT_EQ(w->Value(WinGetInfo::kName), c.name);
-    EXPECT_EQ(w->Value(WinGetInfo::kPath), c.path.string());
+    EXPECT_EQ(w->Title(), GetInfoWindow::kTitleUnreadable) << c.path;
+    EXPECT_EQ(w->Value(GetInfoWindow::kName), c.name);
+    EXPECT_EQ(w->Value(GetInfoWindow::kPath), c.path.string());
   }
 }
 
 TEST_F(GetInfoTest, ANilFileLeavesANewWindowHiddenAndEmpty) {
-  Ref<WinGetInfo> w = WinGetInfo::Get();
+  Ref<GetInfoWindow> w = GetInfoWindow::Get();
   w->UseFile(nullptr);
   EXPECT_FALSE(w->Visible());
   EXPECT_EQ(w->Title(), "");
-  for (Integer i = 0; i < WinGetInfo::kRowCount; ++i) EXPECT_EQ(w->Value(i), "");
+  for (Integer i = 0; i < GetInfoWindow::kRowCount; ++i) EXPECT_EQ(w->Value(i), "");
 }
 
 }  // namespace

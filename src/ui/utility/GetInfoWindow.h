@@ -11,7 +11,7 @@
 #include "platform/runtime/FileRef.h"
 #include "widgets/TextField.h"
 
-class WinGetInfo : public Window {
+class GetInfoWindow : public Window {
  public:
   // The rows, by array index.
   enum Row : Integer { kName, kPath, kSize, kLocked, kType, kCreator, kCreated, kModified, kRowCount };
@@ -30,11 +30,11 @@ class WinGetInfo : public Window {
     explicit ef(Integer index) : TextField(index == kPath) {}
   };
 
-  WinGetInfo();
+  GetInfoWindow();
 
   // The open window, or a new one (opened, still hidden).
-  static Ref<WinGetInfo> Get();
-  static Ref<WinGetInfo> Existing();
+  static Ref<GetInfoWindow> Get();
+  static Ref<GetInfoWindow> Existing();
 
   // Fills the rows for file, sets the title and shows the window; nil is ignored.
   void UseFile(const Ref<FileRef>& file);
