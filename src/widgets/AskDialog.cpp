@@ -9,7 +9,7 @@
 #include "platform/gui/Picture.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
-#include "widgets/WinEditLargeText.h"
+#include "widgets/EditLargeTextWindow.h"
 #include "xml/XmlText.h"
 
 namespace AskDialog {
@@ -113,7 +113,7 @@ Boolean IsCancelAnswer(const String& answer) { return answer == kCancelAnswer ||
 
 Boolean AskLargeString(const String& title, const String& text, String& result) {
   if (const LargeTextEditor& editor = InstalledEditor()) return editor(title, text, result);
-  return WinEditLargeText::AskLargeString(title, text, result);
+  return EditLargeTextWindow::AskLargeString(title, text, result);
 }
 
 LargeTextEditor SetLargeTextEditor(LargeTextEditor editor) {

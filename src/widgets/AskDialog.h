@@ -50,7 +50,7 @@ Boolean AskLargeString(const String& title, const String& text, String& result);
 Integer FindTextHeight(const String& text, Integer width, const String& fontName, Integer fontSize);
 
 // What edits a long text for AskLargeString in place of the large-text window (tests script
-// it here); unset, WinEditLargeText serves.
+// it here); unset, EditLargeTextWindow serves.
 using LargeTextEditor = std::function<Boolean(const String& title, const String& text, String& result)>;
 LargeTextEditor SetLargeTextEditor(LargeTextEditor editor);
 

@@ -9,7 +9,7 @@
 #include "widgets/AskDialog.h"
 #include "widgets/CommonWindows.h"
 #include "widgets/QuestionWindow.h"
-#include "widgets/WinEditLargeText.h"
+#include "widgets/EditLargeTextWindow.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ TEST_F(AskDialogTest, LayoutOfButtonsAndInput) {
 TEST_F(AskDialogTest, LargeStringKeepsTheResultWhenCancelled) {
   auto press = [](bool ok) {
     QTimer::singleShot(20, [ok] {
-      Ref<WinEditLargeText> w = WinEditLargeText::Get();
+      Ref<EditLargeTextWindow> w = EditLargeTextWindow::Get();
       w->sourceField->SetText("edited");
       (ok ? w->pbOK : w->pbCancel)->Push();
     });

@@ -12,7 +12,7 @@
 #include "widgets/WindowRelay.h"
 #include "widgets/EntEquivEditControl.h"
 #include "widgets/EntEquivHandler.h"
-#include "widgets/WinEditLargeText.h"
+#include "widgets/EditLargeTextWindow.h"
 #include "ui/properties/WinPropertyViewer.h"
 #include "xml/XmlText.h"
 
@@ -24,13 +24,13 @@ namespace {
 
 // Runs action on the dialog once it runs modally; a dialog still open after three seconds is
 // cancelled, so no test can hang on it.
-void WhenShown(std::function<void(WinEditLargeText&)> action) {
+void WhenShown(std::function<void(EditLargeTextWindow&)> action) {
   QTimer::singleShot(30, [action] {
-    Ref<WinEditLargeText> w = WinEditLargeText::Get();
+    Ref<EditLargeTextWindow> w = EditLargeTextWindow::Get();
     if (w->IsModalRunning()) action(*w);
   });
   QTimer::singleShot(3000, [] {
-    Ref<WinEditLargeText> w = WinEditLargeText::Get();
+    Ref<EditLargeTextWindow> w = EditLargeTextWindow::Get();
     if (w->IsModalRunning()) w->pbCancel_Action();
   });
 }
@@ -45,22 +45,22 @@ void Save(QWidget* widget, const char* name) {
 TEST(LargeTextDialogTest, OkHandsTheTextBackCancelKeepsTheCallersText) {
   commontest::FreshPrefs();
   String result = "before";
-  WhenShown([](WinEditLargeText& w) {
+  WhenShown([](EditLargeTextWindow& w) {
     EXPECT_EQ(w.Title(), "Attribute Value Editor");
     EXPECT_EQ(w.Width(), 300);
     EXPECT_EQ(w.Height(), 320);
     w.sourceField->SetText("line one\rline two & <more>");
     w.sourceField_EnterKey();  // Enter accepts
   });
-  EXPECT_TRUE(WinEditLargeText::AskLargeString("Attribute Value Editor", "start", result));
+  EXPECT_TRUE(EditLargeTextWindow::AskLargeString("Attribute Value Editor", "start", result));
   EXPECT_EQ(result, "line one\rline two & <more>");
 
-  WhenShown([](WinEditLargeText& w) {
+  WhenShown([](EditLargeTextWindow& w) {
     EXPECT_FALSE(w.Cancelled);  // a fresh instance
     w.sourceField->SetText("thrown away");
     w.pbCancel->Push();
   });
-  EXPECT_FALSE(WinEditLargeText::AskLargeString("Name Editor", "start", result));
+  EXPECT_FALSE(EditLargeTextWindow::AskLargeString("Name Editor", "start", result));
   EXPECT_EQ(result, "line one\rline two & <more>");
 }
 
@@ -69,7 +69,7 @@ class EntityMappingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     commontest::FreshPrefs();
-    dialog = NewWindow<WinEditLargeText>();
+    dialog = NewWindow<EditLargeTextWindow>();
     dialog->Show();
     Ref<EntConvSub> map = New<EntConvSub>();
     map->LoadString("\xC3\xA9 &eacute;\n& &amp;\n< &lt;\n> &gt;\n");
@@ -83,7 +83,7 @@ class EntityMappingTest : public ::testing::Test {
     dialog->Close();
     handler->MyCheckBox = nullptr;
   }
-  Ref<WinEditLargeText> dialog;
+  Ref<EditLargeTextWindow> dialog;
   Ref<EntEquivHandler> handler;
   Ref<EntEquivEditControl> box;
 };
@@ -159,12 +159,12 @@ TEST(ScreenshotTest, PropertyViewerWithAnElement) {
 TEST(ScreenshotTest, LargeTextDialog) {
   commontest::FreshPrefs();
   String result;
-  WhenShown([](WinEditLargeText& w) {
+  WhenShown([](EditLargeTextWindow& w) {
     guitest::Spin(80);
     Save(w.Widget(), "large_text_dialog.png");
     w.pbOK->Push();
   });
-  EXPECT_TRUE(WinEditLargeText::AskLargeString(
+  EXPECT_TRUE(EditLargeTextWindow::AskLargeString(
       "Attribute Value Editor",
       "A long attribute value that does not fit the viewer's one-line field,\rso it is edited "
       "here over several lines.\r\r  Indented lines keep their indentation.",

@@ -1,4 +1,4 @@
-#include "widgets/WinEditLargeText.h"
+#include "widgets/EditLargeTextWindow.h"
 
 #include "services/Disposal.h"
 #include "platform/gui/Application.h"
@@ -6,13 +6,13 @@
 #include "widgets/WindowPlacement.h"
 
 namespace {
-Ref<WinEditLargeText>& Single() {
-  static Kept<WinEditLargeText> window;
+Ref<EditLargeTextWindow>& Single() {
+  static Kept<EditLargeTextWindow> window;
   return window.handle;
 }
 }  // namespace
 
-WinEditLargeText::WinEditLargeText() : Window(kFrameMovableModal, 300, 320) {
+EditLargeTextWindow::EditLargeTextWindow() : Window(kFrameMovableModal, 300, 320) {
   SetVisible(false);
   SetResizable(true);
   SetMinSize(64, 64);
@@ -40,14 +40,14 @@ WinEditLargeText::WinEditLargeText() : Window(kFrameMovableModal, 300, 320) {
   ToolTipManager1 = New<ToolTipManager>();
 }
 
-Ref<WinEditLargeText> WinEditLargeText::Get() {
-  Ref<WinEditLargeText>& w = Single();
-  if (!w || w->IsClosed()) w = NewWindow<WinEditLargeText>();
+Ref<EditLargeTextWindow> EditLargeTextWindow::Get() {
+  Ref<EditLargeTextWindow>& w = Single();
+  if (!w || w->IsClosed()) w = NewWindow<EditLargeTextWindow>();
   return w;
 }
 
-Boolean WinEditLargeText::AskLargeString(const String& title, const String& text, String& result) {
-  Ref<WinEditLargeText> w = Get();
+Boolean EditLargeTextWindow::AskLargeString(const String& title, const String& text, String& result) {
+  Ref<EditLargeTextWindow> w = Get();
   w->Hide();
   w->SetTitle(title);
   w->sourceField->OpenWithText(text);
@@ -60,29 +60,29 @@ Boolean WinEditLargeText::AskLargeString(const String& title, const String& text
   return accepted;
 }
 
-void WinEditLargeText::Event_Open() {
+void EditLargeTextWindow::Event_Open() {
   WindowPlacement::PlaceWindow(Ref<Window>(this));
   ToolTipManager1->Init();
   ToolTipManager1->Activated = true;
 }
 
-void WinEditLargeText::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
+void EditLargeTextWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
-bool WinEditLargeText::Event_CancelClose(bool) {
+bool EditLargeTextWindow::Event_CancelClose(bool) {
   Disposal::DisposeWindow(this);
   return false;
 }
 
-bool WinEditLargeText::sourceField_KeyDown(const String& key) { return ckUseEntities->MapKey(key, sourceField); }
+bool EditLargeTextWindow::sourceField_KeyDown(const String& key) { return ckUseEntities->MapKey(key, sourceField); }
 
-bool WinEditLargeText::sourceField_EnterKey() {
+bool EditLargeTextWindow::sourceField_EnterKey() {
   pbOK->Push();
   return true;
 }
 
-void WinEditLargeText::pbOK_Action() { Hide(); }
+void EditLargeTextWindow::pbOK_Action() { Hide(); }
 
-void WinEditLargeText::pbCancel_Action() {
+void EditLargeTextWindow::pbCancel_Action() {
   Cancelled = true;
   Hide();
 }

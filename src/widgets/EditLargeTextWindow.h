@@ -10,11 +10,11 @@
 #include "widgets/EntEquivEditControl.h"
 #include "widgets/ToolTipManager.h"
 
-class WinEditLargeText : public Window {
+class EditLargeTextWindow : public Window {
  public:
-  WinEditLargeText();
+  EditLargeTextWindow();
   // The single instance, made (hidden) when there is none.
-  static Ref<WinEditLargeText> Get();
+  static Ref<EditLargeTextWindow> Get();
   // The driver: true with result := the edited text after "OK"; false, result untouched,
   // after "Cancel" (or Escape).
   static Boolean AskLargeString(const String& title, const String& text, String& result);
