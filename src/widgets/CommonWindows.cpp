@@ -6,7 +6,7 @@
 #include "widgets/QuestionWindow.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/MessageWindow.h"
-#include "widgets/WinRenderView.h"
+#include "widgets/RenderViewWindow.h"
 #include "widgets/DocumentContextMenu.h"
 #include "widgets/TextField.h"
 #include "validation/BatchValidateWindow.h"
@@ -44,12 +44,12 @@ class CommonShellHost : public AppShellHost {
   }
   void ViewXMLInViewer(const Ref<Window>& documentWindow, const NodeRef& node) override {
     if (!node) return;
-    NewWindow<WinRenderView>()->ShowEle(documentWindow, node);
+    NewWindow<RenderViewWindow>()->ShowEle(documentWindow, node);
   }
 };
 
 void ShowReport(const String& text, const String& title, const Ref<Window>& owner) {
-  Ref<WinRenderView> viewer = NewWindow<WinRenderView>();
+  Ref<RenderViewWindow> viewer = NewWindow<RenderViewWindow>();
   viewer->SetTextAndTitle(text, title);
   viewer->MyOwner = owner;
 }

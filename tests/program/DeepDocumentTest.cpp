@@ -19,7 +19,7 @@
 #include "holders/HolderWindow.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/WindowList.h"
-#include "widgets/WinRenderView.h"
+#include "widgets/RenderViewWindow.h"
 #include "editor/TreeRowsSupport.h"
 #include "editor/DocumentWindow.h"
 #include "ui/properties/WinPropertyViewer.h"
@@ -312,7 +312,7 @@ const DeepCase kWritingCases[] = {
     {"ViewRenderOfTheRoot",
      [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("ToolsViewRender"));
-       Ref<WinRenderView> viewer = TryCast<WinRenderView>(t.Front());
+       Ref<RenderViewWindow> viewer = TryCast<RenderViewWindow>(t.Front());
        ASSERT_TRUE(viewer);
        EXPECT_EQ(ChainsOfText(viewer->EditField1->Text()), std::vector<Integer>{kDepth});
        (void)w;

@@ -12,7 +12,7 @@
 #include "widgets/CommonWindows.h"
 #include "widgets/QuestionWindow.h"
 #include "widgets/MessageWindow.h"
-#include "widgets/WinRenderView.h"
+#include "widgets/RenderViewWindow.h"
 #include "xml/XmlText.h"
 
 #ifndef ARBOLET_BUILD_DIR
@@ -93,7 +93,7 @@ TEST(ScreenshotTest, TextViewer) {
       "--><price "
       "currency=\"EUR\">2.50</price></entry></catalogue>",
       doc));
-  Ref<WinRenderView> v = NewWindow<WinRenderView>();
+  Ref<RenderViewWindow> v = NewWindow<RenderViewWindow>();
   v->ShowEle(nullptr, doc->Child[0]);
   EXPECT_TRUE(Save(*v, "text_viewer"));
   v->Close();

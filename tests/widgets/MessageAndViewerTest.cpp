@@ -9,23 +9,23 @@
 #include "widgets/AskDialog.h"
 #include "widgets/CommonWindows.h"
 #include "widgets/MessageWindow.h"
-#include "widgets/WinRenderView.h"
+#include "widgets/RenderViewWindow.h"
 #include "xml/TextNode.h"
 #include "xml/XmlText.h"
 
 namespace {
 
-std::vector<Ref<WinRenderView>> Viewers() {
-  std::vector<Ref<WinRenderView>> list;
+std::vector<Ref<RenderViewWindow>> Viewers() {
+  std::vector<Ref<RenderViewWindow>> list;
   for (Integer i = 0; i < WindowCount(); ++i)
-    if (Ref<WinRenderView> v = TryCast<WinRenderView>(WindowAt(i))) list.push_back(v);
+    if (Ref<RenderViewWindow> v = TryCast<RenderViewWindow>(WindowAt(i))) list.push_back(v);
   return list;
 }
 Integer CountOpen() { return static_cast<Integer>(Viewers().size()); }
 // The viewer made last (the list is front-most first, and a new viewer comes to the front).
-Ref<WinRenderView> Newest() { return Viewers().front(); }
+Ref<RenderViewWindow> Newest() { return Viewers().front(); }
 void CloseViewers() {
-  for (const Ref<WinRenderView>& v : Viewers()) v->Close();
+  for (const Ref<RenderViewWindow>& v : Viewers()) v->Close();
 }
 
 // The real windows behind the shell's seam, as InstallCommonWindows puts them.
@@ -129,12 +129,12 @@ TEST_F(MessageAndViewerTest, ViewerShowsNodesAsTheUserReadsThem) {
     const Integer before = CountOpen();
     Messages::ViewXMLInViewer(nullptr, c.node);
     ASSERT_EQ(CountOpen(), before + 1);
-    Ref<WinRenderView> v = Newest();
+    Ref<RenderViewWindow> v = Newest();
     EXPECT_TRUE(v->Visible());
     EXPECT_EQ(v->Title(), c.title);
     if (c.text) EXPECT_EQ(v->EditField1->Text(), c.text);
   }
-  Ref<WinRenderView> element = Newest();
+  Ref<RenderViewWindow> element = Newest();
   EXPECT_NE(element->EditField1->Text().find("<p>caf&#233; &amp; cr\xC3\xA8me</p>"), String::npos);
   Messages::ViewXMLInViewer(nullptr, nullptr);  // no node: no viewer
   // Enter changes nothing; other keys edit the shown text only.
@@ -169,13 +169,13 @@ TEST_F(MessageAndViewerTest, ElementsAreRenderedByTheirDocumentWindow) {
 }
 
 TEST_F(MessageAndViewerTest, ViewersShareTheFrameOfTheOneClosedLast) {
-  Ref<WinRenderView> first = NewWindow<WinRenderView>();
+  Ref<RenderViewWindow> first = NewWindow<RenderViewWindow>();
   first->SetTextAndTitle("report", "Batch Validation Report");
   first->SetBounds(120, 130, 600, 400);
   first->Close();
-  Ref<WinRenderView> a = NewWindow<WinRenderView>();
-  Ref<WinRenderView> b = NewWindow<WinRenderView>();
-  for (const Ref<WinRenderView>& v : {a, b}) {
+  Ref<RenderViewWindow> a = NewWindow<RenderViewWindow>();
+  Ref<RenderViewWindow> b = NewWindow<RenderViewWindow>();
+  for (const Ref<RenderViewWindow>& v : {a, b}) {
     EXPECT_EQ(v->Left(), 120);
     EXPECT_EQ(v->Top(), 130);
     EXPECT_EQ(v->Width(), 600);

@@ -17,12 +17,12 @@ class WhiteSettingRenderer {
   virtual String RenderWithWhiteSetting(const MarkupNodeRef& element) = 0;
 };
 
-class WinRenderView : public Window {
+class RenderViewWindow : public Window {
  public:
   // The key of the viewers' shared frame in the preferences.
   static const char* const kPrefKey;
 
-  WinRenderView();
+  RenderViewWindow();
 
   // Shows the node (an element or a text node) of the document window and brings the viewer
   // to the front.

@@ -1,4 +1,4 @@
-#include "widgets/WinRenderView.h"
+#include "widgets/RenderViewWindow.h"
 
 #include "services/Disposal.h"
 #include "services/ControlSetters.h"
@@ -7,9 +7,9 @@
 #include "xml/TextNode.h"
 #include "platform/gui/Fonts.h"
 
-const char* const WinRenderView::kPrefKey = "renderview";
+const char* const RenderViewWindow::kPrefKey = "renderview";
 
-WinRenderView::WinRenderView() : Window(kFrameDocument, 476, 288) {
+RenderViewWindow::RenderViewWindow() : Window(kFrameDocument, 476, 288) {
   SetEscapeCloses(true);
   SetVisible(false);
   SetResizable(true);
@@ -26,7 +26,7 @@ WinRenderView::WinRenderView() : Window(kFrameDocument, 476, 288) {
   EditField1->onKeyDown = [this](const String& key) { return EditField1_KeyDown(key); };
 }
 
-void WinRenderView::ShowEle(const Ref<Window>& editor, const NodeRef& node) {
+void RenderViewWindow::ShowEle(const Ref<Window>& editor, const NodeRef& node) {
   if (Ref<TextNode> text = TryCast<TextNode>(node)) {
     SetText(text->GetEscapedText().ToString());
     SetTitle(text->IsCData() ? "Text Of CData" : text->IsExComment() ? "Text Of Comment" : "Text");
@@ -39,24 +39,24 @@ void WinRenderView::ShowEle(const Ref<Window>& editor, const NodeRef& node) {
   Show();
 }
 
-void WinRenderView::SetTextAndTitle(const String& text, const String& title) {
+void RenderViewWindow::SetTextAndTitle(const String& text, const String& title) {
   SetText(text);
   SetTitle(title);
 }
 
-void WinRenderView::SetText(const String& text) { ControlSetters::SetControlText(EditField1, text); }
+void RenderViewWindow::SetText(const String& text) { ControlSetters::SetControlText(EditField1, text); }
 
-void WinRenderView::Event_Open() {
+void RenderViewWindow::Event_Open() {
   Ref<Window> self(this);
   ControlSetters::UnParent(self);
   WindowFrames::RestoreWindowFrame(kPrefKey, self, false);
   Show();
 }
 
-bool WinRenderView::Event_CancelClose(bool) {
+bool RenderViewWindow::Event_CancelClose(bool) {
   Disposal::DisposeWindow(this);
   WindowFrames::StorePrefWinPos(kPrefKey, Ref<Window>(this));
   return false;
 }
 
-void WinRenderView::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
+void RenderViewWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
