@@ -10,7 +10,7 @@
 #include "find/FindReplaceWindow.h"
 #include "find/TreeFindWindow.h"
 #include "ui/properties/PropertyViewerInstall.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "ui/toolbar/ToolBarWindow.h"
 #include "xml/TextNode.h"
 
@@ -41,7 +41,7 @@ class DocumentWindowLinksTest : public DocumentTest {
       if (child->Text.ToString() == "a") return child;
     return nullptr;
   }
-  static Ref<WinPropertyViewer> Viewer() { return TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer()); }
+  static Ref<PropertyViewerWindow> Viewer() { return TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer()); }
 };
 
 const char* const kDeclared =
@@ -57,7 +57,7 @@ TEST_F(DocumentWindowLinksTest, ARenameInTheViewerIsValidatedAndUndoneOnItsOwn) 
   w->SetValidateChange(true);
   w->treeView->SetExpanded(RowOf(w, "a"), true);
   SelectOnly(w, RowOf(w, "b"));
-  const Ref<WinPropertyViewer> viewer = Viewer();
+  const Ref<PropertyViewerWindow> viewer = Viewer();
   ASSERT_TRUE(viewer);
   ASSERT_EQ(ViewerLink::EditedPropertyOf(), w->treeView->XMLCell(RowOf(w, "b")));
 

@@ -22,7 +22,7 @@
 #include "widgets/RenderViewWindow.h"
 #include "editor/TreeRowsSupport.h"
 #include "editor/DocumentWindow.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "widgets/TreeListInput.h"
 #include "xml/MarkupNode.h"
 
@@ -208,7 +208,7 @@ const DeepCase kCases[] = {
        }
        treerows::SelectOnly(w, kDepth);
        t.Pump();
-       const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
+       const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
        ASSERT_TRUE(viewer);
        EXPECT_EQ(viewer->efEleName->Text(), "a");
      }},

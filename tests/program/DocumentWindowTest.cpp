@@ -19,7 +19,7 @@
 #include "widgets/DocumentContextMenu.h"
 #include "editor/TreeRowsSupport.h"
 #include "editor/DocumentWindow.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "ui/toolbar/ToolBarWindow.h"
 
 namespace program {
@@ -61,7 +61,7 @@ TEST_F(DocumentWindowTest, ARenameInThePropertyViewerIsUndoneByEditUndo) {
   if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
   w->treeView->SetExpanded(RowOf(w, "doc"), true);
   SelectOnly(w, RowOf(w, "p"));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
+  const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   ASSERT_FALSE(IsEnabled("EditUndo"));
   // What Save As writes of the document as read, before any edit.
@@ -130,7 +130,7 @@ TEST_F(DocumentWindowTest, TheViewerListsALongAttributeValueCut) {
   Ref<DocumentWindow> w;
   ASSERT_NO_FATAL_FAILURE(OpenPicture(value, path, w));
   SelectOnly(w, RowOf(w, "img"));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
+  const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   ASSERT_EQ(viewer->lbAttribAlter->ListCount(), 1);
   EXPECT_EQ(viewer->lbAttribAlter->Cell(0, 0), "src=\"" + value + "\"");
@@ -157,7 +157,7 @@ TEST_F(DocumentWindowTest, AnAttributeOfMegabytesSurvivesAnEditInTheViewer) {
   std::filesystem::path path;
   Ref<DocumentWindow> w;
   ASSERT_NO_FATAL_FAILURE(OpenPicture(value, path, w));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
+  const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   std::string shown = value;
   for (const Case& c : cases) {
@@ -219,7 +219,7 @@ TEST_F(DocumentWindowTest, LabelsHoldTheirTextsAtEveryTextSize) {
   Ref<DocumentWindow> w = Document();
   ASSERT_TRUE(w);
   if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
+  const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   const Ref<ToolBarWindow> bar = ToolBar::Bar();
   const Integer saved = Settings::MainTextSize;

@@ -15,7 +15,7 @@
 #include "widgets/MessageWindow.h"
 #include "editor/TreeRowsSupport.h"
 #include "editor/DocumentWindow.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "ui/toolbar/ToolBarWindow.h"
 #include "ui/utility/ClipBoardWindow.h"
 
@@ -57,7 +57,7 @@ TEST_F(KeyboardTest, ReturnOnATreeRowRenamesThroughTheViewersNameFieldAndComesBa
   Ref<DocumentWindow> w = StartOn("rename.xml", kDoc);
   ASSERT_TRUE(w);
   if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
-  const Ref<WinPropertyViewer> viewer = TryCast<WinPropertyViewer>(ViewerLink::PropertyViewer());
+  const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
   ASSERT_TRUE(viewer);
   Activate(w);
   w->treeView->SetFocus();

@@ -13,7 +13,7 @@
 #include "widgets/EntEquivEditControl.h"
 #include "widgets/EntEquivHandler.h"
 #include "widgets/EditLargeTextWindow.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "xml/XmlText.h"
 
 #ifndef ARBOLET_BUILD_DIR
@@ -146,7 +146,7 @@ TEST(ScreenshotTest, PropertyViewerWithAnElement) {
   Ref<Window> owner = NewWindow<Window>();
   Ref<WindowRelay> relay = New<WindowRelay>();
   owner->Add(relay, "EventPasser1");
-  Ref<WinPropertyViewer> viewer = NewWindow<WinPropertyViewer>();
+  Ref<PropertyViewerWindow> viewer = NewWindow<PropertyViewerWindow>();
   viewer->Show();
   viewer->LoadEle(doc->Child[0]->Child[0]->Child[0], relay);
   viewer->lbAttribAlter->SetListIndex(1);

@@ -6,7 +6,7 @@
 #include "services/ControlSetters.h"
 #include "services/AppWindowRoles.h"
 #include "services/NamedPictures.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "widgets/NodeRowLook.h"
 
 namespace {
@@ -22,7 +22,7 @@ void Guarded(const char* label, F&& steps) {
 
 }  // namespace
 
-void WinPropertyViewer::LoadEle(const NodeRef& node, const Ref<Control>& relay) {
+void PropertyViewerWindow::LoadEle(const NodeRef& node, const Ref<Control>& relay) {
   Guarded("prop loadEle", [&] {
     if (!relay) {
       Hide();
@@ -58,7 +58,7 @@ void WinPropertyViewer::LoadEle(const NodeRef& node, const Ref<Control>& relay) 
   });
 }
 
-void WinPropertyViewer::LoadXMLArray(const Array<NodeRef>& nodes, const Ref<Control>& relay) {
+void PropertyViewerWindow::LoadXMLArray(const Array<NodeRef>& nodes, const Ref<Control>& relay) {
   Guarded("prop LoadXMLArray", [&] {
     ClearData();
     for (Integer i = 0; i < nodes.Count(); ++i) SelEleArray.Append(Cast<MarkupNode>(nodes[i]));
@@ -72,7 +72,7 @@ void WinPropertyViewer::LoadXMLArray(const Array<NodeRef>& nodes, const Ref<Cont
   });
 }
 
-void WinPropertyViewer::LoadTextArray(const Array<NodeRef>& nodes, const Ref<Control>& relay) {
+void PropertyViewerWindow::LoadTextArray(const Array<NodeRef>& nodes, const Ref<Control>& relay) {
   Guarded("prop LoadTextArray", [&] {
     ClearData();
     for (Integer i = 0; i < nodes.Count(); ++i) SelTextArray.Append(Cast<TextNode>(nodes[i]));
@@ -86,7 +86,7 @@ void WinPropertyViewer::LoadTextArray(const Array<NodeRef>& nodes, const Ref<Con
   });
 }
 
-void WinPropertyViewer::WriteAttribEditor() {
+void PropertyViewerWindow::WriteAttribEditor() {
   Guarded("prop writeattribeditor", [&] {
     if (!SelectedEle) return;
     const Integer n = SelectedEle->AttribCount();
@@ -98,7 +98,7 @@ void WinPropertyViewer::WriteAttribEditor() {
   });
 }
 
-void WinPropertyViewer::ClearData() {
+void PropertyViewerWindow::ClearData() {
   Guarded("prop cleardata", [&] {
     if (HasFocus != lbAttribAlter.Get()) ClearFocus();
     MyAlteredPasser = nullptr;
@@ -119,7 +119,7 @@ void WinPropertyViewer::ClearData() {
   });
 }
 
-void WinPropertyViewer::ClearLoaded() {
+void PropertyViewerWindow::ClearLoaded() {
   Guarded("prop clearloaded", [&] {
     ClearData();
     for (const Ref<Control>& c :
@@ -134,7 +134,7 @@ void WinPropertyViewer::ClearLoaded() {
   });
 }
 
-void WinPropertyViewer::SetVises() {
+void PropertyViewerWindow::SetVises() {
   Guarded("prop setvises", [&] {
     const bool a = IsXMLSelected && !ManySelected && SelectedEle && !IsDTDMisc;
     const bool t = (!a && (SelectedText || !SelTextArray.Empty())) || IsDTDMisc;
@@ -156,7 +156,7 @@ void WinPropertyViewer::SetVises() {
   });
 }
 
-void WinPropertyViewer::ResetPicture() {
+void PropertyViewerWindow::ResetPicture() {
   Guarded("prop resetpicture", [&] {
     Ref<Picture> picture;
     if (!ManySelected) {
@@ -171,7 +171,7 @@ void WinPropertyViewer::ResetPicture() {
   });
 }
 
-void WinPropertyViewer::SetToolTipDocTypeOrText() {
+void PropertyViewerWindow::SetToolTipDocTypeOrText() {
   Guarded("prop settooltip", [&] {
     String button, field;
     if (IsDTDMisc) {
@@ -186,7 +186,7 @@ void WinPropertyViewer::SetToolTipDocTypeOrText() {
   });
 }
 
-void WinPropertyViewer::ToolTipManager1_Open() {
+void PropertyViewerWindow::ToolTipManager1_Open() {
   ToolTipManager1->ChangeTip(efEleName, "Changes the name of the element.");
   ToolTipManager1->ChangeTip(pbSwitchEle, "Switches the element to/from being empty.");
   ToolTipManager1->ChangeTip(pbDuplicate, "Creates a new attribute.");
@@ -200,7 +200,7 @@ void WinPropertyViewer::ToolTipManager1_Open() {
   ToolTipManager1->ChangeTip(pbNameEdit, "Edits the element name's value, in a large window.");
 }
 
-void WinPropertyViewer::InitMover() {
+void PropertyViewerWindow::InitMover() {
   Mover = New<SelfMovingControlList>();
   Mover->Init();
   Mover->IsVertical = true;
@@ -217,9 +217,9 @@ void WinPropertyViewer::InitMover() {
 
 // ---- The answer channel and focus ----
 
-void WinPropertyViewer::LoadEP(const Ref<Control>& passer) { MyAlteredPasser = TryCast<WindowRelay>(passer); }
+void PropertyViewerWindow::LoadEP(const Ref<Control>& passer) { MyAlteredPasser = TryCast<WindowRelay>(passer); }
 
-void WinPropertyViewer::Altered() {
+void PropertyViewerWindow::Altered() {
   const Ref<WindowRelay> passer = MyAlteredPasser;
   if (!passer) return;
   if (ManySelected)
@@ -230,12 +230,12 @@ void WinPropertyViewer::Altered() {
     passer->MsgObject(SelectedText);
 }
 
-Ref<FileRef> WinPropertyViewer::mGetMyFile() {
+Ref<FileRef> PropertyViewerWindow::mGetMyFile() {
   if (!MyAlteredPasser) return nullptr;
   return TryCast<FileRef>(MyAlteredPasser->GetObj("myfile"));
 }
 
-void WinPropertyViewer::SetFocusToOwner() {
+void PropertyViewerWindow::SetFocusToOwner() {
   customFocusPending_ = false;
   if (!MyAlteredPasser) return;
   const Ref<Window> w = TryCast<Window>(MyAlteredPasser->GetObj("window"));
@@ -247,7 +247,7 @@ void WinPropertyViewer::SetFocusToOwner() {
   if (Focus() && Focus() != lbAttribAlter.Get()) ClearFocus();
 }
 
-void WinPropertyViewer::SetCustomFocus() {
+void PropertyViewerWindow::SetCustomFocus() {
   // Brought forward just before, the viewer becomes the active window only once the desktop
   // has answered; the field takes the keyboard then.
   customFocusPending_ = !Activated && ((IsXMLSelected && SelectedEle) || SelectedText);
@@ -259,19 +259,19 @@ void WinPropertyViewer::SetCustomFocus() {
   }
 }
 
-void WinPropertyViewer::SelAttributes() {
+void PropertyViewerWindow::SelAttributes() {
   customFocusPending_ = false;
   if (!IsXMLSelected) return;
   if (HasFocus != lbAttribAlter.Get() && Activated) lbAttribAlter->SetFocus();
   if (lbAttribAlter->ListIndex() != 0 && lbAttribAlter->ListCount() > 0) lbAttribAlter->SetListIndex(0);
 }
 
-NodeRef WinPropertyViewer::EditedPropertyOf() const {
+NodeRef PropertyViewerWindow::EditedPropertyOf() const {
   if (ManySelected) return nullptr;
   if (SelectedEle) return SelectedEle;
   return SelectedText;
 }
 
-void WinPropertyViewer::ClearFocusIfNotLB() {
+void PropertyViewerWindow::ClearFocusIfNotLB() {
   if (!lbAttribAlter->HasFocus()) ClearFocus();
 }

@@ -15,7 +15,7 @@
 #include "widgets/WindowRelay.h"
 #include "widgets/EditableList.h"
 #include "ui/properties/PropertyViewerInstall.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "xml/TextNode.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
@@ -58,7 +58,7 @@ class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     commontest::FreshPrefs();
-    viewer = NewWindow<WinPropertyViewer>();
+    viewer = NewWindow<PropertyViewerWindow>();
     viewer->Show();
     document = NewWindow<FakeDocument>();
   }
@@ -73,14 +73,14 @@ class ViewerTest : public ::testing::Test {
     viewer->ClearFocus();
   }
 
-  Ref<WinPropertyViewer> viewer;
+  Ref<PropertyViewerWindow> viewer;
   Ref<FakeDocument> document;
   ScriptedDialogs dialogs;
 };
 
 TEST_F(ViewerTest, StartsEmptyTitledPropertyEditor) {
   commontest::FreshPrefs();
-  Ref<WinPropertyViewer> fresh = NewWindow<WinPropertyViewer>();
+  Ref<PropertyViewerWindow> fresh = NewWindow<PropertyViewerWindow>();
   EXPECT_FALSE(fresh->Visible());
   EXPECT_EQ(fresh->Title(), "Property Editor");
   EXPECT_EQ(fresh->EditedPropertyOf(), nullptr);
@@ -189,7 +189,7 @@ TEST_F(ViewerTest, NameEditsSendTheNewNameThenTheNode) {
     EXPECT_EQ(a->Name().ToString(), "ns:b-c.d_e");
     EXPECT_TRUE(document->messages.empty());
     ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].message, WinPropertyViewer::kBadElementName);
+    EXPECT_EQ(dialogs.requests[0].message, PropertyViewerWindow::kBadElementName);
   }
 
   // A processing instruction keeps its "?".
@@ -246,10 +246,10 @@ TEST_F(ViewerTest, AttributeEditsChangeTheElementAndReportIt) {
     const char* value;
     const char* message;  // nullptr: no message
   };
-  const Refused refused[] = {{"z", "it's \"x\"", WinPropertyViewer::kQuotesInValue},
-                             {"a b", "it's \"x\"", WinPropertyViewer::kQuotesInValue},
-                             {"a b", "v", WinPropertyViewer::kBadAttribName},
-                             {"", "v", WinPropertyViewer::kBadAttribName},
+  const Refused refused[] = {{"z", "it's \"x\"", PropertyViewerWindow::kQuotesInValue},
+                             {"a b", "it's \"x\"", PropertyViewerWindow::kQuotesInValue},
+                             {"a b", "v", PropertyViewerWindow::kBadAttribName},
+                             {"", "v", PropertyViewerWindow::kBadAttribName},
                              {"z", "a>b", nullptr},
                              {"<z", "v", nullptr}};
   for (const Refused& r : refused) {
@@ -300,7 +300,7 @@ TEST_F(ViewerTest, PastedAttributesGoAfterTheSelectedRow) {
   viewer->lbAttribAlter_PasteRow("not an attribute");
   EXPECT_EQ(a->AttribCount(), 4);
   ASSERT_EQ(dialogs.requests.size(), 1u);
-  EXPECT_EQ(dialogs.requests[0].message, WinPropertyViewer::kBadPaste);
+  EXPECT_EQ(dialogs.requests[0].message, PropertyViewerWindow::kBadPaste);
 }
 
 TEST_F(ViewerTest, ContentEditsKeepEachKindSafe) {
@@ -448,14 +448,14 @@ TEST(PropertyViewerSeamTest, TheApplicationReachesTheSingleViewerWhichHidesOnClo
   commontest::FreshPrefs();
   InstallPropertyViewer();
   const Ref<Window> window = ViewerLink::PropertyViewer();
-  ASSERT_TRUE(dynamic_cast<WinPropertyViewer*>(window.Get()));
+  ASSERT_TRUE(dynamic_cast<PropertyViewerWindow*>(window.Get()));
   EXPECT_EQ(ViewerLink::PropertyViewer(), window);
   EXPECT_FALSE(ViewerLink::PropertyViewerOpen());
 
   const MarkupNodeRef doc = ParseDoc("<a/>");
   Ref<FakeDocument> document = NewWindow<FakeDocument>();
   ViewerLink::EditPropertyFor(doc->Child[0], document->relay);  // hidden: ignored
-  EXPECT_EQ(Cast<WinPropertyViewer>(window)->EditedPropertyOf(), nullptr);
+  EXPECT_EQ(Cast<PropertyViewerWindow>(window)->EditedPropertyOf(), nullptr);
   ViewerLink::EditPropertySetIsOpen(true);
   ViewerLink::EditPropertyFor(doc->Child[0], document->relay);
   EXPECT_EQ(ViewerLink::EditedPropertyOf(), doc->Child[0]);
@@ -464,7 +464,7 @@ TEST(PropertyViewerSeamTest, TheApplicationReachesTheSingleViewerWhichHidesOnClo
   EXPECT_FALSE(window->Close());
   EXPECT_FALSE(window->IsClosed());
   EXPECT_FALSE(window->Visible());
-  EXPECT_EQ(Cast<WinPropertyViewer>(window)->EditedPropertyOf(), doc->Child[0]);
+  EXPECT_EQ(Cast<PropertyViewerWindow>(window)->EditedPropertyOf(), doc->Child[0]);
   EXPECT_TRUE(window->CloseWindow(true));
   document->Close();
 }

@@ -1,4 +1,4 @@
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 
 #include <algorithm>
 #include <exception>
@@ -15,12 +15,12 @@
 #include "widgets/WindowPlacement.h"
 #include "xml/XmlText.h"
 
-const char* const WinPropertyViewer::kPrefKey = "propertyviewer";
+const char* const PropertyViewerWindow::kPrefKey = "propertyviewer";
 
 namespace {
 
-Ref<WinPropertyViewer>& Single() {
-  static Kept<WinPropertyViewer> window;
+Ref<PropertyViewerWindow>& Single() {
+  static Kept<PropertyViewerWindow> window;
   return window.handle;
 }
 
@@ -47,7 +47,7 @@ Ref<PictureButton> NewButton(const Ref<Picture>& picture) {
 
 }  // namespace
 
-WinPropertyViewer::WinPropertyViewer() : Window(kFrameDocument, 243, 280) {
+PropertyViewerWindow::PropertyViewerWindow() : Window(kFrameDocument, 243, 280) {
   // Layout.
   SetVisible(false);
   SetResizable(true);
@@ -60,7 +60,7 @@ WinPropertyViewer::WinPropertyViewer() : Window(kFrameDocument, 243, 280) {
   WireHandlers();
 }
 
-void WinPropertyViewer::BuildControls() {
+void PropertyViewerWindow::BuildControls() {
   efDTDContent = Add(New<SourceField>(true), "efDTDContent", 4, 42, 235, 198, 0);
   SetupField(efDTDContent, true, true, 0);
   efDTDContent->SetVisible(false);
@@ -146,7 +146,7 @@ void WinPropertyViewer::BuildControls() {
   pbAttValMore->SetVisible(false);
 }
 
-void WinPropertyViewer::WireHandlers() {
+void PropertyViewerWindow::WireHandlers() {
   efNodeText->onGetMyFile = [this] { return mGetMyFile(); };
   efNodeText->onKeyDown = [this](const String& key) { return efNodeText_KeyDown(key); };
   efNodeText->onTextChange = [this] { ControlSetters::SetControlEnabled(pbCancel, true); };
@@ -225,16 +225,16 @@ void WinPropertyViewer::WireHandlers() {
   pbSwitchEle->onAction = [this] { SwitchEleToFromEmpty(); };
 }
 
-Ref<WinPropertyViewer> WinPropertyViewer::Get() {
-  Ref<WinPropertyViewer>& w = Single();
+Ref<PropertyViewerWindow> PropertyViewerWindow::Get() {
+  Ref<PropertyViewerWindow>& w = Single();
   if (!w || w->IsClosed()) {
-    w = NewWindow<WinPropertyViewer>();
+    w = NewWindow<PropertyViewerWindow>();
     w->EnsureOpen();
   }
   return w;
 }
 
-void WinPropertyViewer::Event_Open() {
+void PropertyViewerWindow::Event_Open() {
   Ref<Window> self(this);
   ControlSetters::UnParent(self);
   InitMover();
@@ -252,7 +252,7 @@ void WinPropertyViewer::Event_Open() {
   Hide();
 }
 
-void WinPropertyViewer::PlaceBeside(const Ref<Window>& documentWindow) {
+void PropertyViewerWindow::PlaceBeside(const Ref<Window>& documentWindow) {
   if (framed_ || !documentWindow) return;
   framed_ = true;
   // To the right of the document; where the screen ends first, to its left; where neither
@@ -268,7 +268,7 @@ void WinPropertyViewer::PlaceBeside(const Ref<Window>& documentWindow) {
   SetBounds(left, documentWindow->Top(), Width(), Height());
 }
 
-void WinPropertyViewer::Event_Activate() {
+void PropertyViewerWindow::Event_Activate() {
   Activated = true;
   if (customFocusPending_) SetCustomFocus();
   if (MyAlteredPasser) return;
@@ -276,14 +276,14 @@ void WinPropertyViewer::Event_Activate() {
   if (AppWindowList::CanGetFrontDocWin(front) && front) front->Show();
 }
 
-void WinPropertyViewer::Event_Deactivate() {
+void PropertyViewerWindow::Event_Deactivate() {
   Activated = false;
   ClearFocus();
 }
 
-void WinPropertyViewer::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
+void PropertyViewerWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }
 
-bool WinPropertyViewer::Event_CancelClose(bool quitting) {
+bool PropertyViewerWindow::Event_CancelClose(bool quitting) {
   try {
     if (!quitting) {
       Hide();
@@ -300,12 +300,12 @@ bool WinPropertyViewer::Event_CancelClose(bool quitting) {
   return false;
 }
 
-void WinPropertyViewer::Fill(const Ref<TextField>& field, const Tessel& text) { field->OpenWithText(text); }
+void PropertyViewerWindow::Fill(const Ref<TextField>& field, const Tessel& text) { field->OpenWithText(text); }
 
-bool WinPropertyViewer::EscapeDown(const String& key) {
+bool PropertyViewerWindow::EscapeDown(const String& key) {
   return Keyboard::AsyncKeyDown(0x35) || (key.size() == 1 && key[0] == Keyboard::kEscape);
 }
 
-Boolean WinPropertyViewer::validateMarkupText(const String& text) {
+Boolean PropertyViewerWindow::validateMarkupText(const String& text) {
   return text.find('>') == String::npos && text.find('<') == String::npos;
 }

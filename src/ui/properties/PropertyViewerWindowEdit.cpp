@@ -9,16 +9,16 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
-#include "ui/properties/WinPropertyViewer.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "xml/XmlText.h"
 
-const char* const WinPropertyViewer::kQuotesInValue =
+const char* const PropertyViewerWindow::kQuotesInValue =
     "You can't have both single and double quotes in a property.";
-const char* const WinPropertyViewer::kBadAttribName =
+const char* const PropertyViewerWindow::kBadAttribName =
     "You can't have single or double quotes or whitespace in a property name.";
-const char* const WinPropertyViewer::kBadElementName =
+const char* const PropertyViewerWindow::kBadElementName =
     "That name isn't a valid element name. White space, and any of ' <>!? ' isn't allowed in a name.";
-const char* const WinPropertyViewer::kBadPaste = "These attributes aren't valid! Can't be pasted.";
+const char* const PropertyViewerWindow::kBadPaste = "These attributes aren't valid! Can't be pasted.";
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string_view Bytes(const Tessel& text) { return text.IsNil() ? std::string_v
 
 // ---- Attributes ----
 
-void WinPropertyViewer::lbAttribAlter_Change() {
+void PropertyViewerWindow::lbAttribAlter_Change() {
   const Integer i = lbAttribAlter->ListIndex();
   const Integer last = lbAttribAlter->ListCount() - 1;
   const bool selected = i >= 0;
@@ -47,7 +47,7 @@ void WinPropertyViewer::lbAttribAlter_Change() {
   }
 }
 
-void WinPropertyViewer::EditAttrib() {
+void PropertyViewerWindow::EditAttrib() {
   if (IgnoreLostFocus) {
     IgnoreLostFocus = false;
     return;
@@ -72,7 +72,7 @@ void WinPropertyViewer::EditAttrib() {
   Altered();
 }
 
-void WinPropertyViewer::NewAttrib() {
+void PropertyViewerWindow::NewAttrib() {
   if (!SelectedEle || ManySelected) return;
   SelectedEle->AttribAdd(String("AttributeName"), String("Attribute value"));
   WriteAttribEditor();
@@ -82,7 +82,7 @@ void WinPropertyViewer::NewAttrib() {
   efAttribName->SelectAll();
 }
 
-void WinPropertyViewer::MoveAttr(Integer delta, Integer row) {
+void PropertyViewerWindow::MoveAttr(Integer delta, Integer row) {
   if (!SelectedEle) return;
   const Integer count = SelectedEle->AttribCount();
   const Integer to = row + delta;
@@ -98,9 +98,9 @@ void WinPropertyViewer::MoveAttr(Integer delta, Integer row) {
   Altered();
 }
 
-void WinPropertyViewer::MovelbLine(Integer delta) { lbAttribAlter->MoveSelection(delta); }
+void PropertyViewerWindow::MovelbLine(Integer delta) { lbAttribAlter->MoveSelection(delta); }
 
-bool WinPropertyViewer::lbAttribAlter_KeyDown(const String& key) {
+bool PropertyViewerWindow::lbAttribAlter_KeyDown(const String& key) {
   if (key.empty()) return false;
   const unsigned char c = static_cast<unsigned char>(key[0]);
   const bool rows = lbAttribAlter->ListCount() > 0;
@@ -130,20 +130,20 @@ bool WinPropertyViewer::lbAttribAlter_KeyDown(const String& key) {
   return false;
 }
 
-void WinPropertyViewer::pbDelete_Action() {
+void PropertyViewerWindow::pbDelete_Action() {
   ClearFocusIfNotLB();
   // The list removes the selected rows from the last to the first, each reported to
   // lbAttribAlter_DeleteRow as it goes.
   lbAttribAlter->mClear();
 }
 
-void WinPropertyViewer::lbAttribAlter_DeleteRow(Integer row) {
+void PropertyViewerWindow::lbAttribAlter_DeleteRow(Integer row) {
   if (!SelectedEle) return;
   SelectedEle->AttribNumDelete(row);
   Altered();
 }
 
-void WinPropertyViewer::lbAttribAlter_PasteRow(const String& text) {
+void PropertyViewerWindow::lbAttribAlter_PasteRow(const String& text) {
   if (!SelectedEle || ManySelected) return;
   MarkupNodeRef doc;
   if (!XmlText::ParseXMLSource(Tessel("<x " + text + "/>"), doc) || !doc || !doc->DocRoot()) {
@@ -160,7 +160,7 @@ void WinPropertyViewer::lbAttribAlter_PasteRow(const String& text) {
   Altered();
 }
 
-bool WinPropertyViewer::lbAttribAlter_DragReorderRows(Integer newPosition, Integer) {
+bool PropertyViewerWindow::lbAttribAlter_DragReorderRows(Integer newPosition, Integer) {
   const Integer current = lbAttribAlter->ListIndex();
   for (Integer row = 0; row < lbAttribAlter->ListCount(); ++row) {
     if (row != current && lbAttribAlter->Selected(row)) {
@@ -175,25 +175,25 @@ bool WinPropertyViewer::lbAttribAlter_DragReorderRows(Integer newPosition, Integ
   return true;
 }
 
-void WinPropertyViewer::lbAttribAlter_GotFocus() {
+void PropertyViewerWindow::lbAttribAlter_GotFocus() {
   SetVises();
   HasFocus = lbAttribAlter.Get();
   if (lbAttribAlter->ListIndex() < 0 && lbAttribAlter->ListCount() > 0) lbAttribAlter->SetListIndex(0);
 }
 
-void WinPropertyViewer::lbAttribAlter_LostFocus() {
+void PropertyViewerWindow::lbAttribAlter_LostFocus() {
   HasFocus = nullptr;
   SetVises();
 }
 
-void WinPropertyViewer::lbAttribAlter_DoubleClick() {
+void PropertyViewerWindow::lbAttribAlter_DoubleClick() {
   efAttribName->SetFocus();
   efAttribName->SelectAll();
 }
 
 // ---- The name ----
 
-void WinPropertyViewer::SetEleName() {
+void PropertyViewerWindow::SetEleName() {
   if (IgnoreLostFocus) {
     IgnoreLostFocus = false;
     return;
@@ -215,14 +215,14 @@ void WinPropertyViewer::SetEleName() {
   Altered();
 }
 
-void WinPropertyViewer::SwitchEleToFromEmpty() {
+void PropertyViewerWindow::SwitchEleToFromEmpty() {
   if (!SelectedEle || SelectedEle->IsPI() || SelectedEle->IsExclam()) return;
   SelectedEle->IsEmpty = !SelectedEle->IsEmpty;
   ResetPicture();
   Altered();
 }
 
-bool WinPropertyViewer::efEleName_KeyDown(const String& key) {
+bool PropertyViewerWindow::efEleName_KeyDown(const String& key) {
   if (!EscapeDown(key)) return false;
   if (!ManySelected && SelectedEle)
     efEleName->SetText(SelectedEle->Name().ToString());
@@ -234,7 +234,7 @@ bool WinPropertyViewer::efEleName_KeyDown(const String& key) {
 
 // ---- The content ----
 
-void WinPropertyViewer::SetXMLText() {
+void PropertyViewerWindow::SetXMLText() {
   if (IgnoreLostFocus) {
     IgnoreLostFocus = false;
     return;
@@ -272,7 +272,7 @@ void WinPropertyViewer::SetXMLText() {
   ControlSetters::SetControlEnabled(pbCancel, false);
 }
 
-void WinPropertyViewer::CancelEFText() {
+void PropertyViewerWindow::CancelEFText() {
   IsCancelling = true;
   try {
     bool reload = true;
@@ -296,7 +296,7 @@ void WinPropertyViewer::CancelEFText() {
   IsCancelling = false;
 }
 
-bool WinPropertyViewer::efNodeText_KeyDown(const String& key) {
+bool PropertyViewerWindow::efNodeText_KeyDown(const String& key) {
   if (EscapeDown(key)) {
     CancelEFText();
     return true;
@@ -308,7 +308,7 @@ bool WinPropertyViewer::efNodeText_KeyDown(const String& key) {
   return false;
 }
 
-void WinPropertyViewer::EditPropLarge(const String& title, const Ref<TextField>& field) {
+void PropertyViewerWindow::EditPropLarge(const String& title, const Ref<TextField>& field) {
   IgnoreLostFocus = true;
   String result;
   if (AskDialog::AskLargeString(title, field->Text(), result)) {

@@ -26,11 +26,11 @@
 #include "xml/TextNode.h"
 #include "xml/MarkupNode.h"
 
-class WinPropertyViewer : public Window, public PropertyViewerRole {
+class PropertyViewerWindow : public Window, public PropertyViewerRole {
  public:
-  WinPropertyViewer();
+  PropertyViewerWindow();
   // The single viewer, built (hidden, empty) when none exists or the last one closed at quit.
-  static Ref<WinPropertyViewer> Get();
+  static Ref<PropertyViewerWindow> Get();
   // The preference key of the window's frame.
   static const char* const kPrefKey;
   // The messages of refused edits.
