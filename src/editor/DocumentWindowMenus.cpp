@@ -249,7 +249,7 @@ DocumentWindow::MenuState DocumentWindow::CurrentMenuState() {
 }
 
 void DocumentWindow::EnableMenuItems() {
-  if (Closed || MenuDisabling::WinClosingMenuDisabler) return;
+  if (Closed || MenuDisabling::Active) return;
   if (const Ref<Window> front = AppWindowList::FrontNonFloater(); front && front.Get() != this) return;
   if (pbPath) pbPath->SetEnabled(MyFile != nullptr);
   const Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();

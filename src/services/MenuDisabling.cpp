@@ -5,18 +5,18 @@
 
 namespace MenuDisabling {
 
-Boolean WinClosingMenuDisabler = false;
+Boolean Active = false;
 
 void DisableMenus() {
-  WinClosingMenuDisabler = true;
+  Active = true;
   DragAndDrop::DragFrom = nullptr;
   try {
     MenuDispatch::UpdateMenus();
   } catch (...) {
-    WinClosingMenuDisabler = false;
+    Active = false;
     throw;
   }
-  WinClosingMenuDisabler = false;
+  Active = false;
 }
 
 }  // namespace MenuDisabling

@@ -1,5 +1,5 @@
 // An enabling pass of the menu bar with the document windows held off: document windows
-// read WinClosingMenuDisabler and enable none of their items while it is set, so that no
+// read MenuDisabling::Active and enable none of their items while it is set, so that no
 // item of a window that is closing, or hidden behind a question, stays enabled.
 #pragma once
 
@@ -8,7 +8,7 @@
 namespace MenuDisabling {
 
 // True only during DisableMenus.
-extern Boolean WinClosingMenuDisabler;
+extern Boolean Active;
 // Forgets a drag in progress and runs an enabling pass now, with the flag set.
 void DisableMenus();
 

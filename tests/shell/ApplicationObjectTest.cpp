@@ -496,7 +496,7 @@ class SavingDocument : public TestDocument {
  public:
   SavingDocument() : TestDocument("doc") {}
   void EnableMenuItems() override {
-    if (!MenuDisabling::WinClosingMenuDisabler) FileSave()->Enable();
+    if (!MenuDisabling::Active) FileSave()->Enable();
   }
 };
 
@@ -507,7 +507,7 @@ TEST_F(ApplicationObjectTest, DisableMenusHoldsTheDocumentWindowsOff) {
   EXPECT_FALSE(FileSave()->Enabled());
   EXPECT_TRUE(FileNew()->Enabled());  // the application's own rules still apply
   EXPECT_EQ(DragAndDrop::DragFrom, nullptr);
-  EXPECT_FALSE(MenuDisabling::WinClosingMenuDisabler);
+  EXPECT_FALSE(MenuDisabling::Active);
   MenuDispatch::UpdateMenus();
   EXPECT_TRUE(FileSave()->Enabled());
 }
