@@ -82,7 +82,7 @@ void DTDToHolderWindow::Event_Close() { MenuDisabling::DisableMenus(); }
 
 void DTDToHolderWindow::Event_Open() {
   WindowPlacement::PlaceWindow(Ref<Window>(this));
-  FileDrops::WinAcceptAllFiles(Ref<Window>(this));
+  FileDrops::WindowAcceptAllFiles(Ref<Window>(this));
 }
 
 void DTDToHolderWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>(this)); }

@@ -16,7 +16,7 @@ void AcceptAllFiles(T& target) {
 
 }  // namespace
 
-void WinAcceptAllFiles(const Ref<Window>& window) { AcceptAllFiles(*window); }
+void WindowAcceptAllFiles(const Ref<Window>& window) { AcceptAllFiles(*window); }
 
 void ControlAcceptAllFiles(const Ref<Canvas>& control) { AcceptAllFiles(*control); }
 

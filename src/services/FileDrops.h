@@ -11,7 +11,7 @@ namespace FileDrops {
 
 // Accepts drops of files of the types "any", "text", "Arbolet Holder", "Arbolet Document"
 // and "pref", registered in this order.
-void WinAcceptAllFiles(const Ref<Window>& window);
+void WindowAcceptAllFiles(const Ref<Window>& window);
 void ControlAcceptAllFiles(const Ref<Canvas>& control);
 void ControlAcceptAllFiles(const Ref<ListBox>& control);
 

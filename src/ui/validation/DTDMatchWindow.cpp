@@ -313,7 +313,7 @@ bool DTDMatchWindow::efFile_AnyReturnKey() {
 void DTDMatchWindow::Event_Open() {
   LayOutFields();
   WindowPlacement::PlaceWindow(Ref<Window>(this));
-  FileDrops::WinAcceptAllFiles(Ref<Window>(this));
+  FileDrops::WindowAcceptAllFiles(Ref<Window>(this));
 }
 
 void DTDMatchWindow::LayOutFields() {
