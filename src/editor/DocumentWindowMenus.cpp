@@ -336,7 +336,7 @@ void DocumentWindow::mFind() {
   if (ModeIsXML) {
     if (FindXMLObject) {
       FindXMLObject->OpenFind();
-      KeepBeside(FindXMLObject->WinFind);
+      KeepBeside(FindXMLObject->TreeFind);
     }
     return;
   }

@@ -9,21 +9,21 @@ XMLObjFindManager::XMLObjFindManager() = default;
 XMLObjFindManager::~XMLObjFindManager() = default;
 
 void XMLObjFindManager::Dispose() {
-  if (WinFind) {
-    Ref<TreeFindWindow> window = WinFind;
+  if (TreeFind) {
+    Ref<TreeFindWindow> window = TreeFind;
     window->Close();  // its close calls FindClosed and disposes its list, which calls Dispose again
   }
-  WinFind = nullptr;
+  TreeFind = nullptr;
 }
 
 void XMLObjFindManager::OpenFind() {
-  if (WinFind && !WinFind->IsClosed()) {
-    AppWindowList::ExpandAndShowWindow(WinFind);
+  if (TreeFind && !TreeFind->IsClosed()) {
+    AppWindowList::ExpandAndShowWindow(TreeFind);
     return;
   }
   Ref<TreeFindWindow> window = NewWindow<TreeFindWindow>();
   window->Show();
-  WinFind = window;
+  TreeFind = window;
   window->MyFindManager = Ref<XMLObjFindManager>(this);
   if (auto list = TryCast<TreeFindList>(window->ControlNamed("lbResults")))
     list->MyFindManager = Ref<XMLObjFindManager>(this);
@@ -44,10 +44,10 @@ void XMLObjFindManager::ShowItem(const NodeRef& node) {
   list->ShowXML(node, true);
 }
 
-void XMLObjFindManager::FindClosed() { WinFind = nullptr; }
+void XMLObjFindManager::FindClosed() { TreeFind = nullptr; }
 
 Boolean XMLObjFindManager::CanFind() { return EvCanFind && OwnerIsOpen() ? EvCanFind() : false; }
 
 void XMLObjFindManager::SetFindVis(Boolean visible) {
-  if (WinFind) WinFind->SetVisible(visible);
+  if (TreeFind) TreeFind->SetVisible(visible);
 }

@@ -39,7 +39,7 @@ class XMLObjFindManager : public Control, public DisposableObject {
   virtual void SetFindVis(Boolean visible);
 
   // This document window's Tree Find window; nil while none is open.
-  Ref<TreeFindWindow> WinFind;
+  Ref<TreeFindWindow> TreeFind;
 
   // The owner is a window that has not closed.
   bool OwnerIsOpen() const;

@@ -202,17 +202,17 @@ TEST_F(DocumentWindowLinksTest, EachFindWindowShowsOnlyWithTheViewItSearches) {
   Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
   w->mFind();  // the tree view's own find window
-  ASSERT_TRUE(w->FindXMLObject->WinFind);
-  EXPECT_TRUE(w->FindXMLObject->WinFind->Visible());
+  ASSERT_TRUE(w->FindXMLObject->TreeFind);
+  EXPECT_TRUE(w->FindXMLObject->TreeFind->Visible());
   ASSERT_TRUE(w->FlipMode());
-  EXPECT_FALSE(w->FindXMLObject->WinFind->Visible());
+  EXPECT_FALSE(w->FindXMLObject->TreeFind->Visible());
   w->mFind();  // the text find window
   const Ref<Window> text = AppWindowList::FindWinFindString();
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->Visible());
   ASSERT_TRUE(w->FlipMode());
   EXPECT_FALSE(text->Visible());
-  EXPECT_TRUE(w->FindXMLObject->WinFind->Visible());
+  EXPECT_TRUE(w->FindXMLObject->TreeFind->Visible());
   ASSERT_TRUE(w->FlipMode());
   EXPECT_TRUE(text->Visible());
   EXPECT_TRUE(w->Close());

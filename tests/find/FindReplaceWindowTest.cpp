@@ -158,7 +158,7 @@ TEST_F(FindReplaceWindowTest, HandsOverOrClosesWithoutASourceView) {
   find->mFind();  // the document shows its tree: its own Find runs and the window closes
   EXPECT_TRUE(find->IsClosed());
   EXPECT_EQ(doc->findCommands, 1);
-  ASSERT_TRUE(doc->FindXMLObject->WinFind);
+  ASSERT_TRUE(doc->FindXMLObject->TreeFind);
 
   // A new window starts empty, with every option off.
   find = FindReplaceWindow::Instance();

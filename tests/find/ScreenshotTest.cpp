@@ -50,7 +50,7 @@ TEST_F(ScreenshotTest, FindReplaceWindow) {
 TEST_F(ScreenshotTest, TreeFindWindowWithResults) {
   auto doc = OpenDocument(kPage, true);
   doc->FindXMLObject->OpenFind();
-  Ref<TreeFindWindow> win = doc->FindXMLObject->WinFind;
+  Ref<TreeFindWindow> win = doc->FindXMLObject->TreeFind;
   win->efValue->SetText("note");
   win->mFind();
   win->lbResults->SetSelected(1, true);

@@ -28,7 +28,7 @@ class TreeFindTest : public FindTest {
     FindTest::SetUp();
     doc = OpenDocument(kDocument, true);
     doc->FindXMLObject->OpenFind();
-    win = doc->FindXMLObject->WinFind;
+    win = doc->FindXMLObject->TreeFind;
     ASSERT_TRUE(win);
     list = win->lbResults;
   }
@@ -201,7 +201,7 @@ TEST_F(TreeFindTest, ARowShowsItsNodeAndGoneNodesAreDropped) {
 
 TEST_F(TreeFindTest, TheManagerKeepsOneWindowPerDocument) {
   doc->FindXMLObject->OpenFind();
-  EXPECT_EQ(doc->FindXMLObject->WinFind.Get(), win.Get());
+  EXPECT_EQ(doc->FindXMLObject->TreeFind.Get(), win.Get());
   // Source view: the window hides; a search only beeps.
   doc->FlipMode();
   EXPECT_FALSE(win->Visible());
@@ -213,19 +213,19 @@ TEST_F(TreeFindTest, TheManagerKeepsOneWindowPerDocument) {
   EXPECT_TRUE(win->Visible());
   // Closed by the user: forgotten, and the next Find makes a fresh one.
   win->Close();
-  EXPECT_FALSE(doc->FindXMLObject->WinFind);
+  EXPECT_FALSE(doc->FindXMLObject->TreeFind);
   doc->FlipMode();
   doc->FlipMode();
-  EXPECT_FALSE(doc->FindXMLObject->WinFind);
+  EXPECT_FALSE(doc->FindXMLObject->TreeFind);
   doc->FindXMLObject->OpenFind();
-  Ref<TreeFindWindow> second = doc->FindXMLObject->WinFind;
+  Ref<TreeFindWindow> second = doc->FindXMLObject->TreeFind;
   ASSERT_TRUE(second);
   EXPECT_NE(second.Get(), win.Get());
   EXPECT_EQ(second->lbResults->MyFindManager.Get(), doc->FindXMLObject.Get());
   // Two documents: each window searches its own.
   auto other = OpenDocument("<other/>", true);
   other->FindXMLObject->OpenFind();
-  Ref<TreeFindWindow> otherWin = other->FindXMLObject->WinFind;
+  Ref<TreeFindWindow> otherWin = other->FindXMLObject->TreeFind;
   otherWin->efValue->SetText("");
   otherWin->mFind();
   EXPECT_EQ(otherWin->Title(), "Tree Find: 1 found");

@@ -215,7 +215,7 @@ const DeepCase kCases[] = {
     {"TreeFindShowsTheDeepestElement",
      [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {
        ASSERT_TRUE(t.Choose("EditFind"));
-       const Ref<TreeFindWindow> find = w->FindXMLObject->WinFind;
+       const Ref<TreeFindWindow> find = w->FindXMLObject->TreeFind;
        ASSERT_TRUE(find);
        find->efValue->SetText("a");
        find->mFind();

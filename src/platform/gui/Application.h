@@ -93,7 +93,7 @@ class Application : public RefObject, public MenuHandlerTarget {
 
 // A handle kept for the rest of the run in a variable of its own: the one window of a kind,
 // made on first use and shown again later, a picture loaded once. Declare it static where
-// it is used (static Kept<WinFoo> window; window.handle ...); Application::ReleaseKept
+// it is used (static Kept<FooWindow> window; window.handle ...); Application::ReleaseKept
 // drops it at the end of the run.
 class KeptBase {
  public:
