@@ -339,12 +339,12 @@ Boolean DocumentWindow::ReadyToQuit() {
 // ---- The save popup -------------------------------------------------------------------------
 
 void DocumentWindow::pbUTF_Open() {
-  if (!pbUTF->HCRoot) return;
-  pbUTF->HCRoot->AddItem("Mac Lines (CR)");
-  pbUTF->HCRoot->AddItem("Unix Lines (LF)");
-  pbUTF->HCRoot->AddItem("Windows Lines (CRLF)");
-  pbUTF->HCRoot->AddSep();
-  pbUTF->HCRoot->AddItem("<Save with BOM>");
+  if (!pbUTF->MenuRoot) return;
+  pbUTF->MenuRoot->AddItem("Mac Lines (CR)");
+  pbUTF->MenuRoot->AddItem("Unix Lines (LF)");
+  pbUTF->MenuRoot->AddItem("Windows Lines (CRLF)");
+  pbUTF->MenuRoot->AddSep();
+  pbUTF->MenuRoot->AddItem("<Save with BOM>");
   pbUTF->ChangePic(PicUTFFormat());
   pbUTF->DrawVertLines = false;
 }
@@ -360,23 +360,23 @@ void DocumentWindow::pbUTF_MenuChosen(const Ref<MenuTree>& menu) {
 }
 
 Integer DocumentWindow::SaveLinesKind() const {
-  if (!pbUTF->HCRoot) return 1;
-  for (Integer i = 0; i <= 2 && i <= pbUTF->HCRoot->UboundItems(); ++i)
-    if (pbUTF->HCRoot->Items[static_cast<std::size_t>(i)]->Checked) return i;
+  if (!pbUTF->MenuRoot) return 1;
+  for (Integer i = 0; i <= 2 && i <= pbUTF->MenuRoot->UboundItems(); ++i)
+    if (pbUTF->MenuRoot->Items[static_cast<std::size_t>(i)]->Checked) return i;
   return 1;
 }
 
 String DocumentWindow::SaveLinesAs() const { return EncodingServices::LineEndText(SaveLinesKind()); }
 
 void DocumentWindow::SetSaveLinesKind(Integer kind) {
-  if (!pbUTF->HCRoot) return;
-  for (Integer i = 0; i <= 2 && i <= pbUTF->HCRoot->UboundItems(); ++i)
-    pbUTF->HCRoot->Items[static_cast<std::size_t>(i)]->Checked = i == kind;
+  if (!pbUTF->MenuRoot) return;
+  for (Integer i = 0; i <= 2 && i <= pbUTF->MenuRoot->UboundItems(); ++i)
+    pbUTF->MenuRoot->Items[static_cast<std::size_t>(i)]->Checked = i == kind;
 }
 
 Ref<MenuTreeItem> DocumentWindow::BOMMenuItem() const {
-  if (!pbUTF->HCRoot || pbUTF->HCRoot->Items.empty()) return New<MenuTreeItem>(nullptr);
-  return pbUTF->HCRoot->Items.back();
+  if (!pbUTF->MenuRoot || pbUTF->MenuRoot->Items.empty()) return New<MenuTreeItem>(nullptr);
+  return pbUTF->MenuRoot->Items.back();
 }
 
 void DocumentWindow::HasBOM(Boolean value) { BOMMenuItem()->Checked = value; }

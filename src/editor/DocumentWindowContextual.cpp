@@ -47,11 +47,11 @@ void DocumentWindow::CMMTagDown() {
 }
 
 void DocumentWindow::pbPath_BeforeMenuChoose() {
-  if (!pbPath->HCRoot) pbPath->HCRoot = New<MenuTree>();
-  pbPath->HCRoot->RemoveItems();
+  if (!pbPath->MenuRoot) pbPath->MenuRoot = New<MenuTree>();
+  pbPath->MenuRoot->RemoveItems();
   for (Ref<FileRef> f = MyFile; f && f->Exists(); f = f->Parent()) {
     const String name = f->Name().empty() ? f->NativePath() : f->Name();
-    pbPath->HCRoot->NewItem(name)->UserData = f;
+    pbPath->MenuRoot->NewItem(name)->UserData = f;
     if (f->NativePath() == "/") break;
   }
 }

@@ -100,8 +100,8 @@ HolderWindow::HolderWindow() : Window(Window::kFrameFloating, 150, 207) {
 
 void HolderWindow::Event_Open() {
   pmHolderGroups->PicAlign = 0;
-  if (!pmHolderGroups->HCRoot) pmHolderGroups->HCRoot = New<MenuTree>();
-  pmHolderGroups->HCRoot->SetFontAndSize(ButtonLabels::ButtonFont, ButtonLabels::ButtonFontSize);
+  if (!pmHolderGroups->MenuRoot) pmHolderGroups->MenuRoot = New<MenuTree>();
+  pmHolderGroups->MenuRoot->SetFontAndSize(ButtonLabels::ButtonFont, ButtonLabels::ButtonFontSize);
   ControlSetters::SetWinBackColorToFillColor(Ref<Window>(this));
   efSelectLine->SetBackColor(BackColor());
   TagHolder->myDelete = pbDelete;
@@ -110,7 +110,7 @@ void HolderWindow::Event_Open() {
   TagHolder->AddCMM(ContextualMenu1);
   TagHolder->MyScroll = ScrollBar1;
   TagHolder->CustomRefresh();
-  TagHolder->myHierMenu = pmHolderGroups->HCRoot;
+  TagHolder->myHierMenu = pmHolderGroups->MenuRoot;
   ToolTipManager1->Init();
   efSelectLine->SetFocus();
 }

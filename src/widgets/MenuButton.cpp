@@ -22,20 +22,20 @@ MenuButton::TriangleSource MenuButton::SetTriangleSource(TriangleSource source) 
 }
 
 void MenuButton::OpenSub() {
-  HCRoot = New<MenuTree>(nullptr);
-  HCRoot->MousePlacement = 4;
+  MenuRoot = New<MenuTree>(nullptr);
+  MenuRoot->MousePlacement = 4;
   Control::Event_Open();
 }
 
 void MenuButton::CloseEvent() {
-  if (!HCRoot) return;
-  HCRoot->Dispose();
-  HCRoot = nullptr;
+  if (!MenuRoot) return;
+  MenuRoot->Dispose();
+  MenuRoot = nullptr;
 }
 
 void MenuButton::AddItem(const String& text, bool state) {
-  if (!HCRoot) return;
-  HCRoot->NewItem(text)->Checked = state;
+  if (!MenuRoot) return;
+  MenuRoot->NewItem(text)->Checked = state;
 }
 
 void MenuButton::Event_Action() {}
@@ -43,14 +43,14 @@ void MenuButton::Event_Action() {}
 void MenuButton::MouseDownSub() {
   Ref<MenuButton> keep(this);
   Event_BeforeMenuChoose();
-  if (!HCRoot || !HCRoot->HasItems() || !HandlesMenuChosen()) {
+  if (!MenuRoot || !MenuRoot->HasItems() || !HandlesMenuChosen()) {
     Event_MenuChosen(nullptr);
     return;
   }
   Window* window = TrueWindow();
   const Integer x = (window ? window->Left() : 0) + Left() + 1;
   const Integer y = (window ? window->Top() : 0) + Top() + 1 + Height();
-  Ref<MenuTree> chosen = HCRoot->Open(x, y);
+  Ref<MenuTree> chosen = MenuRoot->Open(x, y);
   // The menu took the release: the button looks normal again and expects no MouseUp.
   HighLighted = false;
   UsesBorder = false;

@@ -12,7 +12,7 @@
 
 class MenuButton : public PictureButton {
  public:
-  Ref<MenuTree> HCRoot;
+  Ref<MenuTree> MenuRoot;
 
   // Appends an item, checked or not, to the root; nothing while there is no root.
   virtual void AddItem(const String& text, bool state);

@@ -219,7 +219,7 @@ TEST_F(DocumentTest, LineEndsFollowTheFileAndTheChosenEndReachesEveryLine) {
 
 TEST_F(DocumentTest, TheSavePopupChecksOneLineEndAndTogglesTheMark) {
   Ref<DocumentWindow> w = DocumentWindow::NewDocument();
-  Ref<MenuTree> menu = w->pbUTF->HCRoot;
+  Ref<MenuTree> menu = w->pbUTF->MenuRoot;
   ASSERT_TRUE(menu);
   ASSERT_EQ(menu->UboundItems(), 4);
   menu->SelectedItem = 0;

@@ -139,7 +139,7 @@ TEST_F(NewUserDocumentTest, TypedMarkupIsTypedAndTheLineEndMenuReadsLFAndCRLF) {
 
   w->pbUTF_Open();
   std::vector<String> captions;
-  for (const auto& item : w->pbUTF->HCRoot->Items) captions.push_back(item->Text);
+  for (const auto& item : w->pbUTF->MenuRoot->Items) captions.push_back(item->Text);
   ASSERT_GE(captions.size(), 3u);
   EXPECT_EQ(captions[0], "Mac Lines (CR)");
   EXPECT_EQ(captions[1], "Unix Lines (LF)");

@@ -266,8 +266,8 @@ TEST_F(HoldersTest, TheBrowserListEditedInItsWindowIsKeptAtQuit) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(Browsers().Paths, std::vector<String>{"xdg-open"});
   // "Edit Browser List..." is the popup's last item.
-  Browsers().HCRoot->SelectedItem = static_cast<Integer>(Browsers().HCRoot->Items.size()) - 1;
-  Browsers().Event_MenuChosen(Browsers().HCRoot);
+  Browsers().MenuRoot->SelectedItem = static_cast<Integer>(Browsers().MenuRoot->Items.size()) - 1;
+  Browsers().Event_MenuChosen(Browsers().MenuRoot);
   Ref<Window> window = WindowTitled("Open In Browser Setting");
   auto* list = dynamic_cast<BrowserOpenerWindow*>(window.Get());
   ASSERT_TRUE(list);
@@ -276,7 +276,7 @@ TEST_F(HoldersTest, TheBrowserListEditedInItsWindowIsKeptAtQuit) {
   list->ListBox1->SetListIndex(1);
   list->pbDefault->Push();
   EXPECT_EQ(Browsers().Paths, (std::vector<String>{browser.string(), "xdg-open"}));
-  EXPECT_EQ(Browsers().HCRoot->Items.front()->Text, "fake-browser");
+  EXPECT_EQ(Browsers().MenuRoot->Items.front()->Text, "fake-browser");
   ASSERT_TRUE(Choose("MenuQuit"));
   const std::string prefs = ReadFile(PrefPath());
   const auto stored = prefs.find("<browseropener2>");

@@ -198,10 +198,10 @@ TEST(MenuButtonTest, APressShowsTheMenuBelowTheButton) {
   b->Event_MouseDown(1, 1);
   EXPECT_EQ(menus, 0);
 
-  b->HCRoot->RemoveItems();
+  b->MenuRoot->RemoveItems();
   b->onBeforeMenuChoose = [&] {
     events.push_back("before");
-    if (!b->HCRoot->HasItems() && events.size() > 2) {
+    if (!b->MenuRoot->HasItems() && events.size() > 2) {
       b->AddItem("UTF-8", false);
       b->AddItem("UTF-16", true);
     }
@@ -229,9 +229,9 @@ TEST(MenuButtonTest, APressShowsTheMenuBelowTheButton) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "action"), 0);
 
   w->Close();
-  EXPECT_FALSE(b->HCRoot);
+  EXPECT_FALSE(b->MenuRoot);
   b->AddItem("late", false);
-  EXPECT_FALSE(b->HCRoot);
+  EXPECT_FALSE(b->MenuRoot);
   MenuManager::SetPresenter(previous);
 }
 

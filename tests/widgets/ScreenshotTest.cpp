@@ -99,7 +99,7 @@ TEST(ScreenshotTest, PopupButtonMenuOpen) {
   for (const char* e :
        {"UTF-8", "UTF-16 Big-Endian", "UTF-16 Little-Endian", "ISO Latin 1", "-", "(Automatic)"})
     b->AddItem(e, String(e) == "UTF-8");
-  b->HCRoot->Items[3]->Enabled = false;
+  b->MenuRoot->Items[3]->Enabled = false;
   QPixmap shot;
   MenuManager::Presenter previous = MenuManager::SetPresenter([&](const MenuManager::MenuPresentation& p) {
     return MenuManager::WithQtMenus(p, [&](QMenu* menu, QAction*) -> QAction* {

@@ -52,20 +52,20 @@ String BrowserOpener::NameFromPath(Integer index) const {
 }
 
 void BrowserOpener::RebuildMenu() {
-  if (!HCRoot) return;
-  HCRoot->RemoveItems();
-  for (size_t i = 0; i < Paths.size(); ++i) HCRoot->AddItem(NameFromPath(static_cast<Integer>(i)));
-  HCRoot->AddItem("-");
-  Ref<MenuTreeItem> edit = HCRoot->NewItem(kEditListItem);
+  if (!MenuRoot) return;
+  MenuRoot->RemoveItems();
+  for (size_t i = 0; i < Paths.size(); ++i) MenuRoot->AddItem(NameFromPath(static_cast<Integer>(i)));
+  MenuRoot->AddItem("-");
+  Ref<MenuTreeItem> edit = MenuRoot->NewItem(kEditListItem);
   edit->UserData = Ref<RefObject>(this);
   BOEnabled(enabled_);
 }
 
 void BrowserOpener::BOEnabled(bool enabled) {
   enabled_ = enabled;
-  if (!HCRoot) return;
-  const size_t browsers = HCRoot->Items.size() >= 2 ? HCRoot->Items.size() - 2 : 0;
-  for (size_t i = 0; i < HCRoot->Items.size(); ++i) HCRoot->Items[i]->Enabled = i < browsers ? enabled : true;
+  if (!MenuRoot) return;
+  const size_t browsers = MenuRoot->Items.size() >= 2 ? MenuRoot->Items.size() - 2 : 0;
+  for (size_t i = 0; i < MenuRoot->Items.size(); ++i) MenuRoot->Items[i]->Enabled = i < browsers ? enabled : true;
 }
 
 void BrowserOpener::RemoveItem(Integer index) {

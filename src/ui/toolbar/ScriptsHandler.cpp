@@ -26,8 +26,8 @@ bool ScriptsHandler::IsBadScript(const Ref<FileRef>& item) {
 
 void ScriptsHandler::ReloadScripts() {
   scriptDate_.clear();
-  if (!HCRoot) return;
-  HCRoot->RemoveItems();
+  if (!MenuRoot) return;
+  MenuRoot->RemoveItems();
   if (!ScriptFolder) ScriptFolder = AppDataFolders::Item("Scripts");
   if (!ScriptFolder) return;
   if (!ScriptFolder->Exists()) ScriptFolder->CreateAsFolder();
@@ -40,11 +40,11 @@ void ScriptsHandler::ReloadScripts() {
   for (Integer i = 1; i <= ScriptFolder->Count(); ++i) {
     Ref<FileRef> item = ScriptFolder->Item(i);
     if (IsBadScript(item)) continue;
-    Ref<MenuTreeItem> entry = HCRoot->NewItem(item->Name());
+    Ref<MenuTreeItem> entry = MenuRoot->NewItem(item->Name());
     if (entry) entry->UserData = item;
   }
-  HCRoot->AddSep();
-  HCRoot->AddItem(kShowFolder);
+  MenuRoot->AddSep();
+  MenuRoot->AddItem(kShowFolder);
   if (Ref<Date> d = ScriptFolder->ModificationDate()) scriptDate_ = std::to_string(d->TotalSeconds());
 }
 
@@ -54,13 +54,13 @@ void ScriptsHandler::Event_BeforeMenuChoose() {
       scriptDate_ != std::to_string(d->TotalSeconds())) {
     ReloadScripts();
   }
-  if (!HCRoot) return;
+  if (!MenuRoot) return;
   Ref<Window> w;
   ToolBarDocument* doc = ToolBarWindow::CanGetFrontDocWin(w);
-  HCRoot->SetAllEnabled(doc && doc->MyFile());
-  if (HCRoot->UboundItems() >= 0) {
+  MenuRoot->SetAllEnabled(doc && doc->MyFile());
+  if (MenuRoot->UboundItems() >= 0) {
     std::vector<Ref<MenuTreeItem>> items;
-    HCRoot->ListProgeny(items);
+    MenuRoot->ListProgeny(items);
     if (!items.empty()) items.back()->Enabled = true;
   }
 }

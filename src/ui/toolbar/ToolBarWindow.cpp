@@ -459,7 +459,7 @@ void ToolBarWindow::BuildInsertWhereChecks() {
   }
   hcInsertWhere->ChangePic(pic);
   ToolTipManager1->ChangeTip(hcInsertWhere, tip);
-  if (hcInsertWhere->HCRoot) hcInsertWhere->HCRoot->SetOnlyItemChecked(Settings::InsertWhere);
+  if (hcInsertWhere->MenuRoot) hcInsertWhere->MenuRoot->SetOnlyItemChecked(Settings::InsertWhere);
 }
 
 void ToolBarWindow::SetCommentTip() {

@@ -266,9 +266,9 @@ TEST_F(ToolBarWindowTest, InsertPositionPopupSetsTheSetting) {
   for (Integer where : {3, 2, 1, 0}) {
     Settings::InsertWhere = where;
     bar_->BuildInsertWhereChecks();
-    ASSERT_TRUE(bar_->hcInsertWhere->HCRoot);
+    ASSERT_TRUE(bar_->hcInsertWhere->MenuRoot);
     std::vector<Ref<MenuTreeItem>> items;
-    bar_->hcInsertWhere->HCRoot->ListProgeny(items);
+    bar_->hcInsertWhere->MenuRoot->ListProgeny(items);
     ASSERT_EQ(items.size(), 4u);
     for (Integer i = 0; i < 4; ++i) EXPECT_EQ(items[i]->Checked, i == where) << where;
   }
@@ -289,8 +289,8 @@ TEST_F(ToolBarWindowTest, ButtonsLineUpInGroupsElevenPixelsApart) {
   // The encoding popup is made hidden, never laid out, and its menu stays empty.
   EXPECT_FALSE(bar_->pbUTF->Visible());
   EXPECT_EQ(bar_->pbUTF->Left(), 622);
-  ASSERT_TRUE(bar_->pbUTF->HCRoot);
-  EXPECT_FALSE(bar_->pbUTF->HCRoot->HasItems());
+  ASSERT_TRUE(bar_->pbUTF->MenuRoot);
+  EXPECT_FALSE(bar_->pbUTF->MenuRoot->HasItems());
 }
 
 TEST_F(ToolBarWindowTest, LeavingTheBarClearsTheTipsLine) {
@@ -327,13 +327,13 @@ class BrowserListTest : public ToolBarWindowTest {
   BrowserOpener& Bo() { return *bar_->pbViewInBrowser; }
   std::vector<String> Menu() {
     std::vector<String> texts;
-    for (const Ref<MenuTreeItem>& item : Bo().HCRoot->Items) texts.push_back(item->Text);
+    for (const Ref<MenuTreeItem>& item : Bo().MenuRoot->Items) texts.push_back(item->Text);
     return texts;
   }
   // Chooses the menu item of that index, as the popup reports it.
   void Choose(Integer index) {
-    Bo().HCRoot->SelectedItem = index;
-    Bo().Event_MenuChosen(Bo().HCRoot);
+    Bo().MenuRoot->SelectedItem = index;
+    Bo().Event_MenuChosen(Bo().MenuRoot);
   }
   Ref<FileRef> DocFile() {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "arbolet-preview.xml";
@@ -390,7 +390,7 @@ TEST_F(BrowserListTest, ListOperations) {
   // Without a titled document the browsers are greyed; the edit item never is.
   Bo().RebuildMenu();
   Bo().BOEnabled(false);
-  for (const Ref<MenuTreeItem>& item : Bo().HCRoot->Items)
+  for (const Ref<MenuTreeItem>& item : Bo().MenuRoot->Items)
     EXPECT_EQ(item->Enabled, item->Text == "Edit Browser List..." || item->Text == "-") << item->Text;
 }
 
@@ -419,7 +419,7 @@ TEST_F(BrowserListTest, TheListWindowEditsTheButtonsList) {
   ScriptedDialogs dialogs;
   Bo().Paths = {"/usr/bin/one", "/usr/bin/two", "/usr/bin/three"};
   Bo().RebuildMenu();
-  Choose(static_cast<Integer>(Bo().HCRoot->Items.size()) - 1);  // "Edit Browser List..."
+  Choose(static_cast<Integer>(Bo().MenuRoot->Items.size()) - 1);  // "Edit Browser List..."
   Ref<BrowserOpenerWindow> w = BrowserOpenerWindow::Get();
   ASSERT_TRUE(w->Visible());
   EXPECT_EQ(w->Title(), "Open In Browser Setting");
@@ -631,7 +631,7 @@ TEST_F(ToolBarWindowTest, ScriptsMenuListsScriptsAndRunsOneOnTheFrontDocument) {
   scripts->ScriptFolder = FileRef::At((dir / "Scripts").string());
   scripts->ReloadScripts();
   std::vector<Ref<MenuTreeItem>> items;
-  scripts->HCRoot->ListProgeny(items);
+  scripts->MenuRoot->ListProgeny(items);
   std::vector<String> texts;
   for (const auto& i : items) texts.push_back(i->Text);
   EXPECT_EQ(texts, (std::vector<String>{"name.sh", "-", ScriptsHandler::kShowFolder}));
