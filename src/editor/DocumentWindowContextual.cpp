@@ -16,7 +16,7 @@ Boolean DocumentWindow::CMMLBMain_DontShowMenu(const Ref<MenuItem>& item) {
   // Open File From Selection acts on the source view's selection; its entry takes the
   // caption the enabling gave the bar's item (the name of the file found there).
   if (item->Name() == "MenuSelOpenFile") {
-    if (const Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(MainDocumentMenu::XCMM))
+    if (const Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(MainDocumentMenu::Shared))
       shared->UpdateMenu(item);
     return ModeIsXML;
   }

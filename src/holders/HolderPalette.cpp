@@ -45,7 +45,7 @@ std::function<Integer()> HolderPalette::Clock = [] { return Ticks(); };
 namespace {
 
 // The shared document contextual menu, when the application made one.
-DocumentContextMenu* Xcmm() { return dynamic_cast<DocumentContextMenu*>(MainDocumentMenu::XCMM.Get()); }
+DocumentContextMenu* SharedDocumentMenu() { return dynamic_cast<DocumentContextMenu*>(MainDocumentMenu::Shared.Get()); }
 
 String S(const Tessel& t) { return t.ToString(); }
 
@@ -130,7 +130,7 @@ void HolderPalette::AddDataToCell(const MarkupNodeRef& element) {
 // ---- Model -----------------------------------------------------------------------------
 
 void HolderPalette::ClearArrays() {
-  DocumentContextMenu* xcmm = Xcmm();
+  DocumentContextMenu* xcmm = SharedDocumentMenu();
   for (Integer i = HierMenus.Ubound(); i >= 0; --i)
     if (HierMenus[i] && HierMenus[i]->Parent && xcmm) xcmm->XRemoveHier(HierMenus[i]->Parent);
   ClearPosArray();
@@ -166,7 +166,7 @@ void HolderPalette::DeleteSelected(Boolean withoutAsking) {
   CurrData->Remove(Selected);
   CurrNames->Remove(Selected);
   if (CurrHier && Selected <= CurrHier->UboundItems()) CurrHier->Remove(Selected);
-  if (DocumentContextMenu* xcmm = Xcmm()) xcmm->NeedsBuildFlat = true;
+  if (DocumentContextMenu* xcmm = SharedDocumentMenu()) xcmm->NeedsBuildFlat = true;
   Selected = -2;
   UpdateAfterChange();
 }
@@ -277,7 +277,7 @@ void HolderPalette::LoadOrMakeGroup(const String& name) {
   } else {
     CurrNames = New<XMLStringArray>(g);
     CurrData = New<XMLStringArray>(g);
-    DocumentContextMenu* xcmm = Xcmm();
+    DocumentContextMenu* xcmm = SharedDocumentMenu();
     CurrHier = xcmm ? xcmm->AddHierAtStoredPos(g) : New<MenuTree>(g, nullptr);
     if (CurrHier && CurrHier->Parent) {
       String caption = "Insert " + HolderFileNames::ctfFileName(MyFile);
@@ -332,7 +332,7 @@ void HolderPalette::DeleteGroup() {
   if (current < 0) current = i;
   if (current < 0) return;
   if (HierMenus[current] && HierMenus[current]->Parent)
-    if (DocumentContextMenu* xcmm = Xcmm()) xcmm->XRemoveHier(HierMenus[current]->Parent);
+    if (DocumentContextMenu* xcmm = SharedDocumentMenu()) xcmm->XRemoveHier(HierMenus[current]->Parent);
   Names.Remove(current);
   Data.Remove(current);
   HierMenus.Remove(current);

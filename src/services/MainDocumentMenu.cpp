@@ -4,7 +4,7 @@
 
 #include "platform/gui/MenuDispatch.h"
 
-Ref<MirrorMenu> MainDocumentMenu::XCMM;
+Ref<MirrorMenu> MainDocumentMenu::Shared;
 
 namespace {
 
@@ -59,22 +59,22 @@ void AddSep(const Ref<MirrorMenu>& menu) { menu->AddMirrorItem("-", nullptr); }
 
 }  // namespace
 
-void MainDocumentMenu::InitXMLCMM() {
+void MainDocumentMenu::Build() {
   const auto& factory = Factory();
-  XCMM = factory ? factory() : nullptr;
-  if (!XCMM) return;
+  Shared = factory ? factory() : nullptr;
+  if (!Shared) return;
   for (const char* name :
        {"EditCut", "EditCopy", "ToolsDuplicate", "EditPaste", "EditClear", "EditSelectAll"})
-    AddMenuToRoot(XCMM, name);
-  AddSep(XCMM);
-  XCMM->SaveHCPos();
-  Ref<MirrorMenu> insert = XCMM->AddMirrorSubmenu("Insert Basic");
+    AddMenuToRoot(Shared, name);
+  AddSep(Shared);
+  Shared->SaveHCPos();
+  Ref<MirrorMenu> insert = Shared->AddMirrorSubmenu("Insert Basic");
   AddEntries(insert, std::begin(kInsertElements), std::end(kInsertElements));
   AddSep(insert);
   AddEntries(insert, std::begin(kInsertTexts), std::end(kInsertTexts));
-  AddSep(XCMM);
-  AddMenuToRoot(XCMM, "MenuSelOpenFile");
-  AddMenuToRoot(XCMM, "MenuEditDocDTD");
-  AddSep(XCMM);
-  AddMenuToRoot(XCMM, "ToolsValidateSelection");
+  AddSep(Shared);
+  AddMenuToRoot(Shared, "MenuSelOpenFile");
+  AddMenuToRoot(Shared, "MenuEditDocDTD");
+  AddSep(Shared);
+  AddMenuToRoot(Shared, "ToolsValidateSelection");
 }

@@ -12,15 +12,15 @@
 
 struct MainDocumentMenu {
   // The document contextual menu; nil before start-up and after the application closes.
-  static Ref<MirrorMenu> XCMM;
+  static Ref<MirrorMenu> Shared;
 
-  // Makes the empty menu that InitXMLCMM fills (the shared menu classes install theirs);
-  // answers the factory it replaces. Without a factory InitXMLCMM makes no menu.
+  // Makes the empty menu that Build fills (the shared menu classes install theirs);
+  // answers the factory it replaces. Without a factory Build makes no menu.
   using DocumentMenuFactory = std::function<Ref<MirrorMenu>()>;
   static DocumentMenuFactory SetDocumentMenuFactory(DocumentMenuFactory factory);
 
   // Builds the menu from the current menu bar's items (their captions now) and keeps it
-  // in XCMM, replacing any earlier one. Items missing from the bar get
-  // no entry. Nothing is made (XCMM nil) while no factory is installed.
-  static void InitXMLCMM();
+  // in Shared, replacing any earlier one. Items missing from the bar get
+  // no entry. Nothing is made (Shared nil) while no factory is installed.
+  static void Build();
 };

@@ -76,9 +76,9 @@ void _Disassemble(const Ref<EditorApp>& app, const std::function<void()>& atEnd)
   AppWindowList::WindowMenuItems = {};
   DragAndDrop::DragFrom = nullptr;
   AppClipboard::OpenClip = nullptr;
-  if (MainDocumentMenu::XCMM) {
-    MainDocumentMenu::XCMM->Dispose();
-    MainDocumentMenu::XCMM = nullptr;
+  if (MainDocumentMenu::Shared) {
+    MainDocumentMenu::Shared->Dispose();
+    MainDocumentMenu::Shared = nullptr;
   }
   if (app) app->SetMenuBar(nullptr);
   Menu::ReleaseInstance();

@@ -139,7 +139,7 @@ void EditorApp::Event_Open() {
       Step("ReadPrefFile");
       ReadPrefFile();
       Step("InitXMLCMM");
-      MainDocumentMenu::InitXMLCMM();
+      MainDocumentMenu::Build();
       // The Edit DTD entries open their files as documents, as every other place does.
       DtdResolver::AttemptOpenWorked = [this](const Ref<FileRef>& file, Boolean) {
         return AttemptOpenWorked(file, true);
@@ -195,9 +195,9 @@ void EditorApp::Event_Close() {
     // them; the preferences are written once, here.
     if (!tryQuitting_) WriteOpenTH();
     WritePrefs();
-    if (MainDocumentMenu::XCMM) {
-      MainDocumentMenu::XCMM->Dispose();
-      MainDocumentMenu::XCMM = nullptr;
+    if (MainDocumentMenu::Shared) {
+      MainDocumentMenu::Shared->Dispose();
+      MainDocumentMenu::Shared = nullptr;
     }
   } catch (const RuntimeException& e) {
     Messages::MsgExType(e, "App.Close event.");

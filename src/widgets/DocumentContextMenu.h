@@ -1,5 +1,5 @@
 // The document contextual menu: one menu tree for the whole application, kept in
-// MainDocumentMenu::XCMM. Most items stand for items of the menu bar (their UserData is
+// MainDocumentMenu::Shared. Most items stand for items of the menu bar (their UserData is
 // the MenuItem); before every showing an item shows only when its menu-bar item is enabled
 // and visible at that moment and the document window does not veto it, so the menu offers
 // exactly what the menu bar would accept. The holder palettes insert one submenu per group
@@ -21,8 +21,8 @@ class DocumentContextMenu : public MenuTree {
   // The root position at which holder submenus are inserted.
   Integer HCPos = 0;
 
-  // Makes the document menu (MainDocumentMenu::XCMM) a DocumentContextMenu
-  // (MainDocumentMenu::InitXMLCMM then fills one). Start-up calls it before the application opens.
+  // Makes the document menu (MainDocumentMenu::Shared) a DocumentContextMenu
+  // (MainDocumentMenu::Build then fills one). Start-up calls it before the application opens.
   static void UseForDocumentMenu();
 
   // Gives the flat entries that mirror that menu-bar item (the last one listed) the

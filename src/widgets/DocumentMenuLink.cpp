@@ -7,7 +7,7 @@ bool DocumentMenuLink::mDontShowMenu(const Ref<MenuItem>& item) { return Event_D
 
 void DocumentMenuLink::Open() {
   Ref<DocumentMenuLink> keep(this);
-  Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(MainDocumentMenu::XCMM);
+  Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(MainDocumentMenu::Shared);
   if (!shared) return;
   Ref<MenuTree> menu = shared->XOpen(*this);
   if (!menu) return;

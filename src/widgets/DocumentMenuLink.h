@@ -1,4 +1,4 @@
-// A document window's link to the document contextual menu (MainDocumentMenu::XCMM): it
+// A document window's link to the document contextual menu (MainDocumentMenu::Shared): it
 // shows the shared menu at the pointer, asks its window which menu-bar items to leave out,
 // and hands the choice back to the window as an event.
 #pragma once

@@ -122,7 +122,7 @@ TEST_F(ScreenshotTest, DocumentContextualMenuOverTheTree) {
   const auto previousChain =
       MenuDispatch::SetTargetChain([w] { return std::vector<MenuHandlerTarget*>{w.Get()}; });
   DocumentContextMenu::UseForDocumentMenu();
-  MainDocumentMenu::InitXMLCMM();
+  MainDocumentMenu::Build();
   DocumentTreeView& tree = *w->treeView;
   tree.SetExpanded(tree.uBoundRows, true);
   tree.SetSelected(tree.uBoundRows, true);
@@ -143,8 +143,8 @@ TEST_F(ScreenshotTest, DocumentContextualMenuOverTheTree) {
   MenuDispatch::SetTargetChain(previousChain);
   MenuDispatch::SetMenuBar(nullptr);
   MainDocumentMenu::SetDocumentMenuFactory(nullptr);
-  if (MainDocumentMenu::XCMM) MainDocumentMenu::XCMM->Dispose();
-  MainDocumentMenu::XCMM = nullptr;
+  if (MainDocumentMenu::Shared) MainDocumentMenu::Shared->Dispose();
+  MainDocumentMenu::Shared = nullptr;
   ASSERT_FALSE(shot.isNull());
   // The tree view's items are there; Open File From Selection is not.
   EXPECT_TRUE(captions.contains("Paste"));

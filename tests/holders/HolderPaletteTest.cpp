@@ -290,8 +290,8 @@ TEST(HolderContextMenuTest, RowsFollowSelectionChangesAndGroups) {
 
 TEST(HolderGroupsTest, EachGroupHasASubmenuInTheDocumentMenu) {
   auto xcmm = New<DocumentContextMenu>();
-  Ref<MirrorMenu> previous = MainDocumentMenu::XCMM;
-  MainDocumentMenu::XCMM = xcmm;
+  Ref<MirrorMenu> previous = MainDocumentMenu::Shared;
+  MainDocumentMenu::Shared = xcmm;
   TempFolder tmp;
   auto two = tmp.Item("Tags.ctg");
   WriteBytes(two->NativePath(), ReadBytes(Fixture("two-groups.ctg")));
@@ -331,7 +331,7 @@ TEST(HolderGroupsTest, EachGroupHasASubmenuInTheDocumentMenu) {
     a->Close();
     b->Close();
   }
-  MainDocumentMenu::XCMM = previous;
+  MainDocumentMenu::Shared = previous;
 }
 
 TEST(HolderCloseTest, TheCloseQuestionAndNoWriteWithoutAnEdit) {

@@ -313,7 +313,7 @@ TEST_F(DocumentWindowTest, TheContextualMenuOffersTheFileNamedByTheSourceSelecti
   w->sourceField->SetFocus();
   w->sourceField->ChangeSelection(at, 9);
   Pump();
-  const Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(MainDocumentMenu::XCMM);
+  const Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(MainDocumentMenu::Shared);
   ASSERT_TRUE(shared);
   shared->Build(*w->CMMLBMain);
   const Ref<MenuItem> open = Item("MenuSelOpenFile");

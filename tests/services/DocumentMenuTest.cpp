@@ -72,18 +72,18 @@ class DocumentMenuTest : public AppTest {
   void TearDown() override {
     MenuDispatch::SetMenuBar(nullptr);
     MainDocumentMenu::SetDocumentMenuFactory(nullptr);
-    MainDocumentMenu::XCMM = nullptr;
+    MainDocumentMenu::Shared = nullptr;
     AppTest::TearDown();
   }
-  RecordingMenu& Root() { return static_cast<RecordingMenu&>(*MainDocumentMenu::XCMM); }
+  RecordingMenu& Root() { return static_cast<RecordingMenu&>(*MainDocumentMenu::Shared); }
 
   Ref<MenuBar> bar;
   int made = 0;
 };
 
 TEST_F(DocumentMenuTest, EntriesMirrorTheMenuBarItems) {
-  MainDocumentMenu::InitXMLCMM();
-  ASSERT_TRUE(MainDocumentMenu::XCMM);
+  MainDocumentMenu::Build();
+  ASSERT_TRUE(MainDocumentMenu::Shared);
   EXPECT_EQ(Root().entries, (std::vector<String>{
                                 "Cut -> EditCut",
                                 "Copy -> EditCopy",
@@ -121,18 +121,18 @@ TEST_F(DocumentMenuTest, EntriesMirrorTheMenuBarItems) {
 TEST_F(DocumentMenuTest, RootCaptionsAreTakenFromTheBarAndAFactoryMakesTheMenu) {
   bar->Lookup("EditCut")->SetText("Cut Node");
   bar->Lookup("ToolsDuplicate")->Close();
-  Ref<MirrorMenu> earlier = MainDocumentMenu::XCMM = New<RecordingMenu>();
-  MainDocumentMenu::InitXMLCMM();
+  Ref<MirrorMenu> earlier = MainDocumentMenu::Shared = New<RecordingMenu>();
+  MainDocumentMenu::Build();
   EXPECT_EQ(made, 1);
-  EXPECT_NE(MainDocumentMenu::XCMM, earlier);
+  EXPECT_NE(MainDocumentMenu::Shared, earlier);
   EXPECT_EQ(Root().entries[0], "Cut Node -> EditCut");
   // No entry for an item the bar lacks.
   EXPECT_EQ(Root().entries[2], "Paste -> EditPaste");
 
   // Without a factory there is no menu.
   MainDocumentMenu::SetDocumentMenuFactory(nullptr);
-  MainDocumentMenu::InitXMLCMM();
-  EXPECT_FALSE(MainDocumentMenu::XCMM);
+  MainDocumentMenu::Build();
+  EXPECT_FALSE(MainDocumentMenu::Shared);
 }
 
 }  // namespace

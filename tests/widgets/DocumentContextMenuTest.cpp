@@ -60,8 +60,8 @@ class DocumentContextMenuTest : public ::testing::Test {
     previousChain =
         MenuDispatch::SetTargetChain([this] { return std::vector<MenuHandlerTarget*>{&enabler}; });
     DocumentContextMenu::UseForDocumentMenu();
-    MainDocumentMenu::InitXMLCMM();
-    xcmm = TryCast<DocumentContextMenu>(MainDocumentMenu::XCMM);
+    MainDocumentMenu::Build();
+    xcmm = TryCast<DocumentContextMenu>(MainDocumentMenu::Shared);
     previousPresenter = MenuManager::SetPresenter([this](const MenuPresentation& p) {
       shown = p;
       return answer;
@@ -75,8 +75,8 @@ class DocumentContextMenuTest : public ::testing::Test {
     MenuDispatch::SetTargetChain(previousChain);
     MenuDispatch::SetMenuBar(nullptr);
     MainDocumentMenu::SetDocumentMenuFactory(nullptr);
-    if (MainDocumentMenu::XCMM) MainDocumentMenu::XCMM->Dispose();
-    MainDocumentMenu::XCMM = nullptr;
+    if (MainDocumentMenu::Shared) MainDocumentMenu::Shared->Dispose();
+    MainDocumentMenu::Shared = nullptr;
   }
   // The texts of a shown menu, in order.
   std::vector<String> Texts(size_t menu) const {
