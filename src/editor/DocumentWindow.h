@@ -200,11 +200,11 @@ class DocumentWindow : public Window,
   Ref<RefObject> RelayGetObj(const String& name);
 
   // ---- The contextual menu and the path popup ----
-  Ref<DocumentMenuLink> CMMLBMain;
-  Boolean CMMLBMain_DontShowMenu(const Ref<MenuItem>& item);
-  void CMMLBMain_MenuSelected(const Ref<MenuItem>& item);
+  Ref<DocumentMenuLink> ContextMenu;
+  Boolean ContextMenu_DontShowMenu(const Ref<MenuItem>& item);
+  void ContextMenu_MenuSelected(const Ref<MenuItem>& item);
   // A tag chosen in a holder's submenu goes into the front document window.
-  void CMMLBMain_MenuTreeSelected(const Ref<MenuTree>& menu);
+  void ContextMenu_MenuTreeSelected(const Ref<MenuTree>& menu);
   void CMMTagDown() override;
   // The path menu: the file first, then each enclosing folder outward.
   void pbPath_BeforeMenuChoose();

@@ -6,7 +6,7 @@
 #include "text/Files.h"
 #include "editor/DocumentWindow.h"
 
-Boolean DocumentWindow::CMMLBMain_DontShowMenu(const Ref<MenuItem>& item) {
+Boolean DocumentWindow::ContextMenu_DontShowMenu(const Ref<MenuItem>& item) {
   if (!item) return false;
   // Edit Document's DTD shows only with the DOCTYPE row itself selected.
   if (item->Name() == "MenuEditDocDTD") {
@@ -23,7 +23,7 @@ Boolean DocumentWindow::CMMLBMain_DontShowMenu(const Ref<MenuItem>& item) {
   return false;
 }
 
-void DocumentWindow::CMMLBMain_MenuSelected(const Ref<MenuItem>& item) {
+void DocumentWindow::ContextMenu_MenuSelected(const Ref<MenuItem>& item) {
   if (!item || Closed) return;
   if (item->Name() == "MenuSelOpenFile") {
     if (sourceField) sourceField->mSelOpenFile();
@@ -33,7 +33,7 @@ void DocumentWindow::CMMLBMain_MenuSelected(const Ref<MenuItem>& item) {
   HandleMenuAction(item->Name());
 }
 
-void DocumentWindow::CMMLBMain_MenuTreeSelected(const Ref<MenuTree>& menu) {
+void DocumentWindow::ContextMenu_MenuTreeSelected(const Ref<MenuTree>& menu) {
   if (!menu) return;
   const Ref<MenuTreeItem> item = menu->SelectedMenuTreeItem();
   auto* holder = item ? dynamic_cast<HolderWindow*>(item->UserData.Get()) : nullptr;
@@ -43,7 +43,7 @@ void DocumentWindow::CMMLBMain_MenuTreeSelected(const Ref<MenuTree>& menu) {
 }
 
 void DocumentWindow::CMMTagDown() {
-  if (!ModeIsSource && CMMLBMain) CMMLBMain->Open();
+  if (!ModeIsSource && ContextMenu) ContextMenu->Open();
 }
 
 void DocumentWindow::pbPath_BeforeMenuChoose() {

@@ -113,15 +113,15 @@ void DocumentWindow::AddDocumentCommandHandlers() {
   WindowRelay1->onAlteredEvent = [this] { RelayAltered(); };
   WindowRelay1->onGetObjEvent = [this](const String& name) { return RelayGetObj(name); };
   FindXMLObject = Add(New<XMLObjFindManager>(), "FindXMLObject");
-  CMMLBMain = New<DocumentMenuLink>();
-  CMMLBMain->onDontShowMenu = [this](const Ref<MenuItem>& item) {
-    return bool(CMMLBMain_DontShowMenu(item));
+  ContextMenu = New<DocumentMenuLink>();
+  ContextMenu->onDontShowMenu = [this](const Ref<MenuItem>& item) {
+    return bool(ContextMenu_DontShowMenu(item));
   };
-  CMMLBMain->onMenuSelected = [this](const Ref<MenuItem>& item) { CMMLBMain_MenuSelected(item); };
-  CMMLBMain->onMenuTreeSelected = [this](const Ref<MenuTree>& menu) { CMMLBMain_MenuTreeSelected(menu); };
+  ContextMenu->onMenuSelected = [this](const Ref<MenuItem>& item) { ContextMenu_MenuSelected(item); };
+  ContextMenu->onMenuTreeSelected = [this](const Ref<MenuTree>& menu) { ContextMenu_MenuTreeSelected(menu); };
   SetUpDebugControls();
   sourceField->SetContextualClickHandler([this] {
-    if (ModeIsSource && CMMLBMain) CMMLBMain->Open();
+    if (ModeIsSource && ContextMenu) ContextMenu->Open();
   });
   // The size labels follow every change of the source text.
   sourceField->onTextChange = [this, changed = sourceField->onTextChange] {

@@ -114,11 +114,11 @@ TEST_F(PropertyViewerChannelTest, ATagChosenInAHolderSubmenuGoesIntoTheDocument)
   group->NewItem("note")->UserData = holder;
   root->NewItem("other")->UserData = New<FileRef>("/tmp");
   root->SelectedItem = 1;  // an item that is not a holder's: ignored
-  w->CMMLBMain->onMenuTreeSelected(root);
+  w->ContextMenu->onMenuTreeSelected(root);
   EXPECT_EQ(w->sourceField->Text(), "<a/>");
   root->SelectedItem = 0;
   group->SelectedItem = 0;
-  w->CMMLBMain->onMenuTreeSelected(root);
+  w->ContextMenu->onMenuTreeSelected(root);
   EXPECT_NE(w->sourceField->Text().find("<note/>"), String::npos) << w->sourceField->Text();
 
   holder->TagHolder->Changed = false;

@@ -315,7 +315,7 @@ TEST_F(DocumentWindowTest, TheContextualMenuOffersTheFileNamedByTheSourceSelecti
   Pump();
   const Ref<DocumentContextMenu> shared = TryCast<DocumentContextMenu>(MainDocumentMenu::Shared);
   ASSERT_TRUE(shared);
-  shared->Build(*w->CMMLBMain);
+  shared->Build(*w->ContextMenu);
   const Ref<MenuItem> open = Item("MenuSelOpenFile");
   ASSERT_TRUE(open);
   Ref<MenuTreeItem> entry;

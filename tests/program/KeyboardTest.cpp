@@ -185,7 +185,7 @@ TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheContextualMenuAtTheSelection) {
                     QSize(w->treeView->Width(), static_cast<int>(w->treeView->RowHeight) + 2));
     }
     shown.clear();
-    w->CMMLBMain->Open();  // what a right click there does
+    w->ContextMenu->Open();  // what a right click there does
     ASSERT_EQ(shown.size(), 1u);
     const std::vector<String> byClick = texts(shown[0]);
     EXPECT_FALSE(byClick.empty());
