@@ -38,7 +38,7 @@ std::filesystem::path Page(int megabytes) {
 
 Integer RowOf(const Ref<DocumentWindow>& w, const std::string& name) {
   for (Integer row = 0; row <= w->treeView->uBoundRows; ++row)
-    if (const NodeRef node = w->treeView->XMLCell(row); node && node->Text.ToString() == name) return row;
+    if (const NodeRef node = w->treeView->NodeOfRow(row); node && node->Text.ToString() == name) return row;
   return -1;
 }
 

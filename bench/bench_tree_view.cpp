@@ -207,7 +207,7 @@ void BM_DeleteReinsert1000(benchmark::State& state) {
   Integer body = -1;
   for (Integer r = 0; r <= lb.uBoundRows && body < 0; ++r)
     if (lb.Cell[r] == "body") body = r;
-  const MarkupNodeRef bodyNode = Cast<MarkupNode>(lb.XMLCell(body));
+  const MarkupNodeRef bodyNode = Cast<MarkupNode>(lb.NodeOfRow(body));
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {

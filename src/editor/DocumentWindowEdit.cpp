@@ -50,7 +50,7 @@ void DocumentWindow::InsertAtRow(Integer row, Integer where, const NodeRef& item
       treeView->InsertXML(-1, item);
     return;
   }
-  const NodeRef rowNode = treeView->XMLCell(row);
+  const NodeRef rowNode = treeView->NodeOfRow(row);
   if (!rowNode) return;
   if (where == 0) {
     treeView->InsertXMLInRowAtCPos(row, 0, item);

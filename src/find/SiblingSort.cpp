@@ -97,11 +97,11 @@ void Sort(DocumentTreeView& view, Boolean sortChildren, Integer keyKind, const S
       if (!contiguous) {
         Files::BeepBox(kNotContiguous);
       } else if (first >= 0) {
-        const NodeRef node = view.XMLCell(first);
+        const NodeRef node = view.NodeOfRow(first);
         const MarkupNodeRef parent = node ? TryCast<MarkupNode>(node->Parent) : MarkupNodeRef();
         if (parent) {
           const Integer firstPos = parent->FindChildPos(node);
-          const Integer lastPos = parent->FindChildPos(view.XMLCell(last));
+          const Integer lastPos = parent->FindChildPos(view.NodeOfRow(last));
           SortChildren(parent, firstPos, lastPos, keyKind, attribs, caseSensitive, backwards, ignoreWhite,
                        ignoreRoot);
           view.UpdateChildrenOfElement(parent, true);
@@ -111,7 +111,7 @@ void Sort(DocumentTreeView& view, Boolean sortChildren, Integer keyKind, const S
       // Bottom up: listing a row's children again moves only the rows below it.
       for (Integer row = last; row >= 0; --row) {
         if (!view.RowSelected(row)) continue;
-        if (auto e = TryCast<MarkupNode>(view.XMLCell(row))) {
+        if (auto e = TryCast<MarkupNode>(view.NodeOfRow(row))) {
           SortChildren(e, 0, e->UboundChild(), keyKind, attribs, caseSensitive, backwards, ignoreWhite,
                        ignoreRoot);
           view.UpdateChildrenOfElement(e, true);

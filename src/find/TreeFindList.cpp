@@ -22,7 +22,7 @@ void TreeFindList::Find(const String& value, Boolean pi, Boolean exclam, Boolean
   if (SearchInResults) {
     candidates = New<Node>();
     Array<NodeRef> nodes;
-    for (Integer r = 0; r <= uBoundRows; ++r) nodes.Append(XMLCell(r));
+    for (Integer r = 0; r <= uBoundRows; ++r) nodes.Append(NodeOfRow(r));
     candidates->CopyArray(nodes);
   } else {
     candidates = root->ListAllProgenyFlat();
@@ -96,14 +96,14 @@ Boolean TreeFindList::NodeExists(const NodeRef& node) {
 
 Boolean TreeFindList::SelectedFoundExist() {
   for (Integer r = uBoundRows; r >= 0; --r)
-    if (RowSelected(r) && !NodeExists(XMLCell(r))) return false;
+    if (RowSelected(r) && !NodeExists(NodeOfRow(r))) return false;
   return true;
 }
 
 void TreeFindList::RemoveFoundNonExists() {
   IgnoreFindChange = true;
   for (Integer r = uBoundRows; r >= 0; --r)
-    if (!NodeExists(XMLCell(r))) DeleteXMLRow(r);
+    if (!NodeExists(NodeOfRow(r))) DeleteXMLRow(r);
   IgnoreFindChange = false;
 }
 
@@ -114,7 +114,7 @@ void TreeFindList::MakeSureSelOK() {
     Files::BeepBox(kGoneMessage);
     RemoveFoundNonExists();
   } else if (r >= 0) {
-    const NodeRef node = XMLCell(r);
+    const NodeRef node = NodeOfRow(r);
     String now;
     if (auto e = TryCast<MarkupNode>(node))
       now = e->Name().ToString();
@@ -141,7 +141,7 @@ void TreeFindList::evChange() {
   if (IgnoreFindChange) return;
   MakeSureSelOK();
   const Integer r = ListIndex();
-  if (r >= 0 && MyFindManager) MyFindManager->ShowItem(XMLCell(r));
+  if (r >= 0 && MyFindManager) MyFindManager->ShowItem(NodeOfRow(r));
 }
 
 String TreeFindList::AssertTreeStructureSub() { return String(); }

@@ -23,7 +23,7 @@ DocumentTreeView::~DocumentTreeView() = default;
 
 // ---- Row data ----
 
-NodeRef DocumentTreeView::XMLCell(Integer row) const {
+NodeRef DocumentTreeView::NodeOfRow(Integer row) const {
   if (row < 0 || row > uBoundRows) return nullptr;
   // Only nodes are ever stored in the tag column.
   return NodeRef(static_cast<Node*>(RowTag[row].Get()));
@@ -50,11 +50,11 @@ void DocumentTreeView::DropSelMarks(Integer first, Integer last) {
 
 NodeRef DocumentTreeView::GetXMLInCell(Integer row) {
   if (row == -1) return Root;
-  return XMLCell(row);
+  return NodeOfRow(row);
 }
 
 NodeRef DocumentTreeView::GetRootOrXMLInCell(Integer row) {
-  if (row >= 0 && row <= uBoundRows) return XMLCell(row);
+  if (row >= 0 && row <= uBoundRows) return NodeOfRow(row);
   return Root;
 }
 
@@ -73,12 +73,12 @@ Integer DocumentTreeView::GetRowOfXML(const NodeRef& node) {
   return found;
 }
 
-String DocumentTreeView::XMLCellTextSafe(const String& text) {
+String DocumentTreeView::NodeOfRowTextSafe(const String& text) {
   Boolean cut = false;
-  return XMLCellTextSafe(text, cut);
+  return NodeOfRowTextSafe(text, cut);
 }
 
-String DocumentTreeView::XMLCellTextSafe(const String& text, Boolean& cut) {
+String DocumentTreeView::NodeOfRowTextSafe(const String& text, Boolean& cut) {
   const Tessel s = XmlText::UnEscapeXMLString(XmlText::XMLTrimWhiteSpace(Tessel(text)));
   const Tessel r = TrimCellTextLength(s);
   cut = !r.Equals(s);
@@ -90,7 +90,7 @@ void DocumentTreeView::AddNodeRow(Integer row, const NodeRef& node, Integer dept
   Ref<Picture> picture;
   Boolean isLeaf = true;
   NodeRowLook::GetRowTypeForXML(node, text, picture, isLeaf);
-  InsertRofol(row, XMLCellTextSafe(text), !isLeaf);
+  InsertRofol(row, NodeOfRowTextSafe(text), !isLeaf);
   if (row < 0 || row > uBoundRows) row = uBoundRows;
   RowPicture[row] = picture;
   RowDepth[row] = depth;
@@ -139,8 +139,8 @@ void DocumentTreeView::UseRoot(const MarkupNodeRef& root) {
 void DocumentTreeView::UseRootKeepingRows(const MarkupNodeRef& root) {
   std::vector<NodeRef> opened, selected;
   for (Integer row = 0; row <= uBoundRows; ++row) {
-    if (pExpanded[row]) opened.push_back(XMLCell(row));
-    if (pSelected[row]) selected.push_back(XMLCell(row));
+    if (pExpanded[row]) opened.push_back(NodeOfRow(row));
+    if (pSelected[row]) selected.push_back(NodeOfRow(row));
   }
   TreeListLock lock(*this);
   UseRoot(root);
@@ -246,7 +246,7 @@ void DocumentTreeView::UpdateElement(const NodeRef& node) {
   Boolean isLeaf = true;
   NodeRowLook::GetRowTypeForXML(node, text, picture, isLeaf);
   RowPicture[r] = picture;
-  Cell[r] = XMLCellTextSafe(text);
+  Cell[r] = NodeOfRowTextSafe(text);
   lock.Unlock();
 }
 
@@ -256,9 +256,9 @@ void DocumentTreeView::UpdateAllXML() {
     String text;
     Ref<Picture> picture;
     Boolean isLeaf = true;
-    NodeRowLook::GetRowTypeForXML(XMLCell(r), text, picture, isLeaf);
+    NodeRowLook::GetRowTypeForXML(NodeOfRow(r), text, picture, isLeaf);
     RowPicture[r] = picture;
-    Cell[r] = XMLCellTextSafe(text);
+    Cell[r] = NodeOfRowTextSafe(text);
     RowTriangle[r] = !isLeaf;
   }
   lock.Unlock();
@@ -267,7 +267,7 @@ void DocumentTreeView::UpdateAllXML() {
 
 void DocumentTreeView::UpdateRowTriangleStatus(Integer row) {
   if (row < 0 || row > uBoundRows) return;
-  const MarkupNodeRef ele = TryCast<MarkupNode>(XMLCell(row));
+  const MarkupNodeRef ele = TryCast<MarkupNode>(NodeOfRow(row));
   if (!ele) return;
   const Boolean visible = NodeRowLook::HasVisibleChildren(ele);
   Boolean renew = visible != RowTriangle[row];
@@ -285,7 +285,7 @@ void DocumentTreeView::UpdateRowTriangleStatus(Integer row) {
 String DocumentTreeView::TextOfRow(Integer row) {
   String out;
   Guarded("xmllist: TextOfRow", [&] {
-    const NodeRef node = XMLCell(row);
+    const NodeRef node = NodeOfRow(row);
     if (!node) return;
     if (auto ele = TryCast<MarkupNode>(node)) {
       const Tessel t = ele->RenderWhiteLoose();
@@ -356,7 +356,7 @@ MarkupNodeRef DocumentTreeView::SelParent() {
     if (selMark_.empty()) return;
     for (Integer r = uBoundRows; r >= 0; --r) {
       if (pSelected[r] && SelMark(r)) {
-        parent = TryCast<MarkupNode>(XMLCell(r)->Parent);
+        parent = TryCast<MarkupNode>(NodeOfRow(r)->Parent);
         return;
       }
     }
@@ -368,11 +368,11 @@ void DocumentTreeView::GetSelected(Array<NodeRef>& list) {
   Guarded("xmllist: getselected", [&] {
     list.Clear();
     for (Integer r = 0; r <= uBoundRows; ++r)
-      if (pSelected[r]) list.Append(XMLCell(r));
+      if (pSelected[r]) list.Append(NodeOfRow(r));
   });
 }
 
-NodeRef DocumentTreeView::SelectedElement() { return XMLCell(ListIndex()); }
+NodeRef DocumentTreeView::SelectedElement() { return NodeOfRow(ListIndex()); }
 
 void DocumentTreeView::evChange() {
   Guarded("xmllist: Event Change", [&] {
@@ -382,7 +382,7 @@ void DocumentTreeView::evChange() {
     for (Integer r = 0; r <= uBoundRows; ++r) {
       if (!pSelected[r]) continue;
       count += 1;
-      if (IsA<MarkupNode>(XMLCell(r)))
+      if (IsA<MarkupNode>(NodeOfRow(r)))
         elementSelected = true;
       else
         textSelected = true;
@@ -392,7 +392,7 @@ void DocumentTreeView::evChange() {
       const Boolean selected = pSelected[r];
       if (selected == SelMark(r)) continue;
       if (selected) {
-        const NodeRef cell = XMLCell(r);
+        const NodeRef cell = NodeOfRow(r);
         const MarkupNodeRef p = cell ? TryCast<MarkupNode>(cell->Parent) : nullptr;
         if (!parent) parent = p;
         if (p.Get() != parent.Get()) {
@@ -642,7 +642,7 @@ void DocumentTreeView::AppendElement(const NodeRef& node) {
   Ref<Picture> picture;
   Boolean flag = true;
   NodeRowLook::GetRowTypeForXML(node, text, picture, flag);
-  const String cell = XMLCellTextSafe(text, flag);
+  const String cell = NodeOfRowTextSafe(text, flag);
   AddRofol(cell, false);
   InsertPropXMLCells(uBoundRows, node);
   RowPicture[uBoundRows] = picture;

@@ -1,7 +1,7 @@
 // The document tree view: a tree list whose rows show the nodes of one XML document and
 // through which the document is edited.
 //
-// Each row's node is kept in the list's RowTag column (XMLCell(row)); -1 stands for the
+// Each row's node is kept in the list's RowTag column (NodeOfRow(row)); -1 stands for the
 // document node Root, which has no row, and whose children are the depth-0 rows. Rows
 // exist only for the expanded parts of the tree: a document opens with its top level
 // listed, and OpenRow lists an element's visible children below its row when the row is
@@ -50,7 +50,7 @@ class DocumentTreeView : public TreeListView {
   Boolean UseDebugTreeStructure = false;
 
   // The node of a row (nil outside the rows).
-  NodeRef XMLCell(Integer row) const;
+  NodeRef NodeOfRow(Integer row) const;
   // Whether the row was selected when the selection was last accepted.
   Boolean SelMark(Integer row) const;
 
@@ -108,8 +108,8 @@ class DocumentTreeView : public TreeListView {
   virtual void UpdateElement(const NodeRef& node);
   virtual void GetSelected(Array<NodeRef>& list);
   virtual void UpdateAllXML();
-  virtual String XMLCellTextSafe(const String& text, Boolean& cut);
-  String XMLCellTextSafe(const String& text);
+  virtual String NodeOfRowTextSafe(const String& text, Boolean& cut);
+  String NodeOfRowTextSafe(const String& text);
   virtual String InternalCopyXML();
   virtual Boolean OpenPathWayToXML(const NodeRef& node);
   virtual void TryCallXMLStructureChanged();

@@ -38,7 +38,7 @@ void DocumentTreeView::DrawRowSub(const Ref<::Graphics>& g, Integer row, Integer
     using namespace Media;
     using namespace Messages;
     using namespace Settings;
-    const MarkupNodeRef ele = g ? TryCast<MarkupNode>(XMLCell(row)) : nullptr;
+    const MarkupNodeRef ele = g ? TryCast<MarkupNode>(NodeOfRow(row)) : nullptr;
     if (ele) {
       const Integer baseline = y - TextRise, top = y - RowHeight;
       const Boolean selected = pSelected[row];
@@ -167,7 +167,7 @@ Color DocumentTreeView::Event_RowColor(Integer row, Boolean selected) {
   using namespace Messages;
   using namespace Settings;
   try {
-    if (IsA<MarkupNode>(XMLCell(row))) return selected ? cListSelEle : cListEle;
+    if (IsA<MarkupNode>(NodeOfRow(row))) return selected ? cListSelEle : cListEle;
     return selected ? cListWhite : cListBlack;
   } catch (const std::exception& e) {
     MsgExType(e, "xmllist: RowColor");

@@ -32,7 +32,7 @@ void DocumentTreeView::DeleteXMLRow(Integer row) {
     const Integer n = RowProgenyCount(row);
     TreeListLock lock(*this);
     for (Integer r = row + n; r >= row; --r) {
-      const NodeRef node = XMLCell(r);
+      const NodeRef node = NodeOfRow(r);
       SetSelMark(r, false);
       RemoveRow(r);
       if (node) node->Dispose();
@@ -50,13 +50,13 @@ void DocumentTreeView::DeleteXMLSelected(Boolean forward) {
     for (Integer r = 0; r <= uBoundRows; ++r) {
       if (!pSelected[r]) continue;
       rows.push_back(r);
-      parents.push_back(XMLCell(r)->Parent);
+      parents.push_back(NodeOfRow(r)->Parent);
     }
     if (rows.empty()) {
       Beep();
       return;
     }
-    const NodeRef last = XMLCell(rows.back());
+    const NodeRef last = NodeOfRow(rows.back());
     const NodeRef p = parents.back();
     NodeRef next = GetDirSel(last, forward);
     if (!next) next = GetDirSel(last, !forward);
@@ -116,7 +116,7 @@ void DocumentTreeView::DuplicateXMLSelected() {
   NodeRef last;
   for (Integer r = 0; r <= uBoundRows; ++r) {
     if (!pSelected[r]) continue;
-    last = XMLCell(r);
+    last = NodeOfRow(r);
     copies->AppendAsMyChild(XmlText::CopyXML(last));
   }
   const NodeRef p = last->Parent;
@@ -147,7 +147,7 @@ void DocumentTreeView::menuEditSelectAll() {
     const MarkupNodeRef parent = SelParent();
     for (Integer r = uBoundRows; r >= 0; --r) {
       if (SelMark(r)) continue;
-      const NodeRef cell = XMLCell(r);
+      const NodeRef cell = NodeOfRow(r);
       if ((!parent && RowDepth[r] == 0) || (parent && cell && cell->Parent.Get() == parent.Get()))
         SetSelected(r, true);
     }
@@ -265,7 +265,7 @@ void DocumentTreeView::GetRowDragIntoData(Integer row, MarkupNodeRef& parent, In
     pos = Root ? Root->UboundChild() : -1;
     return;
   }
-  const NodeRef cell = XMLCell(row);
+  const NodeRef cell = NodeOfRow(row);
   const MarkupNodeRef ele = TryCast<MarkupNode>(cell);
   if (!ele) pDragIntoRow = false;
   if (ele && pDragIntoRow) {
@@ -295,7 +295,7 @@ void DocumentTreeView::GetRowDragIntoData(Integer row, MarkupNodeRef& parent, In
 // ---- Drag and drop ----
 
 Boolean DocumentTreeView::Event_CanDragIntoRow(Integer row) {
-  return row >= 0 && row <= uBoundRows && IsA<MarkupNode>(XMLCell(row));
+  return row >= 0 && row <= uBoundRows && IsA<MarkupNode>(NodeOfRow(row));
 }
 
 Boolean DocumentTreeView::Event_DragRow(Integer row, const Ref<DragItem>& item) {
@@ -360,7 +360,7 @@ void DocumentTreeView::MoveSelectedXMLToRow(Integer row, Boolean copy) {
     if (!parent) return;
     std::vector<NodeRef> sel;
     for (Integer r = 0; r <= uBoundRows; ++r)
-      if (pSelected[r]) sel.push_back(XMLCell(r));
+      if (pSelected[r]) sel.push_back(NodeOfRow(r));
     for (const NodeRef& node : sel) {
       if (node->DepthFromMe(parent) >= 0) {
         Files::BeepBox(copy ? "You can't copy a row into itself."
@@ -475,7 +475,7 @@ String DocumentTreeView::AssertTreeStructureSub() {
       }
     }
     for (Integer i = 0; i <= uBoundRows; ++i) {
-      const NodeRef cell = XMLCell(i);
+      const NodeRef cell = NodeOfRow(i);
       const Integer depth = RowDepth[i];
       if (!cell) return void(problem = "A nil Cell was found at row: " + Num(i));
       if (depth < 0) return void(problem = "A depth was found of: " + Num(depth));
@@ -485,7 +485,7 @@ String DocumentTreeView::AssertTreeStructureSub() {
       if (pos == -1) return void(problem = "A cell couldn't be found inside it's parent at row: " + Num(i));
       Integer count = 0;
       for (Integer j = i - 1; j >= 0; --j) {
-        if (XMLCell(j).Get() != parent.Get()) continue;
+        if (NodeOfRow(j).Get() != parent.Get()) continue;
         count += 1;
         if (RowDepth[j] != depth - 1)
           return void(problem = "A cell with an invalid parent depth was found at row: " + Num(i));
@@ -504,7 +504,7 @@ String DocumentTreeView::AssertTreeStructureSub() {
       if (prev) {
         Boolean seenPrev = false;
         for (Integer j = i - 1; j >= 0; --j) {
-          if (XMLCell(j).Get() != prev.Get()) continue;
+          if (NodeOfRow(j).Get() != prev.Get()) continue;
           seenPrev = true;
           if (RowDepth[j] != depth)
             return void(problem =
@@ -520,7 +520,7 @@ String DocumentTreeView::AssertTreeStructureSub() {
         Integer found = 0;
         const Integer end = i + RowProgenyCount(i);
         for (Integer j = i + 1; j <= uBoundRows; ++j) {
-          const NodeRef jc = XMLCell(j);
+          const NodeRef jc = NodeOfRow(j);
           if (!jc || cell->FindChildPos(jc) < 0) continue;
           if (jc->Parent.Get() != cell.Get())
             return void(problem = "A child of a cell was found that didn't have the right parent: " + Num(i));

@@ -59,7 +59,7 @@ TEST_F(DocumentWindowLinksTest, ARenameInTheViewerIsValidatedAndUndoneOnItsOwn) 
   SelectOnly(w, RowOf(w, "b"));
   const Ref<PropertyViewerWindow> viewer = Viewer();
   ASSERT_TRUE(viewer);
-  ASSERT_EQ(ViewerLink::EditedPropertyOf(), w->treeView->XMLCell(RowOf(w, "b")));
+  ASSERT_EQ(ViewerLink::EditedPropertyOf(), w->treeView->NodeOfRow(RowOf(w, "b")));
 
   viewer->efEleName->SetFocus();
   viewer->efEleName->SetText("c");
@@ -107,7 +107,7 @@ TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo
   w->treeView->SetExpanded(RowOf(w, "a"), true);
   const Integer rowB = RowOf(w, "b");
   ASSERT_GE(rowB, 0);
-  const NodeRef b = w->treeView->XMLCell(rowB);
+  const NodeRef b = w->treeView->NodeOfRow(rowB);
   const TextNodeRef text = TryCast<TextNode>(b->Child[0]);
   ASSERT_TRUE(text);
 
@@ -252,7 +252,7 @@ TEST_F(DocumentWindowLinksTest, ASelectedTextOrCommentBecomesItsOwnSourceSelecti
     Ref<DocumentWindow> w = Open("d.xml");
     ASSERT_TRUE(w);
     w->treeView->SetExpanded(RowOf(w, "a"), true);
-    NodeRef node = w->treeView->XMLCell(RowOf(w, c.row));
+    NodeRef node = w->treeView->NodeOfRow(RowOf(w, c.row));
     if (c.child) {
       node = node->Child[0];
       w->treeView->SetExpanded(RowOf(w, c.row), true);

@@ -34,7 +34,7 @@ class EditingCommandsTest : public DocumentTest {
   // The first row whose node has that name ("#text": the first text row).
   static Integer RowNamed(const Ref<DocumentWindow>& w, const std::string& name) {
     for (Integer row = 0; row <= w->treeView->uBoundRows; ++row) {
-      const NodeRef node = w->treeView->XMLCell(row);
+      const NodeRef node = w->treeView->NodeOfRow(row);
       if (!node) continue;
       if (name == "#text" ? static_cast<bool>(TryCast<TextNode>(node)) : node->Text.ToString() == name)
         return row;

@@ -26,7 +26,7 @@ class PropertyViewerChannelTest : public DocumentTest {
   }
   static Integer RowNamed(const Ref<DocumentWindow>& w, const std::string& name) {
     for (Integer row = 0; row <= w->treeView->uBoundRows; ++row)
-      if (const NodeRef node = w->treeView->XMLCell(row); node && node->Text.ToString() == name) return row;
+      if (const NodeRef node = w->treeView->NodeOfRow(row); node && node->Text.ToString() == name) return row;
     return -1;
   }
   static void SelectOnly(const Ref<DocumentWindow>& w, Integer row) {
@@ -48,7 +48,7 @@ TEST_F(PropertyViewerChannelTest, TheViewerFollowsTheTreeViewAndShowsTheSelected
   const Integer rowB = RowNamed(w, "b");
   ASSERT_GE(rowB, 0);
   SelectOnly(w, rowB);
-  EXPECT_EQ(ViewerLink::EditedPropertyOf(), w->treeView->XMLCell(rowB));
+  EXPECT_EQ(ViewerLink::EditedPropertyOf(), w->treeView->NodeOfRow(rowB));
   EXPECT_EQ(bar->stXMLSelCount->Text(), "SelCount: 1 / 3");
 
   // The source view hides and empties the viewer; the tree view shows it again with the
@@ -63,7 +63,7 @@ TEST_F(PropertyViewerChannelTest, TheViewerFollowsTheTreeViewAndShowsTheSelected
   ViewerLink::EditPropertySetIsOpen(false);
   w->treeView->onListDoubleClick();
   EXPECT_TRUE(ViewerShown());
-  EXPECT_EQ(ViewerLink::EditedPropertyOf(), w->treeView->XMLCell(RowNamed(w, "c")));
+  EXPECT_EQ(ViewerLink::EditedPropertyOf(), w->treeView->NodeOfRow(RowNamed(w, "c")));
   EXPECT_TRUE(w->Close());
 }
 

@@ -127,7 +127,7 @@ TEST_F(SiblingSortViewTest, ABrokenSelectionIsRefusedUnlessChildrenAreSorted) {
   EXPECT_EQ(host.beeps, 1);
   EXPECT_EQ(owner.altered, 1);  // reported as altered all the same
   host.messages.clear();
-  const NodeRef d = list->XMLCell(0);
+  const NodeRef d = list->NodeOfRow(0);
   EXPECT_EQ(Names(d), "p,q,s");
 
   SiblingSort::Sort(*list, true, 2, "", true, false, true, false);
@@ -143,8 +143,8 @@ TEST_F(SiblingSortViewTest, TopLevelSortRebuildsTheRows) {
   ASSERT_EQ(list->uBoundRows, 2);
   Select({0, 1, 2});
   SiblingSort::Sort(*list, false, 3, "", true, false, true, false);
-  EXPECT_EQ(list->XMLCell(0)->Text.ToString(), "<!-- a -->");
-  EXPECT_EQ(list->XMLCell(1)->Text.ToString(), "<!-- b -->");
-  EXPECT_EQ(Cast<MarkupNode>(list->XMLCell(2))->Name().ToString(), "r");
+  EXPECT_EQ(list->NodeOfRow(0)->Text.ToString(), "<!-- a -->");
+  EXPECT_EQ(list->NodeOfRow(1)->Text.ToString(), "<!-- b -->");
+  EXPECT_EQ(Cast<MarkupNode>(list->NodeOfRow(2))->Name().ToString(), "r");
   Check();
 }

@@ -34,7 +34,7 @@ class TreeFindTest : public FindTest {
   }
   std::vector<String> Results() {
     std::vector<String> out;
-    for (Integer r = 0; r <= list->uBoundRows; ++r) out.push_back(Describe(list->XMLCell(r)));
+    for (Integer r = 0; r <= list->uBoundRows; ++r) out.push_back(Describe(list->NodeOfRow(r)));
     return out;
   }
   // Ticks exactly the kinds in mask: "?!etcd" (PI, declaration, element, text, comment, CDATA).
@@ -174,7 +174,7 @@ TEST_F(TreeFindTest, ARowShowsItsNodeAndGoneNodesAreDropped) {
   list->SetSelected(3, true);  // b: the document's tree opens to it and selects it alone
   list->TryCallChange();
   ASSERT_EQ(doc->treeView->SelCount(), 1);
-  EXPECT_EQ(Describe(doc->treeView->XMLCell(doc->treeView->ListIndex())), "b");
+  EXPECT_EQ(Describe(doc->treeView->NodeOfRow(doc->treeView->ListIndex())), "b");
 
   // Delete a and c in the document, then select the row of a.
   MarkupNodeRef d = Cast<MarkupNode>(doc->root->Child[2]);
@@ -189,7 +189,7 @@ TEST_F(TreeFindTest, ARowShowsItsNodeAndGoneNodesAreDropped) {
   host.messages.clear();
 
   // A node renamed in the document: selecting its row refreshes the rows' texts.
-  Cast<MarkupNode>(list->XMLCell(2))->Text = Tessel("renamed");
+  Cast<MarkupNode>(list->NodeOfRow(2))->Text = Tessel("renamed");
   list->UnSelect();
   list->TryCallChange();
   list->SetSelected(2, true);

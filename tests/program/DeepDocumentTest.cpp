@@ -195,9 +195,9 @@ const DeepCase kCases[] = {
        ASSERT_GT(top, kDepth - w->treeView->RowsInView());
        t.DragRows(w, kDepth, (kDepth - 2 - top) * h + h / 2, false);
        EXPECT_EQ(Chains(w), std::vector<Integer>{kDepth - 1});
-       const NodeRef moved = w->treeView->XMLCell(kDepth);
+       const NodeRef moved = w->treeView->NodeOfRow(kDepth);
        ASSERT_TRUE(moved);
-       EXPECT_EQ(moved->Parent.Get(), w->treeView->XMLCell(kDepth - 2).Get());
+       EXPECT_EQ(moved->Parent.Get(), w->treeView->NodeOfRow(kDepth - 2).Get());
        EXPECT_EQ(moved->Parent->UboundChild(), 1);
      }},
     {"PropertyViewerOfTheDeepestRow",
@@ -226,7 +226,7 @@ const DeepCase kCases[] = {
        const Integer row = w->treeView->ListIndex();
        ASSERT_GE(row, 0);
        EXPECT_EQ(w->treeView->RowDepth[row], kDepth - 1);
-       EXPECT_EQ(w->treeView->XMLCell(row)->UboundChild(), -1);
+       EXPECT_EQ(w->treeView->NodeOfRow(row)->UboundChild(), -1);
      }},
     {"SortTheRootsChildren",
      [](DeepDocumentTest& t, const Ref<DocumentWindow>& w) {

@@ -87,7 +87,7 @@ TEST_F(KeyboardTest, ReturnOnATreeRowRenamesThroughTheViewersNameFieldAndComesBa
   Pump(20);
   EXPECT_EQ(KeyboardWindow(), Ref<Window>(w));
   EXPECT_EQ(KeyboardControl(), w->treeView.Get());
-  const NodeRef renamed = w->treeView->XMLCell(row);
+  const NodeRef renamed = w->treeView->NodeOfRow(row);
   ASSERT_TRUE(renamed);
   EXPECT_EQ(renamed->Text.ToString(), "note");
   EXPECT_EQ(w->DocumentText().find("Attribute value"), std::string::npos) << w->DocumentText();

@@ -21,7 +21,7 @@ TEST_F(XMLListTest, RowsOfADocument) {
   EXPECT_EQ(list->RowPicture[2].Get(), piccomment().Get());
   EXPECT_TRUE(list->RowTriangle[3]);
   EXPECT_FALSE(list->RowExpanded(3));
-  EXPECT_EQ(list->GetPI().Get(), list->XMLCell(0).Get());
+  EXPECT_EQ(list->GetPI().Get(), list->NodeOfRow(0).Get());
 
   list->SetExpanded(3, true);
   ASSERT_EQ(Rows(), (std::vector<String>{"0:xml", "0:DOCTYPE", "0:c", "0:a", "1:b", "1:c"}));
@@ -72,13 +72,13 @@ TEST_F(XMLListTest, CellTextIsUnescapedTrimmedAndCutAtTheFirstLine) {
   list->SetExpanded(0, true);
   // Unescaped once, and cut at the first line end with an ellipsis.
   EXPECT_EQ(list->Cell[1], "a &lt;...");
-  EXPECT_EQ(list->XMLCellTextSafe(String(600, 'x')).size(), 500u);
-  EXPECT_EQ(list->XMLCellTextSafe(String(600, 'x')).substr(497), "...");
+  EXPECT_EQ(list->NodeOfRowTextSafe(String(600, 'x')).size(), 500u);
+  EXPECT_EQ(list->NodeOfRowTextSafe(String(600, 'x')).substr(497), "...");
 }
 
 TEST_F(XMLListTest, WhiteSpaceTextGetsNoRowAndTheCheckDoesNotCountIt) {
   Load("<r>\n  <a/>\n  <b/>\n</r>", true);
-  EXPECT_FALSE(list->XMLCell(0)->UboundChild() < 4);
+  EXPECT_FALSE(list->NodeOfRow(0)->UboundChild() < 4);
   list->SetExpanded(0, true);
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "1:b"}));
   Check();
@@ -108,7 +108,7 @@ TEST_F(XMLListTest, ACtrlClickOnAnotherParentsRowIsRefused) {
   // A plain click elsewhere replaces the selection.
   Click(2);
   EXPECT_EQ(Selected(), (std::vector<Integer>{2}));
-  EXPECT_EQ(list->SelParent().Get(), list->XMLCell(1).Get());
+  EXPECT_EQ(list->SelParent().Get(), list->NodeOfRow(1).Get());
 }
 
 TEST_F(XMLListTest, MixedSelectionIsReported) {
@@ -124,7 +124,7 @@ TEST_F(XMLListTest, MixedSelectionIsReported) {
 
 TEST_F(XMLListTest, ShowXMLOpensTheWayAndSelectsTheNode) {
   Load("<r><a><b><c/></b></a></r>");
-  const NodeRef c = list->XMLCell(0)->Child[0]->Child[0]->Child[0];
+  const NodeRef c = list->NodeOfRow(0)->Child[0]->Child[0]->Child[0];
   list->ShowXML(c, true);
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "2:b", "3:c"}));
   EXPECT_EQ(Selected(), (std::vector<Integer>{3}));
@@ -184,7 +184,7 @@ TEST_F(XMLListTest, ExpandingEverythingOnAPartlyOpenTree) {
 TEST_F(XMLListTest, AHiddenCommentCannotBeShown) {
   Settings::ViewHideComments = true;
   Load("<r><a/><!--note--></r>");
-  const NodeRef comment = list->XMLCell(0)->Child[1];
+  const NodeRef comment = list->NodeOfRow(0)->Child[1];
   list->ShowXML(comment, false);
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a"}));
   EXPECT_TRUE(Selected().empty());
@@ -209,7 +209,7 @@ TEST_F(XMLListTest, DeleteSelectsANeighbour) {
   list->SetExpanded(0, true);
   Select({2});  // b
   list->HandleKeyCode(127);
-  EXPECT_EQ(Children(list->XMLCell(0)), "a,c");
+  EXPECT_EQ(Children(list->NodeOfRow(0)), "a,c");
   EXPECT_EQ(list->Cell[list->ListIndex()], "c");
   list->HandleKeyCode(8);  // c: the previous sibling
   EXPECT_EQ(list->Cell[list->ListIndex()], "a");
@@ -244,7 +244,7 @@ TEST_F(XMLListTest, DuplicatePutsTheCopiesAfterTheLastSelected) {
   list->SetExpanded(0, true);
   Select({1, 2});
   list->DuplicateXMLSelected();
-  EXPECT_EQ(Children(list->XMLCell(0)), "a,b,a,b,c");
+  EXPECT_EQ(Children(list->NodeOfRow(0)), "a,b,a,b,c");
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "1:b", "1:a", "1:b", "1:c"}));
   Check();
 
@@ -252,7 +252,7 @@ TEST_F(XMLListTest, DuplicatePutsTheCopiesAfterTheLastSelected) {
   EXPECT_FALSE(list->CanDuplicate());
   list->DuplicateXMLSelected();
   EXPECT_EQ(host.beeps, 1);
-  EXPECT_EQ(Children(list->XMLCell(0)), "a,b,a,b,c");
+  EXPECT_EQ(Children(list->NodeOfRow(0)), "a,b,a,b,c");
 }
 
 TEST_F(XMLListTest, PasteInsertsParsedNodesOrReportsTheError) {
@@ -260,7 +260,7 @@ TEST_F(XMLListTest, PasteInsertsParsedNodesOrReportsTheError) {
   Select({0});
   AppClipboard::SetClipBoard("<x/><y/>");
   list->menuEditPaste();
-  EXPECT_EQ(Children(list->XMLCell(0)), "a,x,y");
+  EXPECT_EQ(Children(list->NodeOfRow(0)), "a,x,y");
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "1:x", "1:y"}));
   Check();
 
@@ -270,7 +270,7 @@ TEST_F(XMLListTest, PasteInsertsParsedNodesOrReportsTheError) {
   EXPECT_EQ(owner.parseErrors[0].rfind(
                 "Can't 'paste from the clipboard' because there was an error with that text:\r\r", 0),
             0u);
-  EXPECT_EQ(Children(list->XMLCell(0)), "a,x,y");
+  EXPECT_EQ(Children(list->NodeOfRow(0)), "a,x,y");
 }
 
 TEST_F(XMLListTest, SelectAllSelectsTheSiblings) {
@@ -289,7 +289,7 @@ TEST_F(XMLListTest, SelectAllSelectsTheSiblings) {
 TEST_F(XMLListTest, InsertionAtTheStartOfACollapsedElementPutsTheNodeFirst) {
   Load("<r><a/><b/></r>");
   list->InsertXMLInRowAtCPos(0, 0, New<MarkupNode>()->NewElementChild("n"));
-  EXPECT_EQ(Children(list->XMLCell(0)), "n,a,b");
+  EXPECT_EQ(Children(list->NodeOfRow(0)), "n,a,b");
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:n", "1:a", "1:b"}));
   Check();
 }
@@ -301,7 +301,7 @@ TEST_F(XMLListTest, ANodeListUnderACollapsedElementKeepsTreeOrder) {
   nodes->NewElementChild("y");
   nodes->NewElementChild("z");
   list->InsertXMLInRowAtCPos(0, 1, nodes);
-  EXPECT_EQ(Children(list->XMLCell(0)), "a,x,y,z,b");
+  EXPECT_EQ(Children(list->NodeOfRow(0)), "a,x,y,z,b");
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "1:x", "1:y", "1:z", "1:b"}));
   EXPECT_EQ(owner.altered, 1);
   Check();
@@ -318,7 +318,7 @@ TEST_F(XMLListTest, InsertedWhiteSpaceAndHiddenCommentsGetNoRow) {
   comment->SetTextAsExComment(Tessel("note"));
   list->InsertXMLInRowAtCPos(0, -1, comment);
   EXPECT_EQ(list->ListCount(), 2);
-  EXPECT_EQ(list->XMLCell(0)->UboundChild(), 2);
+  EXPECT_EQ(list->NodeOfRow(0)->UboundChild(), 2);
   Check();
 }
 
@@ -358,7 +358,7 @@ TEST_F(XMLListTest, MovesAndCopiesAmongSiblings) {
     list->pDragIntoRow = false;
     owner.altered = 0;
     list->MoveSelectedXMLToRow(RowOf(c.after), c.copy);
-    EXPECT_EQ(Children(list->XMLCell(0)), c.children);
+    EXPECT_EQ(Children(list->NodeOfRow(0)), c.children);
     std::vector<String> expected{"0:r"};
     for (const char* p = c.children; *p; ++p)
       if (*p != ',') expected.push_back(String("1:") + *p);
@@ -381,7 +381,7 @@ TEST_F(XMLListTest, ARowCannotBeMovedIntoItself) {
   list->MoveSelectedXMLToRow(2, true);
   EXPECT_EQ(host.messages.back(), "You can't copy a row into itself.");
   host.messages.clear();
-  EXPECT_EQ(Children(list->XMLCell(0)), "a");
+  EXPECT_EQ(Children(list->NodeOfRow(0)), "a");
   EXPECT_EQ(Selected(), (std::vector<Integer>{1}));
 }
 
@@ -403,7 +403,7 @@ TEST_F(XMLListTest, DroppedTextIsParsedAndInserted) {
   item->SetText("<x/><y/>");
   item->SetDropPoint(10, YOf(0));
   list->Event_DropObject(item, 0);
-  EXPECT_EQ(Children(list->XMLCell(0)), "a,x,y");
+  EXPECT_EQ(Children(list->NodeOfRow(0)), "a,x,y");
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "1:x", "1:y", "0:s"}));
   Check();
 
@@ -438,7 +438,7 @@ TEST_F(XMLListTest, DropTargets) {
   list->SetExpanded(0, true);
   list->SetExpanded(1, true);
   ASSERT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "2:x", "1:b", "0:s"}));
-  const NodeRef r = list->XMLCell(0), a = list->XMLCell(1);
+  const NodeRef r = list->NodeOfRow(0), a = list->NodeOfRow(1);
   const struct {
     Integer row;
     bool into;
@@ -447,7 +447,7 @@ TEST_F(XMLListTest, DropTargets) {
   } cases[] = {
       {-1, false, list->Root.Get(), -1},      // before the top level
       {9, false, list->Root.Get(), 1},        // past the end: the end of the top level
-      {4, true, list->XMLCell(4).Get(), -1},  // into a leaf: its last index
+      {4, true, list->NodeOfRow(4).Get(), -1},  // into a leaf: its last index
       {1, false, a.Get(), -1},                // an open folder: its first child
       {2, false, r.Get(), 0},                 // the end of a's branch: right before b
       {3, false, list->Root.Get(), 0},        // the end of r's branch: right before s
@@ -574,7 +574,7 @@ TEST_F(XMLListTest, UpdateChildrenFollowsTheNodesWhenReordered) {
   Load("<r><a/><b/><c/></r>");
   list->SetExpanded(0, true);
   Select({1});
-  const NodeRef r = list->XMLCell(0);
+  const NodeRef r = list->NodeOfRow(0);
   Array<Integer> order;
   for (Integer i : {2, 1, 0}) order.Append(i);
   r->ReOrderChildren(order);
@@ -586,11 +586,11 @@ TEST_F(XMLListTest, UpdateChildrenFollowsTheNodesWhenReordered) {
 
 TEST_F(XMLListTest, FlatRowsHaveNoTriangle) {
   Load("<r><a/></r>");
-  const NodeRef r = list->XMLCell(0);
+  const NodeRef r = list->NodeOfRow(0);
   list->AppendElement(r);
   EXPECT_FALSE(list->RowTriangle[1]);
   EXPECT_EQ(list->RowDepth[1], 0);
-  EXPECT_EQ(list->XMLCell(1).Get(), r.Get());
+  EXPECT_EQ(list->NodeOfRow(1).Get(), r.Get());
   list->UseDebugTreeStructure = false;
 }
 
