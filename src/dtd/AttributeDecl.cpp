@@ -153,7 +153,7 @@ void AttributeDecl::ClearData() { EnumValues.Clear(); }
 void AttributeDecl::FSRender(FastString& fs) {
   fs.AppendData(AttribName);
   fs.AppendByte(' ');
-  const Tessel enumeration = XmlText::XMLBracketString(XmlText::XMLStringArrayToEnum(EnumValues));
+  const Tessel enumeration = XmlText::XMLBracketString(XmlText::NamedListToEnum(EnumValues));
   if (ValType == kAttEnumeration) {
     fs.AppendData(enumeration);
   } else if (ValType == kAttNOTATION) {

@@ -4,7 +4,7 @@
 #include "dtd/DtdEngine.h"
 #include "dtd/DTDNotation.h"
 #include "dtd/DTDText.h"
-#include "dtd/XMLStringArray.h"
+#include "dtd/NamedList.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
 #include "xml/XmlText.h"

@@ -32,7 +32,7 @@ class DTDNotation;
 class Node;
 class XMLEntities;
 class OffsetTable;
-class XMLStringArray;
+class NamedList;
 class TextNode;
 class MarkupNode;
 
@@ -164,8 +164,8 @@ class DTDManager : public DTDManagerBase {
   // During a validation: the list node of the nodes to check.
   Ref<MarkupNode> DocProgenyList;
   // ID and IDREF attribute names per element name.
-  Array<Ref<XMLStringArray>> AttribIDs;
-  Array<Ref<XMLStringArray>> AttribIDRefs;
+  Array<Ref<NamedList>> AttribIDs;
+  Array<Ref<NamedList>> AttribIDRefs;
   // During a validation: the elements whose ID attributes are checked, in document order.
   Ref<MarkupNode> DocIDProgenyList;
   // The names of the elements that have ID attributes, in order of first registration.
@@ -219,9 +219,9 @@ class DTDManager : public DTDManagerBase {
   VerdictRef ExpandNestedEntities();
 
   // ---- ID tables ----
-  virtual Ref<XMLStringArray> GetAttribIDArray(const Tessel& eleName);
-  virtual Ref<XMLStringArray> GOMXArray(Array<Ref<XMLStringArray>>& lists, const Tessel& name);
-  virtual Ref<XMLStringArray> GetAttribIDRefArray(const Tessel& eleName);
+  virtual Ref<NamedList> GetAttribIDArray(const Tessel& eleName);
+  virtual Ref<NamedList> GOMXArray(Array<Ref<NamedList>>& lists, const Tessel& name);
+  virtual Ref<NamedList> GetAttribIDRefArray(const Tessel& eleName);
   // DocIDProgenyList := a new list of the elements of DocProgenyList (in its order)
   // whose name has an ID attribute and that carry attributes; left empty when no ID
   // attribute is declared. The

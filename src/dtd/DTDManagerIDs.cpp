@@ -7,7 +7,7 @@
 #include "dtd/DTDManager.h"
 #include "dtd/DTDNodeTests.h"
 #include "dtd/DTDTickLook.h"
-#include "dtd/XMLStringArray.h"
+#include "dtd/NamedList.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
 
@@ -38,18 +38,18 @@ void DTDManager::AddAttribIDRef(const Tessel& eleName, const Tessel& attName) {
   GetAttribIDRefArray(eleName)->Append(attName);
 }
 
-Ref<XMLStringArray> DTDManager::GetAttribIDArray(const Tessel& eleName) {
+Ref<NamedList> DTDManager::GetAttribIDArray(const Tessel& eleName) {
   return GOMXArray(AttribIDs, eleName);
 }
 
-Ref<XMLStringArray> DTDManager::GetAttribIDRefArray(const Tessel& eleName) {
+Ref<NamedList> DTDManager::GetAttribIDRefArray(const Tessel& eleName) {
   return GOMXArray(AttribIDRefs, eleName);
 }
 
-Ref<XMLStringArray> DTDManager::GOMXArray(Array<Ref<XMLStringArray>>& lists, const Tessel& name) {
+Ref<NamedList> DTDManager::GOMXArray(Array<Ref<NamedList>>& lists, const Tessel& name) {
   for (Integer i = lists.Ubound(); i >= 0; --i)
     if (Bytes(lists[i]->Name) == Bytes(name)) return lists[i];
-  Ref<XMLStringArray> list = New<XMLStringArray>();
+  Ref<NamedList> list = New<NamedList>();
   list->Name = name.IsNil() ? Tessel::New() : name;
   lists.Append(list);
   return list;
@@ -64,7 +64,7 @@ Boolean DTDManager::BuildDocIDList() {
   IDIndex& index = pIDIndex;
   DTDNameTable elementIDs;
   IDIndexElementTable(elementIDs);
-  for (const Ref<XMLStringArray>& ids : AttribIDs)
+  for (const Ref<NamedList>& ids : AttribIDs)
     for (const Tessel& idName : ids->Data) IDIndexEntry(index, idName);
   index.idBuilt = true;
   IDIndexScratch scratch;

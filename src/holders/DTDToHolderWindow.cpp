@@ -148,8 +148,8 @@ void DTDToHolderWindow::pbConvert_Action() {
   Array<MarkupNodeRef> dummies;
   conv->CreateDummyElements(dummies);
 
-  auto sources = New<XMLStringArray>();
-  auto names = New<XMLStringArray>();
+  auto sources = New<NamedList>();
+  auto names = New<NamedList>();
   // The holder stays within what a holder can hold: an item too deep to keep is left out,
   // and the items stop, as when memory runs short, once the file would grow too large.
   double total = 0;
@@ -167,7 +167,7 @@ void DTDToHolderWindow::pbConvert_Action() {
     }
     dummies[i]->Dispose();
   }
-  Array<XMLStringArrayRef> groupSources, groupNames;
+  Array<NamedListRef> groupSources, groupNames;
   groupSources.Append(sources);
   groupNames.Append(names);
   if (!HolderFile::WriteCTagHolderFile(target, groupSources, groupNames, Tessel(""))) return;

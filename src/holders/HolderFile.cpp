@@ -78,7 +78,7 @@ Tessel ToCR(const Tessel& text) {
   return Tessel(out);
 }
 
-Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArrayRef>& names,
+Tessel Render(const Array<NamedListRef>& sources, const Array<NamedListRef>& names,
               const Tessel& currGroup, const std::vector<KeptItem>& kept) {
   String out = "<";
   out += kRootName;
@@ -87,8 +87,8 @@ Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArra
   Attr(out, "CurrGroup", CurrGroupText(currGroup));
   out += '>';
   for (Integer g = 0; g <= sources.Ubound(); ++g) {
-    const XMLStringArrayRef& src = sources[g];
-    const XMLStringArrayRef nm = g <= names.Ubound() ? names[g] : nullptr;
+    const NamedListRef& src = sources[g];
+    const NamedListRef nm = g <= names.Ubound() ? names[g] : nullptr;
     const Tessel group = src ? src->Name : Tessel();
     out += "\r   <";
     out += kItemName;
@@ -161,8 +161,8 @@ Loaded Read(const Ref<FileRef>& file) {
   return result;
 }
 
-Boolean WriteCTagHolderFile(const Ref<FileRef>& file, const Array<XMLStringArrayRef>& sources,
-                            const Array<XMLStringArrayRef>& names, const Tessel& currGroup,
+Boolean WriteCTagHolderFile(const Ref<FileRef>& file, const Array<NamedListRef>& sources,
+                            const Array<NamedListRef>& names, const Tessel& currGroup,
                             const std::vector<HolderFile::KeptItem>& kept) {
   const Tessel text = HolderFile::Render(sources, names, currGroup, kept);
   // The file has the line ends of the save-lines preference; the items keep CR inside.

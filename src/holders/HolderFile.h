@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "dtd/XMLStringArray.h"
+#include "dtd/NamedList.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
@@ -36,7 +36,7 @@ struct KeptItem {
 // The holder as the file holds it: per group g, sources[g] (Name: the group's name,
 // Data: the items' XML) and names[g] (the item names, parallel), then the kept items of
 // that group. Nil entries count as empty groups. CR ends every line but the last.
-Tessel Render(const Array<XMLStringArrayRef>& sources, const Array<XMLStringArrayRef>& names,
+Tessel Render(const Array<NamedListRef>& sources, const Array<NamedListRef>& names,
               const Tessel& currGroup, const std::vector<KeptItem>& kept = {});
 
 // The indented rendering of an item's element (RenderWhiteLoose); nil when its
@@ -63,8 +63,8 @@ Loaded Read(const Ref<FileRef>& file);
 
 // Writes the holder to file through the safe writer; on failure beeps, shows kWriteError
 // and answers false (the old file stays whole).
-Boolean WriteCTagHolderFile(const Ref<FileRef>& file, const Array<XMLStringArrayRef>& sources,
-                            const Array<XMLStringArrayRef>& names, const Tessel& currGroup,
+Boolean WriteCTagHolderFile(const Ref<FileRef>& file, const Array<NamedListRef>& sources,
+                            const Array<NamedListRef>& names, const Tessel& currGroup,
                             const std::vector<HolderFile::KeptItem>& kept = {});
 
 }  // namespace HolderFile

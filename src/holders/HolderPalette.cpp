@@ -275,8 +275,8 @@ void HolderPalette::LoadOrMakeGroup(const String& name) {
     CurrData = Data[i];
     CurrHier = HierMenus[i];
   } else {
-    CurrNames = New<XMLStringArray>(g);
-    CurrData = New<XMLStringArray>(g);
+    CurrNames = New<NamedList>(g);
+    CurrData = New<NamedList>(g);
     DocumentContextMenu* xcmm = SharedDocumentMenu();
     CurrHier = xcmm ? xcmm->AddHierAtStoredPos(g) : New<MenuTree>(g, nullptr);
     if (CurrHier && CurrHier->Parent) {
@@ -357,7 +357,7 @@ void HolderPalette::CallGroupLoaded(const String& name) {
   if (GroupLoaded) GroupLoaded(g);
 }
 
-void HolderPalette::AddDataToGroup(const XMLStringArrayRef& sources, const XMLStringArrayRef& names,
+void HolderPalette::AddDataToGroup(const NamedListRef& sources, const NamedListRef& names,
                                          const Ref<MenuTree>& submenu, const String& source,
                                          const String& name) {
   if (!sources || !names) return;

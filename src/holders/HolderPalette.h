@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "dtd/XMLStringArray.h"
+#include "dtd/NamedList.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/ScrollBar.h"
@@ -45,8 +45,8 @@ class HolderPalette : public Canvas {
   HolderPalette();
 
   // ---- Model ----
-  Array<XMLStringArrayRef> Names;
-  Array<XMLStringArrayRef> Data;
+  Array<NamedListRef> Names;
+  Array<NamedListRef> Data;
   Color cblack = RGB(0, 0, 0);
   Color cwhite = RGB(255, 255, 255);
   Integer rowheight = 15;
@@ -68,8 +68,8 @@ class HolderPalette : public Canvas {
   Integer PrevWidth = 0, PrevHeight = 0;
   Integer UboundRows = -1;
   Boolean Inited = false;
-  XMLStringArrayRef CurrData;
-  XMLStringArrayRef CurrNames;
+  NamedListRef CurrData;
+  NamedListRef CurrNames;
   Ref<MenuTree> myHierMenu;
   String LoadedCurrGroup;
   Array<Ref<MenuTree>> HierMenus;
@@ -80,7 +80,7 @@ class HolderPalette : public Canvas {
   // without content), kept with their group to be written back by Save; dropped with
   // their group.
   struct KeptItem {
-    XMLStringArrayRef group;  // the group's names
+    NamedListRef group;  // the group's names
     Tessel name;
     Tessel source;
   };
@@ -145,7 +145,7 @@ class HolderPalette : public Canvas {
   virtual void CallGroupLoaded(const String& name);
   virtual String GetDefaultName(const String& name);
   virtual void MoveSelToGroupName(const String& group);
-  virtual void AddDataToGroup(const XMLStringArrayRef& sources, const XMLStringArrayRef& names,
+  virtual void AddDataToGroup(const NamedListRef& sources, const NamedListRef& names,
                               const Ref<MenuTree>& submenu, const String& source, const String& name);
 
   // The current group's name ("Default" before any group exists).

@@ -68,7 +68,7 @@ void XMLStringToArrayWhite(const Tessel& text, Array<Tessel>& items);
 // The members of an enumeration such as "(a | b | c)".
 void XMLEnumToStringArray(const Tessel& text, Array<Tessel>& items);
 Tessel XMLArrayStringToString(const Array<Tessel>& items, const Tessel& separator);
-Tessel XMLStringArrayToEnum(const Array<Tessel>& items);
+Tessel NamedListToEnum(const Array<Tessel>& items);
 // Binary search in an array sorted either way; index is the match or the insertion point.
 // flag has no effect: comparisons are byte-exact.
 Boolean XMLBinArrayStr(const Array<Tessel>& items, const Tessel& key, Boolean flag, Integer& index);

@@ -148,7 +148,7 @@ Tessel XMLArrayStringToString(const Array<Tessel>& items, const Tessel& separato
   return out.GetResult(items[0]);
 }
 
-Tessel XMLStringArrayToEnum(const Array<Tessel>& items) {
+Tessel NamedListToEnum(const Array<Tessel>& items) {
   if (items.Empty()) return Tessel::New();
   if (items.Count() == 1) return items[0];
   FastString out;

@@ -6,7 +6,7 @@
 
 #include "dtd/DTDAttribute.h"
 #include "dtd/DTDTestSupport.h"
-#include "dtd/XMLStringArray.h"
+#include "dtd/NamedList.h"
 
 namespace {
 
@@ -119,8 +119,8 @@ TEST(IDRoutines, AnswerWithoutAManagerAtWork) {
   Dtd::DTDAddAttribID(Tessel("p"), Tessel("id"));  // nothing to register with; no failure
 }
 
-TEST(XMLStringArrayTest, NamedListOperations) {
-  XMLStringArray list;
+TEST(NamedListTest, NamedListOperations) {
+  NamedList list;
   EXPECT_FALSE(list.Name.IsNil());
   EXPECT_EQ(list.Name.Length(), 0);
   EXPECT_EQ(list.Ubound(), -1);
@@ -132,7 +132,7 @@ TEST(XMLStringArrayTest, NamedListOperations) {
   EXPECT_EQ(list.InArray(Tessel("id"), false), 1);
   list.Remove(0);
   EXPECT_EQ(list.InArray(Tessel("Id"), true), 0);
-  XMLStringArray named("ids");
+  NamedList named("ids");
   EXPECT_EQ(named.Name.ToString(), "ids");
 }
 

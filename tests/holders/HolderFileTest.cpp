@@ -10,15 +10,15 @@ using namespace holderstest;
 
 namespace {
 
-XMLStringArrayRef List(const String& name, std::initializer_list<const char*> items) {
-  auto list = New<XMLStringArray>(name);
+NamedListRef List(const String& name, std::initializer_list<const char*> items) {
+  auto list = New<NamedList>(name);
   for (const char* s : items) list->Append(Tessel(s));
   return list;
 }
 
 String Render(const String& group, std::initializer_list<const char*> names,
               std::initializer_list<const char*> sources, const String& current) {
-  Array<XMLStringArrayRef> src, nm;
+  Array<NamedListRef> src, nm;
   src.Append(List(group, sources));
   nm.Append(List(group, names));
   return HolderFile::Render(src, nm, Tessel(current)).ToString();
@@ -67,7 +67,7 @@ TEST(HolderFileTest, WritesTheExactLayout) {
       {"empty source", "Default", "e", "", "Default", "   <CustTagRoot name=\"e\" group=\"Default\"/>\r"},
   };
   for (const Case& c : cases) {
-    Array<XMLStringArrayRef> src, nm;
+    Array<NamedListRef> src, nm;
     src.Append(List(c.group, {c.source.c_str()}));
     nm.Append(List(c.group, {c.name.c_str()}));
     const String text = HolderFile::Render(src, nm, Tessel(c.current)).ToString();

@@ -330,11 +330,11 @@ const DeepCase kWritingCases[] = {
        t.dialogs.Queue(DialogAnswer::Button(1));
        t.dialogs.Queue(DialogAnswer::Text("deep"));
        palette->TagHolder->Event_DropObject(item, 0);
-       const XMLStringArrayRef& names = palette->TagHolder->CurrNames;
+       const NamedListRef& names = palette->TagHolder->CurrNames;
        ASSERT_TRUE(names);
        ASSERT_FALSE(names->Data.Empty());
        EXPECT_EQ(names->Data[names->Data.Ubound()].ToString(), "deep");
-       const XMLStringArrayRef& data = palette->TagHolder->CurrData;
+       const NamedListRef& data = palette->TagHolder->CurrData;
        ASSERT_EQ(data->Data.Count(), names->Data.Count());
        EXPECT_EQ(ChainsOfText(data->Data[data->Data.Ubound()].ToString()), std::vector<Integer>{kDepth});
      }},

@@ -128,11 +128,11 @@ TEST_F(XMLCommandsWordsTest, Joining) {
   const Array<Tessel> one = Items({"only"});
   EXPECT_TRUE(XMLArrayStringToString(one, Tessel(",")).SameObject(one[0]));
   EXPECT_EQ(S(XMLArrayStringToString(Items({"a", "b", "c"}), Tessel(", "))), "a, b, c");
-  EXPECT_EQ(S(XMLStringArrayToEnum(Array<Tessel>{})), "");
-  EXPECT_EQ(S(XMLStringArrayToEnum(one)), "only");
-  EXPECT_EQ(S(XMLStringArrayToEnum(Items({"a", "b"}))), "(a | b)");
+  EXPECT_EQ(S(NamedListToEnum(Array<Tessel>{})), "");
+  EXPECT_EQ(S(NamedListToEnum(one)), "only");
+  EXPECT_EQ(S(NamedListToEnum(Items({"a", "b"}))), "(a | b)");
   Array<Tessel> back;
-  XMLEnumToStringArray(XMLStringArrayToEnum(Items({"a", "b", "c"})), back);
+  XMLEnumToStringArray(NamedListToEnum(Items({"a", "b", "c"})), back);
   EXPECT_EQ(Joined(back), "[a][b][c]");
 }
 

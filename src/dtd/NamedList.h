@@ -1,4 +1,4 @@
-// XMLStringArray: a named list of byte strings (the ID tables of a DTD manager, the
+// NamedList: a named list of byte strings (the ID tables of a DTD manager, the
 // named lists of the custom tag holders).
 #pragma once
 
@@ -7,12 +7,12 @@
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
 
-class XMLStringArray : public RefObject {
+class NamedList : public RefObject {
  public:
   // Constructor(): empty, with an empty Name.
-  XMLStringArray();
+  NamedList();
   // Constructor(name).
-  explicit XMLStringArray(const String& name);
+  explicit NamedList(const String& name);
 
   // The list's name; empty or the given text once constructed.
   Tessel Name;
@@ -34,4 +34,4 @@ class XMLStringArray : public RefObject {
   virtual void Set(Integer index, const Tessel& item);
 };
 
-using XMLStringArrayRef = Ref<XMLStringArray>;
+using NamedListRef = Ref<NamedList>;
