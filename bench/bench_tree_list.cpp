@@ -94,7 +94,7 @@ class BenchList : public TreeListView {
 
   Integer NodeOf(Integer row) { return static_cast<BenchNode*>(RowTag[row].Get())->id; }
   void AddNode(Integer at, Integer node, Integer depth) {
-    InsertRofol(at, model->name[node], model->count[node] > 0);
+    InsertRowOrFolder(at, model->name[node], model->count[node] > 0);
     const Integer row = at > uBoundRows - 1 || at < 0 ? uBoundRows : at;
     RowDepth[row] = depth;
     RowTag[row] = (*objects)[node];

@@ -73,12 +73,12 @@ Integer DocumentTreeView::GetRowOfXML(const NodeRef& node) {
   return found;
 }
 
-String DocumentTreeView::NodeOfRowTextSafe(const String& text) {
+String DocumentTreeView::RowTextSafe(const String& text) {
   Boolean cut = false;
-  return NodeOfRowTextSafe(text, cut);
+  return RowTextSafe(text, cut);
 }
 
-String DocumentTreeView::NodeOfRowTextSafe(const String& text, Boolean& cut) {
+String DocumentTreeView::RowTextSafe(const String& text, Boolean& cut) {
   const Tessel s = XmlText::UnEscapeXMLString(XmlText::XMLTrimWhiteSpace(Tessel(text)));
   const Tessel r = TrimCellTextLength(s);
   cut = !r.Equals(s);
@@ -90,7 +90,7 @@ void DocumentTreeView::AddNodeRow(Integer row, const NodeRef& node, Integer dept
   Ref<Picture> picture;
   Boolean isLeaf = true;
   NodeRowLook::GetRowTypeForXML(node, text, picture, isLeaf);
-  InsertRofol(row, NodeOfRowTextSafe(text), !isLeaf);
+  InsertRowOrFolder(row, RowTextSafe(text), !isLeaf);
   if (row < 0 || row > uBoundRows) row = uBoundRows;
   RowPicture[row] = picture;
   RowDepth[row] = depth;
@@ -246,7 +246,7 @@ void DocumentTreeView::UpdateElement(const NodeRef& node) {
   Boolean isLeaf = true;
   NodeRowLook::GetRowTypeForXML(node, text, picture, isLeaf);
   RowPicture[r] = picture;
-  Cell[r] = NodeOfRowTextSafe(text);
+  Cell[r] = RowTextSafe(text);
   lock.Unlock();
 }
 
@@ -258,7 +258,7 @@ void DocumentTreeView::UpdateAllXML() {
     Boolean isLeaf = true;
     NodeRowLook::GetRowTypeForXML(NodeOfRow(r), text, picture, isLeaf);
     RowPicture[r] = picture;
-    Cell[r] = NodeOfRowTextSafe(text);
+    Cell[r] = RowTextSafe(text);
     RowTriangle[r] = !isLeaf;
   }
   lock.Unlock();
@@ -642,8 +642,8 @@ void DocumentTreeView::AppendElement(const NodeRef& node) {
   Ref<Picture> picture;
   Boolean flag = true;
   NodeRowLook::GetRowTypeForXML(node, text, picture, flag);
-  const String cell = NodeOfRowTextSafe(text, flag);
-  AddRofol(cell, false);
+  const String cell = RowTextSafe(text, flag);
+  AddRowOrFolder(cell, false);
   InsertPropXMLCells(uBoundRows, node);
   RowPicture[uBoundRows] = picture;
 }

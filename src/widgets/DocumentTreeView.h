@@ -108,8 +108,8 @@ class DocumentTreeView : public TreeListView {
   virtual void UpdateElement(const NodeRef& node);
   virtual void GetSelected(Array<NodeRef>& list);
   virtual void UpdateAllXML();
-  virtual String NodeOfRowTextSafe(const String& text, Boolean& cut);
-  String NodeOfRowTextSafe(const String& text);
+  virtual String RowTextSafe(const String& text, Boolean& cut);
+  String RowTextSafe(const String& text);
   virtual String InternalCopyXML();
   virtual Boolean OpenPathWayToXML(const NodeRef& node);
   virtual void TryCallXMLStructureChanged();

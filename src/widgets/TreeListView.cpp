@@ -67,20 +67,20 @@ void TreeListView::ClearTip() { MyToolTip = nullptr; }
 
 // ---- Building rows ----
 
-void TreeListView::AddRow(const String& text) { AddRofol(text, false); }
-void TreeListView::AddFolder(const String& text) { AddRofol(text, true); }
-void TreeListView::InsertRow(Integer row, const String& text) { InsertRofol(row, text, false); }
-void TreeListView::InsertFolder(Integer row, const String& text) { InsertRofol(row, text, true); }
+void TreeListView::AddRow(const String& text) { AddRowOrFolder(text, false); }
+void TreeListView::AddFolder(const String& text) { AddRowOrFolder(text, true); }
+void TreeListView::InsertRow(Integer row, const String& text) { InsertRowOrFolder(row, text, false); }
+void TreeListView::InsertFolder(Integer row, const String& text) { InsertRowOrFolder(row, text, true); }
 
-void TreeListView::AddRofol(const String& text, Boolean isFolder) {
+void TreeListView::AddRowOrFolder(const String& text, Boolean isFolder) {
   rows_.Insert(rows_.Count(), text, isFolder);
   uBoundRows += 1;
   SetScrollVals();
   if (LockUpdate == 0) DrawInto(Graphics());
 }
 
-void TreeListView::InsertRofol(Integer row, const String& text, Boolean isFolder) {
-  if (row < 0 || row > uBoundRows) return AddRofol(text, isFolder);
+void TreeListView::InsertRowOrFolder(Integer row, const String& text, Boolean isFolder) {
+  if (row < 0 || row > uBoundRows) return AddRowOrFolder(text, isFolder);
   rows_.Insert(row, text, isFolder);
   uBoundRows += 1;
   SetScrollVals();

@@ -123,11 +123,11 @@ class TreeListView : public Canvas, public UpdatableFont, public DisposableObjec
   // ---- Building and removing rows ----
   virtual void AddRow(const String& text);
   virtual void AddFolder(const String& text);
-  virtual void AddRofol(const String& text, Boolean isFolder);
+  virtual void AddRowOrFolder(const String& text, Boolean isFolder);
   virtual void InsertRow(Integer row, const String& text);
   virtual void InsertFolder(Integer row, const String& text);
   // Inserts at row (0 .. uBoundRows); any other row appends.
-  virtual void InsertRofol(Integer row, const String& text, Boolean isFolder);
+  virtual void InsertRowOrFolder(Integer row, const String& text, Boolean isFolder);
   // n + 1 rows; new ones blank; the selection is cleared.
   virtual void RedimAllRows(Integer n);
   // That one row only; its descendants stay.

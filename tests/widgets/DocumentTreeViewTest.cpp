@@ -72,8 +72,8 @@ TEST_F(XMLListTest, CellTextIsUnescapedTrimmedAndCutAtTheFirstLine) {
   list->SetExpanded(0, true);
   // Unescaped once, and cut at the first line end with an ellipsis.
   EXPECT_EQ(list->Cell[1], "a &lt;...");
-  EXPECT_EQ(list->NodeOfRowTextSafe(String(600, 'x')).size(), 500u);
-  EXPECT_EQ(list->NodeOfRowTextSafe(String(600, 'x')).substr(497), "...");
+  EXPECT_EQ(list->RowTextSafe(String(600, 'x')).size(), 500u);
+  EXPECT_EQ(list->RowTextSafe(String(600, 'x')).substr(497), "...");
 }
 
 TEST_F(XMLListTest, WhiteSpaceTextGetsNoRowAndTheCheckDoesNotCountIt) {
