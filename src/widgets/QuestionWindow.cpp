@@ -43,8 +43,8 @@ QuestionWindow::QuestionWindow() : Window(kFrameMovableModal, 334, 392) {
               Control::kLockLeft | Control::kLockTop | Control::kLockRight);
   askef->SetBorder(true);
   askef->onOpen = [this] { askef_Open(); };
-  texttext = Add(New<StaticText>(), "texttext", 47, 8, 280, 364, Control::kLockAll);
-  texttext->SetMultiLine(true);
+  messageText = Add(New<StaticText>(), "messageText", 47, 8, 280, 364, Control::kLockAll);
+  messageText->SetMultiLine(true);
   for (Integer i = 0; i < kButtonCount; ++i) {
     Buttons[i] = Add(New<PushButton>(), "Buttons", 0, 0, 60, 20, Control::kLockLeft | Control::kLockTop, i);
     Buttons[i]->onAction = [this, i] { Buttons_Action(i); };
@@ -59,15 +59,15 @@ void QuestionWindow::askef_Open() {
 }
 
 Integer QuestionWindow::FindHeight(const String& text) {
-  return texttext->Top() +
-         AskDialog::FindTextHeight(text, texttext->Width() - 4, texttext->TextFont(), texttext->TextSize());
+  return messageText->Top() +
+         AskDialog::FindTextHeight(text, messageText->Width() - 4, messageText->TextFont(), messageText->TextSize());
 }
 
 String QuestionWindow::AskUser(const String& message, Integer iconKind, bool buttonsMode,
                               const String& captionsOrText, Integer defaultButton, Integer cancelButton) {
   Ref<QuestionWindow> keep(this);
   AnswerTypeIsButtons = buttonsMode;
-  texttext->SetVisible(buttonsMode);
+  messageText->SetVisible(buttonsMode);
   askef->SetVisible(!buttonsMode);
   Integer x, buttonTop, count, defaultNum, cancelNum;
   std::vector<String> captions;
@@ -89,7 +89,7 @@ String QuestionWindow::AskUser(const String& message, Integer iconKind, bool but
     count = std::min<Integer>(static_cast<Integer>(captions.size()), kButtonCount);
     defaultNum = std::min(defaultButton, count);
     cancelNum = std::min(cancelButton, count);
-    texttext->SetText(message);
+    messageText->SetText(message);
     x = 8;
     buttonTop = 0;
   }
@@ -169,7 +169,7 @@ bool QuestionWindow::Event_KeyDown(const String& key) {
   // question's text.
   if (Keyboard::CommandKey()) {
     if (key != "c") return false;
-    New<Clipboard>()->SetText(texttext->Text());
+    New<Clipboard>()->SetText(messageText->Text());
     return true;
   }
   const int k = std::tolower(static_cast<unsigned char>(key[0]));

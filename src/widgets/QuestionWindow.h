@@ -28,7 +28,7 @@ class QuestionWindow : public Window {
   // The window is closed when this returns.
   String AskUser(const String& message, Integer iconKind, bool buttonsMode, const String& captionsOrText,
                  Integer defaultButton, Integer cancelButton);
-  // The y just below the message wrapped in texttext, 16 pixels of slack included.
+  // The y just below the message wrapped in messageText, 16 pixels of slack included.
   Integer FindHeight(const String& text);
 
   // The window being asked modally now (the innermost), or nullptr; for tests and scripting.
@@ -40,7 +40,7 @@ class QuestionWindow : public Window {
   Integer NumButtons = 0;
 
   Ref<TextField> askef;
-  Ref<StaticText> texttext;
+  Ref<StaticText> messageText;
   Ref<PushButton> Buttons[kButtonCount];
 
   void askef_Open();

@@ -62,7 +62,7 @@ TEST_F(AskDialogTest, SaveQuestionKeys) {
 TEST_F(AskDialogTest, CtrlCCopiesTheQuestionAndPushesNoButton) {
   String shown;
   WhenAsked([&](QuestionWindow& w) {
-    shown = w.texttext->Text();
+    shown = w.messageText->Text();
     guitest::Key(w.Widget(), Qt::Key_C, "\x03", Qt::ControlModifier);
     PressKey(w, Qt::Key_D, "d");
   });
@@ -152,7 +152,7 @@ TEST_F(AskDialogTest, LayoutOfButtonsAndInput) {
     EXPECT_EQ(w.Height(), 62);
     EXPECT_EQ(w.Width(), 400);
     EXPECT_EQ(w.Title(), "Name");
-    EXPECT_FALSE(w.texttext->Visible());
+    EXPECT_FALSE(w.messageText->Visible());
     w.Buttons[1]->Push();
   });
   AskDialog::AskString("Name", "");
