@@ -85,7 +85,7 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
   };
   tmSourceValidate = Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0);
   tmSourceValidate->onAction = [this] { SourceValidateAfterChange(); };
-  sourceField->onGetMyFile = [this] { return MyFile; };
+  sourceField->onGetDocumentFile = [this] { return MyFile; };
   pbUTF->onOpen = [this] { pbUTF_Open(); };
   AddMenuHandlers();
   AddDocumentCommandHandlers();

@@ -428,7 +428,7 @@ class DocumentWindow : public Window,
   Boolean FacetModeIsSource() const override { return ModeIsSource; }
   Boolean FacetModeIsXML() const override { return ModeIsXML; }
   Boolean FacetIsAnySelected() const override { return AnyRowSelected(); }
-  Ref<FileRef> FacetMyFile() const override { return MyFile; }
+  Ref<FileRef> FacetFile() const override { return MyFile; }
   Boolean FacetMapTyping() const override { return MapTyping; }
 
  public:

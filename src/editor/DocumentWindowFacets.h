@@ -1,5 +1,5 @@
 // What the document window offers the tool bar and the holder palettes. Some of their
-// questions share a name with the window's own properties (ModeIsSource, MyFile, ...), so
+// questions share a name with the window's own properties (ModeIsSource, ModeIsXML, ...), so
 // this class answers them and asks the window through the Facet hooks.
 #pragma once
 
@@ -12,7 +12,7 @@ class DocumentWindowFacets : public ToolBarDocument, public HolderDocumentTarget
   Boolean ModeIsSource() const final { return FacetModeIsSource(); }
   Boolean ModeIsXML() const final { return FacetModeIsXML(); }
   Boolean IsAnySelected() const final { return FacetIsAnySelected(); }
-  Ref<FileRef> MyFile() const final { return FacetMyFile(); }
+  Ref<FileRef> File() const final { return FacetFile(); }
   Boolean MapTyping() const final { return FacetMapTyping(); }
   // HolderDocumentTarget
   Boolean ModeIsSource() final { return FacetModeIsSource(); }
@@ -21,6 +21,6 @@ class DocumentWindowFacets : public ToolBarDocument, public HolderDocumentTarget
   virtual Boolean FacetModeIsSource() const = 0;
   virtual Boolean FacetModeIsXML() const = 0;
   virtual Boolean FacetIsAnySelected() const = 0;
-  virtual Ref<FileRef> FacetMyFile() const = 0;
+  virtual Ref<FileRef> FacetFile() const = 0;
   virtual Boolean FacetMapTyping() const = 0;
 };

@@ -32,7 +32,7 @@ void ShellWindowsHost::EnableHolderMenus(const Ref<Window>& holder) {
 }
 
 Ref<FileRef> ShellWindowsHost::HolderFile(const Ref<Window>& holder) {
-  if (auto* w = dynamic_cast<HolderWindow*>(holder.Get())) return w->MyFile;
+  if (auto* w = dynamic_cast<HolderWindow*>(holder.Get())) return w->File;
   return nullptr;
 }
 

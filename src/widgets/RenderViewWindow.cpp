@@ -21,7 +21,7 @@ RenderViewWindow::RenderViewWindow() : Window(kFrameDocument, 476, 288) {
   EditField1->SetBorder(true);
   EditField1->SetTextFont(kSmallUiFont);
   EditField1->SetTextSize(12);
-  EditField1->onGetMyFile = [this] { return EditField1_GetMyFile(); };
+  EditField1->onGetDocumentFile = [this] { return EditField1_GetDocumentFile(); };
   EditField1->onEnterKey = [this] { return EditField1_EnterKey(); };
   EditField1->onKeyDown = [this](const String& key) { return EditField1_KeyDown(key); };
 }

@@ -34,7 +34,7 @@ class RenderViewWindow : public Window {
   Ref<Window> MyOwner;
   Ref<SourceField> EditField1;
 
-  Ref<FileRef> EditField1_GetMyFile() { return nullptr; }
+  Ref<FileRef> EditField1_GetDocumentFile() { return nullptr; }
   bool EditField1_EnterKey() { return true; }
   bool EditField1_KeyDown(const String&) { return false; }
 

@@ -661,7 +661,7 @@ Ref<FileRef> TextField::GetSelOpenFile() {
   t = XmlText::XMLTrimQuotes(XmlText::XMLTrimWhiteSpace(t));
   if (t.Length() >= 2 && t.ByteValue(1) == '<' && t.ByteValue(t.Length()) == '>') t = t.Range(2, t.Length());
   if (IsEmpty(t)) return nullptr;
-  Ref<FileRef> doc = GetMyFile();
+  Ref<FileRef> doc = GetDocumentFile();
   Ref<FileRef> anchor = doc && doc->Exists() ? doc->Parent() : doc;
   Files::AddToDefaultFind(anchor);
   Ref<FileRef> f;
@@ -736,7 +736,7 @@ void TextField::OpenEvent() {
 bool TextField::ResizeHeightForFont() { return onResizeHeightForFont ? onResizeHeightForFont() : false; }
 bool TextField::DontUpdateFonts() { return onDontUpdateFonts ? onDontUpdateFonts() : false; }
 bool TextField::UpdateColors() { return onUpdateColors ? onUpdateColors() : false; }
-Ref<FileRef> TextField::GetMyFile() { return onGetMyFile ? onGetMyFile() : nullptr; }
+Ref<FileRef> TextField::GetDocumentFile() { return onGetDocumentFile ? onGetDocumentFile() : nullptr; }
 void TextField::SelChangeEvent() {
   if (onSelChange) onSelChange();
 }

@@ -122,14 +122,14 @@ class TextField : public EditField, public UpdatableFont, public DisposableObjec
   virtual bool ResizeHeightForFont();
   virtual bool DontUpdateFonts();
   virtual bool UpdateColors();
-  virtual Ref<FileRef> GetMyFile();
+  virtual Ref<FileRef> GetDocumentFile();
   virtual void SelChangeEvent();
   // (TextChange, SelChange, KeyDown and Open reach the base's onTextChange, onSelChange,
   // onKeyDown and onOpen.)
   std::function<void()> onEnableTheMenuItems;
   std::function<bool()> onReturnKey, onAnyReturnKey, onEnterKey, onTabKey, onResizeHeightForFont,
       onDontUpdateFonts, onUpdateColors;
-  std::function<Ref<FileRef>()> onGetMyFile;
+  std::function<Ref<FileRef>()> onGetDocumentFile;
   // An undo or redo step replaced the text (such steps raise no TextChange).
   std::function<void()> onHistoryStep;
 

@@ -270,7 +270,7 @@ TEST_F(TextFieldTest, SelectedPathOpensItsFile) {
   fs::create_directories(dir / "sub");
   std::ofstream(dir / "doc.xml") << "<a/>";
   std::ofstream(dir / "other.dtd") << "<!ELEMENT a EMPTY>";
-  f->onGetMyFile = [&] { return New<FileRef>((dir / "doc.xml").string()); };
+  f->onGetDocumentFile = [&] { return New<FileRef>((dir / "doc.xml").string()); };
   std::vector<String> opened;
   TextField::OpenDocumentFile = [&](const Ref<FileRef>& file) {
     opened.push_back(file->Name());

@@ -147,7 +147,7 @@ void PropertyViewerWindow::BuildControls() {
 }
 
 void PropertyViewerWindow::WireHandlers() {
-  efNodeText->onGetMyFile = [this] { return mGetMyFile(); };
+  efNodeText->onGetDocumentFile = [this] { return mGetDocumentFile(); };
   efNodeText->onKeyDown = [this](const String& key) { return efNodeText_KeyDown(key); };
   efNodeText->onTextChange = [this] { ControlSetters::SetControlEnabled(pbCancel, true); };
   efNodeText->onLostFocus = [this] { SetXMLText(); };
@@ -172,7 +172,7 @@ void PropertyViewerWindow::WireHandlers() {
   wod->onAddObjects = [this](Array<Ref<RefObject>>& objects) { objects.Append(ToolTipManager1); };
 
   for (const Ref<TextField>& field : {efAttribName, efAttribVal}) {
-    field->onGetMyFile = [this] { return mGetMyFile(); };
+    field->onGetDocumentFile = [this] { return mGetDocumentFile(); };
     field->onResizeHeightForFont = [] { return true; };
     field->onAnyReturnKey = [this] {
       ClearFocus();
@@ -211,7 +211,7 @@ void PropertyViewerWindow::WireHandlers() {
   pbAttValMore->onAction = [this] { EditPropLarge("Attribute Value Editor", efAttribVal); };
   pbNameEdit->onAction = [this] { EditPropLarge("Name Editor", efEleName); };
 
-  efEleName->onGetMyFile = [this] { return mGetMyFile(); };
+  efEleName->onGetDocumentFile = [this] { return mGetDocumentFile(); };
   efEleName->onKeyDown = [this](const String& key) { return efEleName_KeyDown(key); };
   efEleName->onResizeHeightForFont = [] { return true; };
   efEleName->onAnyReturnKey = [this] {

@@ -95,7 +95,7 @@ class PropertyViewerWindow : public Window, public PropertyViewerRole {
   // The answer channel and focus.
   void LoadEP(const Ref<Control>& passer);
   void Altered();
-  Ref<FileRef> mGetMyFile();
+  Ref<FileRef> mGetDocumentFile();
   void ClearFocusIfNotLB();
 
   // Attributes.

@@ -230,7 +230,7 @@ void PropertyViewerWindow::Altered() {
     passer->MsgObject(SelectedText);
 }
 
-Ref<FileRef> PropertyViewerWindow::mGetMyFile() {
+Ref<FileRef> PropertyViewerWindow::mGetDocumentFile() {
   if (!MyAlteredPasser) return nullptr;
   return TryCast<FileRef>(MyAlteredPasser->GetObj("myfile"));
 }

@@ -57,7 +57,7 @@ void ScriptsHandler::Event_BeforeMenuChoose() {
   if (!MenuRoot) return;
   Ref<Window> w;
   ToolBarDocument* doc = ToolBarWindow::CanGetFrontDocWin(w);
-  MenuRoot->SetAllEnabled(doc && doc->MyFile());
+  MenuRoot->SetAllEnabled(doc && doc->File());
   if (MenuRoot->UboundItems() >= 0) {
     std::vector<Ref<MenuTreeItem>> items;
     MenuRoot->ListProgeny(items);
@@ -89,9 +89,9 @@ String ScriptsHandler::mExecuteScript(const Ref<FileRef>& script) {
   if (!script || !script->Exists()) return String();
   Ref<Window> w;
   ToolBarDocument* doc = ToolBarWindow::CanGetFrontDocWin(w);
-  if (!doc || !doc->MyFile()) return String();
+  if (!doc || !doc->File()) return String();
   doc->NiceSave();
-  const String docPath = doc->MyFile()->NativePath();
+  const String docPath = doc->File()->NativePath();
   DocumentCommands::MakeExecutable(script->NativePath());
   const ShellCommands::ShellCommand command = DocumentCommands::Script(script->NativePath(), docPath);
   Ref<Shell> shell = ShellCommands::ExecuteScript(command, "'document directory/name'");
