@@ -8,10 +8,10 @@
 
 void ShellWindowsHost::NewDoc() { DocumentWindow::NewDocument(); }
 
-Boolean ShellWindowsHost::AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) {
-  if (!asHolder) return static_cast<bool>(DocumentWindow::OpenDocument(file));
+Boolean ShellWindowsHost::OpenWindowFor(const Ref<FileRef>& file, OpenAs how) {
+  if (how == OpenAs::kDocument) return static_cast<bool>(DocumentWindow::OpenDocument(file));
   if (HolderFileNames::IsCustomTagFile(file)) return HolderWindows::OpenHolder(file);
-  return AppWindowsHost::AttemptOpenWorked(file, asHolder);
+  return AppWindowsHost::OpenWindowFor(file, how);
 }
 
 Ref<Window> ShellWindowsHost::FrontHolder() { return HolderWindows::FrontHolder(); }

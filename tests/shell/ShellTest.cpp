@@ -210,8 +210,8 @@ class RecordingWindowsHost : public AppWindowsHost {
   RecordingWindowsHost() : previous_(InstallAppWindowsHost(this)) {}
   ~RecordingWindowsHost() override { InstallAppWindowsHost(previous_); }
   void NewDoc() override { calls.push_back("NewDoc"); }
-  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override {
-    calls.push_back(String(asHolder ? "holder " : "open ") + file->NativePath());
+  Boolean OpenWindowFor(const Ref<FileRef>& file, OpenAs how) override {
+    calls.push_back(String(how == OpenAs::kHolder ? "holder " : "open ") + file->NativePath());
     return true;
   }
   Ref<Window> MakeWindow(const String& kind) override {

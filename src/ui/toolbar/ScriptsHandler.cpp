@@ -79,7 +79,7 @@ void ScriptsHandler::Event_MenuChosen(const Ref<MenuTree>& menu) {
     return;
   }
   if (Keyboard::OptionKey() || Keyboard::AsyncOptionKey()) {
-    if (AppRequests* app = CurrentAppRequests()) app->AttemptOpen(script, true);
+    if (AppRequests* app = CurrentAppRequests()) app->OpenFile(script, OpenAs::kDocument);
     return;
   }
   mExecuteScript(script);
