@@ -312,7 +312,7 @@ class DocumentWindow : public Window,
   void sourceField_TextChange();
   Boolean sourceField_EnterKey();
   Boolean sourceField_KeyDown(const String& key);
-  Boolean IgnoreLBMainFocusChange = false;
+  Boolean IgnoreTreeViewFocusChange = false;
 
   // ---- After-change step and snapshot undo ----
   // The snapshot, modified mark follow-up and validation after a change of the tree.

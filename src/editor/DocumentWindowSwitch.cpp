@@ -169,7 +169,7 @@ Boolean DocumentWindow::FlipMode() {
   if (FindReplaceWindow::FindWinOpen)
     if (const Ref<Window> find = AppWindowList::FindWinFindString(); find && !find->IsClosed())
       find->SetVisible(ModeIsSource);
-  IgnoreLBMainFocusChange = true;
+  IgnoreTreeViewFocusChange = true;
   SetTextEditLblVis(ModeIsSource);
   if (sourceField->Visible() != ModeIsSource) sourceField->SetVisible(ModeIsSource);
   if (treeView->Visible() != ModeIsXML) treeView->SetVisible(ModeIsXML);
@@ -195,7 +195,7 @@ Boolean DocumentWindow::FlipMode() {
       if (!AlteredFromFile) NoteSavedState();
     }
   }
-  IgnoreLBMainFocusChange = false;
+  IgnoreTreeViewFocusChange = false;
   UpdateToolBar();
   return true;
 }
