@@ -1,7 +1,8 @@
 // The program's settings. Every part of the program reads them directly;
 // EditorAppCore::ReadPrefFile loads them from the preference store at start and
-// EditorAppCore::WritePrefs stores them back at quit. The values here are the ones a
-// setting has before the preferences are read.
+// EditorAppCore::WritePrefs stores them back at quit. Their defaults (on a first start, and
+// for a key the preference file lacks) and the ranges of the numbers are the rows of
+// SettingsTable.cpp; the values here are only those before the preferences are read.
 #pragma once
 
 #include <cstddef>
