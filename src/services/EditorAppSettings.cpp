@@ -184,15 +184,15 @@ void DefaultColoursWhenListColoursAreBlack() {
   for (const char* key : kListColours)
     if (*std::get<Color*>(RowOf(key).target) != kBlack) return;
   EditorAppCore::DefaultColors();
-  MainTextBackColor = std::get<Color>(RowOf("textbackcolor").newFile.Get());
+  MainTextBackColor = NewFileValue<Color>("textbackcolor");
 }
 
 // A font this desktop lacks (the older files name "Monaco") becomes its monospace font, at
 // its usual size at least.
 void ReplaceAMissingFont() {
   if (FontAvailable(MainTextFont)) return;
-  MainTextFont = std::get<String>(RowOf("textfont").newFile.Get());
-  MainTextSize = std::max(MainTextSize, std::get<Integer>(RowOf("textsize").newFile.Get()));
+  MainTextFont = NewFileValue<String>("textfont");
+  MainTextSize = std::max(MainTextSize, NewFileValue<Integer>("textsize"));
 }
 
 // Numbers that size something, brought into their rows' ranges before anything uses them (a

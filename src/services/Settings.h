@@ -73,7 +73,6 @@ extern Boolean AutoRePosWindows;
 // Undo levels of the tree view; -1: no limit but free memory. Snapshots also stay within
 // a memory budget (kUndoBudgetBytes), the oldest going first.
 extern Integer MaxXMLUndos;
-inline constexpr Integer kDefaultUndoLevels = 50;
 inline constexpr std::size_t kUndoBudgetBytes = 256u << 20;
 // The source view's indent unit, in characters.
 extern Integer SourceViewIndent;

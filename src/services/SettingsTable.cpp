@@ -32,6 +32,8 @@ constexpr Color kListSelection = RGB(61, 128, 223);
 
 }  // namespace
 
+// The addresses (Settings.h) have no row: the file keeps them only when the user put them
+// there, and each has one default.
 std::span<const Row> Rows() {
   using enum Reading;
   const Default kFalse = Is(false), kTrue = Is(true), kNone = Is(std::monostate());
@@ -82,7 +84,7 @@ std::span<const Row> Rows() {
       {"TreeViewKeepSelection", &TreeViewKeepSelection, kTrue, kFalse},
       {"AutoRePosWindows", &AutoRePosWindows, kTrue, kFalse},
       // -1: no limit but free memory.
-      {"maxundos", &MaxXMLUndos, Is(kDefaultUndoLevels), Is(Integer{0}), kValue, {-1, 100}},
+      {"maxundos", &MaxXMLUndos, Is(Integer{50}), Is(Integer{0}), kValue, {-1, 100}},
       {"xmlindent", &SourceViewIndent, Is(Integer{3}), Is(Integer{3}), kOrKeyMissing, {0, 6, true}},
       {"rmenusize", &EditorAppCore::MaxRMenuSize, Is(Integer{15}), Is(Integer{0}), kValue, {0, 100}},
       // 0 nothing, 1 the open dialog, 2 a new document.

@@ -61,5 +61,10 @@ std::span<const Row> Rows();
 const Row& RowOf(const char* key);
 // The range of a number's row.
 inline const Range& RangeOf(const char* key) { return RowOf(key).range; }
+// The value key's setting has on a first start, of the setting's type T.
+template <class T>
+T NewFileValue(const char* key) {
+  return std::get<T>(RowOf(key).newFile.Get());
+}
 
 }  // namespace Settings
