@@ -173,7 +173,7 @@ void LoadAddresses() {
 
 // A first start: every setting its new-file value, stored (the file is written at quit).
 void SetDefaults() {
-  for (const Row& row : Rows()) Assign(row, row.newFile.Get());
+  ToNewFileValues();
   LoadAddresses();
   EditorAppCore::WritePrefs();
 }
@@ -222,6 +222,10 @@ void LoadStoredSettings() {
 }
 
 }  // namespace
+
+void Settings::ToNewFileValues() {
+  for (const Row& row : Rows()) Assign(row, row.newFile.Get());
+}
 
 void EditorAppCore::ReadPrefFile() {
   try {

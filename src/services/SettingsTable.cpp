@@ -20,7 +20,7 @@ Default FromDesktop(Value (*get)()) { return Default{{}, get}; }
 // This desktop's monospace font at its usual size.
 Value MonospaceFont() { return SystemFixedFontName(); }
 Value MonospaceSize() { return SystemFixedFontSize(); }
-// The source view is coloured where the desktop is not the one the program first came from.
+// Whether a first start colours the source view (SystemFlags).
 Value SourceColouring() { return SystemFlags::ColourSourceByDefault; }
 // Text without a declaration that is not UTF-8 is read as UTF-8 repaired, as this desktop
 // writes it.

@@ -61,6 +61,9 @@ std::span<const Row> Rows();
 const Row& RowOf(const char* key);
 // The range of a number's row.
 inline const Range& RangeOf(const char* key) { return RowOf(key).range; }
+// Every setting of the rows to its new-file value, as a first start has them; the preference
+// store is not touched.
+void ToNewFileValues();
 // The value key's setting has on a first start, of the setting's type T.
 template <class T>
 T NewFileValue(const char* key) {
