@@ -54,7 +54,7 @@ class Probe : public SourceField {
 class Holder : public Window {
  public:
   Holder() : Window(kFrameDocument, 600, 400) {
-    field = Add(New<Probe>(), "efMain", 0, 0, 600, 400, Control::kLockAll);
+    field = Add(New<Probe>(), "sourceField", 0, 0, 600, 400, Control::kLockAll);
   }
   Ref<Probe> field;
 };

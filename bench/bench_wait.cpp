@@ -53,6 +53,7 @@
 #include "BenchMeasure.h"
 #include "BenchWindowApp.h"
 #include "services/Settings.h"
+#include "services/SettingsTable.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -75,9 +76,9 @@ using benchmeasure::Folder;
 void EnsureApp() {
   benchmeasure::EnsureApp();
   Settings::TreeViewKeepSelection = true;
-  Settings::SourceValPeriod = 1000;  // the program's default period
+  Settings::SourceValPeriod = Settings::NewFileValue<Integer>("sourceValPeriod");
   // The tree's undo as the program has it by default: its snapshots are part of the wait.
-  Settings::MaxXMLUndos = Settings::kDefaultUndoLevels;
+  Settings::MaxXMLUndos = Settings::NewFileValue<Integer>("maxundos");
 }
 
 const std::filesystem::path& Page(int megabytes) { return benchmeasure::XhtmlPage(Folder(), megabytes); }

@@ -37,7 +37,7 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
   SetTitle("untitled document");
   SetResizable(true);
 
-  treeView = Add(New<DocumentTreeView>(), "lbMain", -1, -1, 506, 270, Control::kLockAll);
+  treeView = Add(New<DocumentTreeView>(), "treeView", -1, -1, 506, 270, Control::kLockAll);
   ScrollBar1 = Add(New<TreeListScrollBar>(), "ScrollBar1", 505, -1, 16, 270,
                    Control::kLockTop | Control::kLockRight | Control::kLockBottom);
   treeView->onMyScrollBar = [this] {
@@ -52,7 +52,7 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
     label->SetTextSize(10);
     label->SetVisible(false);
   }
-  sourceField = Add(New<SourceField>(true), "efMain", -1, -1, 522, 269, Control::kLockAll);
+  sourceField = Add(New<SourceField>(true), "sourceField", -1, -1, 522, 269, Control::kLockAll);
   sourceField->SetVisible(false);
   sourceField->SetTextSize(9);
   pbPath = Add(New<MenuButton>(), "pbPath", 412, 269, 93, 14, Control::kLockRight | Control::kLockBottom);

@@ -1,5 +1,5 @@
 // What the document window offers the tool bar and the holder palettes. Some of their
-// questions share a name with the window's own properties (ModeIsSource, MyFile, ...), so
+// questions share a name with the window's own properties (ModeIsSource, ModeIsXML, ...), so
 // this class answers them and asks the window through the Facet hooks.
 #pragma once
 
@@ -12,7 +12,7 @@ class DocumentWindowFacets : public ToolBarDocument, public HolderDocumentTarget
   Boolean ModeIsSource() const final { return FacetModeIsSource(); }
   Boolean ModeIsXML() const final { return FacetModeIsXML(); }
   Boolean IsAnySelected() const final { return FacetIsAnySelected(); }
-  Ref<FileRef> MyFile() const final { return FacetFile(); }
+  Ref<FileRef> File() const final { return FacetFile(); }
   Boolean MapTyping() const final { return FacetMapTyping(); }
   // HolderDocumentTarget
   Boolean ModeIsSource() final { return FacetModeIsSource(); }

@@ -4,6 +4,7 @@
 #include "services/ControlSetters.h"
 #include "services/Settings.h"
 #include "services/ViewerLink.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/gui/WindowList.h"
 #include "platform/runtime/StrComp.h"
 #include "editor/DocumentWindow.h"
@@ -168,11 +169,12 @@ void DocumentWindow::SetPropertyEditor(Integer clickType) {
 Boolean DocumentWindow::HandleKey(const String& key) {
   if (ModeIsSource || key.empty() || !treeView) return false;
   const Integer c = static_cast<unsigned char>(key[0]);
-  if (c == 28)
+  if (c == Keyboard::kLeft)
     treeView->SetXMLExpansionOfSelected(false);
-  else if (c == 29)
+  else if (c == Keyboard::kRight)
     treeView->SetXMLExpansionOfSelected(true);
-  else if ((c == 13 || c == 10 || c == 3 || c == 9) && IsAnySelected)
+  else if ((c == Keyboard::kReturn || c == Keyboard::kLineFeed || c == Keyboard::kEnter || c == Keyboard::kTab) &&
+           IsAnySelected)
     ViewerLink::EditPropertySetFocus();
   else
     treeView->HandleKeyCode(c);

@@ -412,7 +412,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
       plainError();
       return;
     }
-    if (AppRequests* app = CurrentAppRequests()) app->AttemptOpen(file, false);
+    if (AppRequests* app = CurrentAppRequests()) app->OpenFile(file, OpenAs::kHolder);
     const Ref<DocumentWindow> w = TryCast<DocumentWindow>(AppWindowList::FindDocumentWindowFile(file));
     if (!w || w.Get() == this) {
       err->AddExtraReason(
@@ -480,7 +480,7 @@ void DocumentWindow::mOpenDocDTD() {
       DtdResolver::GetDTDFile(publicId, systemId, true, false, file ? file->NativePath() : String());
   Files::DefaultFindFolders() = before;
   if (f && f->Exists())
-    if (AppRequests* app = CurrentAppRequests()) app->AttemptOpen(f, true);
+    if (AppRequests* app = CurrentAppRequests()) app->OpenFile(f, OpenAs::kDocument);
 }
 
 Boolean DocumentWindow::SelectSourceError(const VerdictRef& err) {

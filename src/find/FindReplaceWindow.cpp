@@ -109,7 +109,7 @@ Ref<Window> FindReplaceWindow::Source() { return AppWindowList::FindDocumentWind
 
 Ref<TextField> FindReplaceWindow::EfSource() {
   Ref<Window> target = Source();
-  return target ? TryCast<TextField>(target->ControlNamed("efMain")) : Ref<TextField>();
+  return target ? TryCast<TextField>(target->ControlNamed("sourceField")) : Ref<TextField>();
 }
 
 String FindReplaceWindow::GetSource() { return EfSource()->Text(); }

@@ -96,7 +96,7 @@ Integer SortWindow::KeyKind() const {
 
 void SortWindow::pbSort_Action() {
   if (!Owner) return;
-  auto view = TryCast<DocumentTreeView>(Owner->ControlNamed("lbMain"));
+  auto view = TryCast<DocumentTreeView>(Owner->ControlNamed("treeView"));
   if (!view) return;
   SiblingSort::Sort(*view, ckSortChildren->Value(), KeyKind(), efAttribs->Text(), ckCaseSensitive->Value(),
                     ckSortBackwards->Value(), ckIgnoreWhite->Value(),

@@ -95,19 +95,19 @@ void DTDToHolderWindow::pbChooseDTDFile_Action() { UseInputFile(GetOpenFileRef("
 
 void DTDToHolderWindow::UseInputFile(const Ref<FileRef>& file) {
   if (!file || file->Directory() || !file->Exists()) return;
-  MyFile = file;
+  DTDFile = file;
   UpdateText();
 }
 
 void DTDToHolderWindow::UpdateText() {
-  ControlSetters::SetControlText(stDTDFile, TextRoutines::FileNameAndPath(MyFile));
-  ControlSetters::SetControlEnabled(pbConvert, static_cast<bool>(MyFile));
+  ControlSetters::SetControlText(stDTDFile, TextRoutines::FileNameAndPath(DTDFile));
+  ControlSetters::SetControlEnabled(pbConvert, static_cast<bool>(DTDFile));
 }
 
 void DTDToHolderWindow::pbConvert_Action() {
-  if (!Files::CanReadFile(MyFile)) {
-    if (MyFile)
-      Files::BeepBox("Can't read the file '" + MyFile->Name() +
+  if (!Files::CanReadFile(DTDFile)) {
+    if (DTDFile)
+      Files::BeepBox("Can't read the file '" + DTDFile->Name() +
                            "' . Perhaps it is being used by another program?");
     return;
   }
@@ -119,7 +119,7 @@ void DTDToHolderWindow::pbConvert_Action() {
   }
   Ref<FileRef> target;
   for (;;) {
-    const String answer = AskDialog::AskString(kAskName, Files::TrimSuffix(MyFile->Name()));
+    const String answer = AskDialog::AskString(kAskName, Files::TrimSuffix(DTDFile->Name()));
     if (answer.empty() || AskDialog::IsCancelAnswer(answer)) return;
     // Child refuses names that would leave the folder ("/", "..", a zero byte).
     target = holders->Child(answer + HolderFileNames::kSuffix);
@@ -129,11 +129,11 @@ void DTDToHolderWindow::pbConvert_Action() {
   }
 
   Ref<DTDToHolder> conv = NewDTDManager<DTDToHolder>();
-  conv->FileName = MyFile->Name();
-  Ref<FileRef> folder = MyFile->Parent();
+  conv->FileName = DTDFile->Name();
+  Ref<FileRef> folder = DTDFile->Parent();
   if (folder) Files::AddToDefaultFind(folder);
   VerdictRef error;
-  const String text = Files::ReadFileUTF8(MyFile, error);
+  const String text = Files::ReadFileUTF8(DTDFile, error);
   if (!error) error = conv->ParseDTD(Tessel(text), false);
   if (folder) Files::RemoveFromDefaultFind(folder);
   if (error) {

@@ -28,7 +28,7 @@ class DTDToHolderWindow : public Window {
   static Ref<FileRef> (*HoldersFolder)();
 
   // The chosen DTD file; nil until one is chosen.
-  Ref<FileRef> MyFile;
+  Ref<FileRef> DTDFile;
 
   Ref<GroupBox> GroupBox1;
   Ref<StaticText> stDTDFile;

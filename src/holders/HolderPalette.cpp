@@ -80,7 +80,7 @@ MarkupNodeRef HolderPalette::MakeTagRoot(const NodeRef& node) {
 
 void HolderPalette::BuildDataFromXML(const MarkupNodeRef& root, const Ref<FileRef>& file) {
   ClearArrays();
-  MyFile = file;
+  File = file;
   NGroupInFile = 0;
   if (root) {
     for (Integer i = 0; i <= root->UboundChild(); ++i) {
@@ -190,12 +190,12 @@ String HolderPalette::GetNewName(const String& oldName) {
 }
 
 void HolderPalette::Save() {
-  if (MyFile) {
+  if (File) {
     std::vector<HolderFile::KeptItem> kept;
     for (const KeptItem& k : Kept)
       for (Integer g = 0; g <= Names.Ubound(); ++g)
         if (Names[g] == k.group) kept.push_back({g, k.name, k.source});
-    if (HolderFile::WriteCTagHolderFile(MyFile, Data, Names, CurrNames ? CurrNames->Name : Tessel(""), kept))
+    if (HolderFile::WriteCTagHolderFile(File, Data, Names, CurrNames ? CurrNames->Name : Tessel(""), kept))
       Changed = false;
   }
   Selected = -2;
@@ -248,7 +248,7 @@ void HolderPalette::Dispose() {
     myCmm = nullptr;
   }
   myDelete = nullptr;
-  MyFile = nullptr;
+  File = nullptr;
   myRename = nullptr;
   MyScroll = nullptr;
   MySave = nullptr;
@@ -280,7 +280,7 @@ void HolderPalette::LoadOrMakeGroup(const String& name) {
     DocumentContextMenu* xcmm = SharedDocumentMenu();
     CurrHier = xcmm ? xcmm->AddHierAtStoredPos(g) : New<MenuTree>(g, nullptr);
     if (CurrHier && CurrHier->Parent) {
-      String caption = "Insert " + HolderFileNames::ctfFileName(MyFile);
+      String caption = "Insert " + HolderFileNames::ctfFileName(File);
       if (NGroupInFile > 1) caption += " : " + g;
       CurrHier->Parent->Text = caption;
     }

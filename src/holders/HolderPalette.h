@@ -59,7 +59,7 @@ class HolderPalette : public Canvas {
   Boolean MustUpdatePosData = false;
   Ref<Control> myDelete;
   Ref<Control> myRename;
-  Ref<FileRef> MyFile;
+  Ref<FileRef> File;
   Ref<HolderContextMenu> myCmm;
   Boolean Changed = false;
   Integer YScroll = 0;

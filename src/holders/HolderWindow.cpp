@@ -127,7 +127,7 @@ Boolean HolderWindow::LoadFile(const Ref<FileRef>& file) {
     loaded.doc->Dispose();
   else
     loaded.root->Dispose();
-  MyFile = file;
+  File = file;
   if (Ref<DisplayScreen> main = Screen(0)) SetLeft(main->Width() - (Width() + 20));
   SetTitle(HolderFileNames::ctfFileName(file));
   WindowFrames::RestoreWindowFrame(file->Name(), Ref<Window>(this), false);
@@ -165,8 +165,8 @@ void HolderWindow::Event_Moved() { WindowPlacement::PlaceWindowAsOld(Ref<Window>
 
 bool HolderWindow::Event_CancelClose(bool) {
   if (TagHolder->CancelClose()) return true;
-  if (MyFile) WindowFrames::StorePrefWinPos(MyFile->Name(), Ref<Window>(this));
-  MyFile = nullptr;
+  if (File) WindowFrames::StorePrefWinPos(File->Name(), Ref<Window>(this));
+  File = nullptr;
   Disposal::DisposeWindow(this);
   return false;
 }

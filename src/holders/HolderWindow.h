@@ -28,7 +28,7 @@ class HolderWindow : public Window {
   HolderWindow();
 
   // The holder file shown; nil until a load worked and after the window closed.
-  Ref<FileRef> MyFile;
+  Ref<FileRef> File;
 
   Ref<Canvas> Rectangle1;
   Ref<TextField> efSelectLine;

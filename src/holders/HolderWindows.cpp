@@ -31,7 +31,7 @@ Ref<HolderWindow> FindHolderWindow(const Ref<FileRef>& file) {
   for (Integer i = 0; i < WindowCount(); ++i) {
     Ref<Window> w = WindowAt(i);
     auto* holder = dynamic_cast<HolderWindow*>(w.Get());
-    if (holder && !holder->IsClosed() && SameFile(holder->MyFile, file)) return Ref<HolderWindow>(holder);
+    if (holder && !holder->IsClosed() && SameFile(holder->File, file)) return Ref<HolderWindow>(holder);
   }
   return nullptr;
 }
@@ -55,7 +55,7 @@ Ref<HolderWindow> FrontHolder() {
   for (Integer i = 0; i < WindowCount(); ++i) {
     Ref<Window> w = WindowAt(i);
     auto* holder = dynamic_cast<HolderWindow*>(w.Get());
-    if (holder && !holder->IsClosed() && holder->MyFile) return Ref<HolderWindow>(holder);
+    if (holder && !holder->IsClosed() && holder->File) return Ref<HolderWindow>(holder);
   }
   return nullptr;
 }
@@ -64,7 +64,7 @@ Array<String> OpenHolderTitles() {
   Array<String> titles;
   for (Integer i = WindowCount() - 1; i >= 0; --i) {
     auto* holder = dynamic_cast<HolderWindow*>(WindowAt(i).Get());
-    if (holder && !holder->IsClosed() && holder->MyFile) titles.Append(holder->Title());
+    if (holder && !holder->IsClosed() && holder->File) titles.Append(holder->Title());
   }
   return titles;
 }

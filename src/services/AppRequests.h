@@ -6,6 +6,7 @@
 // that make windows alone), so every caller asks for it first.
 #pragma once
 
+#include "services/OpenAs.h"
 #include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
@@ -23,11 +24,11 @@ class AppRequests {
   virtual String UntitledTitle() const = 0;
 
   // Opens the file: brings forward the window that shows it already, else makes one. A
-  // holder file of the Holders folder opens as a holder unless asDocument. False when
-  // nothing opened.
-  virtual Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asDocument) = 0;
-  // AttemptOpenWorked, the answer dropped.
-  virtual void AttemptOpen(const Ref<FileRef>& file, Boolean asDocument) = 0;
+  // holder file of the Holders folder opens as a holder when how is OpenAs::kHolder. False
+  // when nothing opened.
+  virtual Boolean OpenFileWorked(const Ref<FileRef>& file, OpenAs how) = 0;
+  // OpenFileWorked, the answer dropped.
+  virtual void OpenFile(const Ref<FileRef>& file, OpenAs how) = 0;
   // Opens the file as a holder window (a holder file of the Holders folder, unless
   // asDocument), else as a document.
   virtual void OpenFileAsHolder(const Ref<FileRef>& file, Boolean asDocument) = 0;

@@ -41,7 +41,7 @@ void AppWindowsHost::RemoveWindowKind(const String& kind) { Kinds().erase(kind);
 
 void AppWindowsHost::NewDoc() {}
 
-Boolean AppWindowsHost::AttemptOpenWorked(const Ref<FileRef>&, Boolean) { return false; }
+Boolean AppWindowsHost::OpenWindowFor(const Ref<FileRef>&, OpenAs) { return false; }
 
 Ref<Window> AppWindowsHost::MakeWindow(const String& kind) {
   if (const WindowKind* registered = KindOf(kind); registered && registered->make) return registered->make();

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "services/OpenAs.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/Array.h"
@@ -28,7 +29,7 @@ class AppWindowsHost {
   // holder window. The application object has checked before that the file exists, can
   // be read and is shown by no window yet; it closes the untouched first untitled
   // document afterwards. False when nothing was opened.
-  virtual Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder);
+  virtual Boolean OpenWindowFor(const Ref<FileRef>& file, OpenAs how);
 
   // Makes the window of that kind ("WinPreferences", "WinClipBoard", "WinDTDMatch",
   // "WinDTDToHolder", "WinAbout", "WinPropertyViewer", "WinBatchValidate"); nil when this

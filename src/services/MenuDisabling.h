@@ -1,5 +1,5 @@
 // An enabling pass of the menu bar with the document windows held off: document windows
-// read Active and enable none of their items while it is set, so that no
+// read MenuDisabling::Active and enable none of their items while it is set, so that no
 // item of a window that is closing, or hidden behind a question, stays enabled.
 #pragma once
 

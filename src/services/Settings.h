@@ -1,7 +1,8 @@
 // The program's settings. Every part of the program reads them directly;
 // EditorAppCore::ReadPrefFile loads them from the preference store at start and
-// EditorAppCore::WritePrefs stores them back at quit. The values here are the ones a
-// setting has before the preferences are read.
+// EditorAppCore::WritePrefs stores them back at quit. Their defaults (on a first start, and
+// for a key the preference file lacks) and the ranges of the numbers are the rows of
+// SettingsTable.cpp; the values here are only those before the preferences are read.
 #pragma once
 
 #include <cstddef>
@@ -72,7 +73,6 @@ extern Boolean AutoRePosWindows;
 // Undo levels of the tree view; -1: no limit but free memory. Snapshots also stay within
 // a memory budget (kUndoBudgetBytes), the oldest going first.
 extern Integer MaxXMLUndos;
-inline constexpr Integer kDefaultUndoLevels = 50;
 inline constexpr std::size_t kUndoBudgetBytes = 256u << 20;
 // The source view's indent unit, in characters.
 extern Integer SourceViewIndent;

@@ -141,8 +141,8 @@ void EditorApp::Event_Open() {
       Step("InitXMLCMM");
       MainDocumentMenu::Build();
       // The Edit DTD entries open their files as documents, as every other place does.
-      DtdResolver::AttemptOpenWorked = [this](const Ref<FileRef>& file, Boolean) {
-        return AttemptOpenWorked(file, true);
+      DtdResolver::OpenAsDocument = [this](const Ref<FileRef>& file) {
+        return OpenFileWorked(file, OpenAs::kDocument);
       };
       Step("BuildDTDMatching");
       BuildDTDMatching();
@@ -216,7 +216,7 @@ void EditorApp::Event_OpenDocument(const String& path) {
     Files::BeepBox(kNotFoundPrefix + file->Name() + kNotFoundSuffix);
     return;
   }
-  AttemptOpen(file, true);
+  OpenFile(file, OpenAs::kDocument);
 }
 
 void EditorApp::Event_NewDocument() {
@@ -382,7 +382,7 @@ Boolean EditorApp::_MenuRecentArray_Action(Integer index) {
     return true;
   }
   const Ref<FileRef> file = RecentFiles[at];
-  if (!AttemptOpenWorked(file, true)) {
+  if (!OpenFileWorked(file, OpenAs::kDocument)) {
     Files::BeepBox(kNotFoundPrefix + file->Name() + kNotFoundSuffix);
     BuildRecentFiles();
   }
@@ -441,7 +441,7 @@ Boolean EditorApp::_TagsShowTagFolder_Action() {
 }
 
 Boolean EditorApp::_FileOpenAny_Action() {
-  AttemptOpen(GetOpenFileRef("any"), true);
+  OpenFile(GetOpenFileRef("any"), OpenAs::kDocument);
   return true;
 }
 
@@ -636,7 +636,7 @@ void EditorApp::StartUp() {
   if (OpenedDocOnStartup) {
     const Ref<FileRef> file = OpenedDocOnStartup;
     OpenedDocOnStartup = nullptr;
-    AttemptOpen(file, true);
+    OpenFile(file, OpenAs::kDocument);
     return;
   }
   // Files named on the command line open right after start-up: no dialog for them.
@@ -656,7 +656,7 @@ void EditorApp::ReOpenCTags() {
     const Tessel title(PreferenceStore::GetPrefXMLVal(entry));
     for (Integer k = CustomTagFiles.Ubound(); k >= 0; --k) {
       if (Tessel(HolderFileNames::ctfFileName(CustomTagFiles[k])).CompareIgnoringCase(title) != 0) continue;
-      AttemptOpen(CustomTagFiles[k], false);
+      OpenFile(CustomTagFiles[k], OpenAs::kHolder);
       break;
     }
   }
@@ -707,8 +707,8 @@ void EditorApp::NewDoc() {
   CurrentAppWindowsHost().NewDoc();
 }
 
-void EditorApp::AttemptOpen(const Ref<FileRef>& file, Boolean asDocument) {
-  (void)AttemptOpenWorked(file, asDocument);
+void EditorApp::OpenFile(const Ref<FileRef>& file, OpenAs how) {
+  (void)OpenFileWorked(file, how);
 }
 
 Ref<Window> EditorApp::WindowShowing(const Ref<FileRef>& file, Boolean& isHolder) {
@@ -730,9 +730,9 @@ Ref<Window> EditorApp::WindowShowing(const Ref<FileRef>& file, Boolean& isHolder
   return nullptr;
 }
 
-Boolean EditorApp::AttemptOpenWorked(const Ref<FileRef>& file, Boolean asDocument) {
+Boolean EditorApp::OpenFileWorked(const Ref<FileRef>& file, OpenAs how) {
   if (!file || !file->Exists()) return false;
-  const Boolean openAsHolder = IsCustomTagFile(file) && !asDocument;
+  const Boolean openAsHolder = IsCustomTagFile(file) && how == OpenAs::kHolder;
   for (;;) {
     Boolean isHolder = false;
     Ref<Window> showing = WindowShowing(file, isHolder);
@@ -752,13 +752,13 @@ Boolean EditorApp::AttemptOpenWorked(const Ref<FileRef>& file, Boolean asDocumen
   AppWindowsHost& host = CurrentAppWindowsHost();
   if (openAsHolder)
     for (Integer i = CustomTagFiles.Ubound(); i >= 0; --i)
-      if (IsSameFile(CustomTagFiles[i], file)) return host.AttemptOpenWorked(file, true);
-  const Boolean opened = host.AttemptOpenWorked(file, false);
+      if (IsSameFile(CustomTagFiles[i], file)) return host.OpenWindowFor(file, OpenAs::kHolder);
+  const Boolean opened = host.OpenWindowFor(file, OpenAs::kDocument);
   CloseFirstUntitledWindow();
   return opened;
 }
 
-void EditorApp::OpenXMLDocSelector() { AttemptOpen(GetOpenFileRef("Arbolet Document"), true); }
+void EditorApp::OpenXMLDocSelector() { OpenFile(GetOpenFileRef("Arbolet Document"), OpenAs::kDocument); }
 
 void EditorApp::CloseFirstUntitledWindow() {
   for (Integer i = WindowCount() - 1; i >= 0; --i) {
@@ -772,11 +772,11 @@ void EditorApp::CloseFirstUntitledWindow() {
 Boolean EditorApp::IsCustomTagFile(const Ref<FileRef>& file) { return HolderFileNames::IsCustomTagFile(file); }
 
 void EditorApp::MakeNewCustomTagWindow(const Ref<FileRef>& file) {
-  if (file && file->Exists()) CurrentAppWindowsHost().AttemptOpenWorked(file, true);
+  if (file && file->Exists()) CurrentAppWindowsHost().OpenWindowFor(file, OpenAs::kHolder);
 }
 
 void EditorApp::OpenFileAsHolder(const Ref<FileRef>& file, Boolean asDocument) {
-  if (!AttemptOpenWorked(file, asDocument || Keyboard::AsyncOptionKey())) {
+  if (!OpenFileWorked(file, asDocument || Keyboard::AsyncOptionKey() ? OpenAs::kDocument : OpenAs::kHolder)) {
     Beep();
     BuildCustomTagFiles();
   }

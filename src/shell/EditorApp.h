@@ -154,13 +154,13 @@ class EditorApp : public Application,
   // Opens a new untitled document window, unless too many windows are open or memory is
   // short.
   void NewDoc();
-  // Opens the file (see AttemptOpenWorked) and drops the answer.
-  void AttemptOpen(const Ref<FileRef>& file, Boolean asDocument) override;
+  // Opens the file (see OpenFileWorked) and drops the answer.
+  void OpenFile(const Ref<FileRef>& file, OpenAs how) override;
   // Opens the file: brings forward the window that shows it already (the same file after
   // symbolic links are followed, names compared byte for byte), else makes one. A holder
   // file of the Holders folder opens as a holder unless asDocument. False when nothing
   // opened (no file, a file that cannot be read, memory short).
-  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asDocument) override;
+  Boolean OpenFileWorked(const Ref<FileRef>& file, OpenAs how) override;
   // The open dialog for the program's documents; the chosen file opens.
   void OpenXMLDocSelector();
   // Closes the untouched untitled documents made while the program was starting.

@@ -8,10 +8,10 @@
 
 void ShellWindowsHost::NewDoc() { DocumentWindow::NewDocument(); }
 
-Boolean ShellWindowsHost::AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) {
-  if (!asHolder) return static_cast<bool>(DocumentWindow::OpenDocument(file));
+Boolean ShellWindowsHost::OpenWindowFor(const Ref<FileRef>& file, OpenAs how) {
+  if (how == OpenAs::kDocument) return static_cast<bool>(DocumentWindow::OpenDocument(file));
   if (HolderFileNames::IsCustomTagFile(file)) return HolderWindows::OpenHolder(file);
-  return AppWindowsHost::AttemptOpenWorked(file, asHolder);
+  return AppWindowsHost::OpenWindowFor(file, how);
 }
 
 Ref<Window> ShellWindowsHost::FrontHolder() { return HolderWindows::FrontHolder(); }
@@ -32,7 +32,7 @@ void ShellWindowsHost::EnableHolderMenus(const Ref<Window>& holder) {
 }
 
 Ref<FileRef> ShellWindowsHost::HolderFile(const Ref<Window>& holder) {
-  if (auto* w = dynamic_cast<HolderWindow*>(holder.Get())) return w->MyFile;
+  if (auto* w = dynamic_cast<HolderWindow*>(holder.Get())) return w->File;
   return nullptr;
 }
 

@@ -13,7 +13,7 @@ class ShellWindowsHost : public AppWindowsHost {
   void NewDoc() override;
   // A holder file opens in its holder window (the one that shows it, else a new one); any
   // other file in a new document window that loads it.
-  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override;
+  Boolean OpenWindowFor(const Ref<FileRef>& file, OpenAs how) override;
   Ref<Window> FrontHolder() override;
   void HolderCommand(const Ref<Window>& holder, const String& command) override;
   void EnableHolderMenus(const Ref<Window>& holder) override;

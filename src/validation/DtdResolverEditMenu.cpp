@@ -7,7 +7,7 @@ namespace DtdResolver {
 
 Integer DTDEditMenuCount = 0;
 Array<Ref<FileRef>> DTDEditMenuFiles;
-std::function<Boolean(const Ref<FileRef>&, Boolean)> AttemptOpenWorked;
+std::function<Boolean(const Ref<FileRef>&)> OpenAsDocument;
 
 namespace {
 
@@ -47,7 +47,7 @@ Boolean _MenuEditDTD_Action(Integer index) {
   if (!f || !f->Exists()) return true;
   if (f->Directory()) {
     Files::ShowFolder(f);
-  } else if (!AttemptOpenWorked || !AttemptOpenWorked(f, true)) {
+  } else if (!OpenAsDocument || !OpenAsDocument(f)) {
     Files::BeepBox("The file '" + f->Name() + "' could not be found.");
   }
   return true;

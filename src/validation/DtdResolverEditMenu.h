@@ -31,6 +31,6 @@ Boolean _MenuEditDTD_Action(Integer index);
 
 // Opens a file as a document; false when it could not (it has said why). The program
 // installs its document opening; none by default, so nothing opens.
-extern std::function<Boolean(const Ref<FileRef>& file, Boolean addToRecent)> AttemptOpenWorked;
+extern std::function<Boolean(const Ref<FileRef>& file)> OpenAsDocument;
 
 }  // namespace DtdResolver

@@ -87,7 +87,7 @@ void InstallCommonWindows() {
   // puts the item's caption back once no field has changed it.
   DocumentContextMenu::UseForDocumentMenu();
   TextField::OpenDocumentFile = [](const Ref<FileRef>& file) {
-    return CurrentAppRequests() && CurrentAppRequests()->AttemptOpenWorked(file, true);
+    return CurrentAppRequests() && CurrentAppRequests()->OpenFileWorked(file, OpenAs::kDocument);
   };
   AppRequests::SelOpenFileCaptionChanged = &TextField::efChangedSelOpenMenu;
   BatchValidateWindowHooks::ShowText = ShowReport;

@@ -9,6 +9,7 @@
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "services/NamedPictures.h"
+#include "platform/gui/Keyboard.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "widgets/XMLListSupport.h"
 #include "widgets/NodeRowLook.h"
@@ -603,33 +604,33 @@ void DocumentTreeView::ScrollToSelection() { SetScrollPos(ListIndex()); }
 
 void DocumentTreeView::HandleKeyCode(Integer code) {
   switch (code) {
-    case 8:
+    case Keyboard::kBackspace:
       if (ListIndex() >= 0) DeleteXMLSelected(false);
       break;
-    case 127:
+    case Keyboard::kDelete:
       if (ListIndex() >= 0) DeleteXMLSelected(true);
       break;
-    case 31:
+    case Keyboard::kDown:
       ResetClickType();
       MoveSelection(1);
       break;
-    case 30:
+    case Keyboard::kUp:
       ResetClickType();
       MoveSelection(-1);
       break;
-    case 1:
+    case Keyboard::kHome:
       SetScrollPos(0);
       break;
-    case 4:
+    case Keyboard::kEnd:
       SetScrollPos(uBoundRows - RowsInView() + 1);
       break;
-    case 11:
+    case Keyboard::kPageUp:
       SetScrollPos(ScrollPosition - RowsInView() + 1);
       break;
-    case 12:
+    case Keyboard::kPageDown:
       SetScrollPos(ScrollPosition + RowsInView() - 1);
       break;
-    case 96:
+    case Keyboard::kBackquote:
       ScrollToSelection();
       break;
     default:

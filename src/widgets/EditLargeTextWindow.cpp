@@ -17,7 +17,7 @@ EditLargeTextWindow::EditLargeTextWindow() : Window(kFrameMovableModal, 300, 320
   SetResizable(true);
   SetMinSize(64, 64);
   SetMaxSize(32000, 32000);
-  sourceField = Add(New<SourceField>(true), "efMain", 6, 6, 288, 261, Control::kLockAll);
+  sourceField = Add(New<SourceField>(true), "sourceField", 6, 6, 288, 261, Control::kLockAll);
   sourceField->SetScrollBarVertical(true);
   sourceField->SetBorder(true);
   sourceField->SetAcceptTabs(false);

@@ -43,7 +43,7 @@ QuestionWindow::QuestionWindow() : Window(kFrameMovableModal, 334, 392) {
               Control::kLockLeft | Control::kLockTop | Control::kLockRight);
   askef->SetBorder(true);
   askef->onOpen = [this] { askef_Open(); };
-  messageText = Add(New<StaticText>(), "texttext", 47, 8, 280, 364, Control::kLockAll);
+  messageText = Add(New<StaticText>(), "messageText", 47, 8, 280, 364, Control::kLockAll);
   messageText->SetMultiLine(true);
   for (Integer i = 0; i < kButtonCount; ++i) {
     Buttons[i] = Add(New<PushButton>(), "Buttons", 0, 0, 60, 20, Control::kLockLeft | Control::kLockTop, i);

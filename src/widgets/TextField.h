@@ -33,7 +33,7 @@ class TextField : public EditField, public UpdatableFont, public DisposableObjec
   // move by a page, and Control with an arrow moves by words, as every text field there does.
   static bool MacNavigationKeys;
   // How a file named by the selection is opened as a document (the application object's
-  // AttemptOpenWorked); true when it was. Unset: nothing opens and the field beeps.
+  // OpenFileWorked); true when it was. Unset: nothing opens and the field beeps.
   static std::function<bool(const Ref<FileRef>& file)> OpenDocumentFile;
   // Set when a field gave MenuSelOpenFile a title of its own; the application's enabling pass
   // puts the standard title back (kSelOpenFileTitle) and clears it.

@@ -16,11 +16,11 @@ TEST_F(DocumentTest, TheDocumentsHostMakesNewAndOpenedDocumentWindows) {
   ASSERT_TRUE(untitled);
   EXPECT_TRUE(untitled->Visible());
 
-  EXPECT_TRUE(host.AttemptOpenWorked(File("one.xml"), false));
+  EXPECT_TRUE(host.OpenWindowFor(File("one.xml"), OpenAs::kDocument));
   Ref<Window> opened = AppWindowList::FindDocumentWindowFile(File("one.xml"));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->Title(), "one.xml");
-  EXPECT_FALSE(host.AttemptOpenWorked(File("missing.xml"), false));
+  EXPECT_FALSE(host.OpenWindowFor(File("missing.xml"), OpenAs::kDocument));
 }
 
 // The save question comes before the program quits; after Don't Save the close asks nothing.

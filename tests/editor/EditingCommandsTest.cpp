@@ -206,7 +206,7 @@ TEST_F(EditingCommandsTest, TheToolBarsCommandsReachTheWindow) {
   EXPECT_TRUE(doc->ModeIsXML());
   EXPECT_FALSE(doc->ModeIsSource());
   EXPECT_TRUE(doc->RootHasChildren());
-  EXPECT_EQ(doc->MyFile().Get(), w->Doc().File().Get());
+  EXPECT_EQ(doc->File().Get(), w->Doc().File().Get());
 
   Deselect(w);
   EXPECT_FALSE(doc->IsAnySelected());

@@ -27,10 +27,10 @@ class FakeDocument : public Window, public DocumentWindowRole, public FindTarget
  public:
   FakeDocument() : Window(kFrameDocument, 420, 300) {
     SetTitle("Document");
-    sourceField = Add(New<SourceField>(true), "efMain", 0, 0, 420, 300, Control::kLockAll);
+    sourceField = Add(New<SourceField>(true), "sourceField", 0, 0, 420, 300, Control::kLockAll);
     sbMain = Add(New<TreeListScrollBar>(), "sbMain", 404, 0, 16, 300,
                  Control::kLockTop | Control::kLockRight | Control::kLockBottom);
-    treeView = Add(New<DocumentTreeView>(), "lbMain", 0, 0, 404, 300, Control::kLockAll);
+    treeView = Add(New<DocumentTreeView>(), "treeView", 0, 0, 404, 300, Control::kLockAll);
     treeView->onMyScrollBar = [this] { return sbMain; };
     treeView->SetOwner(this);
     FindXMLObject = Add(New<XMLObjFindManager>(), "FindXMLObject");

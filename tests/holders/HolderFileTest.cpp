@@ -196,7 +196,7 @@ TEST(HolderFileTest, FailedWriteSaysSoAndKeepsChanges) {
   auto win = NewWindow<PaletteWindow>();
   auto& p = *win->palette;
   ASSERT_EQ(Load(win->palette, New<FileRef>(Fixture("lax.ctg"))), "");
-  p.MyFile = New<FileRef>("/nonexistent-folder/x.ctg");
+  p.File = New<FileRef>("/nonexistent-folder/x.ctg");
   p.CreateGroup("New");
   ASSERT_TRUE(p.Changed);
   p.Save();

@@ -77,7 +77,7 @@ TEST(HolderWindowTest, LoadsShowsOrClosesUnseen) {
   // Through the program's windows host: the front holder, its file, the titles at quit.
   ShellWindowsHost host;
   EXPECT_EQ(host.FrontHolder().Get(), static_cast<Window*>(w.Get()));
-  EXPECT_EQ(host.HolderFile(w).Get(), w->MyFile.Get());
+  EXPECT_EQ(host.HolderFile(w).Get(), w->File.Get());
   EXPECT_EQ(host.OpenHolderTitles()[0], "Tags");
 
   // Group commands: Cancel and empty names make nothing; a name makes a group.
@@ -112,7 +112,7 @@ TEST(DTDToHolderWindowTest, ConvertsIntoANewHolderAndOpensIt) {
   Converter c;
   EXPECT_FALSE(c.win->pbConvert->Enabled());
   c.win->UseInputFile(New<FileRef>(c.holders.path));  // a folder: ignored
-  EXPECT_FALSE(c.win->MyFile);
+  EXPECT_FALSE(c.win->DTDFile);
   const Integer findFolders = Files::DefaultFindFolders().Count();
 
   c.win->UseInputFile(New<FileRef>(Fixture("small.dtd")));

@@ -49,7 +49,7 @@ class ClosingWindow : public Window {
  public:
   ClosingWindow() {
     disposer = Add(New<WindowObjectDisposer>(), "disposer", 0, 0, 0, 0);
-    Add(New<DisposingList>(), "lbMain", 10, 10, 100, 60);
+    Add(New<DisposingList>(), "treeView", 10, 10, 100, 60);
     disposer->onAddObjects = [this](Array<Ref<RefObject>>& objects) {
       objects.Append(New<Tracked>("first", disposer));
       objects.Append(New<Tracked>("second", disposer));

@@ -99,6 +99,106 @@ TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
   EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(expected));
 }
 
+// Every key's value on a first start and when the file lacks it, as the file then holds
+// it (a colour as "red,green,blue"). The key-missing file holds two keys, so that neither
+// the default colours nor the desktop's font stand in for missing keys.
+TEST_F(SettingsTest, EveryKeyTakesItsNewFileAndItsKeyMissingValue) {
+  const String font = SystemFixedFontName(), utf8 = EncodingCatalog::UTF8()->Name();
+  struct Case {
+    const char* key;
+    String newFile;
+    String keyMissing;
+  };
+  const Case cases[] = {
+      {"textcolor", "0,0,0", "0,0,0"},
+      {"textbackcolor", "255,255,255", "0,0,0"},
+      {"listseltext", "255,255,255", "1,2,3"},  // in the file
+      {"listselline", "61,128,223", "0,0,0"},
+      {"listselborder", "125,170,234", "0,0,0"},
+      {"listlineodd", "255,255,255", "0,0,0"},
+      {"listlineeven", "235,235,255", "0,0,0"},
+      {"listtext", "94,58,0", "0,0,0"},
+      {"listattrib", "70,70,70", "0,0,0"},
+      {"listselattrib", "200,200,200", "0,0,0"},
+      {"listdragline", "243,227,6", "0,0,0"},
+      {"listselelecol", "255,255,255", "255,255,255"},
+      {"listelecol", "0,0,0", "0,0,0"},
+      {"droplinecolor", "61,128,223", "0,0,0"},
+      {"textattribcol", "120,120,120", "0,0,0"},
+      {"textcdatacol", "50,60,0", "0,0,0"},
+      {"textcommentcol", "190,0,0", "0,0,0"},
+      {"textelementcol", "70,70,235", "0,0,0"},
+      {"textexclamcol", "40,40,255", "0,0,0"},
+      {"textpicol", "238,140,58", "0,0,0"},
+      // The desktop's monospace font at its usual size, not an older desktop's.
+      {"textfont", font, font},  // in the file
+      {"textsize", IntStr(SystemFixedFontSize()), "0"},
+      {"desc", "true", "true"},
+      {"viewattrib", "true", "false"},
+      {"viewtext", "true", "false"},
+      {"ignorewhite", "true", "false"},
+      {"hidecomments", "false", "false"},
+      {"ViewHideNameSpaces", "false", "false"},
+      {"colorsyntax", "true", "false"},
+      {"maptyping", "false", "false"},  // typing types the characters; mapping them is a switch
+      {"fastdtd", "true", "true"},
+      {"openintree", "true", "true"},
+      {"treeviewinlineelements", "false", "false"},
+      {"selinserted", "true", "false"},
+      {"sourceindentistab", "false", "false"},
+      {"TreeViewKeepSelection", "true", "false"},
+      {"AutoRePosWindows", "true", "false"},
+      {"maxundos", "50", "0"},  // a deeper undo than the older five levels
+      {"xmlindent", "3", "3"},
+      {"rmenusize", "15", "0"},
+      {"onstartup", "0", "0"},
+      {"defenc", utf8, utf8},  // text of this desktop is UTF-8, not an older desktop's encoding
+      {"recentfiles", "", ""},
+      {"openctags", "", ""},
+      {"DTDMatches", "", ""},
+      {"insertwhere", "0", "0"},
+      {"ToolTipsEnabled", "true", "false"},
+      {"sourceValPeriod", "1000", "0"},
+      {"SkipUTF8Val", "false", "false"},
+      {"Lines", "1", "0"},
+  };
+  const auto stored = [](const char* key) {
+    if (!GetPrefXML(key)->ElementGet(String("red"))) return GetPrefString(key);
+    const Color c = GetPrefCol(key);
+    return IntStr(c.Red()) + "," + IntStr(c.Green()) + "," + IntStr(c.Blue());
+  };
+  Start();
+  std::vector<String> keys;
+  for (const Case& c : cases) keys.push_back(c.key);
+  EXPECT_EQ(KeyNames(), keys);  // a new file holds every key, in this order
+  for (const Case& c : cases) EXPECT_EQ(stored(c.key), c.newFile) << c.key << " of a new file";
+  Start("<listseltext><red>1</red><green>2</green><blue>3</blue></listseltext>\r<textfont>" + font +
+        "</textfont>");
+  EditorAppCore::WritePrefs();
+  for (const Case& c : cases) EXPECT_EQ(stored(c.key), c.keyMissing) << c.key << " missing";
+}
+
+// Numbers that size something are brought into their range when read; a limit that works
+// at any value is kept as written.
+TEST_F(SettingsTest, NumbersReadFromTheFileKeepToTheirRanges) {
+  const struct {
+    const char* key;
+    const char* value;
+    Integer read;
+  } cases[] = {
+      {"textsize", "-3", 0},   {"textsize", "73", 72},
+      {"textsize", "18", 18},  {"xmlindent", "-1", 0},
+      {"xmlindent", "7", 6},   {"maxundos", "101", 101},
+      {"rmenusize", "-5", -5}, {"sourceValPeriod", "99999", 99999},
+  };
+  for (const auto& c : cases) {
+    Start("<textfont>" + SystemFixedFontName() + "</textfont>\r<" + c.key + ">" + c.value + "</" + c.key +
+          ">");
+    EditorAppCore::WritePrefs();
+    EXPECT_EQ(GetPrefInteger(c.key), c.read) << c.key << " " << c.value;
+  }
+}
+
 TEST_F(SettingsTest, AFontThisDesktopLacksBecomesItsMonospaceFontAndOldValuesStillRead) {
   // An older file: the Mac's font, size and encoding, map typing on.
   Start(

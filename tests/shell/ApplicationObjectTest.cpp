@@ -72,7 +72,8 @@ class FakeWindows : public AppWindowsHost {
     w->firstUntitled = !App()->Opened();
     w->Show();
   }
-  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override {
+  Boolean OpenWindowFor(const Ref<FileRef>& file, OpenAs how) override {
+    const Boolean asHolder = how == OpenAs::kHolder;
     opened.push_back((asHolder ? "holder " : "document ") + file->NativePath());
     if (asHolder)
       NewWindow<TestHolder>(file)->Show();
@@ -184,23 +185,23 @@ TEST_F(ApplicationObjectTest, OpeningAnOpenFileBringsItsWindowForward) {
   fs::create_directories(DesktopDir() / "sub");
   const Ref<FileRef> viaDots = New<FileRef>((DesktopDir() / "sub" / ".." / "a.xml").string());
 
-  EXPECT_TRUE(app().AttemptOpenWorked(lower, true));
-  EXPECT_TRUE(app().AttemptOpenWorked(upper, true));  // another file: names are case-sensitive
+  EXPECT_TRUE(app().OpenFileWorked(lower, OpenAs::kDocument));
+  EXPECT_TRUE(app().OpenFileWorked(upper, OpenAs::kDocument));  // another file: names are case-sensitive
   EXPECT_EQ(Titles(), (std::vector<String>{"A.xml", "a.xml"}));
   for (const Ref<FileRef>& again : {New<FileRef>((DesktopDir() / "link.xml").string()), viaDots,
                                        New<FileRef>(lower->NativePath())}) {
     SCOPED_TRACE(again->NativePath());
     WindowAt(1)->Show();  // A.xml to the front
-    EXPECT_TRUE(app().AttemptOpenWorked(again, true));
+    EXPECT_TRUE(app().OpenFileWorked(again, OpenAs::kDocument));
     EXPECT_EQ(Titles(), (std::vector<String>{"a.xml", "A.xml"}));
   }
   EXPECT_EQ(fake.opened.size(), 2u);
 
   // Nothing, a missing file and a folder open nothing; the folder is said to be unreadable.
-  EXPECT_FALSE(app().AttemptOpenWorked(nullptr, true));
-  EXPECT_FALSE(app().AttemptOpenWorked(New<FileRef>((DesktopDir() / "gone.xml").string()), true));
+  EXPECT_FALSE(app().OpenFileWorked(nullptr, OpenAs::kDocument));
+  EXPECT_FALSE(app().OpenFileWorked(New<FileRef>((DesktopDir() / "gone.xml").string()), OpenAs::kDocument));
   EXPECT_TRUE(runtime.messages.empty());
-  EXPECT_FALSE(app().AttemptOpenWorked(New<FileRef>((DesktopDir() / "sub").string()), true));
+  EXPECT_FALSE(app().OpenFileWorked(New<FileRef>((DesktopDir() / "sub").string()), OpenAs::kDocument));
   EXPECT_EQ(runtime.messages, std::vector<String>{"The file ' sub ' couldn't be read."});
   EXPECT_EQ(fake.opened.size(), 2u);
 }
@@ -209,12 +210,12 @@ TEST_F(ApplicationObjectTest, HolderFilesOpenAsHoldersOrAsDocuments) {
   const Ref<FileRef> holder = File("tags.ctg", "<holder/>");
   const Ref<FileRef> stray = File("stray.ctg", "<holder/>");
   app().CustomTagFiles = {holder};
-  EXPECT_TRUE(app().AttemptOpenWorked(holder, false));
-  EXPECT_TRUE(app().AttemptOpenWorked(stray, false));  // not in the Holders folder: a document
+  EXPECT_TRUE(app().OpenFileWorked(holder, OpenAs::kHolder));
+  EXPECT_TRUE(app().OpenFileWorked(stray, OpenAs::kHolder));  // not in the Holders folder: a document
   EXPECT_EQ(fake.opened,
             (std::vector<String>{"holder " + holder->NativePath(), "document " + stray->NativePath()}));
   // As a document, the holder palette gives way to a document window.
-  EXPECT_TRUE(app().AttemptOpenWorked(holder, true));
+  EXPECT_TRUE(app().OpenFileWorked(holder, OpenAs::kDocument));
   EXPECT_EQ(Titles(), (std::vector<String>{"tags.ctg", "stray.ctg"}));
   EXPECT_TRUE(AppWindowRoles::AsDocumentWindow(WindowAt(0)));
 }
@@ -279,7 +280,7 @@ TEST_F(ApplicationObjectTest, TheFirstUntitledDocumentGivesWayToTheFirstFileOpen
   startup->Show();
   Ref<TestDocument> kept = NewWindow<TestDocument>("untitled 2");
   kept->Show();
-  EXPECT_TRUE(app().AttemptOpenWorked(File("a.xml"), true));
+  EXPECT_TRUE(app().OpenFileWorked(File("a.xml"), OpenAs::kDocument));
   EXPECT_TRUE(startup->IsClosed());
   EXPECT_FALSE(kept->IsClosed());
 }
@@ -522,7 +523,7 @@ class WindowsMenuScene : public ApplicationObjectTest {
     SetUp();
     NewWindow<PlainWindow>("palette", Window::kFrameFloating)->Show();
     for (const char* name : {"catalog.xml", "index.xhtml", "notes.xml"})
-      EXPECT_TRUE(app().AttemptOpenWorked(File(name), true));
+      EXPECT_TRUE(app().OpenFileWorked(File(name), OpenAs::kDocument));
     app().NewDoc();
     app().OpenMenuVises();  // as start-up leaves the templates
     MenuDispatch::UpdateMenus();

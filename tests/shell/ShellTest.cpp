@@ -210,8 +210,8 @@ class RecordingWindowsHost : public AppWindowsHost {
   RecordingWindowsHost() : previous_(InstallAppWindowsHost(this)) {}
   ~RecordingWindowsHost() override { InstallAppWindowsHost(previous_); }
   void NewDoc() override { calls.push_back("NewDoc"); }
-  Boolean AttemptOpenWorked(const Ref<FileRef>& file, Boolean asHolder) override {
-    calls.push_back(String(asHolder ? "holder " : "open ") + file->NativePath());
+  Boolean OpenWindowFor(const Ref<FileRef>& file, OpenAs how) override {
+    calls.push_back(String(how == OpenAs::kHolder ? "holder " : "open ") + file->NativePath());
     return true;
   }
   Ref<Window> MakeWindow(const String& kind) override {
@@ -451,9 +451,9 @@ TEST_F(ShellTest, EveryHandlerIsReachedByItsItemNameInAnyCase) {
   EXPECT_TRUE(MenuDispatch::Choose(EditPreferences()));
   EXPECT_TRUE(Called("make WinPreferences"));
   EXPECT_TRUE(MenuDispatch::Choose(FileDTDMatching()));
-  EXPECT_TRUE(Called("make DTDMatchWindow"));
+  EXPECT_TRUE(Called("make WinDTDMatch"));
   EXPECT_TRUE(MenuDispatch::Choose(MenuAbout()));
-  EXPECT_TRUE(Called("make AboutWindow"));
+  EXPECT_TRUE(Called("make WinAbout"));
   // Registered as "fileCheckForUpdates" and "viewSettingsHideNameSpaces".
   EXPECT_TRUE(MenuDispatch::Choose(bar->Lookup("FileCheckForUpdates")));
   EXPECT_TRUE(Called("CheckForUpdates"));

@@ -30,14 +30,14 @@ class EditDTDMenuTest : public ValidationTest {
     submenu_->Append(tmpl);
     DtdResolver::DTDEditMenuCount = 0;
     DtdResolver::DTDEditMenuFiles.Clear();
-    previousOpen_ = DtdResolver::AttemptOpenWorked;
-    DtdResolver::AttemptOpenWorked = [this](const Ref<FileRef>& f, Boolean) {
+    previousOpen_ = DtdResolver::OpenAsDocument;
+    DtdResolver::OpenAsDocument = [this](const Ref<FileRef>& f) {
       opened_.push_back(f->Name());
       return f->Name() != "refuses.dtd";
     };
   }
   void TearDown() override {
-    DtdResolver::AttemptOpenWorked = previousOpen_;
+    DtdResolver::OpenAsDocument = previousOpen_;
     DtdResolver::DTDEditMenuFiles.Clear();
     DtdResolver::DTDEditMenuCount = 0;
     ValidationTest::TearDown();
@@ -64,7 +64,7 @@ class EditDTDMenuTest : public ValidationTest {
   Ref<MenuItem> submenu_;
   std::vector<String> opened_;
   RecordingDesktopHost desktop_;
-  std::function<Boolean(const Ref<FileRef>&, Boolean)> previousOpen_;
+  std::function<Boolean(const Ref<FileRef>&)> previousOpen_;
 };
 
 TEST_F(EditDTDMenuTest, TheFolderIsListedAtEveryPass) {

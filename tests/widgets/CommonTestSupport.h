@@ -45,7 +45,7 @@ class FieldWindow : public Window {
   explicit FieldWindow(bool readOnly = false) : Window(kFrameDocument, 400, 300) {
     field = New<F>(true);
     field->SetReadOnly(readOnly);
-    Add(field, "efMain", 0, 0, 400, 300, Control::kLockAll);
+    Add(field, "sourceField", 0, 0, 400, 300, Control::kLockAll);
   }
   Ref<F> field;
 };

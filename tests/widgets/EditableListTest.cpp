@@ -13,7 +13,7 @@ namespace {
 class ListWindow : public Window {
  public:
   ListWindow() : Window(kFrameDocument, 300, 200) {
-    treeView = Add(New<EditableList>(), "lbMain", 10, 10, 280, 180);
+    treeView = Add(New<EditableList>(), "treeView", 10, 10, 280, 180);
     treeView->SetSelectionType(1);
     treeView->SetColumnCount(2);
     treeView->onDeleteRow = [this](Integer row) { deleted.push_back(row); };

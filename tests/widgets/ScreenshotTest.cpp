@@ -134,7 +134,7 @@ class ListWindow : public Window {
   ListWindow() : Window(kFrameDocument, 320, 200) {
     SetTitle("List box");
     Add(New<HelpLabel>("Identifiers and files:"), "stList", 10, 8, 300, 16);
-    treeView = Add(New<EditableList>(), "lbMain", 10, 28, 300, 162);
+    treeView = Add(New<EditableList>(), "treeView", 10, 28, 300, 162);
     treeView->SetColumnCount(2);
     treeView->SetHasHeading(true);
     treeView->SetHeading(0, "Identifier");

@@ -364,7 +364,7 @@ TEST_F(TextFieldTest, TipsFollowThePointerAndDisposeReleasesEverything) {
   f->OpenWithText("a");
   commontest::Type(f, "b");
   Disposal::DisposeWindow(w);
-  EXPECT_EQ(tips->log, (std::vector<String>{"show efMain", "clear efMain", "disposed"}));
+  EXPECT_EQ(tips->log, (std::vector<String>{"show sourceField", "clear sourceField", "disposed"}));
   EXPECT_FALSE(f->ToolTip);
   EXPECT_EQ(f->UndoSnapshotCount(), 0);
   EXPECT_FALSE(f->SnapshotPending());

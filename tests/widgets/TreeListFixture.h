@@ -39,7 +39,7 @@ class TreeWindow : public Window {
     SetTitle("Tree list");
     sbMain = Add(New<TreeListScrollBar>(), "sbMain", width - 16, 0, 16, height,
                  Control::kLockTop | Control::kLockRight | Control::kLockBottom);
-    treeView = Add(New<TreeListView>(), "lbMain", 0, 0, width - 16, height, Control::kLockAll);
+    treeView = Add(New<TreeListView>(), "treeView", 0, 0, width - 16, height, Control::kLockAll);
     treeView->onMyScrollBar = [this] { return sbMain; };
   }
   Ref<TreeListScrollBar> sbMain;

@@ -53,7 +53,7 @@ class XMLTreeWindowOf : public Window {
     SetTitle("Tree view");
     sbMain = Add(New<TreeListScrollBar>(), "sbMain", width - 16, 0, 16, height,
                  Control::kLockTop | Control::kLockRight | Control::kLockBottom);
-    treeView = Add(New<List>(), "lbMain", 0, 0, width - 16, height, Control::kLockAll);
+    treeView = Add(New<List>(), "treeView", 0, 0, width - 16, height, Control::kLockAll);
     treeView->onMyScrollBar = [this] { return sbMain; };
   }
   Ref<TreeListScrollBar> sbMain;

@@ -25,7 +25,7 @@ class Keyboard {
   static bool AsyncKeyDown(Integer macKeyCode);
 
   // Key codes of the program's KeyDown strings.
-  static constexpr char kReturn = 13, kEnter = 3, kTab = 9, kBackspace = 8, kDelete = 127, kHome = 1,
+  static constexpr char kReturn = 13, kEnter = 3, kTab = 9, kLineFeed = 10, kBackspace = 8, kDelete = 127, kHome = 1,
                         kEnd = 4, kPageUp = 11, kPageDown = 12, kLeft = 28, kRight = 29, kUp = 30, kDown = 31,
-                        kEscape = 27;
+                        kEscape = 27, kBackquote = '`';
 };

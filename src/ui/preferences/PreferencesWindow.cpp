@@ -7,6 +7,7 @@
 #include "services/Disposal.h"
 #include "services/MenuDisabling.h"
 #include "services/Numbers.h"
+#include "services/SettingsTable.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
@@ -49,6 +50,17 @@ Ref<QuietPopup> FixedRows(std::initializer_list<const char*> rows) {
   popup->SetListIndex(0);
   return popup;
 }
+
+// A pop-up of the numbers of a setting's range, in rising order.
+Ref<QuietPopup> NumberRows(const Settings::Range& range) {
+  Ref<QuietPopup> popup = Geneva(New<QuietPopup>());
+  for (Integer n = range.lowest; n <= range.highest; ++n) popup->AddRow(Numbers::IntStr(n));
+  popup->SetListIndex(0);
+  return popup;
+}
+
+// The source validation delay moves in steps of 125 ms.
+constexpr Integer kSourceValStep = 125;
 
 Ref<Slider> MakeSlider(Integer maximum) {
   Ref<Slider> slider = New<Slider>();
@@ -93,8 +105,8 @@ PreferencesWindow::PreferencesWindow() : Window(kFrameMovableModal, 497, 210) {
                       121, 19, kLT),
                   kSourceMode);
   StaticText5 = on(Add(Label("XML Indent:"), "StaticText5", 21, 91, 70, 16, kLT), kSourceMode);
-  pmXMLIndent = on(Add(FixedRows({"0", "1", "2", "3", "4", "5", "6"}), "pmXMLIndent", 92, 87, 121, 18, kLT),
-                   kSourceMode);
+  pmXMLIndent =
+      on(Add(NumberRows(Settings::RangeOf("xmlindent")), "pmXMLIndent", 92, 87, 121, 18, kLT), kSourceMode);
   ckColorSource =
       on(Add(Geneva(New<CheckBox>("Color Syntax")), "ckColorSource", 244, 41, 153, 19, kLT), kSourceMode);
   ckColorSource->SetVisible(false);
@@ -117,7 +129,9 @@ PreferencesWindow::PreferencesWindow() : Window(kFrameMovableModal, 497, 210) {
   StaticText11 =
       on(Add(Label("Source Validation Delay:", 2), "StaticText11", 15, 140, 125, 16, kLT), kSourceMode);
   stSourceValTime = on(Add(Label("0", 1), "stSourceValTime", 145, 141, 48, 16, kLT), kSourceMode);
-  slSourceVal = on(Add(MakeSlider(12), "slSourceVal", 202, 141, 200, 16, kLT), kSourceMode);
+  slSourceVal = on(Add(MakeSlider(Settings::RangeOf("sourceValPeriod").highest / kSourceValStep),
+                       "slSourceVal", 202, 141, 200, 16, kLT),
+                   kSourceMode);
   slSourceVal->onValueChanged = [this] { slSourceVal_ValueChanged(); };
 
   // "TreeMode"
@@ -131,7 +145,8 @@ PreferencesWindow::PreferencesWindow() : Window(kFrameMovableModal, 497, 210) {
 
   // "General"
   StaticText3 = on(Add(Label("Recent Menu Size:", 2), "StaticText3", 15, 42, 105, 16, kLT), kGeneral);
-  Slider1 = on(Add(MakeSlider(100), "Slider1", 132, 43, 200, 16, kLT), kGeneral);
+  Slider1 =
+      on(Add(MakeSlider(Settings::RangeOf("rmenusize").highest), "Slider1", 132, 43, 200, 16, kLT), kGeneral);
   Slider1->onValueChanged = [this] { Slider1_ValueChanged(); };
   stRMenuSize = on(Add(Label("0", 1), "stRMenuSize", 337, 41, 48, 16, kLT), kGeneral);
   StaticText12 = on(Add(Label("Colors:", 2), "StaticText12", 15, 69, 105, 16, kLT), kGeneral);

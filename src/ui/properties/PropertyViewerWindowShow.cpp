@@ -241,7 +241,7 @@ void PropertyViewerWindow::SetFocusToOwner() {
   const Ref<Window> w = TryCast<Window>(MyAlteredPasser->GetObj("window"));
   if (!AppWindowRoles::AsDocumentWindow(w)) return;
   w->Show();
-  if (const Ref<Control> list = w->ControlNamed("lbMain")) list->SetFocus();
+  if (const Ref<Control> list = w->ControlNamed("treeView")) list->SetFocus();
   // Where the platform keeps the viewer's own focus while another window is active, the
   // field still commits now.
   if (Focus() && Focus() != lbAttribAlter.Get()) ClearFocus();

@@ -121,8 +121,8 @@ void BrowserOpener::Event_MenuChosen(const Ref<MenuTree>& menu) {
   const Integer index = menu->GetItemPos(chosen);
   Ref<Window> w;
   ToolBarDocument* doc = ToolBarWindow::CanGetFrontDocWin(w);
-  if (!doc || !doc->MyFile()) return;
+  if (!doc || !doc->File()) return;
   // A save that fails or is cancelled leaves the browser closed.
   if (!doc->NiceSave()) return;
-  ShowInBrowser(doc->MyFile(), index);
+  ShowInBrowser(doc->File(), index);
 }

@@ -57,7 +57,7 @@ void ScriptsHandler::Event_BeforeMenuChoose() {
   if (!MenuRoot) return;
   Ref<Window> w;
   ToolBarDocument* doc = ToolBarWindow::CanGetFrontDocWin(w);
-  MenuRoot->SetAllEnabled(doc && doc->MyFile());
+  MenuRoot->SetAllEnabled(doc && doc->File());
   if (MenuRoot->UboundItems() >= 0) {
     std::vector<Ref<MenuTreeItem>> items;
     MenuRoot->ListProgeny(items);
@@ -79,7 +79,7 @@ void ScriptsHandler::Event_MenuChosen(const Ref<MenuTree>& menu) {
     return;
   }
   if (Keyboard::OptionKey() || Keyboard::AsyncOptionKey()) {
-    if (AppRequests* app = CurrentAppRequests()) app->AttemptOpen(script, true);
+    if (AppRequests* app = CurrentAppRequests()) app->OpenFile(script, OpenAs::kDocument);
     return;
   }
   mExecuteScript(script);
@@ -89,9 +89,9 @@ String ScriptsHandler::mExecuteScript(const Ref<FileRef>& script) {
   if (!script || !script->Exists()) return String();
   Ref<Window> w;
   ToolBarDocument* doc = ToolBarWindow::CanGetFrontDocWin(w);
-  if (!doc || !doc->MyFile()) return String();
+  if (!doc || !doc->File()) return String();
   doc->NiceSave();
-  const String docPath = doc->MyFile()->NativePath();
+  const String docPath = doc->File()->NativePath();
   DocumentCommands::MakeExecutable(script->NativePath());
   const ShellCommands::ShellCommand command = DocumentCommands::Script(script->NativePath(), docPath);
   Ref<Shell> shell = ShellCommands::ExecuteScript(command, "'document directory/name'");

@@ -43,7 +43,7 @@ class ToolBarDocument {
   // At least one row is selected in the tree view.
   virtual Boolean IsAnySelected() const = 0;
   // The document's file; nil while untitled.
-  virtual Ref<FileRef> MyFile() const = 0;
+  virtual Ref<FileRef> File() const = 0;
   // The source field holds at least one byte.
   virtual Boolean SourceTextExists() const = 0;
   // The tree's nameless top node has children.

@@ -9,7 +9,7 @@ FrontDocState FrontDocState::Of(const ToolBarDocument* front) {
   s.src = front->ModeIsSource();
   s.xml = front->ModeIsXML();
   s.sel = front->IsAnySelected();
-  s.file = static_cast<bool>(front->MyFile());
+  s.file = static_cast<bool>(front->File());
   s.srcText = s.src && front->SourceTextExists();
   return s;
 }

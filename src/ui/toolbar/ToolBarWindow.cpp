@@ -647,7 +647,7 @@ void ToolBarWindow::Event_Resized() {
 void ToolBarWindow::Event_DropObject(const Ref<DragItem>& item, Integer) {
   AppRequests* app = CurrentAppRequests();
   if (!app || !item) return;
-  for (const String& path : item->Paths()) app->AttemptOpen(FileRef::At(path), true);
+  for (const String& path : item->Paths()) app->OpenFile(FileRef::At(path), OpenAs::kDocument);
 }
 
 // ---- Tips line and progress ---------------------------------------------------------------

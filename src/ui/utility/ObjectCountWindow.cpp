@@ -13,7 +13,7 @@ ObjectCountWindow::ObjectCountWindow() : Window(kFrameFloating, 307, 378) {
     c->SetTextFont(kSmallUiFont);
     c->SetTextSize(size);
   };
-  treeView = Add(New<ListBox>(), "lbMain", -1, 76, 309, 210, Control::kLockAll);
+  treeView = Add(New<ListBox>(), "treeView", -1, 76, 309, 210, Control::kLockAll);
   treeView->SetColumnCount(4);
   treeView->SetHasHeading(true);
   treeView->SetHeading(0, "Count");

@@ -404,7 +404,7 @@ TEST(MenuItemTest, ShortcutTexts) {
 class DocWindow : public Window {
  public:
   DocWindow(std::vector<String>* log) : log_(log) {
-    field = Add(New<EditField>(), "efMain", 10, 10, 200, 22);
+    field = Add(New<EditField>(), "sourceField", 10, 10, 200, 22);
     AddMenuHandler("EditCopy", [this] {
       log_->push_back("window copy");
       return true;

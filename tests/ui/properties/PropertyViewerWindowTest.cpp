@@ -29,7 +29,7 @@ class FakeDocument : public Window, public DocumentWindowRole {
   FakeDocument() : Window(kFrameDocument, 200, 200) {
     relay = New<WindowRelay>();
     Add(relay, "EventPasser1");
-    treeView = Add(New<EditableList>(), "lbMain", 0, 0, 200, 200);
+    treeView = Add(New<EditableList>(), "treeView", 0, 0, 200, 200);
     relay->onStringEvent = [this](const String& text) { messages.push_back("string:" + text); };
     relay->onObjEvent = [this](const Ref<RefObject>& obj) {
       objects.push_back(obj);

@@ -43,7 +43,7 @@ class FakeDoc : public Window, public ToolBarDocument {
   Boolean ModeIsSource() const override { return src; }
   Boolean ModeIsXML() const override { return !src; }
   Boolean IsAnySelected() const override { return sel; }
-  Ref<FileRef> MyFile() const override { return file; }
+  Ref<FileRef> File() const override { return file; }
   Boolean SourceTextExists() const override { return text; }
   Boolean RootHasChildren() const override { return children; }
   Boolean MapTyping() const override { return map; }
