@@ -36,6 +36,12 @@ class DocumentTest : public ::testing::Test {
       XML_Constants::CreateTheXmlTables();
       if (EncodingCatalog::Count() < 0) EditorAppCore::BuildDefaultEncodings();
     }
+    // An earlier test's last key or click may have held a modifier (Shift flips where a node
+    // goes): the modifiers of the last input event are none again.
+    {
+      QWidget neutral;
+      guitest::Mouse(&neutral, QEvent::MouseMove, QPoint(0, 0), Qt::NoButton);
+    }
     char pattern[] = "/tmp/arbolet-doc-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
