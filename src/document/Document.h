@@ -59,7 +59,6 @@ class Document {
   Boolean ChangedOnDisk() const;
   // The encoding the document was read in and is saved in (nil: UTF-8).
   const Ref<Encoding>& FileEncoding() const { return encoding_; }
-  void SetFileEncoding(const Ref<Encoding>& encoding) { encoding_ = encoding; }
   // Whether a save writes a byte-order mark (the Unicode forms only).
   Boolean ByteOrderMark() const { return byteOrderMark_; }
   void SetByteOrderMark(Boolean on) { byteOrderMark_ = on; }
@@ -93,7 +92,6 @@ class Document {
   MarkupNodeRef SetRoot(const MarkupNodeRef& root);
   // While source is set, the document is that text (the tree, if any, is older).
   void SetTextSource(DocumentTextSource* source) { textSource_ = source; }
-  DocumentTextSource* TextSource() const { return textSource_; }
   // Whether the text was edited since the view took it from the tree.
   Boolean SourceEdited() const { return sourceEdited_; }
   void SetSourceEdited(Boolean edited) { sourceEdited_ = edited; }

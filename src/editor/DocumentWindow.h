@@ -365,7 +365,6 @@ class DocumentWindow : public Window,
   void mCopy();
   void mPaste();
   void mSelectAll();
-  void mDeselect();
   void mExpand();
   void mExpandFull();
   // ---- The tool bar ----

@@ -302,13 +302,6 @@ void DocumentWindow::mSelectAll() {
   }
 }
 
-void DocumentWindow::mDeselect() {
-  if (ModeIsSource) {
-    if (sourceField) sourceField->SetSelLength(0);
-  } else if (treeView) {
-    treeView->UnSelect();
-  }
-}
 
 void DocumentWindow::mExpand() {
   if (AnyRowSelected()) treeView->ExpandSwitchRow(treeView->ListIndex());

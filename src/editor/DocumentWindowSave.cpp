@@ -1,6 +1,7 @@
 // Saving the document window's document: the questions before and during a save (what
 // the document writes is its own, see Document::Save), and the declared encoding
 // rewritten in either view.
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "services/Settings.h"
 #include "services/Numbers.h"
 #include "services/SourceText.h"
+#include "platform/bytes/Utf8.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/StrComp.h"
@@ -187,18 +189,6 @@ Boolean DocumentWindow::SettleUnencodable(const Document::SaveOutcome& outcome, 
 
 // ---- The declared encoding ------------------------------------------------------------------
 
-namespace {
-
-// The character count of the first bytes of text (UTF-8).
-Integer CharCount(const String& text, std::size_t bytes) {
-  Integer n = 0;
-  for (std::size_t i = 0; i < bytes && i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-}  // namespace
-
 void DocumentWindow::ReplaceEnc(const String& name) {
   if (ModeIsSource)
     ReplaceEncSource(name);
@@ -214,10 +204,12 @@ void DocumentWindow::ReplaceEncSource(const String& name) {
     return;
   }
   Document::SetDeclaredEncoding(decl, name);
+  // The declaration's place in characters, as the field counts them.
   const String text = sourceField->Text();
-  const Integer charStart = CharCount(text, static_cast<std::size_t>(start - 1));
-  const Integer charLength =
-      CharCount(text.substr(static_cast<std::size_t>(start - 1)), static_cast<std::size_t>(length));
+  const std::size_t from = std::min(text.size(), static_cast<std::size_t>(start - 1));
+  const auto charStart = static_cast<Integer>(utf8::CountLeads(text.data(), from));
+  const auto charLength = static_cast<Integer>(
+      utf8::CountLeads(text.data() + from, std::min(text.size() - from, static_cast<std::size_t>(length))));
   sourceField->SetSelStart(charStart);
   sourceField->SetSelLength(charLength);
   sourceField->SetSelText(decl->Render().ToString());

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bytes/Utf8.h"
 #include "services/Settings.h"
 #include "services/SourceText.h"
 #include "services/AppWindowList.h"
@@ -32,7 +33,7 @@ Integer FirstSelectedRow(const Tessel& block) {
 Integer CharsToBytes(std::string_view text, Integer chars) {
   Integer seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (utf8::IsContinuation(static_cast<unsigned char>(text[i]))) continue;
     if (seen++ == chars) return static_cast<Integer>(i);
   }
   return static_cast<Integer>(text.size());
@@ -40,11 +41,9 @@ Integer CharsToBytes(std::string_view text, Integer chars) {
 
 // The number of characters of UTF-8 text in the length bytes from byte offset from.
 Integer BytesToChars(std::string_view text, Integer from, Integer length) {
-  Integer chars = 0;
+  const auto start = std::min<std::size_t>(text.size(), static_cast<std::size_t>(from));
   const auto end = std::min<std::size_t>(text.size(), static_cast<std::size_t>(from + length));
-  for (std::size_t i = static_cast<std::size_t>(from); i < end; ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++chars;
-  return chars;
+  return static_cast<Integer>(utf8::CountLeads(text.data() + start, end > start ? end - start : 0));
 }
 
 // The node at index k (from 0) of top's progeny in document order, top itself not counted;
