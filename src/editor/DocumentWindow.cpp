@@ -300,7 +300,6 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
   if (Closed) return false;
   if (!quitAnswered_ && !AskSaveBeforeClosing()) return true;
   Closed = true;
-  UpdateToolBar();
   // The Tree Find window searches this document only: it closes with it.
   if (FindXMLObject) FindXMLObject->Dispose();
   const Ref<FileRef> file = document_.File();
@@ -315,6 +314,8 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
     if (AppRequests* app = CurrentAppRequests()) app->OpenFileAsHolder(file, false);
   }
   SetVisible(false);
+  // Counted once this window is gone: the bar then follows the next document, or none.
+  UpdateToolBar();
   return false;
 }
 
