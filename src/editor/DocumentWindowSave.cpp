@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "services/AppRequests.h"
-#include "services/PreferenceStore.h"
 #include "services/Settings.h"
 #include "services/Numbers.h"
 #include "services/SourceText.h"
@@ -69,7 +68,7 @@ Boolean DocumentWindow::mSaveFile() {
                               "' is not supported by Arbolet. Export as UTF-8 instead?"))
       return false;
     ReplaceEnc("UTF-8");
-  } else if (enc && !PreferenceStore::GetPrefBoolean("CanSaveNonUTF8", true)) {
+  } else if (enc && !Settings::CanSaveNonUTF8) {
     // Saving only as UTF-8 is a choice made in the preferences; by default a document is
     // saved in the encoding it was read in.
     if (!AskDialog::BeepYesNo(
