@@ -367,6 +367,8 @@ void DocumentWindow::pbUTF_MenuChosen(const Ref<MenuTree>& menu) {
     document_.SetLineEndKind(index);
   ShowSaveFormat();
   SetAlteredFromFile(true);
+  // No snapshot holds the choice: an Undo in either view must not take the mark with it.
+  document_.NoteUnsavedChoice();
 }
 
 void DocumentWindow::ShowSaveFormat() {

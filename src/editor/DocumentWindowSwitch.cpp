@@ -261,8 +261,9 @@ Boolean DocumentWindow::_EditScrollToSelection_Action() {
 void DocumentWindow::sourceField_TextChange() {
   if (Closed) return;
   ++sourceGeneration_;
-  // Typing or undoing back to the text of the saved file leaves the document unmodified.
-  SetSourceAltered(!SourceIsSavedText());
+  // Typing or undoing back to the text of the saved file leaves the document unmodified,
+  // unless a choice of the format waits for the save.
+  SetSourceAltered(!SourceIsSavedText() || document_.UnsavedChoice());
   if (!document_.SourceEdited()) {
     if (ModeIsSource && document_.Root()) {
       document_.Root()->Dispose();
