@@ -28,8 +28,7 @@ void RenderProgressPacer::Start() {
   deadline_ = Ticks() + 0.75 * sink_->TicksPerUpdate;
 }
 
-void RenderProgressPacer::Node() {
-  if (++counter_ < stride_) return;
+void RenderProgressPacer::Look() {
   counter_ = 0;
   if (!sink_ || Ticks() <= deadline_) return;
   sink_->SendRenderProgress(0, 0, Tessel::New());

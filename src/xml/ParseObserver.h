@@ -44,10 +44,13 @@ class RenderProgressPacer {
  public:
   RenderProgressPacer(const ParseObserverRef& sink, Integer stride) : sink_(sink), stride_(stride) {}
   void Start();
-  void Node();
+  void Node() {
+    if (++counter_ >= stride_) Look();
+  }
   void End();
 
  private:
+  void Look();
   const ParseObserverRef& sink_;
   const Integer stride_;
   Integer counter_ = 0;
