@@ -156,7 +156,7 @@ VerdictRef DTDManager::ExpandNestedEntities() {
       [&](std::string_view text, std::string& out) {
         // The runs between references become what the map makes of a text.
         Tessel replaced;
-        if (!XMLMapper->TryEntityToNative(Tessel(text), replaced)) return false;
+        if (!XMLMapper->TryContentToNative(Tessel(text), replaced)) return false;
         if (!replaced.IsNil()) out.append(replaced.View());
         return true;
       },
