@@ -261,6 +261,8 @@ Boolean DocumentWindow::_EditScrollToSelection_Action() {
 void DocumentWindow::sourceField_TextChange() {
   if (Closed) return;
   ++sourceGeneration_;
+  // A run on the text before this change is stale: it stops.
+  if (Validating() && ModeIsSource) validation_->RequestStop();
   // Typing or undoing back to the text of the saved file leaves the document unmodified.
   SetSourceAltered(!SourceIsSavedText());
   if (!document_.SourceEdited()) {

@@ -1,8 +1,12 @@
 #include "validation/ValidationHost.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Files.h"
 
@@ -14,9 +18,14 @@ ValidationHost*& InstalledHost() {
   return host;
 }
 
+thread_local ValidationHost* tHost = nullptr;
+
 struct GuardState {
-  Boolean held = false;
-  const void* owner = nullptr;
+  std::mutex held;
+  std::atomic<bool> busy{false};
+  std::atomic<std::thread::id> owner{};
+  // Guards deferred.
+  std::mutex lock;
   std::vector<std::function<void()>> deferred;
 };
 
@@ -26,7 +35,7 @@ GuardState& Guard() {
 }
 
 std::vector<QuestionWatcher*>& Watchers() {
-  static std::vector<QuestionWatcher*> watchers;
+  thread_local std::vector<QuestionWatcher*> watchers;
   return watchers;
 }
 }  // namespace
@@ -61,7 +70,14 @@ Boolean ValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer reco
 
 ValidationHost& CurrentValidationHost() {
   static ValidationHost quiet;
+  if (tHost) return *tHost;
   return InstalledHost() ? *InstalledHost() : quiet;
+}
+
+ValidationHost* InstallThreadValidationHost(ValidationHost* host) {
+  ValidationHost* previous = tHost;
+  tHost = host;
+  return previous;
 }
 
 ValidationHost* InstallValidationHost(ValidationHost* host) {
@@ -71,39 +87,79 @@ ValidationHost* InstallValidationHost(ValidationHost* host) {
 }
 
 namespace ValidationGuard {
+namespace {
+
+// The calling thread has just taken the guard's mutex.
+void Took(GuardState& g) {
+  g.owner.store(std::this_thread::get_id());
+  g.busy.store(true);
+}
+
+// Lets go of the guard's mutex; answers the work put off meanwhile.
+std::vector<std::function<void()>> LetGo(GuardState& g) {
+  std::vector<std::function<void()>> pending;
+  std::lock_guard<std::mutex> hold(g.lock);
+  pending.swap(g.deferred);
+  g.owner.store(std::thread::id());
+  g.busy.store(false);
+  g.held.unlock();
+  return pending;
+}
+
+void RunPutOff(std::vector<std::function<void()>> pending) {
+  if (pending.empty()) return;
+  // Work put off while the validation ran (clearing the cache, for one) runs now, in order,
+  // on the main thread.
+  auto run = [pending = std::move(pending)]() mutable {
+    for (auto& action : pending) WhenIdle(std::move(action));
+  };
+  if (MainThread::IsMain())
+    run();
+  else
+    MainThread::Post(std::move(run));
+}
+
+}  // namespace
 
 Hold::Hold() {
   GuardState& g = Guard();
-  const void* me = CurrentValidationHost().CurrentThread();
-  if (g.held && g.owner == me) return;  // re-entered from inside a running validation
-  // The validation is held by another cooperative thread (the batch) or by a run that yields:
-  // it goes on while this one waits. On the main thread the wait runs the event loop and
-  // takes every input, as that run's own yields do.
-  while (g.held) YieldToBackground();
-  g.held = true;
-  g.owner = me;
+  if (g.owner.load() == std::this_thread::get_id()) return;  // re-entered from inside a validation
+  if (MainThread::IsMain()) {
+    if (!g.held.try_lock()) return;
+  } else {
+    g.held.lock();
+  }
+  Took(g);
   acquired_ = true;
 }
 
 Hold::~Hold() {
-  if (!acquired_) return;
-  GuardState& g = Guard();
-  g.held = false;
-  g.owner = nullptr;
-  // Work put off while the validation ran (clearing the cache, for one) runs now, in order.
-  std::vector<std::function<void()>> pending;
-  pending.swap(g.deferred);
-  for (auto& action : pending) action();
+  if (acquired_) RunPutOff(LetGo(Guard()));
 }
 
-Boolean Busy() { return Guard().held; }
+Boolean Busy() { return Guard().busy.load(); }
 
 void WhenIdle(std::function<void()> action) {
   if (!action) return;
-  if (Guard().held)
-    Guard().deferred.push_back(std::move(action));
-  else
+  GuardState& g = Guard();
+  if (g.owner.load() != std::this_thread::get_id()) {
+    std::unique_lock<std::mutex> hold(g.lock);
+    if (!g.held.try_lock()) {
+      g.deferred.push_back(std::move(action));
+      return;
+    }
+    Took(g);
+    hold.unlock();
+    struct Release {
+      GuardState& g;
+      ~Release() { RunPutOff(LetGo(g)); }
+    } release{g};
     action();
+    return;
+  }
+  // Asked from inside the validation that holds the guard: after it.
+  std::lock_guard<std::mutex> hold(g.lock);
+  g.deferred.push_back(std::move(action));
 }
 
 }  // namespace ValidationGuard

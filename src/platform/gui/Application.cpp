@@ -1,5 +1,7 @@
 #include "platform/gui/Application.h"
 
+#include "platform/runtime/MainThread.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -95,6 +97,8 @@ Application::Application(int& argc, char** argv) {
 
 Application::~Application() {
   SetBusyCursor(false);
+  // Work posted from now on waits for the next application (or nobody).
+  MainThread::InstallPoster(nullptr);
   InstallRuntimeHost(previousHost_);
   if (gApplication == this) gApplication = nullptr;
   // What the run left behind goes before the desktop application it belongs to.

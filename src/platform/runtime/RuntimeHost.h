@@ -22,6 +22,10 @@ class RuntimeHost {
 RuntimeHost& CurrentRuntimeHost();
 // Installs a host (nullptr restores the default); answers the previous one.
 RuntimeHost* InstallRuntimeHost(RuntimeHost* host);
+// Installs a host for the calling thread alone, in force over the one above (a worker
+// thread's, which hands what it shows to the main thread); nullptr removes it. Answers the
+// previous one of this thread.
+RuntimeHost* InstallThreadRuntimeHost(RuntimeHost* host);
 
 // Records what core code asked of the GUI, for tests.
 class RecordingHost : public RuntimeHost {
@@ -51,7 +55,8 @@ void DisableAutoWaitCursor();
 void EnableAutoWaitCursor();
 // The yield to background tasks of cooperative threads. On the main thread it runs the event
 // loop: every pending event is handled, keys and clicks included, before it comes back. Only a
-// long job that is ready for whatever those events do may call it.
+// long job that is ready for whatever those events do may call it. On any other OS thread it
+// does nothing: a worker has no event loop to run.
 void YieldToBackground();
 
 // Marks work that the toolkit or a field does not expect to be re-entered (a menu's enabling
