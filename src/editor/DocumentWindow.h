@@ -475,6 +475,10 @@ class DocumentWindow : public Window,
     // The typing timer's run (or the Enter key's), and whether it selects its error.
     Boolean byTimer = false;
     Boolean selects = false;
+    // The tree's validation after a change: the tips line and the cursor show it waits.
+    Boolean afterChange = false;
+    // The source view's validation at every change: typing goes on meanwhile.
+    Boolean whileTyping = false;
   };
   // What the job answers for the window to show.
   struct ValidationOutcome {
@@ -487,6 +491,12 @@ class DocumentWindow : public Window,
   void StartValidation(const ValidationRequest& request);
   void ValidationDelivered(const ValidationRequest& request, const ValidationOutcome& outcome);
   std::shared_ptr<ValidationJob> validation_;
+  // What the validation under way was asked for.
+  ValidationRequest running_;
+  Boolean validatingAfterChange_ = false;
+  Boolean validatingWhileTyping_ = false;
+  // The tips line and the cursor of a validation after a change go back as they were.
+  void EndAfterChangeWait(const ValidationRequest& request);
   // A request that came while a validation ran: it runs once that one has ended.
   std::optional<ValidationRequest> nextValidation_;
   // While an explicit Validate of the tree runs, the input is held (cancel keys, Quit, Close).

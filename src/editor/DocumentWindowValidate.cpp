@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "services/AppRequests.h"
+#include "services/AppShellHost.h"
 #include "services/Media.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
@@ -169,9 +170,18 @@ Boolean DocumentWindow::Validating() const { return validation_ && !validation_-
 
 void DocumentWindow::CancelValidation() {
   nextValidation_.reset();
+  if (validationHold_) validationHold_->DropWaiting();
   validationHold_.reset();
-  if (validation_) validation_->Cancel();
+  if (!validation_) return;
+  validation_->Cancel();
   validation_ = nullptr;
+  EndAfterChangeWait(running_);
+}
+
+void DocumentWindow::EndAfterChangeWait(const ValidationRequest& request) {
+  if (!request.afterChange) return;
+  CurrentAppShellHost().SetWaitCursor(false);
+  if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->ClearTipsString();
 }
 
 void DocumentWindow::FinishValidation() {
@@ -183,6 +193,11 @@ void DocumentWindow::FinishValidation() {
 }
 
 void DocumentWindow::StartValidation(const ValidationRequest& request) {
+  running_ = request;
+  if (request.afterChange) {
+    if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->SetTipsString("Validating...");
+    CurrentAppShellHost().SetWaitCursor(true);
+  }
   const Document::VerdictInput input = document_.ForVerdict();
   const Integer shownBytes = request.source ? sourceField->ByteLength() : 0;
   // The job works on its own input: the file, or the text a save would write (the tree
@@ -209,9 +224,10 @@ void DocumentWindow::StartValidation(const ValidationRequest& request) {
     if (parsed) parsed->Dispose();
     return [this, request, outcome] { ValidationDelivered(request, outcome); };
   });
-  if (!request.source) {
-    // The document takes no edits while its tree is judged; the cancel keys stop the job,
-    // and Quit and Close go through (they stop it too).
+  if (!request.byTimer && !request.whileTyping) {
+    // The document takes no edits while it is judged as the person asked: the keys wait for
+    // the verdict, the cancel keys stop the job, and Quit and Close go through (they stop it
+    // too). A run while typing holds nothing: the keys go to the text and make it stale.
     validationHold_ = std::make_unique<InputHold>(
         [job = std::weak_ptr<ValidationJob>(validation_)] {
           if (const auto running = job.lock()) running->RequestStop();
@@ -221,8 +237,8 @@ void DocumentWindow::StartValidation(const ValidationRequest& request) {
 }
 
 void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const ValidationOutcome& outcome) {
-  validationHold_.reset();
   validation_ = nullptr;
+  EndAfterChangeWait(request);
   const Ref<Window> keep(this);
   if (!Closed) {
     VerdictRef err = outcome.verdict;
@@ -246,6 +262,8 @@ void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const
       mDealWithError(err, request.alwaysReport, false, document_.Root());
     }
   }
+  // The keys that waited for the verdict come after it.
+  validationHold_.reset();
   if (!nextValidation_ || Closed) return;
   ValidationRequest next = *nextValidation_;
   nextValidation_.reset();
@@ -267,6 +285,8 @@ void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
     request.generation = sourceGeneration_;
     request.byTimer = pValidatedBySourceTimer;
     request.selects = pSourceVerdictSelects;
+    request.afterChange = validatingAfterChange_;
+    request.whileTyping = validatingWhileTyping_;
     // Asked again while a run is under way: that run stops, and this one starts after it.
     if (Validating()) {
       nextValidation_ = request;

@@ -1,17 +1,30 @@
 #include "platform/gui/InputHold.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <utility>
+#include <vector>
 
 class InputHold::Filter : public QObject {
  public:
   Filter(std::function<void()> onCancel, KeyTest passes)
       : onCancel_(std::move(onCancel)), passes_(std::move(passes)) {}
 
+  void Forget() { waiting_.clear(); }
+  // The keys that waited, to their widgets, in order.
+  void GiveBack() {
+    for (auto& [to, key] : waiting_)
+      if (to) QCoreApplication::postEvent(to, key.release());
+    waiting_.clear();
+  }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
+    // A question the job asks comes up over the held window: it takes its answer as usual.
+    if (QApplication::activeModalWidget()) return QObject::eventFilter(watched, e);
     switch (e->type()) {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
@@ -19,9 +32,17 @@ class InputHold::Filter : public QObject {
         const auto& key = static_cast<QKeyEvent&>(*e);
         const bool control = key.modifiers() & Qt::ControlModifier;
         if (passes_ && passes_(key.key(), control)) return false;
-        if (e->type() == QEvent::KeyPress &&
-            (key.key() == Qt::Key_Escape || (key.key() == Qt::Key_Period && control)) && onCancel_)
-          onCancel_();
+        const bool cancel = key.key() == Qt::Key_Escape || (key.key() == Qt::Key_Period && control);
+        if (cancel) {
+          if (e->type() == QEvent::KeyPress && watched->isWidgetType() && onCancel_) onCancel_();
+          return true;
+        }
+        // A key comes to the window system's window before its widget: it waits once, for
+        // the widget.
+        if (e->type() != QEvent::ShortcutOverride && watched->isWidgetType())
+          waiting_.emplace_back(QPointer<QObject>(watched),
+                                std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.text(),
+                                                            key.isAutoRepeat(), key.count()));
         return true;
       }
       case QEvent::MouseButtonPress:
@@ -39,6 +60,7 @@ class InputHold::Filter : public QObject {
  private:
   std::function<void()> onCancel_;
   KeyTest passes_;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> waiting_;
 };
 
 InputHold::InputHold(std::function<void()> onCancel, KeyTest passes)
@@ -48,4 +70,7 @@ InputHold::InputHold(std::function<void()> onCancel, KeyTest passes)
 
 InputHold::~InputHold() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_.get());
+  filter_->GiveBack();
 }
+
+void InputHold::DropWaiting() { filter_->Forget(); }
