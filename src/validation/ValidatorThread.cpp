@@ -84,7 +84,7 @@ void ValidatorThread::Stop() {
 }
 
 void ValidatorThread::Finish() {
-  // The job is let go of only when its end is delivered, which clears job_.
+  // Held here: the delivery lets go of job_.
   if (const std::shared_ptr<ValidationJob> job = job_) job->Finish();
 }
 
