@@ -9,6 +9,7 @@
 
 #include "dtd/DTDKeyboardHost.h"
 #include "dtd/DTDProgressHost.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "validation/ValidationHost.h"
@@ -84,6 +85,31 @@ class StopKeys : public DTDKeyboardHost {
 
  private:
   std::stop_token token_;
+};
+
+// Calls told before the first dialog shown while it lives, which then goes to the host in
+// force before (a check that asks only sometimes is announced only when it asks).
+class FirstDialogTold : public DialogHost {
+ public:
+  explicit FirstDialogTold(std::function<void()> told)
+      : told_(std::move(told)), previous_(InstallDialogHost(this)) {}
+  ~FirstDialogTold() override { InstallDialogHost(previous_); }
+  FirstDialogTold(const FirstDialogTold&) = delete;
+  FirstDialogTold& operator=(const FirstDialogTold&) = delete;
+  DialogAnswer Present(const DialogRequest& request) override {
+    if (told_) std::exchange(told_, nullptr)();
+    // The dialog goes to the host in force before; this one stands aside meanwhile.
+    DialogHost* self = InstallDialogHost(previous_);
+    struct Back {
+      DialogHost* self;
+      ~Back() { InstallDialogHost(self); }
+    } back{self};
+    return CurrentDialogHost().Present(request);
+  }
+
+ private:
+  std::function<void()> told_;
+  DialogHost* previous_;
 };
 
 // Beeps and messages go to the main thread; a worker has no event loop to yield to.
@@ -176,10 +202,14 @@ class ValidationJob::WorkerHosts : public ValidationHost {
     return AskMain<Ref<FileRef>>([offered] { return CurrentValidationHost().ChooseAnyFile(offered); },
                                  nullptr, onQuestion);
   }
+  // Asks only when memory is short: the job's onQuestion runs only if it does.
   Boolean AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended, const String& action) override {
     return AskMain<Boolean>(
-        [=] { return CurrentValidationHost().AskUserFreeMemoryKBProceed(minimum, recommended, action); },
-        false, onQuestion);
+        [=, told = onQuestion] {
+          const FirstDialogTold announce(told);
+          return CurrentValidationHost().AskUserFreeMemoryKBProceed(minimum, recommended, action);
+        },
+        false, nullptr);
   }
   void ProgressShow() override {
     progressShown_ = true;

@@ -47,7 +47,8 @@ class ValidationJob {
   void Finish();
 
   // Runs on the main thread before each question the job asks (the socket tells its
-  // client that an answer may take a while). Set before the job asks anything.
+  // client that an answer may take a while); the memory check before a DTD is loaded counts
+  // only when it shows a dialog. Set before the job asks anything.
   std::function<void()> onQuestion;
 
  private:

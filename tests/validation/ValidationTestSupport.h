@@ -8,13 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "platform/runtime/FileRef.h"
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
@@ -24,6 +28,7 @@
 #include "validation/AppDtdManager.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
+#include "validation/ValidationJob.h"
 #include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
 #include "xml/MarkupNode.h"
@@ -72,6 +77,56 @@ class ScriptedHost : public ValidationHost {
 
  private:
   ValidationHost* previous_;
+};
+
+// Holds the DTD parses of validation jobs at their start (the first count of them; all with
+// 0) until Release or until their job is told to stop. A minute's bound only guards against
+// a test that never lets go (TimedOut then says so). Let every job end before it goes.
+class ParseHold {
+ public:
+  explicit ParseHold(int count = 0) : count_(count), previous_(ValidationJobs::AtDTDParse) {
+    ValidationJobs::AtDTDParse = [this](std::stop_token stop) { Hold(stop); };
+  }
+  ~ParseHold() {
+    Release();
+    ValidationJobs::AtDTDParse = previous_;
+  }
+  ParseHold(const ParseHold&) = delete;
+  ParseHold& operator=(const ParseHold&) = delete;
+
+  // The parses that reached the hold so far.
+  int Entered() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return entered_;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  bool TimedOut() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return timedOut_;
+  }
+
+ private:
+  void Hold(std::stop_token stop) {
+    std::unique_lock<std::mutex> hold(lock_);
+    const int n = ++entered_;
+    MainThread::Wake();
+    if (count_ > 0 && n > count_) return;
+    if (!changed_.wait_for(hold, stop, std::chrono::minutes(1), [&] { return released_; }) &&
+        !stop.stop_requested())
+      timedOut_ = true;
+  }
+
+  std::mutex lock_;
+  std::condition_variable_any changed_;
+  int count_;
+  int entered_ = 0;
+  bool released_ = false;
+  bool timedOut_ = false;
+  std::function<void(std::stop_token)> previous_;
 };
 
 class ValidationTest : public ::testing::Test {
