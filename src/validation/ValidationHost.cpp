@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Files.h"
+#include "validation/ValidationJob.h"
 
 namespace {
 constexpr Integer kFreeMemoryKB = 2000000;
@@ -21,11 +23,11 @@ ValidationHost*& InstalledHost() {
 thread_local ValidationHost* tHost = nullptr;
 
 struct GuardState {
-  std::mutex held;
+  std::mutex lock;
+  std::condition_variable_any freed;
+  // Under lock; busy and owner may be read without it.
   std::atomic<bool> busy{false};
   std::atomic<std::thread::id> owner{};
-  // Guards deferred.
-  std::mutex lock;
   std::vector<std::function<void()>> deferred;
 };
 
@@ -89,20 +91,16 @@ ValidationHost* InstallValidationHost(ValidationHost* host) {
 namespace ValidationGuard {
 namespace {
 
-// The calling thread has just taken the guard's mutex.
-void Took(GuardState& g) {
-  g.owner.store(std::this_thread::get_id());
-  g.busy.store(true);
-}
-
-// Lets go of the guard's mutex; answers the work put off meanwhile.
+// Lets go of the guard; answers the work put off meanwhile.
 std::vector<std::function<void()>> LetGo(GuardState& g) {
   std::vector<std::function<void()>> pending;
-  std::lock_guard<std::mutex> hold(g.lock);
-  pending.swap(g.deferred);
-  g.owner.store(std::thread::id());
-  g.busy.store(false);
-  g.held.unlock();
+  {
+    std::lock_guard<std::mutex> hold(g.lock);
+    pending.swap(g.deferred);
+    g.owner.store(std::thread::id());
+    g.busy.store(false);
+  }
+  g.freed.notify_all();
   return pending;
 }
 
@@ -123,13 +121,18 @@ void RunPutOff(std::vector<std::function<void()>> pending) {
 
 Hold::Hold() {
   GuardState& g = Guard();
-  if (g.owner.load() == std::this_thread::get_id()) return;  // re-entered from inside a validation
-  if (MainThread::IsMain()) {
-    if (!g.held.try_lock()) return;
-  } else {
-    g.held.lock();
+  const std::thread::id me = std::this_thread::get_id();
+  if (g.owner.load() == me) return;  // re-entered from inside a validation
+  std::unique_lock<std::mutex> hold(g.lock);
+  if (g.busy.load()) {
+    // The main thread never waits: the holder may be waiting for its answer to a question. A
+    // job waits until the guard is free or it is told to stop.
+    if (MainThread::IsMain()) return;
+    g.freed.wait(hold, ValidationJobs::Token(), [&] { return !g.busy.load(); });
+    if (g.busy.load()) return;
   }
-  Took(g);
+  g.busy.store(true);
+  g.owner.store(me);
   acquired_ = true;
 }
 
@@ -142,24 +145,22 @@ Boolean Busy() { return Guard().busy.load(); }
 void WhenIdle(std::function<void()> action) {
   if (!action) return;
   GuardState& g = Guard();
-  if (g.owner.load() != std::this_thread::get_id()) {
-    std::unique_lock<std::mutex> hold(g.lock);
-    if (!g.held.try_lock()) {
+  {
+    std::lock_guard<std::mutex> hold(g.lock);
+    // Asked while a validation holds the guard (from inside it, or from the main thread):
+    // after it.
+    if (g.busy.load()) {
       g.deferred.push_back(std::move(action));
       return;
     }
-    Took(g);
-    hold.unlock();
-    struct Release {
-      GuardState& g;
-      ~Release() { RunPutOff(LetGo(g)); }
-    } release{g};
-    action();
-    return;
+    g.busy.store(true);
+    g.owner.store(std::this_thread::get_id());
   }
-  // Asked from inside the validation that holds the guard: after it.
-  std::lock_guard<std::mutex> hold(g.lock);
-  g.deferred.push_back(std::move(action));
+  struct Release {
+    GuardState& g;
+    ~Release() { RunPutOff(LetGo(g)); }
+  } release{g};
+  action();
 }
 
 }  // namespace ValidationGuard

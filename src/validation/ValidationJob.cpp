@@ -15,14 +15,8 @@
 #include "validation/ValidationHost.h"
 #include "xml/ParseObserver.h"
 
-namespace ValidationJobs {
-std::function<void(std::stop_token)> AtDTDParse;
-}
-
 namespace {
 
-thread_local ValidationJob* tJob = nullptr;
-thread_local const std::stop_token* tToken = nullptr;
 
 // The jobs started and not yet delivered or cancelled; main thread only.
 std::vector<std::shared_ptr<ValidationJob>>& Jobs() {
@@ -66,10 +60,7 @@ T AskMain(std::function<T()> ask, T declined, const std::function<void()>& onQue
     answer->answered.notify_all();
   });
   std::unique_lock<std::mutex> hold(answer->lock);
-  if (tToken)
-    answer->answered.wait(hold, *tToken, [&] { return answer->done; });
-  else
-    answer->answered.wait(hold, [&] { return answer->done; });
+  answer->answered.wait(hold, ValidationJobs::Token(), [&] { return answer->done; });
   if (!answer->done) {
     answer->abandoned = true;
     return declined;
@@ -260,8 +251,7 @@ ValidationJob::~ValidationJob() {
 }
 
 void ValidationJob::Body(std::stop_token token) {
-  tJob = this;
-  tToken = &token;
+  ValidationJobs::SetCurrent(this, token);
   hosts_->onQuestion = [this] {
     if (onQuestion) onQuestion();
   };
@@ -286,8 +276,7 @@ void ValidationJob::Body(std::stop_token token) {
   // The work's own objects go on this thread, before the main thread may look.
   work_ = nullptr;
   delivery_ = std::move(delivery);
-  tToken = nullptr;
-  tJob = nullptr;
+  ValidationJobs::SetCurrent(nullptr, std::stop_token());
   ended_.store(true);
   MainThread::Wake();
   MainThread::Post([id = id_] {
@@ -349,8 +338,5 @@ void CancelAll() {
 
 std::size_t Pending() { return Jobs().size(); }
 
-ValidationJob* Current() { return tJob; }
-
-std::stop_token Token() { return tToken ? *tToken : std::stop_token(); }
 
 }  // namespace ValidationJobs

@@ -81,6 +81,9 @@ ValidationJob* Current();
 // The calling thread's job's stop token (one that is never stopped outside a job).
 std::stop_token Token();
 
+// The job's own thread says which job it runs (nullptr and no token: none).
+void SetCurrent(ValidationJob* job, std::stop_token token);
+
 // For tests: runs on the worker thread at the start of each DTD parse, with the job's stop
 // token, so that a test may hold the parse at a known point.
 extern std::function<void(std::stop_token)> AtDTDParse;

@@ -1,9 +1,13 @@
-// Holds every DTD parse a validation job starts at its beginning, on the job's worker thread,
-// until the test releases it or the job is told to stop: the test then does what a person
-// does while a slow DTD parses (types, closes, quits), with nothing left to timing.
+// Holds the DTD parses validation jobs start at their beginning, on the job's worker thread,
+// until the test releases them or the job is told to stop: the test then does what a person
+// does while a slow DTD parses (types, closes, quits, stops a batch), with nothing left to
+// timing. A parse waits a minute at most, only so that a broken test ends.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 
@@ -12,20 +16,14 @@
 
 class HeldDTDParse {
  public:
-  HeldDTDParse() {
-    ValidationJobs::AtDTDParse = [this](std::stop_token token) {
-      std::unique_lock<std::mutex> hold(lock_);
-      ++reached_;
-      MainThread::Wake();
-      changed_.wait(hold, token, [this] { return released_; });
-      if (token.stop_requested()) ++stopped_;
-    };
+  // Holds the first count parses (0: every one).
+  explicit HeldDTDParse(int count = 0) : state_(std::make_shared<State>()), previous_(ValidationJobs::AtDTDParse) {
+    state_->count = count;
+    ValidationJobs::AtDTDParse = [state = state_](std::stop_token stop) { state->Hold(stop); };
   }
   ~HeldDTDParse() {
     Release();
-    // Every job is done with the hook before it goes.
-    ValidationJobs::CancelAll();
-    ValidationJobs::AtDTDParse = nullptr;
+    ValidationJobs::AtDTDParse = previous_;
   }
   HeldDTDParse(const HeldDTDParse&) = delete;
   HeldDTDParse& operator=(const HeldDTDParse&) = delete;
@@ -33,29 +31,53 @@ class HeldDTDParse {
   // Main thread: waits until count parses have reached the hold, answering what the jobs
   // hand to the main thread meanwhile.
   void WaitUntilHeld(int count = 1) {
-    MainThread::RunPostedUntil([&] {
-      std::lock_guard<std::mutex> hold(lock_);
-      return reached_ >= count;
-    });
+    MainThread::RunPostedUntil([&] { return Entered() >= count; });
   }
   // Lets every held parse, and every later one, go on.
   void Release() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      released_ = true;
-    }
-    changed_.notify_all();
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+  // The parses that reached the hold so far.
+  int Entered() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->entered;
   }
   // Parses that left the hold because their job was told to stop.
   int Stopped() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return stopped_;
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->stopped;
+  }
+  // A parse was held a whole minute: the test is broken.
+  bool TimedOut() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->timedOut;
   }
 
  private:
-  std::mutex lock_;
-  std::condition_variable_any changed_;
-  int reached_ = 0;
-  int stopped_ = 0;
-  bool released_ = false;
+  struct State {
+    std::mutex lock;
+    std::condition_variable_any changed;
+    int count = 0;
+    int entered = 0;
+    int stopped = 0;
+    bool released = false;
+    bool timedOut = false;
+
+    void Hold(std::stop_token stop) {
+      std::unique_lock<std::mutex> hold(lock);
+      const int n = ++entered;
+      MainThread::Wake();
+      if (count > 0 && n > count) return;
+      if (!changed.wait_for(hold, stop, std::chrono::minutes(1), [&] { return released; })) {
+        if (stop.stop_requested())
+          ++stopped;
+        else
+          timedOut = true;
+      }
+    }
+  };
+  std::shared_ptr<State> state_;
+  std::function<void(std::stop_token)> previous_;
 };

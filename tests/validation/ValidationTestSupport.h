@@ -3,6 +3,8 @@
 // table, and a host whose questions are answered from a queue.
 #pragma once
 
+#include "validation/HeldDTDParse.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -79,55 +81,8 @@ class ScriptedHost : public ValidationHost {
   ValidationHost* previous_;
 };
 
-// Holds the DTD parses of validation jobs at their start (the first count of them; all with
-// 0) until Release or until their job is told to stop. A minute's bound only guards against
-// a test that never lets go (TimedOut then says so). Let every job end before it goes.
-class ParseHold {
- public:
-  explicit ParseHold(int count = 0) : count_(count), previous_(ValidationJobs::AtDTDParse) {
-    ValidationJobs::AtDTDParse = [this](std::stop_token stop) { Hold(stop); };
-  }
-  ~ParseHold() {
-    Release();
-    ValidationJobs::AtDTDParse = previous_;
-  }
-  ParseHold(const ParseHold&) = delete;
-  ParseHold& operator=(const ParseHold&) = delete;
-
-  // The parses that reached the hold so far.
-  int Entered() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return entered_;
-  }
-  void Release() {
-    std::lock_guard<std::mutex> hold(lock_);
-    released_ = true;
-    changed_.notify_all();
-  }
-  bool TimedOut() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return timedOut_;
-  }
-
- private:
-  void Hold(std::stop_token stop) {
-    std::unique_lock<std::mutex> hold(lock_);
-    const int n = ++entered_;
-    MainThread::Wake();
-    if (count_ > 0 && n > count_) return;
-    if (!changed_.wait_for(hold, stop, std::chrono::minutes(1), [&] { return released_; }) &&
-        !stop.stop_requested())
-      timedOut_ = true;
-  }
-
-  std::mutex lock_;
-  std::condition_variable_any changed_;
-  int count_;
-  int entered_ = 0;
-  bool released_ = false;
-  bool timedOut_ = false;
-  std::function<void(std::stop_token)> previous_;
-};
+// Holds the DTD parses of validation jobs at their start.
+using ParseHold = HeldDTDParse;
 
 class ValidationTest : public ::testing::Test {
  protected:

@@ -29,17 +29,18 @@ class InputHold::Filter : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
       case QEvent::ShortcutOverride: {
+        // A key comes to the window system's window first, which hands it to its widget with
+        // the keyboard: it is held there, once.
+        if (!watched->isWidgetType()) return false;
         const auto& key = static_cast<QKeyEvent&>(*e);
         const bool control = key.modifiers() & Qt::ControlModifier;
         if (passes_ && passes_(key.key(), control)) return false;
         const bool cancel = key.key() == Qt::Key_Escape || (key.key() == Qt::Key_Period && control);
         if (cancel) {
-          if (e->type() == QEvent::KeyPress && watched->isWidgetType() && onCancel_) onCancel_();
+          if (e->type() == QEvent::KeyPress && onCancel_) onCancel_();
           return true;
         }
-        // A key comes to the window system's window before its widget: it waits once, for
-        // the widget.
-        if (e->type() != QEvent::ShortcutOverride && watched->isWidgetType())
+        if (e->type() != QEvent::ShortcutOverride)
           waiting_.emplace_back(QPointer<QObject>(watched),
                                 std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.text(),
                                                             key.isAutoRepeat(), key.count()));
