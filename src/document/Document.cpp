@@ -233,8 +233,15 @@ void Document::Load(const Ref<FileRef>& file, const Reading& read) {
   stampRead_ = read.stamp;
   encoding_ = read.encoding;
   byteOrderMark_ = read.byteOrderMark;
+  unsavedChoice_ = false;
   const Integer kind = EditorAppCore::DetectLineType(read.text.IsNil() ? Tessel("") : read.text);
   SetLineEndKind(kind < 0 ? 1 : kind);
+}
+
+void Document::ChooseUTF8() {
+  if (!encoding_ || encoding_->UTF == 8) return;
+  encoding_ = nullptr;
+  unsavedChoice_ = true;
 }
 
 // ---- The tree or the text ---------------------------------------------------------------------
@@ -270,22 +277,24 @@ Boolean Document::IsEmpty() {
   return !root_ || root_->UboundChild() < 0;
 }
 
-Boolean Document::Render(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out) {
+Boolean Document::Render(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
+                         const ParseObserverRef& progress) {
   if (node && node == root_ && keptSourceNumber_ != 0) {
     // The whole document: what was not edited is written as it was read.
     if (Settings::ViewIgnoreWhiteSpace)
       return node->RenderKeepingSource(keptSource_, keptSourceNumber_,
                                        Numbers::InNumericLimits(0, Settings::SourceViewIndent, 6),
-                                       SourceText::XIndentC(), Tessel(LineEnd()), positions, out);
-    return node->RenderKeepingSource(keptSource_, keptSourceNumber_, 0, 32, Tessel(), positions, out);
+                                       SourceText::XIndentC(), Tessel(LineEnd()), positions, out, progress);
+    return node->RenderKeepingSource(keptSource_, keptSourceNumber_, 0, 32, Tessel(), positions, out, progress);
   }
-  if (Settings::ViewIgnoreWhiteSpace) return NiceRender(node, positions, out);
-  return node->Render(0, 0, 32, Tessel(), false, 0, positions, nullptr, out);
+  if (Settings::ViewIgnoreWhiteSpace) return NiceRender(node, positions, out, progress);
+  return node->Render(0, 0, 32, Tessel(), false, 0, positions, progress, out);
 }
 
-Boolean Document::NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out) {
+Boolean Document::NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
+                             const ParseObserverRef& progress) {
   return node->Render(Numbers::InNumericLimits(0, Settings::SourceViewIndent, 6), 0, SourceText::XIndentC(),
-                      Tessel(LineEnd()), false, 0, positions, nullptr, out);
+                      Tessel(LineEnd()), false, 0, positions, progress, out);
 }
 
 void Document::Parse(const MarkupNodeRef& node, const Tessel& text, VerdictRef& err,
@@ -535,7 +544,7 @@ void Document::StartHistory(const Tessel& known, const ViewPayload& view) {
   Snapshot(known, view);
 }
 
-Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view) {
+Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const ParseObserverRef& progress) {
   const Integer limit = Settings::MaxXMLUndos;
   if (limit == 0 || !root_) return false;
   // A tree just parsed from a text and bound to it is written as that text: the text itself
@@ -544,7 +553,7 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view) {
   if (state.IsNil()) {
     FastString out;
     // No snapshot rather than an empty one that Undo would bring back as the document.
-    if (!Render(root_, nullptr, out)) return false;
+    if (!Render(root_, nullptr, out, progress)) return false;
     state = out.GetResult();
   }
   // A second snapshot of one change (the relay's after the tree's own) finds the document as
@@ -614,12 +623,12 @@ Integer Document::RedoIndex() {
 }
 
 // The snapshot is parsed into a fresh node; the tree changes only when it parsed.
-Boolean Document::StepTo(Integer index, MarkupNodeRef& old) {
+Boolean Document::StepTo(Integer index, MarkupNodeRef& old, const ParseObserverRef& progress) {
   old = nullptr;
   if (index < 0 || index >= states_.Count()) return false;
   VerdictRef err;
   MarkupNodeRef parsed = New<MarkupNode>();
-  Parse(parsed, states_[index], err);
+  Parse(parsed, states_[index], err, nullptr, progress);
   if (err) {
     parsed->Dispose();
     return false;
@@ -627,8 +636,9 @@ Boolean Document::StepTo(Integer index, MarkupNodeRef& old) {
   position_ = index;
   old = SetRoot(parsed);
   KeepSource(states_[index]);
-  // Back at the saved file's state the document is no longer modified.
-  modified_ = ids_[index] != savedId_;
+  // Back at the saved file's state the document is no longer modified, unless a choice of
+  // the format waits for the save.
+  modified_ = ids_[index] != savedId_ || unsavedChoice_;
   return true;
 }
 
@@ -638,4 +648,5 @@ void Document::MarkSaved() {
   const Integer p = Position();
   savedId_ = current && p >= 0 ? ids_[p] : -1;
   modified_ = false;
+  unsavedChoice_ = false;
 }

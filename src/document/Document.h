@@ -60,6 +60,9 @@ class Document {
   Boolean ChangedOnDisk() const;
   // The encoding the document was read in and is saved in (nil: UTF-8).
   const Ref<Encoding>& FileEncoding() const { return encoding_; }
+  // The person chose UTF-8: saves write it, whatever the file was read in (a choice that
+  // stays unsaved until the next save).
+  void ChooseUTF8();
   // Whether a save writes a byte-order mark (the Unicode forms only).
   Boolean ByteOrderMark() const { return byteOrderMark_; }
   void SetByteOrderMark(Boolean on) { byteOrderMark_ = on; }
@@ -103,10 +106,13 @@ class Document {
   // Whether a save would write an empty document.
   Boolean IsEmpty();
   // node rendered with the white-space setting; the whole document writes what was not
-  // edited as it was read. False, out as it was, when the render failed.
-  Boolean Render(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out);
+  // edited as it was read. False, out as it was, when the render failed. progress gets the
+  // render's progress.
+  Boolean Render(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
+                 const ParseObserverRef& progress = nullptr);
   // node indented by the source view's indent.
-  Boolean NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out);
+  Boolean NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
+                     const ParseObserverRef& progress = nullptr);
   // Parses text into node with the white-space setting.
   static void Parse(const MarkupNodeRef& node, const Tessel& text, VerdictRef& err,
                     const OffsetTableRef& positions = nullptr, const ParseObserverRef& progress = nullptr);
@@ -188,12 +194,19 @@ class Document {
   // Whether the document differs from its file (or, without one, holds anything to save).
   Boolean Modified() const { return modified_; }
   void SetModified(Boolean modified) { modified_ = modified; }
+  // A choice a save writes that neither the snapshots nor the text hold (the line end, the
+  // byte-order mark, the file touched) was made since the file was read or saved: the
+  // document stays modified whatever the snapshot or the text, until it is saved.
+  Boolean UnsavedChoice() const { return unsavedChoice_; }
+  void NoteUnsavedChoice() { unsavedChoice_ = true; }
   // The view's own payload kept with a snapshot (the tree view's expansion), given back with
   // it and never read here; asked for only when a snapshot is kept.
   using ViewPayload = std::function<Tessel()>;
   // The tree as it now is becomes the newest snapshot (the redo branch goes); known: its
-  // text when the caller holds it. False when no snapshot was taken.
-  Boolean Snapshot(const Tessel& known = Tessel(), const ViewPayload& view = nullptr);
+  // text when the caller holds it. False when no snapshot was taken. progress gets the
+  // progress of the tree's render.
+  Boolean Snapshot(const Tessel& known = Tessel(), const ViewPayload& view = nullptr,
+                   const ParseObserverRef& progress = nullptr);
   void ClearHistory();
   // Clears the history and takes the first snapshot.
   void StartHistory(const Tessel& known = Tessel(), const ViewPayload& view = nullptr);
@@ -208,8 +221,9 @@ class Document {
   Integer RedoIndex();
   // Brings back snapshot index as the tree: false, nothing changed, when it does not parse.
   // old gets the tree it replaces, for the caller to tear down once no view shows it.
-  // Modified afterwards: whether the snapshot is not the file's.
-  Boolean StepTo(Integer index, MarkupNodeRef& old);
+  // Modified afterwards: whether the snapshot is not the file's, or a choice is unsaved.
+  // progress gets the progress of the snapshot's parse.
+  Boolean StepTo(Integer index, MarkupNodeRef& old, const ParseObserverRef& progress = nullptr);
   Boolean Undo(MarkupNodeRef& old) { return StepTo(UndoIndex(), old); }
   Boolean Redo(MarkupNodeRef& old) { return StepTo(RedoIndex(), old); }
   // The current snapshot is the file's state (none while an edited text is newer than the
@@ -233,6 +247,7 @@ class Document {
   Boolean treeEditedSinceKept_ = true;
 
   Boolean modified_ = false;
+  Boolean unsavedChoice_ = false;
   // The rendered tree of each snapshot, the view's payload with it and its id; a snapshot
   // shares its bytes with the text it equals (the kept source, the view's text).
   Array<Tessel> states_;

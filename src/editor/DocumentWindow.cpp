@@ -305,7 +305,6 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
   CancelValidation();
   if (!quitAnswered_ && !AskSaveBeforeClosing()) return true;
   Closed = true;
-  UpdateToolBar();
   // The Tree Find window searches this document only: it closes with it.
   if (FindXMLObject) FindXMLObject->Dispose();
   const Ref<FileRef> file = document_.File();
@@ -320,6 +319,8 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
     if (AppRequests* app = CurrentAppRequests()) app->OpenFileAsHolder(file, false);
   }
   SetVisible(false);
+  // Counted once this window is gone: the bar then follows the next document, or none.
+  UpdateToolBar();
   return false;
 }
 
@@ -380,6 +381,8 @@ void DocumentWindow::pbUTF_MenuChosen(const Ref<MenuTree>& menu) {
     document_.SetLineEndKind(index);
   ShowSaveFormat();
   SetAlteredFromFile(true);
+  // No snapshot holds the choice: an Undo in either view must not take the mark with it.
+  document_.NoteUnsavedChoice();
 }
 
 void DocumentWindow::ShowSaveFormat() {

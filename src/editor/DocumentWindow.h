@@ -408,6 +408,7 @@ class DocumentWindow : public Window,
 
   String AskConvertOrFix(const String& text, const String& encodingName);
   // ---- The declared encoding, rewritten in the view that shows it ----
+  void MakeUTF8();
   void ReplaceEnc(const String& name);
   void ReplaceEncSource(const String& name);
   void ReplaceEncXML(const String& name);

@@ -309,6 +309,7 @@ void DocumentWindow::mTouch() {
   if (::utimes(document_.File()->NativePath().c_str(), nullptr) == 0)
     document_.SetStampRead(document_.File()->FileStamp());
   SetAlteredFromFile(true);
+  document_.NoteUnsavedChoice();
 }
 
 void DocumentWindow::mSort() {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "services/AppRequests.h"
-#include "services/PreferenceStore.h"
 #include "services/Settings.h"
 #include "services/Numbers.h"
 #include "services/SourceText.h"
@@ -68,8 +67,8 @@ Boolean DocumentWindow::mSaveFile() {
     if (!AskDialog::BeepYesNo("The encoding '" + unknownName +
                               "' is not supported by Arbolet. Export as UTF-8 instead?"))
       return false;
-    ReplaceEnc("UTF-8");
-  } else if (enc && !PreferenceStore::GetPrefBoolean("CanSaveNonUTF8", true)) {
+    MakeUTF8();
+  } else if (enc && !Settings::CanSaveNonUTF8) {
     // Saving only as UTF-8 is a choice made in the preferences; by default a document is
     // saved in the encoding it was read in.
     if (!AskDialog::BeepYesNo(
@@ -77,7 +76,7 @@ Boolean DocumentWindow::mSaveFile() {
             "can turn on saving with other encodings via the 'Saving' panel of the "
             "Preferences."))
       return false;
-    ReplaceEnc("UTF-8");
+    MakeUTF8();
     enc = nullptr;
   }
   if (document_.IsEmpty() &&
@@ -94,7 +93,7 @@ Boolean DocumentWindow::mSaveFile() {
             "'. Would you like to save in UTF-8 instead? UTF-8 is Arbolet's preferred encoding "
             "anyhow."))
       return false;
-    ReplaceEnc("UTF-8");
+    MakeUTF8();
     enc = nullptr;
   }
 
@@ -178,7 +177,7 @@ Boolean DocumentWindow::SettleUnencodable(const Document::SaveOutcome& outcome, 
                     "\r\rSave the document as UTF-8, or write those characters as character references?",
                 "Save as UTF-8~Cancel~Use References", 3, 2);
   if (StrComp(answer, "Save as UTF-8", 1) == 0) {
-    ReplaceEnc("UTF-8");
+    MakeUTF8();
     request.encoding = nullptr;
     return true;
   }
@@ -188,6 +187,13 @@ Boolean DocumentWindow::SettleUnencodable(const Document::SaveOutcome& outcome, 
 }
 
 // ---- The declared encoding ------------------------------------------------------------------
+
+// The person chose UTF-8 at a save's question: the declaration says so, and the document is
+// written in it even when the file was read in another encoding.
+void DocumentWindow::MakeUTF8() {
+  ReplaceEnc("UTF-8");
+  document_.ChooseUTF8();
+}
 
 void DocumentWindow::ReplaceEnc(const String& name) {
   if (ModeIsSource)
@@ -210,9 +216,12 @@ void DocumentWindow::ReplaceEncSource(const String& name) {
   const auto charStart = static_cast<Integer>(utf8::CountLeads(text.data(), from));
   const auto charLength = static_cast<Integer>(
       utf8::CountLeads(text.data() + from, std::min(text.size() - from, static_cast<std::size_t>(length))));
+  // An undo step of its own: undoing the typing next to it keeps it.
+  sourceField->Flush();
   sourceField->SetSelStart(charStart);
   sourceField->SetSelLength(charLength);
   sourceField->SetSelText(decl->Render().ToString());
+  sourceField->Flush();
 }
 
 void DocumentWindow::ReplaceEncXML(const String& name) {
@@ -221,6 +230,9 @@ void DocumentWindow::ReplaceEncXML(const String& name) {
   const String before = decl->RenderStart().ToString();
   Document::SetDeclaredEncoding(decl, name);
   treeView->UpdateElement(NodeRef(decl));
-  // The rewritten declaration is a change of the document, as it is in the source view.
-  if (decl->RenderStart().ToString() != before) SetAlteredFromFile(true);
+  // The rewritten declaration is a change of the document, as it is in the source view, and
+  // a step of its history: an Undo of a later edit keeps it.
+  if (decl->RenderStart().ToString() == before) return;
+  SetAlteredFromFile(true);
+  if (!mAppendXMLUndoCache()) mInitUndoCache();
 }

@@ -267,8 +267,9 @@ void DocumentWindow::sourceField_TextChange() {
     validation_->RequestStop();
     if (!running_.byTimer && !running_.whileTyping && !nextValidation_) nextValidation_ = running_;
   }
-  // Typing or undoing back to the text of the saved file leaves the document unmodified.
-  SetSourceAltered(!SourceIsSavedText());
+  // Typing or undoing back to the text of the saved file leaves the document unmodified,
+  // unless a choice of the format waits for the save.
+  SetSourceAltered(!SourceIsSavedText() || document_.UnsavedChoice());
   if (!document_.SourceEdited()) {
     if (ModeIsSource && document_.Root()) {
       document_.Root()->Dispose();

@@ -20,16 +20,13 @@ void DocumentWindow::mClean() {
     const Integer bytesBefore = Integer(sourceField->Mid(0, sourceField->SelStart()).size());
     depth = NodeRowLook::GetInCount(Tessel(sourceField->Text()), bytesBefore + 1);
   }
-  // The tips line shows this in place of a progress message of the clean; one that no
-  // progress consumed goes with the clean, so no later run shows it.
-  const Ref<ToolBarWindowCallBack> sink = ToolBar::Installed() ? ToolBar::Bar()->ParseObserver1 : nullptr;
-  const Tessel kCleaning("Cleaning XML...");
-  if (sink) sink->UpdateMsg = kCleaning;
   String cleaned;
-  const Boolean cleanedOK =
-      SourceTextTools::CleanXML(input, depth, Settings::SourceViewIndent, SourceText::XIndentC(), cleaned);
-  if (sink && Exists(sink->UpdateMsg) && sink->UpdateMsg.ToString() == kCleaning.ToString())
-    sink->UpdateMsg = Tessel();
+  Boolean cleanedOK = false;
+  {
+    const ToolBar::OneTimeMessage cleaning("Cleaning XML...");
+    cleanedOK =
+        SourceTextTools::CleanXML(input, depth, Settings::SourceViewIndent, SourceText::XIndentC(), cleaned);
+  }
   if (!cleanedOK) {
     Files::BeepBox(SourceTextTools::CleanErrorMessage(hasSel));
     return;

@@ -34,11 +34,14 @@ void DocumentWindow::NowIsAfterChange() {
 void DocumentWindow::SetValidateChange(Boolean on) { ValidateChange = on; }
 
 void DocumentWindow::mInitUndoCache(const Tessel& known) {
-  document_.StartHistory(known, [this] { return treeView->ExpansionData(); });
+  document_.ClearHistory();
+  mAppendXMLUndoCache(known);
 }
 
+// A long render of the tree shows what it is for on the tool bar's tips line.
 Boolean DocumentWindow::mAppendXMLUndoCache(const Tessel& known) {
-  return document_.Snapshot(known, [this] { return treeView->ExpansionData(); });
+  const ToolBar::OneTimeMessage saving("Saving undo state...");
+  return document_.Snapshot(known, [this] { return treeView->ExpansionData(); }, saving.Sink());
 }
 
 // The window's tree and rows change only when the snapshot parsed, so the rows never show
@@ -51,7 +54,12 @@ void DocumentWindow::LoadUndoNum(Integer index) {
   }
   const Boolean was = document_.Modified();
   MarkupNodeRef old;
-  if (!document_.StepTo(index, old)) {
+  Boolean parsed = false;
+  {
+    const ToolBar::OneTimeMessage loading("Loading undo state...");
+    parsed = document_.StepTo(index, old, loading.Sink());
+  }
+  if (!parsed) {
     Files::BeepBox(
         "An internal error (exception) occurred in 'LoadUndoNum'. Please report it to the Arbolet "
         "developers at " +
@@ -66,7 +74,8 @@ void DocumentWindow::LoadUndoNum(Integer index) {
     treeView->ExpansionDataSet(document_.SnapshotView(index));
     lock.UnlockAndCallChange();
   }
-  // Back at the saved file's state the document is no longer modified.
+  // Back at the saved file's state the document is no longer modified, unless a choice of
+  // the format waits for the save.
   ShowModified(was);
 }
 

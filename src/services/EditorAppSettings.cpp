@@ -215,7 +215,7 @@ void LoadStoredSettings() {
   Load({"desc", "ToolTipsEnabled", "sourceindentistab", "viewattrib", "viewtext", "hidecomments",
         "selinserted", "TreeViewKeepSelection", "treeviewinlineelements", "insertwhere", "colorsyntax",
         "ignorewhite", "maptyping", "AutoRePosWindows", "fastdtd", "openintree", "xmlindent", "Lines",
-        "SkipUTF8Val"});
+        "SkipUTF8Val", "CanSaveNonUTF8"});
   LoadAddresses();
   Load({"defenc"});
   KeepInWorkingRange();

@@ -54,5 +54,6 @@ Integer SourceViewIndent = 0;
 Integer InsertWhere = 0;
 Boolean ToolTipsEnabled = false;
 Integer SourceValPeriod = 0;
+Boolean CanSaveNonUTF8 = true;
 
 }  // namespace Settings

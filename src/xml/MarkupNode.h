@@ -249,11 +249,11 @@ class MarkupNode : public Node {
   // the bytes it was read from, with the white space that lay around it; edited nodes are
   // written anew and new nodes as Render writes them (indentPerLevel, indentByte and
   // lineEnd as there, the indentation set to the neighbours'). The positions table is
-  // filled as Render fills it. Answers false, out as before the call, when a run-time
-  // error stopped the walk.
+  // filled as Render fills it, and callBack gets the progress as from Render. Answers
+  // false, out as before the call, when a run-time error stopped the walk.
   Boolean RenderKeepingSource(const Tessel& source, std::uint32_t sourceNumber, Integer indentPerLevel,
                               Integer indentByte, const Tessel& lineEnd, const OffsetTableRef& positions,
-                              FastString& out);
+                              FastString& out, const ParseObserverRef& callBack = nullptr);
   // Whether every node of the tree is still bound to the text of sourceNumber with its own
   // content as read, each node's bytes lying after its previous sibling's and inside its
   // parent's: a tree that fails this is certainly not written as that text.

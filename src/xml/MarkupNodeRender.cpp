@@ -58,7 +58,7 @@ class XMLTreeWriter {
         verbatim_(lineEnd.IsNil()),
         maxLength_(maxLength),
         positions_(positions),
-        callBack_(callBack),
+        progress_(callBack, kRenderProgressStride),
         out_(out) {}
 
   void Run(Boolean childrenOnly, Integer startDepth) {
@@ -70,10 +70,7 @@ class XMLTreeWriter {
       if (positions_) positions_->Append(out_.Length());
     }
     depth_ += startDepth;
-    if (callBack_) {
-      callBack_->SendStartRender();
-      deadline_ = Ticks() + 0.75 * callBack_->TicksPerUpdate;
-    }
+    progress_.Start();
     const Tessel bom = Tessel::BOM(1, true);
     startLength_ = out_.View() == bom.View() ? out_.Length() : 0;
     if (Walk() && CloseOpen() && !childrenOnly) {
@@ -120,7 +117,7 @@ class XMLTreeWriter {
         if (LimitReached()) return false;
       }
       if (!Visit(n)) return false;
-      Progress();
+      progress_.Node();
       if (n->UboundChild() >= 0) {
         open_.push_back(dynamic_cast<MarkupNode*>(n));
         frames.push_back(Frame{n, 0});
@@ -168,16 +165,6 @@ class XMLTreeWriter {
     return !LimitReached();
   }
 
-  void Progress() {
-    if (++counter_ < kRenderProgressStride) return;
-    counter_ = 0;
-    if (!callBack_) return;
-    if (Ticks() > deadline_) {
-      callBack_->SendRenderProgress(0, 0, Tessel::New());
-      deadline_ = Ticks() + static_cast<double>(callBack_->TicksPerUpdate);
-    }
-  }
-
   // Drops the white space the layout left at the end, closes the position table with the
   // length of the output and reports the end.
   void Finish() {
@@ -189,7 +176,7 @@ class XMLTreeWriter {
       else
         positions_->Append(last);
     }
-    if (callBack_) callBack_->SendEndRender();
+    progress_.End();
   }
 
   MarkupNode& receiver_;
@@ -199,7 +186,7 @@ class XMLTreeWriter {
   const bool verbatim_;
   const Integer maxLength_;
   const OffsetTableRef& positions_;
-  const ParseObserverRef& callBack_;
+  RenderProgressPacer progress_;
   FastString& out_;
 
   Integer depth_ = 0;
@@ -210,8 +197,6 @@ class XMLTreeWriter {
   // as null: it has no end tag, only the layout before it.
   std::vector<MarkupNode*> open_;
   std::size_t pendingCloses_ = 0;
-  Integer counter_ = 0;
-  double deadline_ = 0;
 };
 
 // ---- MarkupNode: the serializer -------------------------------------------------------

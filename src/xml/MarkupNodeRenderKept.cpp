@@ -17,6 +17,9 @@
 
 namespace {
 
+// Nodes written between two looks at the tick counter.
+constexpr Integer kProgressStride = 12;
+
 bool IsWhiteByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A 64-bit multiplicative hash taken eight bytes at a time (a node's text is hashed at
@@ -98,13 +101,15 @@ void MarkupNode::BindSource(std::uint32_t sourceNumber) {
 class XMLKeptSourceWriter {
  public:
   XMLKeptSourceWriter(const Tessel& source, std::uint32_t number, Integer indentPerLevel, Integer indentByte,
-                      const Tessel& lineEnd, const OffsetTableRef& positions, FastString& out)
+                      const Tessel& lineEnd, const OffsetTableRef& positions, const ParseObserverRef& callBack,
+                      FastString& out)
       : source_(source.View()),
         number_(number),
         indentPerLevel_(indentPerLevel),
         indentByte_(indentByte),
         lineEnd_(lineEnd),
         positions_(positions),
+        progress_(callBack, kProgressStride),
         out_(out) {}
 
   // A new subtree could not be rendered; Render has reported why.
@@ -113,6 +118,7 @@ class XMLKeptSourceWriter {
   bool Bound(const MarkupNode& top) const { return Bound(static_cast<const Node&>(top)); }
 
   void Run(MarkupNode& top) {
+    progress_.Start();
     Enter(top, 0);
     while (!frames_.empty()) {
       Frame& f = frames_.back();
@@ -123,8 +129,10 @@ class XMLKeptSourceWriter {
       }
       const Integer index = f.next++;
       Child(f, index);
+      progress_.Node();
     }
     if (positions_ && out_.Length() > 0) positions_->Append(out_.Length());
+    progress_.End();
   }
 
  private:
@@ -363,20 +371,22 @@ class XMLKeptSourceWriter {
   const Integer indentByte_;
   const Tessel& lineEnd_;
   const OffsetTableRef& positions_;
+  RenderProgressPacer progress_;
   FastString& out_;
   std::vector<Frame> frames_;
 };
 
 Boolean MarkupNode::RenderKeepingSource(const Tessel& source, std::uint32_t sourceNumber, Integer indentPerLevel,
                                          Integer indentByte, const Tessel& lineEnd,
-                                         const OffsetTableRef& positions, FastString& out) {
+                                         const OffsetTableRef& positions, FastString& out,
+                                         const ParseObserverRef& callBack) {
   const Integer outStart = out.Length();
   const Integer positionsStart = positions ? positions->Data.Count() : 0;
   try {
-    XMLKeptSourceWriter writer(source, sourceNumber, indentPerLevel, indentByte, lineEnd, positions, out);
+    XMLKeptSourceWriter writer(source, sourceNumber, indentPerLevel, indentByte, lineEnd, positions, callBack, out);
     // A tree not read from that text is written as Render writes it.
     if (!writer.Bound(*this))
-      return Render(indentPerLevel, 0, indentByte, lineEnd, false, 0, positions, nullptr, out);
+      return Render(indentPerLevel, 0, indentByte, lineEnd, false, 0, positions, callBack, out);
     writer.Run(*this);
     return true;
   } catch (const XMLKeptSourceWriter::RenderFailed&) {

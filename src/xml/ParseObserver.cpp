@@ -1,5 +1,7 @@
 #include "xml/ParseObserver.h"
 
+#include "platform/runtime/RuntimeHost.h"
+
 void ParseObserver::SendParseProgress(Integer done, Integer total, const Tessel& message) {
   ParseProgress(done, total, message);
 }
@@ -19,3 +21,20 @@ Integer ParseObserver::PercentDone(Integer done, Integer total) {
 
 void ParseObserver::ParseProgress(Integer, Integer, const Tessel&) {}
 void ParseObserver::RenderProgress(Integer, Integer, const Tessel&) {}
+
+void RenderProgressPacer::Start() {
+  if (!sink_) return;
+  sink_->SendStartRender();
+  deadline_ = Ticks() + 0.75 * sink_->TicksPerUpdate;
+}
+
+void RenderProgressPacer::Look() {
+  counter_ = 0;
+  if (!sink_ || Ticks() <= deadline_) return;
+  sink_->SendRenderProgress(0, 0, Tessel::New());
+  deadline_ = Ticks() + static_cast<double>(sink_->TicksPerUpdate);
+}
+
+void RenderProgressPacer::End() {
+  if (sink_) sink_->SendEndRender();
+}

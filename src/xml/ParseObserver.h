@@ -36,3 +36,23 @@ class ParseObserver : public RefObject {
 };
 
 using ParseObserverRef = Ref<ParseObserver>;
+
+// A render's reports to its sink, as the tree writers make them: Start, then Node for every
+// node written (a look at the tick counter every stride nodes, a progress report at most once
+// per the sink's TicksPerUpdate), then End. Nothing without a sink.
+class RenderProgressPacer {
+ public:
+  RenderProgressPacer(const ParseObserverRef& sink, Integer stride) : sink_(sink), stride_(stride) {}
+  void Start();
+  void Node() {
+    if (++counter_ >= stride_) Look();
+  }
+  void End();
+
+ private:
+  void Look();
+  const ParseObserverRef& sink_;
+  const Integer stride_;
+  Integer counter_ = 0;
+  double deadline_ = 0;
+};

@@ -15,6 +15,7 @@
 #include "services/AppDataFolders.h"
 #include "services/PreferenceStore.h"
 #include "services/Settings.h"
+#include "services/SettingsTable.h"
 #include "services/AppShellHost.h"
 #include "services/EditorAppCore.h"
 #include "platform/gui/Dialogs.h"
@@ -57,7 +58,7 @@ class DocumentTest : public ::testing::Test {
     lPrefSaveLines = 1;
     OpenFileInTree = true;
     ViewIgnoreWhiteSpace = false;
-    SetPrefBoolean("CanSaveNonUTF8", false);
+    CanSaveNonUTF8 = false;
     EditorAppCore::SkipUTF8Validation = false;
     EditorAppCore::DefaultColors();
     MainTextColor = RGB(0, 0, 0);

@@ -2,7 +2,9 @@
 // Redo in both views, the switch between the views with the selection carried, and the
 // verdicts of validation with their sounds, messages and selections.
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -90,6 +92,137 @@ TEST_F(EditTest, ATreeInsertMarksModifiedAndUndoRedoWalkTheSnapshotsBackToTheSav
   EXPECT_FALSE(w->Doc().Modified());
   w->_EditUndo_Action();
   EXPECT_TRUE(w->Doc().Modified());
+}
+
+// A choice a save writes that no snapshot holds (the line end, the byte-order mark) and the
+// encoding the save question rewrites the declaration to outlive an edit and its Undo, in
+// either view: closing still asks, and the save writes the choice.
+TEST_F(EditTest, AFormatChoiceOutlivesAnEditAndItsUndo) {
+  const std::string plain = "<a><b/></a>\n";
+  const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>caf\xE9</a>\n";
+  const auto choose = [](Integer item) {
+    return [item](DocumentWindow& w) {
+      w.pbUTF->MenuRoot->SelectedItem = item;
+      w.pbUTF_MenuChosen(w.pbUTF->MenuRoot);
+    };
+  };
+  // Save As, Yes to making the file UTF-8, then the file dialog cancelled: the declaration
+  // is rewritten and nothing is saved.
+  const auto utf8 = [](DocumentWindow& w) {
+    ScriptedDialogs dialogs;
+    dialogs.Queue(DialogAnswer::Button(1));
+    w.mSaveAs();
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+  };
+  const struct {
+    const char* choice;
+    std::string file;
+    std::function<void(DocumentWindow&)> choose;
+    std::string saved;
+  } cases[] = {
+      {"Windows Lines (CRLF)", plain, choose(2), "<a><b/></a>\r\n"},
+      {"<Save with BOM>", plain, choose(4), "\xEF\xBB\xBF<a><b/></a>\n"},
+      {"UTF-8 for ISO-8859-1", latin, utf8, "<?xml version=\"1.0\"?>\n<a>caf\xC3\xA9</a>\n"},
+  };
+  for (const auto& c : cases)
+    for (const bool source : {false, true}) {
+      SCOPED_TRACE(std::string(c.choice) + (source ? " in the source view" : " in the tree view"));
+      Settings::CanSaveNonUTF8 = false;
+      Write("f.xml", c.file);
+      Ref<DocumentWindow> w = Open("f.xml");
+      ASSERT_TRUE(w);
+      if (source) w->FlipMode();
+      c.choose(*w);
+      ASSERT_TRUE(w->Doc().Modified());
+      if (source) {
+        w->sourceField->SetSelStart(w->sourceField->Length());
+        w->sourceField->SetSelText("<!--x-->");
+        w->sourceField->Flush();
+      } else {
+        InsertC(w);
+      }
+      w->_EditUndo_Action();
+      EXPECT_TRUE(w->Doc().Modified());
+      EXPECT_EQ(Read("f.xml"), c.file);
+      ScriptedDialogs dialogs;
+      dialogs.Queue(DialogAnswer::Button(3));  // Save
+      EXPECT_TRUE(w->Close());
+      ASSERT_EQ(dialogs.requests.size(), 1u);
+      EXPECT_EQ(dialogs.requests[0].message, "Do you want to save the Document 'f.xml' before closing?");
+      EXPECT_EQ(Read("f.xml"), c.saved);
+    }
+}
+
+// The bar's progress sink, noting at every progress report the one-time message it finds
+// and what the tips line then shows. Its reports are not spaced in time: every look at the
+// tick counter finds one due.
+class OneTimeMessages : public ToolBarWindowCallBack {
+ public:
+  explicit OneTimeMessages(ToolBarWindow* bar) : ToolBarWindowCallBack(bar), bar_(bar) {
+    TicksPerUpdate = -1000000;
+  }
+  std::vector<std::string> found, shown;
+
+ protected:
+  void ParseProgress(Integer done, Integer total, const Tessel& message) override {
+    Note();
+    ToolBarWindowCallBack::ParseProgress(done, total, message);
+    Shown();
+  }
+  void RenderProgress(Integer done, Integer total, const Tessel& message) override {
+    Note();
+    ToolBarWindowCallBack::RenderProgress(done, total, message);
+    Shown();
+  }
+
+ private:
+  void Note() {
+    if (Exists(UpdateMsg)) found.push_back(UpdateMsg.ToString());
+  }
+  void Shown() {
+    if (shown.empty() || shown.back() != bar_->stToolTips->Text()) shown.push_back(bar_->stToolTips->Text());
+  }
+  ToolBarWindow* bar_;
+};
+
+TEST_F(EditTest, ASnapshotsRenderAndARestoresParseSayWhatTheyAreForOnTheTipsLine) {
+  ToolBar::Install();
+  const Ref<ToolBarWindow> bar = ToolBar::Bar();
+  const Ref<OneTimeMessages> sink = New<OneTimeMessages>(bar.Get());
+  bar->ParseObserver1 = sink;
+  std::string many = "<a>";
+  for (int i = 0; i < 400; ++i) many += "<b>" + std::to_string(i) + "</b>";
+  Write("many.xml", many + "</a>\n");
+  Ref<DocumentWindow> w = Open("many.xml");
+  ASSERT_TRUE(w);
+  sink->found.clear();
+  sink->shown.clear();
+
+  InsertC(w);
+  EXPECT_EQ(sink->found, (std::vector<std::string>{"Saving undo state..."}));
+  // A render's progress carries no message: its label stays for the whole run.
+  EXPECT_EQ(sink->shown, (std::vector<std::string>{"Saving undo state..."}));
+  EXPECT_FALSE(Exists(sink->UpdateMsg));
+  EXPECT_EQ(bar->stToolTips->Text(), "");
+
+  sink->found.clear();
+  sink->shown.clear();
+  w->_EditUndo_Action();
+  EXPECT_EQ(sink->found, (std::vector<std::string>{"Loading undo state..."}));
+  // A parse's first report shows the label and at once its own message.
+  EXPECT_EQ(sink->shown, (std::vector<std::string>{"Parsing XML..."}));
+  EXPECT_FALSE(Exists(sink->UpdateMsg));
+
+  // A snapshot too small to report progress leaves no label for a later run to show.
+  Write("small.xml", "<a><b/></a>");
+  Ref<DocumentWindow> small = Open("small.xml");
+  ASSERT_TRUE(small);
+  sink->found.clear();
+  InsertC(small);
+  small->_EditUndo_Action();
+  EXPECT_TRUE(sink->found.empty());
+  EXPECT_FALSE(Exists(sink->UpdateMsg));
+  ToolBar::Uninstall();
 }
 
 TEST_F(EditTest, TheUndoDepthBoundsTheStoreAndANewEditDropsTheRedoBranch) {

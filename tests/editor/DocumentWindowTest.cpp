@@ -238,7 +238,7 @@ TEST_F(DocumentTest, TheSavePopupChecksOneLineEndAndTogglesTheMark) {
 
 TEST_F(DocumentTest, ADeclaredLatin1DocumentIsWrittenInItWhenAllowed) {
   Write("latin.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>caf\xE9</a>\n");
-  PreferenceStore::SetPrefBoolean("CanSaveNonUTF8", true);
+  Settings::CanSaveNonUTF8 = true;
   ScriptedDialogs dialogs;
   Ref<DocumentWindow> w = Open("latin.xml");
   ASSERT_TRUE(w);
@@ -281,7 +281,7 @@ TEST_F(DocumentTest, AnUnknownEncodingAsksAndNoLeavesTheFileAndTheChanges) {
 }
 
 TEST_F(DocumentTest, EveryOfferedEncodingRoundTripsByteForByte) {
-  PreferenceStore::SetPrefBoolean("CanSaveNonUTF8", true);
+  Settings::CanSaveNonUTF8 = true;
   struct Case {
     const char* name;
     std::string bytes;
@@ -319,7 +319,7 @@ TEST_F(DocumentTest, EveryOfferedEncodingRoundTripsByteForByte) {
 }
 
 TEST_F(DocumentTest, CharactersTheEncodingCannotHoldAreNeverDropped) {
-  PreferenceStore::SetPrefBoolean("CanSaveNonUTF8", true);
+  Settings::CanSaveNonUTF8 = true;
   const std::string source = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9 \xE2\x82\xAC</a>";
   Settings::OpenFileInTree = false;
   Write("euro.xml", "");
@@ -345,7 +345,7 @@ TEST_F(DocumentTest, CharactersTheEncodingCannotHoldAreNeverDropped) {
 }
 
 TEST_F(DocumentTest, TheSourceViewsDeclarationIsFoundWhereverItStandsInTheFirstMegabyte) {
-  PreferenceStore::SetPrefBoolean("CanSaveNonUTF8", true);
+  Settings::CanSaveNonUTF8 = true;
   Settings::OpenFileInTree = false;
   const std::string decl = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
   // Text before the declaration, of two-byte characters, so that characters and bytes differ.

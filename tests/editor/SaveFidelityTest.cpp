@@ -23,6 +23,7 @@ class SaveFidelityTest : public DocumentTest {
     // A new user's preference file says nothing about saving; white space is ignored.
     PreferenceStore::prefsXML->Dispose();
     PreferenceStore::prefsXML = New<MarkupNode>();
+    Settings::CanSaveNonUTF8 = Settings::NewFileValue<Boolean>("CanSaveNonUTF8");
     Settings::ViewIgnoreWhiteSpace = true;
   }
 };
@@ -97,7 +98,7 @@ TEST_F(SaveFidelityTest, ChangedAttributeChangesOnlyItsBytes) {
 }
 
 TEST_F(SaveFidelityTest, SavingOnlyAsUTF8IsAChoiceInThePreferences) {
-  PreferenceStore::SetPrefBoolean("CanSaveNonUTF8", false);
+  Settings::CanSaveNonUTF8 = false;
   ScriptedDialogs dialogs;
   const std::string bytes = Fixture("encoded/latin1.xml");
   Write("latin1.xml", bytes);

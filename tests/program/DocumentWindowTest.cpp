@@ -1,12 +1,15 @@
 // The document window with the property viewer, the tool bar and the diagnostics window,
 // in the assembled program: viewer edits undone by Edit > Undo, the source view's labels
 // and their click areas, the tool bar's check button and map-typing switch, Full Expand,
-// the View Settings redisplay, the contextual menu's Open File From Selection, and the
-// tree view's self-check reached through Windows > Object Counts.
+// the View Settings redisplay, the contextual menu's Open File From Selection, the
+// tree view's self-check reached through Windows > Object Counts, and the bar once the last
+// document has closed.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 #include "ProgramHarness.h"
 #include "services/Settings.h"
@@ -345,6 +348,41 @@ TEST_F(DocumentWindowTest, ObjectCountsMakeTheTreeViewsSelfCheckReachable) {
   ASSERT_TRUE(w->pbDebug->Visible());
   Click(w->pbDebug);
   EXPECT_EQ(Messages(dialogs).back(), "All internal Arbolet data structures appear to be in perfect shape!");
+}
+
+// Closing the last document with Ctrl+W leaves the bar with nothing to act on: every document
+// button off, the selection count and labels hidden; closing one of two leaves the other's.
+TEST_F(DocumentWindowTest, TheToolBarOffersNoDocumentCommandOnceTheLastDocumentIsClosed) {
+  const auto tree = WriteDoc("t.xml", "<doc><a/><!--c--></doc>\n");
+  const auto source = WriteDoc("s.xml", "<a>\n<b>\n");  // does not parse: opens as text
+  ASSERT_TRUE(Start({tree.string(), source.string()}));
+  const Ref<ToolBarWindow> bar = ToolBar::Bar();
+  const std::vector<std::pair<const char*, Ref<Control>>> buttons = {
+      {"pbNewElement", bar->pbNewElement}, {"pbNewEmpty", bar->pbNewEmpty},   {"pbNewPI", bar->pbNewPI},
+      {"pbNewDTD", bar->pbNewDTD},         {"pbNewCData", bar->pbNewCData},   {"pbNewComment", bar->pbNewComment},
+      {"pbNewText", bar->pbNewText},       {"pbViewObj", bar->pbViewObj},     {"pbViewText", bar->pbViewText},
+      {"pbTick", bar->pbTick},             {"pbClean", bar->pbClean},         {"pbQuickMap", bar->pbQuickMap},
+      {"pbRenderView", bar->pbRenderView}, {"pbDelete", bar->pbDelete},       {"pbDuplicate", bar->pbDuplicate},
+      {"pbMapTyping", bar->pbMapTyping}};
+  const Ref<Window> t = WindowTitled("t.xml"), s = WindowTitled("s.xml");
+  ASSERT_TRUE(t && s);
+
+  // The text goes first: the tree document left in front is the bar's.
+  Activate(s);
+  ASSERT_TRUE(bar->lblSelLine->Visible());
+  Key(Qt::Key_W, Qt::ControlModifier);
+  ASSERT_FALSE(WindowTitled("s.xml"));
+  EXPECT_TRUE(bar->pbTick->Enabled());
+  EXPECT_TRUE(bar->pbNewElement->Enabled());
+  EXPECT_TRUE(bar->stXMLSelCount->Visible());
+
+  Activate(t);
+  Key(Qt::Key_W, Qt::ControlModifier);
+  ASSERT_FALSE(WindowTitled("t.xml"));
+  for (const auto& [name, button] : buttons) EXPECT_FALSE(button->Enabled()) << name;
+  EXPECT_FALSE(bar->stXMLSelCount->Visible());
+  EXPECT_FALSE(bar->lblSelLine->Visible());
+  EXPECT_FALSE(bar->lblSelByte->Visible());
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndWritesThemAtQuit) {
   replace("<maxundos>5</maxundos>", "<maxundos>50</maxundos>");
   replace("<defenc>Mac Roman (MACINTOSH)</defenc>",
           "<defenc>" + EncodingCatalog::UTF8()->Name() + "</defenc>");
+  replace("<Lines>1</Lines>", "<Lines>1</Lines>\r<CanSaveNonUTF8>true</CanSaveNonUTF8>");
   EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(expected));
 }
 
@@ -161,6 +162,7 @@ TEST_F(SettingsTest, EveryKeyTakesItsNewFileAndItsKeyMissingValue) {
       {"sourceValPeriod", "1000", "0"},
       {"SkipUTF8Val", "false", "false"},
       {"Lines", "1", "0"},
+      {"CanSaveNonUTF8", "true", "true"},  // documents keep their encoding unless asked
   };
   const auto stored = [](const char* key) {
     if (!GetPrefXML(key)->ElementGet(String("red"))) return GetPrefString(key);

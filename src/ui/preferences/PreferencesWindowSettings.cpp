@@ -22,8 +22,6 @@ using namespace Settings;
 
 namespace {
 
-const char* const kCanSaveNonUTF8 = "CanSaveNonUTF8";
-
 Integer Clamped(Integer value, Integer lowest, Integer highest) {
   return value < lowest ? lowest : (value > highest ? highest : value);
 }
@@ -74,7 +72,7 @@ void PreferencesWindow::Event_Open() {
   ckFlipKeepSel->SetValue(TreeViewKeepSelection);
   ckRepos->SetValue(AutoRePosWindows);
   ckSkipUTF8Val->SetValue(EditorAppCore::SkipUTF8Validation);
-  ckAllowNonUTF_8->SetValue(GetPrefBoolean(kCanSaveNonUTF8, true));
+  ckAllowNonUTF_8->SetValue(CanSaveNonUTF8);
   ckSaveLinesAs[PrefSaveLines()]->SetValue(true);
   rbOnstartup[Clamped(EditorAppCore::OnStartUp, 0, 2)]->SetValue(true);
   ckFastDTD->SetValue(FastDTDParse);
@@ -99,7 +97,7 @@ void PreferencesWindow::SetPrefSettings() {
   SourceIndentIsTab = rbTabs[0]->Value();
   SourceIndentTabTrick = !SourceIndentIsTab && ckTabTrick->Value();
   AutoRePosWindows = ckRepos->Value();
-  SetPrefBoolean(kCanSaveNonUTF8, ckAllowNonUTF_8->Value());
+  CanSaveNonUTF8 = ckAllowNonUTF_8->Value();
   if (IsEmpty(Tessel(MainTextFont))) MainTextFont = SystemFixedFontName();
   if (MainTextSize < 9) MainTextSize = 9;
   AppWindowList::UpdateAllWindows();

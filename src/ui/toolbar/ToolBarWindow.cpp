@@ -762,4 +762,13 @@ void Uninstall() {
   gBar = nullptr;
 }
 
+OneTimeMessage::OneTimeMessage(const char* text) : text_(text) {
+  if (Installed()) sink_ = Bar()->ParseObserver1;
+  if (sink_) sink_->UpdateMsg = text_;
+}
+
+OneTimeMessage::~OneTimeMessage() {
+  if (sink_ && Exists(sink_->UpdateMsg) && sink_->UpdateMsg.Equals(text_)) sink_->UpdateMsg = Tessel();
+}
+
 }  // namespace ToolBar

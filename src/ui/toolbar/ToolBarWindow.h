@@ -169,4 +169,21 @@ void Uninstall();
 // Install has run (and Uninstall not since): the program has a tool bar.
 Boolean Installed();
 
+// A label for a long run of work, put into the bar's one-time message for the scope: the tips
+// line shows it in place of the run's first progress message. One that no progress consumed
+// goes with the scope, so no later run shows it. Sink() is the bar's progress sink for the
+// work (nil when the program has no bar).
+class OneTimeMessage {
+ public:
+  explicit OneTimeMessage(const char* text);
+  ~OneTimeMessage();
+  OneTimeMessage(const OneTimeMessage&) = delete;
+  OneTimeMessage& operator=(const OneTimeMessage&) = delete;
+  ParseObserverRef Sink() const { return sink_; }
+
+ private:
+  Ref<ToolBarWindowCallBack> sink_;
+  Tessel text_;
+};
+
 }  // namespace ToolBar

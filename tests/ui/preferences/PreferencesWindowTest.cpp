@@ -36,7 +36,7 @@ TEST_F(PreferencesWindowTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRef
   document->Show();
   EditorAppCore::OnStartUp = 2;
   SetPrefSaveLines(2);
-  SetPrefBoolean("CanSaveNonUTF8", true);
+  CanSaveNonUTF8 = true;
 
   Ref<PreferencesWindow> w = Open();
   EXPECT_EQ(w->Title(), "Preferences");
@@ -94,7 +94,7 @@ TEST_F(PreferencesWindowTest, ControlsShowTheSettingsAndOKStoresTheChangesAndRef
   EXPECT_FALSE(SourceIndentIsTab);
   EXPECT_FALSE(ToolTipsEnabled || TreeViewKeepSelection || FastDTDParse);
   EXPECT_TRUE(AutoRePosWindows && EditorAppCore::SkipUTF8Validation);
-  EXPECT_FALSE(GetPrefBoolean("CanSaveNonUTF8"));
+  EXPECT_FALSE(CanSaveNonUTF8);
   EXPECT_EQ(PrefSaveLines(), 0);
   EXPECT_EQ(EditorAppCore::OnStartUp, 1);
   EXPECT_FALSE(OpenFileInTree);
@@ -231,7 +231,8 @@ TEST_F(PreferencesWindowTest, AllowingNonUTF8SavingAsksFirstAndNoLeavesTheBoxUnt
   w->ckAllowNonUTF_8->SetValue(false);
   EXPECT_EQ(dialogs_.requests.size(), 2u);
   w->pbOK->Push();
-  EXPECT_FALSE(GetPrefBoolean("CanSaveNonUTF8"));
+  EXPECT_FALSE(CanSaveNonUTF8);
+  EditorAppCore::WritePrefs();  // as at quit
   EXPECT_EQ(GetPrefString("CanSaveNonUTF8"), "false");
 }
 

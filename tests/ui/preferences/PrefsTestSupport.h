@@ -76,7 +76,7 @@ class PrefsTest : public ::testing::Test {
     TreeViewKeepSelection = true;
     AutoRePosWindows = false;
     EditorAppCore::SkipUTF8Validation = false;
-    SetPrefBoolean("CanSaveNonUTF8", false);
+    CanSaveNonUTF8 = false;
     SetPrefSaveLines(1);
     EditorAppCore::OnStartUp = 0;
     FastDTDParse = true;
