@@ -208,6 +208,31 @@ std::size_t FindNoCase(const String& text, std::string_view what, std::size_t fr
   return String::npos;
 }
 
+// A break of an edited text against its encoding, " At byte N" of the text judged (UTF-8,
+// with the save's line ends), named instead at the byte of the file a save writes from it:
+// in the encoding out (nil: UTF-8), after the byte-order mark when one is written. CharPos
+// stays the place in the text judged, where the window shows it.
+void NameThePlaceAsSaved(::Verdict& verdict, std::string_view judged, const Ref<TextEncoding>& out, bool mark) {
+  if (verdict.CharPos < 0 || static_cast<std::size_t>(verdict.CharPos) > judged.size() || verdict.Reason.IsNil())
+    return;
+  const String said = " At byte " + std::to_string(verdict.CharPos) + ",";
+  const std::string_view reason = verdict.Reason.View();
+  const std::size_t at = reason.find(said);
+  if (at == std::string_view::npos) return;
+  const String before = (mark ? String("\xEF\xBB\xBF") : String()) +
+                        String(judged.substr(0, static_cast<std::size_t>(verdict.CharPos)));
+  std::size_t saved = before.size();
+  if (out && out != Encodings::UTF8()) {
+    const Ref<TextConverter> converter = GetTextConverter(Encodings::UTF8(), out);
+    if (!converter) return;
+    const String bytes = converter->ConvertAll(before);
+    if (converter->HasError()) return;
+    saved = bytes.size();
+  }
+  verdict.Reason = Tessel(String(reason.substr(0, at)) + " At byte " + std::to_string(saved) + "," +
+                         String(reason.substr(at + said.size())));
+}
+
 }  // namespace
 
 // ---- The file ---------------------------------------------------------------------------------
@@ -518,8 +543,14 @@ VerdictRef Document::Judge(const VerdictInput& input, Boolean useDTD, Tessel& ju
       judged = Tessel("");
       return New<::Verdict>(String("User cancelled the validation."));
     }
-    // The text as the file a save writes is read: in the encoding its declaration names.
-    if (VerdictRef broken = DeclaredEncoding::CheckText(judged.View())) return broken;
+    // The text as the file a save writes is read: in the encoding its declaration names, a
+    // character it lacks named at the byte of that file (as a byte the encoding lacks is
+    // named when the file is read).
+    if (VerdictRef broken = DeclaredEncoding::CheckText(judged.View())) {
+      NameThePlaceAsSaved(*broken, judged.View(), OutputEncoding(encoding),
+                          byteOrderMark_ && (!encoding || encoding->UTF >= 8));
+      return broken;
+    }
   }
   return ValidationEvents::SourceVerdict(judged, input.file, encoding, false, &parsed, positions, progress,
                                          useDTD);

@@ -213,16 +213,6 @@ Boolean AttributeDecl::NamesValid(const Tessel& value, Boolean nameTokens) {
   return true;
 }
 
-Boolean AttributeDecl::NameTokensValid(const Tessel& value) {
-  if (IsEmpty(value)) return false;
-  Array<Tessel> words;
-  XmlText::XMLStringToArrayWhite(value, words);
-  if (words.Empty()) return false;
-  for (Integer i = words.Ubound(); i >= 0; --i)
-    if (!XmlText::XMLNameTokenIsValid(words[i])) return false;
-  return true;
-}
-
 VerdictRef AttributeDecl::FollowsRule(const Ref<MarkupNode>& el) {
   return FollowsRuleAt(el, el->AttribNameToNum(AttribName));
 }
@@ -284,8 +274,7 @@ VerdictRef AttributeDecl::FollowsRuleAt(const Ref<MarkupNode>& el, Integer index
         return Failure("There weren't ID attributes with the values '" + value + "'.");
       return nullptr;
     case kAttNMTOKEN:
-      if (!XmlText::XMLNameTokenIsValid(value) || value.InWhite(1, kToEnd) > 0)
-        return Failure("Invalid name token");
+      if (!XmlText::XMLNameTokenIsValid(value)) return Failure("Invalid name token");
       return nullptr;
     case kAttNMTOKENS:
       if (!NamesValid(value, true)) return Failure("Invalid name token");

@@ -70,7 +70,6 @@ class AttributeDecl : public RefObject {
   virtual void AttemptAddAttribID(const Tessel& eleName);
   // value (normalised) is one or more XML names, or name tokens, parted by single spaces.
   virtual Boolean NamesValid(const Tessel& value, Boolean nameTokens);
-  virtual Boolean NameTokensValid(const Tessel& value);
   // Reads one definition from the start of text; answers the position from which the
   // next one begins, 0 when the definition is unusable.
   virtual Integer Parse(const Tessel& text);

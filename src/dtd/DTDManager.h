@@ -260,11 +260,21 @@ class DTDManager : public DTDManagerBase {
 
   // ---- Events ----
   // An entity other than an internal parameter entity was declared; True: it could not
-  // be loaded.
+  // be loaded (EntityReadFailure says why when its file was there).
   virtual Boolean LoadEntity(const Ref<DTDEntity>& entity) {
     (void)entity;
     return false;
   }
+  // Set by LoadEntity when it answers True for a file that is there but could not be read
+  // as text: NotWellFormed with the bare break and its place (CharPos, Line, Column) when
+  // the bytes break their encoding, else the reason naming the file. nil when the file was
+  // not found.
+  VerdictRef EntityReadFailure;
+  // The error for an entity LoadEntity could not load (and EntityReadFailure cleared): a
+  // break of well-formedness of a general entity whose bytes break their encoding, a
+  // problem naming the file for one that could not be read, else "Unable to locate a
+  // necessary file."
+  VerdictRef EntityLoadError(const Ref<DTDEntity>& entity);
   virtual void MsgParseProgress(const Tessel& message) { (void)message; }
   // The last step of Constructor, for a subclass's own set-up.
   virtual void Substructor() {}

@@ -122,7 +122,7 @@ VerdictRef DTDManager::RebuildXMLDocMapperData() {
     // Unparsed entities are never read as text, nor external ones the document leaves alone.
     if (!EntityNeeded(DocEntities[i])) continue;
     if (DocEntities[i]->IsExternal && !DocEntities[i]->IsLoaded && LoadEntity(DocEntities[i]))
-      return MessageError("Unable to locate a necessary file.");
+      return EntityLoadError(DocEntities[i]);
     if (VerdictRef e = LoadMapperWithEnt(DocEntities[i], XMLMapper)) {
       // The text of an entity the document refers to doesn't parse.
       if (e->NotWellFormed) DTDEntitySplitter::EntityBreak(*e, DocEntities[i], DocEntities[i]->Data);
@@ -132,6 +132,23 @@ VerdictRef DTDManager::RebuildXMLDocMapperData() {
   VerdictRef e = ExpandNestedEntities();
   // A map whose expansion stopped half-way is rebuilt at the next validation.
   if (e) DocEntitiesCleared();
+  return e;
+}
+
+VerdictRef DTDManager::EntityLoadError(const Ref<DTDEntity>& entity) {
+  const VerdictRef failure = EntityReadFailure;
+  EntityReadFailure = nullptr;
+  if (!failure) return MessageError("Unable to locate a necessary file.");
+  VerdictRef e = MessageError(failure->Reason);
+  if (failure->NotWellFormed && !entity->IsParameter) {
+    e->Reason = e->Reason + Tessel("\r\rThe error was in an external XML file.");
+    e->CharPos = failure->CharPos;
+    e->Line = failure->Line;
+    e->Column = failure->Column;
+    e->NotWellFormed = true;
+    e->ErrObj = entity;
+    e->ResourceLocator = entity;
+  }
   return e;
 }
 
@@ -156,7 +173,7 @@ VerdictRef DTDManager::ExpandNestedEntities() {
       [&](std::string_view text, std::string& out) {
         // The runs between references become what the map makes of a text.
         Tessel replaced;
-        if (!XMLMapper->TryEntityToNative(Tessel(text), replaced)) return false;
+        if (!XMLMapper->TryContentToNative(Tessel(text), replaced)) return false;
         if (!replaced.IsNil()) out.append(replaced.View());
         return true;
       },

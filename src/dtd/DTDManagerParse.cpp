@@ -75,6 +75,16 @@ Tessel DecodeCharacterReferences(const Tessel& literal) {
   return decoder->ReplaceAll(literal);
 }
 
+// The processing instruction (from "<?" to its ">") is named "xml" in some mix of case.
+bool IsXmlTarget(std::string_view pi) {
+  if (pi.size() < 7) return false;
+  const char next = pi[5];
+  if (next != '?' && next != ' ' && next != '\t' && next != '\r' && next != '\n') return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if ((pi[2 + i] | 0x20) != "xml"[i]) return false;
+  return true;
+}
+
 struct NameHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
@@ -359,7 +369,7 @@ VerdictRef DTDTextParser::ReadUnread(ParameterEntity& entity) {
   if (!entity.unread) return nullptr;
   const Ref<DTDEntity> declared = entity.unread;
   entity.unread = nullptr;
-  if (m_.LoadEntity(declared)) return MessageError("Unable to locate a necessary file.");
+  if (m_.LoadEntity(declared)) return m_.EntityLoadError(declared);
   entity.text = declared->IsLoaded && !declared->Data.IsNil() ? declared->Data : Tessel::New();
   entity.file = declared->LoadedFrom;
   return nullptr;
@@ -552,8 +562,12 @@ VerdictRef DTDTextParser::ProcessingInstruction(Integer lt) {
   if (gt == 0) return Unclosed(lt, "Tag doesn't close:\r\r" + Text().Mid(lt, 40));
   const std::string_view pi =
       Text().View().substr(static_cast<std::size_t>(lt - 1), static_cast<std::size_t>(gt - lt + 1));
-  if (m_.StrictSyntax && fileStart && pi.size() >= 7 && pi.substr(0, 5) == "<?xml" &&
-      (pi[5] == '?' || pi[5] == ' ' || pi[5] == '\t' || pi[5] == '\r' || pi[5] == '\n')) {
+  if (m_.StrictSyntax && IsXmlTarget(pi)) {
+    // Only a text declaration, at the very start of a file's text, may be named "xml".
+    if (!fileStart || pi.substr(2, 3) != "xml")
+      return MessageError(Tessel(
+          "Processing instructions can't be named 'xml' in any mix of case: '<?xml ...?>' may only stand at the "
+          "very start of an external DTD or entity, as its text declaration.\r\r" + String(pi)));
     const XMLDeclarationSyntax::Break broken = XMLDeclarationSyntax::TextDeclaration(
         pi.substr(5, pi.size() - 5 - (pi.substr(pi.size() - 2) == "?>" ? 2 : 1)));
     if (broken.Found()) return MessageError(Tessel(String(broken.message) + "\r\r" + String(pi)));

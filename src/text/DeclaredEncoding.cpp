@@ -7,6 +7,8 @@
 #include "platform/runtime/TextConverter.h"
 #include "platform/runtime/TextEncoding.h"
 #include "text/EncodingCatalog.h"
+#include "text/EncodingConverter.h"
+#include "text/EncodingServices.h"
 #include "xml/Verdict.h"
 #include "xml/XMLDeclarationSyntax.h"
 
@@ -16,24 +18,47 @@ namespace {
 // A declaration is looked for in this many first bytes.
 constexpr std::size_t kHeadLength = 256;
 
+// How a break is worded: for a document, "Badly-Formed: " what and its place; for an
+// external DTD or entity, what alone (the reader names the file and the place).
+enum class Wording { kDocument, kExternal };
+
 // A break of the text against the encoding its declaration names, at byte offset (from 0),
 // with the line and column of the text before it.
-Ref<Verdict> Break(const String& what, Integer offset, std::string_view before) {
+Ref<Verdict> Break(const String& what, Integer offset, std::string_view before,
+                   Wording wording = Wording::kDocument) {
   Integer line = 0, column = 0;
   Verdict::LineAndColumnOf(before, static_cast<Integer>(before.size()), line, column);
   Ref<Verdict> error = New<Verdict>(
-      offset, "Badly-Formed: " + what + " At byte " + std::to_string(offset) + ", line " +
-                  std::to_string(line) + ", column " + std::to_string(column) + ".");
+      offset, wording == Wording::kExternal
+                  ? what
+                  : "Badly-Formed: " + what + " At byte " + std::to_string(offset) + ", line " +
+                        std::to_string(line) + ", column " + std::to_string(column) + ".");
   error->Line = line;
   error->Column = column;
   return error;
 }
 
+String HexByte(unsigned char byte) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", byte);
+  return hex;
+}
+
+// The head of bytes as the declaration is looked for in it: the bytes themselves, or for a
+// text that opens with "<?xml" in EBCDIC (4C 6F A7 94 93) those bytes read in code page 037,
+// which every EBCDIC code page agrees with on the characters of a declaration.
+String DeclarationHead(std::string_view bytes) {
+  bytes = bytes.substr(0, kHeadLength);
+  if (bytes.substr(0, 5) != "\x4C\x6F\xA7\x94\x93") return String(bytes);
+  const Ref<TextEncoding> ebcdic = GetTextEncodingNamed("IBM037");
+  return ebcdic ? DecodeDroppingBadBytes(Tessel(String(bytes)), ebcdic) : String(bytes);
+}
+
 String Quoted(const Declaration& declared) { return "'" + declared.name + "' named in the <?xml?> tag"; }
 
-Ref<Verdict> UnknownBreak(const Declaration& declared, std::string_view text) {
+Ref<Verdict> UnknownBreak(const Declaration& declared, std::string_view text, Wording wording = Wording::kDocument) {
   return Break("The encoding " + Quoted(declared) + " is not known.", declared.offset,
-               text.substr(0, static_cast<std::size_t>(declared.offset)));
+               text.substr(0, static_cast<std::size_t>(declared.offset)), wording);
 }
 
 // The encoding to convert with for a declared name that is not a Unicode form; nil when none.
@@ -117,8 +142,12 @@ String DecodeDroppingBadBytes(const Tessel& bytes, const Ref<TextEncoding>& sour
   return text;
 }
 
-Outcome Decode(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding, Ref<Verdict>& error) {
-  const Declaration declared = Of(bytes.View());
+namespace {
+
+Outcome DecodeWorded(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding, Ref<Verdict>& error,
+                     Wording wording) {
+  const String head = DeclarationHead(bytes.View());
+  const Declaration declared = Of(head);
   // A name XML doesn't allow is the parser's to report.
   if (!IsEncName(declared.name) || NamesUnicode(declared.name)) return Outcome::kNotDeclared;
   const Ref<Encoding> named = Named(declared.name);
@@ -126,7 +155,7 @@ Outcome Decode(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding, Ref<V
   if (named && !platform) return Outcome::kNotDeclared;
   const Ref<TextConverter> converter = platform ? GetTextConverter(platform, Encodings::UTF8()) : nullptr;
   if (!converter) {
-    error = UnknownBreak(declared, bytes.View());
+    error = UnknownBreak(declared, head, wording);
     encoding = nullptr;
     text = Tessel();
     return Outcome::kUnknown;
@@ -135,21 +164,105 @@ Outcome Decode(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding, Ref<V
   String decoded = converter->convert(bytes.ToString());
   String what;
   if (converter->HasError()) {
-    char hex[8];
     const auto at = static_cast<std::size_t>(converter->Error().position - 1);
-    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(bytes.View()[at]));
-    what = "The byte " + String(hex) + " is not in the encoding " + Quoted(declared) + ".";
+    what = "The byte " + HexByte(static_cast<unsigned char>(bytes.View()[at])) + " is not in the encoding " +
+           Quoted(declared) + ".";
   } else {
     decoded += converter->Finish();
     if (converter->HasError()) what = "The text ends inside a character of the encoding " + Quoted(declared) + ".";
   }
   if (!what.empty()) {
-    error = Break(what, converter->Error().position - 1, decoded);
+    error = Break(what, converter->Error().position - 1, decoded, wording);
     text = Tessel(DecodeDroppingBadBytes(bytes, platform));
     return Outcome::kBroken;
   }
   text = Tessel(decoded);
   return Outcome::kDecoded;
+}
+
+// The name a declaration gives is one for the Unicode form a byte-order mark says.
+bool NamesTheMarkedForm(const String& name, Integer utf) {
+  String key;
+  for (char c : name)
+    if (c != '-' && c != '_') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  switch (utf) {
+    case 8:
+      return key == "utf8";
+    case 16:
+      return key.rfind("utf16", 0) == 0 || key == "ucs2" || key == "iso10646ucs2";
+    case 32:
+      return key.rfind("utf32", 0) == 0 || key == "ucs4" || key == "iso10646ucs4";
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Outcome Decode(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding, Ref<Verdict>& error) {
+  return DecodeWorded(bytes, text, encoding, error, Wording::kDocument);
+}
+
+namespace {
+
+Tessel DecodeMarkedOrDeclared(const Tessel& bytes, Ref<Verdict>& error) {
+  error = nullptr;
+  const String head(bytes.View().substr(0, kHeadLength));
+  Ref<Encoding> form = EncodingCatalog::ReadBOM(Tessel(head));
+  const bool marked = static_cast<bool>(form);
+  const Integer skipped = marked ? form->BOMLen() : 0;
+  if (!marked) {
+    Tessel text;
+    Ref<Encoding> named;
+    switch (DecodeWorded(bytes, text, named, error, Wording::kExternal)) {
+      case Outcome::kDecoded:
+        return text;
+      case Outcome::kBroken:
+      case Outcome::kUnknown:
+        return Tessel();
+      case Outcome::kNotDeclared:
+        break;
+    }
+    // UTF-16 or UTF-32 laid out without a mark is read as such; anything else is UTF-8.
+    form = EncodingServices::UTFXMLEncodingGuess(head, false);
+    if (!form || (form->UTF != 16 && form->UTF != 32)) form = nullptr;
+  }
+  const Tessel content = skipped > 0 ? bytes.Mid(skipped + 1) : bytes;
+  Tessel text = content;
+  if (!form || form->UTF == 8) {
+    if (const Ref<Verdict> bad = EncodingServices::ValidateUTF8ByPrefs(content)) {
+      const Integer at = bad->CharPos - 1;
+      error = Break("The byte " + HexByte(static_cast<unsigned char>(content.View()[static_cast<std::size_t>(at)])) +
+                        " is not UTF-8, and the file names no other encoding.",
+                    skipped + at, content.View().substr(0, static_cast<std::size_t>(at)), Wording::kExternal);
+      return Tessel();
+    }
+  } else {
+    Ref<ConversionResult> failure;
+    const String converted = form->ConvertToUTF8(content.ToString(), failure);
+    if (failure) {
+      error = New<Verdict>("The file is not in " + form->Name() + ", the encoding its " +
+                           (marked ? "byte-order mark names" : "first bytes show") + ": " + failure->ErrMsg);
+      return Tessel();
+    }
+    text = Tessel(converted);
+  }
+  // A declaration after a mark names the encoding the mark says.
+  const Declaration declared = Of(text.View());
+  if (marked && IsEncName(declared.name) && !NamesTheMarkedForm(declared.name, form->UTF)) {
+    error = New<Verdict>("The encoding " + Quoted(declared) + " is not " + form->UTFStartName() +
+                         ", the encoding the file's byte-order mark names.");
+    return Tessel();
+  }
+  return text;
+}
+
+}  // namespace
+
+Tessel DecodeExternal(const Tessel& bytes, Ref<Verdict>& error) {
+  const Tessel text = DecodeMarkedOrDeclared(bytes, error);
+  if (error) error->NotWellFormed = true;
+  return text;
 }
 
 Tessel WithoutTextDeclaration(const Tessel& text) {

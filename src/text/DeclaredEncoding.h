@@ -49,6 +49,15 @@ enum class Outcome {
 // <?xml?> tag. At byte N, line L, column C." and its kin; encoding is set from kBroken on.
 Outcome Decode(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding, Ref<Verdict>& error);
 
+// The text of an external DTD or parsed entity in UTF-8, read in the encoding its byte-order
+// mark names, else its text declaration, else in UTF-8 (UTF-16 and UTF-32 laid out without a
+// mark are read as such). Nil with error when the bytes break that encoding, the declaration
+// names an encoding the converter doesn't know or another than the mark: error's reason says
+// what ("The byte 0xE9 is not UTF-8, and the file names no other encoding."), its CharPos,
+// Line and Column where in the file when that is known (CharPos -1 when not); NotWellFormed
+// is set on it.
+Tessel DecodeExternal(const Tessel& bytes, Ref<Verdict>& error);
+
 // A text in UTF-8 (a document as edited) against the encoding its declaration names, as the
 // bytes a save would write are read: the first character the encoding cannot hold, or a name
 // the converter doesn't know, as a break of well-formedness at its byte; nil when it fits or

@@ -358,6 +358,15 @@ String ReadFileUTF8(const Ref<FileRef>& file, Ref<Verdict>& error) {
   return ReadFileUTF8(file, encoding, error);
 }
 
+Tessel ReadExternalText(const Ref<FileRef>& file, Ref<Verdict>& error) {
+  error = nullptr;
+  Ref<BinaryStream> stream = OpenForReading(file, error);
+  if (!stream) return Tessel();
+  const Tessel bytes = ReadBounded(file, *stream, error);
+  if (error) return Tessel();
+  return DeclaredEncoding::DecodeExternal(bytes, error);
+}
+
 String ReadDocumentUTF8(const Ref<FileRef>& file, Ref<Encoding>& encoding,
                         Ref<Verdict>& error) {
   return AsString(ReadDocumentText(file, encoding, error));

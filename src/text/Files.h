@@ -85,6 +85,9 @@ String ReadFileUTF8(const Ref<FileRef>& file, Ref<Verdict>& error);
 // The same as one value, read into the buffer the text is kept in (no copy of a UTF-8 file).
 Tessel ReadFileText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
                     Ref<Verdict>& error);
+// The text of an external DTD or parsed entity (DeclaredEncoding::DecodeExternal): nil with
+// error when the file can't be read or its bytes break the encoding it is read in.
+Tessel ReadExternalText(const Ref<FileRef>& file, Ref<Verdict>& error);
 // The same for an XML document, which is UTF-8 unless a byte-order mark or its XML
 // declaration says otherwise: when neither does and the bytes are not UTF-8 (the check
 // being on), error names the first bad byte while the text and encoding are those of the

@@ -37,11 +37,20 @@ Boolean AppDtdManager::LoadEntity(const Ref<DTDEntity>& entity) {
 
 Boolean AppDtdManager::LoadEntityMainSub(const Ref<DTDEntity>& entity) {
   Ref<FileRef> file;
+  EntityReadFailure = nullptr;
   if (entity->IsExternal) {
     Tessel data;
+    VerdictRef unreadable;
     if (!DtdResolver::GetDTDData(entity->ExternalRef, entity->ExternalUrl, data, file, false, false,
-                             DontAskForResources, nullptr, entity->DeclaredIn))
+                                 DontAskForResources, nullptr, entity->DeclaredIn, &unreadable)) {
+      // A general entity's bytes that break their encoding make a break of well-formedness
+      // placed in its file; any other failure to read a file that is there is named as data says.
+      if (unreadable) {
+        EntityReadFailure = unreadable;
+        if (entity->IsParameter || !unreadable->NotWellFormed) EntityReadFailure = New<Verdict>(TextOf(data));
+      }
       return true;
+    }
     // A general entity's text declaration is no part of its text; a parameter entity's is
     // read, and checked, by the DTD parser.
     entity->LoadRef(entity->IsParameter ? data : DeclaredEncoding::WithoutTextDeclaration(data));
@@ -100,7 +109,9 @@ VerdictRef AppDtdManager::LoadMapperWithEnt(const Ref<DTDEntity>& entity,
     entityDocModificationTime[idx] = 1;
     return entity->AddToXMLDocMapper(mapper, keepWhite);
   }
-  if (idx >= 0 && entity->IsExternal && !LoadEntity(entity)) {
+  const Boolean failed = idx >= 0 && entity->IsExternal && LoadEntity(entity);
+  if (failed && EntityReadFailure) return EntityLoadError(entity);
+  if (idx >= 0 && entity->IsExternal && !failed) {
     Fit(entityDocModificationTime, std::max(idx, entityDocModificationTime.Ubound()));
     Fit(entityDocF, std::max(idx, entityDocF.Ubound()));
     Ref<FileRef> file = entityDocF[idx];

@@ -56,7 +56,7 @@ inline constexpr const char* kNoDeclaration =
     "instruction at the beginning and is only valid as an XML fragment.";
 inline constexpr const char* kTwoDeclarations = "Your XML contains two '<?xml?>' tags.";
 inline constexpr const char* kEncodingMismatch =
-    "The <?xml?> tag contains the an encoding that does not match that of the file. The file's encoding "
+    "The <?xml?> tag contains an encoding that does not match that of the file. The file's encoding "
     "appears to be ";
 inline constexpr const char* kVersionFirst = "<?xml?> must contain 'version' as it's first attribute.";
 // The prefixes (CR is byte 13).

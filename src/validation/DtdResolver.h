@@ -21,6 +21,7 @@
 
 class MarkupNode;
 class AppDtdManager;
+class Verdict;
 
 namespace DtdResolver {
 
@@ -75,10 +76,12 @@ Tessel CacheMarker();
 // and no file: nothing to load; true with the cache marker: the cached manager may be
 // used as it is (reused then holds it); true with text: the file's text in UTF-8. False
 // with data empty (not found, declined, an entity of the cached DTD missing) or holding
-// the reason (memory, reading). holder as for GetDTDFile.
+// the reason (memory, reading: a file that breaks its encoding is named with the place);
+// unreadable, when given, then gets the reading error (see Files::ReadExternalText).
+// holder as for GetDTDFile.
 Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data, Ref<FileRef>& file,
                    Boolean useCache, Boolean isDTD, Boolean dontAsk, Ref<AppDtdManager>* reused = nullptr,
-                   const String& holder = String());
+                   const String& holder = String(), Ref<Verdict>* unreadable = nullptr);
 // The flattened copy of the DTD file f in the Cached folder when one was saved from this
 // very file (same path) as it is now (same modification date); else f.
 Ref<FileRef> GetCachedDTDFile(const Ref<FileRef>& f);

@@ -95,7 +95,7 @@ Ref<FileRef> GetCachedDTDFile(const Ref<FileRef>& f) {
 
 Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data, Ref<FileRef>& file,
                    Boolean useCache, Boolean isDTD, Boolean dontAsk, Ref<AppDtdManager>* reused,
-                   const String& holder) {
+                   const String& holder, VerdictRef* unreadable) {
   data = Tessel::New();
   file = nullptr;
   if (IsEmpty(publicId) && IsEmpty(systemId)) return true;
@@ -144,17 +144,19 @@ Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data,
   }
 
   VerdictRef error;
-  const String text = Files::ReadFileUTF8(f, error);
+  const Tessel text = Files::ReadExternalText(f, error);
   if (error) {
-    data = Tessel(TextOf(error->Reason) + " " + error->Message());
+    String reason = TextOf(error->Reason);
+    if (error->CharPos >= 0 && error->Line > 0)
+      reason += " At byte " + std::to_string(error->CharPos) + ", line " + std::to_string(error->Line) +
+                ", column " + std::to_string(error->Column) + " of the file '" + f->Name() + "'.";
+    data = Tessel(reason);
+    if (unreadable) *unreadable = error;
     return false;
   }
-  if (!text.empty() || Files::CanReadFile(f)) {
-    data = Tessel(text);
-    file = f;
-    return true;
-  }
-  return false;
+  data = text.IsNil() ? Tessel::New() : text;
+  file = f;
+  return true;
 }
 
 void ClearDTDCache() { ValidationGuard::WhenIdle(ClearDTDCacheNow); }

@@ -193,7 +193,7 @@ VerdictRef DTDEntity::AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepW
   }
   if (!err && IsExternal) err = TextDeclarationBreak(Data);
   Tessel expanded;
-  if (!map->TryEntityToNative(Data, expanded)) {
+  if (!map->TryContentToNative(Data, expanded)) {
     VerdictRef refused = New<Verdict>();
     refused->Reason = EntityExpansionMessage(map->ExpansionLimit);
     refused->IsFromEntity = true;

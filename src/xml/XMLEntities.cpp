@@ -1,9 +1,11 @@
 #include "xml/XMLEntities.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/bytes/FastString.h"
 #include "xml/Dtd.h"
+#include "xml/XMLEntityExpansion.h"
 #include "xml/XmlText.h"
 
 namespace {
@@ -68,6 +70,35 @@ Boolean XMLEntities::TryEntityToNative(const Tessel& text, Tessel& result) {
   }
   result = MungeE2N->ReplaceAll(text);
   if (!text.IsNil() && result.Length() > text.Length()) ExpandedBytes += result.Length() - text.Length();
+  return true;
+}
+
+Boolean XMLEntities::TryContentToNative(const Tessel& text, Tessel& result) {
+  const std::string_view v = text.IsNil() ? std::string_view() : text.View();
+  // Most texts hold none of them.
+  if (v.find("<!") == std::string_view::npos && v.find("<?") == std::string_view::npos)
+    return TryEntityToNative(text, result);
+  std::string out;
+  out.reserve(v.size());
+  std::size_t from = 0;
+  const auto content = [&](std::size_t to) {
+    Tessel replaced;
+    if (!TryEntityToNative(Tessel(v.substr(from, to - from)), replaced)) return false;
+    if (!replaced.IsNil()) out.append(replaced.View());
+    return true;
+  };
+  for (std::size_t lt = v.find('<'); lt != std::string_view::npos; lt = v.find('<', lt + 1)) {
+    std::size_t end = XMLEntityExpansion::VerbatimEnd(v, lt);
+    if (end == 0) continue;
+    if (end == std::string_view::npos) end = v.size();
+    if (!content(lt)) return false;
+    out.append(v.substr(lt, end - lt));
+    from = end;
+    if (end == v.size()) break;
+    lt = end - 1;
+  }
+  if (from < v.size() && !content(v.size())) return false;
+  result = Tessel(out);
   return true;
 }
 

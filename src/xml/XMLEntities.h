@@ -48,6 +48,9 @@ class XMLEntities : public MarkupNode {
   // EntityToNative that answers false, leaving result untouched, when the expansion
   // would pass the limit.
   Boolean TryEntityToNative(const Tessel& text, Tessel& result);
+  // TryEntityToNative on the text read as content: the references inside its comments,
+  // CDATA sections and processing instructions are characters, and stay as written.
+  Boolean TryContentToNative(const Tessel& text, Tessel& result);
 
   // The map holds exactly the given pairs (names(i) -> texts(i)); a missing text is empty.
   virtual void BuildEntityMap(const Array<Tessel>& names, const Array<Tessel>& texts);

@@ -25,6 +25,20 @@ std::string LoopMessage(std::string_view name);
 // The break of a reference in content to an unparsed entity.
 std::string UnparsedMessage(std::string_view name);
 
+// The offset just past the close of the CDATA section, comment or processing instruction
+// that starts at text[lt] (a "<"), whose "&" is a character like any other; 0 when none
+// starts there, npos when it doesn't close.
+inline std::size_t VerbatimEnd(std::string_view text, std::size_t lt) {
+  const std::string_view rest = text.substr(lt);
+  const std::string_view close = rest.substr(0, 9) == "<![CDATA[" ? "]]>"
+                                 : rest.substr(0, 4) == "<!--"    ? "-->"
+                                 : rest.substr(0, 2) == "<?"      ? "?>"
+                                                                  : std::string_view();
+  if (close.empty()) return 0;
+  const std::size_t end = text.find(close, lt + 2);
+  return end == std::string_view::npos ? end : end + close.size();
+}
+
 // Calls found(name, at, inTag) for each general-entity reference in text read as content:
 // at is the offset of its "&", inTag says it stands inside a tag (an attribute value).
 // Character references and the predefined entities are left out; inside CDATA sections,
@@ -48,19 +62,14 @@ void ForEachReference(std::string_view text, Found found) {
     }
     if (c == '<') {
       if (inTag) continue;
-      const std::string_view rest = text.substr(a);
-      const char* close = rest.substr(0, 9) == "<![CDATA[" ? "]]>"
-                          : rest.substr(0, 4) == "<!--"    ? "-->"
-                          : rest.substr(0, 2) == "<?"      ? "?>"
-                                                           : nullptr;
-      if (!close) {
+      const std::size_t end = VerbatimEnd(text, a);
+      if (end == 0) {
         inTag = true;
         quote = 0;
         continue;
       }
-      const std::size_t end = text.find(close, a + 2);
       if (end == std::string_view::npos) return;
-      a = end;
+      a = end - 1;
       continue;
     }
     const std::size_t semi = text.find(';', a);

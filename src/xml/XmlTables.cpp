@@ -32,8 +32,6 @@ void XmlTables::Constructor() {
   uXMLToEscapeTagName = XmlText::XMLStringToCharSet(String("<>? !'\"\r\n\x03\t"));
   uDTDWhiteAndBEnd = XmlText::XMLStringToCharSet(String(")\n\r \t\xC2\xA0"));
   uDTDWhiteAndBStart = XmlText::XMLStringToCharSet(String("(\n\r \t\xC2\xA0"));
-  uXMLNameTokenChar =
-      XmlText::XMLStringToCharSet("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:_.-");
   uXMLToEscapeString = XmlText::XMLStringToCharSet("<&>");
 
   auto lineEnds = New<ByteKeyTable>();

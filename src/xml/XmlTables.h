@@ -36,7 +36,6 @@ class XmlTables : public RefObject {
   Ref<ByteSet> uXMLToEscapeAttribName;  // may not occur in an attribute name
   Ref<ByteSet> uDTDWhiteAndBStart;      // white space and "(" around an enumeration
   Ref<ByteSet> uDTDWhiteAndBEnd;        // white space and ")" around an enumeration
-  Ref<ByteSet> uXMLNameTokenChar;       // the characters of a name token
   Ref<ByteSet> uXMLToEscapeString;      // "<", "&", ">"
 
   // Builds every table, every set and XML_Constants::XMLLineScanner; a second call changes

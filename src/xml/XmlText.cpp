@@ -3,6 +3,7 @@
 
 #include "platform/bytes/FastString.h"
 #include "xml/Diagnostics.h"
+#include "xml/XMLCharClass.h"
 #include "xml/XML_Constants.h"
 
 namespace XmlText {
@@ -47,7 +48,7 @@ Boolean TextOKForAttribValue(const Tessel& text) {
 }
 
 Boolean XMLNameTokenIsValid(const Tessel& text) {
-  return Exists(text) && text.OutCharSet(1, kToEnd, SetOf(&XmlTables::uXMLNameTokenChar)) == 0;
+  return Exists(text) && XMLCharClass::IsNmtoken(text.View());
 }
 
 Boolean IsComment(const Tessel& text) {

@@ -27,7 +27,7 @@ Boolean TextOKForElementName(const Tessel& text);
 Boolean TextOKForAttribName(const Tessel& text);
 // No "<", and not both kinds of quote. The text must exist.
 Boolean TextOKForAttribValue(const Tessel& text);
-// Present, and only ASCII letters, digits, ":", "_", "." and "-".
+// Present, and a name token of XML 1.0 (NameChars only, non-ASCII ones included).
 Boolean XMLNameTokenIsValid(const Tessel& text);
 // The stored form of a comment: "<!--" ... "-->" (the delimiters may overlap).
 Boolean IsComment(const Tessel& text);

@@ -352,4 +352,50 @@ TEST(DocumentVerdict, JudgesTheFileWhileUneditedElseTheTextASaveWrites) {
   }
 }
 
+// An edited text names the place of a break as the command line does for the file a save
+// writes from it: a break of XML at its byte of the text in UTF-8 after the byte-order mark
+// (the same verdict as the file read unedited), a character the declared encoding lacks at
+// its byte of that file.
+TEST(DocumentVerdict, AnEditedTextNamesThePlaceAsTheSavedFileIsJudged) {
+  const std::string text = "<?xml version=\"1.0\" encoding=\"ENC\"?>\n<a>caf\xC3\xA9 \xE2\x82\xAC &#1;</a>";
+  struct Case {
+    const char* encoding;
+    std::string file;  // the text's bytes in it
+  } cases[] = {
+      {"ISO-8859-15", "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<a>caf\xE9 \xA4 &#1;</a>"},
+      {"UTF-8", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9 \xE2\x82\xAC &#1;</a>"},
+      // The euro sign is not in Latin-1: at byte 52 of the file, 53 of the text.
+      {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>caf\xE9 </a>"},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    std::string edited = text;
+    edited.replace(edited.find("ENC"), 3, c.encoding);
+    Document doc;
+    const Ref<FileRef> file = New<FileRef>(dir.File("doc.xml", c.file));
+    doc.Load(file, Document::Read(file));
+    const auto verdict = [&](bool modified) {
+      PlainText source(edited);
+      doc.SetTextSource(&source);
+      doc.SetModified(modified);
+      Tessel judged;
+      MarkupNodeRef parsed;
+      const VerdictRef v = doc.Verdict(false, judged, parsed, nullptr, nullptr);
+      if (parsed) parsed->Dispose();
+      doc.SetTextSource(nullptr);
+      return v ? v->Reason.ToString() : std::string("valid");
+    };
+    if (std::string(c.encoding) == "ISO-8859-1") {
+      EXPECT_EQ(verdict(true),
+                "Badly-Formed: The character U+20AC is not in the encoding 'ISO-8859-1' named in the <?xml?> tag. "
+                "At byte 52, line 2, column 9.");
+      continue;
+    }
+    const std::string asRead = verdict(false);
+    EXPECT_NE(asRead.find(" At byte "), std::string::npos) << asRead;
+    EXPECT_EQ(verdict(true), asRead);
+  }
+}
+
 }  // namespace

@@ -118,7 +118,11 @@ TEST_F(AttributeTest, ChecksValuesWithExactMessages) {
       {"p x NMTOKEN #IMPLIED", {{"x", "a:b-c.d_e"}}, ""},
       {"p x NMTOKEN #IMPLIED", {{"x", "a b"}}, "{el}Invalid name token"},
       {"p x NMTOKEN #IMPLIED", {{"x", ""}}, "{el}Invalid name token"},
-      {"p x NMTOKEN #IMPLIED", {{"x", "caf\xC3\xA9"}}, "{el}Invalid name token"},
+      // Name characters beyond ASCII, and one that is none (U+00D7).
+      {"p x NMTOKEN #IMPLIED", {{"x", "caf\xC3\xA9"}}, ""},
+      {"p x NMTOKEN #IMPLIED", {{"x", "\xCE\xA9mega\xC2\xB7x a\xE2\x80\xBF" "b"}}, "{el}Invalid name token"},
+      {"p x NMTOKEN #IMPLIED", {{"x", "\xCE\xA9mega\xC2\xB7x"}}, ""},
+      {"p x NMTOKEN #IMPLIED", {{"x", "a\xC3\x97" "b"}}, "{el}Invalid name token"},
       {"p x NMTOKENS #IMPLIED", {{"x", " a  b "}}, ""},
       {"p x NMTOKENS #IMPLIED", {{"x", "  "}}, "{el}Invalid name token"},
       {"p x IDREF #IMPLIED",

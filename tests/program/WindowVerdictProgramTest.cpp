@@ -129,9 +129,27 @@ TEST_F(ProgramTest, EncodingsAttributesAndRelativeDTDsGiveTheSameVerdictInTheWin
   });
 }
 
+// Documents written beside each other and opened at start-up, each window validated
+// through the menu.
+class MenuVerdictTest : public ProgramTest {
+ protected:
+  template <class Documents>
+  void ExpectTheMenuVerdicts(const Documents& documents) {
+    std::vector<std::string> args;
+    for (const auto& d : documents) args.push_back(WriteDoc(d.name, d.text).string());
+    ASSERT_TRUE(Start(args));
+    ExpectTheWindowsShowTheVerdicts(documents, args, [this](const std::string& name) {
+      const Ref<Window> window = WindowTitled(name);
+      if (window) Activate(window);
+      return window && Choose("ToolsVerify") ? CurrentAppShellHost().MessageWindowText()
+                                             : String("no window " + name);
+    });
+  }
+};
+
 // Entities whose texts refer to other entities: one in the DTD, a book of three entity
 // files, a loop through two files. The window gives the command line's verdict.
-TEST_F(ProgramTest, EntitiesInsideEntitiesGiveTheSameVerdictInTheWindow) {
+TEST_F(MenuVerdictTest, EntitiesInsideEntitiesGiveTheSameVerdictInTheWindow) {
   const std::string head = "<?xml version=\"1.0\"?>\n";
   WriteFile(DocsDir() / "book.dtd",
             "<!ELEMENT book (title, chapter+)><!ELEMENT chapter (title, section*)><!ELEMENT section (title, para*)>"
@@ -160,14 +178,36 @@ TEST_F(ProgramTest, EntitiesInsideEntitiesGiveTheSameVerdictInTheWindow) {
               "<!ENTITY b SYSTEM \"b.ent\">]><doc>&a;</doc>",
        "Badly-Formed: Entity 'a' refers to itself, directly or through other entities."},
   };
-  std::vector<std::string> args;
-  for (const auto& d : documents) args.push_back(WriteDoc(d.name, d.text).string());
-  ASSERT_TRUE(Start(args));
-  ExpectTheWindowsShowTheVerdicts(documents, args, [this](const std::string& name) {
-    const Ref<Window> window = WindowTitled(name);
-    if (window) Activate(window);
-    return window && Choose("ToolsVerify") ? CurrentAppShellHost().MessageWindowText() : String("no window " + name);
-  });
+  ExpectTheMenuVerdicts(documents);
+}
+
+// A name token beyond ASCII, an entity file that is not UTF-8 and declares no encoding, a
+// reference inside a comment of an entity's text: the window gives the command line's verdict.
+TEST_F(MenuVerdictTest, NameTokensEntityEncodingsAndCommentsGiveTheSameVerdictInTheWindow) {
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  WriteFile(DocsDir() / "latin1.ent", "caf\xE9 ");
+  WriteFile(DocsDir() / "e.xml", "<sec>&b;</sec>");
+  WriteFile(DocsDir() / "d.xml", "<sec>&j;</sec>");
+  WriteFile(DocsDir() / "j.xml", "<sec><p>y</p><!-- xxx&b; --></sec>");
+  WriteFile(DocsDir() / "b.xml", "<sec><p>z</p></sec><!-- note -->");
+  const struct {
+    std::string name;
+    std::string text;
+    String verdict;
+  } documents[] = {
+      {"token.xml",
+       head + "<!DOCTYPE d [<!ELEMENT d EMPTY><!ATTLIST d n NMTOKEN #IMPLIED>]><d n=\"\xCE\xA9mega\xC2\xB7x\"/>", ""},
+      {"latin1.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ENTITY b SYSTEM \"latin1.ent\">]><doc>&b;</doc>",
+       "Badly-Formed: The replacement text of entity 'b' isn't well-formed: The byte 0xE9 is not UTF-8, and the file "
+       "names no other encoding. At byte 3, line 1, column 4 of its text.\r\rThe error was in an external XML file."},
+      {"book.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc (sec)*><!ELEMENT sec (p|sec)*><!ELEMENT p (#PCDATA)>"
+              "<!ENTITY e SYSTEM \"e.xml\"><!ENTITY d SYSTEM \"d.xml\"><!ENTITY j SYSTEM \"j.xml\">"
+              "<!ENTITY b SYSTEM \"b.xml\">]><doc>&e;&d;</doc>",
+       ""},
+  };
+  ExpectTheMenuVerdicts(documents);
 }
 
 }  // namespace

@@ -629,6 +629,97 @@ TEST_F(FileVerdictTest, EntitiesInsideEntitiesAndTheExternalSubsetsStructure) {
     }
 }
 
+// Name tokens beyond ASCII, external files held to their encoding, "xml" processing
+// instructions of the external subset, a reference in an entity's comment, an EBCDIC
+// document; with the close but fine cases beside them.
+TEST_F(FileVerdictTest, NameTokensEncodingsOfExternalFilesAndCommentsInEntities) {
+  const String head = "<?xml version=\"1.0\"?>";
+  const String invalid = "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\r";
+  const String dtdProblem = "Your XML is a well-formed document, but could not be verified because there was a problem "
+                            "with the DTD itself.\\r\\rReason: ";
+  const String reserved = dtdProblem +
+                          "Processing instructions can't be named 'xml' in any mix of case: '<?xml ...?>' may only "
+                          "stand at the very start of an external DTD or entity, as its text declaration.\\r\\r";
+  const String notUTF8 = "Badly-Formed: The replacement text of entity 'b' isn't well-formed: The byte 0xE9 is not "
+                         "UTF-8, and the file names no other encoding.";
+  const String fromFile = "\\r\\rThe error was in an external XML file.";
+  const auto token = [&](const String& value) {
+    return head + "<!DOCTYPE d [<!ELEMENT d EMPTY><!ATTLIST d n NMTOKEN #IMPLIED>]><d n=\"" + value + "\"/>";
+  };
+  const auto entityB = [&](const String& file) {
+    return head + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ENTITY b SYSTEM \"" + file + "\">]><doc>&b;</doc>";
+  };
+  const auto externalSubset = [&](const String& file) { return head + "<!DOCTYPE doc SYSTEM \"" + file + "\"><doc/>"; };
+  const auto parameterEntity = [&](const String& file) {
+    return head + "<!DOCTYPE doc [<!ENTITY % p SYSTEM \"" + file + "\"> %p; <!ELEMENT doc ANY>]><doc/>";
+  };
+  String utf16 = "\xFE\xFF";  // a UTF-16BE mark, then a declaration that names Latin-1
+  for (char c : String("<?xml encoding=\"ISO-8859-1\"?>caf")) utf16 += String(1, '\0') + c;
+  Write("latin1-undeclared.ent", "caf\xE9 ");
+  Write("latin1-last.ent", "caf\xE9");
+  Write("latin1-utf8.ent", "<?xml encoding=\"UTF-8\"?>caf\xE9");
+  Write("latin1.ent", "<?xml encoding=\"ISO-8859-1\"?>caf\xE9");
+  Write("utf8-mark.ent", "\xEF\xBB\xBF<?xml encoding=\"UTF-8\"?>caf\xC3\xA9");
+  Write("utf16-latin1.ent", utf16);
+  Write("latin1.dtd", "<!ELEMENT doc ANY><!-- caf\xE9 -->");
+  Write("xml-pi.dtd", "<!ELEMENT doc ANY><?XML x?>");
+  Write("late.dtd", "<!-- c --><?xml version=\"1.0\" encoding=\"UTF-8\"?><!ELEMENT doc ANY>");
+  Write("xml-pi.pen", "<?XML x?>");
+  Write("declared.pen", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!ELEMENT other EMPTY>");
+  Write("book/e.xml", "<sec>&b;</sec>");
+  Write("book/d.xml", "<sec>&j;</sec>");
+  Write("book/j.xml", "<sec><p>y</p><!-- xxx&b; --></sec>");
+  Write("book/b.xml", "<sec><p>z</p></sec><!-- note -->");
+  Write("comment.ent", "<x><!-- &b; --></x>");
+  const String book = head +
+                      "<!DOCTYPE doc [<!ELEMENT doc (sec)*><!ELEMENT sec (p|sec)*><!ELEMENT p (#PCDATA)>"
+                      "<!ENTITY e SYSTEM \"e.xml\"><!ENTITY d SYSTEM \"d.xml\"><!ENTITY j SYSTEM \"j.xml\">"
+                      "<!ENTITY b SYSTEM \"b.xml\">]><doc>";
+  // "<?xml version="1.0" encoding="IBM037"?><d>café</d>" in EBCDIC (code page 037).
+  const String ebcdic =
+      "\x4C\x6F\xA7\x94\x93\x40\xA5\x85\x99\xA2\x89\x96\x95\x7E\x7F\xF1\x4B\xF0\x7F\x40\x85\x95\x83\x96\x84\x89\x95"
+      "\x87\x7E\x7F\xC9\xC2\xD4\xF0\xF3\xF7\x7F\x6F\x6E\x4C\x84\x6E\x83\x81\x86\x51\x4C\x61\x84\x6E";
+  const struct {
+    const char* name;
+    String bytes;
+    String verdict;
+  } cases[] = {
+      {"token-e.xml", token("\xC3\xA9"), ""},
+      {"token-omega.xml", token("\xCE\xA9mega\xC2\xB7x"), ""},
+      {"token-tie.xml", token("a\xE2\x80\xBF" "b"), ""},
+      {"token-space.xml", token("a b"),
+       invalid + "Element 'd' (<d n=\"a b\"/>)  Invalid name token\\r\\rDTD constraint: <!ATTLIST d n NMTOKEN #IMPLIED>"},
+      {"undeclared.xml", entityB("latin1-undeclared.ent"),
+       notUTF8 + " At byte 3, line 1, column 4 of its text." + fromFile},
+      {"last.xml", entityB("latin1-last.ent"), notUTF8 + " At byte 3, line 1, column 4 of its text." + fromFile},
+      {"declared-utf8.xml", entityB("latin1-utf8.ent"),
+       notUTF8 + " At byte 27, line 1, column 28 of its text." + fromFile},
+      {"latin1.xml", entityB("latin1.ent"), ""},
+      {"utf8-mark.xml", entityB("utf8-mark.ent"), ""},
+      {"utf16-latin1.xml", entityB("utf16-latin1.ent"),
+       "Badly-Formed: The replacement text of entity 'b' isn't well-formed: The encoding 'ISO-8859-1' named in the "
+       "<?xml?> tag is not UTF-16, the encoding the file's byte-order mark names." + fromFile},
+      {"latin1-dtd.xml", externalSubset("latin1.dtd"),
+       dtdProblem + "The byte 0xE9 is not UTF-8, and the file names no other encoding. At byte 26, line 1, column 27 "
+                    "of the file 'latin1.dtd'."},
+      {"xml-pi-dtd.xml", externalSubset("xml-pi.dtd"), reserved + "<?XML x?>"},
+      {"late-dtd.xml", externalSubset("late.dtd"), reserved + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+      {"xml-pi-pen.xml", parameterEntity("xml-pi.pen"), reserved + "<?XML x?>"},
+      {"declared-pen.xml", parameterEntity("declared.pen"), ""},
+      {"book/comment.xml", book + "&e;&d;</doc>", ""},
+      {"book/alone.xml", book + "&d;</doc>", ""},
+      {"never-declared.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ELEMENT x ANY><!ENTITY c SYSTEM \"comment.ent\">]><doc>&c;</doc>",
+       ""},
+      {"ebcdic.xml", ebcdic, DocumentValidation::kWellFormed},
+  };
+  for (const auto& c : cases) Write(c.name, c.bytes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileVerdict(c.name), c.verdict);
+  }
+}
+
 // Ten levels of entities, each referring ten times to the one below, in files or in the
 // DTD declared from the top down (so that no level is expanded before the ones it
 // refers to): the expansion stops at the limit, with its message.

@@ -168,6 +168,9 @@ TEST_F(ParseTest, EntityReferencesReplacedAndMapped) {
   EXPECT_TRUE(Declare("a \"A\"")->AddToXMLDocMapper(docMap, true).IsNil());
   EXPECT_TRUE(Declare("b \"[&a;]\"")->AddToXMLDocMapper(docMap, true).IsNil());
   EXPECT_EQ(Str(docMap->EntityToNative(Tessel("&b;"))), "[A]");
+  // In comments, CDATA sections and processing instructions a reference is characters.
+  EXPECT_TRUE(Declare("c \"<x>&a;<!-- &a; --><![CDATA[&a;]]><?p &a;?>&a;</x>\"")->AddToXMLDocMapper(docMap, true).IsNil());
+  EXPECT_EQ(Str(docMap->EntityToNative(Tessel("&c;"))), "<x>A<!-- &a; --><![CDATA[&a;]]><?p &a;?>A</x>");
   for (const char* skipped : {"% q \"x\"", "u SYSTEM \"u.gif\" NDATA gif", "v SYSTEM \"v.xml\""}) {
     EXPECT_TRUE(Declare(skipped)->AddToXMLDocMapper(docMap, true).IsNil());
   }

@@ -89,7 +89,9 @@ TEST_F(XMLCommandsEscapeTest, NameAndValueChecks) {
       {"a=b", true, false, false, true},     {"a<b", false, false, false, false},
       {"", false, false, false, true},       {"it's", false, false, false, true},
       {"q\"'", false, false, false, false},  {"x-y_z.0", true, true, true, true},
-      {"\xC3\xA9", true, true, false, true}, {"a\x03", false, false, false, true},
+      {"\xC3\xA9", true, true, true, true}, {"a\x03", false, false, false, true},
+      {"a\xE2\x80\xBF" "b", true, true, true, true}, {"\xC2\xB7x", true, true, true, true},
+      {"a\xC3\x97", true, true, false, true},
   };
   for (const Case& c : cases) {
     const Tessel t(c.text);

@@ -4,6 +4,7 @@
 #include "platform/runtime/RuntimeHost.h"
 #include "xml/Diagnostics.h"
 #include "xml/ByteRoutines.h"
+#include "xml/XmlText.h"
 
 using namespace nodetest;
 
@@ -52,7 +53,8 @@ TEST_F(XmlTablesTest, CharacterSetsMatchWholeCharacters) {
   const Tessel nbsp("a\xC2\xA0");
   EXPECT_EQ(nbsp.InCharSet(1, kToEnd, g.uDTDWhiteAndBStart), 2);
   EXPECT_EQ(Tessel("\xC3\x82").InCharSet(1, kToEnd, g.uDTDWhiteAndBEnd), 0) << "C2 or A0 alone is no member";
-  EXPECT_EQ(Tessel("ab-c").OutCharSet(1, kToEnd, g.uXMLNameTokenChar), 0) << "'-' is a member, not a range";
+  EXPECT_EQ(Tessel("b").InCharSet(1, kToEnd, XmlText::XMLStringToCharSet("a-c")), 0)
+      << "'-' is a member, not a range";
   EXPECT_EQ(Tessel("a\x03").InCharSet(1, kToEnd, g.uXMLToEscapeTagName), 2);
   EXPECT_EQ(Tessel("x>y").InCharSet(1, kToEnd, g.uTriBracks), 2);
   EXPECT_EQ(Tessel("x&").InCharSet(1, kToEnd, g.uXMLToEscapeString), 2);
