@@ -518,6 +518,7 @@ Document::VerdictInput Document::ForVerdict() {
   }
   String unknownName;
   input.encoding = SaveEncoding(unknownName);
+  input.byteOrderMark = byteOrderMark_;
   if (textSource_) {
     input.text = textSource_->TextWithLineEnds(LineEnd());
   } else {
@@ -548,7 +549,7 @@ VerdictRef Document::Judge(const VerdictInput& input, Boolean useDTD, Tessel& ju
     // named when the file is read).
     if (VerdictRef broken = DeclaredEncoding::CheckText(judged.View())) {
       NameThePlaceAsSaved(*broken, judged.View(), OutputEncoding(encoding),
-                          byteOrderMark_ && (!encoding || encoding->UTF >= 8));
+                          input.byteOrderMark && (!encoding || encoding->UTF >= 8));
       return broken;
     }
   }

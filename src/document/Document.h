@@ -179,6 +179,8 @@ class Document {
     // The text a save would write, in UTF-8 (when the file is not read).
     std::function<Tessel()> text;
     Ref<Encoding> encoding;
+    // A save writes a byte-order mark.
+    Boolean byteOrderMark = false;
   };
   VerdictInput ForVerdict();
   // The verdict on input, as the command line gives it; judged gets the text judged (UTF-8),
