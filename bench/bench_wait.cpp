@@ -57,7 +57,6 @@
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/Thread.h"
 #include "platform/runtime/FileRef.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/SmallBlocks.h"

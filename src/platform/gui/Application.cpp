@@ -11,7 +11,6 @@
 
 #include "platform/gui/LayerServices.h"
 #include "platform/gui/MenuDispatch.h"
-#include "platform/gui/Thread.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowList.h"
 #include "platform/gui/detail/GuiCore.h"
@@ -58,13 +57,6 @@ class Application::Host : public RuntimeHost {
   }
   void SetAutoWaitCursor(bool enabled) override {
     if (!enabled) app_->SetBusyCursor(false);
-  }
-  void Yield() override {
-    // On a cooperative thread a yield only hands control back; events are handled on the
-    // main stack, never on a thread's own.
-    const bool onThread = Thread::Current() != nullptr;
-    if (app_->yieldHandler) app_->yieldHandler();
-    if (!onThread) QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
 
  private:

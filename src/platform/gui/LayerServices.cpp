@@ -4,7 +4,6 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Launch.h"
 #include "platform/gui/MenuDispatch.h"
-#include "platform/gui/Thread.h"
 #include "platform/runtime/MainThread.h"
 
 #include <QCoreApplication>
@@ -12,7 +11,6 @@
 
 void ConnectLayerServices(Application& app) {
   app.messageBoxHandler = [](const String& message) { ShowMessage(message); };
-  app.yieldHandler = [] { Thread::YieldNow(); };
   // Work that worker threads hand to the main thread runs at the top of the event loop.
   MainThread::InstallPoster([] {
     if (QCoreApplication* qt = QCoreApplication::instance())
