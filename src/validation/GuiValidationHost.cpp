@@ -13,7 +13,7 @@ Boolean GuiValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer r
                            : ValidationHost::AskUserFreeMemoryKBProceed(minimum, recommended, action);
 }
 
-void GuiValidationHost::ProgressShow() { ProgressFeedBackWindow::Get()->Show(); }
+void GuiValidationHost::ProgressShow() { ProgressFeedBackWindow::Get()->ShowWithoutActivating(); }
 
 void GuiValidationHost::ProgressTitle(const String& title) { ProgressFeedBackWindow::Get()->SetTitle(title); }
 

@@ -1,5 +1,6 @@
 #include "validation/ValidationJob.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -202,19 +203,28 @@ class ValidationJob::WorkerHosts : public ValidationHost {
         },
         false, nullptr);
   }
+  // The progress window's steps wait for the main thread; those of a job cancelled meanwhile
+  // are dropped (Cancel closes a window the job showed at once).
   void ProgressShow() override {
     progressShown_ = true;
-    MainThread::Post([] { CurrentValidationHost().ProgressShow(); });
+    everShown_ = true;
+    WhileLive([] { CurrentValidationHost().ProgressShow(); });
   }
   void ProgressTitle(const String& title) override {
-    MainThread::Post([title] { CurrentValidationHost().ProgressTitle(title); });
+    WhileLive([title] { CurrentValidationHost().ProgressTitle(title); });
   }
   void ProgressMsg(const String& text) override {
-    MainThread::Post([text] { CurrentValidationHost().ProgressMsg(text); });
+    WhileLive([text] { CurrentValidationHost().ProgressMsg(text); });
   }
   void ProgressClose() override {
     progressShown_ = false;
-    MainThread::Post([] { CurrentValidationHost().ProgressClose(); });
+    WhileLive([] { CurrentValidationHost().ProgressClose(); });
+  }
+  // Main thread, the job's thread ended: its posted steps go nowhere, and a progress window it
+  // showed closes now.
+  void Cancelled() {
+    live_->store(false);
+    if (everShown_) CurrentValidationHost().ProgressClose();
   }
   void ShowPreferences() override {
     MainThread::Post([] { CurrentValidationHost().ShowPreferences(); });
@@ -232,6 +242,13 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   Boolean ignoreWhite_ = true;
   Boolean canAsk_ = false;
   Boolean progressShown_ = false;
+  Boolean everShown_ = false;
+  std::shared_ptr<std::atomic<bool>> live_ = std::make_shared<std::atomic<bool>>(true);
+  void WhileLive(std::function<void()> step) {
+    MainThread::Post([live = live_, step = std::move(step)] {
+      if (live->load()) step();
+    });
+  }
 };
 
 std::shared_ptr<ValidationJob> ValidationJob::Start(Work work) {
@@ -309,6 +326,7 @@ void ValidationJob::Cancel() {
   // A question the job waits for is abandoned by the stop; nothing else of the main
   // thread's is needed for it to end.
   if (thread_.joinable()) thread_.join();
+  hosts_->Cancelled();
   done_ = true;
   delivery_ = nullptr;
   Forget(this);
