@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Thread.h"
 #include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
 #include "validation/DocumentValidation.h"
@@ -138,19 +136,10 @@ void SetUpValidation() {
     add((*m)[2], "ent/" + (*m)[1].str() + ".ent");
 }
 
-// The cooperative threads need an event loop's application object.
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "bench_validation";
-  static char* argv[] = {name, nullptr};
-  new QCoreApplication(argc, argv);
-}
-
-// One batch run over the folder, driven to its end; false unless every file conformed.
+// One batch run over the folder, waited for to its end; false unless every file conformed.
 bool RunBatch(ValidatorThread& v, int files) {
   v.CallRun();
-  while (v.Busy) Thread::YieldNow();
+  v.Finish();
   const std::string report(v.result->View());
   return report.find("\rWell formed, DTD conforming XML: " + std::to_string(files) + "\r") !=
          std::string::npos;
@@ -158,7 +147,6 @@ bool RunBatch(ValidatorThread& v, int files) {
 
 void BatchFolder(benchmark::State& state, const Corpus& corpus) {
   SetUpValidation();
-  EnsureApplication();
   const int files = static_cast<int>(corpus.files.size());
   Ref<ValidatorThread> v = New<ValidatorThread>(nullptr);
   v->XMLFolder = New<FileRef>(corpus.folder);

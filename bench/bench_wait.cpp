@@ -18,10 +18,10 @@
 //   pause's snapshot, and with V the validation run when the pause reaches its period), and
 //   "idle_ms" (median) and "idle_worst_ms" time it until the program is idle again.
 //   "key_ms"/"key_worst_ms" time the first key after each pause; "key_in_run_ms"/"..._worst"
-//   the wait of a key pressed as the validation run starts (queued before it: handled at the
-//   run's first yield, or after it); "stretch_ms"/"stretch_worst_ms" the longest time a run
-//   kept the event loop waiting (between its yields, or before the first or after the last),
-//   the longest wait of a key pressed at any moment of it; "rss_open_mb" and "rss_typed_mb"
+//   the wait of a key pressed as the validation run starts (queued before it: handled while
+//   the run's job works on its own thread); "stretch_ms"/"stretch_worst_ms" the time the run
+//   kept the event loop waiting (starting its job), the longest wait of a key pressed at any
+//   moment of it; "rss_open_mb" and "rss_typed_mb"
 //   are the resident size with the source shown, before and after the typing (the heap's
 //   free blocks given back first); "idle_run_ms"/"..._worst", the time to idle of the pauses
 //   that brought a validation run alone;
@@ -57,7 +57,6 @@
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/Thread.h"
 #include "platform/runtime/FileRef.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/SmallBlocks.h"
@@ -271,35 +270,6 @@ class KeyStamp : public QObject {
   std::chrono::steady_clock::time_point at;
 };
 
-// Times the stretches between the event loop's turns during a validation run.
-class StretchHost : public RuntimeHost {
- public:
-  StretchHost() : previous_(InstallRuntimeHost(this)), last_(std::chrono::steady_clock::now()) {}
-  ~StretchHost() override { InstallRuntimeHost(previous_); }
-  void Beep() override { previous_->Beep(); }
-  void MsgBox(const String& message) override { previous_->MsgBox(message); }
-  void SetAutoWaitCursor(bool enabled) override { previous_->SetAutoWaitCursor(enabled); }
-  void Yield() override {
-    Mark();
-    previous_->Yield();
-    last_ = std::chrono::steady_clock::now();
-  }
-  // The longest stretch so far, the one under way counted.
-  double Longest() {
-    Mark();
-    return longest_;
-  }
-
- private:
-  void Mark() {
-    const std::chrono::duration<double, std::milli> now = std::chrono::steady_clock::now() - last_;
-    longest_ = std::max(longest_, now.count());
-  }
-  RuntimeHost* previous_;
-  std::chrono::steady_clock::time_point last_;
-  double longest_ = 0;
-};
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -331,16 +301,20 @@ void BM_Pauses(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       if (w->sourceField->SnapshotPending()) w->sourceField->AddToCache();
       if (runs) {
-        StretchHost host;
-        w->tmSourceValidate->onAction();
-        stretches.push_back(host.Longest());
+        // What the run costs the event loop: starting its job (the text taken as it is).
+        stretches.push_back(Timed([&] { w->tmSourceValidate->onAction(); }) * 1e3);
       }
+      // The key pressed as the run starts is handled now, while the job works.
       QApplication::processEvents();
+      if (runs) {
+        target->removeEventFilter(&stamp);
+        w->FinishValidation();  // idle once the verdict is shown
+        QApplication::processEvents();
+      }
       const auto end = std::chrono::steady_clock::now();
       idle.push_back(std::chrono::duration<double, std::milli>(end - start).count());
       if (runs) {
         idleRun.push_back(idle.back());
-        target->removeEventFilter(&stamp);
         inRun.push_back(
             std::chrono::duration<double, std::milli>((stamp.seen ? stamp.at : end) - start).count());
       }

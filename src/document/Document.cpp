@@ -509,39 +509,57 @@ Document::SaveOutcome Document::Save(const SaveRequest& request) {
 
 // ---- The verdict ------------------------------------------------------------------------------
 
-VerdictRef Document::Verdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
-                             const OffsetTableRef& positions, const ParseObserverRef& progress) {
-  // While nothing is edited, the bytes read; else the text a save would write.
-  Ref<Encoding> encoding;
-  judged = Tessel("");
+Document::VerdictInput Document::ForVerdict() {
+  VerdictInput input;
+  input.file = file_;
   if (!modified_ && file_ && file_->Exists() && !ChangedOnDisk()) {
+    input.readFile = true;
+    return input;
+  }
+  String unknownName;
+  input.encoding = SaveEncoding(unknownName);
+  input.byteOrderMark = byteOrderMark_;
+  if (textSource_) {
+    input.text = textSource_->TextWithLineEnds(LineEnd());
+  } else {
+    // The tree is rendered now: it is the window's, and no other thread reads it.
+    Tessel text(WithLineEnds(Text(), LineEnd()));
+    input.text = [text] { return text; };
+  }
+  return input;
+}
+
+VerdictRef Document::Judge(const VerdictInput& input, Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
+                           const OffsetTableRef& positions, const ParseObserverRef& progress) {
+  Ref<Encoding> encoding = input.encoding;
+  judged = Tessel("");
+  if (input.readFile) {
     VerdictRef error;
-    const Tessel text = Files::ReadDocumentText(file_, encoding, error);
+    const Tessel text = Files::ReadDocumentText(input.file, encoding, error);
     if (error) return error;
     if (Exists(text)) judged = text;
   } else {
-    String unknownName;
-    encoding = SaveEncoding(unknownName);
-    if (textSource_) {
-      judged = textSource_->TextWithLineEnds(LineEnd());
-      if (judged.IsNil()) {
-        judged = Tessel("");
-        return New<::Verdict>(String("User cancelled the validation."));
-      }
-    } else {
-      judged = Tessel(WithLineEnds(Text(), LineEnd()));
+    judged = input.text ? input.text() : Tessel("");
+    if (judged.IsNil()) {
+      judged = Tessel("");
+      return New<::Verdict>(String("User cancelled the validation."));
     }
     // The text as the file a save writes is read: in the encoding its declaration names, a
     // character it lacks named at the byte of that file (as a byte the encoding lacks is
     // named when the file is read).
     if (VerdictRef broken = DeclaredEncoding::CheckText(judged.View())) {
       NameThePlaceAsSaved(*broken, judged.View(), OutputEncoding(encoding),
-                          byteOrderMark_ && (!encoding || encoding->UTF >= 8));
+                          input.byteOrderMark && (!encoding || encoding->UTF >= 8));
       return broken;
     }
   }
-  return ValidationEvents::SourceVerdict(judged, file_, encoding, false, &parsed, positions, progress,
+  return ValidationEvents::SourceVerdict(judged, input.file, encoding, false, &parsed, positions, progress,
                                          useDTD);
+}
+
+VerdictRef Document::Verdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
+                             const OffsetTableRef& positions, const ParseObserverRef& progress) {
+  return Judge(ForVerdict(), useDTD, judged, parsed, positions, progress);
 }
 
 // ---- History ----------------------------------------------------------------------------------

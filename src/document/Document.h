@@ -36,9 +36,10 @@ class DocumentTextSource {
   // Its length, and the part from start of length, in the view's own units.
   virtual Integer Length() = 0;
   virtual String Mid(Integer start, Integer length) = 0;
-  // The text with every line end written as lineEnd, as a save writes it; nil when the
-  // work was told to stop.
-  virtual Tessel TextWithLineEnds(const String& lineEnd) = 0;
+  // The text as it is now, with every line end written as lineEnd, as a save writes it: made
+  // when the answer is called, on whatever thread calls it (a validation's worker); nil when
+  // that work was told to stop.
+  virtual std::function<Tessel()> TextWithLineEnds(const String& lineEnd) = 0;
 };
 
 class Document {
@@ -169,9 +170,25 @@ class Document {
   static Ref<TextEncoding> OutputEncoding(const Ref<Encoding>& enc);
 
   // ---- The verdict ----
-  // The whole document's verdict, as the command line gives it for the file while nothing
-  // is edited, else for the text a save would write (judged: that text, in UTF-8); parsed
-  // gets the tree judged (to be disposed of), positions its nodes' byte offsets.
+  // What the whole document's verdict judges, taken now: the file while nothing is edited,
+  // else the text a save would write (made later, by Judge). Judge may run on another thread.
+  struct VerdictInput {
+    Ref<FileRef> file;
+    // The file's bytes are judged (nothing is edited).
+    Boolean readFile = false;
+    // The text a save would write, in UTF-8 (when the file is not read).
+    std::function<Tessel()> text;
+    Ref<Encoding> encoding;
+    // A save writes a byte-order mark.
+    Boolean byteOrderMark = false;
+  };
+  VerdictInput ForVerdict();
+  // The verdict on input, as the command line gives it; judged gets the text judged (UTF-8),
+  // parsed the tree judged (to be disposed of), positions its nodes' byte offsets. Touches
+  // nothing of the document.
+  static VerdictRef Judge(const VerdictInput& input, Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
+                          const OffsetTableRef& positions, const ParseObserverRef& progress);
+  // Both at once.
   VerdictRef Verdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed, const OffsetTableRef& positions,
                      const ParseObserverRef& progress);
 

@@ -2,7 +2,7 @@
 
 namespace Dtd {
 namespace {
-DTDKeyboardHost* gKeyboardHost = nullptr;
+thread_local DTDKeyboardHost* gKeyboardHost = nullptr;
 }
 
 DTDKeyboardHost* InstallKeyboardHost(DTDKeyboardHost* host) {

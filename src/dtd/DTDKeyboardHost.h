@@ -1,6 +1,8 @@
-// The keys that cancel a DTD parse as the parser sees them. The GUI installs a host at
-// start-up that answers whether Escape, or Control and the period key together, are held
-// at this moment; without a host (headless runs) a parse cannot be cancelled.
+// What tells a DTD parse or a validation to stop, as the engine sees it. A validation job's
+// worker thread installs a host answering its stop token (set by the cancel keys on the
+// job's window, a newer edit, the window's close or Quit); the host is the calling thread's
+// own, so two jobs never see each other's. Without a host (the command line, the window's
+// own short checks) a parse is not cancelled.
 #pragma once
 
 #include "platform/runtime/Types.h"
@@ -8,18 +10,15 @@
 class DTDKeyboardHost {
  public:
   virtual ~DTDKeyboardHost() = default;
-  // Escape is held, or Control and "." are held together.
+  // The work in hand is to stop. Cheap: asked every few milliseconds of work.
   virtual Boolean CancelKeysHeld() = 0;
-  // The same keys, for a caller that runs the event loop itself: only the keys held count,
-  // and no event is looked at or taken away. By default the same answer.
-  virtual Boolean CancelKeysDown() { return CancelKeysHeld(); }
 };
 
 namespace Dtd {
 
-// Installs host (nullptr: none) and answers the one it replaces.
+// Installs host (nullptr: none) for the calling thread and answers the one it replaces.
 DTDKeyboardHost* InstallKeyboardHost(DTDKeyboardHost* host);
-// The installed host's answer; false without a host.
+// The calling thread's host's answer; false without a host.
 Boolean CancelKeysHeld();
 
 }  // namespace Dtd

@@ -2,7 +2,7 @@
 
 namespace Dtd {
 namespace {
-DTDProgressHost* gProgressHost = nullptr;
+thread_local DTDProgressHost* gProgressHost = nullptr;
 }
 
 DTDProgressHost* InstallProgressHost(DTDProgressHost* host) {

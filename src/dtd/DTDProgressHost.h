@@ -15,7 +15,8 @@ class DTDProgressHost {
 
 namespace Dtd {
 
-// Installs host (nullptr: none) and answers the one it replaces.
+// Installs host (nullptr: none) for the calling thread (a worker installs one that hands
+// the progress to the tool bar on the main thread) and answers the one it replaces.
 DTDProgressHost* InstallProgressHost(DTDProgressHost* host);
 // The installed host's visible sink; nil without a host or while the tool bar is hidden.
 ParseObserverRef ToolBarProgressSink();

@@ -1,5 +1,7 @@
 #include "editor/DocumentWindow.h"
 
+#include "platform/gui/Keyboard.h"
+
 #include "services/AppRequests.h"
 #include "services/MenuDisabling.h"
 #include "services/Settings.h"
@@ -62,7 +64,8 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
   sourceField->onTextChange = [this] { sourceField_TextChange(); };
   sourceField->onEnterKey = [this] { return static_cast<bool>(sourceField_EnterKey()); };
   sourceField->onKeyDown = [this](const String& key) {
-    return static_cast<bool>(CloseMessagesOnEscape(key) || sourceField_KeyDown(key));
+    return static_cast<bool>(StopValidationOnCancelKey(key) || CloseMessagesOnEscape(key) ||
+                             sourceField_KeyDown(key));
   };
   sourceField->onOpen = [this] {
     sourceField->SetUndos(10);
@@ -298,6 +301,8 @@ void DocumentWindow::ReshowTree() {
 bool DocumentWindow::Event_CancelClose(bool quitting) {
   (void)quitting;
   if (Closed) return false;
+  // A validation under way stops before anything is asked.
+  CancelValidation();
   if (!quitAnswered_ && !AskSaveBeforeClosing()) return true;
   Closed = true;
   // The Tree Find window searches this document only: it closes with it.
@@ -317,6 +322,14 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
   // Counted once this window is gone: the bar then follows the next document, or none.
   UpdateToolBar();
   return false;
+}
+
+// Escape, or Control and the period key, stops the validation of the text under way (the
+// tree's holds the input and stops at them by itself).
+Boolean DocumentWindow::StopValidationOnCancelKey(const String& key) {
+  if (!Validating() || !(key == "\x1b" || (key == "." && Keyboard::CommandKey()))) return false;
+  validation_->RequestStop();
+  return true;
 }
 
 // The message window shows without taking the keyboard: Escape in the document closes it, as
@@ -340,6 +353,7 @@ Boolean DocumentWindow::AskSaveBeforeClosing() {
 
 Boolean DocumentWindow::ReadyToQuit() {
   if (Closed) return true;
+  CancelValidation();
   quitAnswered_ = AskSaveBeforeClosing();
   return quitAnswered_;
 }

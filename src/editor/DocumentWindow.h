@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "find/FindTargetWindow.h"
 #include "find/XMLObjFindManager.h"
 #include "platform/gui/Buttons.h"
+#include "platform/gui/InputHold.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"
@@ -25,6 +27,7 @@
 #include "platform/runtime/Types.h"
 #include "platform/bytes/FastString.h"
 #include "text/Encoding.h"
+#include "validation/ValidationJob.h"
 #include "widgets/SourceField.h"
 #include "widgets/TextRope.h"
 #include "widgets/MenuTreeItem.h"
@@ -50,6 +53,7 @@ class DocumentWindow : public Window,
  public:
   // asNew: a new untitled document (InitAsNew runs once the window has opened, see New).
   DocumentWindow();
+  ~DocumentWindow() override;
 
   // A new untitled document window, shown.
   static Ref<DocumentWindow> NewDocument();
@@ -179,6 +183,7 @@ class DocumentWindow : public Window,
   void EditPropertiesOf(const NodeRef& node);
   Boolean HandleKey(const String& key);
   Boolean CloseMessagesOnEscape(const String& key);
+  Boolean StopValidationOnCancelKey(const String& key);
   // Shows the property viewer exactly while the tree view is shown (emptied otherwise).
   void SetPropVis();
   // Writes the selection count into the tool bar.
@@ -332,11 +337,15 @@ class DocumentWindow : public Window,
   // Validation of the source text while typing: each text change counts one more; a run
   // whose count is no longer the current one is stale and shows nothing.
   Integer sourceGeneration_ = 0;
-  Boolean sourceValidating_ = false;
-  // A validation was asked for while one ran: it runs again on the new text.
-  Boolean sourceRerun_ = false;
   // The typing timer's last run was told to stop (the cancel keys) and showed nothing.
   Boolean sourceRunCancelled_ = false;
+  // A whole document's validation runs (a job of its own, on a worker thread).
+  Boolean Validating() const;
+  // Stops the validation under way, if any, and waits for its thread to end; nothing of it
+  // is shown (a close, a quit, a newer request that cannot wait).
+  void CancelValidation();
+  // Waits for the validation under way, if any, and shows its verdict now (tests).
+  void FinishValidation();
   Array<MarkupNodeRef> SingleXMLToValidate;
   Ref<Timer> tmSourceValidate;
 
@@ -443,9 +452,10 @@ class DocumentWindow : public Window,
     String Text() override { return field_.Text(); }
     Integer Length() override { return field_.Length(); }
     String Mid(Integer start, Integer length) override { return field_.Mid(start, length); }
-    // The typing pause's snapshot when no typing came after it, else the text, its line ends
-    // as a save writes them; nil when the cancel keys said stop.
-    Tessel TextWithLineEnds(const String& lineEnd) override;
+    // The typing pause's snapshot when no typing came after it, else the text, taken now;
+    // its line ends written as a save writes them when the answer is called (nil when the
+    // validation it is made for was told to stop).
+    std::function<Tessel()> TextWithLineEnds(const String& lineEnd) override;
 
    private:
     SourceField& field_;
@@ -454,4 +464,42 @@ class DocumentWindow : public Window,
   void SetDocumentInSource(Boolean source);
   Document document_;
   std::unique_ptr<SourceFieldText> sourceText_;
+
+  // ---- The whole document's validation ----
+  // What one validation was asked for.
+  struct ValidationRequest {
+    Boolean useDTD = true;
+    Boolean alwaysReport = true;
+    // Of the source view, at this text change count.
+    Boolean source = false;
+    Integer generation = 0;
+    // The typing timer's run (or the Enter key's), and whether it selects its error.
+    Boolean byTimer = false;
+    Boolean selects = false;
+    // The tree's validation after a change: the tips line and the cursor show it waits.
+    Boolean afterChange = false;
+    // The source view's validation at every change: typing goes on meanwhile.
+    Boolean whileTyping = false;
+  };
+  // What the job answers for the window to show.
+  struct ValidationOutcome {
+    VerdictRef verdict;
+    // The bad node's place in the tree judged, child by child from the document node,
+    // white-space texts not counted; empty when it names none.
+    std::vector<Integer> badNodePath;
+    Boolean stopped = false;
+  };
+  void StartValidation(const ValidationRequest& request);
+  void ValidationDelivered(const ValidationRequest& request, const ValidationOutcome& outcome);
+  std::shared_ptr<ValidationJob> validation_;
+  // What the validation under way was asked for.
+  ValidationRequest running_;
+  Boolean validatingAfterChange_ = false;
+  Boolean validatingWhileTyping_ = false;
+  // The tips line and the cursor of a validation after a change go back as they were.
+  void EndAfterChangeWait(const ValidationRequest& request);
+  // A request that came while a validation ran: it runs once that one has ended.
+  std::optional<ValidationRequest> nextValidation_;
+  // While an explicit Validate of the tree runs, the input is held (cancel keys, Quit, Close).
+  std::unique_ptr<InputHold> validationHold_;
 };

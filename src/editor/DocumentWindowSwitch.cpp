@@ -261,6 +261,12 @@ Boolean DocumentWindow::_EditScrollToSelection_Action() {
 void DocumentWindow::sourceField_TextChange() {
   if (Closed) return;
   ++sourceGeneration_;
+  // A run on the text before this change is stale: it stops. One the person asked for starts
+  // again on the new text.
+  if (Validating() && ModeIsSource) {
+    validation_->RequestStop();
+    if (!running_.byTimer && !running_.whileTyping && !nextValidation_) nextValidation_ = running_;
+  }
   // Typing or undoing back to the text of the saved file leaves the document unmodified,
   // unless a choice of the format waits for the save.
   SetSourceAltered(!SourceIsSavedText() || document_.UnsavedChoice());
@@ -274,7 +280,9 @@ void DocumentWindow::sourceField_TextChange() {
   document_.SetSourceEdited(true);
   if (!ValidateChange) return;
   if (Settings::SourceValPeriod == 0) {
+    validatingWhileTyping_ = true;
     mMenuVerify();
+    validatingWhileTyping_ = false;
     return;
   }
   if (tmSourceValidate->Mode() != Timer::kModeOff) tmSourceValidate->SetMode(Timer::kModeOff);

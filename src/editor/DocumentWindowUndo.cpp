@@ -25,12 +25,10 @@ void DocumentWindow::NowIsAfterChange() {
     SuspendChangeValidation = false;
     return;
   }
-  const Boolean bar = ToolBar::Installed() && ToolBar::Bar();
-  if (bar) ToolBar::Bar()->SetTipsString("Validating...");
-  CurrentAppShellHost().SetWaitCursor(true);
+  // The tips line and the cursor say so until the verdict is in.
+  validatingAfterChange_ = true;
   mVerify(true, false, false);
-  CurrentAppShellHost().SetWaitCursor(false);
-  if (bar && ToolBar::Bar()) ToolBar::Bar()->ClearTipsString();
+  validatingAfterChange_ = false;
 }
 
 void DocumentWindow::SetValidateChange(Boolean on) { ValidateChange = on; }

@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "services/AppRequests.h"
+#include "services/AppShellHost.h"
 #include "services/Media.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "services/SourceText.h"
 #include "services/AppWindowList.h"
 #include "dtd/DTDKeyboardHost.h"
+#include "platform/gui/InputHold.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DtdEngine.h"
 #include "platform/bytes/Utf8.h"
@@ -27,6 +29,7 @@
 #include "validation/DtdResolver.h"
 #include "validation/ValidationEvents.h"
 #include "validation/ValidationHost.h"
+#include "validation/ValidationJob.h"
 #include "xml/OffsetTable.h"
 #include "xml/TextNode.h"
 
@@ -34,56 +37,6 @@ namespace {
 // The longest stretch of source selected for an error.
 constexpr Integer kMaxErrorSelection = 200;
 
-// While the source text is validated, the validation's look at the cancel keys lets the
-// event loop run, so typing goes on, and stops the run once the text has changed. The
-// validation of the source view is a long job that takes every input while it yields (here,
-// in its parse and in its tear-down): keys go to the text and make the run stale, a second
-// request starts it over, a command may switch the view or close the window (the run looks
-// at both when it comes back).
-class StaleRunStopper : public DTDKeyboardHost {
- public:
-  StaleRunStopper(const Integer& current, Integer mine)
-      : current_(current), mine_(mine), previous_(Dtd::InstallKeyboardHost(this)) {
-    // A run started while another window's run yields answers to the keys, never to that
-    // other text's changes.
-    keys_ = previous_;
-    while (auto* outer = dynamic_cast<StaleRunStopper*>(keys_)) keys_ = outer->keys_;
-  }
-  ~StaleRunStopper() override { Dtd::InstallKeyboardHost(previous_); }
-  StaleRunStopper(const StaleRunStopper&) = delete;
-  StaleRunStopper& operator=(const StaleRunStopper&) = delete;
-  Boolean CancelKeysHeld() override {
-    YieldToBackground();
-    // The event loop has just run, and the keys typed meanwhile went to the text: the
-    // program's own look at the events would take the next ones away from it, so only the
-    // keys held count here.
-    const Boolean stop = current_ != mine_ || (keys_ && keys_->CancelKeysDown());
-    cancelled = cancelled || stop;
-    return stop;
-  }
-  // Whether the run was told to stop: its verdict is not the text's.
-  Boolean cancelled = false;
-
- private:
-  const Integer& current_;
-  Integer mine_;
-  DTDKeyboardHost* previous_;
-  DTDKeyboardHost* keys_;
-};
-
-// The parse of the source text before its validation lets the event loop run too (every
-// input, as above).
-class YieldingProgress : public ParseObserver {
- public:
-  // At each tick (1/60 s), so that a key never waits long for its turn.
-  YieldingProgress() { TicksPerUpdate = 0; }
-
- protected:
-  void ParseProgress(Integer done, Integer total, const Tessel& message) override {
-    (void)done, (void)total, (void)message;
-    YieldToBackground();
-  }
-};
 // The position in the field's text (one CR for each line end) of byte pos of judged, the same
 // text with other line ends: each CR LF before it is one byte there.
 Integer ShownPosition(std::string_view judged, Integer shownBytes, Integer pos) {
@@ -98,17 +51,14 @@ Integer ShownPosition(std::string_view judged, Integer shownBytes, Integer pos) 
 
 // The field's text (whose line ends are CRs) with every line end written as lineEnd, as a
 // save writes it: shared when nothing changes; otherwise made a slice at a time, with a look
-// at the cancel keys once a tick between them, which lets the event loop run, so that typing
-// goes on. Nil when the look says stop.
+// at the stop request between slices. Nil when the look says stop.
 Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
   if (lineEnd == "\r")
     if (Tessel whole = text.Whole()) return whole;
   constexpr std::size_t kSlice = std::size_t{1} << 16;
   bool stop = false;
-  // The first look comes after the first slice: a key pressed as the run starts waits no more.
-  Integer lookAt = Ticks();
   // Calls f with the text's bytes no more than a slice at a time (a piece may hold most of the
-  // text), looking at the cancel keys after a slice's worth once a tick has passed.
+  // text), looking at the stop request after each slice.
   const auto eachSlice = [&](auto&& f) {
     std::size_t since = 0;
     text.EachPiece([&](std::string_view v) {
@@ -119,9 +69,7 @@ Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
         since += part.size();
         if (since < kSlice) continue;
         since = 0;
-        if (Ticks() < lookAt) continue;
         stop = Dtd::CancelKeysHeld();
-        lookAt = Ticks() + 1;
       }
     });
   };
@@ -155,60 +103,34 @@ Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
   return stop ? Tessel() : result;
 }
 
-// Tears down a tree of the run's own, as Dispose does, node by node from the leaves up, letting
-// the event loop run at each tick so that typing goes on meanwhile.
-void DisposeYielding(const MarkupNodeRef& root) {
-  struct Frame {
-    Node* node;
-    Integer next;
-  };
-  std::vector<Frame> walk{{root.Get(), 0}};
-  Integer yieldAt = TicksAtLastYield() + 1;
-  for (std::size_t steps = 1;; ++steps) {
-    Frame& top = walk.back();
-    if (top.next < top.node->Child.Count()) {
-      walk.push_back({top.node->Child.data()[top.next++].Get(), 0});
-      continue;
-    }
-    Node* done = top.node;
-    walk.pop_back();
-    if (walk.empty()) break;
-    // Its children are gone already: the parent's Child frees it without a walk.
-    done->Child.Clear();
-    done->Parent = nullptr;
-    // Below the root's children it goes now, a step of its own, rather than with all its
-    // siblings in the parent's last step: an element may hold tens of thousands.
-    if (walk.size() > 1) walk.back().node->Child.data()[walk.back().next - 1] = NodeRef();
-    if (steps % 512 == 0 && Ticks() >= yieldAt) {
-      YieldToBackground();
-      yieldAt = Ticks() + 1;
-    }
-  }
-  root->Dispose();
-}
-
 // Children that a tree parsed without white space may lack: texts of white space alone.
 bool Skipped(const NodeRef& node) {
   const Ref<TextNode> text = TryCast<TextNode>(node);
   return text && !text->IsExComment() && text->IsWhiteSpace();
 }
 
-// The node of to that stands where node stands in from (counting no white-space texts);
-// the nearest ancestor's counterpart when the trees part, nil when there is none.
-NodeRef Counterpart(const NodeRef& node, const NodeRef& from, const NodeRef& to) {
+// Where node stands in from, child by child (counting no white-space texts); empty when it
+// is from itself or not in it.
+std::vector<Integer> PathIn(const NodeRef& node, const NodeRef& from) {
   std::vector<Integer> path;
   for (NodeRef n = node; n && n.Get() != from.Get(); n = n->Parent) {
     const NodeRef parent = n->Parent;
-    if (!parent) return nullptr;
+    if (!parent) return {};
     Integer index = 0;
     for (Integer i = 0; i <= parent->UboundChild() && parent->Child[i].Get() != n.Get(); ++i)
       if (!Skipped(parent->Child[i])) ++index;
     path.push_back(index);
   }
+  return {path.rbegin(), path.rend()};
+}
+
+// The node of to at path; the nearest ancestor's when the tree parts from it, nil when there
+// is none.
+NodeRef NodeAtPath(const std::vector<Integer>& path, const NodeRef& to) {
   NodeRef at = to;
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+  for (Integer step : path) {
     NodeRef next;
-    Integer index = *it;
+    Integer index = step;
     for (Integer i = 0; i <= at->UboundChild() && !next; ++i)
       if (!Skipped(at->Child[i]) && index-- == 0) next = at->Child[i];
     if (!next) break;
@@ -234,81 +156,147 @@ NodeRef VerdictNode(const VerdictRef& err, const MarkupNodeRef& parsed,
 
 }  // namespace
 
-Tessel DocumentWindow::SourceFieldText::TextWithLineEnds(const String& lineEnd) {
-  // The typing pause's snapshot is the text, unless typing came after it.
+std::function<Tessel()> DocumentWindow::SourceFieldText::TextWithLineEnds(const String& lineEnd) {
+  // The typing pause's snapshot is the text, unless typing came after it. The pieces are
+  // shared, never changed: the copy is the text as it is now, whatever comes after.
   TextRope text;
   if (!field_.NewestText(text)) text.Reset(Tessel(field_.Text()));
-  return SourceWithLineEnds(text, lineEnd);
+  return [text = std::move(text), lineEnd] { return SourceWithLineEnds(text, lineEnd); };
+}
+
+DocumentWindow::~DocumentWindow() { CancelValidation(); }
+
+Boolean DocumentWindow::Validating() const { return validation_ && !validation_->Done(); }
+
+void DocumentWindow::CancelValidation() {
+  nextValidation_.reset();
+  if (validationHold_) validationHold_->DropWaiting();
+  validationHold_.reset();
+  if (!validation_) return;
+  validation_->Cancel();
+  validation_ = nullptr;
+  EndAfterChangeWait(running_);
+}
+
+void DocumentWindow::EndAfterChangeWait(const ValidationRequest& request) {
+  if (!request.afterChange) return;
+  CurrentAppShellHost().SetWaitCursor(false);
+  if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->ClearTipsString();
+}
+
+void DocumentWindow::FinishValidation() {
+  // A delivery may ask for the next run at once: that one is waited for too.
+  while (Validating()) {
+    const std::shared_ptr<ValidationJob> job = validation_;
+    job->Finish();
+  }
+}
+
+void DocumentWindow::StartValidation(const ValidationRequest& request) {
+  running_ = request;
+  if (request.afterChange) {
+    if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->SetTipsString("Validating...");
+    CurrentAppShellHost().SetWaitCursor(true);
+  }
+  const Document::VerdictInput input = document_.ForVerdict();
+  const Integer shownBytes = request.source ? sourceField->ByteLength() : 0;
+  // The job works on its own input: the file, or the text a save would write (the tree
+  // rendered now, or the source view's pieces as they are now). It hands back the verdict
+  // and the place of its bad node, never a node of its own tree, which it tears down itself.
+  validation_ = ValidationJob::Start([this, input, request, shownBytes](std::stop_token token) {
+    ValidationOutcome outcome;
+    Tessel judged;
+    MarkupNodeRef parsed;
+    OffsetTableRef positions = New<OffsetTable>();
+    outcome.verdict = Document::Judge(input, request.useDTD, judged, parsed, positions, nullptr);
+    outcome.stopped = token.stop_requested();
+    if (const VerdictRef& err = outcome.verdict) {
+      if (request.source) {
+        if (err->CharPos >= 0) err->CharPos = ShownPosition(judged.View(), shownBytes, err->CharPos);
+      } else if (parsed) {
+        if (const NodeRef bad = VerdictNode(err, parsed, positions)) outcome.badNodePath = PathIn(bad, parsed);
+        err->ProgenyPos = -1;
+      }
+      err->XML = nullptr;
+      err->ErrObj = nullptr;
+      err->Rule = nullptr;
+    }
+    if (parsed) parsed->Dispose();
+    return [this, request, outcome] { ValidationDelivered(request, outcome); };
+  });
+  if (!request.byTimer && !request.whileTyping) {
+    // The document takes no edits while it is judged as the person asked: the keys wait for
+    // the verdict, the cancel keys stop the job, and Quit and Close go through (they stop it
+    // too). A run while typing holds nothing: the keys go to the text and make it stale.
+    validationHold_ = std::make_unique<InputHold>(
+        [job = std::weak_ptr<ValidationJob>(validation_)] {
+          if (const auto running = job.lock()) running->RequestStop();
+        },
+        [](int key, bool control) { return control && (key == Qt::Key_Q || key == Qt::Key_W); });
+  }
+}
+
+void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const ValidationOutcome& outcome) {
+  validation_ = nullptr;
+  EndAfterChangeWait(request);
+  const Ref<Window> keep(this);
+  if (!Closed) {
+    VerdictRef err = outcome.verdict;
+    if (request.source) {
+      const Boolean current = ModeIsSource && request.generation == sourceGeneration_;
+      if (current && outcome.stopped && request.byTimer) {
+        // Told to stop by the cancel keys: the typing timer stays on for a run that reaches
+        // the text's own verdict.
+        sourceRunCancelled_ = true;
+      } else if (current && !(outcome.stopped && nextValidation_)) {
+        // The text's verdict is in: the typing timer stops before it is shown.
+        if (request.byTimer) tmSourceValidate->SetMode(Timer::kModeOff);
+        pValidatedBySourceTimer = request.byTimer;
+        pSourceVerdictSelects = request.selects;
+        mDealWithError(err, request.alwaysReport, false, nullptr);
+        pValidatedBySourceTimer = false;
+        pSourceVerdictSelects = false;
+      }
+    } else if (ModeIsXML && document_.Root()) {
+      if (err) err->XML = outcome.badNodePath.empty() ? nullptr : NodeAtPath(outcome.badNodePath, document_.Root());
+      mDealWithError(err, request.alwaysReport, false, document_.Root());
+    }
+  }
+  // The keys that waited for the verdict come after it.
+  validationHold_.reset();
+  if (!nextValidation_ || Closed) return;
+  ValidationRequest next = *nextValidation_;
+  nextValidation_.reset();
+  if (next.source) {
+    if (!ModeIsSource) return;
+    next.generation = sourceGeneration_;
+  }
+  StartValidation(next);
 }
 
 void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
   if (Closed) return;
-  VerdictRef err;
-  if (ModeIsSource) {
-    // Asked again from an event handled while a run yields: that run starts over instead.
-    if (sourceValidating_) {
-      sourceRerun_ = true;
-      return;
-    }
-    // Another window's run holds the validation while it yields: the typing timer tries again
-    // after it, rather than showing that it could not run.
-    if (pValidatedBySourceTimer && ValidationGuard::Busy()) {
-      sourceRunCancelled_ = true;
-      return;
-    }
-    const Ref<Window> keep(this);
-    sourceValidating_ = true;
-    do {
-      sourceRerun_ = false;
-      const Integer generation = sourceGeneration_;
-      MarkupNodeRef parsed;
-      Tessel judged;
-      Boolean cancelled = false;
-      {
-        StaleRunStopper stopper(sourceGeneration_, generation);
-        OffsetTableRef positions = New<OffsetTable>();
-        err = document_.Verdict(useDTD, judged, parsed, positions, New<YieldingProgress>());
-        cancelled = stopper.cancelled;
-      }
-      if (parsed) DisposeYielding(parsed);
-      if (Closed || !ModeIsSource) break;
-      if (generation == sourceGeneration_) {
-        sourceValidating_ = false;
-        // A run of the typing timer that was told to stop shows nothing: its timer stays on
-        // for a run that reaches the text's own verdict.
-        if (cancelled && pValidatedBySourceTimer) {
-          sourceRunCancelled_ = true;
-          return;
-        }
-        // The text's verdict is in: the typing timer stops before it is shown, so that it never
-        // judges the same text again from a yield of the showing.
-        if (pValidatedBySourceTimer) tmSourceValidate->SetMode(Timer::kModeOff);
-        if (err && err->CharPos >= 0)
-          err->CharPos = ShownPosition(judged.View(), sourceField->ByteLength(), err->CharPos);
-        if (err) err->XML = nullptr;
-        mDealWithError(err, alwaysReport, singleElements, nullptr);
-        return;
-      }
-    } while (sourceRerun_);
-    sourceValidating_ = false;
-    return;
-  }
-  if (!document_.Root()) return;
   if (!singleElements) {
-    MarkupNodeRef parsed;
-    Tessel judged;
-    const OffsetTableRef positions = New<OffsetTable>();
-    err = document_.Verdict(useDTD, judged, parsed, positions, nullptr);
-    if (err && parsed) {
-      // The bad node of the window's own tree, found where it stands in the tree judged.
-      const NodeRef bad = VerdictNode(err, parsed, positions);
-      err->XML = bad ? Counterpart(bad, parsed, document_.Root()) : nullptr;
-      err->ProgenyPos = -1;
+    if (!ModeIsSource && !document_.Root()) return;
+    ValidationRequest request;
+    request.useDTD = useDTD;
+    request.alwaysReport = alwaysReport;
+    request.source = ModeIsSource;
+    request.generation = sourceGeneration_;
+    request.byTimer = pValidatedBySourceTimer;
+    request.selects = pSourceVerdictSelects;
+    request.afterChange = validatingAfterChange_;
+    request.whileTyping = validatingWhileTyping_;
+    // Asked again while a run is under way: that run stops, and this one starts after it.
+    if (Validating()) {
+      nextValidation_ = request;
+      validation_->RequestStop();
+      return;
     }
-    if (parsed) parsed->Dispose();
-    mDealWithError(err, alwaysReport, false, document_.Root());
+    StartValidation(request);
     return;
   }
+  VerdictRef err;
   // One by one, up to the first verdict; the message names the last element checked.
   MarkupNodeRef checked;
   for (const MarkupNodeRef& entry : SingleXMLToValidate) {
@@ -348,17 +336,13 @@ void DocumentWindow::treeView_MouseOverRow(Integer row, const NodeRef& node) {
 
 void DocumentWindow::SourceValidateAfterChange(Boolean selectError) {
   // A run under way: the timer stays on and fires again after it.
-  if (sourceValidating_) return;
-  const Integer generation = sourceGeneration_;
+  if (Validating()) return;
   pValidatedBySourceTimer = true;
   pSourceVerdictSelects = selectError;
   sourceRunCancelled_ = false;
   mMenuVerify();
   pValidatedBySourceTimer = false;
   pSourceVerdictSelects = false;
-  // Text typed during the run restarted the timer for a fresh run; a run stopped otherwise
-  // leaves it on.
-  if (generation == sourceGeneration_ && !sourceRunCancelled_) tmSourceValidate->SetMode(Timer::kModeOff);
 }
 
 void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,

@@ -31,7 +31,7 @@
 #include "text/Files.h"
 #include "validation/DocumentValidation.h"
 #include "validation/EventSocket.h"
-#include "validation/GuiCancelKeys.h"
+#include "validation/ValidationJob.h"
 #include "validation/GuiValidationHost.h"
 #include "validation/DtdResolver.h"
 #include "validation/DtdResolverEditMenu.h"
@@ -77,9 +77,6 @@ struct EditorApp::Service {
   GuiValidationHost host;
   ValidationHost* previousHost = nullptr;
   EventSocket::EventServer server;
-  // Escape or Control-period cancels a long DTD parse.
-  GuiCancelKeys cancelKeys;
-  DTDKeyboardHost* previousKeys = nullptr;
 };
 
 EditorApp::EditorApp(int& argc, char** argv) : Application(argc, argv) {}
@@ -94,10 +91,11 @@ EditorApp::~EditorApp() {
 }
 
 void EditorApp::StopService() {
+  // No job outlives the hosts and windows it hands its work to.
+  ValidationJobs::CancelAll();
   if (!service_) return;
   service_->server.Stop();
   InstallValidationHost(service_->previousHost);
-  Dtd::InstallKeyboardHost(service_->previousKeys);
   delete service_;
   service_ = nullptr;
 }
@@ -167,7 +165,6 @@ void EditorApp::Event_Open() {
       };
       service_->host.showPreferences = [this] { _EditPreferences_Action(); };
       service_->previousHost = InstallValidationHost(&service_->host);
-      service_->previousKeys = Dtd::InstallKeyboardHost(&service_->cancelKeys);
       service_->server.Start();
       Step("WinBar");
       if (Ref<Window> bar = AppWindowRoles::ToolBarWindow()) (void)bar;

@@ -9,6 +9,7 @@
 #include "validation/DtdResolver.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
+#include "validation/ValidationJob.h"
 #include "xml/DTDEntity.h"
 #include "xml/XMLEntities.h"
 #include "xml/XmlText.h"
@@ -142,7 +143,10 @@ void AppDtdManager::MsgParseProgress(const Tessel& message) {
   host.ProgressMsg(TextOf(message));
 }
 
-void AppDtdManager::BeginDTDParse() { GotMsg = false; }
+void AppDtdManager::BeginDTDParse() {
+  GotMsg = false;
+  if (ValidationJobs::AtDTDParse && ValidationJobs::Current()) ValidationJobs::AtDTDParse(ValidationJobs::Token());
+}
 
 void AppDtdManager::EndDTDParse() {
   if (GotMsg) CurrentValidationHost().ProgressClose();

@@ -153,9 +153,11 @@ void BatchValidateWindow::Event_Moved() {
 
 bool BatchValidateWindow::Event_CancelClose(bool quitting) {
   (void)quitting;
+  // A run under way stops, and its end (the report's summary, written to its file too) is
+  // in before the window goes.
   if (Val && Val->Busy) {
-    Beep();
-    return true;
+    Val->Stop();
+    Val->Finish();
   }
   reportFailureNotice_->SetMode(Timer::kModeOff);
   if (Val) Val->MyWin = nullptr;
@@ -202,11 +204,13 @@ void BatchValidateWindow::ckDontAskRe_Action() { Val->DontAskForResources = ckDo
 void BatchValidateWindow::pbValidate_Action() { Val->CallRun(); }
 
 void BatchValidateWindow::pbStop_Action() {
-  Val->Cancelled = true;
+  Val->Stop();
   SetControlsEnabled();
 }
 
 void BatchValidateWindow::pbViewReport_Action() {
+  // The report is the run's until its end is delivered.
+  if (Val->Busy) return;
   Tessel report = Val->result->ViewBuffer();
   report.SetUTF(8);
   BatchValidateWindowHooks::ShowText(report.ToString(), "Batch Validation Report", Ref<Window>(this));
@@ -241,7 +245,7 @@ void BatchValidateWindow::SetControlsEnabled() {
 }
 
 void BatchValidateWindow::FirstUpdate() {
-  ProgressBar1->SetMaximum(Val->FileCount * 2);
+  ProgressBar1->SetMaximum(Val->Shown().fileCount * 2);
   SetControlsEnabled();
 }
 
@@ -253,12 +257,13 @@ void BatchValidateWindow::BatchStatusUpdate() {
     ProgressBar1->SetValue(0);
     if (!Val->ReportFileFailure().empty()) reportFailureNotice_->SetMode(Timer::kModeSingle);
   } else {
-    Integer value = Val->CurrFileNum * 2;
-    const String name = Val->CurrFile && Val->CurrFile->Exists() ? Val->CurrFile->Name() : String();
-    if (Val->BeforeValidateDTD) value += 1;
-    if (Val->WaitingForAnswer)
+    const ValidatorThread::Progress& progress = Val->Shown();
+    Integer value = progress.fileNum * 2;
+    const String& name = progress.fileName;
+    if (progress.beforeValidateDTD) value += 1;
+    if (progress.waitingForAnswer)
       text = "Status: Waiting for an answer about file '" + name + "'";
-    else if (!Val->BeforeValidateDTD)
+    else if (!progress.beforeValidateDTD)
       text = "Status: Parsing file '" + name + "'";
     else
       text = "Status: Validating file '" + name + "'";

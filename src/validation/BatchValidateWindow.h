@@ -2,7 +2,8 @@
 // Choose button or by dropping a folder or a document on the window), optionally a report
 // file and its form, starts and stops the batch validator, follows its status line and
 // progress bar, and views the report it collected. The window keeps nothing of its own:
-// every control shows or edits a field of its ValidatorThread. One window at most.
+// every control shows or edits a field of its ValidatorThread. One window at most. The run
+// never calls the window: what the window shows of it comes through the main thread.
 #pragma once
 
 #include <functional>
@@ -59,7 +60,8 @@ class BatchValidateWindow : public Window {
   void SetControlsEnabled();
   // At the start of a run: the bar's scale (two steps per item) and the buttons.
   void FirstUpdate();
-  // The status line and the bar, from the thread's state.
+  // The status line and the bar, from the progress the run handed over, or from how it
+  // ended.
   void BatchStatusUpdate();
 
   // Control events.
@@ -78,6 +80,7 @@ class BatchValidateWindow : public Window {
   void Event_Open() override;
   void Event_Moved() override;
   void Event_Close() override;
+  // Closing, or quitting, while a run goes on stops the run and waits for its end first.
   bool Event_CancelClose(bool quitting) override;
   // The group box cannot take drops itself: the window takes them for it.
   void Event_DropObject(const Ref<DragItem>& item, Integer action) override;

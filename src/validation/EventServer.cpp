@@ -1,5 +1,7 @@
 // The server end of the event socket: it serves the running program's event loop, so
-// it stands on the GUI toolkit (the client, in EventSocket.cpp, does not).
+// it stands on the GUI toolkit (the client, in EventSocket.cpp, does not). A validation
+// event is answered by a validation job: decoded here, validated on the job's thread, and
+// its answer sent from here once the job has ended.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,6 +21,7 @@
 #include "validation/EventSocket.h"
 #include "validation/EventSocketWire.h"
 #include "validation/ValidationHost.h"
+#include "validation/ValidationJob.h"
 
 namespace EventSocket {
 
@@ -34,9 +37,11 @@ struct EventServer::Connection {
   Boolean complete = false;  // the request was read whole: no more input is taken
   String answer;
   std::size_t sent = 0;
+  // The validation job answering the request, until it has.
+  std::shared_ptr<ValidationJob> job;
 };
 
-EventServer::EventServer() = default;
+EventServer::EventServer() : life_(std::make_shared<int>(0)) {}
 
 EventServer::~EventServer() { Stop(); }
 
@@ -201,6 +206,22 @@ void EventServer::Receive(int fd) {
   Connection& c = *it->second;
   const Limits& limits = CurrentLimits();
   char buffer[65536];
+  if (c.complete) {
+    // The request is in hand and no more input is taken: the reader stays on only to see
+    // the client go, which drops the connection (and stops its job).
+    ssize_t n;
+    do n = ::recv(fd, buffer, sizeof buffer, 0);
+    while (n < 0 && errno == EINTR);
+    if (n > 0 || (n < 0 && errno == EAGAIN)) return;
+    pollfd gone{fd, 0, 0};
+    if (n < 0 || (::poll(&gone, 1, 0) == 1 && (gone.revents & (POLLHUP | POLLERR)) != 0)) {
+      Drop(fd, false);
+      return;
+    }
+    // Only the client's sending side closed: it still waits for the answer.
+    c.reader->setEnabled(false);
+    return;
+  }
   for (;;) {
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
@@ -229,7 +250,6 @@ void EventServer::Receive(int fd) {
     if (c.request.size() >= kRequestHead) {
       if (c.request.size() >= kRequestHead + GetU32(c.request, 13)) {
         c.complete = true;
-        c.reader->setEnabled(false);
         c.idle->stop();
         Serve(fd);
         return;
@@ -238,17 +258,21 @@ void EventServer::Receive(int fd) {
   }
 }
 
+namespace {
+
+// Tells the client, once per event, that a question is up before its answer comes.
+void TellWaiting(int fd, Boolean& told) {
+  if (told) return;
+  told = true;
+  (void)::send(fd, kWaitingMagic, 4, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+}  // namespace
+
 void EventServer::Serve(int fd) {
   auto it = connections_.find(fd);
   if (it == connections_.end()) return;
   Connection& c = *it->second;
-  // An event waits while a validation runs (one may be asking a question right now).
-  if (ValidationGuard::Busy()) {
-    QTimer::singleShot(25, c.idle, [this, fd, id = c.id] {
-      if (Alive(fd, id)) Serve(fd);
-    });
-    return;
-  }
   Ref<AppleEvent> event = New<AppleEvent>();
   Boolean bad = false;
   const Boolean decoded = DecodeRequest(c.request, *event, bad);
@@ -257,17 +281,31 @@ void EventServer::Serve(int fd) {
     Drop(fd, false);
     return;
   }
-  // A question asked while the event is handled is announced to the client first.
+  const UInt64 id = c.id;
+  if (ValidationEvents::IsValidationEvent(event->EventClass)) {
+    // Validated on the job's thread; the main thread only hears its questions and its end.
+    const std::weak_ptr<int> life = life_;
+    c.job = ValidationJob::Start([this, fd, id, life, event](std::stop_token) -> ValidationJob::Delivery {
+      ValidationEvents::AnswerValidationEvent(event, event->EventID);
+      return [this, fd, id, life, event] {
+        if (life.expired()) return;
+        Answer(fd, id, true, *event);
+      };
+    });
+    c.job->onQuestion = [this, fd, id, life, told = false]() mutable {
+      if (!life.expired() && Alive(fd, id)) TellWaiting(fd, told);
+    };
+    return;
+  }
+  // Other events (the preferences, documents handed over) are the main thread's. A question
+  // asked while one is handled is announced to the client first.
   class Announcer : public DialogHost {
    public:
     Announcer(std::function<Boolean()> alive, int fd)
         : alive_(std::move(alive)), fd_(fd), previous_(InstallDialogHost(this)) {}
     ~Announcer() override { InstallDialogHost(previous_); }
     DialogAnswer Present(const DialogRequest& request) override {
-      if (!told_ && alive_()) {
-        told_ = true;
-        (void)::send(fd_, kWaitingMagic, 4, MSG_NOSIGNAL | MSG_DONTWAIT);
-      }
+      if (alive_()) TellWaiting(fd_, told_);
       // The question goes to the host in force before; this one stands aside meanwhile.
       DialogHost* self = InstallDialogHost(previous_);
       struct Back {
@@ -285,14 +323,20 @@ void EventServer::Serve(int fd) {
   };
   Boolean handled = false;
   {
-    Announcer announcer([this, fd, id = c.id] { return Alive(fd, id); }, fd);
+    Announcer announcer([this, fd, id] { return Alive(fd, id); }, fd);
     handled = ValidationEvents::HandleAppleEvent(event, event->EventClass, event->EventID);
   }
+  Answer(fd, id, handled, *event);
+}
+
+void EventServer::Answer(int fd, UInt64 id, Boolean handled, const AppleEvent& event) {
+  // The connection may have gone meanwhile (a question ran the event loop, or the client
+  // left while the job ran): nothing is sent then.
+  if (!Alive(fd, id)) return;
   ++answered_;
-  // The handler may run the event loop (a question): the connection may be gone.
-  it = connections_.find(fd);
-  if (it == connections_.end()) return;
-  it->second->answer = EncodeAnswer(handled, *event);
+  Connection& c = *connections_.find(fd)->second;
+  c.job = nullptr;
+  c.answer = EncodeAnswer(handled, event);
   Flush(fd);
 }
 
@@ -325,6 +369,8 @@ void EventServer::Drop(int fd, Boolean answered) {
   if (it == connections_.end()) return;
   std::unique_ptr<Connection> c = std::move(it->second);
   connections_.erase(it);
+  // Its job is stopped and let go of: it ends by itself, and what it answers is dropped.
+  if (c->job) c->job->RequestStop();
   // Deleted later: Drop may run inside one of these objects' own signals.
   for (QObject* object : std::initializer_list<QObject*>{c->reader, c->writer, c->idle})
     if (object) {

@@ -74,7 +74,10 @@ Outcome Send(const String& socketPath, AppleEvent& event, Boolean& handled, Stri
              const std::function<void()>& waiting = nullptr);
 
 // Serves the socket on the thread that starts it (the main thread), from its event
-// loop. Each event is handled when no validation is running, through HandleAppleEvent.
+// loop. A validation event is answered by a validation job of its own (the verdict is
+// found on the job's thread, beside any other validation, and sent once the job ends);
+// other events are handled on the main thread, through HandleAppleEvent. A connection
+// that closes before its answer stops its job, and so does Stop.
 // A connection is closed when it idles, sends a malformed or oversize request, or would
 // take the pending requests over their cap; new connections are closed at once while
 // there are too many or no descriptor is left, and the server listens again when its
@@ -112,6 +115,8 @@ class EventServer {
   Boolean Alive(int fd, UInt64 id) const;
   void Receive(int fd);
   void Serve(int fd);
+  // Sends the answer to the event, when the connection is still the same one.
+  void Answer(int fd, UInt64 id, Boolean handled, const AppleEvent& event);
   void Flush(int fd);
   void Drop(int fd, Boolean answered);
 
@@ -125,6 +130,8 @@ class EventServer {
   Integer answered_ = 0;
   Integer dropped_ = 0;
   UInt64 connectionsMade_ = 0;
+  // Jobs that end after the server has gone deliver nothing: they hold this weakly.
+  std::shared_ptr<int> life_;
 };
 
 }  // namespace EventSocket

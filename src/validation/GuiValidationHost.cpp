@@ -1,7 +1,6 @@
 #include "validation/GuiValidationHost.h"
 
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/Thread.h"
 #include "validation/ProgressFeedBackWindow.h"
 
 Ref<FileRef> GuiValidationHost::ChooseAnyFile(const Ref<FileRef>& offered) {
@@ -14,7 +13,7 @@ Boolean GuiValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer r
                            : ValidationHost::AskUserFreeMemoryKBProceed(minimum, recommended, action);
 }
 
-void GuiValidationHost::ProgressShow() { ProgressFeedBackWindow::Get()->Show(); }
+void GuiValidationHost::ProgressShow() { ProgressFeedBackWindow::Get()->ShowWithoutActivating(); }
 
 void GuiValidationHost::ProgressTitle(const String& title) { ProgressFeedBackWindow::Get()->SetTitle(title); }
 
@@ -23,5 +22,3 @@ void GuiValidationHost::ProgressMsg(const String& text) { ProgressFeedBackWindow
 void GuiValidationHost::ProgressClose() {
   if (Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing()) w->Close();
 }
-
-const void* GuiValidationHost::CurrentThread() { return Thread::Current(); }

@@ -1,5 +1,4 @@
-// The validation host of the running program: the open dialog, the DTD progress window,
-// the cooperative thread in force. The settings, the yes/no question, the memory check
+// The validation host of the running program: the open dialog, the DTD progress window. The settings, the yes/no question, the memory check
 // and the preferences window are the application shell's: it sets the hooks below when
 // it installs the host (a question without its hook is taken as declined).
 #pragma once
@@ -31,5 +30,4 @@ class GuiValidationHost : public ValidationHost {
   void ShowPreferences() override {
     if (showPreferences) showPreferences();
   }
-  const void* CurrentThread() override;
 };

@@ -36,7 +36,8 @@ Ref<ProgressFeedBackWindow> ProgressFeedBackWindow::Get() {
   Ref<ProgressFeedBackWindow>& w = Instance();
   if (!w || w->IsClosed()) {
     w = New<ProgressFeedBackWindow>();
-    w->Show();
+    // It tells, and leaves the keyboard where the person works (Escape there stops the job).
+    w->ShowWithoutActivating();
   }
   return w;
 }

@@ -12,6 +12,7 @@
 #include "validation/DocumentValidation.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
+#include "validation/ValidationJob.h"
 #include "xml/ParseObserver.h"
 #include "xml/OffsetTable.h"
 #include "xml/XmlText.h"
@@ -39,8 +40,13 @@ MarkupNodeRef& TreeLeftToExit() {
   return *held;
 }
 
+// Trees are left to the exit by the command line's own thread alone; a validation job
+// (the running program answering over the socket) tears its trees down itself.
+Boolean LeavesTrees() { return LeaveLastTreeToExit && !ValidationJobs::Current(); }
+
 // Disposes of the tree left to the exit when another document comes.
 void DisposeTreeLeft() {
+  if (!LeavesTrees()) return;
   MarkupNodeRef& held = TreeLeftToExit();
   if (!held) return;
   held->Dispose();
@@ -49,7 +55,7 @@ void DisposeTreeLeft() {
 
 // Done with a validated document's tree.
 void DropTree(const MarkupNodeRef& root) {
-  if (LeaveLastTreeToExit)
+  if (LeavesTrees())
     TreeLeftToExit() = root;
   else
     root->Dispose();
@@ -131,21 +137,26 @@ String Reply(const String& eventID, const Ref<AppleEvent>& event) {
 
 std::function<Boolean(const Ref<AppleEvent>& event)> OtherEvents;
 
+Boolean IsValidationEvent(const String& eventClass) { return Lower(eventClass) == "vmko"; }
+
+void AnswerValidationEvent(const Ref<AppleEvent>& event, const String& eventID) {
+  try {
+    event->SetReplyString(Reply(eventID, event));
+  } catch (const RuntimeException& failure) {
+    XmlText::XMLMsgException(failure, "App.HandleAppleEvent");
+    event->SetReplyString(String(failure.KindName()) + " exception in: App.HandleAppleEvent");
+  } catch (const std::exception& failure) {
+    // Whatever a request does, the program answers it and goes on serving.
+    XmlText::XMLMsgException(failure, "App.HandleAppleEvent");
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&failure) != nullptr;
+    event->SetReplyString(String(memory ? "OutOfMemory" : "Runtime") + " exception in: App.HandleAppleEvent");
+  }
+}
+
 Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass, const String& eventID) {
   const String cls = Lower(eventClass);
-  if (cls == "vmko") {
-    try {
-      event->SetReplyString(Reply(eventID, event));
-    } catch (const RuntimeException& failure) {
-      XmlText::XMLMsgException(failure, "App.HandleAppleEvent");
-      event->SetReplyString(String(failure.KindName()) + " exception in: App.HandleAppleEvent");
-    } catch (const std::exception& failure) {
-      // Whatever a request does, the program answers it and goes on serving.
-      XmlText::XMLMsgException(failure, "App.HandleAppleEvent");
-      const bool memory = dynamic_cast<const std::bad_alloc*>(&failure) != nullptr;
-      event->SetReplyString(String(memory ? "OutOfMemory" : "Runtime") +
-                            " exception in: App.HandleAppleEvent");
-    }
+  if (IsValidationEvent(cls)) {
+    AnswerValidationEvent(event, eventID);
     return true;
   }
   if (cls == "aevt" && Lower(eventID) == "pref") {

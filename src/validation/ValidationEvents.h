@@ -59,13 +59,21 @@ extern std::function<Boolean(const Ref<AppleEvent>& event)> OtherEvents;
 // True in a process that ends once it has answered (the command line): the tree of the
 // document validated last is then left to the exit instead of being torn down node by
 // node, which costs about as much as building it. The next validation disposes of it, so
-// that a run over many files holds one tree at a time.
+// that a run over many files holds one tree at a time. A validation job never leaves its
+// tree: this is for the command line answering in-process, on its own thread.
 extern Boolean LeaveLastTreeToExit;
 
 // EditorApp.Event_HandleAppleEvent: true for every event of class "vmko" (replied to) and for
 // "aevt"/"pref"; any other event goes to OtherEvents (false without it). Class and ID
 // ignore letter case.
 Boolean HandleAppleEvent(const Ref<AppleEvent>& event, const String& eventClass, const String& eventID);
+
+// Whether events of the class are validation events ("vmko", any letter case).
+Boolean IsValidationEvent(const String& eventClass);
+// Sets the reply of a validation event of that ID: its verdict, or the exception met on
+// the way. Callable on a validation job's thread: it touches nothing but the event and the
+// validation's own state.
+void AnswerValidationEvent(const Ref<AppleEvent>& event, const String& eventID);
 
 // The verdict on a document's text (UTF-8, as read from file in encoding): nil when the
 // document is valid, else the verdict with its reason, the one every way of validating a

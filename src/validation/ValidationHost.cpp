@@ -1,10 +1,16 @@
 #include "validation/ValidationHost.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Files.h"
+#include "validation/ValidationJob.h"
 
 namespace {
 constexpr Integer kFreeMemoryKB = 2000000;
@@ -14,9 +20,14 @@ ValidationHost*& InstalledHost() {
   return host;
 }
 
+thread_local ValidationHost* tHost = nullptr;
+
 struct GuardState {
-  Boolean held = false;
-  const void* owner = nullptr;
+  std::mutex lock;
+  std::condition_variable_any freed;
+  // Under lock; busy and owner may be read without it.
+  std::atomic<bool> busy{false};
+  std::atomic<std::thread::id> owner{};
   std::vector<std::function<void()>> deferred;
 };
 
@@ -26,7 +37,7 @@ GuardState& Guard() {
 }
 
 std::vector<QuestionWatcher*>& Watchers() {
-  static std::vector<QuestionWatcher*> watchers;
+  thread_local std::vector<QuestionWatcher*> watchers;
   return watchers;
 }
 }  // namespace
@@ -61,7 +72,14 @@ Boolean ValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer reco
 
 ValidationHost& CurrentValidationHost() {
   static ValidationHost quiet;
+  if (tHost) return *tHost;
   return InstalledHost() ? *InstalledHost() : quiet;
+}
+
+ValidationHost* InstallThreadValidationHost(ValidationHost* host) {
+  ValidationHost* previous = tHost;
+  tHost = host;
+  return previous;
 }
 
 ValidationHost* InstallValidationHost(ValidationHost* host) {
@@ -71,39 +89,78 @@ ValidationHost* InstallValidationHost(ValidationHost* host) {
 }
 
 namespace ValidationGuard {
+namespace {
+
+// Lets go of the guard; answers the work put off meanwhile.
+std::vector<std::function<void()>> LetGo(GuardState& g) {
+  std::vector<std::function<void()>> pending;
+  {
+    std::lock_guard<std::mutex> hold(g.lock);
+    pending.swap(g.deferred);
+    g.owner.store(std::thread::id());
+    g.busy.store(false);
+  }
+  g.freed.notify_all();
+  return pending;
+}
+
+void RunPutOff(std::vector<std::function<void()>> pending) {
+  if (pending.empty()) return;
+  // Work put off while the validation ran (clearing the cache, for one) runs now, in order,
+  // on the main thread.
+  auto run = [pending = std::move(pending)]() mutable {
+    for (auto& action : pending) WhenIdle(std::move(action));
+  };
+  if (MainThread::IsMain())
+    run();
+  else
+    MainThread::Post(std::move(run));
+}
+
+}  // namespace
 
 Hold::Hold() {
   GuardState& g = Guard();
-  const void* me = CurrentValidationHost().CurrentThread();
-  if (g.held && g.owner == me) return;  // re-entered from inside a running validation
-  // The validation is held by another cooperative thread (the batch) or by a run that yields:
-  // it goes on while this one waits. On the main thread the wait runs the event loop and
-  // takes every input, as that run's own yields do.
-  while (g.held) YieldToBackground();
-  g.held = true;
-  g.owner = me;
+  const std::thread::id me = std::this_thread::get_id();
+  if (g.owner.load() == me) return;  // re-entered from inside a validation
+  std::unique_lock<std::mutex> hold(g.lock);
+  if (g.busy.load()) {
+    // The main thread never waits: the holder may be waiting for its answer to a question. A
+    // job waits until the guard is free or it is told to stop.
+    if (MainThread::IsMain()) return;
+    g.freed.wait(hold, ValidationJobs::Token(), [&] { return !g.busy.load(); });
+    if (g.busy.load()) return;
+  }
+  g.busy.store(true);
+  g.owner.store(me);
   acquired_ = true;
 }
 
 Hold::~Hold() {
-  if (!acquired_) return;
-  GuardState& g = Guard();
-  g.held = false;
-  g.owner = nullptr;
-  // Work put off while the validation ran (clearing the cache, for one) runs now, in order.
-  std::vector<std::function<void()>> pending;
-  pending.swap(g.deferred);
-  for (auto& action : pending) action();
+  if (acquired_) RunPutOff(LetGo(Guard()));
 }
 
-Boolean Busy() { return Guard().held; }
+Boolean Busy() { return Guard().busy.load(); }
 
 void WhenIdle(std::function<void()> action) {
   if (!action) return;
-  if (Guard().held)
-    Guard().deferred.push_back(std::move(action));
-  else
-    action();
+  GuardState& g = Guard();
+  {
+    std::lock_guard<std::mutex> hold(g.lock);
+    // Asked while a validation holds the guard (from inside it, or from the main thread):
+    // after it.
+    if (g.busy.load()) {
+      g.deferred.push_back(std::move(action));
+      return;
+    }
+    g.busy.store(true);
+    g.owner.store(std::this_thread::get_id());
+  }
+  struct Release {
+    GuardState& g;
+    ~Release() { RunPutOff(LetGo(g)); }
+  } release{g};
+  action();
 }
 
 }  // namespace ValidationGuard

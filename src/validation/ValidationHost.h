@@ -6,7 +6,8 @@
 // file is taken as declined, and nothing is shown.
 //
 // The ValidationGuard keeps validations from interleaving on the state they share (the
-// single-entry DTD cache, the default search folders, the engine's active manager).
+// single-entry DTD cache, the DTD files and match table, the default search folders): a
+// validation job holds it on its worker thread for its DTD phase.
 #pragma once
 
 #include <functional>
@@ -46,18 +47,20 @@ class ValidationHost {
   virtual void ProgressClose() {}
   // Brings the preferences window forward.
   virtual void ShowPreferences() {}
-  // The cooperative thread now running (nullptr for the main thread).
-  virtual const void* CurrentThread() { return nullptr; }
 };
 
-// The host in force (a quiet default when none is installed).
+// The host in force on the calling thread: its own when it installed one (a validation
+// job's worker), else the program's (a quiet default when none is installed).
 ValidationHost& CurrentValidationHost();
-// Installs host (nullptr restores the default) and answers the previous one.
+// Installs the program's host (nullptr restores the default) and answers the previous one.
 ValidationHost* InstallValidationHost(ValidationHost* host);
+// Installs a host for the calling thread alone (nullptr removes it); answers the previous one.
+ValidationHost* InstallThreadValidationHost(ValidationHost* host);
 
 // Those told when a validation asks its person for a missing file (the question and the
 // open dialog after it) and when the answer is in. The batch validator shows that it
-// waits and leaves the time out of its run. A watcher stays until it is removed.
+// waits and leaves the time out of its run. A watcher hears the questions asked on the
+// thread that added it, and stays until it is removed.
 class QuestionWatcher {
  public:
   virtual ~QuestionWatcher() = default;
@@ -75,11 +78,11 @@ class QuestionUp {
   QuestionUp& operator=(const QuestionUp&) = delete;
 };
 
-// One validation at a time. A validation holds the guard from its first look at the
-// shared state to its last; another thread that wants it yields until it is free. The
-// thread that holds it cannot take it again (a validation started from inside a question
-// of another one): Hold then reports Acquired() false and the caller must not touch the
-// shared state.
+// One validation at a time on the shared state. A validation holds the guard from its first
+// look at the shared state to its last. A worker thread that wants it waits until it is
+// free; the main thread never waits (a worker holding it may be waiting for the main
+// thread's answer to a question): Hold then reports Acquired() false, as it does for the
+// thread that holds it already, and the caller must not touch the shared state.
 namespace ValidationGuard {
 
 class Hold {
@@ -96,7 +99,8 @@ class Hold {
 
 // A validation holds the guard.
 Boolean Busy();
-// Runs action now when no validation holds the guard, else as soon as the holder lets go.
+// Runs action now when no validation holds the guard, else on the main thread as soon as
+// the holder lets go. Main thread only.
 void WhenIdle(std::function<void()> action);
 
 }  // namespace ValidationGuard

@@ -1,15 +1,14 @@
-// The run of the batch validator: one folder level, item by item, a yield after each slice
-// of a few milliseconds of work, the window's status at most once a second, and the report
-// written as it goes.
+// The run of the batch validator: a validation job over one folder level, item by item,
+// its stop looked at before each item (and by the validation inside), the window's status
+// handed to the main thread at most once a second, and the report written as it goes.
 #include "validation/ValidatorThread.h"
 
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <chrono>
-
 #include "platform/runtime/BinaryStream.h"
 #include "platform/runtime/FileSystemCalls.h"
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Encoding.h"
@@ -17,17 +16,13 @@
 #include "validation/DocumentValidation.h"
 #include "validation/TextOf.h"
 #include "validation/BatchValidateWindow.h"
+#include "validation/ValidationJob.h"
 #include "xml/Diagnostics.h"
 #include "xml/XmlText.h"
 
 namespace {
 
 const char kRunPlace[] = "ValidatorThread.run";
-
-Int64 SteadyMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 Boolean StartsWith(const String& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -43,9 +38,18 @@ class DocumentInHand {
 }  // namespace
 
 ValidatorThread::ValidatorThread(const Ref<BatchValidateWindow>& window)
-    : result(New<FastString>(0)), MyWin(window), sMyLine("\r"), sFileSep(String(80, '-') + "\r") {}
+    : MyWin(window),
+      result(New<FastString>(0)),
+      sMyLine("\r"),
+      sFileSep(String(80, '-') + "\r"),
+      link_(std::make_shared<Link>()) {
+  link_->owner = this;
+}
 
 ValidatorThread::~ValidatorThread() {
+  link_->owner = nullptr;
+  if (job_) job_->Cancel();
+  job_ = nullptr;
   RemoveQuestionWatcher(this);
   if (xDoc) xDoc->Dispose();
 }
@@ -56,10 +60,42 @@ String ValidatorThread::FailureLine(const std::exception& exception, const Strin
 }
 
 void ValidatorThread::CallRun() {
-  if (State() != kNotRunning) return;
+  if (Busy) return;
   Busy = true;
   Cancelled = false;
-  Run();
+  FixRun();
+  shown_ = Progress();
+  // The run works on this object's run state alone and hands the rest to the main thread;
+  // the object outlives it (its destructor cancels the run).
+  job_ = ValidationJob::Start([this](std::stop_token) -> ValidationJob::Delivery {
+    Event_Run();
+    return [link = link_] {
+      if (ValidatorThread* owner = link->owner) {
+        const Ref<ValidatorThread> keep(owner);
+        owner->RunEnded();
+      }
+    };
+  });
+}
+
+void ValidatorThread::Stop() {
+  Cancelled = true;
+  if (job_) job_->RequestStop();
+}
+
+void ValidatorThread::Finish() {
+  // Held here: the delivery lets go of job_.
+  if (const std::shared_ptr<ValidationJob> job = job_) job->Finish();
+}
+
+void ValidatorThread::RunEnded() {
+  job_ = nullptr;
+  Busy = false;
+  runFile_ = nullptr;
+  if (MyWin) {
+    MyWin->BatchStatusUpdate();
+    MyWin->SetControlsEnabled();
+  }
 }
 
 Boolean ValidatorThread::HasValidFolder() const {
@@ -68,10 +104,36 @@ Boolean ValidatorThread::HasValidFolder() const {
 
 Integer ValidatorThread::Now() const { return Clock ? Clock() : Ticks(); }
 
+void ValidatorThread::OnMain(std::function<void(ValidatorThread&)> action) {
+  MainThread::Post([link = link_, action = std::move(action)] {
+    if (ValidatorThread* owner = link->owner) {
+      const Ref<ValidatorThread> keep(owner);
+      action(*owner);
+    }
+  });
+}
+
+void ValidatorThread::PostStatus(Boolean first) {
+  Progress progress;
+  progress.fileNum = CurrFileNum;
+  progress.fileCount = FileCount;
+  progress.fileName = CurrFile && CurrFile->Exists() ? CurrFile->Name() : String();
+  progress.beforeValidateDTD = BeforeValidateDTD;
+  progress.waitingForAnswer = WaitingForAnswer;
+  OnMain([progress = std::move(progress), first](ValidatorThread& v) {
+    v.shown_ = progress;
+    if (!v.MyWin) return;
+    if (first)
+      v.MyWin->FirstUpdate();
+    else
+      v.MyWin->BatchStatusUpdate();
+  });
+}
+
 void ValidatorThread::UpdateIfTime() {
   const Integer now = Now();
   if (LastTime + 60.0 < now) {
-    if (MyWin) MyWin->BatchStatusUpdate();
+    PostStatus();
     LastTime = now;
   }
 }
@@ -85,10 +147,8 @@ Boolean ValidatorThread::BadSuffix(const Ref<FileRef>& item) {
   return ::strcasecmp(suffix.c_str(), "dtd") == 0 || ::strcasecmp(suffix.c_str(), "ent") == 0;
 }
 
-VerdictRef ValidatorThread::Judge(const MarkupNodeRef& document,
-                                            const Ref<Encoding>& encoding) {
-  return DocumentValidation::ValidateRoot(document, true, false, CurrFile, nullptr, DontAskForResources,
-                                          encoding);
+VerdictRef ValidatorThread::Judge(const MarkupNodeRef& document, const Ref<Encoding>& encoding) {
+  return DocumentValidation::ValidateRoot(document, true, false, CurrFile, nullptr, runDontAsk_, encoding);
 }
 
 // ---- The run ---------------------------------------------------------------------------
@@ -102,22 +162,23 @@ void ValidatorThread::Event_Run() {
 }
 
 void ValidatorThread::QuestionAsked() {
-  if (Thread::Current() != this || questionsUp_++ > 0) return;
-  FlushReportFile();  // the question turns the event loop
+  if (questionsUp_++ > 0) return;
+  // The report file is up to date while the run waits.
+  FlushReportFile();
   questionSince_ = Now();
   WaitingForAnswer = true;
-  if (MyWin) MyWin->BatchStatusUpdate();
+  PostStatus();
 }
 
 void ValidatorThread::QuestionAnswered() {
-  if (Thread::Current() != this || questionsUp_ == 0 || --questionsUp_ > 0) return;
+  if (questionsUp_ == 0 || --questionsUp_ > 0) return;
   waited_ += Now() - questionSince_;
   WaitingForAnswer = false;
-  if (MyWin) MyWin->BatchStatusUpdate();
+  PostStatus();
 }
 
 void ValidatorThread::RunBatch() {
-  // Questions this run asks are watched while it runs, whichever way it ends.
+  // Questions this run asks on its thread are watched while it runs, whichever way it ends.
   struct Watching {
     QuestionWatcher* watcher;
     ~Watching() { RemoveQuestionWatcher(watcher); }
@@ -126,35 +187,34 @@ void ValidatorThread::RunBatch() {
   questionsUp_ = 0;
   waited_ = 0;
   WaitingForAnswer = false;
-  ClearOutPut();
+  BeforeValidateDTD = false;
+  CurrFile = nullptr;
+  EmptyReport();
   FileCount = reportFolder_ ? reportFolder_->Count() : 0;
   LastTime = Now();
   CurrFileNum = 1;
   ReadCount = 0;
   GotExep = false;
   Counts counts;
-  if (MyWin) MyWin->FirstUpdate();
+  PostStatus(true);
   const Integer start = Now();
   AddStartReport();
-  sliceStart_ = SteadyMs();
+  const std::stop_token stop = ValidationJobs::Token();
   while (CurrFileNum <= FileCount && !Cancelled) {
+    // A stop that did not come through Stop (the program quits) ends the run the same way.
+    if (stop.stop_requested()) {
+      Cancelled = true;
+      break;
+    }
     ValidateItem(counts);
     CurrFileNum += 1;
-    if (SliceUsedUp()) YieldBetweenItems();
+    // The text form's lines reach the file item by item.
+    FlushReportFile();
+    if (AfterItem) AfterItem(CurrFileNum - 1);
   }
   AddReportSummary(Now() - start - waited_, counts.invalidDtd, counts.badOrFragment, counts.conflict,
                    counts.dtdLess, counts.conforming);
   EndRun();
-}
-
-Boolean ValidatorThread::SliceUsedUp() { return SliceMs <= 0 || SteadyMs() - sliceStart_ >= SliceMs; }
-
-void ValidatorThread::YieldBetweenItems() {
-  FlushReportFile();
-  // The batch's own thread gives way between files: the main event loop takes every input
-  // meanwhile (the batch window's Stop among it) and hands the thread its next turn.
-  Thread::YieldNow();
-  sliceStart_ = SteadyMs();
 }
 
 void ValidatorThread::ValidateItem(Counts& counts) {
@@ -225,7 +285,7 @@ void ValidatorThread::SortVerdict(const String& verdict, Counts& counts) {
     AddReportInvalidDTDItself(verdict);
     // The person asked for a file declined to give it: the files after this one would
     // ask again, so the batch stops here.
-    if (!Cancelled && !DontAskForResources)
+    if (!Cancelled && !runDontAsk_)
       Cancelled = verdict.find(DocumentValidation::kMissingEntityFile) != String::npos;
   } else if (StartsWith(verdict, "Only-An-XML-Fragment: ")) {
     counts.badOrFragment += 1;
@@ -240,35 +300,19 @@ void ValidatorThread::EndRun() {
   AddReportLine(sMyLine);
   FlushReportFile();
   FinishReport();
-  Busy = false;
   result->Compact();
-  if (MyWin) {
-    MyWin->BatchStatusUpdate();
-    MyWin->SetControlsEnabled();
-  }
 }
 
 void ValidatorThread::EndAfterFailure(const std::exception& failure) {
   try {
     AddReportLine(FailureLine(failure, kRunPlace));
     GotExep = true;
-    Busy = false;
-    if (MyWin) MyWin->SetControlsEnabled();
     EndRun();
-    return;
   } catch (const std::exception& again) {
-    // The end of the report failed too: note it if possible, and never leave the window
-    // believing the run goes on.
+    // The end of the report failed too: note it if possible; the window still hears that
+    // the run has ended.
     try {
       AddReportLine(FailureLine(again, kRunPlace));
-    } catch (const std::exception&) {
-    }
-  }
-  Busy = false;
-  if (MyWin) {
-    try {
-      MyWin->BatchStatusUpdate();
-      MyWin->SetControlsEnabled();
     } catch (const std::exception&) {
     }
   }

@@ -3,13 +3,16 @@
 // item, the outcome of each file, the summary and the end of the report.
 //
 // Text form: each line is CR followed by the line, appended to result and, when there is
-// a report file, gathered for the file and appended to it before the run yields. XML
-// form: elements of a report tree, rendered into result and written to the file whole
-// when the report ends.
+// a report file, gathered for the file and appended to it after each item. XML form:
+// elements of a report tree, rendered into result and written to the file whole when the
+// report ends.
+//
+// The report is written on the run's thread; choosing the report file is the main thread's.
 #include <algorithm>
 
 #include "platform/runtime/Date.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/SafeFileWriter.h"
 #include "platform/runtime/TextFilters.h"
@@ -69,13 +72,21 @@ void ValidatorThread::AddReportLine(const String& text) {
   }
   result->AppendByte(MyLine);
   result->AppendData(text);
+  DropReportFileWhenRemoved();
   if (reportFile_) {
     unwritten_ += sMyLine;
     unwritten_ += text;
   }
 }
 
+void ValidatorThread::DropReportFileWhenRemoved() {
+  if (!reportFile_ || !reportFileRemoved_.load()) return;
+  reportFile_ = nullptr;
+  unwritten_.clear();
+}
+
 void ValidatorThread::FlushReportFile() {
+  DropReportFileWhenRemoved();
   if (unwritten_.empty()) return;
   const String text = ForFile(unwritten_);
   unwritten_.clear();
@@ -90,15 +101,30 @@ void ValidatorThread::ReportFileFailed(const char* when) {
   result->AppendByte(13);
   result->AppendData(message);
   if (reportFileFailure_.empty()) reportFileFailure_ = message;
-  if (OutputFile && Files::FilesAreSame(OutputFile, reportFile_)) OutputFile = nullptr;
+  // The window's choice of that file goes too (on the main thread, whose choice it is).
+  auto forget = [failed = reportFile_](ValidatorThread& v) {
+    if (v.OutputFile && Files::FilesAreSame(v.OutputFile, failed)) v.OutputFile = nullptr;
+    if (v.runFile_ && Files::FilesAreSame(v.runFile_, failed)) v.runFile_ = nullptr;
+  };
+  if (MainThread::IsMain() && !Busy)
+    forget(*this);
+  else
+    OnMain(forget);
   reportFile_ = nullptr;
 }
 
 void ValidatorThread::SetOutPutFile(const Ref<FileRef>& item) {
   if (!item) {
     OutputFile = nullptr;
-    reportFile_ = nullptr;  // a running report stops writing at once
-    unwritten_.clear();
+    // A running report stops writing at once: the run sees the removal before its next
+    // line and its next write.
+    if (Busy) {
+      runFile_ = nullptr;
+      reportFileRemoved_.store(true);
+    } else {
+      reportFile_ = nullptr;
+      unwritten_.clear();
+    }
     return;
   }
   if (item->Exists() && item->Directory()) {
@@ -107,7 +133,7 @@ void ValidatorThread::SetOutPutFile(const Ref<FileRef>& item) {
   }
   // The file a running report is being written to is known to be writable, and writing
   // the short text into it now would cut that report short.
-  if (Busy && reportFile_ && Files::FilesAreSame(item, reportFile_)) {
+  if (Busy && runFile_ && Files::FilesAreSame(item, runFile_)) {
     OutputFile = item;
     return;
   }
@@ -131,6 +157,20 @@ String ValidatorThread::QuoteSafeFileName(const Ref<FileRef>& item) {
 }
 
 void ValidatorThread::ClearOutPut() {
+  FixRun();
+  EmptyReport();
+}
+
+void ValidatorThread::FixRun() {
+  reportFolder_ = XMLFolder;
+  reportFile_ = OutputFile;
+  reportInXML_ = FormatInXML;
+  runDontAsk_ = DontAskForResources;
+  runFile_ = OutputFile;
+  reportFileRemoved_.store(false);
+}
+
+void ValidatorThread::EmptyReport() {
   if (xDoc) xDoc->Dispose();
   xDoc = New<MarkupNode>();
   xDoc->NewElementChild("?xml")->AttribAdd("version", "1.0");
@@ -140,11 +180,9 @@ void ValidatorThread::ClearOutPut() {
   result->SetLength(0);
   result->Compact();
 
-  reportFolder_ = XMLFolder;
-  reportFile_ = OutputFile;
-  reportInXML_ = FormatInXML;
   reportFileFailure_.clear();
   unwritten_.clear();
+  DropReportFileWhenRemoved();
   // Text lines are appended to what the file holds, so a file that could not be emptied
   // would end up with an old report in front of the new one. The XML form replaces the
   // whole file at the end and reports its own failure then. The space only starts the
@@ -171,6 +209,7 @@ void ValidatorThread::FinishReport() {
   xCurrFile = nullptr;
   xDoc = nullptr;
   xRoot = nullptr;
+  DropReportFileWhenRemoved();
   if (reportFile_ &&
       (!rendered || !Files::WriteFile(reportFile_, ForFile(String(result->View())), kReportFileType)))
     ReportFileFailed("after validation");

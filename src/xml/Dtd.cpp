@@ -14,7 +14,7 @@ Tessel EntityExpansionMessage(Int64 limit) {
 
 namespace Dtd {
 
-Ref<DTDManagerBase> ActiveDTDManager;
+thread_local Ref<DTDManagerBase> ActiveDTDManager;
 
 void MakeNewVirtualException(const Tessel& text) {
   if (!ActiveDTDManager || ActiveDTDManager->VirtualException) return;

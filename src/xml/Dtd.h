@@ -31,8 +31,8 @@ class DTDManagerBase : public RefObject {
 
 namespace Dtd {
 
-// The manager whose DTD parse or validation is running; nil when none.
-extern Ref<DTDManagerBase> ActiveDTDManager;
+// The manager whose DTD parse or validation is running on the calling thread; nil when none.
+extern thread_local Ref<DTDManagerBase> ActiveDTDManager;
 
 // Records text as the active manager's pending error unless one is already pending.
 void MakeNewVirtualException(const Tessel& text);

@@ -28,10 +28,10 @@ class PlainText : public DocumentTextSource {
   String Mid(Integer start, Integer length) override {
     return text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
   }
-  Tessel TextWithLineEnds(const String& lineEnd) override {
+  std::function<Tessel()> TextWithLineEnds(const String& lineEnd) override {
     std::string out;
     for (char c : text_) out += c == '\r' ? lineEnd : std::string(1, c);
-    return Tessel(out);
+    return [text = Tessel(out)] { return text; };
   }
 
  private:

@@ -14,8 +14,7 @@
 #include "services/Messages.h"
 #include "services/Numbers.h"
 #include "services/AppShellHost.h"
-#include "dtd/DTDKeyboardHost.h"
-#include "validation/GuiCancelKeys.h"
+#include "validation/HeldDTDParse.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "ui/toolbar/ToolBarWindow.h"
 
@@ -320,6 +319,7 @@ TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
   Ref<DocumentWindow> w = Open("v.xml");
   ASSERT_TRUE(w);
   w->mMenuVerify();
+  w->FinishValidation();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
   EXPECT_EQ(CurrentAppShellHost().MessageWindowText(),
             "Your XML is a well-formed document and conforms to the DTD perfectly!");
@@ -328,6 +328,7 @@ TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
 
   shell.sounds.clear();
   w->mVerify(false, true, false);
+  w->FinishValidation();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"valid"});
   EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "Your XML is a well-formed document.");
 
@@ -340,6 +341,7 @@ TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
   Deselect(w);
   w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[0]), true);
   w->treeView->DeleteXMLSelected(true);
+  w->FinishValidation();
   EXPECT_EQ(w->Doc().Text().find("<b/><b/>"), String::npos);
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
   EXPECT_EQ(shell.shown, shown);
@@ -352,6 +354,7 @@ TEST_F(EditTest, AnInvalidNodeIsSelectedInTheTreeAndASourceErrorToItsLineEnd) {
   Ref<DocumentWindow> w = Open("bad.xml");
   ASSERT_TRUE(w);
   w->mMenuVerify();
+  w->FinishValidation();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   Array<NodeRef> selected;
   w->treeView->GetSelected(selected);
@@ -362,6 +365,7 @@ TEST_F(EditTest, AnInvalidNodeIsSelectedInTheTreeAndASourceErrorToItsLineEnd) {
   w->SetValidateChange(true);
   w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("<z/>")));
   w->sourceField->SetSelText("<q");
+  w->FinishValidation();
   EXPECT_EQ(CurrentAppShellHost().MessageWindowTitle().rfind("Source Error Found (", 0), 0u);
   const String text = w->sourceField->Text();
   const Integer lineEnd = static_cast<Integer>(text.find_first_of("\r\n", w->sourceField->SelStart()));
@@ -395,27 +399,10 @@ TEST_F(EditTest, ValidateSelectionSkipsTextRowsAndNeverCallsNothingValid) {
   EXPECT_NE(CurrentAppShellHost().MessageWindowText().find("' is valid."), String::npos);
 }
 
-// Types into the source view from inside a running validation, at its first yield.
-class TypingHost : public RuntimeHost {
- public:
-  explicit TypingHost(std::function<void()> key)
-      : key_(std::move(key)), previous_(InstallRuntimeHost(this)) {}
-  ~TypingHost() override { InstallRuntimeHost(previous_); }
-  void Yield() override {
-    if (!key_) return;
-    auto key = std::move(key_);
-    key_ = nullptr;
-    key();
-  }
-
- private:
-  std::function<void()> key_;
-  RuntimeHost* previous_;
-};
-
 TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVerdict) {
-  // Validation at every change, and by the typing timer: a key typed mid-run stops the run,
-  // which shows nothing; the fresh run judges the new text.
+  // Validation at every change, and by the typing timer: a key typed while a run is under
+  // way (its DTD parse held) stops the run, which shows nothing; the fresh run judges the new
+  // text.
   for (const Integer period : {0, 1000}) {
     SCOPED_TRACE(period);
     RecordingShell shell;
@@ -432,15 +419,20 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
     Settings::SourceValPeriod = period;
     const Integer at = static_cast<Integer>(w->sourceField->Text().find("</a>"));
     {
-      TypingHost typing([&] {
-        w->sourceField->SetSelStart(at);
-        w->sourceField->SetSelText("<z/>");
-      });
-      w->SourceValidateAfterChange();
+      HeldDTDParse held;
+      w->sourceField->SetSelStart(w->sourceField->Length());
+      w->sourceField->SetSelText(" ");
+      if (period != 0) w->SourceValidateAfterChange();
+      held.WaitUntilHeld();
+      EXPECT_TRUE(w->Validating());
+      w->sourceField->SetSelStart(at);
+      w->sourceField->SetSelText("<z/>");
+      held.Release();
+      w->FinishValidation();
     }
     EXPECT_NE(w->sourceField->Text().find("<z/></a>"), String::npos);
     if (period == 0) {
-      // The run that was stopped started over on the new text at once.
+      // The run that was stopped started over on the new text once it had ended.
       EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
     } else {
       // The stale run showed nothing and left the timer on for the fresh one, which runs
@@ -448,87 +440,60 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
       EXPECT_TRUE(shell.sounds.empty());
       EXPECT_NE(w->tmSourceValidate->Mode(), Timer::kModeOff);
       w->SourceValidateAfterChange();
+      w->FinishValidation();
       EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
       EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
     }
+    w->Doc().SetModified(false);
+    w->Close();
   }
 }
 
-// Answers the cancel keys as held the first time the validation looks at them.
-class CancelOnce : public DTDKeyboardHost {
- public:
-  CancelOnce() : previous_(Dtd::InstallKeyboardHost(this)) {}
-  ~CancelOnce() override { Dtd::InstallKeyboardHost(previous_); }
-  Boolean CancelKeysHeld() override { return !std::exchange(asked_, true); }
-
- private:
-  Boolean asked_ = false;
-  DTDKeyboardHost* previous_;
-};
-
-TEST_F(EditTest, ATimerRunThatWasStoppedLeavesNoVerdictAndTheNextRunGivesTheTextsOwn) {
-  // Stopped by the cancel keys, or run from inside another window's run whose own text has
-  // just changed (that window's staleness is not this one's, and the validation it holds
-  // is not this run's failure).
+TEST_F(EditTest, ATimerRunStoppedByTheCancelKeysLeavesNoVerdictAndTheNextRunGivesTheTextsOwn) {
   ToolBar::Install();
   const String valid = "Your XML is a well-formed document and conforms to the DTD perfectly!";
   Settings::SourceValPeriod = 1000;
-  for (const bool nested : {false, true}) {
-    SCOPED_TRACE(nested);
-    RecordingShell shell;
-    Ref<DocumentWindow> windows[2];
-    for (int i = 0; i < 2; ++i) {
-      const std::string name = "c" + std::to_string(nested) + std::to_string(i) + ".xml";
-      Write(name, kValid);
-      windows[i] = Open(name);
-      ASSERT_TRUE(windows[i]);
-      windows[i]->FlipMode();
-      windows[i]->SetValidateChange(true);
-      windows[i]->sourceField->SetSelStart(windows[i]->sourceField->Length());
-      windows[i]->sourceField->SetSelText(" ");  // edited: the text is judged, not the file
-    }
-    const Ref<DocumentWindow>& w = windows[1];
-    const String tips = ToolBar::Bar()->stToolTips->Text();
-    if (!nested) {
-      CancelOnce keys;
-      w->SourceValidateAfterChange();
-    } else {
-      const Ref<DocumentWindow>& other = windows[0];
-      TypingHost typing([&] {
-        other->sourceField->SetSelStart(other->sourceField->Length());
-        other->sourceField->SetSelText(" ");
-        w->SourceValidateAfterChange();
-      });
-      other->SourceValidateAfterChange();
-    }
-    // Nothing but the text's own verdict ever shows; a run that did not reach it leaves the
-    // timer on, and the timer's next run reaches it.
-    EXPECT_TRUE(w->LastSourceVerdict.empty() || w->LastSourceVerdict == valid) << w->LastSourceVerdict;
-    if (!nested) {
-      EXPECT_TRUE(shell.sounds.empty());
-      EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), tips);
-      EXPECT_NE(w->tmSourceValidate->Mode(), Timer::kModeOff);
-    }
-    if (w->tmSourceValidate->Mode() != Timer::kModeOff) w->SourceValidateAfterChange();
-    EXPECT_EQ(w->LastSourceVerdict, valid);
-    EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
-    EXPECT_EQ(shell.sounds.back(), "wellformed");
-    for (const Ref<DocumentWindow>& each : windows) {
-      each->Doc().SetModified(false);
-      each->Close();
-    }
+  RecordingShell shell;
+  Write("c.xml", kValid);
+  Ref<DocumentWindow> w = Open("c.xml");
+  ASSERT_TRUE(w);
+  w->tmSourceValidate->onAction = nullptr;
+  w->FlipMode();
+  w->SetValidateChange(true);
+  w->sourceField->SetSelStart(w->sourceField->Length());
+  w->sourceField->SetSelText(" ");  // edited: the text is judged, not the file
+  const String tips = ToolBar::Bar()->stToolTips->Text();
+  {
+    HeldDTDParse held;
+    w->SourceValidateAfterChange();
+    held.WaitUntilHeld();
+    // Escape in the text stops the run; the text stays as it was.
+    const String text = w->sourceField->Text();
+    EXPECT_TRUE(w->sourceField->onKeyDown("\x1b"));
+    w->FinishValidation();
+    EXPECT_EQ(held.Stopped(), 1);
+    EXPECT_EQ(w->sourceField->Text(), text);
   }
+  EXPECT_TRUE(w->LastSourceVerdict.empty());
+  EXPECT_TRUE(shell.sounds.empty());
+  EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), tips);
+  EXPECT_NE(w->tmSourceValidate->Mode(), Timer::kModeOff);
+  // The timer's next run reaches the text's own verdict.
+  w->SourceValidateAfterChange();
+  w->FinishValidation();
+  EXPECT_EQ(w->LastSourceVerdict, valid);
+  EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
+  EXPECT_EQ(shell.sounds.back(), "wellformed");
+  w->Doc().SetModified(false);
+  w->Close();
   ToolBar::Uninstall();
 }
 
-TEST_F(EditTest, AKeyTypedWhileATypingPauseRunLooksAtTheCancelKeysReachesTheText) {
-  // The program's look at the cancel keys runs the event loop and drops the other key
-  // presses, for runs that must not be interrupted. A run after a typing pause lets the
-  // event loop run itself: a key that arrives between its yield and its look is typing.
+TEST_F(EditTest, AKeyThatArrivesWhileARunWorksReachesTheTextAtOnce) {
+  // No event loop runs beneath the run: a key posted while its DTD parse is held is handled
+  // by the ordinary event loop, goes to the text and makes the run stale.
   RecordingShell shell;
-  std::string many = "<?xml version=\"1.0\"?>\n<a>";
-  for (int i = 0; i < 1000; ++i) many += "<b/>";
-  Write("k.xml", many + "</a>\n");
+  Write("k.xml", kValid);
   Ref<DocumentWindow> w = Open("k.xml");
   ASSERT_TRUE(w);
   w->FlipMode();
@@ -538,25 +503,24 @@ TEST_F(EditTest, AKeyTypedWhileATypingPauseRunLooksAtTheCancelKeysReachesTheText
   w->sourceField->SetSelStart(w->sourceField->Length());
   w->sourceField->SetSelText(" ");
   w->sourceField->SetFocus();
-  GuiCancelKeys keys;
-  DTDKeyboardHost* previous = Dtd::InstallKeyboardHost(&keys);
-  {
-    // The key arrives just after the run's first yield.
-    QWidget* field = w->sourceField->Widget();
-    TypingHost typing([field] {
-      QApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ShiftModifier, "Q"));
-      QApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Q, Qt::ShiftModifier, "Q"));
-    });
-    w->SourceValidateAfterChange();
-  }
-  Dtd::InstallKeyboardHost(previous);
+  HeldDTDParse held;
+  w->SourceValidateAfterChange();
+  held.WaitUntilHeld();
+  QWidget* field = w->sourceField->Widget();
+  QApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ShiftModifier, "Q"));
+  QApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Q, Qt::ShiftModifier, "Q"));
   QApplication::processEvents();
   EXPECT_NE(w->sourceField->Text().find('Q'), String::npos);
+  held.Release();
+  w->FinishValidation();
+  EXPECT_TRUE(shell.sounds.empty());
+  w->Doc().SetModified(false);
+  w->Close();
 }
 
-TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShownAndTheShowingRunsNoEventLoop) {
-  // The verdict is shown without a turn of the event loop (where the keys typed meanwhile
-  // would go astray), and with the timer off, so that nothing judges the same text again.
+TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShownAndNoEventLoopRunsForTheRun) {
+  // The verdict is shown with the timer off, so that nothing judges the same text again; and
+  // nothing of the run, nor of its showing, yields to the event loop.
   RecordingShell shell;
   Ref<DocumentWindow> w = OpenSourceValidating("f.xml");
   ASSERT_TRUE(w);
@@ -573,57 +537,46 @@ TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShownAndTheShowingRunsNoEve
     std::function<void()> look_;
     RuntimeHost* previous_;
   };
-  int yieldsAfterVerdict = 0, timerOn = 0;
+  int yields = 0, timerOn = 0;
   {
     Watch watch([&] {
-      if (shell.sounds.empty()) return;
-      ++yieldsAfterVerdict;
+      ++yields;
       if (w->tmSourceValidate->Mode() != Timer::kModeOff) ++timerOn;
     });
     w->SourceValidateAfterChange();
+    w->FinishValidation();
   }
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
-  EXPECT_EQ(yieldsAfterVerdict, 0);
+  EXPECT_EQ(yields, 0);
   EXPECT_EQ(timerOn, 0);
   EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
 }
 
-// What the tips line and the cursor show while the validation looks at the cancel keys.
-class StatusProbe : public DTDKeyboardHost, public AppShellHost {
+// What the cursor shows.
+class CursorProbe : public AppShellHost {
  public:
-  StatusProbe() : keys_(Dtd::InstallKeyboardHost(this)), shell_(InstallAppShellHost(this)) {}
-  ~StatusProbe() override {
-    Dtd::InstallKeyboardHost(keys_);
-    InstallAppShellHost(shell_);
-  }
-  Boolean CancelKeysHeld() override {
-    tips.push_back(ToolBar::Bar()->stToolTips->Text());
-    waiting.push_back(wait_);
-    return false;
-  }
-  void SetWaitCursor(Boolean wait) override { wait_ = wait; }
-  std::vector<std::string> tips;
-  std::vector<Boolean> waiting;
-  Boolean wait_ = false;
+  CursorProbe() : shell_(InstallAppShellHost(this)) {}
+  ~CursorProbe() override { InstallAppShellHost(shell_); }
+  void SetWaitCursor(Boolean wait) override { waiting = wait; }
+  Boolean waiting = false;
 
  private:
-  DTDKeyboardHost* keys_;
   AppShellHost* shell_;
 };
 
-TEST_F(EditTest, TheAfterChangeValidationShowsValidatingWithTheWaitCursor) {
+TEST_F(EditTest, TheAfterChangeValidationShowsValidatingWithTheWaitCursorUntilItsVerdict) {
   ToolBar::Install();
   Write("s.xml", kValid);
   Ref<DocumentWindow> w = Open("s.xml");
   ASSERT_TRUE(w);
   w->SetValidateChange(true);
   {
-    StatusProbe probe;
+    CursorProbe probe;
     w->NowIsAfterChange();
-    ASSERT_FALSE(probe.tips.empty());
-    EXPECT_EQ(probe.tips[0], "Validating...");
-    EXPECT_TRUE(probe.waiting[0]);
-    EXPECT_FALSE(probe.wait_);
+    EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), "Validating...");
+    EXPECT_TRUE(probe.waiting);
+    w->FinishValidation();
+    EXPECT_FALSE(probe.waiting);
   }
   EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), "");
   ToolBar::Uninstall();
@@ -683,6 +636,7 @@ TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineAndLeavesTheCaretWher
   w->sourceField->SetSelText("<q");
   const Integer caret = w->sourceField->SelStart();
   w->SourceValidateAfterChange();
+  w->FinishValidation();
   EXPECT_EQ(shell.shown, shown);  // no window takes the keyboard from the text
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   ASSERT_FALSE(w->LastSourceVerdict.empty());
@@ -695,6 +649,7 @@ TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineAndLeavesTheCaretWher
   w->sourceField->SelectAll();
   w->sourceField->SetSelText(kValid);
   w->SourceValidateAfterChange();
+  w->FinishValidation();
   EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(),
             "Your XML is a well-formed document and conforms to the DTD perfectly!");
   EXPECT_EQ(shell.shown, shown);
@@ -738,6 +693,7 @@ TEST_F(EditTest, TheEnterKeysVerdictSelectsTheBadTextToItsLineEndWhateverCharact
     typeAt("</a>", "<b>" + c.line + "&" + c.tail + "</b>\n");
     if (w->sourceField->SnapshotPending()) w->sourceField->AddToCache();
     w->SourceValidateAfterChange(true);
+    w->FinishValidation();
     EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
     const std::string bad = "&" + c.tail + "</b>";
     EXPECT_EQ(w->sourceField->SelText(), bad.substr(0, 200));  // the longest selection

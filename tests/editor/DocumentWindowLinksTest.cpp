@@ -68,6 +68,7 @@ TEST_F(DocumentWindowLinksTest, ARenameInTheViewerIsValidatedAndUndoneOnItsOwn) 
   EXPECT_TRUE(w->Doc().Modified());
   EXPECT_EQ(w->LastChangedEleName, "c");
   // Validation after change ran on the renamed document: "c" is not declared.
+  w->FinishValidation();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   EXPECT_GE(w->CurrentMenuState().nextUndo, 0);
 
@@ -92,6 +93,7 @@ TEST_F(DocumentWindowLinksTest, AReloadInTheTreeViewIsValidatedAfterChange) {
   w->SetValidateChange(true);
   Write("d.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b (#PCDATA)>]>\n<a><z/></a>\n");
   w->mReloadFile();
+  w->FinishValidation();
   EXPECT_NE(w->Doc().Text().find("<z/>"), String::npos);
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   EXPECT_FALSE(w->Doc().Modified());

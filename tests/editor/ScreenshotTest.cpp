@@ -105,6 +105,7 @@ TEST_F(ScreenshotTest, DocumentWindowVerdictWithTheBadNodeSelected) {
   ASSERT_TRUE(w);
   w->SetBounds(40, 60, 620, 420);
   w->mMenuVerify();
+  w->FinishValidation();
   Array<NodeRef> selected;
   w->treeView->GetSelected(selected);
   ASSERT_EQ(selected.Count(), 1);

@@ -52,8 +52,10 @@ TEST_F(WindowVerdictTest, EachViewGivesTheCommandLinesVerdictOnTheFile) {
     for (int view = 0; view < 2; ++view) {
       SCOPED_TRACE(w->ModeIsSource ? "source view" : "tree view");
       w->mMenuVerify();
+      w->FinishValidation();
       EXPECT_EQ(Shown(), expected);
       w->mVerify(false, true, false);  // Check Well-Formedness
+      w->FinishValidation();
       EXPECT_EQ(Shown(), expected);
       if (!w->FlipMode()) break;
     }
@@ -67,12 +69,14 @@ TEST_F(WindowVerdictTest, TheBadNodeOrBytesAreSelected) {
   ASSERT_TRUE(w);
   ASSERT_FALSE(w->ModeIsSource);
   w->mMenuVerify();
+  w->FinishValidation();
   const NodeRef bad = Selected(w);
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->Text.ToString().rfind("<!-- a -- b", 0), 0u) << bad->Text.ToString();
 
   ASSERT_TRUE(w->FlipMode());
   w->mMenuVerify();
+  w->FinishValidation();
   const String text = w->sourceField->Text();
   EXPECT_EQ(w->sourceField->SelStart(), static_cast<Integer>(text.find("-- b")));
 }
@@ -82,6 +86,7 @@ TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
   Ref<DocumentWindow> w = Open("e.xml");
   ASSERT_TRUE(w);
   w->mMenuVerify();
+  w->FinishValidation();
   EXPECT_EQ(Shown(), "Your XML is a well-formed document and conforms to the DTD perfectly!");
 
   // "--" typed into the comment: the file still holds the old text.
@@ -90,6 +95,7 @@ TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
   w->sourceField->SetSelText(" --");
   ASSERT_TRUE(w->Doc().Modified());
   w->mMenuVerify();
+  w->FinishValidation();
   const String edited = Shown();
   EXPECT_EQ(edited.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << edited;
   EXPECT_NE(edited.find("'--' isn't allowed inside a comment"), String::npos) << edited;
@@ -98,6 +104,7 @@ TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
   // The tree view judges the text it would save, and selects the comment.
   ASSERT_TRUE(w->FlipMode());
   w->mMenuVerify();
+  w->FinishValidation();
   const String fromTree = Shown();
   EXPECT_NE(fromTree.find("'--' isn't allowed inside a comment"), String::npos) << fromTree;
   const NodeRef bad = Selected(w);

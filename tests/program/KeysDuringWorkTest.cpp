@@ -110,6 +110,7 @@ TEST_F(KeysDuringWorkTest, KeysTypedWhileAnErrorFlashesAreRecordedAndSaved) {
     w->sourceField->SetSelStart(0);
     QWidget* field = w->sourceField->Widget();
     Send(field, t.key, t.modifiers, t.text);
+    Pump();  // the verdict comes from the validation's own thread
     ASSERT_TRUE(w->sourceField->Flashing());
     ASSERT_GT(w->sourceField->SelLength(), 0);
     const Integer at = w->sourceField->SelStart();

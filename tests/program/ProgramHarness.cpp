@@ -1,5 +1,7 @@
 #include "ProgramHarness.h"
 
+#include "validation/ValidationJob.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -109,6 +111,10 @@ bool ProgramTest::Start(const std::vector<std::string>& args) {
 
 void ProgramTest::Pump(int ms) {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (settleJobs_) {
+    ValidationJobs::Settle();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
   if (ms <= 0) return;
   QElapsedTimer timer;
   timer.start();

@@ -56,8 +56,11 @@ class ProgramTest : public ::testing::Test {
   bool Start(const std::vector<std::string>& args = {});
   EditorApp& App() const { return *app_; }
   bool Started() const { return static_cast<bool>(app_); }
-  // Runs the pending events, then again for ms milliseconds (timers, deferred opens).
+  // Runs the pending events, then again for ms milliseconds (timers, deferred opens). Unless
+  // told not to, it first lets every validation job end and shows what each answered.
   void Pump(int ms = 0);
+  // Whether Pump waits for the validation jobs (not while a test holds one at a known point).
+  void SettleJobs(bool on) { settleJobs_ = on; }
   // A quit has asked the event loop to end (the process would end now).
   bool ExitRequested() const;
 
@@ -105,6 +108,7 @@ class ProgramTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
   Ref<EditorApp> app_;
   std::vector<std::string> argStore_;
+  bool settleJobs_ = true;
   std::vector<char*> argv_;
   int argc_ = 0;
 };

@@ -14,7 +14,6 @@
 #include "services/Settings.h"
 #include "services/AppWindowRoles.h"
 #include "services/AppWindowList.h"
-#include "dtd/DTDKeyboardHost.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/WindowList.h"
 #include "platform/desktop/WindowProxy.h"
@@ -203,30 +202,6 @@ TEST_F(QuitAndMenusTest, CheckForUpdatesCanBeChosen) {
   PreferenceStore::SetPrefString("updateurl", "http://127.0.0.1:9/arbolet-version.txt");
   EXPECT_TRUE(IsEnabled("FileCheckForUpdates"));
   EXPECT_TRUE(Choose("FileCheckForUpdates"));
-}
-
-// ---- Cancelling a DTD parse -------------------------------------------------------------------
-
-TEST_F(QuitAndMenusTest, EscapeOrControlPeriodCancelsALongDTDParse) {
-  ASSERT_TRUE(Start());
-  // A new user's start-up opens nothing: the keys go to a document window.
-  ASSERT_TRUE(Choose("FileNew"));
-  ASSERT_TRUE(Front());
-  Pump(150);
-  EXPECT_FALSE(Dtd::CancelKeysHeld());
-  struct Case {
-    int key;
-    Qt::KeyboardModifiers modifiers;
-  };
-  for (const Case& c : {Case{Qt::Key_Escape, Qt::NoModifier}, Case{Qt::Key_Period, Qt::ControlModifier}}) {
-    SCOPED_TRACE(c.key);
-    Pump(150);  // the parse looks at the keys a few times a second
-    // Pressed while the parse runs: the event waits in the queue until the parse looks.
-    QApplication::postEvent(Front()->Widget(), new QKeyEvent(QEvent::KeyPress, c.key, c.modifiers));
-    EXPECT_TRUE(Dtd::CancelKeysHeld());
-    QApplication::postEvent(Front()->Widget(), new QKeyEvent(QEvent::KeyRelease, c.key, c.modifiers));
-    Pump();
-  }
 }
 
 // ---- New documents and the property viewer ----------------------------------------------------

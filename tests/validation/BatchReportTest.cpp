@@ -11,17 +11,16 @@ namespace {
 class BatchReportTest : public BatchTest {};
 
 TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
-  // Each form, with a yield after every item and with the whole run in one slice.
-  for (const auto& [xml, slice] : {std::pair{false, 0}, {true, 0}, {false, 1000000000}, {true, 1000000000}}) {
-    SCOPED_TRACE(String(xml ? "XML form" : "text form") + (slice ? ", one slice" : ""));
+  // Each form, with the run held after every item while the main thread runs, and not.
+  for (const auto& [xml, held] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
+    SCOPED_TRACE(String(xml ? "XML form" : "text form") + (held ? ", held after each item" : ""));
     DocumentValidation::DTDCache = nullptr;
     Ref<ValidatorThread> v = NewValidator();
-    v->SliceMs = slice;
     v->XMLFolder = New<FileRef>(FixtureFolder());
     v->FormatInXML = xml;
     const Ref<FileRef> file = New<FileRef>(Path(xml ? "report.xml" : "report.txt"));
     v->SetOutPutFile(file);
-    RunToEnd(*v);
+    RunToEnd(*v, held ? [](Integer) {} : std::function<void(Integer)>());
     const String report = Report(*v);
     ExpectGolden(xml ? "batch-report.xml" : "batch-report.txt", Lines(report));
     // The file holds the report with LF line ends; in the text form after the space it
@@ -190,8 +189,8 @@ TEST_F(BatchReportTest, AReportFileThatFailsIsNeverLeftLookingComplete) {
     refuse.refuseWholeWrites = false;
     std::unique_ptr<ScopedFileSystemCalls> scope;
     String writtenBefore;
-    RunToEnd(*v, [&](int turn) {
-      if (turn == 2) {
+    RunToEnd(*v, [&](Integer item) {
+      if (item == 2) {
         writtenBefore = ReadAll(file->NativePath());
         scope = std::make_unique<ScopedFileSystemCalls>(&refuse);
       }
@@ -235,8 +234,8 @@ TEST_F(BatchReportTest, AReportFileThatFailsIsNeverLeftLookingComplete) {
     refuse.prefix = Path("report.xml");
     refuse.refuseAppends = true;
     std::unique_ptr<ScopedFileSystemCalls> scope;
-    RunToEnd(*v, [&](int turn) {
-      if (turn == 1) scope = std::make_unique<ScopedFileSystemCalls>(&refuse);
+    RunToEnd(*v, [&](Integer item) {
+      if (item == 1) scope = std::make_unique<ScopedFileSystemCalls>(&refuse);
     });
     scope.reset();
     const String report = Report(*v);
@@ -253,8 +252,8 @@ TEST_F(BatchReportTest, ChangesDuringARunApplyToTheNextRun) {
   Ref<FileRef> first = Write("first.txt", "");
   Ref<FileRef> second = Write("second.xml", "");
   v->SetOutPutFile(first);
-  RunToEnd(*v, [&](int turn) {
-    if (turn != 1) return;
+  RunToEnd(*v, [&](Integer item) {
+    if (item != 1) return;
     v->FormatInXML = true;
     v->XMLFolder = Dir("empty");
     v->SetOutPutFile(second);
@@ -271,8 +270,8 @@ TEST_F(BatchReportTest, ChangesDuringARunApplyToTheNextRun) {
 
   // Removing the report file stops the writing at once.
   v->XMLFolder = New<FileRef>(FixtureFolder());
-  RunToEnd(*v, [&](int turn) {
-    if (turn == 1) v->SetOutPutFile(nullptr);
+  RunToEnd(*v, [&](Integer item) {
+    if (item == 1) v->SetOutPutFile(nullptr);
   });
   EXPECT_EQ(Report(*v).rfind("<?xml version=\"1.0\"?>\r<arbolet-report", 0), 0u);
   EXPECT_EQ(ReadAll(second->NativePath()), " ");

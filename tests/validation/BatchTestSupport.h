@@ -1,20 +1,23 @@
 // Shared by the batch validation tests: the fixture folder and the golden reports, a
-// validator with a clock and a date the test controls, runs driven one main-thread turn
-// at a time, and file system calls that refuse to write where a test says.
+// validator with a clock and a date the test controls, runs held after each item while the
+// main thread looks and acts, and file system calls that refuse to write where a test says.
 #pragma once
 
 #include <fcntl.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 
 #include "ValidationTestSupport.h"
-#include "platform/gui/Thread.h"
 #include "platform/runtime/FileSystemCalls.h"
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/Shell.h"
 #include "validation/ValidatorThread.h"
 #include "validation/BatchValidateWindow.h"
+#include "validation/ValidationJob.h"
 
 namespace batch_test {
 
@@ -58,26 +61,83 @@ class RefusingCalls : public FileSystemCalls {
   }
 };
 
+// Holds a run after each item (on the run's thread) until the main thread lets it go on.
+class ItemGate {
+ public:
+  void Install(ValidatorThread& v) {
+    v.AfterItem = [this](Integer item) { Arrive(item); };
+  }
+  // The run's thread: waits here after item (a stop of the run lets it go too).
+  void Arrive(Integer item) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (open_) return;
+    item_ = item;
+    held_ = true;
+    MainThread::Wake();
+    changed_.wait(hold, ValidationJobs::Token(), [&] { return !held_; });
+    held_ = false;
+  }
+  // Main thread: the run is held after an item; answers it (0 when not held).
+  Integer Held() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return held_ ? item_ : 0;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock_);
+    held_ = false;
+    changed_.notify_all();
+  }
+  // Holds no more (a test that stopped half-way lets its run end).
+  void Open() {
+    std::lock_guard<std::mutex> hold(lock_);
+    open_ = true;
+    held_ = false;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable_any changed_;
+  Integer item_ = 0;
+  bool held_ = false;
+  bool open_ = false;
+};
+
 class BatchTest : public validation_test::ValidationTest {
  protected:
+  void TearDown() override {
+    gate_.Open();
+    ValidationJobs::Settle();
+    validation_test::ValidationTest::TearDown();
+  }
   Ref<ValidatorThread> NewValidator() {
     Ref<ValidatorThread> v = New<ValidatorThread>(nullptr);
     v->Clock = [this] { return ticks_; };
-    v->SliceMs = 0;  // one item per turn, whatever the machine's speed
     v->ReportDate = [] { return String("Monday, January 1, 2024 12:00:00"); };
     return v;
   }
-  // Starts a run and gives the thread turns until it is no longer busy; answers the turns.
-  int RunToEnd(ValidatorThread& v, const std::function<void(int turn)>& between = nullptr) {
-    v.CallRun();
-    int turns = 0;
-    while (v.Busy && turns < 10000) {
-      Thread::YieldNow();
-      ++turns;
-      if (between) between(turns);
+  // Runs the work the run hands the main thread until the run is held after an item or
+  // has ended; answers the item (0: ended).
+  Integer NextItem(ValidatorThread& v) {
+    MainThread::RunPostedUntil([&] { return gate_.Held() != 0 || !v.Busy; });
+    return v.Busy ? gate_.Held() : 0;
+  }
+  // Starts a run (unless one goes on already, started with the gate installed) and waits
+  // for its end; with between, the run is held after each item while between(item) runs
+  // on the main thread. Answers the items the run was held after.
+  int RunToEnd(ValidatorThread& v, const std::function<void(Integer item)>& between = nullptr) {
+    if (!v.Busy) {
+      if (between) gate_.Install(v);
+      v.CallRun();
     }
+    int held = 0;
+    for (Integer item; (item = NextItem(v)) != 0; ++held) {
+      if (between) between(item);
+      gate_.Release();
+    }
+    v.AfterItem = nullptr;
     EXPECT_FALSE(v.Busy);
-    return turns;
+    return held;
   }
   static String Report(const ValidatorThread& v) { return String(v.result->View()); }
   // An independent XML checker reads the file without complaint (when it is installed).
@@ -97,7 +157,10 @@ class BatchTest : public validation_test::ValidationTest {
     return lines;
   }
 
+  // Read by the validators' clock on the run's thread: changed only while no run goes on
+  // or while it is held.
   Integer ticks_ = 1000;
+  ItemGate gate_;
 };
 
 }  // namespace batch_test

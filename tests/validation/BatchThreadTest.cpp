@@ -1,14 +1,15 @@
-// The batch validator's run: one item per turn of the cooperative threads, Stop taking
-// effect before the next item, the items that are skipped or cannot be read, and the
-// exceptions that one file or the run itself may meet.
+// The batch validator's run as a validation job: Stop taking effect before the next item
+// and inside the validation in hand, a batch beside a document's validation, the items that
+// are skipped or cannot be read, and the exceptions that one file or the run itself may meet.
 #include <sys/stat.h>
 
 #include "BatchTestSupport.h"
 #include "platform/runtime/TextFilters.h"
 #include "platform/runtime/RuntimeException.h"
-#include "validation/GuiValidationHost.h"
+#include "validation/ValidationEvents.h"
 
 using namespace batch_test;
+using validation_test::ParseHold;
 
 namespace {
 
@@ -31,45 +32,106 @@ class BatchThreadTest : public BatchTest {
   }
 };
 
-TEST_F(BatchThreadTest, OneItemPerTurnAndStopBeforeTheNext) {
+TEST_F(BatchThreadTest, StopBeforeTheNextItemAndAFreshRunAfter) {
   Ref<ValidatorThread> v = NewValidator();
   v->XMLFolder = FolderOf("six", {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml", "f.xml"});
+  const Ref<FileRef> file = New<FileRef>(Path("six.txt"));
+  v->SetOutPutFile(file);
   std::vector<Integer> seen;
-  RunToEnd(*v, [&](int turn) {
+  RunToEnd(*v, [&](Integer item) {
     seen.push_back(v->ReadCount);
-    if (turn == 1) v->CallRun();  // ignored: the run goes on
-    if (turn == 2) v->Cancelled = true;
+    EXPECT_EQ(item, v->ReadCount);
+    if (item == 1) v->CallRun();  // ignored: the run goes on
+    if (item == 2) v->Stop();
   });
-  // The main thread ran between the items: one file per turn, none after the stop.
-  EXPECT_EQ(seen, (std::vector<Integer>{1, 2, 2}));
+  // No item after the stop.
+  EXPECT_EQ(seen, (std::vector<Integer>{1, 2}));
+  EXPECT_TRUE(v->Cancelled);
   EXPECT_NE(Report(*v).find("\rUser cancelled operation:\r"), String::npos);
   EXPECT_NE(Report(*v).find("\r2 files read, out of a possible 6\r"), String::npos);
   EXPECT_EQ(Entries(Report(*v)), 2u);
+  // The report file holds the whole report, the summary of the stopped run included.
+  EXPECT_EQ(ReadAll(file->NativePath()), ReplaceLineEndings(" " + Report(*v), "\n"));
 
   // A second run starts afresh.
-  seen.clear();
-  RunToEnd(*v, [&](int) { seen.push_back(v->ReadCount); });
-  EXPECT_EQ(seen, (std::vector<Integer>{1, 2, 3, 4, 5, 6, 6}));
+  RunToEnd(*v);
+  EXPECT_FALSE(v->Cancelled);
   EXPECT_EQ(Report(*v).find("User cancelled"), String::npos);
   EXPECT_NE(Report(*v).find("\rBatch-Complete:\r"), String::npos);
   EXPECT_NE(Report(*v).find("\rWell formed, DTDless XML: 6\r"), String::npos);
   EXPECT_EQ(Entries(Report(*v)), 6u);
+  EXPECT_EQ(ReadAll(file->NativePath()), ReplaceLineEndings(" " + Report(*v), "\n"));
+  EXPECT_EQ(ValidationJobs::Pending(), 0u);
 }
 
-TEST_F(BatchThreadTest, ASliceHoldsAsManyItemsAsFitInIt) {
-  // A slice that never runs out: the whole folder in one turn, the report file written
-  // before the run yields.
+// The validation in hand stops too: a run held in its DTD parse until its job is told to
+// stop ends at Stop, with the file in hand cut short and no file after it.
+TEST_F(BatchThreadTest, StopReachesTheDTDParseInHand) {
+  Ref<FileRef> folder = Dir("held");
+  Write("held/list.dtd", "<!ELEMENT list (item*)>\n<!ELEMENT item (#PCDATA)>\n");
+  for (const char* name : {"1.xml", "2.xml", "3.xml"})
+    Write(String("held/") + name, "<?xml version=\"1.0\"?>\n<!DOCTYPE list SYSTEM \"list.dtd\">\n<list/>\n");
+  ParseHold parse;
   Ref<ValidatorThread> v = NewValidator();
-  v->SliceMs = 1000000000;
-  v->XMLFolder = FolderOf("five", {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml"});
-  const Ref<FileRef> file = New<FileRef>(Path("five.txt"));
-  v->SetOutPutFile(file);
+  v->XMLFolder = folder;
   v->CallRun();
-  Thread::YieldNow();
+  MainThread::RunPostedUntil([&] { return parse.Entered() > 0; });
+  v->Stop();
+  ValidationJobs::Settle();
+  EXPECT_FALSE(parse.TimedOut());
   EXPECT_FALSE(v->Busy);
-  EXPECT_EQ(v->ReadCount, 5);
-  EXPECT_NE(Report(*v).find("\rWell formed, DTDless XML: 5\r"), String::npos);
-  EXPECT_EQ(ReadAll(file->NativePath()), ReplaceLineEndings(" " + Report(*v), "\n"));
+  const String report = Report(*v);
+  EXPECT_EQ(v->ReadCount, 1);
+  EXPECT_NE(report.find("\rReading-file: 1  '1.xml'\rValidity-Status: Invalid DTD\r"), String::npos) << report;
+  EXPECT_NE(report.find("\rUser cancelled operation:\r"), String::npos) << report;
+  EXPECT_NE(report.find("\r1 files read, out of a possible 4\r"), String::npos) << report;
+}
+
+// A batch and a document's validation at the same time: the batch's files get their own
+// verdicts, whether the document's job is stopped or let go on, and the document's job
+// gets its own.
+TEST_F(BatchThreadTest, ABatchBesideADocumentValidationKeepsItsOwnVerdicts) {
+  Ref<FileRef> folder = Dir("beside");
+  Write("beside/list.dtd", "<!ELEMENT list (item*)>\n<!ELEMENT item (#PCDATA)>\n");
+  for (const char* name : {"1.xml", "2.xml", "4.xml", "5.xml"})
+    Write(String("beside/") + name,
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE list SYSTEM \"list.dtd\">\n<list><item>x</item></list>\n");
+  Write("beside/3.xml", kDocument);
+  Write("doc/note.dtd", "<!ELEMENT note (#PCDATA)>\n");
+  const Ref<FileRef> document = Write("doc/note.xml",
+                                      "<?xml version=\"1.0\"?>\n<!DOCTYPE note SYSTEM \"note.dtd\">\n<note>n</note>\n");
+  for (const bool stopDocument : {false, true}) {
+    SCOPED_TRACE(stopDocument ? "the document's job stopped" : "the document's job let go on");
+    DocumentValidation::DTDCache = nullptr;
+    // Only the document's parse is held: the first to start.
+    ParseHold parse(1);
+    String documentVerdict = "<none>";
+    const std::shared_ptr<ValidationJob> job = ValidationJob::Start([&](std::stop_token) {
+      Ref<Encoding> encoding;
+      VerdictRef error;
+      const Tessel text = Files::ReadDocumentText(document, encoding, error);
+      const VerdictRef verdict = ValidationEvents::SourceVerdict(text, document, encoding, true);
+      const String reason = verdict ? TextOf(verdict->Reason) : String();
+      return ValidationJob::Delivery([&documentVerdict, reason] { documentVerdict = reason; });
+    });
+    MainThread::RunPostedUntil([&] { return parse.Entered() > 0; });
+    Ref<ValidatorThread> v = NewValidator();
+    v->XMLFolder = folder;
+    v->DontAskForResources = true;
+    v->CallRun();
+    if (stopDocument) job->RequestStop();
+    parse.Release();
+    ValidationJobs::Settle();
+    EXPECT_FALSE(parse.TimedOut());
+    const String report = Report(*v);
+    EXPECT_EQ(report.find("cancelled"), String::npos) << report;
+    EXPECT_NE(report.find("\rWell formed, DTD conforming XML: 4\r"), String::npos) << report;
+    EXPECT_NE(report.find("\rWell formed, DTDless XML: 1\r"), String::npos) << report;
+    if (stopDocument)
+      EXPECT_NE(documentVerdict.find("cancelled"), String::npos) << documentVerdict;
+    else
+      EXPECT_EQ(documentVerdict, "");
+  }
 }
 
 TEST_F(BatchThreadTest, SkippedMissingAndUnreadableItems) {
@@ -84,8 +146,8 @@ TEST_F(BatchThreadTest, SkippedMissingAndUnreadableItems) {
 
   Ref<ValidatorThread> v = NewValidator();
   v->XMLFolder = folder;
-  RunToEnd(*v, [&](int turn) {
-    if (turn == 1) std::filesystem::remove(at + "zz-gone.xml");
+  RunToEnd(*v, [&](Integer item) {
+    if (item == 1) std::filesystem::remove(at + "zz-gone.xml");
   });
   const String report = Report(*v);
   // Items in name order: .hidden Z.DTD dangling doc.xml loop pipe sub up x.dtd y.ent zz-gone.xml
@@ -168,7 +230,6 @@ class FailingValidator : public ValidatorThread {
 TEST_F(BatchThreadTest, AnExceptionInOneFileIsThatFilesProblem) {
   Ref<FailingValidator> v = New<FailingValidator>();
   v->Clock = [this] { return ticks_; };
-  v->SliceMs = 0;
   v->XMLFolder = FolderOf("three", {"a.xml", "b.xml", "c.xml"});
   v->failOn = "b.xml";
   RunToEnd(*v);
@@ -227,7 +288,7 @@ TEST_F(BatchThreadTest, ADeclinedFileStopsTheBatchOnlyWhenAskingIsAllowed) {
     RunToEnd(*v);
     const String report = Report(*v);
     EXPECT_NE(report.find("Unable to locate a necessary file."), String::npos) << report;
-    EXPECT_EQ(v->Cancelled, !dontAsk);
+    EXPECT_EQ(v->Cancelled.load(), !dontAsk);
     EXPECT_EQ(v->ReadCount, dontAsk ? 2 : 1);
     EXPECT_EQ(host.questions.empty(), dontAsk);
     host.questions.clear();
@@ -259,35 +320,6 @@ TEST_F(BatchThreadTest, DontAskHoldsFromTheFirstFile) {
     EXPECT_NE(report.find("\rUnable to validate due to invalid DTDs: 1\r"), String::npos);
     host.questions.clear();
   }
-}
-
-TEST_F(BatchThreadTest, TheBatchWaitsForAValidationInHand) {
-  // A validation started from a document window holds the shared DTD state: the batch's
-  // own validation waits for it instead of running beside it.
-  Ref<FileRef> folder = Dir("waits");
-  Write("waits/list.dtd", "<!ELEMENT list (item*)>\n<!ELEMENT item (#PCDATA)>\n");
-  Write("waits/a.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE list SYSTEM \"list.dtd\">\n<list/>\n");
-  GuiValidationHost host;
-  ValidationHost* previous = InstallValidationHost(&host);
-  // The program's yield: the other cooperative threads get their turn.
-  struct YieldingHost : RecordingHost {
-    void Yield() override { Thread::YieldNow(); }
-  } yielding;
-  Ref<ValidatorThread> v = NewValidator();
-  v->XMLFolder = folder;
-  auto held = std::make_unique<ValidationGuard::Hold>();
-  ASSERT_TRUE(held->Acquired());
-  v->CallRun();
-  for (int turn = 0; turn < 5; ++turn) Thread::YieldNow();
-  EXPECT_TRUE(v->Busy);
-  EXPECT_TRUE(v->BeforeValidateDTD);
-  EXPECT_EQ(Report(*v).find("Validity-Status"), String::npos);
-  held.reset();
-  RunToEnd(*v);
-  InstallValidationHost(previous);
-  EXPECT_NE(Report(*v).find("\rReason: File is well-formed, and conforms to it's DTD perfectly.\r"),
-            String::npos)
-      << Report(*v);
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 // scripted dialogs, a run started, followed and stopped from its buttons, the report
 // viewer, closing, and the alert about a report file that could not be written.
 #include <QApplication>
-#include <QElapsedTimer>
+#include <chrono>
 
 #include "BatchTestSupport.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
+#include "platform/runtime/TextFilters.h"
 
 using namespace batch_test;
 
@@ -40,32 +41,23 @@ class BatchWindowTest : public BatchTest {
     };
     w_ = BatchValidateWindow::Get();
     w_->Val->Clock = [this] { return ticks_; };
-    w_->Val->SliceMs = 0;  // one item per turn, whatever the machine's speed
     w_->Val->ReportDate = [] { return String("today"); };
   }
   void TearDown() override {
-    if (w_) {
-      while (w_->Val && w_->Val->Busy) Thread::YieldNow();
-      w_->Close();
-    }
+    gate_.Open();
+    ValidationJobs::Settle();
+    if (w_) w_->Close();
     shown_.clear();
     BatchValidateWindowHooks::ShowText = previousViewer_;
     BatchTest::TearDown();
   }
-  // Gives the batch validator turns until its run has ended.
-  int Finish(const std::function<void(int turn)>& between = nullptr) {
-    int turns = 0;
-    while (w_->Val->Busy && turns < 10000) {
-      Thread::YieldNow();
-      ++turns;
-      if (between) between(turns);
-    }
-    return turns;
-  }
-  static void Spin(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  // Pumps the event loop until done answers true (a minute's bound guards only against a
+  // test that would hang); answers done().
+  static bool PumpUntil(const std::function<bool()>& done) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < bound)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
   }
   String Shows(const Ref<FileRef>& item) const {
     return "Name: '" + item->Name() + "'\rPath: " + item->NativePath();
@@ -144,18 +136,17 @@ TEST_F(BatchWindowTest, ChoosingTheFolderAndTheReportFile) {
 
 TEST_F(BatchWindowTest, ARunFromTheButtonsAndItsReport) {
   w_->UseXMLFolder(New<FileRef>(FixtureFolder()));
+  gate_.Install(*w_->Val);
   w_->pbValidate->Push();
   EXPECT_TRUE(w_->Val->Busy);
-  Thread::YieldNow();  // the first item
+  ASSERT_EQ(NextItem(*w_->Val), 1);
   EXPECT_EQ(w_->ProgressBar1->Maximum(), 22);
   EXPECT_TRUE(Enabled(w_->pbStop));
   EXPECT_FALSE(Enabled(w_->pbValidate) || Enabled(w_->pbViewReport));
-  // Closing (or quitting) while the run goes on beeps and keeps the window.
-  const int beeps = recording_.beeps;
-  EXPECT_FALSE(w_->Close());
-  EXPECT_FALSE(w_->IsClosed());
-  EXPECT_EQ(recording_.beeps, beeps + 1);
-  Finish();
+  // View Report does nothing while the report is the run's.
+  w_->pbViewReport_Action();
+  EXPECT_TRUE(shown_.empty());
+  RunToEnd(*w_->Val, [](Integer) {});
 
   EXPECT_EQ(w_->stStatus->Text(), "Status: Complete");
   EXPECT_EQ(w_->ProgressBar1->Maximum(), 100);
@@ -195,35 +186,62 @@ TEST_F(BatchWindowTest, StopAndTheThrottledStatus) {
   w_->UseXMLFolder(folder);
 
   // With the clock standing still the status is not touched during the run.
+  gate_.Install(*w_->Val);
   w_->pbValidate->Push();
-  Finish([&](int) {
-    if (w_->Val->Busy) {
-      EXPECT_EQ(w_->stStatus->Text(), "Status: Stand-by");
-    }
-  });
+  RunToEnd(*w_->Val, [&](Integer) { EXPECT_EQ(w_->stStatus->Text(), "Status: Stand-by"); });
   EXPECT_EQ(w_->stStatus->Text(), "Status: Complete");
 
-  // More than a second between two items: the item in hand is shown being parsed.
+  // More than a second between two items: the item in hand is shown being parsed. A clock
+  // that always runs ahead then shows the validation of each item. Stop: the button stays
+  // enabled until the run notices, then the run ends cancelled.
+  gate_.Install(*w_->Val);
   w_->pbValidate->Push();
-  Thread::YieldNow();
-  ticks_ += 61;
-  Thread::YieldNow();
-  EXPECT_EQ(w_->stStatus->Text(), "Status: Parsing file 'b.xml'");
-  EXPECT_EQ(w_->ProgressBar1->Value(), 4);
-  // A clock that always runs ahead shows the validation of each item.
-  w_->Val->Clock = [this] { return ticks_ += 61; };
-  Thread::YieldNow();
-  EXPECT_EQ(w_->stStatus->Text(), "Status: Validating file 'c.xml'");
-  EXPECT_EQ(w_->ProgressBar1->Value(), 7);
-
-  // Stop: the button stays enabled until the thread notices, then the run ends cancelled.
-  w_->pbStop->Push();
-  EXPECT_TRUE(w_->Val->Cancelled);
-  EXPECT_TRUE(Enabled(w_->pbStop));
-  Finish();
+  RunToEnd(*w_->Val, [&](Integer item) {
+    if (item == 1) ticks_ += 61;
+    if (item == 2) {
+      EXPECT_EQ(w_->stStatus->Text(), "Status: Parsing file 'b.xml'");
+      EXPECT_EQ(w_->ProgressBar1->Value(), 4);
+      w_->Val->Clock = [this] { return ticks_ += 61; };
+    }
+    if (item == 3) {
+      EXPECT_EQ(w_->stStatus->Text(), "Status: Validating file 'c.xml'");
+      EXPECT_EQ(w_->ProgressBar1->Value(), 7);
+      w_->pbStop->Push();
+      EXPECT_TRUE(w_->Val->Cancelled);
+      EXPECT_TRUE(Enabled(w_->pbStop));
+    }
+  });
   EXPECT_EQ(w_->stStatus->Text(), "Status: Cancelled");
   EXPECT_EQ(w_->Val->ReadCount, 3);
   EXPECT_FALSE(Enabled(w_->pbStop));
+}
+
+// Closing the window, or quitting, while a run goes on stops the run and waits for its end:
+// the report file holds the whole report of the stopped run, and the window goes.
+TEST_F(BatchWindowTest, ClosingWhileARunGoesOnStopsItFirst) {
+  for (const bool quitting : {false, true}) {
+    SCOPED_TRACE(quitting ? "quitting" : "closing");
+    w_->UseXMLFolder(New<FileRef>(FixtureFolder()));
+    const Ref<FileRef> file = New<FileRef>(Path("closed.txt"));
+    w_->UseOutPutFile(file);
+    gate_.Install(*w_->Val);
+    w_->pbValidate->Push();
+    ASSERT_EQ(NextItem(*w_->Val), 1);  // the hidden file, skipped
+    gate_.Release();
+    ASSERT_EQ(NextItem(*w_->Val), 2);
+    const Ref<ValidatorThread> run = w_->Val;
+    // The run, held after its second item, is let go by the stop.
+    EXPECT_TRUE(w_->CloseWindow(quitting));
+    EXPECT_FALSE(run->Busy);
+    EXPECT_FALSE(w_->Val);
+    EXPECT_EQ(ValidationJobs::Pending(), 0u);
+    EXPECT_EQ(run->ReadCount, 1);
+    EXPECT_NE(Report(*run).find("\rUser cancelled operation:\r"), String::npos);
+    EXPECT_EQ(ReadAll(file->NativePath()), ReplaceLineEndings(" " + Report(*run), "\n"));
+    w_ = BatchValidateWindow::Get();
+    w_->Val->Clock = [this] { return ticks_; };
+    w_->Val->ReportDate = [] { return String("today"); };
+  }
 }
 
 // While the question about a missing DTD is up the status says that the run waits for an
@@ -241,7 +259,7 @@ TEST_F(BatchWindowTest, TheQuestionAboutAMissingDTDIsAWaitNotWork) {
     ticks_ += 600;  // ten seconds with the question up
   };
   w_->pbValidate->Push();
-  Finish();
+  ValidationJobs::Settle();
   ASSERT_EQ(host.questions.size(), 1u);
   EXPECT_EQ(whileAsked, "Status: Waiting for an answer about file '1.xml'");
   EXPECT_FALSE(w_->Val->WaitingForAnswer);
@@ -257,15 +275,16 @@ TEST_F(BatchWindowTest, AReportFileThatCouldNotBeWrittenIsToldAfterTheRun) {
   RefusingCalls refuse;
   refuse.prefix = Path("report.xml");
   std::unique_ptr<ScopedFileSystemCalls> scope;
+  gate_.Install(*w_->Val);
   w_->pbValidate->Push();
-  Finish([&](int turn) {
-    if (turn == 1) scope = std::make_unique<ScopedFileSystemCalls>(&refuse);
+  RunToEnd(*w_->Val, [&](Integer item) {
+    if (item == 1) scope = std::make_unique<ScopedFileSystemCalls>(&refuse);
   });
   scope.reset();
   EXPECT_EQ(w_->stStatus->Text(), "Status: Complete");
   const String message = "The output file 'report.xml' was unable to be written to after validation.";
-  EXPECT_TRUE(recording_.messages.empty());  // never from inside the run
-  Spin(50);
+  EXPECT_TRUE(recording_.messages.empty());  // never from inside the run's end
+  EXPECT_TRUE(PumpUntil([&] { return !recording_.messages.empty(); }));
   ASSERT_EQ(recording_.messages.size(), 1u);
   EXPECT_EQ(recording_.messages[0], message);
 }
@@ -279,14 +298,17 @@ TEST_F(BatchWindowTest, ALargeFolderFollowsAndStops) {
         << "<?xml version=\"1.0\"?><a/>";
   w_->UseXMLFolder(folder);
   w_->Val->Clock = [this] { return ticks_ += 61; };  // every check finds a second gone by
+  Integer readAtStop = 0;
+  gate_.Install(*w_->Val);
   w_->pbValidate->Push();
-  for (int turn = 0; turn < 20; ++turn) Thread::YieldNow();
-  EXPECT_EQ(w_->ProgressBar1->Maximum(), 20000);
-  EXPECT_EQ(w_->ProgressBar1->Value(), 41);
-  EXPECT_EQ(w_->stStatus->Text(), "Status: Validating file '100019.xml'");
-  w_->pbStop->Push();
-  const Integer readAtStop = w_->Val->ReadCount;
-  Finish();
+  RunToEnd(*w_->Val, [&](Integer item) {
+    if (item != 20) return;
+    EXPECT_EQ(w_->ProgressBar1->Maximum(), 20000);
+    EXPECT_EQ(w_->ProgressBar1->Value(), 41);
+    EXPECT_EQ(w_->stStatus->Text(), "Status: Validating file '100019.xml'");
+    w_->pbStop->Push();
+    readAtStop = w_->Val->ReadCount;
+  });
   EXPECT_EQ(w_->Val->ReadCount, readAtStop);  // no item after the stop
   EXPECT_EQ(w_->stStatus->Text(), "Status: Cancelled");
   EXPECT_NE(Report(*w_->Val).find("\rUser cancelled operation:\r"), String::npos);

@@ -1,6 +1,8 @@
 // The validation events: their replies, the socket that carries them and the command
 // line that sends them, with and without a running program.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <atomic>
@@ -11,6 +13,7 @@
 #include "EventsTestSupport.h"
 #include "ValidationTestSupport.h"
 #include "validation/EventSocket.h"
+#include "validation/EventSocketWire.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
 
@@ -287,23 +290,78 @@ TEST_F(EventsTest, CommandLineAnsweredByTheRunningProgram) {
   EXPECT_EQ(server.EventsAnswered(), 3);
   EXPECT_FALSE(inProcess);
 
-  // While a validation runs, an arriving event waits for it to finish.
-  auto running = std::make_unique<ValidationGuard::Hold>();
-  int turns = 0;
-  r = RunAgainstServer({"--validate-text"}, "<?xml version=\"1.0\"?><a/>", socketPath, [&] {
-    if (++turns == 30) {
+  // The answer comes once the event's validation job has ended: while the job's DTD parse
+  // is held, the client waits; let go, it has its verdict.
+  DocumentValidation::DTDCache = nullptr;
+  {
+    ParseHold parse;
+    bool held = false;
+    r = RunAgainstServer({"--validate-text"}, kValidDoc, socketPath, [&] {
+      if (held || parse.Entered() == 0) return;
+      held = true;
       EXPECT_EQ(server.EventsAnswered(), 3);
-      running.reset();
-    }
-  });
-  EXPECT_GE(turns, 30);
-  EXPECT_EQ(r.out, "well-formed\n");
+      parse.Release();
+    });
+    EXPECT_TRUE(held);
+  }
+  EXPECT_EQ(r.out, "\n");
+  EXPECT_EQ(r.err, "");  // nobody was asked: the client was not told to wait
   EXPECT_EQ(server.EventsAnswered(), 4);
 
   server.Stop();
   r = RunCommand({"--validate-text"}, "<?xml version=\"1.0\"?><a/>", socketPath);
   EXPECT_EQ(r.out, "well-formed\n");
   EXPECT_TRUE(inProcess);
+}
+
+// A client that leaves before its answer, and a server stopped before it: the event's job
+// is stopped (its held parse lets go by itself), nothing is sent, and the server serves on.
+TEST_F(EventsTest, AnEventsJobStopsWhenItsClientOrTheServerGoes) {
+  App();
+  const String socketPath = Dir("run")->NativePath() + "/events.sock";
+  EventSocket::EventServer server;
+  ASSERT_TRUE(server.Start(socketPath));
+  AppleEvent event;
+  event.EventClass = "vmko";
+  event.EventID = "vlst";
+  event.HasTextParam = true;
+  event.TextParam = kValidDoc;
+  const String request = EventSocket::EncodeRequest(event);
+  const auto pumpUntil = [](const std::function<bool()>& done) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < bound) App().processEvents(QEventLoop::AllEvents, 5);
+    return done();
+  };
+  for (const bool stopServer : {false, true}) {
+    SCOPED_TRACE(stopServer ? "the server stopped" : "the client gone");
+    DocumentValidation::DTDCache = nullptr;
+    ParseHold parse;
+    Boolean busy = false;
+    const int fd = EventSocket::Wire::ConnectTo(socketPath, busy);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    ASSERT_TRUE(pumpUntil([&] { return parse.Entered() > 0; }));
+    const int dropped = server.ConnectionsDropped();
+    if (stopServer) {
+      server.Stop();
+    } else {
+      ::close(fd);
+      EXPECT_TRUE(pumpUntil([&] { return server.ConnectionsDropped() > dropped; }));
+    }
+    ValidationJobs::Settle();
+    EXPECT_FALSE(parse.TimedOut());
+    EXPECT_EQ(server.EventsAnswered(), 0);
+    EXPECT_EQ(server.OpenConnections(), 0);
+    if (stopServer) {
+      char bytes[64];
+      const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
+      EXPECT_EQ(n, 0) << String(bytes, n > 0 ? n : 0);  // closed with nothing sent
+      ::close(fd);
+    }
+  }
+  ASSERT_TRUE(server.Start(socketPath));
+  EXPECT_EQ(RunAgainstServer({"--validate-text"}, kValidDoc, socketPath).out, "\n");
+  EXPECT_EQ(server.EventsAnswered(), 1);
 }
 
 }  // namespace

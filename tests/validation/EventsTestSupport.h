@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/Types.h"
 #include "validation/ValidationCommandLine.h"
 
@@ -39,7 +40,8 @@ inline CommandResult RunCommand(const std::vector<String>& args, const String& i
   return {status, out.str(), err.str()};
 }
 
-// Runs the command on another thread while this one serves the socket.
+// Runs the command on another thread while this one serves the socket (its event loop, and
+// the work validation jobs hand it).
 inline CommandResult RunAgainstServer(const std::vector<String>& args, const String& input,
                                       const String& socketPath,
                                       const std::function<void()>& whileWaiting = nullptr) {
@@ -52,6 +54,7 @@ inline CommandResult RunAgainstServer(const std::vector<String>& args, const Str
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done && std::chrono::steady_clock::now() < deadline) {
     App().processEvents(QEventLoop::AllEvents, 10);
+    MainThread::RunPosted();
     if (whileWaiting) whileWaiting();
   }
   client.join();

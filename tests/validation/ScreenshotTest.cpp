@@ -40,21 +40,20 @@ class ScreenshotTest : public BatchTest {
 TEST_F(ScreenshotTest, BatchValidateWindowMidRun) {
   Ref<BatchValidateWindow> w = BatchValidateWindow::Get();
   w->Val->Clock = [this] { return ticks_ += 61; };
-  w->Val->SliceMs = 0;
   w->Val->ReportDate = [] { return String("today"); };
   w->UseXMLFolder(New<FileRef>(FixtureFolder()));
   w->UseOutPutFile(New<FileRef>(Path("XML Validation report.txt")));
   w->ckDontAskRe->SetValue(true);
   w->Show();
+  gate_.Install(*w->Val);
   w->pbValidate->Push();
-  for (int turn = 0; turn < 4; ++turn) Thread::YieldNow();
+  // Held after its fourth item while the window is drawn.
+  for (Integer item = NextItem(*w->Val); item != 0 && item < 4; item = NextItem(*w->Val)) gate_.Release();
   ASSERT_TRUE(w->Val->Busy);
-  w->Val->Suspend();  // held mid-run while the window is drawn
   Spin(100);
   EXPECT_EQ(w->stStatus->Text(), "Status: Validating file 'dtdless.xml'");
   Save(*w, "batch-validate.png");
-  w->Val->Resume();
-  while (w->Val->Busy) Thread::YieldNow();
+  RunToEnd(*w->Val);
   w->Close();
 }
 

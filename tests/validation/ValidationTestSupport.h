@@ -3,18 +3,24 @@
 // table, and a host whose questions are answered from a queue.
 #pragma once
 
+#include "validation/HeldDTDParse.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "platform/runtime/FileRef.h"
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
@@ -24,6 +30,7 @@
 #include "validation/AppDtdManager.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
+#include "validation/ValidationJob.h"
 #include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
 #include "xml/MarkupNode.h"
@@ -73,6 +80,9 @@ class ScriptedHost : public ValidationHost {
  private:
   ValidationHost* previous_;
 };
+
+// Holds the DTD parses of validation jobs at their start.
+using ParseHold = HeldDTDParse;
 
 class ValidationTest : public ::testing::Test {
  protected:

@@ -1,5 +1,7 @@
 #include "platform/gui/Application.h"
 
+#include "platform/runtime/MainThread.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -9,7 +11,6 @@
 
 #include "platform/gui/LayerServices.h"
 #include "platform/gui/MenuDispatch.h"
-#include "platform/gui/Thread.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowList.h"
 #include "platform/gui/detail/GuiCore.h"
@@ -57,13 +58,6 @@ class Application::Host : public RuntimeHost {
   void SetAutoWaitCursor(bool enabled) override {
     if (!enabled) app_->SetBusyCursor(false);
   }
-  void Yield() override {
-    // On a cooperative thread a yield only hands control back; events are handled on the
-    // main stack, never on a thread's own.
-    const bool onThread = Thread::Current() != nullptr;
-    if (app_->yieldHandler) app_->yieldHandler();
-    if (!onThread) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
 
  private:
   Application* app_;
@@ -95,6 +89,8 @@ Application::Application(int& argc, char** argv) {
 
 Application::~Application() {
   SetBusyCursor(false);
+  // Work posted from now on waits for the next application (or nobody).
+  MainThread::InstallPoster(nullptr);
   InstallRuntimeHost(previousHost_);
   if (gApplication == this) gApplication = nullptr;
   // What the run left behind goes before the desktop application it belongs to.

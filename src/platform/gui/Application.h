@@ -74,8 +74,6 @@ class Application : public RefObject, public MenuHandlerTarget {
   // How the run time's MsgBox is shown (the dialogs of the layer set it);
   // without one, messages go to standard error.
   std::function<void(const String& message)> messageBoxHandler;
-  // What the run time's yield does besides running the event loop (threads).
-  std::function<void()> yieldHandler;
 
   // Shows or removes the busy cursor.
   void SetBusyCursor(bool busy);

@@ -4,11 +4,18 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Launch.h"
 #include "platform/gui/MenuDispatch.h"
-#include "platform/gui/Thread.h"
+#include "platform/runtime/MainThread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 void ConnectLayerServices(Application& app) {
   app.messageBoxHandler = [](const String& message) { ShowMessage(message); };
-  app.yieldHandler = [] { Thread::YieldNow(); };
+  // Work that worker threads hand to the main thread runs at the top of the event loop.
+  MainThread::InstallPoster([] {
+    if (QCoreApplication* qt = QCoreApplication::instance())
+      QMetaObject::invokeMethod(qt, [] { MainThread::RunPosted(); }, Qt::QueuedConnection);
+  });
   MenuDispatch::InstallShortcutFilter();
   InstallQtDesktopHost();
 }

@@ -6,6 +6,7 @@
 // types; resource forks are kept by ResourceFork.h.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "platform/runtime/Ref.h"
@@ -126,7 +127,7 @@ class FileRef : public RefObject {
   // Renames the item to the path target, taking its sidecar resource fork along.
   bool RenameTo(const String& target);
   String path_;
-  mutable Integer lastError_ = 0;
+  mutable std::atomic<Integer> lastError_{0};
   mutable std::vector<String> entries_;
   mutable bool listed_ = false;
 };

@@ -1,9 +1,11 @@
 // Reference-counted objects and the one handle type, Ref<T>.
-// The count is intrusive and not atomic: the program's threads are cooperative.
+// The count is intrusive and atomic: a validation job's worker thread and the window's thread
+// may hold handles to the same object (an encoding, the bytes of a text, a file).
 // A null handle is the framework's nil; dereferencing it throws NilObjectException.
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -17,15 +19,15 @@ class RefObject {
   RefObject& operator=(const RefObject&) { return *this; }
   virtual ~RefObject() = default;
 
-  void AddRef() const noexcept { ++refCount_; }
+  void AddRef() const noexcept { refCount_.fetch_add(1, std::memory_order_relaxed); }
   void Release() const noexcept {
-    if (--refCount_ == 0) delete this;
+    if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
-  long RefCount() const noexcept { return refCount_; }
+  long RefCount() const noexcept { return refCount_.load(std::memory_order_relaxed); }
 
  private:
   // 32 bits, so that a derived class's first small members fill the rest of the word.
-  mutable std::uint32_t refCount_ = 0;
+  mutable std::atomic<std::uint32_t> refCount_{0};
 };
 
 template <class T>

@@ -4,12 +4,15 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/runtime/MainThread.h"
+
 namespace {
 RuntimeHost& DefaultHost() {
   static RuntimeHost host;
   return host;
 }
 RuntimeHost* gHost = nullptr;
+thread_local RuntimeHost* tHost = nullptr;
 
 // How deep in work that must not be re-entered, and the yields refused inside such work.
 int gNoLoopDepth = 0;
@@ -26,7 +29,16 @@ const auto kPinStart = StartTime();
 
 void RuntimeHost::MsgBox(const String& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
-RuntimeHost& CurrentRuntimeHost() { return gHost ? *gHost : DefaultHost(); }
+RuntimeHost& CurrentRuntimeHost() {
+  if (tHost) return *tHost;
+  return gHost ? *gHost : DefaultHost();
+}
+
+RuntimeHost* InstallThreadRuntimeHost(RuntimeHost* host) {
+  RuntimeHost* previous = tHost;
+  tHost = host;
+  return previous;
+}
 
 RuntimeHost* InstallRuntimeHost(RuntimeHost* host) {
   RuntimeHost* previous = gHost;
@@ -39,7 +51,7 @@ void MsgBox(const String& message) { CurrentRuntimeHost().MsgBox(message); }
 void DisableAutoWaitCursor() { CurrentRuntimeHost().SetAutoWaitCursor(false); }
 void EnableAutoWaitCursor() { CurrentRuntimeHost().SetAutoWaitCursor(true); }
 void YieldToBackground() {
-  if (NoNestedLoop::Refuse()) return;
+  if (!MainThread::IsMain() || NoNestedLoop::Refuse()) return;
   CurrentRuntimeHost().Yield();
   gLastYieldTicks = Ticks();
 }

@@ -1,6 +1,5 @@
 // The seam through which core code reaches what only a GUI can do: the system
-// beep, a modal message box, the busy cursor and the yield to other cooperative
-// threads. The GUI installs its host at start-up; tests install a RecordingHost.
+// beep, a modal message box and the busy cursor. The GUI installs its host at start-up; tests install a RecordingHost.
 // With no host installed the calls are quiet (messages go to standard error).
 #pragma once
 
@@ -14,7 +13,8 @@ class RuntimeHost {
   virtual void Beep() {}
   virtual void MsgBox(const String& message);
   virtual void SetAutoWaitCursor(bool enabled) { (void)enabled; }
-  // Gives other cooperative threads and the event loop a turn.
+  // A yield point was reached (no host runs the event loop from it: long work runs on worker
+  // threads); a recording host counts it.
   virtual void Yield() {}
 };
 
@@ -22,6 +22,10 @@ class RuntimeHost {
 RuntimeHost& CurrentRuntimeHost();
 // Installs a host (nullptr restores the default); answers the previous one.
 RuntimeHost* InstallRuntimeHost(RuntimeHost* host);
+// Installs a host for the calling thread alone, in force over the one above (a worker
+// thread's, which hands what it shows to the main thread); nullptr removes it. Answers the
+// previous one of this thread.
+RuntimeHost* InstallThreadRuntimeHost(RuntimeHost* host);
 
 // Records what core code asked of the GUI, for tests.
 class RecordingHost : public RuntimeHost {
@@ -49,9 +53,9 @@ void Beep();
 void MsgBox(const String& message);
 void DisableAutoWaitCursor();
 void EnableAutoWaitCursor();
-// The yield to background tasks of cooperative threads. On the main thread it runs the event
-// loop: every pending event is handled, keys and clicks included, before it comes back. Only a
-// long job that is ready for whatever those events do may call it.
+// A yield point of long work: the host hears of it on the main thread (it runs no event loop;
+// the program's long work runs on worker threads, which post what they show). Nothing on any
+// other thread.
 void YieldToBackground();
 
 // Marks work that the toolkit or a field does not expect to be re-entered (a menu's enabling

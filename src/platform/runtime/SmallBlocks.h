@@ -11,7 +11,7 @@
 // own pool: a block freed on another thread than the one that made it is kept for reuse by
 // the freeing thread and never returns to its chunk. A thread's chunks outlive the thread.
 //
-// In builds with AddressSanitizer every block is a plain allocation, so that the sanitizer
+// In builds with AddressSanitizer or ThreadSanitizer every block is a plain allocation, so that the sanitizer
 // sees each object's life and reports leaks.
 #pragma once
 
@@ -20,10 +20,10 @@
 #include <memory>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SMALL_BLOCKS_PLAIN 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define SMALL_BLOCKS_PLAIN 1
 #endif
 #endif

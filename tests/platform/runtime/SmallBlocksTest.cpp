@@ -21,13 +21,13 @@ struct Block {
 
 Block Make(std::size_t size, unsigned char mark) {
   auto* p = static_cast<unsigned char*>(SmallBlocks::Allocate(size));
-  std::memset(p, mark, size ? size : 1);
+  // A block of size 0 holds nothing to write (a plain allocation of 0 bytes in sanitizer builds).
+  std::memset(p, mark, size);
   return {p, size, mark};
 }
 
 bool Intact(const Block& b) {
-  const std::size_t n = b.size ? b.size : 1;
-  return std::all_of(b.p, b.p + n, [&](unsigned char c) { return c == b.mark; });
+  return std::all_of(b.p, b.p + b.size, [&](unsigned char c) { return c == b.mark; });
 }
 
 void Free(const Block& b) { SmallBlocks::Free(b.p, b.size); }

@@ -1,0 +1,360 @@
+#include "validation/ValidationJob.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "dtd/DTDKeyboardHost.h"
+#include "dtd/DTDProgressHost.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/runtime/MainThread.h"
+#include "platform/runtime/RuntimeHost.h"
+#include "validation/ValidationHost.h"
+#include "xml/ParseObserver.h"
+
+namespace {
+
+
+// The jobs started and not yet delivered or cancelled; main thread only.
+std::vector<std::shared_ptr<ValidationJob>>& Jobs() {
+  static std::vector<std::shared_ptr<ValidationJob>> jobs;
+  return jobs;
+}
+
+void Forget(const ValidationJob* job) {
+  auto& jobs = Jobs();
+  for (auto it = jobs.begin(); it != jobs.end(); ++it)
+    if (it->get() == job) {
+      // Destroyed after the list is whole again: its destructor may start nothing, but keep
+      // the list consistent for whatever it releases.
+      std::shared_ptr<ValidationJob> keep = std::move(*it);
+      jobs.erase(it);
+      return;
+    }
+}
+
+// Asks the main thread and waits for its answer; a stop ends the wait with declined.
+template <class T>
+T AskMain(std::function<T()> ask, T declined, const std::function<void()>& onQuestion) {
+  struct Answer {
+    std::mutex lock;
+    std::condition_variable_any answered;
+    bool done = false;
+    bool abandoned = false;
+    T value{};
+  };
+  auto answer = std::make_shared<Answer>();
+  MainThread::Post([answer, ask = std::move(ask), onQuestion] {
+    {
+      std::lock_guard<std::mutex> hold(answer->lock);
+      if (answer->abandoned) return;
+    }
+    if (onQuestion) onQuestion();
+    T value = ask();
+    std::lock_guard<std::mutex> hold(answer->lock);
+    answer->value = std::move(value);
+    answer->done = true;
+    answer->answered.notify_all();
+  });
+  std::unique_lock<std::mutex> hold(answer->lock);
+  answer->answered.wait(hold, ValidationJobs::Token(), [&] { return answer->done; });
+  if (!answer->done) {
+    answer->abandoned = true;
+    return declined;
+  }
+  return std::move(answer->value);
+}
+
+// The engine's stop question, answered from the job's token.
+class StopKeys : public DTDKeyboardHost {
+ public:
+  explicit StopKeys(std::stop_token token) : token_(std::move(token)) {}
+  Boolean CancelKeysHeld() override { return token_.stop_requested(); }
+
+ private:
+  std::stop_token token_;
+};
+
+// Calls told before the first dialog shown while it lives, which then goes to the host in
+// force before (a check that asks only sometimes is announced only when it asks).
+class FirstDialogTold : public DialogHost {
+ public:
+  explicit FirstDialogTold(std::function<void()> told)
+      : told_(std::move(told)), previous_(InstallDialogHost(this)) {}
+  ~FirstDialogTold() override { InstallDialogHost(previous_); }
+  FirstDialogTold(const FirstDialogTold&) = delete;
+  FirstDialogTold& operator=(const FirstDialogTold&) = delete;
+  DialogAnswer Present(const DialogRequest& request) override {
+    if (told_) std::exchange(told_, nullptr)();
+    // The dialog goes to the host in force before; this one stands aside meanwhile.
+    DialogHost* self = InstallDialogHost(previous_);
+    struct Back {
+      DialogHost* self;
+      ~Back() { InstallDialogHost(self); }
+    } back{self};
+    return CurrentDialogHost().Present(request);
+  }
+
+ private:
+  std::function<void()> told_;
+  DialogHost* previous_;
+};
+
+// Beeps and messages go to the main thread; a worker has no event loop to yield to.
+class WorkerRuntime : public RuntimeHost {
+ public:
+  void Beep() override {
+    MainThread::Post([] { ::Beep(); });
+  }
+  void MsgBox(const String& message) override {
+    MainThread::Post([message] { ::MsgBox(message); });
+  }
+};
+
+// Progress for the tool bar, handed to its sink on the main thread. Only the newest report
+// waits: a report that comes while one waits replaces it.
+class PostingProgress : public ParseObserver {
+ public:
+  void ParseProgress(Integer done, Integer total, const Tessel& message) override {
+    Hand([=](ParseObserver& sink) { sink.SendParseProgress(done, total, message); });
+  }
+  void StartParse() override {
+    MainThread::Post([] {
+      if (ParseObserverRef sink = Dtd::ToolBarProgressSink()) sink->SendStartParse();
+    });
+  }
+  void EndParse() override {
+    MainThread::Post([] {
+      if (ParseObserverRef sink = Dtd::ToolBarProgressSink()) sink->SendEndParse();
+    });
+  }
+
+ private:
+  struct Newest {
+    std::mutex lock;
+    std::function<void(ParseObserver&)> report;
+  };
+  void Hand(std::function<void(ParseObserver&)> report) {
+    bool post;
+    {
+      std::lock_guard<std::mutex> hold(newest_->lock);
+      post = !newest_->report;
+      newest_->report = std::move(report);
+    }
+    if (!post) return;
+    MainThread::Post([newest = newest_] {
+      std::function<void(ParseObserver&)> report;
+      {
+        std::lock_guard<std::mutex> hold(newest->lock);
+        report.swap(newest->report);
+      }
+      if (!report) return;
+      if (ParseObserverRef sink = Dtd::ToolBarProgressSink()) report(*sink);
+    });
+  }
+  std::shared_ptr<Newest> newest_ = std::make_shared<Newest>();
+};
+
+class WorkerProgressHost : public DTDProgressHost {
+ public:
+  ParseObserverRef VisibleProgressSink() override {
+    if (!sink_) sink_ = New<PostingProgress>();
+    return sink_;
+  }
+
+ private:
+  ParseObserverRef sink_;
+};
+
+}  // namespace
+
+// What the worker thread answers in place of the program's hosts.
+class ValidationJob::WorkerHosts : public ValidationHost {
+ public:
+  // Taken on the main thread when the job starts.
+  WorkerHosts() {
+    ValidationHost& main = CurrentValidationHost();
+    fast_ = main.FastDTDParse();
+    ignoreWhite_ = main.ViewIgnoreWhiteSpace();
+    canAsk_ = main.CanAsk();
+  }
+
+  Boolean FastDTDParse() override { return fast_; }
+  Boolean ViewIgnoreWhiteSpace() override { return ignoreWhite_; }
+  Boolean CanAsk() override { return canAsk_; }
+  Boolean BeepYesNo(const String& question) override {
+    return AskMain<Boolean>([question] { return CurrentValidationHost().BeepYesNo(question); }, false,
+                            onQuestion);
+  }
+  Ref<FileRef> ChooseAnyFile(const Ref<FileRef>& offered) override {
+    return AskMain<Ref<FileRef>>([offered] { return CurrentValidationHost().ChooseAnyFile(offered); },
+                                 nullptr, onQuestion);
+  }
+  // Asks only when memory is short: the job's onQuestion runs only if it does.
+  Boolean AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended, const String& action) override {
+    return AskMain<Boolean>(
+        [=, told = onQuestion] {
+          const FirstDialogTold announce(told);
+          return CurrentValidationHost().AskUserFreeMemoryKBProceed(minimum, recommended, action);
+        },
+        false, nullptr);
+  }
+  // The progress window's steps wait for the main thread; those of a job cancelled meanwhile
+  // are dropped (Cancel closes a window the job showed at once).
+  void ProgressShow() override {
+    progressShown_ = true;
+    everShown_ = true;
+    WhileLive([] { CurrentValidationHost().ProgressShow(); });
+  }
+  void ProgressTitle(const String& title) override {
+    WhileLive([title] { CurrentValidationHost().ProgressTitle(title); });
+  }
+  void ProgressMsg(const String& text) override {
+    WhileLive([text] { CurrentValidationHost().ProgressMsg(text); });
+  }
+  void ProgressClose() override {
+    progressShown_ = false;
+    WhileLive([] { CurrentValidationHost().ProgressClose(); });
+  }
+  // Main thread, the job's thread ended: its posted steps go nowhere, and a progress window it
+  // showed closes now.
+  void Cancelled() {
+    live_->store(false);
+    if (everShown_) CurrentValidationHost().ProgressClose();
+  }
+  void ShowPreferences() override {
+    MainThread::Post([] { CurrentValidationHost().ShowPreferences(); });
+  }
+
+  // The progress window this job showed is closed when the job ends, however it ended.
+  void CloseWhatWasShown() {
+    if (progressShown_) ProgressClose();
+  }
+
+  std::function<void()> onQuestion;
+
+ private:
+  Boolean fast_ = true;
+  Boolean ignoreWhite_ = true;
+  Boolean canAsk_ = false;
+  Boolean progressShown_ = false;
+  Boolean everShown_ = false;
+  std::shared_ptr<std::atomic<bool>> live_ = std::make_shared<std::atomic<bool>>(true);
+  void WhileLive(std::function<void()> step) {
+    MainThread::Post([live = live_, step = std::move(step)] {
+      if (live->load()) step();
+    });
+  }
+};
+
+std::shared_ptr<ValidationJob> ValidationJob::Start(Work work) {
+  static std::uint64_t lastId = 0;
+  std::shared_ptr<ValidationJob> job(new ValidationJob());
+  job->id_ = ++lastId;
+  job->hosts_ = std::make_unique<WorkerHosts>();
+  job->work_ = std::move(work);
+  Jobs().push_back(job);
+  job->thread_ = std::thread([raw = job.get(), token = job->stop_.get_token()] { raw->Body(token); });
+  return job;
+}
+
+ValidationJob::~ValidationJob() {
+  stop_.request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ValidationJob::Body(std::stop_token token) {
+  ValidationJobs::SetCurrent(this, token);
+  hosts_->onQuestion = [this] {
+    if (onQuestion) onQuestion();
+  };
+  StopKeys keys(token);
+  WorkerRuntime runtime;
+  WorkerProgressHost progress;
+  DTDKeyboardHost* previousKeys = Dtd::InstallKeyboardHost(&keys);
+  RuntimeHost* previousRuntime = InstallThreadRuntimeHost(&runtime);
+  DTDProgressHost* previousProgress = Dtd::InstallProgressHost(&progress);
+  ValidationHost* previousHost = InstallThreadValidationHost(hosts_.get());
+  Delivery delivery;
+  try {
+    delivery = work_(token);
+  } catch (...) {
+    // The work reports its own failures; one that escapes it delivers nothing.
+  }
+  hosts_->CloseWhatWasShown();
+  InstallThreadValidationHost(previousHost);
+  Dtd::InstallProgressHost(previousProgress);
+  InstallThreadRuntimeHost(previousRuntime);
+  Dtd::InstallKeyboardHost(previousKeys);
+  // The work's own objects go on this thread, before the main thread may look.
+  work_ = nullptr;
+  delivery_ = std::move(delivery);
+  ValidationJobs::SetCurrent(nullptr, std::stop_token());
+  ended_.store(true);
+  MainThread::Wake();
+  MainThread::Post([id = id_] {
+    // The job may have been delivered or cancelled meanwhile; the list says whether it lives.
+    for (const auto& job : Jobs())
+      if (job->id_ == id) {
+        job->Deliver();
+        return;
+      }
+  });
+}
+
+void ValidationJob::Deliver() {
+  if (done_) return;
+  if (thread_.joinable()) thread_.join();
+  done_ = true;
+  Delivery delivery = std::move(delivery_);
+  delivery_ = nullptr;
+  // Kept alive while its delivery runs (which may start a new job).
+  std::shared_ptr<ValidationJob> keep;
+  for (const auto& job : Jobs())
+    if (job.get() == this) keep = job;
+  Forget(this);
+  if (delivery) delivery();
+}
+
+void ValidationJob::Cancel() {
+  if (done_) return;
+  stop_.request_stop();
+  // A question the job waits for is abandoned by the stop; nothing else of the main
+  // thread's is needed for it to end.
+  if (thread_.joinable()) thread_.join();
+  hosts_->Cancelled();
+  done_ = true;
+  delivery_ = nullptr;
+  Forget(this);
+}
+
+void ValidationJob::Finish() {
+  if (done_) return;
+  MainThread::RunPostedUntil([this] { return Ended(); });
+  Deliver();
+}
+
+namespace ValidationJobs {
+
+void Settle() {
+  for (;;) {
+    std::vector<std::shared_ptr<ValidationJob>> jobs = Jobs();
+    if (jobs.empty()) return;
+    for (const auto& job : jobs) job->Finish();
+  }
+}
+
+void CancelAll() {
+  std::vector<std::shared_ptr<ValidationJob>> jobs = Jobs();
+  for (const auto& job : jobs) job->RequestStop();
+  for (const auto& job : jobs) job->Cancel();
+}
+
+std::size_t Pending() { return Jobs().size(); }
+
+
+}  // namespace ValidationJobs

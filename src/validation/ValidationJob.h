@@ -1,0 +1,91 @@
+// A long validation job (a document's verdict, the DTD parse it needs, a batch run, a verdict
+// asked over the socket) on a worker thread of its own, with its own stop token. The main
+// thread's event loop never runs beneath it: the job works on its own inputs, and what it
+// shows or asks (progress, the DTD progress window, a question about a missing file, a beep)
+// is handed to the main thread. What the job answers is delivered on the main thread once
+// it has ended, unless it was cancelled first.
+//
+// On its thread a job answers the engine's stop question from its token, the settings the
+// validation reads from what they were when it started, and the questions by asking the
+// main thread and waiting for the answer (a stop ends the wait: the question counts as
+// declined).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <thread>
+
+class ValidationJob {
+ public:
+  // Runs on the main thread once the job has ended.
+  using Delivery = std::function<void()>;
+  // The job's work, on its worker thread; answers what is delivered (may be empty).
+  using Work = std::function<Delivery(std::stop_token)>;
+
+  // Starts work on a worker thread of its own. Main thread only: the settings the
+  // validation reads and whether a person can be asked are taken here.
+  static std::shared_ptr<ValidationJob> Start(Work work);
+  ~ValidationJob();
+  ValidationJob(const ValidationJob&) = delete;
+  ValidationJob& operator=(const ValidationJob&) = delete;
+
+  // Asks the job to stop; callable from any thread, never waits.
+  void RequestStop() { stop_.request_stop(); }
+  bool StopRequested() const { return stop_.stop_requested(); }
+  // The work has ended (its delivery may still wait for the main thread).
+  bool Ended() const { return ended_.load(); }
+  // The job has ended and been delivered or cancelled: nothing more comes of it.
+  bool Done() const { return done_; }
+  // Main thread: stops the job and waits for its thread to end; nothing is delivered.
+  void Cancel();
+  // Main thread: waits for the job to end, answering its questions meanwhile, and delivers
+  // what it answered now (unless cancelled or delivered already).
+  void Finish();
+
+  // Runs on the main thread before each question the job asks (the socket tells its
+  // client that an answer may take a while); the memory check before a DTD is loaded counts
+  // only when it shows a dialog. Set before the job asks anything.
+  std::function<void()> onQuestion;
+
+ private:
+  ValidationJob() = default;
+  void Body(std::stop_token token);
+  void Deliver();
+
+  std::uint64_t id_ = 0;
+  std::stop_source stop_;
+  std::atomic<bool> ended_{false};
+  bool done_ = false;
+  Delivery delivery_;
+  class WorkerHosts;
+  std::unique_ptr<WorkerHosts> hosts_;
+  Work work_;
+  std::thread thread_;
+};
+
+namespace ValidationJobs {
+
+// Main thread: waits for every job started to end, answering their questions meanwhile,
+// and delivers what each answered.
+void Settle();
+// Main thread: stops every job and waits for its thread to end (the program quits).
+void CancelAll();
+// Jobs started and not yet delivered or cancelled.
+std::size_t Pending();
+// The job running on the calling thread; nullptr elsewhere.
+ValidationJob* Current();
+// The calling thread's job's stop token (one that is never stopped outside a job).
+std::stop_token Token();
+
+// The job's own thread says which job it runs (nullptr and no token: none).
+void SetCurrent(ValidationJob* job, std::stop_token token);
+
+// For tests: runs on the worker thread at the start of each DTD parse, with the job's stop
+// token, so that a test may hold the parse at a known point.
+extern std::function<void(std::stop_token)> AtDTDParse;
+
+}  // namespace ValidationJobs

@@ -1,0 +1,161 @@
+// What a person does while a long validation works: the window's close from the window
+// manager, Quit, the tool bar's close, the cancel keys. The validation and its DTD parse run on
+// a worker thread of their own; here the parse is held at its start (no slow DTD is needed),
+// the person acts, and the program must answer as usual, with nothing of the job left.
+#include <QApplication>
+#include <QKeyEvent>
+#include <algorithm>
+#include <filesystem>
+
+#include "ProgramHarness.h"
+#include "editor/DocumentWindow.h"
+#include "platform/gui/WindowList.h"
+#include "services/AppWindowRoles.h"
+#include "validation/HeldDTDParse.h"
+#include "validation/ValidationJob.h"
+
+namespace program {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kDTD[] = "<!ELEMENT doc (p)*>\n<!ELEMENT p (#PCDATA)>\n";
+const char kDoc[] =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"doc.dtd\">\n<doc><p>one</p><p>two</p></doc>\n";
+
+bool Asked(const ScriptedDialogs& dialogs, const String& part) {
+  return std::any_of(dialogs.requests.begin(), dialogs.requests.end(),
+                     [&](const DialogRequest& r) { return r.message.find(part) != String::npos; });
+}
+
+class LongJobsTest : public ProgramTest {
+ protected:
+  // Starts on the document beside its DTD, in the tree view or the source view, touched (so
+  // that closing it asks), and has it validated with its DTD parse held.
+  Ref<DocumentWindow> StartValidatingHeld(HeldDTDParse& held, bool source) {
+    WriteDoc("doc.dtd", kDTD);
+    doc_ = WriteDoc("doc.xml", kDoc);
+    if (!Start({doc_.string()})) return nullptr;
+    Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled("doc.xml"));
+    if (!w) return nullptr;
+    Activate(Ref<Window>(w));
+    if (source) Choose("ToolsViewMode");
+    Choose("FileTouch");
+    SettleJobs(false);
+    Key(Qt::Key_R, Qt::ControlModifier);  // Validate
+    held.WaitUntilHeld();
+    return w;
+  }
+  fs::path doc_;
+};
+
+TEST_F(LongJobsTest, AWindowClosedWhileItsDTDParsesAsksToSaveAndCloses) {
+  HeldDTDParse held;
+  const Ref<DocumentWindow> w = StartValidatingHeld(held, false);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->Validating());
+  dialogs.Queue(DialogAnswer::Button(3));  // Save
+  w->Widget()->close();                    // the window manager's close
+  Pump();
+  EXPECT_TRUE(Asked(dialogs, "Do you want to save the Document 'doc.xml' before closing?"));
+  EXPECT_TRUE(w->IsClosed());
+  EXPECT_EQ(held.Stopped(), 1);
+  EXPECT_EQ(ValidationJobs::Pending(), 0u);
+  EXPECT_EQ(ReadFile(doc_), kDoc);  // saved as it was
+  EXPECT_TRUE(Choose("MenuQuit"));
+  EXPECT_TRUE(ExitRequested());
+}
+
+TEST_F(LongJobsTest, QuitWhileTheSourceViewsDTDParsesAsksAndEndsTheProgram) {
+  HeldDTDParse held;
+  const Ref<DocumentWindow> w = StartValidatingHeld(held, true);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->ModeIsSource);
+  dialogs.Queue(DialogAnswer::Button(1));  // Don't Save
+  Key(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(Asked(dialogs, "Do you want to save the Document 'doc.xml' before closing?"));
+  EXPECT_TRUE(ExitRequested());
+  EXPECT_EQ(WindowCount(), 0);
+  EXPECT_EQ(ValidationJobs::Pending(), 0u);
+  EXPECT_TRUE(fs::exists(PrefPath()));
+}
+
+TEST_F(LongJobsTest, TheToolBarClosedWhileTheTreesDTDParsesQuitsOnceTheDocumentAgrees) {
+  HeldDTDParse held;
+  const Ref<DocumentWindow> w = StartValidatingHeld(held, false);
+  ASSERT_TRUE(w);
+  dialogs.Queue(DialogAnswer::Button(1));  // Don't Save
+  AppWindowRoles::ToolBarWindow()->Widget()->close();
+  Pump();
+  EXPECT_TRUE(Asked(dialogs, "Do you want to save the Document 'doc.xml' before closing?"));
+  EXPECT_TRUE(ExitRequested());
+  EXPECT_EQ(WindowCount(), 0);
+  EXPECT_EQ(ValidationJobs::Pending(), 0u);
+}
+
+TEST_F(LongJobsTest, TheTreeTakesNoEditWhileItIsJudgedAndTheCancelKeysStopTheJudging) {
+  for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    const int key = modifiers == Qt::NoModifier ? Qt::Key_Escape : Qt::Key_Period;
+    SCOPED_TRACE(key);
+    if (!Started()) {
+      HeldDTDParse held;
+      const Ref<DocumentWindow> w = StartValidatingHeld(held, false);
+      ASSERT_TRUE(w);
+      const String before = w->Doc().Text();
+      w->treeView->SetExpanded(w->treeView->uBoundRows, true);  // the root: its p rows show
+      w->treeView->SetSelected(w->treeView->uBoundRows, true);
+      Key(Qt::Key_Backspace);  // deletes the selected row, once the judging has ended
+      EXPECT_EQ(w->Doc().Text(), before);
+      Key(key, modifiers);
+      SettleJobs(true);
+      Pump();
+      EXPECT_EQ(held.Stopped(), 1);
+      EXPECT_FALSE(w->Validating());
+      EXPECT_NE(w->Doc().Text(), before);  // the key waited, and was not lost
+      continue;
+    }
+    const Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled("doc.xml"));
+    ASSERT_TRUE(w);
+    HeldDTDParse held;
+    SettleJobs(false);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    held.WaitUntilHeld();
+    Key(key, modifiers);
+    SettleJobs(true);
+    Pump();
+    EXPECT_EQ(held.Stopped(), 1);
+    EXPECT_FALSE(w->Validating());
+  }
+}
+
+}  // namespace
+}  // namespace program
+
+namespace program {
+namespace {
+
+TEST_F(LongJobsTest, KeysTypedWhileValidateRunsComeAfterItsVerdictInTheOrderTyped) {
+  // The source view of a badly-formed document: Validate, then typing at once. The keys wait
+  // for the verdict (which selects the error and flashes it), then End ends the flash and the
+  // letters go to the end of the error's line, as if typed after the verdict.
+  const char bad[] = "<?xml version=\"1.0\"?>\n<doc>\n<p>one</p>\n<p>two\n</doc>\n";
+  doc_ = WriteDoc("bad.xml", bad);
+  ASSERT_TRUE(Start({doc_.string()}));
+  const Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled("bad.xml"));
+  ASSERT_TRUE(w);
+  Activate(Ref<Window>(w));
+  if (!w->ModeIsSource) ASSERT_TRUE(Choose("ToolsViewMode"));
+  SettleJobs(false);
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  Key(Qt::Key_R, Qt::ControlModifier);
+  Key(Qt::Key_End);
+  Type("xyz");
+  EXPECT_EQ(w->sourceField->Text().find("xyz"), String::npos);  // not yet
+  SettleJobs(true);
+  Pump();
+  const String text = w->sourceField->Text();
+  EXPECT_NE(text.find("</doc>xyz"), String::npos) << text;
+}
+
+}  // namespace
+}  // namespace program

@@ -1,0 +1,98 @@
+// Validation jobs on their worker threads: two documents sharing one DTD judged at once, a
+// question a job asks answered on the main thread, and a stop that reaches a job waiting for
+// an answer or for the validation another job holds. (The ThreadSanitizer stage of CI runs
+// these, with the batch and socket tests.)
+#include <atomic>
+
+#include "ValidationTestSupport.h"
+#include "platform/runtime/MainThread.h"
+#include "text/Files.h"
+#include "validation/ValidationEvents.h"
+#include "validation/ValidationJob.h"
+
+using validation_test::ParseHold;
+using validation_test::ScriptedHost;
+
+namespace {
+
+const char kDTD[] = "<!ELEMENT doc (p)*>\n<!ELEMENT p (#PCDATA)>\n";
+
+class ValidationJobTest : public validation_test::ValidationTest {
+ protected:
+  // The verdict text of the file, judged on a job of its own; "" for valid.
+  std::shared_ptr<ValidationJob> Judge(const Ref<FileRef>& file, std::shared_ptr<std::string> verdict) {
+    return ValidationJob::Start([file, verdict](std::stop_token) -> ValidationJob::Delivery {
+      Ref<Encoding> encoding;
+      VerdictRef error;
+      const Tessel text = Files::ReadDocumentText(file, encoding, error);
+      VerdictRef v = error ? error : ValidationEvents::SourceVerdict(text, file, encoding, false);
+      const std::string answer = v ? v->Reason.ToString() : std::string();
+      return [verdict, answer] { *verdict = answer; };
+    });
+  }
+  void TearDown() override {
+    ValidationJobs::CancelAll();
+    validation_test::ValidationTest::TearDown();
+  }
+};
+
+TEST_F(ValidationJobTest, DocumentsSharingOneDTDJudgedAtOnceGetTheirOwnVerdicts) {
+  Write("doc.dtd", kDTD);
+  const Ref<FileRef> good =
+      Write("good.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"doc.dtd\">\n<doc><p>x</p></doc>\n");
+  const Ref<FileRef> bad =
+      Write("bad.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"doc.dtd\">\n<doc><q/></doc>\n");
+  std::vector<std::shared_ptr<std::string>> verdicts;
+  for (int i = 0; i < 8; ++i) {
+    verdicts.push_back(std::make_shared<std::string>("none"));
+    Judge(i % 2 ? bad : good, verdicts.back());
+  }
+  ValidationJobs::Settle();
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    if (i % 2)
+      EXPECT_EQ(verdicts[i]->rfind("XML-Validity: ", 0), 0u) << *verdicts[i];
+    else
+      EXPECT_EQ(*verdicts[i], "");
+  }
+}
+
+TEST_F(ValidationJobTest, AMissingDTDIsAskedForOnTheMainThreadWhileTheJobWaits) {
+  ScriptedHost host;
+  host.answers.push_back(false);  // No: the DTD is not looked for
+  const Ref<FileRef> file =
+      Write("lost.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"nowhere.dtd\">\n<doc/>\n");
+  auto verdict = std::make_shared<std::string>("none");
+  const auto job = Judge(file, verdict);
+  job->Finish();
+  ASSERT_EQ(host.questions.size(), 1u);
+  EXPECT_NE(verdict->find("problem with the DTD"), std::string::npos) << *verdict;
+}
+
+TEST_F(ValidationJobTest, AStopReachesAJobWaitingForAnAnswerOrForTheValidationAnotherHolds) {
+  // The first job asks about a missing DTD and waits for the main thread, holding the
+  // validation; the second waits for the validation. Both stop when told, with nobody answering.
+  ScriptedHost host;
+  std::atomic<int> asked{0};
+  host.onQuestion = [&] { ++asked; };
+  Write("doc.dtd", kDTD);
+  const Ref<FileRef> lost =
+      Write("lost.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"nowhere.dtd\">\n<doc/>\n");
+  const Ref<FileRef> good =
+      Write("good.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"doc.dtd\">\n<doc/>\n");
+  auto first = std::make_shared<std::string>("none");
+  auto second = std::make_shared<std::string>("none");
+  const auto asking = Judge(lost, first);
+  const auto waiting = Judge(good, second);
+  // Nothing posted to the main thread is run: the question stays unanswered.
+  waiting->Cancel();
+  asking->Cancel();
+  EXPECT_EQ(*first, "none");
+  EXPECT_EQ(*second, "none");
+  EXPECT_EQ(asked.load(), 0);
+  EXPECT_EQ(ValidationJobs::Pending(), 0u);
+  MainThread::RunPosted();  // the abandoned question is never shown
+  EXPECT_EQ(asked.load(), 0);
+}
+
+}  // namespace
