@@ -299,31 +299,12 @@ void EventServer::Serve(int fd) {
   }
   // Other events (the preferences, documents handed over) are the main thread's. A question
   // asked while one is handled is announced to the client first.
-  class Announcer : public DialogHost {
-   public:
-    Announcer(std::function<Boolean()> alive, int fd)
-        : alive_(std::move(alive)), fd_(fd), previous_(InstallDialogHost(this)) {}
-    ~Announcer() override { InstallDialogHost(previous_); }
-    DialogAnswer Present(const DialogRequest& request) override {
-      if (alive_()) TellWaiting(fd_, told_);
-      // The question goes to the host in force before; this one stands aside meanwhile.
-      DialogHost* self = InstallDialogHost(previous_);
-      struct Back {
-        DialogHost* self;
-        ~Back() { InstallDialogHost(self); }
-      } back{self};
-      return CurrentDialogHost().Present(request);
-    }
-
-   private:
-    std::function<Boolean()> alive_;
-    int fd_;
-    DialogHost* previous_;
-    Boolean told_ = false;
-  };
   Boolean handled = false;
   {
-    Announcer announcer([this, fd, id] { return Alive(fd, id); }, fd);
+    Boolean told = false;
+    const DialogTeller announcer([this, fd, id, &told] {
+      if (Alive(fd, id)) TellWaiting(fd, told);
+    });
     handled = ValidationEvents::HandleAppleEvent(event, event->EventClass, event->EventID);
   }
   Answer(fd, id, handled, *event);

@@ -79,31 +79,6 @@ class StopKeys : public DTDKeyboardHost {
   std::stop_token token_;
 };
 
-// Calls told before the first dialog shown while it lives, which then goes to the host in
-// force before (a check that asks only sometimes is announced only when it asks).
-class FirstDialogTold : public DialogHost {
- public:
-  explicit FirstDialogTold(std::function<void()> told)
-      : told_(std::move(told)), previous_(InstallDialogHost(this)) {}
-  ~FirstDialogTold() override { InstallDialogHost(previous_); }
-  FirstDialogTold(const FirstDialogTold&) = delete;
-  FirstDialogTold& operator=(const FirstDialogTold&) = delete;
-  DialogAnswer Present(const DialogRequest& request) override {
-    if (told_) std::exchange(told_, nullptr)();
-    // The dialog goes to the host in force before; this one stands aside meanwhile.
-    DialogHost* self = InstallDialogHost(previous_);
-    struct Back {
-      DialogHost* self;
-      ~Back() { InstallDialogHost(self); }
-    } back{self};
-    return CurrentDialogHost().Present(request);
-  }
-
- private:
-  std::function<void()> told_;
-  DialogHost* previous_;
-};
-
 // Beeps and messages go to the main thread; a worker has no event loop to yield to.
 class WorkerRuntime : public RuntimeHost {
  public:
@@ -197,8 +172,11 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   // Asks only when memory is short: the job's onQuestion runs only if it does.
   Boolean AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended, const String& action) override {
     return AskMain<Boolean>(
-        [=, told = onQuestion] {
-          const FirstDialogTold announce(told);
+        [=, told = onQuestion]() mutable {
+          // Told once, and only if a dialog shows.
+          const DialogTeller announce([&told] {
+            if (told) std::exchange(told, nullptr)();
+          });
           return CurrentValidationHost().AskUserFreeMemoryKBProceed(minimum, recommended, action);
         },
         false, nullptr);

@@ -270,3 +270,19 @@ bool SelectColor(::Color& color, const String& prompt) {
   color = a.color;
   return true;
 }
+
+DialogTeller::DialogTeller(std::function<void()> told)
+    : told_(std::move(told)), previous_(InstallDialogHost(this)) {}
+
+DialogTeller::~DialogTeller() { InstallDialogHost(previous_); }
+
+DialogAnswer DialogTeller::Present(const DialogRequest& request) {
+  if (told_) told_();
+  // The dialog goes to the host in force before; this one stands aside meanwhile.
+  DialogHost* self = InstallDialogHost(previous_);
+  struct Back {
+    DialogHost* self;
+    ~Back() { InstallDialogHost(self); }
+  } back{self};
+  return CurrentDialogHost().Present(request);
+}

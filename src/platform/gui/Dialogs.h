@@ -69,6 +69,21 @@ DialogHost& CurrentDialogHost();
 // Installs a host (nullptr restores the default); answers the previous one.
 DialogHost* InstallDialogHost(DialogHost* host);
 
+// While it lives, told runs before each dialog, which then goes to the host in force before it
+// (someone waiting on the dialog's owner is told that it waits for the person).
+class DialogTeller : public DialogHost {
+ public:
+  explicit DialogTeller(std::function<void()> told);
+  ~DialogTeller() override;
+  DialogTeller(const DialogTeller&) = delete;
+  DialogTeller& operator=(const DialogTeller&) = delete;
+  DialogAnswer Present(const DialogRequest& request) override;
+
+ private:
+  std::function<void()> told_;
+  DialogHost* previous_;
+};
+
 // Qt's dialogs. File dialogs filter by the registered file types.
 class QtDialogHost : public DialogHost {
  public:
