@@ -327,7 +327,9 @@ void DocumentWindow::mValidateSelection() {
 
 void DocumentWindow::treeView_MouseOverRow(Integer row, const NodeRef& node) {
   (void)row;
-  if (ModeIsSource || !ValidateMouseOver || !node) return;
+  // The row under the mouse waits for no other validation: while one holds the shared state
+  // (a batch, another window's DTD), passing over a row says nothing.
+  if (ModeIsSource || !ValidateMouseOver || !node || ValidationGuard::Busy()) return;
   const MarkupNodeRef element = TryCast<MarkupNode>(node);
   if (!element) return;
   SingleXMLToValidate = {element};
