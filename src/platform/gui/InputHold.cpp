@@ -37,7 +37,11 @@ class InputHold::Filter : public QObject {
         if (passes_ && passes_(key.key(), control)) return false;
         const bool cancel = key.key() == Qt::Key_Escape || (key.key() == Qt::Key_Period && control);
         if (cancel) {
-          if (e->type() == QEvent::KeyPress && onCancel_) onCancel_();
+          // Stopping the work forgets what was typed for after it.
+          if (e->type() == QEvent::KeyPress) {
+            waiting_.clear();
+            if (onCancel_) onCancel_();
+          }
           return true;
         }
         if (e->type() != QEvent::ShortcutOverride)

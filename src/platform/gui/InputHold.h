@@ -2,7 +2,8 @@
 // person asked for): for as long as it lives, clicks, wheel turns and drops go nowhere, and
 // key presses wait; the keys come back in order when the hold ends, so that nothing typed is
 // lost and nothing edits the document meanwhile. The cancel keys (Escape, or Control and the
-// period key) call onCancel instead, and the keys passes lets by (Quit, Close) go through at
+// period key) call onCancel instead and forget the keys that waited (a person who stops the work
+// wants none of what was typed for after it), and the keys passes lets by (Quit, Close) go through at
 // once. A modal question (one the job asks) takes its input as usual. Closing a window from the
 // window manager, painting and timers go on: this is no event loop of its own, only a filter on
 // the application's.
