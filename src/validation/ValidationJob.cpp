@@ -3,7 +3,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <thread>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -229,6 +231,46 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   }
 };
 
+// The worker threads. A thread stays when its job ends and takes the next one, so that what a
+// thread keeps of its own (its small-block pool) serves job after job; one more thread is made
+// whenever more jobs wait than threads are idle, so a job never waits for another to end. Made
+// once and never torn down: idle threads wait here until the process ends.
+class ValidationJob::Workers {
+ public:
+  static Workers& Get() {
+    static Workers* workers = new Workers();
+    return *workers;
+  }
+  void Run(std::function<void()> task) {
+    std::lock_guard<std::mutex> hold(lock_);
+    tasks_.push_back(std::move(task));
+    if (tasks_.size() > idle_)
+      std::thread([this] { Loop(); }).detach();
+    else
+      waiting_.notify_one();
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      ++idle_;
+      waiting_.wait(hold, [&] { return !tasks_.empty(); });
+      --idle_;
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      hold.unlock();
+      task();
+      task = nullptr;
+      hold.lock();
+    }
+  }
+  std::mutex lock_;
+  std::condition_variable waiting_;
+  std::deque<std::function<void()>> tasks_;
+  std::size_t idle_ = 0;
+};
+
 std::shared_ptr<ValidationJob> ValidationJob::Start(Work work) {
   static std::uint64_t lastId = 0;
   std::shared_ptr<ValidationJob> job(new ValidationJob());
@@ -236,13 +278,20 @@ std::shared_ptr<ValidationJob> ValidationJob::Start(Work work) {
   job->hosts_ = std::make_unique<WorkerHosts>();
   job->work_ = std::move(work);
   Jobs().push_back(job);
-  job->thread_ = std::thread([raw = job.get(), token = job->stop_.get_token()] { raw->Body(token); });
+  job->started_ = true;
+  Workers::Get().Run([raw = job.get(), token = job->stop_.get_token()] { raw->Body(token); });
   return job;
 }
 
 ValidationJob::~ValidationJob() {
   stop_.request_stop();
-  if (thread_.joinable()) thread_.join();
+  WaitForEnd();
+}
+
+void ValidationJob::WaitForEnd() {
+  if (!started_) return;
+  std::unique_lock<std::mutex> hold(end_->lock);
+  end_->ended.wait(hold, [&] { return end_->done; });
 }
 
 void ValidationJob::Body(std::stop_token token) {
@@ -272,9 +321,17 @@ void ValidationJob::Body(std::stop_token token) {
   work_ = nullptr;
   delivery_ = std::move(delivery);
   ValidationJobs::SetCurrent(nullptr, std::stop_token());
-  ended_.store(true);
+  // From here on the job may be gone: only copies are used.
+  const std::uint64_t id = id_;
+  const std::shared_ptr<End> end = end_;
+  {
+    std::lock_guard<std::mutex> hold(end->lock);
+    ended_.store(true);
+    end->done = true;
+  }
+  end->ended.notify_all();
   MainThread::Wake();
-  MainThread::Post([id = id_] {
+  MainThread::Post([id] {
     // The job may have been delivered or cancelled meanwhile; the list says whether it lives.
     for (const auto& job : Jobs())
       if (job->id_ == id) {
@@ -286,7 +343,7 @@ void ValidationJob::Body(std::stop_token token) {
 
 void ValidationJob::Deliver() {
   if (done_) return;
-  if (thread_.joinable()) thread_.join();
+  WaitForEnd();
   done_ = true;
   Delivery delivery = std::move(delivery_);
   delivery_ = nullptr;
@@ -303,7 +360,7 @@ void ValidationJob::Cancel() {
   stop_.request_stop();
   // A question the job waits for is abandoned by the stop; nothing else of the main
   // thread's is needed for it to end.
-  if (thread_.joinable()) thread_.join();
+  WaitForEnd();
   hosts_->Cancelled();
   done_ = true;
   delivery_ = nullptr;

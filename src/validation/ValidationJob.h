@@ -1,5 +1,5 @@
 // A long validation job (a document's verdict, the DTD parse it needs, a batch run, a verdict
-// asked over the socket) on a worker thread of its own, with its own stop token. The main
+// asked over the socket) on a worker thread (its own while it runs), with its own stop token. The main
 // thread's event loop never runs beneath it: the job works on its own inputs, and what it
 // shows or asks (progress, the DTD progress window, a question about a missing file, a beep)
 // is handed to the main thread. What the job answers is delivered on the main thread once
@@ -12,12 +12,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
-#include <thread>
 
 class ValidationJob {
  public:
@@ -40,7 +41,7 @@ class ValidationJob {
   bool Ended() const { return ended_.load(); }
   // The job has ended and been delivered or cancelled: nothing more comes of it.
   bool Done() const { return done_; }
-  // Main thread: stops the job and waits for its thread to end; nothing is delivered.
+  // Main thread: stops the job and waits for its work to end; nothing is delivered.
   void Cancel();
   // Main thread: waits for the job to end, answering its questions meanwhile, and delivers
   // what it answered now (unless cancelled or delivered already).
@@ -55,6 +56,15 @@ class ValidationJob {
   ValidationJob() = default;
   void Body(std::stop_token token);
   void Deliver();
+  // Waits until the work has ended (at once when it never started).
+  void WaitForEnd();
+  class Workers;
+  // Told when the work ends; shared, as the worker tells it after the job may be gone.
+  struct End {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+  };
 
   std::uint64_t id_ = 0;
   std::stop_source stop_;
@@ -64,7 +74,8 @@ class ValidationJob {
   class WorkerHosts;
   std::unique_ptr<WorkerHosts> hosts_;
   Work work_;
-  std::thread thread_;
+  bool started_ = false;
+  std::shared_ptr<End> end_ = std::make_shared<End>();
 };
 
 namespace ValidationJobs {
