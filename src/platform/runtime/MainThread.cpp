@@ -18,9 +18,10 @@ struct State {
   unsigned long long events = 0;
 };
 
+// Never torn down: a worker may post or wake as the process ends.
 State& Shared() {
-  static State state;
-  return state;
+  static State* state = new State();
+  return *state;
 }
 
 const std::thread::id kMain = std::this_thread::get_id();
