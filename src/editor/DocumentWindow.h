@@ -341,7 +341,7 @@ class DocumentWindow : public Window,
   Boolean sourceRunCancelled_ = false;
   // A whole document's validation runs (a job of its own, on a worker thread).
   Boolean Validating() const;
-  // Stops the validation under way, if any, and waits for its thread to end; nothing of it
+  // Stops the validation under way, if any, and waits for its work to end; nothing of it
   // is shown (a close, a quit, a newer request that cannot wait).
   void CancelValidation();
   // Waits for the validation under way, if any, and shows its verdict now (tests).

@@ -83,7 +83,7 @@ namespace ValidationJobs {
 // Main thread: waits for every job started to end, answering their questions meanwhile,
 // and delivers what each answered.
 void Settle();
-// Main thread: stops every job and waits for its thread to end (the program quits).
+// Main thread: stops every job and waits for its work to end (the program quits).
 void CancelAll();
 // Jobs started and not yet delivered or cancelled.
 std::size_t Pending();
