@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <thread>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // The jobs started and not yet delivered or cancelled; main thread only.
 std::vector<std::shared_ptr<ValidationJob>>& Jobs() {
   static std::vector<std::shared_ptr<ValidationJob>> jobs;
@@ -31,8 +30,7 @@ void Forget(const ValidationJob* job) {
   auto& jobs = Jobs();
   for (auto it = jobs.begin(); it != jobs.end(); ++it)
     if (it->get() == job) {
-      // Destroyed after the list is whole again: its destructor may start nothing, but keep
-      // the list consistent for whatever it releases.
+      // Let go once the list is whole again.
       std::shared_ptr<ValidationJob> keep = std::move(*it);
       jobs.erase(it);
       return;
