@@ -337,8 +337,6 @@ class DocumentWindow : public Window,
   // Validation of the source text while typing: each text change counts one more; a run
   // whose count is no longer the current one is stale and shows nothing.
   Integer sourceGeneration_ = 0;
-  // The typing timer's last run was told to stop (the cancel keys) and showed nothing.
-  Boolean sourceRunCancelled_ = false;
   // A whole document's validation runs (a job of its own, on a worker thread).
   Boolean Validating() const;
   // Stops the validation under way, if any, and waits for its work to end; nothing of it

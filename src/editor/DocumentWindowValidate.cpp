@@ -244,11 +244,10 @@ void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const
     VerdictRef err = outcome.verdict;
     if (request.source) {
       const Boolean current = ModeIsSource && request.generation == sourceGeneration_;
-      if (current && outcome.stopped && request.byTimer) {
-        // Told to stop by the cancel keys: the typing timer stays on for a run that reaches
-        // the text's own verdict.
-        sourceRunCancelled_ = true;
-      } else if (current && !(outcome.stopped && nextValidation_)) {
+      // A run of the typing timer told to stop by the cancel keys shows nothing: the timer stays
+      // on for a run that reaches the text's own verdict. Nor does a run a newer request stopped.
+      const Boolean stoppedTimerRun = outcome.stopped && request.byTimer;
+      if (current && !stoppedTimerRun && !(outcome.stopped && nextValidation_)) {
         // The text's verdict is in: the typing timer stops before it is shown.
         if (request.byTimer) tmSourceValidate->SetMode(Timer::kModeOff);
         pValidatedBySourceTimer = request.byTimer;
@@ -341,7 +340,6 @@ void DocumentWindow::SourceValidateAfterChange(Boolean selectError) {
   if (Validating()) return;
   pValidatedBySourceTimer = true;
   pSourceVerdictSelects = selectError;
-  sourceRunCancelled_ = false;
   mMenuVerify();
   pValidatedBySourceTimer = false;
   pSourceVerdictSelects = false;
@@ -458,13 +456,14 @@ void DocumentWindow::mOpenDocDTD() {
     Beep();
     return;
   }
-  const Array<Ref<FileRef>> before = Files::DefaultFindFolders();
+  // The document's folder is searched for this look only (a folder object of its own, so that
+  // taking it out again leaves what a validation job added meanwhile).
   const Ref<FileRef>& file = document_.File();
-  if (file)
-    if (Ref<FileRef> folder = file->Parent()) Files::AddToDefaultFind(folder);
+  const Ref<FileRef> folder = file ? file->Parent() : nullptr;
+  Files::AddToDefaultFind(folder);
   const Ref<FileRef> f =
       DtdResolver::GetDTDFile(publicId, systemId, true, false, file ? file->NativePath() : String());
-  Files::DefaultFindFolders() = before;
+  Files::RemoveFromDefaultFind(folder);
   if (f && f->Exists())
     if (AppRequests* app = CurrentAppRequests()) app->OpenFile(f, OpenAs::kDocument);
 }

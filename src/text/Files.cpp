@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "platform/runtime/BinaryStream.h"
@@ -139,22 +140,39 @@ void ShowMessage(const String& message, bool beep) {
 
 // ---- Paths and the default search folders --------------------------------------------
 
+namespace {
+std::mutex& FindFoldersLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void RemoveLocked(Array<Ref<FileRef>>& folders, const Ref<FileRef>& folder) {
+  for (Integer i = folders.Ubound(); i >= 0; --i)
+    if (folders[i] == folder) folders.Remove(i);
+}
+}  // namespace
+
 Array<Ref<FileRef>>& DefaultFindFolders() {
   static Array<Ref<FileRef>> folders;
   return folders;
 }
 
+Array<Ref<FileRef>> DefaultFindFoldersNow() {
+  std::lock_guard<std::mutex> hold(FindFoldersLock());
+  return DefaultFindFolders();
+}
+
 void AddToDefaultFind(const Ref<FileRef>& folder) {
   if (!folder) return;
-  RemoveFromDefaultFind(folder);
+  std::lock_guard<std::mutex> hold(FindFoldersLock());
+  RemoveLocked(DefaultFindFolders(), folder);
   DefaultFindFolders().Append(folder);
 }
 
 void RemoveFromDefaultFind(const Ref<FileRef>& folder) {
   if (!folder) return;
-  auto& folders = DefaultFindFolders();
-  for (Integer i = folders.Ubound(); i >= 0; --i)
-    if (folders[i] == folder) folders.Remove(i);
+  std::lock_guard<std::mutex> hold(FindFoldersLock());
+  RemoveLocked(DefaultFindFolders(), folder);
 }
 
 String tPathOfFile(const Ref<FileRef>& item, Boolean quoted) {
@@ -201,7 +219,7 @@ Ref<FileRef> tGetFileFromPath(const Tessel& path, Boolean, Boolean) {
 
   String text = p.ToString();
   if (text.empty() || text[0] != '/') {
-    auto folders = DefaultFindFolders();  // a copy: callers may change the list meanwhile
+    const auto folders = DefaultFindFoldersNow();
     for (const auto& folder : folders)
       if (Ref<FileRef> item = PathText::UnixPath(text, UnixPathText(folder))) return item;
     return PathText::UnixPath(text, String());
@@ -217,7 +235,7 @@ Ref<FileRef> tGetFileFromPath(const Tessel& path, Boolean flag) {
 }
 
 Boolean tGetRelativePath(const Ref<FileRef>& file, Tessel& path) {
-  const auto& folders = DefaultFindFolders();
+  const auto folders = DefaultFindFoldersNow();
   for (Integer i = folders.Ubound(); i >= 0; --i)
     if (FileInsideFolder(file, folders[i])) {
       path = Tessel(RelativePathOfFile(file, folders[i]));

@@ -22,8 +22,12 @@ namespace Files {
 // ---- Paths and the default search folders --------------------------------------------
 
 // The default search folders for relative references, first to last; entries are
-// compared by identity (the same FileRef object), never nil.
+// compared by identity (the same FileRef object), never nil. The list itself, for setting it
+// up while no validation job runs (start-up, tests).
 Array<Ref<FileRef>>& DefaultFindFolders();
+// A copy of the list as it is now: how a search reads it, as a validation job on its own
+// thread may add and remove folders meanwhile.
+Array<Ref<FileRef>> DefaultFindFoldersNow();
 // Makes folder the last search folder (moving it there when it is in the list already).
 void AddToDefaultFind(const Ref<FileRef>& folder);
 // Removes every occurrence of folder.

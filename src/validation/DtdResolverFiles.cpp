@@ -187,7 +187,7 @@ Ref<FileRef> ResolveSystemIdentifier(const Tessel& systemId, const String& holde
     return IsRegularFile(path) ? New<FileRef>(path) : nullptr;
   }
   if (Ref<FileRef> item = AgainstHolder(text, holder)) return item;
-  const auto folders = Files::DefaultFindFolders();  // a copy: the list may change meanwhile
+  const auto folders = Files::DefaultFindFoldersNow();
   for (const auto& folder : folders) {
     if (Ref<FileRef> item =
             RegularFileInside(FileRef::CleanPath(folder->NativePath() + "/" + text), folder))

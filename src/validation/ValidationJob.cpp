@@ -286,6 +286,11 @@ ValidationJob::~ValidationJob() {
   WaitForEnd();
 }
 
+bool ValidationJob::Ended() const {
+  std::lock_guard<std::mutex> hold(end_->lock);
+  return end_->done;
+}
+
 void ValidationJob::WaitForEnd() {
   if (!started_) return;
   std::unique_lock<std::mutex> hold(end_->lock);
@@ -324,7 +329,6 @@ void ValidationJob::Body(std::stop_token token) {
   const std::shared_ptr<End> end = end_;
   {
     std::lock_guard<std::mutex> hold(end->lock);
-    ended_.store(true);
     end->done = true;
   }
   end->ended.notify_all();

@@ -11,7 +11,6 @@
 // declined).
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +37,7 @@ class ValidationJob {
   void RequestStop() { stop_.request_stop(); }
   bool StopRequested() const { return stop_.stop_requested(); }
   // The work has ended (its delivery may still wait for the main thread).
-  bool Ended() const { return ended_.load(); }
+  bool Ended() const;
   // The job has ended and been delivered or cancelled: nothing more comes of it.
   bool Done() const { return done_; }
   // Main thread: stops the job and waits for its work to end; nothing is delivered.
@@ -68,7 +67,6 @@ class ValidationJob {
 
   std::uint64_t id_ = 0;
   std::stop_source stop_;
-  std::atomic<bool> ended_{false};
   bool done_ = false;
   Delivery delivery_;
   class WorkerHosts;

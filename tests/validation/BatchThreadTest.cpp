@@ -9,7 +9,6 @@
 #include "validation/ValidationEvents.h"
 
 using namespace batch_test;
-using validation_test::ParseHold;
 
 namespace {
 
@@ -71,7 +70,7 @@ TEST_F(BatchThreadTest, StopReachesTheDTDParseInHand) {
   Write("held/list.dtd", "<!ELEMENT list (item*)>\n<!ELEMENT item (#PCDATA)>\n");
   for (const char* name : {"1.xml", "2.xml", "3.xml"})
     Write(String("held/") + name, "<?xml version=\"1.0\"?>\n<!DOCTYPE list SYSTEM \"list.dtd\">\n<list/>\n");
-  ParseHold parse;
+  HeldDTDParse parse;
   Ref<ValidatorThread> v = NewValidator();
   v->XMLFolder = folder;
   v->CallRun();
@@ -104,7 +103,7 @@ TEST_F(BatchThreadTest, ABatchBesideADocumentValidationKeepsItsOwnVerdicts) {
     SCOPED_TRACE(stopDocument ? "the document's job stopped" : "the document's job let go on");
     DocumentValidation::DTDCache = nullptr;
     // Only the document's parse is held: the first to start.
-    ParseHold parse(1);
+    HeldDTDParse parse(1);
     String documentVerdict = "<none>";
     const std::shared_ptr<ValidationJob> job = ValidationJob::Start([&](std::stop_token) {
       Ref<Encoding> encoding;

@@ -294,7 +294,7 @@ TEST_F(EventsTest, CommandLineAnsweredByTheRunningProgram) {
   // is held, the client waits; let go, it has its verdict.
   DocumentValidation::DTDCache = nullptr;
   {
-    ParseHold parse;
+    HeldDTDParse parse;
     bool held = false;
     r = RunAgainstServer({"--validate-text"}, kValidDoc, socketPath, [&] {
       if (held || parse.Entered() == 0) return;
@@ -335,7 +335,7 @@ TEST_F(EventsTest, AnEventsJobStopsWhenItsClientOrTheServerGoes) {
   for (const bool stopServer : {false, true}) {
     SCOPED_TRACE(stopServer ? "the server stopped" : "the client gone");
     DocumentValidation::DTDCache = nullptr;
-    ParseHold parse;
+    HeldDTDParse parse;
     Boolean busy = false;
     const int fd = EventSocket::Wire::ConnectTo(socketPath, busy);
     ASSERT_GE(fd, 0);

@@ -10,7 +10,6 @@
 #include "validation/ValidationEvents.h"
 #include "validation/ValidationJob.h"
 
-using validation_test::ParseHold;
 using validation_test::ScriptedHost;
 
 namespace {

@@ -81,9 +81,6 @@ class ScriptedHost : public ValidationHost {
   ValidationHost* previous_;
 };
 
-// Holds the DTD parses of validation jobs at their start.
-using ParseHold = HeldDTDParse;
-
 class ValidationTest : public ::testing::Test {
  protected:
   void SetUp() override {
