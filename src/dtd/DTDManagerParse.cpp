@@ -669,7 +669,9 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
     return MessageError("A tag of type '<![ INCLUDE [' contained a name that was not INCLUDE or IGNORE: '" +
                         name + "'. ");
   }
-  if (internal_)
+  // The internal subset's own text may hold none; the text of a parameter entity referenced
+  // between its declarations may, as an external DTD's.
+  if (internal_ && frames_.size() == 1)
     return MessageError("IGNORE / INCLUDE conditional sections are not allowed in an internal DTD.");
   m_.AppendDTDTextSection(Text().Range(lt, position + 1));
   Top().pos = position + 1;

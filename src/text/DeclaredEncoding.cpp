@@ -10,6 +10,7 @@
 #include "text/EncodingConverter.h"
 #include "text/EncodingServices.h"
 #include "xml/Verdict.h"
+#include "xml/XMLCharClass.h"
 #include "xml/XMLDeclarationSyntax.h"
 
 namespace DeclaredEncoding {
@@ -205,6 +206,54 @@ Outcome Decode(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding, Ref<V
 
 namespace {
 
+// The UTF-16 or UTF-32 form whose "<?xml" the first bytes of a text without a byte-order mark
+// spell, when the declaration they start names that form; nil otherwise (the text is UTF-8).
+Ref<Encoding> UnmarkedUnicodeForm(std::string_view bytes) {
+  struct Layout {
+    std::string_view lead;
+    Integer utf;
+    Boolean bigEndian;
+    Ref<TextEncoding> (*platform)();
+  };
+  static const Layout kLayouts[] = {
+      {std::string_view("\x3C\x00\x3F\x00", 4), 16, false, Encodings::UTF16LE},
+      {std::string_view("\x00\x3C\x00\x3F", 4), 16, true, Encodings::UTF16BE},
+      {std::string_view("\x3C\x00\x00\x00", 4), 32, false, Encodings::UTF32LE},
+      {std::string_view("\x00\x00\x00\x3C", 4), 32, true, Encodings::UTF32BE},
+  };
+  for (const Layout& layout : kLayouts) {
+    if (bytes.substr(0, 4) != layout.lead) continue;
+    const std::size_t unit = static_cast<std::size_t>(layout.utf / 8);
+    const std::string_view head = bytes.substr(0, kHeadLength * unit);
+    const String text =
+        DecodeDroppingBadBytes(Tessel(String(head.substr(0, head.size() - head.size() % unit))), layout.platform());
+    return NamesTheMarkedForm(Of(text).name, layout.utf) ? EncodingCatalog::Get(layout.utf, layout.bigEndian)
+                                                          : nullptr;
+  }
+  return nullptr;
+}
+
+// The first character of text that XML doesn't allow, as a break, named by its code point;
+// unmarked: the text is read as UTF-8 for want of a mark or a declaration, and a zero byte
+// (the sign of UTF-16 or UTF-32 read so) is named as a byte. offset: where text starts in the
+// file, -1 when its bytes aren't the file's.
+Ref<Verdict> ForbiddenCharacter(std::string_view text, Integer offset, bool unmarked = false) {
+  const std::size_t k = XMLCharClass::FirstNonChar(text);
+  if (k == XMLCharClass::kNone) return nullptr;
+  String what;
+  if (text[k] == 0 && unmarked) {
+    what = "The byte 0x00 is not a character XML allows; a file without a byte-order mark whose text "
+           "declaration names no other encoding is read as UTF-8.";
+  } else {
+    std::size_t length = 1;
+    what = XMLCharClass::NotACharMessage(XMLCharClass::Decode(text.data() + k, text.size() - k, &length));
+  }
+  Ref<Verdict> error =
+      Break(what, offset < 0 ? 0 : offset + static_cast<Integer>(k), text.substr(0, k), Wording::kExternal);
+  if (offset < 0) error->CharPos = -1;
+  return error;
+}
+
 Tessel DecodeMarkedOrDeclared(const Tessel& bytes, Ref<Verdict>& error) {
   error = nullptr;
   const String head(bytes.View().substr(0, kHeadLength));
@@ -216,6 +265,7 @@ Tessel DecodeMarkedOrDeclared(const Tessel& bytes, Ref<Verdict>& error) {
     Ref<Encoding> named;
     switch (DecodeWorded(bytes, text, named, error, Wording::kExternal)) {
       case Outcome::kDecoded:
+        if ((error = ForbiddenCharacter(text.View(), -1))) return Tessel();
         return text;
       case Outcome::kBroken:
       case Outcome::kUnknown:
@@ -223,9 +273,8 @@ Tessel DecodeMarkedOrDeclared(const Tessel& bytes, Ref<Verdict>& error) {
       case Outcome::kNotDeclared:
         break;
     }
-    // UTF-16 or UTF-32 laid out without a mark is read as such; anything else is UTF-8.
-    form = EncodingServices::UTFXMLEncodingGuess(head, false);
-    if (!form || (form->UTF != 16 && form->UTF != 32)) form = nullptr;
+    // No guess from the bytes' layout: only a declaration names UTF-16 or UTF-32.
+    form = UnmarkedUnicodeForm(bytes.View());
   }
   const Tessel content = skipped > 0 ? bytes.Mid(skipped + 1) : bytes;
   Tessel text = content;
@@ -237,6 +286,7 @@ Tessel DecodeMarkedOrDeclared(const Tessel& bytes, Ref<Verdict>& error) {
                     skipped + at, content.View().substr(0, static_cast<std::size_t>(at)), Wording::kExternal);
       return Tessel();
     }
+    if ((error = ForbiddenCharacter(content.View(), skipped, !marked))) return Tessel();
   } else {
     Ref<ConversionResult> failure;
     const String converted = form->ConvertToUTF8(content.ToString(), failure);
@@ -246,6 +296,7 @@ Tessel DecodeMarkedOrDeclared(const Tessel& bytes, Ref<Verdict>& error) {
       return Tessel();
     }
     text = Tessel(converted);
+    if ((error = ForbiddenCharacter(text.View(), -1))) return Tessel();
   }
   // A declaration after a mark names the encoding the mark says.
   const Declaration declared = Of(text.View());

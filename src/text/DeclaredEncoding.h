@@ -50,10 +50,11 @@ enum class Outcome {
 Outcome Decode(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding, Ref<Verdict>& error);
 
 // The text of an external DTD or parsed entity in UTF-8, read in the encoding its byte-order
-// mark names, else its text declaration, else in UTF-8 (UTF-16 and UTF-32 laid out without a
-// mark are read as such). Nil with error when the bytes break that encoding, the declaration
-// names an encoding the converter doesn't know or another than the mark: error's reason says
-// what ("The byte 0xE9 is not UTF-8, and the file names no other encoding."), its CharPos,
+// mark names, else its text declaration (one in UTF-16 or UTF-32 without a mark when it names
+// that form), else in UTF-8, never by a guess from the bytes. Nil with error when the bytes
+// break that encoding, hold a character XML doesn't allow, or the declaration names an
+// encoding the converter doesn't know or another than the mark: error's reason says what
+// ("The byte 0xE9 is not UTF-8, and the file names no other encoding."), its CharPos,
 // Line and Column where in the file when that is known (CharPos -1 when not); NotWellFormed
 // is set on it.
 Tessel DecodeExternal(const Tessel& bytes, Ref<Verdict>& error);

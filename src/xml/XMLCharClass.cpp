@@ -1,5 +1,6 @@
 #include "xml/XMLCharClass.h"
 
+#include <cstdio>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -250,6 +251,13 @@ std::string NormalizedAttributeValue(std::string_view raw, bool tokenized, const
   }
   if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
   return collapsed;
+}
+
+std::string NotACharMessage(std::uint32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  return "The character " + std::string(code) +
+         " isn't allowed in XML: only TAB, LF, CR and the characters from U+0020 on (but U+FFFE and U+FFFF) are.";
 }
 
 }  // namespace XMLCharClass

@@ -1,7 +1,5 @@
 #include "xml/XMLSourceChecker.h"
 
-#include <cstdio>
-
 #include "xml/XMLCharClass.h"
 #include "xml/XMLDeclarationSyntax.h"
 #include "xml/XMLEntityExpansion.h"
@@ -13,12 +11,6 @@ void XMLScanEntityText(const std::string& text, XMLSourceChecker& checker);
 namespace {
 
 using XMLCharClass::kNone;
-
-String CodeName(std::uint32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
-  return buffer;
-}
 
 bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -133,12 +125,7 @@ void XMLSourceChecker::Characters(Integer from, Integer to) {
   const Integer at = from + static_cast<Integer>(k);
   std::size_t length = 1;
   const std::uint32_t c = XMLCharClass::Decode(d_ + at - 1, static_cast<std::size_t>(n_ - at + 1), &length);
-  Note(
-      Tessel(
-          "The character " + CodeName(c) +
-          " isn't allowed in XML: only TAB, LF, CR and the characters from U+0020 on (but U+FFFE and U+FFFF) "
-          "are."),
-      at - 1);
+  Note(Tessel(XMLCharClass::NotACharMessage(c)), at - 1);
 }
 
 void XMLSourceChecker::BadCharacter(Integer at, Integer to) { Characters(at, at + 3 <= to ? at + 3 : to); }
@@ -175,6 +162,7 @@ void XMLSourceChecker::ReferenceBody(std::string_view body, Integer amp, bool in
            amp - 1);
     return;
   }
+  if (it->second.overridable) return;
   if (inAttribute)
     EntityInAttribute(name, it->second, amp);
   else
@@ -245,7 +233,9 @@ void XMLSourceChecker::EntityInSubset(Integer percent, Integer end) {
          percent - 1);
     return;
   }
-  if (entity.external || entity.checkedContent) return;
+  // What an entity not read here declares may override the declarations after it.
+  if (entity.external || entity.overridable) shared_->unreadReference = true;
+  if (entity.external || entity.overridable || entity.checkedContent) return;
   entity.checkedContent = true;
   entity.open = true;
   const std::string text = ReplacementText(entity.literal);
@@ -626,6 +616,7 @@ Integer XMLSourceChecker::EntityDeclaration(Integer p, Integer gt) {
   s = SkipWhite(s, gt - 1);
   if (s != gt) Note(kMsgEntityDecl, s - 1);
   // The first declaration binds.
+  entity.overridable = shared_->unreadReference;
   (parameter ? shared_->parameterEntities : shared_->entities).try_emplace(name, std::move(entity));
   return gt;
 }

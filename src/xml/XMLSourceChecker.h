@@ -75,6 +75,10 @@ class XMLSourceChecker {
     bool unparsed = false;
     bool checkedContent = false;  // a parameter entity's, read between declarations
     bool checkedAttribute = false;
+    // Declared after a reference to an external parameter entity, which the checker doesn't
+    // read: an earlier declaration there may bind instead, so its replacement text is left to
+    // the DTD engine, which reads the entity.
+    bool overridable = false;
     bool open = false;  // its replacement text is being checked (in an attribute value, or a
                         // parameter entity's; in content the gate knows)
   };
@@ -87,6 +91,8 @@ class XMLSourceChecker {
     // is standalone): every entity referenced must be declared in the internal subset.
     bool allDeclared = true;
     bool standalone = false;
+    // A parameter entity of the subset not read here (an external one) was referenced.
+    bool unreadReference = false;
     // Reads the general entities referred to in content.
     XMLEntityExpansion::Gate gate;
   };

@@ -743,4 +743,86 @@ TEST_F(FileVerdictTest, NestedEntitiesStopAtTheExpansionLimit) {
   EXPECT_EQ(FileVerdict("internal.xml"), refused);
 }
 
+// Conditional sections in the texts of parameter entities the internal subset refers to
+// (read as an external DTD's), and external texts read as UTF-8 unless a mark or a
+// declaration names another form; with the cases that stay refused beside them.
+TEST_F(FileVerdictTest, SectionsInParameterEntitiesAndExternalTextsWithoutAMark) {
+  const String head = "<?xml version=\"1.0\"?>";
+  const String dtdProblem = "Your XML is a well-formed document, but could not be verified because there was a problem "
+                            "with the DTD itself.\\r\\rReason: ";
+  const String fromFile = "\\r\\rThe error was in an external XML file.";
+  const String zeroByte = "The byte 0x00 is not a character XML allows; a file without a byte-order mark whose text "
+                          "declaration names no other encoding is read as UTF-8.";
+  const auto entityT = [&](const String& file) {
+    return "Badly-Formed: The replacement text of entity 't' isn't well-formed: " + file + fromFile;
+  };
+  const auto utf16 = [](const String& text, bool bigEndian) {
+    String bytes;
+    for (char c : text) bytes += bigEndian ? String(1, '\0') + c : c + String(1, '\0');
+    return bytes;
+  };
+  // A document whose internal subset refers to the parameter entity in file, then declares
+  // what follows.
+  const auto subset = [&](const String& file, const String& after, const String& content = "") {
+    return head + "<!DOCTYPE d [<!ENTITY % k \"INCLUDE\"><!ENTITY % e SYSTEM \"" + file + "\"> %e; " + after +
+           "]><d>" + content + "</d>";
+  };
+  const String d = "<!ELEMENT d (#PCDATA)>";
+  const auto entityFile = [&](const String& file) {
+    return head + "<!DOCTYPE d [<!ENTITY t SYSTEM \"" + file + "\">" + d + "]><d>&t;</d>";
+  };
+  Write("include.ent", "<![INCLUDE[<!ENTITY x \"y\">]]>");
+  Write("ignore.ent", "<![IGNORE[<!ELEMENT d EMPTY> <![INCLUDE[ ]]> ]]><!ENTITY x \"y\">");
+  Write("keyword.ent", "<![%k;[<!ENTITY x \"y\">]]>");
+  Write("outer.ent", "<!ENTITY % f SYSTEM \"include.ent\"> %f;");
+  Write("ignored-binding.ent", "<![IGNORE[<!ENTITY x \"y\">]]>");
+  Write("utf16.ent", utf16("text", false));
+  Write("utf16-declared-utf8.ent", "<?xml encoding=\"UTF-8\"?>" + utf16("text", false));
+  Write("utf16-naming-utf8.ent", utf16("<?xml encoding=\"UTF-8\"?>text", false));
+  Write("utf16le-declared.ent", utf16("<?xml encoding=\"UTF-16LE\"?>text", false));
+  Write("utf16be-declared.ent", utf16("<?xml encoding=\"UTF-16\"?>text", true));
+  Write("utf16-marked.ent", "\xFF\xFE" + utf16("text", false));
+  Write("zero.ent", String("te\0xt", 5));
+  Write("control.ent", "te\x01xt");
+  Write("utf16.dtd", utf16(d, false));
+  const struct {
+    const char* name;
+    String bytes;
+    String verdict;
+  } cases[] = {
+      {"include.xml", subset("include.ent", d, "&x;"), ""},
+      {"ignore.xml", subset("ignore.ent", d, "&x;"), ""},
+      {"keyword.xml", subset("keyword.ent", d, "&x;"), ""},
+      {"deeper.xml", subset("outer.ent", d, "&x;"), ""},
+      // The first declaration, in the section, binds: the later one is never read.
+      {"binding.xml", subset("include.ent", "<!ENTITY x \"&x;z\">" + d, "&x;"), ""},
+      {"ignored-binding.xml", subset("ignored-binding.ent", "<!ENTITY x \"&x;z\">" + d, "&x;"),
+       "Badly-Formed: Entity 'x' refers to itself, directly or through other entities."},
+      {"internal-entity.xml",
+       head + "<!DOCTYPE d [<!ENTITY % s \"<![INCLUDE[<!ENTITY x 'y'>]]>\"> %s; " + d + "]><d>&x;</d>", ""},
+      {"in-the-subset.xml", head + "<!DOCTYPE d [<![INCLUDE[" + d + "]]>]><d/>",
+       "Badly-Formed: Conditional sections ('<![') aren't allowed in the internal subset. At byte 34, line 1, "
+       "column 35."},
+      {"utf16.xml", entityFile("utf16.ent"), entityT(zeroByte + " At byte 1, line 1, column 2 of its text.")},
+      {"utf16-declared-utf8.xml", entityFile("utf16-declared-utf8.ent"),
+       entityT(zeroByte + " At byte 25, line 1, column 26 of its text.")},
+      {"utf16-naming-utf8.xml", entityFile("utf16-naming-utf8.ent"),
+       entityT(zeroByte + " At byte 1, line 1, column 2 of its text.")},
+      {"utf16.dtd.xml", head + "<!DOCTYPE d SYSTEM \"utf16.dtd\"><d/>",
+       dtdProblem + zeroByte + " At byte 1, line 1, column 2 of the file 'utf16.dtd'."},
+      {"utf16le-declared.xml", entityFile("utf16le-declared.ent"), ""},
+      {"utf16be-declared.xml", entityFile("utf16be-declared.ent"), ""},
+      {"utf16-marked.xml", entityFile("utf16-marked.ent"), ""},
+      {"zero.xml", entityFile("zero.ent"), entityT(zeroByte + " At byte 2, line 1, column 3 of its text.")},
+      {"control.xml", entityFile("control.ent"),
+       entityT("The character U+0001 isn't allowed in XML: only TAB, LF, CR and the characters from U+0020 on (but "
+               "U+FFFE and U+FFFF) are. At byte 2, line 1, column 3 of its text.")},
+  };
+  for (const auto& c : cases) Write(c.name, c.bytes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileVerdict(c.name), c.verdict);
+  }
+}
+
 }  // namespace
