@@ -3,6 +3,7 @@
 
 #include "dtd/DtdEngine.h"
 #include "dtd/DTDNotation.h"
+#include "dtd/DTDRuleCollection.h"
 #include "dtd/DTDText.h"
 #include "dtd/NamedList.h"
 #include "xml/DTDEntity.h"
@@ -29,6 +30,11 @@ void DTDManager::ClearData() {
   ActiveRules.Clear();
   AllDTDNotas.Clear();
   AttribIDEleNames.Clear();
+  pIDLists.Clear();
+  pIDRefLists.Clear();
+  pCollections.clear();
+  pCollectionIndex.Clear();
+  pFiledCollections = 0;
   InvalidateIDIndex();
   ClearDocEntities();
   ClearExternalDTDEntities();

@@ -28,6 +28,7 @@
 
 class DTDEntity;
 class DTDElement;
+class DTDRuleCollection;
 class DTDNotation;
 class Node;
 class XMLEntities;
@@ -220,7 +221,8 @@ class DTDManager : public DTDManagerBase {
 
   // ---- ID tables ----
   virtual Ref<NamedList> GetAttribIDArray(const Tessel& eleName);
-  virtual Ref<NamedList> GOMXArray(Array<Ref<NamedList>>& lists, const Tessel& name);
+  // The list of lists named name, appended when missing; index holds the lists by name.
+  virtual Ref<NamedList> GOMXArray(Array<Ref<NamedList>>& lists, DTDNameTable& index, const Tessel& name);
   virtual Ref<NamedList> GetAttribIDRefArray(const Tessel& eleName);
   // DocIDProgenyList := a new list of the elements of DocProgenyList (in its order)
   // whose name has an ID attribute and that carry attributes; left empty when no ID
@@ -339,6 +341,23 @@ class DTDManager : public DTDManagerBase {
   void IDIndexCountElement(IDIndex& index, const MarkupNode& el, Integer only,
                            const Array<Tessel>* idAttributes, IDIndexScratch& scratch);
   IDIndex pIDIndex;
+  // The lists of AttribIDs and AttribIDRefs by element name: their index in the array.
+  DTDNameTable pIDLists;
+  DTDNameTable pIDRefLists;
+
+  // ---- The per-element rule collections (DTDManagerActiveRules.cpp) ----
+  // Every collection of ActiveRules, in order of creation, and their index there by name.
+  std::vector<Ref<DTDRuleCollection>> pCollections;
+  DTDNameTable pCollectionIndex;
+  // While a parse runs the collections it makes are filed into ActiveRules and
+  // AllowedEleNames in name order once, at its end (one by one, each insertion would move
+  // the rest of the lists): pFiledCollections of pCollections are filed.
+  Boolean pDeferFiling = false;
+  std::size_t pFiledCollections = 0;
+  // The collection named name; nil when none.
+  Ref<DTDRuleCollection> CollectionNamed(std::string_view name);
+  // Files the collections made since the parse started, and ends the deferral.
+  void FileNewCollections();
 
   // ---- Parsing, rendering and validation (DTDManagerParse.cpp, DTDManagerDoctype.cpp,
   // DTDManagerRender.cpp, DTDManagerValidate.cpp, DTDEntityExpansion.cpp) ----

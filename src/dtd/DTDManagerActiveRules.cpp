@@ -1,5 +1,8 @@
 // DTDManager: the per-element rule collections, the root check, the list of element
 // declarations and the NOTATION check.
+#include <algorithm>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dtd/DTDAttribute.h"
@@ -8,21 +11,69 @@
 #include "dtd/DTDNotation.h"
 #include "dtd/DTDRuleCollection.h"
 #include "xml/DTDEntity.h"
+#include "xml/Dtd.h"
 #include "xml/XmlText.h"
 
 VerdictRef DTDManager::AddActiveRule(const DTDRuleRef& rule) {
   const Tessel name = rule->Name.IsNil() ? Tessel::New() : rule->Name;
-  Integer pos = 0;
-  Ref<DTDRuleCollection> collection;
-  if (XmlText::XMLBinArrayStr(AllowedEleNames, name, false, pos)) {
-    collection = Cast<DTDRuleCollection>(ActiveRules[pos]);
-  } else {
+  Ref<DTDRuleCollection> collection = CollectionNamed(name.View());
+  if (!collection) {
     collection = New<DTDRuleCollection>();
     collection->Constructor(name);
-    ActiveRules.Insert(pos, collection);
-    AllowedEleNames.Insert(pos, name);
+    pCollections.push_back(collection);
+    // The key's bytes are the collection's name, which it keeps.
+    pCollectionIndex.Insert(collection->Name.View(), static_cast<Integer>(pCollections.size() - 1));
+    if (!pDeferFiling) {
+      Integer pos = 0;
+      XmlText::XMLBinArrayStr(AllowedEleNames, name, false, pos);
+      ActiveRules.Insert(pos, collection);
+      AllowedEleNames.Insert(pos, name);
+      pFiledCollections = pCollections.size();
+    }
   }
   return collection->AddRule(rule);
+}
+
+Ref<DTDRuleCollection> DTDManager::CollectionNamed(std::string_view name) {
+  const Integer k = pCollectionIndex.Find(name);
+  return k < 0 ? nullptr : pCollections[static_cast<std::size_t>(k)];
+}
+
+void DTDManager::FileNewCollections() {
+  pDeferFiling = false;
+  if (pFiledCollections >= pCollections.size()) return;
+  // The new collections by name (the names are bytes, in the order Tessel::Compare gives).
+  std::vector<std::pair<std::string_view, std::size_t>> added;
+  added.reserve(pCollections.size() - pFiledCollections);
+  for (std::size_t k = pFiledCollections; k < pCollections.size(); ++k)
+    added.emplace_back(pCollections[k]->Name.View(), k);
+  pFiledCollections = pCollections.size();
+  std::sort(added.begin(), added.end(), [](const auto& a, const auto& b) {
+    ++Dtd::NameComparisons;
+    return a.first < b.first;
+  });
+  // One merge of the two lists in name order.
+  Array<DTDRuleRef> rules;
+  Array<Tessel> names;
+  rules.Reserve(ActiveRules.Count() + static_cast<Integer>(added.size()));
+  names.Reserve(ActiveRules.Count() + static_cast<Integer>(added.size()));
+  Integer old = 0;
+  std::size_t fresh = 0;
+  while (old < ActiveRules.Count() || fresh < added.size()) {
+    ++Dtd::NameComparisons;
+    if (fresh == added.size() || (old < ActiveRules.Count() && AllowedEleNames[old].View() < added[fresh].first)) {
+      rules.Append(ActiveRules[old]);
+      names.Append(AllowedEleNames[old]);
+      ++old;
+    } else {
+      const Ref<DTDRuleCollection>& collection = pCollections[added[fresh].second];
+      rules.Append(collection);
+      names.Append(collection->Name);
+      ++fresh;
+    }
+  }
+  ActiveRules.Swap(rules);
+  AllowedEleNames.Swap(names);
 }
 
 Tessel DTDManager::DTDRootIsOK(Boolean flag) {

@@ -15,6 +15,7 @@
 #include "dtd/DTDElement.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DTDMessageError.h"
+#include "dtd/DTDNameTable.h"
 #include "dtd/DTDNodeTests.h"
 #include "dtd/DTDNotation.h"
 #include "dtd/DTDTickLook.h"
@@ -27,6 +28,7 @@
 namespace {
 
 std::string Str(const Tessel& t) { return t.IsNil() ? std::string() : std::string(t.View()); }
+std::string_view View(const Tessel& t) { return t.IsNil() ? std::string_view() : t.View(); }
 
 // The value is a list of one or more names (or name tokens) parted by single spaces.
 bool IsList(std::string_view value, bool nameTokens) {
@@ -134,23 +136,37 @@ VerdictRef DTDManager::CheckDeclarations() {
 }
 
 VerdictRef DTDManager::CheckDeclarationsAgain() {
-  std::unordered_set<std::string> notations;
+  // The tables' keys are the bytes of the names the declarations hold.
+  DTDNameTable notations;
   for (const Ref<DTDNotation>& notation : AllDTDNotas)
-    if (notation) notations.insert(Str(notation->Name));
-  std::unordered_set<std::string> emptyElements;
-  std::unordered_set<std::string> elementTypes;
+    if (notation) notations.Insert(View(notation->Name), 0);
+  // Per element type: its entry below (an attribute list may come before the type's
+  // declaration, or without one), and whether it is declared, and declared EMPTY.
+  constexpr Integer kDeclared = 1, kEmpty = 2;
+  DTDNameTable elementIndex;
+  std::vector<Integer> elementFlags;
+  const auto entryOf = [&](std::string_view name) {
+    Integer& k = elementIndex.At(name, DTDNameTable::kAbsent);
+    if (k == DTDNameTable::kAbsent) {
+      k = static_cast<Integer>(elementFlags.size());
+      elementFlags.push_back(0);
+    }
+    return static_cast<std::size_t>(k);
+  };
   for (const DTDRuleRef& rule : Rules)
     if (Ref<DTDElement> element = TryCast<DTDElement>(rule)) {
+      Integer& flags = elementFlags[entryOf(View(element->Name))];
       // VC: Unique Element Type Declaration.
-      if (!elementTypes.insert(Str(element->Name)).second)
+      if (flags & kDeclared)
         return MessageError("Multiple 'ELEMENT' tags with name '" + element->Name + "'. Only 1 is allowed.");
-      if (element->IsEmpty) emptyElements.insert(Str(element->Name));
+      flags |= kDeclared | (element->IsEmpty ? kEmpty : 0);
     }
 
   // Per element type: the attributes declared so far (the first declaration binds) and
   // its ID attribute.
-  std::unordered_map<std::string, std::unordered_set<std::string>> declared;
-  std::unordered_map<std::string, std::string> idOf;
+  std::vector<DTDNameTable> declared;
+  std::vector<const Tessel*> idOf;
+  DTDNameTable tokens;
 
   for (const DTDRuleRef& rule : Rules) {
     if (Ref<DTDElement> element = TryCast<DTDElement>(rule)) {
@@ -163,28 +179,43 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
           return MessageError("The mixed content of element '" + element->Name + "' names '" + Tessel(name) +
                               "' more than once; each element type may appear only once in it.");
     } else if (Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule)) {
-      const std::string element = Str(attributes->Name);
+      const std::size_t element = entryOf(View(attributes->Name));
+      if (declared.size() < elementFlags.size()) {
+        declared.resize(elementFlags.size());
+        idOf.resize(elementFlags.size(), nullptr);
+      }
       for (const AttributeDeclRef& definition : attributes->AttribItems) {
         if (!definition) continue;
-        const std::string name = Str(definition->AttribName);
-        definition->Ignored = !declared[element].insert(name).second;
+        Integer& seen = declared[element].At(View(definition->AttribName), 0);
+        definition->Ignored = seen++ > 0;
         if (definition->Ignored) continue;  // the first declaration binds
-        const Tessel where =
-            "attribute '" + definition->AttribName + "' of element '" + attributes->Name + "'";
+        const auto where = [&] {
+          return "attribute '" + definition->AttribName + "' of element '" + attributes->Name + "'";
+        };
         // VC: No Duplicate Tokens.
-        std::unordered_set<std::string> tokens;
-        for (const Tessel& token : definition->EnumValues)
-          if (!tokens.insert(Str(token)).second)
-            return MessageError("The values of " + where + " list '" + token +
+        const Array<Tessel>& values = definition->EnumValues;
+        constexpr Integer kFewValues = 16;
+        if (values.Count() > kFewValues) tokens.Clear();
+        for (Integer t = 0; t < values.Count(); ++t) {
+          Boolean again = false;
+          if (values.Count() > kFewValues) {
+            again = tokens.At(View(values[t]), 0)++ > 0;
+          } else {
+            for (Integer u = 0; u < t && !again; ++u) again = View(values[u]) == View(values[t]);
+            Dtd::NameComparisons += t;
+          }
+          if (again)
+            return MessageError("The values of " + where() + " list '" + values[t] +
                                 "' more than once; each value may appear only once.");
+        }
         if (definition->ValType == kAttNOTATION) {
           // VC: Notation Attributes, No Notation on Empty Element.
           for (const Tessel& token : definition->EnumValues)
-            if (!notations.count(Str(token)))
+            if (!notations.Contains(View(token)))
               return MessageError("The 'ATTLIST' tag '" + attributes->Name +
                                   "' was marked as requiring a 'NOTATION' tag of name '" + token +
                                   "', but the DTD declares no such notation.");
-          if (emptyElements.count(element))
+          if (elementFlags[element] & kEmpty)
             return MessageError("Element '" + attributes->Name +
                                 "' is declared EMPTY, so it can't have the " + "NOTATION attribute '" +
                                 definition->AttribName + "'.");
@@ -192,18 +223,17 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
         if (definition->ValType == kAttID) {
           // VC: ID Attribute Default, One ID per Element Type.
           if (definition->Modifier != kDefaultImplied && definition->Modifier != kDefaultRequired)
-            return MessageError("The ID " + where +
+            return MessageError("The ID " + where() +
                                 " must be #IMPLIED or #REQUIRED; an ID can't have a default.");
-          auto [it, first] = idOf.emplace(element, name);
-          if (!first)
-            return MessageError("Element '" + attributes->Name + "' has two ID attributes, '" +
-                                Tessel(it->second) + "' and '" + definition->AttribName +
-                                "'; an element type may have only one.");
+          if (const Tessel* first = idOf[element])
+            return MessageError("Element '" + attributes->Name + "' has two ID attributes, '" + *first +
+                                "' and '" + definition->AttribName + "'; an element type may have only one.");
+          idOf[element] = &definition->AttribName;
         }
         if (definition->Modifier == kDefaultValue || definition->Modifier == kDefaultFixed) {
           const std::string value(NormalizedValue(definition->Default, definition->ValType != kAttCDATA).View());
           if (!DefaultIsLegal(*definition, value)) {
-            Tessel message = "The default '" + Tessel(value) + "' of " + where + " isn't legal for its type";
+            Tessel message = "The default '" + Tessel(value) + "' of " + where() + " isn't legal for its type";
             if (definition->ValType == kAttEnumeration || definition->ValType == kAttNOTATION)
               message = message + ": it must be one of " + Tessel(ValueList(*definition));
             return MessageError(message + ".");
@@ -212,7 +242,7 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
       }
     } else if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
       // VC: Notation Declared.
-      if (entity->IsUnparsed && !notations.count(Str(entity->Notation)))
+      if (entity->IsUnparsed && !notations.Contains(View(entity->Notation)))
         return MessageError("The 'ENTITY' tag '" + entity->Name + "' names the NOTATION '" +
                             entity->Notation + "' (NDATA), but the DTD declares no such notation.");
     }

@@ -29,8 +29,10 @@ const char kAny[] = "****";
 }  // namespace
 
 void DTDManager::AddAttribID(const Tessel& eleName, const Tessel& attName) {
+  // AttribIDEleNames takes the names in the order their lists are made.
+  const Integer lists = AttribIDs.Count();
   GetAttribIDArray(eleName)->Append(attName);
-  if (XmlText::XMLInArray(AttribIDEleNames, 0, eleName, false) < 0) AttribIDEleNames.Append(eleName);
+  if (AttribIDs.Count() > lists) AttribIDEleNames.Append(eleName);
   InvalidateIDIndex();
 }
 
@@ -39,19 +41,20 @@ void DTDManager::AddAttribIDRef(const Tessel& eleName, const Tessel& attName) {
 }
 
 Ref<NamedList> DTDManager::GetAttribIDArray(const Tessel& eleName) {
-  return GOMXArray(AttribIDs, eleName);
+  return GOMXArray(AttribIDs, pIDLists, eleName);
 }
 
 Ref<NamedList> DTDManager::GetAttribIDRefArray(const Tessel& eleName) {
-  return GOMXArray(AttribIDRefs, eleName);
+  return GOMXArray(AttribIDRefs, pIDRefLists, eleName);
 }
 
-Ref<NamedList> DTDManager::GOMXArray(Array<Ref<NamedList>>& lists, const Tessel& name) {
-  for (Integer i = lists.Ubound(); i >= 0; --i)
-    if (Bytes(lists[i]->Name) == Bytes(name)) return lists[i];
+Ref<NamedList> DTDManager::GOMXArray(Array<Ref<NamedList>>& lists, DTDNameTable& index, const Tessel& name) {
+  if (const Integer known = index.Find(Bytes(name)); known >= 0) return lists[known];
   Ref<NamedList> list = New<NamedList>();
   list->Name = name.IsNil() ? Tessel::New() : name;
   lists.Append(list);
+  // The key's bytes are the list's name, which the list keeps.
+  index.Insert(Bytes(list->Name), lists.Ubound());
   return list;
 }
 

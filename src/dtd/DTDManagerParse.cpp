@@ -198,7 +198,8 @@ class DTDTextParser {
   // The allowed-attributes rules of the element names met, in order of creation; those
   // this parse made are filed at its end.
   std::vector<Ref<AttributeList>> allowed_;
-  std::unordered_map<std::string, Ref<AttributeList>, NameHash, std::equal_to<>> allowedByName_;
+  // The allowed-attributes rule of each collection met, by its index in the manager's.
+  std::vector<Ref<AttributeList>> allowedOf_;
 
   Integer ruleCount_ = 0;
   Integer entityCount_ = 0;
@@ -753,24 +754,24 @@ VerdictRef DTDTextParser::NewEntity(const Tessel& content, const Tessel& value, 
 }
 
 Ref<AttributeList> DTDTextParser::AllowedFor(const DTDRuleRef& rule, const Tessel& content) {
-  const std::string_view name = rule->Name.IsNil() ? std::string_view() : rule->Name.View();
-  if (const auto found = allowedByName_.find(name); found != allowedByName_.end()) return found->second;
-  // A name that an earlier parse into this manager met keeps its one allowed list, so
-  // that the attributes of both texts are allowed.
+  // The rule has just been filed in the collection of its name.
+  const Integer entry = m_.pCollectionIndex.Find(rule->Name.IsNil() ? std::string_view() : rule->Name.View());
   Ref<AttributeList> allowed;
-  Integer pos = 0;
-  if (XmlText::XMLBinArrayStr(m_.AllowedEleNames, rule->Name.IsNil() ? Tessel::New() : rule->Name, false,
-                                   pos)) {
-    if (Ref<DTDRuleCollection> collection = TryCast<DTDRuleCollection>(m_.ActiveRules[pos]))
-      for (const DTDRuleRef& member : collection->Rules)
-        if (Ref<AttributeList> earlier = TryCast<AttributeList>(member)) allowed = earlier;
+  if (entry >= 0) {
+    const std::size_t k = static_cast<std::size_t>(entry);
+    if (k >= allowedOf_.size()) allowedOf_.resize(m_.pCollections.size());
+    if (allowedOf_[k]) return allowedOf_[k];
+    // A name that an earlier parse into this manager met keeps its one allowed list, so
+    // that the attributes of both texts are allowed.
+    for (const DTDRuleRef& member : m_.pCollections[k]->Rules)
+      if (Ref<AttributeList> earlier = TryCast<AttributeList>(member)) allowed = earlier;
   }
   if (!allowed) {
     allowed = New<AttributeList>();
     allowed->Constructor(content);
     allowed_.push_back(allowed);
   }
-  allowedByName_.emplace(std::string(name), allowed);
+  if (entry >= 0) allowedOf_[static_cast<std::size_t>(entry)] = allowed;
   return allowed;
 }
 
@@ -880,6 +881,12 @@ void DTDManager::SubsetMovedTo(const String& path) {
 }
 
 VerdictRef DTDManager::ParseDTDMainSub(const Tessel& text, Boolean internal) {
+  // The collections the parse makes are filed in name order at its end, however it ends.
+  struct Filing {
+    DTDManager& m;
+    explicit Filing(DTDManager& manager) : m(manager) { m.pDeferFiling = true; }
+    ~Filing() { m.FileNewCollections(); }
+  } filing(*this);
   try {
     DTDTextParser parser(*this, text, internal);
     // The same internal subset, its rules still in place: an external DTD parsed since has

@@ -1,7 +1,8 @@
 // DTDNameTable: a small open-addressed table from byte strings to integers, for the lookups
 // that a validation runs once per node or per attribute (element names, attribute names, ID
 // values). It does not own the bytes of its keys: whoever fills it keeps them alive, usually
-// as the Tessels of the rules or of the document it was built from.
+// as the Tessels of the rules or of the document it was built from. Each slot probed counts
+// as a name comparison (Dtd::NameComparisons).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
+#include "xml/Dtd.h"
 
 class DTDNameTable {
  public:
@@ -36,6 +38,7 @@ class DTDNameTable {
     const std::uint32_t hash = Hash(name);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      ++Dtd::NameComparisons;
       const Slot& slot = slots_[i];
       if (!slot.Full()) return kAbsent;
       if (slot.Holds(name, hash)) return slot.value;
@@ -63,6 +66,7 @@ class DTDNameTable {
     const std::uint32_t hash = Hash(name);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      ++Dtd::NameComparisons;
       Slot& slot = slots_[i];
       if (!slot.Full()) {
         slot = Slot::Of(name, hash, fresh);

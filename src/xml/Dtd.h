@@ -31,6 +31,12 @@ class DTDManagerBase : public RefObject {
 
 namespace Dtd {
 
+// The comparisons of names that the DTD engine's look-ups made on this thread: the slots a
+// name table probed, the entries a list scan or a binary search compared, the names an
+// ordered filing compared. Tests read it to bound the engine's work by the size of its
+// input, whatever the machine's speed.
+inline thread_local Int64 NameComparisons = 0;
+
 // The manager whose DTD parse or validation is running on the calling thread; nil when none.
 extern thread_local Ref<DTDManagerBase> ActiveDTDManager;
 

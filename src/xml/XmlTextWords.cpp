@@ -5,6 +5,7 @@
 #include "platform/bytes/FastString.h"
 #include "xml/BusyCursorOff.h"
 #include "xml/ByteRoutines.h"
+#include "xml/Dtd.h"
 #include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
 
@@ -168,6 +169,7 @@ Boolean XMLBinArrayStr(const Array<Tessel>& items, const Tessel& key, Boolean fl
   const bool ascending = !(items.Count() >= 2 && items[hi].Compare(items[0]) < 1);
   while (lo <= hi) {
     const Integer mid = lo + (hi - lo) / 2;
+    ++Dtd::NameComparisons;
     const Integer c = key.Compare(items[mid]);
     if (c == 0) {
       index = mid;
@@ -184,8 +186,10 @@ Boolean XMLBinArrayStr(const Array<Tessel>& items, const Tessel& key, Boolean fl
 
 Integer XMLInArray(const Array<Tessel>& items, Integer start, const Tessel& key, Boolean lexical) {
   BusyCursorOff busyOff;
-  for (Integer i = start; i <= items.Ubound(); ++i)
+  for (Integer i = start; i <= items.Ubound(); ++i) {
+    ++Dtd::NameComparisons;
     if (items[i].Equals(key, lexical)) return i;
+  }
   return -1;
 }
 
