@@ -205,8 +205,9 @@ Boolean ContentModelGroup::HoldsText() {
 // ---- Rendering -------------------------------------------------------------------------
 
 Boolean ContentModelGroup::NeedsBracket() {
-  if (UboundSubGroups == 0 && (IsMixed || ExistsType == kMarkOnce || ExistsType == SubGroups[0]->ExistsType))
-    return false;
+  // A group's own mark is kept even when its one particle has the same: "(a*)*" reads back
+  // as the same tree.
+  if (UboundSubGroups == 0 && (IsMixed || ExistsType == kMarkOnce)) return false;
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dtd/ContentModelItem.h"
 #include "dtd/DtdEngine.h"
 #include "dtd/DTDNodeTests.h"
 #include "platform/bytes/ByteSet.h"
@@ -139,6 +140,24 @@ void DTDElement::Optimise() {
   if (SubGroupsRoot) SubGroupsRoot->Optimise();
 }
 
+namespace {
+
+// The element names of a mixed content model, in order, each once.
+void CollectMixedNames(const ContentModelGroup& group, Array<Tessel>& names) {
+  for (Integer i = 0; i <= group.UboundSubGroups && i <= group.SubGroups.Ubound(); ++i) {
+    const ContentModel* particle = group.SubGroups[i].Get();
+    if (const auto* inner = dynamic_cast<const ContentModelGroup*>(particle)) {
+      CollectMixedNames(*inner, names);
+    } else if (const auto* item = dynamic_cast<const ContentModelItem*>(particle); item && !item->IsText) {
+      Boolean known = false;
+      for (const Tessel& name : names) known = known || name.Equals(item->Name);
+      if (!known) names.Append(item->Name);
+    }
+  }
+}
+
+}  // namespace
+
 void DTDElement::FSRender(FastString& fs) {
   fs.AppendData("<!ELEMENT ");
   fs.AppendData(Name);
@@ -147,10 +166,25 @@ void DTDElement::FSRender(FastString& fs) {
     fs.AppendData("ANY");
   } else if (IsEmpty) {
     fs.AppendData("EMPTY");
+  } else if (SubGroupsRoot && SubGroupsRoot->HoldsText()) {
+    // Mixed content has one form (production 51), whatever groups the parse made of it.
+    Array<Tessel> names;
+    CollectMixedNames(*SubGroupsRoot, names);
+    fs.AppendData("(#PCDATA");
+    for (const Tessel& name : names) {
+      fs.AppendData(" | ");
+      fs.AppendData(name);
+    }
+    fs.AppendData(names.Empty() ? ")" : ")*");
   } else if (SubGroupsRoot) {
-    const Boolean bracketed = SubGroupsRoot->FullyBracketed(fs);
+    // A main group of one group is that group, written with its own brackets and mark.
+    ContentModelGroup* main = SubGroupsRoot.Get();
+    if (main->ExistsType == kMarkOnce && main->UboundSubGroups == 0 && main->SubGroups.Count() == 1)
+      if (auto* only = dynamic_cast<ContentModelGroup*>(main->SubGroups[0].Get()); only && only->NeedsBracket())
+        main = only;
+    const Boolean bracketed = main->FullyBracketed(fs) || main != SubGroupsRoot.Get();
     if (!bracketed) fs.AppendByte('(');
-    SubGroupsRoot->FSRender(fs);
+    main->FSRender(fs);
     if (!bracketed) fs.AppendByte(')');
   }
   fs.AppendByte('>');

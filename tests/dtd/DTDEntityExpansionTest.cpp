@@ -69,7 +69,7 @@ TEST(DTDEntityExpansionTest, EntityMarkupIsCheckedInPlaceOfTheReference) {
       {"<r><a>t &x; u</a></r>",
        "Element 'a' (<a>t <c/> u</a>)  contained the element 'c' (<c/>)  , which shouldn't have been in 'a' "
        "at any "
-       "position.\r\rDTD constraint: <!ELEMENT a ((#PCDATA | b)*)>\r\rThe invalid XML came from an entity.",
+       "position.\r\rDTD constraint: <!ELEMENT a (#PCDATA | b)*>\r\rThe invalid XML came from an entity.",
        "", true},
       // A piece of plain text is reported at the text node it was cut from.
       {"<r><t>x&w;</t></r>",
@@ -81,7 +81,7 @@ TEST(DTDEntityExpansionTest, EntityMarkupIsCheckedInPlaceOfTheReference) {
       {"<r><a>t &w; &w;<b/></a></r>", "", "", false},
       {"<r><a>t &w; <c/></a></r>",
        "Element 'a' (<a>t word <c/> </a>)  contained the element 'c' (<c/>)  , which shouldn't have been in "
-       "'a' at any position.\r\rDTD constraint: <!ELEMENT a ((#PCDATA | b)*)>",
+       "'a' at any position.\r\rDTD constraint: <!ELEMENT a (#PCDATA | b)*>",
        "c", false},
       {"<r><a k='w'>t &w;</a></r>",
        "The attribute value:  ' k=\"w\" '  of Element 'a' (<a k=\"w\">t word</a>)   wasn't one of the enum "

@@ -143,6 +143,60 @@ TEST_F(CacheTest, SavedCopyStandsOnlyForItsOwnUnchangedSource) {
   EXPECT_EQ(DtdResolver::GetCachedDTDFile(dtd_)->NativePath(), dtd_->NativePath());
 }
 
+// Each document gets the same verdict from the saved copy as from the DTD itself: mixed
+// content, modules and conditional sections, entities of every kind (one in a file beside the
+// DTD), notations, defaults; and a document whose internal subset was the cached one's.
+TEST_F(CacheTest, TheSavedCopyGivesEachDocumentTheVerdictOfItsSource) {
+  Write("DTDs/book.dtd",
+        "<!ENTITY % inline \"i | b\">\n<!ENTITY % para.content \"(#PCDATA | %inline;)*\">\n"
+        "<!ENTITY % extras SYSTEM \"mod/extras.mod\">\n%extras;\n"
+        "<![%with.notes;[ <!ELEMENT note (#PCDATA)> ]]>\n<![IGNORE[ <!ELEMENT gone ANY> ]]>\n"
+        "<!ELEMENT book (title, (p | note | fig)*)>\n"
+        "<!ATTLIST book lang CDATA \"&lang;\" version (1 | 2) #FIXED \"2\" id ID #IMPLIED>\n"
+        "<!ELEMENT title (#PCDATA)>\n<!ELEMENT p %para.content;>\n<!ELEMENT i (#PCDATA)>\n"
+        "<!ELEMENT b (#PCDATA | i)*>\n<!ELEMENT fig (#PCDATA)>\n"
+        "<!ATTLIST fig src ENTITY #REQUIRED kind NOTATION (png) #IMPLIED ref IDREF #IMPLIED>\n"
+        "<!NOTATION png SYSTEM \"image/png\">\n<!ENTITY pic SYSTEM \"pic.png\" NDATA png>\n"
+        "<!ENTITY chap SYSTEM \"chap.ent\">\n<!ENTITY lang \"en\">\n"
+        "<!ENTITY quote '\"q\" &#38;#60; 50&#37; &amp;'>\n");
+  Write("DTDs/mod/extras.mod", "<!ENTITY % with.notes \"INCLUDE\">\n<!ENTITY mdash \"&#x2014;\">\n");
+  Write("DTDs/chap.ent", "<p>from a file &mdash; <i>x</i></p>");
+  AddRow("-//T//DTD book//EN", "book.dtd");
+  const String head = "<?xml version=\"1.0\"?><!DOCTYPE book PUBLIC \"-//T//DTD book//EN\" \"book.dtd\"";
+  const String subset = " [<!ELEMENT extra EMPTY><!ATTLIST book extra CDATA #IMPLIED><!ENTITY lang \"fr\">]";
+  const struct {
+    const char* name;
+    String text;
+    bool valid;
+  } documents[] = {
+      {"valid", head + "><book id=\"a\"><title>T &mdash; &quote;</title><p>a <i>b</i> <b>c <i>d</i></b></p>&chap;"
+                       "<note>n</note><fig src=\"pic\" kind=\"png\" ref=\"a\"/></book>",
+       true},
+      {"element in mixed content", head + "><book><title>T</title><p><note>x</note></p></book>", false},
+      {"fixed attribute", head + "><book version=\"1\"><title>T</title></book>", false},
+      {"undeclared entity", head + "><book><title>&nope;</title></book>", false},
+      {"parsed entity as ENTITY", head + "><book><title>T</title><fig src=\"chap\"/></book>", false},
+      {"ignored section", head + "><book><title>T</title><gone/></book>", false},
+      {"internal subset", head + subset + "><book extra=\"y\"><title>T</title></book>", true},
+  };
+  std::vector<String> before;
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.name);
+    before.push_back(VerdictText(document.text, true, Write(String("docs/") + document.name + ".xml", document.text)));
+    EXPECT_EQ(before.back().empty(), document.valid) << before.back();
+  }
+  // The cache now holds the last document's internal subset too.
+  EXPECT_TRUE(DtdResolver::DTDSaveDTDCacheToDisk_Action());
+  const String copyPath = Path("DTDs/Cached/book.dtd");
+  ASSERT_EQ(DtdResolver::GetCachedDTDFile(New<FileRef>(Path("DTDs/book.dtd")))->NativePath(), copyPath);
+  for (std::size_t i = 0; i < std::size(documents); ++i) {
+    SCOPED_TRACE(documents[i].name);
+    EXPECT_EQ(VerdictText(documents[i].text, true, New<FileRef>(Path(String("docs/") + documents[i].name + ".xml"))),
+              before[i]);
+    EXPECT_EQ(DocumentValidation::DTDCacheFile->NativePath(), copyPath);
+  }
+}
+
 TEST_F(CacheTest, SavingWithoutACachedFolderDoesNothing) {
   EXPECT_EQ(VerdictText(Doc()), "");
   DtdResolver::DTDCachedFolder = nullptr;
