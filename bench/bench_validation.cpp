@@ -104,7 +104,7 @@ void SetUpValidation() {
   done = true;
   XML_Constants::CreateTheXmlTables();
   if (EncodingCatalog::Count() <= 0) EncodingServices::BuildDefaultEncodings();
-  DtdResolver::DTDFolder = New<FileRef>(TheCorpus().folder);
+  DtdResolver::SetDTDFolder(New<FileRef>(TheCorpus().folder));
   DtdResolver::BuildDTDMatching(nullptr);
   const std::string mod = kModDir;
   const std::pair<const char*, std::string> rows[] = {
@@ -112,15 +112,11 @@ void SetUpValidation() {
       {"-//W3C//ENTITIES Latin 1 for XHTML//EN", mod + "/xhtml-lat1.ent"},
       {"-//W3C//ENTITIES Symbols for XHTML//EN", mod + "/xhtml-symbol.ent"},
       {"-//W3C//ENTITIES Special for XHTML//EN", mod + "/xhtml-special.ent"}};
-  for (const auto& [id, path] : rows) {
-    DtdResolver::DTDMatchIdentifier.Append(id);
-    DtdResolver::DTDMatchFileName.Append(path);
-  }
+  for (const auto& [id, path] : rows) DtdResolver::AddMatch(id, path);
   // DocBook: the public identifiers of its catalog and of the character entity sets, as a
   // user would enter them in the match window.
   auto add = [](const std::string& id, const std::string& file) {
-    DtdResolver::DTDMatchIdentifier.Append(id);
-    DtdResolver::DTDMatchFileName.Append(std::string(kDocBookDir) + "/" + file);
+    DtdResolver::AddMatch(id, std::string(kDocBookDir) + "/" + file);
   };
   const auto fileText = [](const std::string& path) {
     std::ifstream in(path);

@@ -50,11 +50,9 @@ Integer ShownPosition(std::string_view judged, Integer shownBytes, Integer pos) 
 }
 
 // The field's text (whose line ends are CRs) with every line end written as lineEnd, as a
-// save writes it: shared when nothing changes; otherwise made a slice at a time, with a look
-// at the stop request between slices. Nil when the look says stop.
+// save writes it, made a slice at a time, with a look at the stop request between slices. Nil
+// when the look says stop.
 Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
-  if (lineEnd == "\r")
-    if (Tessel whole = text.Whole()) return whole;
   constexpr std::size_t kSlice = std::size_t{1} << 16;
   bool stop = false;
   // Calls f with the text's bytes no more than a slice at a time (a piece may hold most of the
@@ -161,6 +159,10 @@ std::function<Tessel()> DocumentWindow::SourceFieldText::TextWithLineEnds(const 
   // shared, never changed: the copy is the text as it is now, whatever comes after.
   TextRope text;
   if (!field_.NewestText(text)) text.Reset(Tessel(field_.Text()));
+  // A text the field holds whole, with the line ends a save writes, is the text itself: the
+  // job gets an object of its own on the same bytes, as its parse sets the object's form.
+  if (lineEnd == "\r")
+    if (const Tessel whole = text.Whole()) return [own = whole.ObjectCopy()] { return own; };
   return [text = std::move(text), lineEnd] { return SourceWithLineEnds(text, lineEnd); };
 }
 

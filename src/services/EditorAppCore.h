@@ -28,11 +28,6 @@ struct EditorAppCore {
   static Array<Ref<FileRef>> RecentFiles;
   // Titles of the holder windows open at quit, stored under "openctags" last first.
   static Array<String> OpenTagHolders;
-  // The DTD match table, stored under "DTDMatches": identifier i goes with file name i.
-  // References, so that they can stand for the arrays of the table's owner (the DTD
-  // resolution) and the program keeps a single table.
-  static Array<String>& DTDMatchIdentifier;
-  static Array<String>& DTDMatchFileName;
   // Text read from files is not checked for valid UTF-8 ("SkipUTF8Val"); the file
   // routines read the same variable.
   static Boolean& SkipUTF8Validation;

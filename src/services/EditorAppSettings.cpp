@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <type_traits>
 #include <variant>
 
@@ -24,9 +25,6 @@ Integer EditorAppCore::MaxRMenuSize = 0;
 Integer EditorAppCore::OnStartUp = 0;
 Array<Ref<FileRef>> EditorAppCore::RecentFiles;
 Array<String> EditorAppCore::OpenTagHolders;
-// One match table: the DTD resolution's own, read and written with the preferences here.
-Array<String>& EditorAppCore::DTDMatchIdentifier = DtdResolver::DTDMatchIdentifier;
-Array<String>& EditorAppCore::DTDMatchFileName = DtdResolver::DTDMatchFileName;
 Boolean& EditorAppCore::SkipUTF8Validation = EncodingServices::SkipUTF8Validation;
 Boolean EditorAppCore::PrefsRead = false;
 
@@ -116,10 +114,12 @@ void StoreOpenHolders(const char* key) {
 
 void StoreDTDMatches(const char* key) {
   MarkupNodeRef list = EmptiedList(key);
-  for (Integer i = 0; i <= EditorAppCore::DTDMatchFileName.Ubound(); ++i) {
+  // The DTD resolution's table, as it is now (a validation job may add a row meanwhile).
+  const std::shared_ptr<const DtdResolver::MatchTable> table = DtdResolver::Matches();
+  for (Integer i = 0; i <= table->files.Ubound(); ++i) {
     MarkupNodeRef match = list->NewElementChild("Match");
-    AppendEntry(match, "dtd", EditorAppCore::DTDMatchIdentifier[i]);
-    AppendEntry(match, "file", EditorAppCore::DTDMatchFileName[i]);
+    AppendEntry(match, "dtd", table->identifiers[i]);
+    AppendEntry(match, "file", table->files[i]);
   }
 }
 

@@ -260,7 +260,7 @@ void EditorApp::Event_EnableMenuItems() {
   }
   // Giving files a creator code is a service of the Mac's file system: left disabled.
   ToolsBatchValidate()->Enable();
-  if (DocumentValidation::DTDCache) MenuClearDTDCache()->Enable();
+  if (DocumentValidation::DTDCache()) MenuClearDTDCache()->Enable();
   if (DtdResolver::CanCacheDTD()) DTDSaveDTDCacheToDisk()->Enable();
   MenuQuit()->Enable();
   FileNew()->Enable();

@@ -219,13 +219,14 @@ VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Bool
   if (error) {
     error->XML = docType;
   } else {
-    const Boolean useCache =
-        DTDCache && !DTDCacheInternalData.IsNil() && docTypeText.Equals(DTDCacheInternalData);
+    const std::shared_ptr<const CachedDTD> cached = DTDCache();
+    const Boolean useCache = cached && cached->manager && !cached->internalData.IsNil() &&
+                             docTypeText.Equals(cached->internalData);
     Tessel data;
     Ref<FileRef> dtdFile;
     Ref<AppDtdManager> reused;
     // The cached manager's internal subset, the same text, is this document's now.
-    if (useCache) DTDCache->SubsetMovedTo(documentPath);
+    if (useCache) cached->manager->SubsetMovedTo(documentPath);
     if (!DtdResolver::GetDTDData(publicId, systemId, data, dtdFile, useCache, true, dontAsk, &reused,
                                  documentPath)) {
       error = New<Verdict>(Exists(data) ? data.ToString()
@@ -244,10 +245,8 @@ VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Bool
         } else {
           Tessel ignoredPublic, ignoredSystem;
           manager->ExtractXMLDTD(docRoot, ignoredPublic, ignoredSystem);
-          DTDCache = manager;
-          DTDCacheStamp = dtdFile->FileStamp();
-          DTDCacheInternalData = docTypeText;
-          DTDCacheFile = dtdFile;
+          SetDTDCache(std::make_shared<const CachedDTD>(
+              CachedDTD{manager, dtdFile, dtdFile->FileStamp(), docTypeText}));
         }
       }
       if (!error) {

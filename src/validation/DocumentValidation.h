@@ -4,6 +4,8 @@
 // byte. Also the single-entry DTD cache that the verdict fills and reuses.
 #pragma once
 
+#include <memory>
+
 #include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
@@ -17,16 +19,25 @@ class OffsetTable;
 
 namespace DocumentValidation {
 
-// ---- The single-entry DTD cache (the four change together) ----
-// The manager of the last external DTD parsed for a validation.
-extern Ref<AppDtdManager> DTDCache;
-// The file that manager parsed (the DTD file or its flattened copy).
-extern Ref<FileRef> DTDCacheFile;
-// What identified that file's content right after the parse (device and inode, size,
-// modification time in nanoseconds): a DTD saved again within the same second differs.
-extern FileRef::Stamp DTDCacheStamp;
-// The raw content of the DOCTYPE of the document that filled the cache.
-extern Tessel DTDCacheInternalData;
+// ---- The single-entry DTD cache ----
+// The last external DTD parsed for a validation. An entry never changes once it is in the
+// cache; the manager in it is used (validated with, rendered) only under the ValidationGuard.
+struct CachedDTD {
+  // The manager of the DTD.
+  Ref<AppDtdManager> manager;
+  // The file that manager parsed (the DTD file or its flattened copy).
+  Ref<FileRef> file;
+  // What identified that file's content right after the parse (device and inode, size,
+  // modification time in nanoseconds): a DTD saved again within the same second differs.
+  FileRef::Stamp stamp;
+  // The raw content of the DOCTYPE of the document that filled the cache.
+  Tessel internalData;
+};
+// The entry in the cache now (nil: the cache is empty), taken under a short lock: any thread
+// may look (the menus' enabling pass does while a job replaces the entry).
+std::shared_ptr<const CachedDTD> DTDCache();
+// Puts entry in the cache (nil empties it). Under the ValidationGuard only.
+void SetDTDCache(std::shared_ptr<const CachedDTD> entry);
 
 // ---- Verdict texts ----
 inline constexpr const char* kWellFormed = "well-formed";

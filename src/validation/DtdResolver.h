@@ -13,6 +13,8 @@
 // files of at most kMaxDTDFileBytes are read.
 #pragma once
 
+#include <memory>
+
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
@@ -26,15 +28,31 @@ class Verdict;
 namespace DtdResolver {
 
 // ---- The DTDs folder and the match table -------------------------------------------------
+// A validation job searches on its own thread while the main thread may set the table (DTD
+// Matching's OK, the preferences) and a search a person answered adds a row: each is read as
+// a copy taken under a short lock, which never changes after, and set by putting a new one
+// in its place.
 
 // The folder "DTDs" (in the user's copy of the folders beside the application) and its
 // child "Cached"; nil until BuildDTDMatching.
-extern Ref<FileRef> DTDFolder;
-extern Ref<FileRef> DTDCachedFolder;
-// The match table: row i ties DTDMatchIdentifier(i) to the path DTDMatchFileName(i).
-// Later rows win over earlier ones with the same identifier.
-extern Array<String> DTDMatchIdentifier;
-extern Array<String> DTDMatchFileName;
+Ref<FileRef> DTDFolder();
+Ref<FileRef> DTDCachedFolder();
+// Sets the DTDs folder that BuildDTDMatching sets up, and the Cached folder (nil: none).
+void SetDTDFolder(const Ref<FileRef>& folder);
+void SetDTDCachedFolder(const Ref<FileRef>& folder);
+
+// The match table: row i ties identifiers[i] to the path files[i]. Later rows win over
+// earlier ones with the same identifier.
+struct MatchTable {
+  Array<String> identifiers;
+  Array<String> files;
+};
+// The table as it is now.
+std::shared_ptr<const MatchTable> Matches();
+// The table becomes rows.
+void SetMatches(MatchTable rows);
+// Appends a row to the table as it is now.
+void AddMatch(const String& identifier, const String& path);
 
 // Start-up: sets up the DTDs and Cached folders, appends the DTDs folder (and a shipped
 // one, when there is one) to the default search folders, and loads the table from the
@@ -96,7 +114,8 @@ Boolean CanCacheDTD();
 // "Clear DTD Cache In RAM".
 Boolean MenuClearDTDCache_Action();
 // "Save DTD Cache To Disk": the cached manager's rules, flattened, into the Cached folder
-// (through the safe writer).
+// (through the safe writer); after the running validation, when one runs, as that may be
+// using the manager or replacing it.
 Boolean DTDSaveDTDCacheToDisk_Action();
 
 // Forgets the folders and the table (tests and a second start-up).

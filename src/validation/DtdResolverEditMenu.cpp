@@ -21,14 +21,15 @@ Boolean Listed(const Ref<FileRef>& item) {
 }  // namespace
 
 void BuildDTDEditMenu(MenuBar& bar) {
-  if (!DTDFolder || !DTDFolder->Exists()) return;
+  const Ref<FileRef> dtds = DTDFolder();
+  if (!dtds || !dtds->Exists()) return;
   for (Integer k = DTDEditMenuCount; k >= 1; --k)
     if (Ref<MenuItem> entry = bar.Lookup(kEntry, k)) entry->Close();
-  const Integer n = DTDFolder->Count();
+  const Integer n = dtds->Count();
   DTDEditMenuCount = 0;
   DTDEditMenuFiles.Clear();
   for (Integer i = 1; i <= n; ++i) {
-    Ref<FileRef> item = DTDFolder->Item(i);
+    Ref<FileRef> item = dtds->Item(i);
     if (!Listed(item)) continue;
     if (DTDEditMenuCount == 0)
       if (Ref<MenuItem> submenu = bar.Lookup(kSubmenu)) submenu->Enable();

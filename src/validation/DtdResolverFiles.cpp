@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/StandardFolders.h"
@@ -16,12 +18,21 @@
 
 namespace DtdResolver {
 
-Ref<FileRef> DTDFolder;
-Ref<FileRef> DTDCachedFolder;
-Array<String> DTDMatchIdentifier;
-Array<String> DTDMatchFileName;
-
 namespace {
+
+// The folders and the table; each value is replaced whole, never changed in place. Never torn
+// down: a worker thread may still search as the process ends.
+struct Shared {
+  std::mutex lock;
+  Ref<FileRef> dtdFolder;
+  Ref<FileRef> cachedFolder;
+  std::shared_ptr<const MatchTable> matches = std::make_shared<const MatchTable>();
+};
+
+Shared& State() {
+  static Shared* state = new Shared();
+  return *state;
+}
 
 // The path with symbolic links and "." / ".." resolved; empty when it cannot be.
 String RealPath(const String& path) {
@@ -79,64 +90,106 @@ Ref<FileRef> AgainstHolder(const String& relative, const String& holder) {
   return IsRegularFile(path) ? New<FileRef>(path) : nullptr;
 }
 
-void AppendRow(const String& identifier, const String& path) {
-  DTDMatchIdentifier.Append(identifier);
-  DTDMatchFileName.Append(path);
-}
-
 // The path kept in the table for a file the user chose.
 String StoredPathOf(const Ref<FileRef>& chosen) {
-  if (DTDFolder) {
+  if (const Ref<FileRef> dtds = DTDFolder()) {
     Ref<FileRef> parent = chosen->Parent();
-    if (parent && Files::FilesAreSame(parent, DTDFolder)) return chosen->Name();
-    if (Files::FileInsideFolder(chosen, DTDFolder))
-      return Files::RelativePathOfFile(chosen, DTDFolder);
+    if (parent && Files::FilesAreSame(parent, dtds)) return chosen->Name();
+    if (Files::FileInsideFolder(chosen, dtds)) return Files::RelativePathOfFile(chosen, dtds);
   }
   Tessel relative;
   if (Files::tGetRelativePath(chosen, relative)) return TextOf(relative);
   return Files::tPathOfFile(chosen, false);
 }
 
-void LoadRows(const Ref<MarkupNode>& matches) {
-  if (!matches) return;
+MatchTable LoadRows(const Ref<MarkupNode>& matches) {
+  MatchTable rows;
+  if (!matches) return rows;
   for (Integer i = 0; i <= matches->UboundChild(); ++i) {
     Ref<MarkupNode> match = matches->XMLChild(i);
     if (!match || !match->Text.Equals("Match")) continue;
     const Tessel dtd = XmlText::ChildTextGet(match, Tessel("dtd"));
     const Tessel file = XmlText::ChildTextGet(match, Tessel("file"));
-    if (Exists(dtd) && Exists(file)) AppendRow(dtd.ToString(), file.ToString());
+    if (Exists(dtd) && Exists(file)) {
+      rows.identifiers.Append(dtd.ToString());
+      rows.files.Append(file.ToString());
+    }
   }
+  return rows;
 }
 
 }  // namespace
 
-void BuildDTDMatching(const Ref<MarkupNode>& matches) {
-  DTDMatchIdentifier.Clear();
-  DTDMatchFileName.Clear();
-  LoadRows(matches);
+Ref<FileRef> DTDFolder() {
+  std::lock_guard<std::mutex> hold(State().lock);
+  return State().dtdFolder;
+}
 
-  if (!DTDFolder || !DTDFolder->Exists()) {
+Ref<FileRef> DTDCachedFolder() {
+  std::lock_guard<std::mutex> hold(State().lock);
+  return State().cachedFolder;
+}
+
+void SetDTDFolder(const Ref<FileRef>& folder) {
+  std::lock_guard<std::mutex> hold(State().lock);
+  State().dtdFolder = folder;
+}
+
+void SetDTDCachedFolder(const Ref<FileRef>& folder) {
+  std::lock_guard<std::mutex> hold(State().lock);
+  State().cachedFolder = folder;
+}
+
+std::shared_ptr<const MatchTable> Matches() {
+  std::lock_guard<std::mutex> hold(State().lock);
+  return State().matches;
+}
+
+void SetMatches(MatchTable rows) {
+  auto table = std::make_shared<const MatchTable>(std::move(rows));
+  std::lock_guard<std::mutex> hold(State().lock);
+  State().matches.swap(table);
+  // The table replaced goes once the lock is let go, with the last search that took it.
+}
+
+void AddMatch(const String& identifier, const String& path) {
+  std::shared_ptr<const MatchTable> replaced;
+  std::lock_guard<std::mutex> hold(State().lock);
+  auto table = std::make_shared<MatchTable>(*State().matches);
+  table->identifiers.Append(identifier);
+  table->files.Append(path);
+  replaced = std::exchange(State().matches, std::move(table));
+}
+
+void BuildDTDMatching(const Ref<MarkupNode>& matches) {
+  SetMatches(LoadRows(matches));
+
+  Ref<FileRef> dtds = DTDFolder();
+  if (!dtds || !dtds->Exists()) {
     Ref<FileRef> userData = SpecialFolder::UserData();
-    DTDFolder = userData ? userData->Child("DTDs") : nullptr;
-    if (!DTDFolder) return;
+    dtds = userData ? userData->Child("DTDs") : nullptr;
+    SetDTDFolder(dtds);
+    if (!dtds) return;
   }
-  Files::AddToDefaultFind(DTDFolder);
-  if (!DTDFolder->Exists()) {
-    DTDFolder->CreateAsFolder();
-  } else if (!DTDFolder->Directory()) {
+  Files::AddToDefaultFind(dtds);
+  if (!dtds->Exists()) {
+    dtds->CreateAsFolder();
+  } else if (!dtds->Directory()) {
     Files::BeepBox(
         "Can't create the DTD's folder as there is another file occupying it's place. Remove this file "
         "please.");
     return;
   }
-  if (!DTDCachedFolder || !DTDCachedFolder->Exists()) {
-    DTDCachedFolder = DTDFolder->Child("Cached");
-    if (DTDCachedFolder && !DTDCachedFolder->Exists()) DTDCachedFolder->CreateAsFolder();
+  Ref<FileRef> cached = DTDCachedFolder();
+  if (!cached || !cached->Exists()) {
+    cached = dtds->Child("Cached");
+    if (cached && !cached->Exists()) cached->CreateAsFolder();
+    SetDTDCachedFolder(cached);
   }
   // DTDs shipped with the program are found by their bare names too, after the user's.
   if (Ref<FileRef> shipped = SpecialFolder::ApplicationData()) {
     Ref<FileRef> shippedDTDs = shipped->Child("DTDs");
-    if (shippedDTDs && shippedDTDs->Directory() && !Files::FilesAreSame(shippedDTDs, DTDFolder))
+    if (shippedDTDs && shippedDTDs->Directory() && !Files::FilesAreSame(shippedDTDs, dtds))
       Files::AddToDefaultFind(shippedDTDs);
   }
 }
@@ -144,10 +197,11 @@ void BuildDTDMatching(const Ref<MarkupNode>& matches) {
 void WriteDTDMatches(const Ref<MarkupNode>& matches) {
   if (!matches) return;
   matches->DeleteProgeny();
-  for (Integer i = 0; i <= DTDMatchFileName.Ubound(); ++i) {
+  const std::shared_ptr<const MatchTable> table = Matches();
+  for (Integer i = 0; i <= table->files.Ubound(); ++i) {
     Ref<MarkupNode> match = matches->NewElementChild("Match");
-    match->NewElementChild("dtd")->AddText(XmlText::EscapeXMLString(Tessel(DTDMatchIdentifier[i])));
-    match->NewElementChild("file")->AddText(XmlText::EscapeXMLString(Tessel(DTDMatchFileName[i])));
+    match->NewElementChild("dtd")->AddText(XmlText::EscapeXMLString(Tessel(table->identifiers[i])));
+    match->NewElementChild("file")->AddText(XmlText::EscapeXMLString(Tessel(table->files[i])));
   }
 }
 
@@ -204,11 +258,12 @@ Ref<FileRef> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boolean 
     const Tessel key = Exists(publicId) ? publicId : systemId;
     if (IsEmpty(key)) return nullptr;
 
-    if (DTDFolder && DTDFolder->Exists()) {
+    if (const Ref<FileRef> dtds = DTDFolder(); dtds && dtds->Exists()) {
       const std::string_view wanted = key.View();
-      for (Integer i = DTDMatchIdentifier.Ubound(); i >= 0; --i) {
-        if (DTDMatchIdentifier[i] != wanted) continue;
-        found = Files::tGetFileFromPath(Tessel(DTDMatchFileName[i]), false);
+      const std::shared_ptr<const MatchTable> table = Matches();
+      for (Integer i = table->identifiers.Ubound(); i >= 0; --i) {
+        if (table->identifiers[i] != wanted) continue;
+        found = Files::tGetFileFromPath(Tessel(table->files[i]), false);
         if (found && IsRegularFile(found->NativePath())) return found;
         found = nullptr;
       }
@@ -230,7 +285,7 @@ Ref<FileRef> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boolean 
     }
     if (!found) return nullptr;
     const String stored = StoredPathOf(found);
-    if (Exists(publicId)) AppendRow(publicId.ToString(), stored);
+    if (Exists(publicId)) AddMatch(publicId.ToString(), stored);
     return found;
   } catch (const RuntimeException& failure) {
     XmlText::XMLMsgException(failure, "App.GetDTDFile");
@@ -239,16 +294,15 @@ Ref<FileRef> GetDTDFile(const Tessel& publicId, const Tessel& systemId, Boolean 
 }
 
 Boolean FileShowDTDFolder_Action() {
-  Files::ShowFolder(DTDFolder);
+  Files::ShowFolder(DTDFolder());
   return true;
 }
 
 void Reset() {
-  Files::RemoveFromDefaultFind(DTDFolder);
-  DTDFolder = nullptr;
-  DTDCachedFolder = nullptr;
-  DTDMatchIdentifier.Clear();
-  DTDMatchFileName.Clear();
+  Files::RemoveFromDefaultFind(DTDFolder());
+  SetDTDFolder(nullptr);
+  SetDTDCachedFolder(nullptr);
+  SetMatches({});
 }
 
 }  // namespace DtdResolver

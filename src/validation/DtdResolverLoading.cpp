@@ -1,6 +1,8 @@
 // Loading DTD and entity text, the reuse of the single-entry DTD cache, and the
 // flattened copies of parsed DTDs in the Cached folder.
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
 #include "platform/runtime/BinaryStream.h"
 #include "text/Files.h"
@@ -12,10 +14,30 @@
 #include "xml/ByteRoutines.h"
 
 namespace DocumentValidation {
-Ref<AppDtdManager> DTDCache;
-Ref<FileRef> DTDCacheFile;
-FileRef::Stamp DTDCacheStamp;
-Tessel DTDCacheInternalData;
+namespace {
+struct CacheSlot {
+  std::mutex lock;
+  std::shared_ptr<const CachedDTD> entry;
+};
+// Never torn down: a worker thread may still validate as the process ends.
+CacheSlot& Slot() {
+  static CacheSlot* slot = new CacheSlot();
+  return *slot;
+}
+}  // namespace
+
+std::shared_ptr<const CachedDTD> DTDCache() {
+  std::lock_guard<std::mutex> hold(Slot().lock);
+  return Slot().entry;
+}
+
+void SetDTDCache(std::shared_ptr<const CachedDTD> entry) {
+  {
+    std::lock_guard<std::mutex> hold(Slot().lock);
+    Slot().entry.swap(entry);
+  }
+  // The entry replaced goes here (unless a reader still holds it), outside the lock.
+}
 }  // namespace DocumentValidation
 
 namespace DtdResolver {
@@ -24,12 +46,7 @@ namespace {
 
 const char kMarker[] = "\"<'usecache<'\"";
 
-void ClearDTDCacheNow() {
-  DocumentValidation::DTDCache = nullptr;
-  DocumentValidation::DTDCacheFile = nullptr;
-  DocumentValidation::DTDCacheStamp = {};
-  DocumentValidation::DTDCacheInternalData = Tessel::New();
-}
+void ClearDTDCacheNow() { DocumentValidation::SetDTDCache(nullptr); }
 
 // Keeps a folder among the default search folders for the length of a scope.
 class SearchFolderScope {
@@ -83,8 +100,9 @@ String CachedCopyHeader(const Ref<FileRef>& source) {
 }
 
 Ref<FileRef> GetCachedDTDFile(const Ref<FileRef>& f) {
-  if (!f || !f->Exists() || !DTDCachedFolder) return f;
-  Ref<FileRef> c = DTDCachedFolder->Child(f->Name());
+  const Ref<FileRef> cachedFolder = DTDCachedFolder();
+  if (!f || !f->Exists() || !cachedFolder) return f;
+  Ref<FileRef> c = cachedFolder->Child(f->Name());
   if (!c || !c->Exists() || c->Directory() || !Files::CanReadFile(c) || c->Length() <= 0) return f;
   if (!ByteRoutines::StrEqualsB(c->Name(), f->Name())) return f;
   // Only a copy saved from this very file, as it is now, stands for it.
@@ -105,10 +123,10 @@ Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data,
 
   if (isDTD) {
     f = GetCachedDTDFile(f);
-    Ref<AppDtdManager> cached = DocumentValidation::DTDCache;
-    if (useCache && cached && DocumentValidation::DTDCacheFile &&
-        Files::FilesAreSame(f, DocumentValidation::DTDCacheFile)) {
-      if (f->FileStamp() == DocumentValidation::DTDCacheStamp) {
+    const std::shared_ptr<const DocumentValidation::CachedDTD> entry = DocumentValidation::DTDCache();
+    const Ref<AppDtdManager> cached = entry ? entry->manager : nullptr;
+    if (useCache && cached && entry->file && Files::FilesAreSame(f, entry->file)) {
+      if (f->FileStamp() == entry->stamp) {
         // The entity check may look for files: it follows this call's "don't ask".
         cached->DontAskForResources = dontAsk;
         Boolean missing = false;
@@ -162,8 +180,10 @@ Boolean GetDTDData(const Tessel& publicId, const Tessel& systemId, Tessel& data,
 void ClearDTDCache() { ValidationGuard::WhenIdle(ClearDTDCacheNow); }
 
 Boolean CanCacheDTD() {
-  return DocumentValidation::DTDCacheFile && DocumentValidation::DTDCache &&
-         DocumentValidation::DTDCacheFile->Exists() && DTDCachedFolder && DTDCachedFolder->Exists();
+  const std::shared_ptr<const DocumentValidation::CachedDTD> entry = DocumentValidation::DTDCache();
+  const Ref<FileRef> cachedFolder = DTDCachedFolder();
+  return entry && entry->manager && entry->file && entry->file->Exists() && cachedFolder &&
+         cachedFolder->Exists();
 }
 
 Boolean MenuClearDTDCache_Action() {
@@ -172,18 +192,24 @@ Boolean MenuClearDTDCache_Action() {
 }
 
 Boolean DTDSaveDTDCacheToDisk_Action() {
-  if (!DTDCachedFolder || !DocumentValidation::DTDCache || !DocumentValidation::DTDCacheFile) return true;
-  // A cache filled from a flattened copy is saved again under the copy's own source.
-  Ref<FileRef> source = DocumentValidation::DTDCacheFile;
-  if (Ref<FileRef> parent = source->Parent(); parent && Files::FilesAreSame(parent, DTDCachedFolder))
-    if (Ref<FileRef> original = SourceOfCopy(source)) source = original;
+  // The manager is rendered while no validation uses it: a job may be validating with it, or
+  // be about to put another in its place.
+  ValidationGuard::WhenIdle([] {
+    const std::shared_ptr<const DocumentValidation::CachedDTD> entry = DocumentValidation::DTDCache();
+    const Ref<FileRef> cachedFolder = DTDCachedFolder();
+    if (!cachedFolder || !entry || !entry->manager || !entry->file) return;
+    // A cache filled from a flattened copy is saved again under the copy's own source.
+    Ref<FileRef> source = entry->file;
+    if (Ref<FileRef> parent = source->Parent(); parent && Files::FilesAreSame(parent, cachedFolder))
+      if (Ref<FileRef> original = SourceOfCopy(source)) source = original;
 
-  Ref<FileRef> c = DTDCachedFolder->Child(source->Name());
-  const String text = CachedCopyHeader(source) + TextOf(DocumentValidation::DTDCache->RenderActiveRules());
-  if (!c || !Files::WriteFile(c, text, "Arbolet Document"))
-    Files::BeepBox("Can't write the cached DTD file.");
-  else
-    Files::BeepBox("The cached DTD file was created OK.");
+    Ref<FileRef> c = cachedFolder->Child(source->Name());
+    const String text = CachedCopyHeader(source) + TextOf(entry->manager->RenderActiveRules());
+    if (!c || !Files::WriteFile(c, text, "Arbolet Document"))
+      Files::BeepBox("Can't write the cached DTD file.");
+    else
+      Files::BeepBox("The cached DTD file was created OK.");
+  });
   return true;
 }
 

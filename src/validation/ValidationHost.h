@@ -1,13 +1,15 @@
 // What the validation service needs from the program around it: two settings, the
 // question and open dialog of the DTD search, the memory check before a DTD is loaded,
-// the DTD progress window, the preferences window and the identity of the running
-// cooperative thread. The GUI installs GuiValidationHost at start-up; without a host
-// (the command line answering in-process, tests) nobody can be asked, so every missing
-// file is taken as declined, and nothing is shown.
+// the DTD progress window and the preferences window. The GUI installs GuiValidationHost at
+// start-up; a validation job's worker thread installs its own, which asks the main thread;
+// without a host (the command line answering in-process, tests) nobody can be asked, so
+// every missing file is taken as declined, and nothing is shown.
 //
-// The ValidationGuard keeps validations from interleaving on the state they share (the
-// single-entry DTD cache, the DTD files and match table, the default search folders): a
-// validation job holds it on its worker thread for its DTD phase.
+// The ValidationGuard keeps validations from interleaving on the state they share: a
+// validation job holds it on its worker thread for its DTD phase, in which it uses and
+// replaces the single-entry DTD cache's manager. The cache's entry, the match table and the
+// DTD and search folders are also read as immutable copies taken under short locks, so the
+// main thread reads them without the guard.
 #pragma once
 
 #include <functional>

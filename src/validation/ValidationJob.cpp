@@ -324,15 +324,9 @@ void ValidationJob::Body(std::stop_token token) {
   work_ = nullptr;
   delivery_ = std::move(delivery);
   ValidationJobs::SetCurrent(nullptr, std::stop_token());
-  // From here on the job may be gone: only copies are used.
+  // The delivery is posted before the end is told: once a quit has seen every job end, no
+  // worker posts to the application it takes down.
   const std::uint64_t id = id_;
-  const std::shared_ptr<End> end = end_;
-  {
-    std::lock_guard<std::mutex> hold(end->lock);
-    end->done = true;
-  }
-  end->ended.notify_all();
-  MainThread::Wake();
   MainThread::Post([id] {
     // The job may have been delivered or cancelled meanwhile; the list says whether it lives.
     for (const auto& job : Jobs())
@@ -341,6 +335,14 @@ void ValidationJob::Body(std::stop_token token) {
         return;
       }
   });
+  // From here on the job may be gone: only copies are used.
+  const std::shared_ptr<End> end = end_;
+  {
+    std::lock_guard<std::mutex> hold(end->lock);
+    end->done = true;
+  }
+  end->ended.notify_all();
+  MainThread::Wake();
 }
 
 void ValidationJob::Deliver() {

@@ -17,10 +17,8 @@ class DTDMatchWindowProgramTest : public ProgramTest {
   // menu item; nil when that failed.
   Ref<DTDMatchWindow> StartAndOpen() {
     if (!Start()) return nullptr;
-    DtdResolver::DTDMatchIdentifier.Append("-//A//DTD One//EN");
-    DtdResolver::DTDMatchFileName.Append("one.dtd");
-    DtdResolver::DTDMatchIdentifier.Append("-//B//DTD Two//EN");
-    DtdResolver::DTDMatchFileName.Append("two.dtd");
+    DtdResolver::AddMatch("-//A//DTD One//EN", "one.dtd");
+    DtdResolver::AddMatch("-//B//DTD Two//EN", "two.dtd");
     if (!Choose("FileDTDMatching")) return nullptr;
     Ref<DTDMatchWindow> w = TryCast<DTDMatchWindow>(WindowTitled("DTD Identifier File Match"));
     if (w) Activate(w);
@@ -84,8 +82,8 @@ TEST_F(DTDMatchWindowProgramTest, ATypedEditIsUndone) {
   EXPECT_EQ(w->display->Cell(0, 0), "-//A//DTD One//EN");
   w->pbDone->Push();
   Pump();
-  ASSERT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 2);
-  EXPECT_EQ(DtdResolver::DTDMatchIdentifier[0], "-//A//DTD One//EN");
+  ASSERT_EQ(DtdResolver::Matches()->identifiers.Count(), 2);
+  EXPECT_EQ(DtdResolver::Matches()->identifiers[0], "-//A//DTD One//EN");
 }
 
 }  // namespace

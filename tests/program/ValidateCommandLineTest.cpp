@@ -60,8 +60,7 @@ TEST_F(ValidateCommandLineTest, FindsThePrivateDTDTheProgramWasTaught) {
   EXPECT_EQ(before.status, 1) << before.out << before.err;
 
   ASSERT_TRUE(Start());
-  DtdResolver::DTDMatchIdentifier.Append(kPublicId);
-  DtdResolver::DTDMatchFileName.Append(dtd.string());
+  DtdResolver::AddMatch(kPublicId, dtd.string());
   ASSERT_TRUE(Choose("MenuQuit"));
   const std::string written = ReadFile(PrefPath());
   ASSERT_NE(written.find("<arbolet-preferences>"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "services/WindowFrames.h"
 #include "services/Settings.h"
 #include "services/EditorAppCore.h"
+#include "validation/DtdResolver.h"
 #include "platform/gui/Application.h"
 #include "text/EncodingServices.h"
 #include "text/EncodingCatalog.h"
@@ -72,8 +73,7 @@ void AppTest::SetUp() {
   EditorAppCore::PrefsRead = false;
   EditorAppCore::RecentFiles = {};
   EditorAppCore::OpenTagHolders = {};
-  EditorAppCore::DTDMatchIdentifier = {};
-  EditorAppCore::DTDMatchFileName = {};
+  DtdResolver::SetMatches({});
   EditorAppCore::EntitiesFolder = nullptr;
 }
 

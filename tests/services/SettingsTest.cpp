@@ -1,11 +1,13 @@
 // Loading every setting at start and storing it back at quit.
 #include <algorithm>
+#include <utility>
 
 #include "AppTestSupport.h"
 #include "services/PreferenceStore.h"
 #include "services/Settings.h"
 #include "services/Numbers.h"
 #include "services/EditorAppCore.h"
+#include "validation/DtdResolver.h"
 #include "platform/gui/Fonts.h"
 #include "platform/runtime/TextEncoding.h"
 #include "text/EncodingCatalog.h"
@@ -39,10 +41,12 @@ class SettingsTest : public AppTest {
     for (Integer i = holders->UboundChild(); i >= 0; --i)
       EditorAppCore::OpenTagHolders.Append(GetPrefXMLVal(holders->XMLChild(i)));
     MarkupNodeRef matches = GetPrefXML("DTDMatches");
+    DtdResolver::MatchTable rows;
     for (Integer i = 0; i <= matches->UboundChild(); ++i) {
-      EditorAppCore::DTDMatchIdentifier.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("dtd")));
-      EditorAppCore::DTDMatchFileName.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("file")));
+      rows.identifiers.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("dtd")));
+      rows.files.Append(GetPrefXMLVal(matches->XMLChild(i)->ElementGet("file")));
     }
+    DtdResolver::SetMatches(std::move(rows));
   }
   static std::vector<String> KeyNames() {
     std::vector<String> names;
@@ -230,8 +234,8 @@ TEST_F(SettingsTest, AFileSurvivesStartAndQuitByteForByte) {
   EXPECT_FALSE(FastDTDParse);
   EXPECT_EQ(cTextComment, RGB(0, 128, 0));
   EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), "ISO Latin1 (ISO-8859-1)");
-  ASSERT_EQ(EditorAppCore::DTDMatchFileName.Count(), 2);
-  EXPECT_EQ(EditorAppCore::DTDMatchFileName[1], "caf\xE9.dtd");
+  ASSERT_EQ(DtdResolver::Matches()->files.Count(), 2);
+  EXPECT_EQ(DtdResolver::Matches()->files[1], "caf\xE9.dtd");
   // The older file comes back in the current layout, which survives byte for byte.
   EditorAppCore::WritePrefs();
   EXPECT_EQ(ReadBytes(PrefPath()), CurrentLayout(original));
@@ -340,7 +344,9 @@ TEST_F(SettingsTest, ARunTimeErrorStopsLoadingOrSavingAndKeepsTheFile) {
   EXPECT_EQ(ReadBytes(PrefPath()), original);
 
   Start(original);
-  EditorAppCore::DTDMatchFileName.Append("only a file name");
+  DtdResolver::MatchTable uneven = *DtdResolver::Matches();
+  uneven.files.Append("only a file name");
+  DtdResolver::SetMatches(std::move(uneven));
   EditorAppCore::WritePrefs();
   ASSERT_EQ(runtime.messages.size(), 2u);
   EXPECT_EQ(runtime.messages[1], "OutOfBounds exception A problem writing the pref file occurred.");

@@ -563,7 +563,7 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
   EXPECT_TRUE(Called("NewDoc"));
   EXPECT_TRUE(EditorApp::PrefsRead);
   EXPECT_NE(EditorApp::EntitiesFolder, nullptr);
-  EXPECT_NE(DtdResolver::DTDFolder, nullptr);
+  EXPECT_NE(DtdResolver::DTDFolder(), nullptr);
 
   // The second Open event does only the last part.
   steps.clear();
@@ -619,17 +619,17 @@ TEST_F(ShellTest, DamagedPreferenceFileStillLetsTheProgramStart) {
 TEST_F(ShellTest, DTDMatchTableComesBackFromThePreferences) {
   app().ForgetOpened();
   app().Event_Open();
-  DtdResolver::DTDMatchIdentifier = {"-//Example//DTD Note//EN"};
-  DtdResolver::DTDMatchFileName = {"/tmp/note.dtd"};
+  DtdResolver::SetMatches({{"-//Example//DTD Note//EN"}, {"/tmp/note.dtd"}});
   EditorApp::WritePrefs();
   DtdResolver::Reset();
-  EXPECT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 0);
+  EXPECT_EQ(DtdResolver::Matches()->identifiers.Count(), 0);
 
   app().ForgetOpened();
   app().Event_Open();
-  ASSERT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 1);
-  EXPECT_EQ(DtdResolver::DTDMatchIdentifier[0], "-//Example//DTD Note//EN");
-  EXPECT_EQ(DtdResolver::DTDMatchFileName[0], "/tmp/note.dtd");
+  const auto table = DtdResolver::Matches();
+  ASSERT_EQ(table->identifiers.Count(), 1);
+  EXPECT_EQ(table->identifiers[0], "-//Example//DTD Note//EN");
+  EXPECT_EQ(table->files[0], "/tmp/note.dtd");
 }
 
 }  // namespace

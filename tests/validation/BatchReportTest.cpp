@@ -14,7 +14,7 @@ TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
   // Each form, with the run held after every item while the main thread runs, and not.
   for (const auto& [xml, held] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
     SCOPED_TRACE(String(xml ? "XML form" : "text form") + (held ? ", held after each item" : ""));
-    DocumentValidation::DTDCache = nullptr;
+    DocumentValidation::SetDTDCache(nullptr);
     Ref<ValidatorThread> v = NewValidator();
     v->XMLFolder = New<FileRef>(FixtureFolder());
     v->FormatInXML = xml;

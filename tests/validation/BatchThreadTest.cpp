@@ -101,7 +101,7 @@ TEST_F(BatchThreadTest, ABatchBesideADocumentValidationKeepsItsOwnVerdicts) {
                                       "<?xml version=\"1.0\"?>\n<!DOCTYPE note SYSTEM \"note.dtd\">\n<note>n</note>\n");
   for (const bool stopDocument : {false, true}) {
     SCOPED_TRACE(stopDocument ? "the document's job stopped" : "the document's job let go on");
-    DocumentValidation::DTDCache = nullptr;
+    DocumentValidation::SetDTDCache(nullptr);
     // Only the document's parse is held: the first to start.
     HeldDTDParse parse(1);
     String documentVerdict = "<none>";
@@ -280,7 +280,7 @@ TEST_F(BatchThreadTest, ADeclinedFileStopsTheBatchOnlyWhenAskingIsAllowed) {
   validation_test::ScriptedHost host;  // asked, it declines
   for (const bool dontAsk : {false, true}) {
     SCOPED_TRACE(dontAsk ? "don't ask" : "ask");
-    DocumentValidation::DTDCache = nullptr;
+    DocumentValidation::SetDTDCache(nullptr);
     Ref<ValidatorThread> v = NewValidator();
     v->XMLFolder = folder;
     v->DontAskForResources = dontAsk;

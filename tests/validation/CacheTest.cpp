@@ -45,10 +45,10 @@ TEST_F(CacheTest, NoIdentifiersLoadsNothing) {
 
 TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
   EXPECT_EQ(VerdictText(Doc()), "");
-  Ref<AppDtdManager> first = DocumentValidation::DTDCache;
+  Ref<AppDtdManager> first = CachedManager();
   ASSERT_TRUE(first);
   EXPECT_EQ(VerdictText(Doc()), "");
-  EXPECT_EQ(DocumentValidation::DTDCache.Get(), first.Get());
+  EXPECT_EQ(CachedManager().Get(), first.Get());
 
   Tessel data;
   Ref<FileRef> file;
@@ -59,14 +59,14 @@ TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
 
   // Another internal subset: the file is read again.
   EXPECT_EQ(VerdictText(Doc(" [<!ENTITY e \"x\">]")), "");
-  Ref<AppDtdManager> second = DocumentValidation::DTDCache;
+  Ref<AppDtdManager> second = CachedManager();
   EXPECT_NE(second.Get(), first.Get());
 
   // A new modification date empties the cache and the next validation parses again.
   Touch(dtd_, 5);
   EXPECT_EQ(VerdictText(Doc(" [<!ENTITY e \"x\">]")), "");
-  EXPECT_NE(DocumentValidation::DTDCache.Get(), second.Get());
-  EXPECT_EQ(DocumentValidation::DTDCacheStamp, dtd_->FileStamp());
+  EXPECT_NE(CachedManager().Get(), second.Get());
+  EXPECT_EQ(DocumentValidation::DTDCache()->stamp, dtd_->FileStamp());
 }
 
 // The cached manager taken for a document elsewhere with the same internal subset reads the
@@ -77,10 +77,10 @@ TEST_F(CacheTest, ASubsetTakenFromTheCacheReadsItsFilesBesideTheNewDocument) {
   Write("one/who.ent", "1");
   Write("two/who.ent", "<list/>");
   EXPECT_EQ(VerdictText(withEntity, true, Write("one/doc.xml", withEntity)), "");
-  Ref<AppDtdManager> first = DocumentValidation::DTDCache;
+  Ref<AppDtdManager> first = CachedManager();
   ASSERT_TRUE(first);
   const String second = VerdictText(withEntity, true, Write("two/doc.xml", withEntity));
-  EXPECT_EQ(DocumentValidation::DTDCache.Get(), first.Get());
+  EXPECT_EQ(CachedManager().Get(), first.Get());
   EXPECT_EQ(second.rfind(DocumentValidation::kInvalid, 0), 0u) << second;
 }
 
@@ -121,7 +121,7 @@ TEST_F(CacheTest, SavedCopyStandsOnlyForItsOwnUnchangedSource) {
 
   // The copy validates in place of its source.
   EXPECT_EQ(VerdictText(Doc(" []")), "");
-  EXPECT_EQ(DocumentValidation::DTDCacheFile->NativePath(), copyPath);
+  EXPECT_EQ(DocumentValidation::DTDCache()->file->NativePath(), copyPath);
 
   // A same-named DTD elsewhere and a name differing in case read their own files.
   Ref<FileRef> other = Write("other/list.dtd", "<!ELEMENT list EMPTY>");
@@ -193,13 +193,13 @@ TEST_F(CacheTest, TheSavedCopyGivesEachDocumentTheVerdictOfItsSource) {
     SCOPED_TRACE(documents[i].name);
     EXPECT_EQ(VerdictText(documents[i].text, true, New<FileRef>(Path(String("docs/") + documents[i].name + ".xml"))),
               before[i]);
-    EXPECT_EQ(DocumentValidation::DTDCacheFile->NativePath(), copyPath);
+    EXPECT_EQ(DocumentValidation::DTDCache()->file->NativePath(), copyPath);
   }
 }
 
 TEST_F(CacheTest, SavingWithoutACachedFolderDoesNothing) {
   EXPECT_EQ(VerdictText(Doc()), "");
-  DtdResolver::DTDCachedFolder = nullptr;
+  DtdResolver::SetDTDCachedFolder(nullptr);
   EXPECT_FALSE(DtdResolver::CanCacheDTD());
   EXPECT_TRUE(DtdResolver::DTDSaveDTDCacheToDisk_Action());
   EXPECT_TRUE(recording_.messages.empty());
@@ -213,8 +213,8 @@ TEST_F(CacheTest, ReuseTestFollowsThisValidationsDontAsk) {
       "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD withent//EN\" \"\"><list><item/></list>";
   ScriptedHost host;
   EXPECT_EQ(VerdictText(doc, true, nullptr, false), "");
-  ASSERT_TRUE(DocumentValidation::DTDCache);
-  EXPECT_FALSE(DocumentValidation::DTDCache->DontAskForResources);
+  ASSERT_TRUE(CachedManager());
+  EXPECT_FALSE(CachedManager()->DontAskForResources);
 
   // The entity's file goes away: the cached manager is not reused, and nobody is asked.
   ASSERT_EQ(::unlink(Path("DTDs/part.ent").c_str()), 0);
@@ -230,12 +230,9 @@ TEST_F(CacheTest, ClearingWaitsForTheRunningValidation) {
     ValidationGuard::Hold running;
     ASSERT_TRUE(running.Acquired());
     EXPECT_TRUE(DtdResolver::MenuClearDTDCache_Action());
-    EXPECT_TRUE(DocumentValidation::DTDCache);
+    EXPECT_TRUE(DocumentValidation::DTDCache());
   }
-  EXPECT_FALSE(DocumentValidation::DTDCache);
-  EXPECT_FALSE(DocumentValidation::DTDCacheFile);
-  EXPECT_EQ(DocumentValidation::DTDCacheStamp, FileRef::Stamp{});
-  EXPECT_TRUE(IsEmpty(DocumentValidation::DTDCacheInternalData));
+  EXPECT_FALSE(DocumentValidation::DTDCache());
 }
 
 TEST_F(CacheTest, AValidationStartedInsideAnotherOnesQuestionIsRefused) {

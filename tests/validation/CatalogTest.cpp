@@ -245,9 +245,10 @@ TEST_F(CatalogTest, TheQuestionOffersWhatTheCatalogNamedAndRemembersThePick) {
   EXPECT_EQ(f->NativePath(), picked->NativePath());
   ASSERT_EQ(host.offered.size(), 1u);
   EXPECT_EQ(host.offered[0], Path("cat/dtds/missing.dtd"));
-  ASSERT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 1);
-  EXPECT_EQ(DtdResolver::DTDMatchIdentifier[0], "-//T//DTD Missing//EN");
-  EXPECT_EQ(DtdResolver::DTDMatchFileName[0], picked->NativePath());
+  const auto table = DtdResolver::Matches();
+  ASSERT_EQ(table->identifiers.Count(), 1);
+  EXPECT_EQ(table->identifiers[0], "-//T//DTD Missing//EN");
+  EXPECT_EQ(table->files[0], picked->NativePath());
   // Nothing to offer when the catalog has nothing.
   EXPECT_FALSE(DtdResolver::GetDTDFile(Tessel("-//T//DTD Unknown//EN"), Tessel(""), true, false));
   ASSERT_EQ(host.offered.size(), 2u);

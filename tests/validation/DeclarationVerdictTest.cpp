@@ -111,7 +111,7 @@ TEST_F(DeclarationVerdictTest, ExternalSubsetSyntaxIsADTDProblem) {
     SCOPED_TRACE(row.what);
     Write("DTDs/s.dtd", row.text);
     AddRow("-//T//DTD s//EN", "s.dtd");
-    DocumentValidation::DTDCache = nullptr;
+    DocumentValidation::SetDTDCache(nullptr);
     const String v =
         VerdictText("<?xml version=\"1.0\"?><!DOCTYPE doc PUBLIC \"-//T//DTD s//EN\" \"s.dtd\"><doc>t</doc>");
     EXPECT_EQ(Class(v), row.expected) << v;

@@ -85,7 +85,7 @@ TEST_F(EditDTDMenuTest, TheFolderIsListedAtEveryPass) {
   EXPECT_FALSE(bar_->Lookup("MenuEditDTD", 0)->Visible());
 
   // Without the DTDs folder the last entries stay, not enabled by the pass.
-  std::filesystem::remove_all(DtdResolver::DTDFolder->NativePath());
+  std::filesystem::remove_all(DtdResolver::DTDFolder()->NativePath());
   EXPECT_EQ(DtdResolver::DTDEditMenuCount, 3);
   DtdResolver::BuildDTDEditMenu(*bar_);
   EXPECT_TRUE(bar_->Lookup("MenuEditDTD", 3));

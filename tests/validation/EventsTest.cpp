@@ -292,7 +292,7 @@ TEST_F(EventsTest, CommandLineAnsweredByTheRunningProgram) {
 
   // The answer comes once the event's validation job has ended: while the job's DTD parse
   // is held, the client waits; let go, it has its verdict.
-  DocumentValidation::DTDCache = nullptr;
+  DocumentValidation::SetDTDCache(nullptr);
   {
     HeldDTDParse parse;
     bool held = false;
@@ -334,7 +334,7 @@ TEST_F(EventsTest, AnEventsJobStopsWhenItsClientOrTheServerGoes) {
   };
   for (const bool stopServer : {false, true}) {
     SCOPED_TRACE(stopServer ? "the server stopped" : "the client gone");
-    DocumentValidation::DTDCache = nullptr;
+    DocumentValidation::SetDTDCache(nullptr);
     HeldDTDParse parse;
     Boolean busy = false;
     const int fd = EventSocket::Wire::ConnectTo(socketPath, busy);

@@ -303,7 +303,7 @@ TEST_F(HostileTest, DTDEditedWithinTheSameSecond) {
   const String doc =
       "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD list//EN\" \"\"><list><item>1</item></list>";
   EXPECT_EQ(VerdictText(doc), "");
-  ASSERT_TRUE(DocumentValidation::DTDCache);
+  ASSERT_TRUE(DocumentValidation::DTDCache());
   const String header = DtdResolver::CachedCopyHeader(dtd);
 
   struct stat before;

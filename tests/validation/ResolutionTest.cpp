@@ -25,7 +25,8 @@ TEST_F(ResolutionTest, MatchTableLaterRowsWinAndKeysAreExact) {
   AddRow("-//T//A//EN", "one.dtd");
   AddRow("-//T//A//EN", "two.dtd");
   EXPECT_EQ(Found("-//T//A//EN", ""), Path("DTDs/two.dtd"));
-  DtdResolver::DTDMatchFileName[1] = "gone.dtd";  // a row that resolves to nothing is passed over
+  DtdResolver::SetMatches({{"-//T//A//EN", "-//T//A//EN"}, {"one.dtd", "gone.dtd"}});
+  // a row that resolves to nothing is passed over
   EXPECT_EQ(Found("-//T//A//EN", ""), Path("DTDs/one.dtd"));
   EXPECT_EQ(Found("-//t//a//EN", ""), "nil");
   EXPECT_EQ(Found("-//T//A//EN ", ""), "nil");
@@ -112,10 +113,11 @@ TEST_F(ResolutionTest, AskingRemembersTheChoiceForAPublicIdentifier) {
   EXPECT_EQ(Found("-//T//P3//EN", "", false), outside->NativePath());
   EXPECT_EQ(Found("", "only-system.dtd", false), outside->NativePath());
   EXPECT_EQ(Found("-//T//P4//EN", "", false), "nil");  // declined
-  ASSERT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 3);
-  EXPECT_EQ(DtdResolver::DTDMatchFileName[0], "picked.dtd");
-  EXPECT_EQ(DtdResolver::DTDMatchFileName[1], "more/picked2.dtd");
-  EXPECT_EQ(DtdResolver::DTDMatchFileName[2], outside->NativePath());
+  const auto table = DtdResolver::Matches();
+  ASSERT_EQ(table->identifiers.Count(), 3);
+  EXPECT_EQ(table->files[0], "picked.dtd");
+  EXPECT_EQ(table->files[1], "more/picked2.dtd");
+  EXPECT_EQ(table->files[2], outside->NativePath());
   ASSERT_EQ(host.questions.size(), 5u);
   EXPECT_EQ(
       host.questions[0],
@@ -138,9 +140,10 @@ TEST_F(ResolutionTest, MatchTableReadAndWrittenThroughThePreferences) {
       prefs, error));
   MarkupNodeRef matches = prefs->ElementGet("DTDMatches");
   DtdResolver::BuildDTDMatching(matches);
-  ASSERT_EQ(DtdResolver::DTDMatchIdentifier.Count(), 2);
-  EXPECT_EQ(DtdResolver::DTDMatchIdentifier[0], "A & B");
-  EXPECT_EQ(DtdResolver::DTDMatchFileName[1], "c<1>.dtd");
+  const auto table = DtdResolver::Matches();
+  ASSERT_EQ(table->identifiers.Count(), 2);
+  EXPECT_EQ(table->identifiers[0], "A & B");
+  EXPECT_EQ(table->files[1], "c<1>.dtd");
 
   DtdResolver::WriteDTDMatches(matches);
   String written = TextOf(matches->Render());
@@ -154,7 +157,7 @@ TEST_F(ResolutionTest, MatchTableReadAndWrittenThroughThePreferences) {
 TEST_F(ResolutionTest, RowsAreKeptWhenTheDTDsFolderCannotBeSetUp) {
   Write("occupied", "a file where the folder should be");
   DtdResolver::Reset();
-  DtdResolver::DTDFolder = New<FileRef>(Path("occupied"));
+  DtdResolver::SetDTDFolder(New<FileRef>(Path("occupied")));
   MarkupNodeRef prefs;
   VerdictRef error;
   ASSERT_TRUE(XmlText::ParseXMLSource(
@@ -165,7 +168,7 @@ TEST_F(ResolutionTest, RowsAreKeptWhenTheDTDsFolderCannotBeSetUp) {
   EXPECT_EQ(recording_.messages[0],
             "Can't create the DTD's folder as there is another file occupying it's place. Remove this file "
             "please.");
-  EXPECT_FALSE(DtdResolver::DTDCachedFolder);
+  EXPECT_FALSE(DtdResolver::DTDCachedFolder());
   DtdResolver::WriteDTDMatches(matches);
   EXPECT_EQ(XmlText::ChildTextGet(matches->XMLChild(0), Tessel("dtd")).ToString(), "A");
 }

@@ -1,8 +1,9 @@
 // Validation jobs on their worker threads: two documents sharing one DTD judged at once, a
-// question a job asks answered on the main thread, and a stop that reaches a job waiting for
-// an answer or for the validation another job holds. (The ThreadSanitizer stage of CI runs
-// these, with the batch and socket tests.)
+// question a job asks answered on the main thread, a stop that reaches a job waiting for an
+// answer or for the validation another job holds, and a job's last post, made before its end
+// is told. (The ThreadSanitizer stage of CI runs these, with the batch and socket tests.)
 #include <atomic>
+#include <latch>
 
 #include "ValidationTestSupport.h"
 #include "platform/runtime/MainThread.h"
@@ -92,6 +93,31 @@ TEST_F(ValidationJobTest, AStopReachesAJobWaitingForAnAnswerOrForTheValidationAn
   EXPECT_EQ(ValidationJobs::Pending(), 0u);
   MainThread::RunPosted();  // the abandoned question is never shown
   EXPECT_EQ(asked.load(), 0);
+}
+
+TEST_F(ValidationJobTest, AJobHasPostedItsLastOnceItsEndIsTold) {
+  // A quit takes the application down once every job has ended: a worker that posted after its
+  // end was told would call the poster of an application on its way out.
+  std::latch mayEnd(1);
+  std::atomic<ValidationJob*> watched{nullptr};
+  std::atomic<int> posts{0}, postsAfterEnd{0};
+  const auto previous = MainThread::InstallPoster([&] {
+    if (ValidationJob* job = watched.load()) {
+      ++posts;
+      if (job->Ended()) ++postsAfterEnd;
+    }
+  });
+  MainThread::RunPosted();
+  const auto job = ValidationJob::Start([&](std::stop_token) -> ValidationJob::Delivery {
+    mayEnd.wait();
+    return [] {};
+  });
+  watched.store(job.get());
+  mayEnd.count_down();
+  job->Finish();
+  MainThread::InstallPoster(previous);
+  EXPECT_GT(posts.load(), 0);  // its delivery
+  EXPECT_EQ(postsAfterEnd.load(), 0);
 }
 
 }  // namespace

@@ -93,18 +93,14 @@ class ValidationTest : public ::testing::Test {
     // No system catalog unless a test names its own.
     ::setenv("XML_CATALOG_FILES", "", 1);
     DtdResolver::Reset();
-    DtdResolver::DTDFolder = Dir("DTDs");
+    DtdResolver::SetDTDFolder(Dir("DTDs"));
     DtdResolver::BuildDTDMatching(nullptr);
-    DocumentValidation::DTDCache = nullptr;
-    DocumentValidation::DTDCacheFile = nullptr;
-    DocumentValidation::DTDCacheStamp = {};
-    DocumentValidation::DTDCacheInternalData = Tessel::New();
+    DocumentValidation::SetDTDCache(nullptr);
   }
   void TearDown() override {
     DtdResolver::Reset();
     Files::DefaultFindFolders().Clear();
-    DocumentValidation::DTDCache = nullptr;
-    DocumentValidation::DTDCacheFile = nullptr;
+    DocumentValidation::SetDTDCache(nullptr);
     std::filesystem::remove_all(root_);
   }
 
@@ -126,9 +122,11 @@ class ValidationTest : public ::testing::Test {
     times[1].tv_sec += seconds;
     ASSERT_EQ(::utimensat(AT_FDCWD, file->NativePath().c_str(), times, 0), 0);
   }
-  void AddRow(const String& identifier, const String& path) {
-    DtdResolver::DTDMatchIdentifier.Append(identifier);
-    DtdResolver::DTDMatchFileName.Append(path);
+  void AddRow(const String& identifier, const String& path) { DtdResolver::AddMatch(identifier, path); }
+  // The manager in the DTD cache; nil when it is empty.
+  static Ref<AppDtdManager> CachedManager() {
+    const auto cached = DocumentValidation::DTDCache();
+    return cached ? cached->manager : nullptr;
   }
   // The match rows that resolve the XHTML 1.0 DTDs and their entity sets.
   void AddXHTMLRows() {

@@ -153,7 +153,7 @@ TEST_F(VerdictTest, InternalSubsetDecidesAndLeavesTheCacheAlone) {
   const String invalid = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a EMPTY>]><a>x</a>");
   EXPECT_EQ(invalid.rfind(DocumentValidation::kInvalid, 0), 0u) << invalid;
   EXPECT_EQ(last_->ErrCode, 3);
-  EXPECT_FALSE(DocumentValidation::DTDCache);
+  EXPECT_FALSE(DocumentValidation::DTDCache());
 }
 
 TEST_F(VerdictTest, EmptyDoctypeGetsOneSpaceAndADTDProblem) {
@@ -181,8 +181,8 @@ TEST_F(VerdictTest, ExternalDTDThroughTheMatchTable) {
   AddRow("-//T//DTD list//EN", "list.dtd");
   const String head = "<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD list//EN\" \"x.dtd\">";
   EXPECT_EQ(VerdictText(head + "<list><item>1</item></list>"), "");
-  ASSERT_TRUE(DocumentValidation::DTDCache);
-  EXPECT_EQ(DocumentValidation::DTDCacheFile->Name(), "list.dtd");
+  ASSERT_TRUE(DocumentValidation::DTDCache());
+  EXPECT_EQ(DocumentValidation::DTDCache()->file->Name(), "list.dtd");
 
   const String invalid = VerdictText(head + "<list><list/></list>");
   EXPECT_EQ(invalid.rfind(DocumentValidation::kInvalid, 0), 0u) << invalid;
@@ -210,7 +210,7 @@ TEST_F(VerdictTest, BrokenExternalDTDIsADTDProblem) {
   const String v = VerdictText("<?xml version=\"1.0\"?><!DOCTYPE list PUBLIC \"-//T//DTD bad//EN\" \"\"><list/>");
   EXPECT_EQ(v.rfind(DocumentValidation::kDTDProblem, 0), 0u) << v;
   EXPECT_EQ(last_->ErrCode, 3);
-  EXPECT_FALSE(DocumentValidation::DTDCache);
+  EXPECT_FALSE(DocumentValidation::DTDCache());
 }
 
 // Documents judged with the files beside them (their DTD, the entities they declare), asked

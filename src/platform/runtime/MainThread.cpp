@@ -12,8 +12,11 @@ namespace {
 struct State {
   std::mutex lock;
   std::condition_variable changed;
-  std::function<void()> poster;
   std::deque<Work> queue;
+  // The poster is called under its own lock, which InstallPoster takes: once the poster is
+  // replaced, the one before runs nowhere (the application it tells may go).
+  std::mutex posterLock;
+  std::function<void()> poster;
   // Counts posts and wakes, so that a waiter misses none.
   unsigned long long events = 0;
 };
@@ -30,7 +33,7 @@ const std::thread::id kMain = std::this_thread::get_id();
 
 std::function<void()> InstallPoster(std::function<void()> poster) {
   State& s = Shared();
-  std::lock_guard<std::mutex> hold(s.lock);
+  std::lock_guard<std::mutex> hold(s.posterLock);
   std::swap(s.poster, poster);
   return poster;
 }
@@ -38,16 +41,17 @@ std::function<void()> InstallPoster(std::function<void()> poster) {
 void Post(Work work) {
   if (!work) return;
   State& s = Shared();
-  std::function<void()> poster;
+  bool first;
   {
     std::lock_guard<std::mutex> hold(s.lock);
-    const bool first = s.queue.empty();
+    first = s.queue.empty();
     s.queue.push_back(std::move(work));
     ++s.events;
-    if (first) poster = s.poster;
   }
   s.changed.notify_all();
-  if (poster) poster();
+  if (!first) return;
+  std::lock_guard<std::mutex> hold(s.posterLock);
+  if (s.poster) s.poster();
 }
 
 std::size_t RunPosted() {

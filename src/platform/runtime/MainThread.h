@@ -13,7 +13,9 @@ namespace MainThread {
 using Work = std::function<void()>;
 
 // Installs the poster, which must make RunPosted run on the main thread soon (nullptr: none),
-// and answers the previous one. It is called once each time the queue stops being empty.
+// and answers the previous one. It is called once each time the queue stops being empty, on
+// the posting thread; a call in progress ends before InstallPoster answers, so that the
+// previous poster is called no more after it.
 std::function<void()> InstallPoster(std::function<void()> poster);
 // Hands work to the main thread; callable from any thread.
 void Post(Work work);

@@ -6,10 +6,10 @@
 // gives its pages back to the system, so a disposed tree's memory does not stay reserved for
 // nodes, and a new tree is laid out from fresh chunks in the order it is built.
 //
-// Every OS thread has its own pool, so nothing is locked. The program's threads are
-// cooperative on one OS thread; should another OS thread make or free blocks, it works in its
-// own pool: a block freed on another thread than the one that made it is kept for reuse by
-// the freeing thread and never returns to its chunk. A thread's chunks outlive the thread.
+// Every OS thread has its own pool, so nothing is locked (the main thread and each validation
+// job's worker thread work in their own): a block freed on another thread than the one that
+// made it is kept for reuse by the freeing thread and never returns to its chunk. A thread's
+// chunks outlive the thread.
 //
 // In builds with AddressSanitizer or ThreadSanitizer every block is a plain allocation, so that the sanitizer
 // sees each object's life and reports leaks.

@@ -1,6 +1,8 @@
 #include "ui/validation/DTDMatchWindow.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "services/Disposal.h"
 #include "services/ControlSetters.h"
@@ -163,8 +165,9 @@ void DTDMatchWindow::Init() {
     Inited = true;
     ++quiet_;
     display->DeleteAllRows();
-    const Array<String>& ids = DtdResolver::DTDMatchIdentifier;
-    const Array<String>& files = DtdResolver::DTDMatchFileName;
+    const std::shared_ptr<const DtdResolver::MatchTable> table = DtdResolver::Matches();
+    const Array<String>& ids = table->identifiers;
+    const Array<String>& files = table->files;
     for (Integer i = 0; i <= files.Ubound(); ++i) AddLBData(i <= ids.Ubound() ? ids[i] : String(), files[i]);
     --quiet_;
     ShowRow(-1);
@@ -179,7 +182,7 @@ void DTDMatchWindow::AddLBData(const String& identifier, const String& file) {
 
 void DTDMatchWindow::AddFileToList(const Ref<FileRef>& item) {
   if (!item || !item->Exists() || item->Directory()) return;
-  const Ref<FileRef>& dtds = DtdResolver::DTDFolder;
+  const Ref<FileRef> dtds = DtdResolver::DTDFolder();
   const String file = dtds && dtds->Exists() && Files::FileInsideFolder(item, dtds)
                           ? Files::RelativePathOfFile(item, dtds)
                           : Files::tPathOfFile(item, false);
@@ -213,14 +216,13 @@ void DTDMatchWindow::MaxEfText(EditField& field, Integer limit) {
 
 void DTDMatchWindow::Save() {
   DTDClearFocus();
-  Array<String>& ids = DtdResolver::DTDMatchIdentifier;
-  Array<String>& files = DtdResolver::DTDMatchFileName;
-  ids.Clear();
-  files.Clear();
+  // A validation job may be searching the table meanwhile: it goes on with the one it took.
+  DtdResolver::MatchTable rows;
   for (Integer row = 0; row < display->ListCount(); ++row) {
-    ids.Append(display->Cell(row, 0));
-    files.Append(display->Cell(row, 1));
+    rows.identifiers.Append(display->Cell(row, 0));
+    rows.files.Append(display->Cell(row, 1));
   }
+  DtdResolver::SetMatches(std::move(rows));
 }
 
 void DTDMatchWindow::MoveRow(Integer from, Integer to) {

@@ -49,8 +49,8 @@ class DTDMatchWindowTest : public ValidationTest {
   }
   static std::vector<std::pair<String, String>> Table() {
     std::vector<std::pair<String, String>> rows;
-    for (Integer i = 0; i <= DtdResolver::DTDMatchFileName.Ubound(); ++i)
-      rows.emplace_back(DtdResolver::DTDMatchIdentifier[i], DtdResolver::DTDMatchFileName[i]);
+    const auto table = DtdResolver::Matches();
+    for (Integer i = 0; i <= table->files.Ubound(); ++i) rows.emplace_back(table->identifiers[i], table->files[i]);
     return rows;
   }
   void Drop(const Ref<FileRef>& item) {
