@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,6 +31,11 @@ struct GuardState {
   std::atomic<bool> busy{false};
   std::atomic<std::thread::id> owner{};
   std::vector<std::function<void()>> deferred;
+  // The jobs waiting for the guard, first come first: the guard goes to the first of them
+  // when it is let go, so that a run taking it again and again (a batch, file after file)
+  // queues behind a job that came meanwhile.
+  std::deque<std::uint64_t> waiting;
+  std::uint64_t lastTicket = 0;
 };
 
 GuardState& Guard() {
@@ -124,12 +131,24 @@ Hold::Hold() {
   const std::thread::id me = std::this_thread::get_id();
   if (g.owner.load() == me) return;  // re-entered from inside a validation
   std::unique_lock<std::mutex> hold(g.lock);
-  if (g.busy.load()) {
+  if (g.busy.load() || !g.waiting.empty()) {
     // The main thread never waits: the holder may be waiting for its answer to a question. A
-    // job waits until the guard is free or it is told to stop.
-    if (MainThread::IsMain()) return;
-    g.freed.wait(hold, ValidationJobs::Token(), [&] { return !g.busy.load(); });
-    if (g.busy.load()) return;
+    // job waits its turn until the guard is free or it is told to stop.
+    if (g.busy.load() && MainThread::IsMain()) return;
+    if (!MainThread::IsMain()) {
+      const std::uint64_t ticket = ++g.lastTicket;
+      g.waiting.push_back(ticket);
+      // Whoever watches the queue from the main thread looks again.
+      MainThread::Wake();
+      const bool turn = g.freed.wait(hold, ValidationJobs::Token(),
+                                     [&] { return !g.busy.load() && g.waiting.front() == ticket; });
+      g.waiting.erase(std::find(g.waiting.begin(), g.waiting.end(), ticket));
+      if (!turn) {
+        // Told to stop: the next in the queue may have the guard now.
+        g.freed.notify_all();
+        return;
+      }
+    }
   }
   g.busy.store(true);
   g.owner.store(me);
@@ -141,6 +160,12 @@ Hold::~Hold() {
 }
 
 Boolean Busy() { return Guard().busy.load(); }
+
+std::size_t Waiting() {
+  GuardState& g = Guard();
+  std::lock_guard<std::mutex> hold(g.lock);
+  return g.waiting.size();
+}
 
 void WhenIdle(std::function<void()> action) {
   if (!action) return;

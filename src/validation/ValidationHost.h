@@ -12,6 +12,7 @@
 // main thread reads them without the guard.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "platform/runtime/FileRef.h"
@@ -81,8 +82,9 @@ class QuestionUp {
 };
 
 // One validation at a time on the shared state. A validation holds the guard from its first
-// look at the shared state to its last. A worker thread that wants it waits until it is
-// free; the main thread never waits (a worker holding it may be waiting for the main
+// look at the shared state to its last. A worker thread that wants it waits its turn: the
+// guard goes to the waiting jobs in the order they came, so a batch that takes it for each
+// file lets a job that came meanwhile in before its next file. The main thread never waits (a worker holding it may be waiting for the main
 // thread's answer to a question): Hold then reports Acquired() false, as it does for the
 // thread that holds it already, and the caller must not touch the shared state.
 namespace ValidationGuard {
@@ -101,6 +103,8 @@ class Hold {
 
 // A validation holds the guard.
 Boolean Busy();
+// The jobs waiting for the guard.
+std::size_t Waiting();
 // Runs action now when no validation holds the guard, else on the main thread as soon as
 // the holder lets go. Main thread only.
 void WhenIdle(std::function<void()> action);

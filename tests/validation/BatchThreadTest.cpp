@@ -3,6 +3,8 @@
 // are skipped or cannot be read, and the exceptions that one file or the run itself may meet.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "BatchTestSupport.h"
 #include "platform/runtime/TextFilters.h"
 #include "platform/runtime/RuntimeException.h"
@@ -131,6 +133,70 @@ TEST_F(BatchThreadTest, ABatchBesideADocumentValidationKeepsItsOwnVerdicts) {
     else
       EXPECT_EQ(documentVerdict, "");
   }
+}
+
+// The guard goes to the jobs in the order they came: a document's job that comes while a batch
+// holds it for its first file gets it before the batch's second file, however many files follow.
+TEST_F(BatchThreadTest, ADocumentsJobBesideALongBatchGetsTheGuardBetweenTwoFiles) {
+  Ref<FileRef> folder = Dir("many");
+  Write("many/list.dtd", "<!ELEMENT list (item*)>\n<!ELEMENT item (#PCDATA)>\n");
+  // Each file's own internal subset: no file reuses the DTD the one before it parsed.
+  for (int i = 1; i <= 40; ++i)
+    Write("many/" + std::to_string(i) + ".xml",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE list SYSTEM \"list.dtd\" [<!-- " + std::to_string(i) +
+              " -->]>\n<list/>\n");
+  Write("doc/note.dtd", "<!ELEMENT note (#PCDATA)>\n");
+  const Ref<FileRef> document =
+      Write("doc/note.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE note SYSTEM \"note.dtd\">\n<note>n</note>\n");
+  // Which job parses, in order; the first parse (the batch's first file) is held.
+  struct Parses {
+    std::mutex lock;
+    std::condition_variable_any released;
+    std::vector<ValidationJob*> order;
+    bool go = false;
+  };
+  auto parses = std::make_shared<Parses>();
+  const auto previous = ValidationJobs::AtDTDParse;
+  ValidationJobs::AtDTDParse = [parses](std::stop_token stop) {
+    std::unique_lock<std::mutex> hold(parses->lock);
+    parses->order.push_back(ValidationJobs::Current());
+    MainThread::Wake();
+    if (parses->order.size() == 1) parses->released.wait(hold, stop, [&] { return parses->go; });
+  };
+  const auto parsed = [&] {
+    std::lock_guard<std::mutex> hold(parses->lock);
+    return parses->order;
+  };
+  Ref<ValidatorThread> v = NewValidator();
+  v->XMLFolder = folder;
+  v->DontAskForResources = true;
+  v->CallRun();
+  MainThread::RunPostedUntil([&] { return !parsed().empty(); });
+  bool documentValid = false;
+  const std::shared_ptr<ValidationJob> job = ValidationJob::Start([&](std::stop_token) {
+    Ref<Encoding> encoding;
+    VerdictRef error;
+    const Tessel text = Files::ReadDocumentText(document, encoding, error);
+    const bool valid = !ValidationEvents::SourceVerdict(text, document, encoding, true);
+    return ValidationJob::Delivery([&documentValid, valid] { documentValid = valid; });
+  });
+  MainThread::RunPostedUntil([] { return ValidationGuard::Waiting() == 1; });
+  {
+    std::lock_guard<std::mutex> hold(parses->lock);
+    parses->go = true;
+    parses->released.notify_all();
+  }
+  ValidationJobs::Settle();
+  ValidationJobs::AtDTDParse = previous;
+  EXPECT_TRUE(documentValid);
+  EXPECT_NE(Report(*v).find("\rWell formed, DTD conforming XML: 40\r"), String::npos) << Report(*v);
+  // The batch's parses, then the document's, then the batch's again.
+  std::vector<ValidationJob*> runs = parsed();
+  runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+  ASSERT_GE(runs.size(), 3u);
+  EXPECT_NE(runs[0], job.get());
+  EXPECT_EQ(runs[1], job.get());
+  EXPECT_EQ(std::count(runs.begin(), runs.end(), job.get()), 1);
 }
 
 TEST_F(BatchThreadTest, SkippedMissingAndUnreadableItems) {

@@ -1,9 +1,12 @@
 // Validation jobs on their worker threads: two documents sharing one DTD judged at once, a
 // question a job asks answered on the main thread, a stop that reaches a job waiting for an
 // answer or for the validation another job holds, and a job's last post, made before its end
-// is told. (The ThreadSanitizer stage of CI runs these, with the batch and socket tests.)
+// is told, and the guard taken in turn. (The ThreadSanitizer stage of CI runs these, with the batch and socket tests.)
 #include <atomic>
 #include <latch>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "ValidationTestSupport.h"
 #include "platform/runtime/MainThread.h"
@@ -118,6 +121,34 @@ TEST_F(ValidationJobTest, AJobHasPostedItsLastOnceItsEndIsTold) {
   MainThread::InstallPoster(previous);
   EXPECT_GT(posts.load(), 0);  // its delivery
   EXPECT_EQ(postsAfterEnd.load(), 0);
+}
+
+TEST_F(ValidationJobTest, TheGuardGoesToTheWaitingInTheOrderTheyCame) {
+  // One thread holds the guard, a second comes and waits; the first lets go and asks again at
+  // once, as a batch does for its next file: it waits behind the second.
+  std::mutex lock;
+  std::vector<char> order;
+  std::atomic<bool> firstHolds{false};
+  std::thread first([&] {
+    {
+      ValidationGuard::Hold hold;
+      firstHolds = true;
+      while (ValidationGuard::Waiting() == 0) std::this_thread::yield();
+    }
+    ValidationGuard::Hold again;
+    std::lock_guard<std::mutex> hold(lock);
+    order.push_back('1');
+  });
+  std::thread second([&] {
+    while (!firstHolds) std::this_thread::yield();
+    ValidationGuard::Hold hold;
+    std::lock_guard<std::mutex> guard(lock);
+    order.push_back('2');
+  });
+  first.join();
+  second.join();
+  EXPECT_EQ(order, (std::vector<char>{'2', '1'}));
+  EXPECT_EQ(ValidationGuard::Waiting(), 0u);
 }
 
 }  // namespace
