@@ -21,6 +21,26 @@ class WindowVerdictTest : public DocumentTest {
     return ValidationEvents::Reply("vlfp", event);
   }
   static String Shown() { return CurrentAppShellHost().MessageWindowText(); }
+  // What Validate (and, with wellFormedness, Check Well-Formedness after it) shows in each
+  // view of the file's window, in turn.
+  std::vector<String> ShownInEachView(const std::string& name, bool wellFormedness) {
+    std::vector<String> shown;
+    Ref<DocumentWindow> w = Open(name);
+    if (!w) return shown;
+    for (int view = 0; view < 2; ++view) {
+      w->mMenuVerify();
+      w->FinishValidation();
+      shown.push_back(Shown());
+      if (wellFormedness) {
+        w->mVerify(false, true, false);  // Check Well-Formedness
+        w->FinishValidation();
+        shown.push_back(Shown());
+      }
+      if (!w->FlipMode()) break;
+    }
+    w->Close();
+    return shown;
+  }
   static NodeRef Selected(const Ref<DocumentWindow>& w) {
     Array<NodeRef> selected;
     w->treeView->GetSelected(selected);
@@ -47,19 +67,36 @@ TEST_F(WindowVerdictTest, EachViewGivesTheCommandLinesVerdictOnTheFile) {
     Write(document.name, document.text);
     const String expected = CommandLineVerdict(document.name);
     ASSERT_EQ(expected.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << expected;
-    Ref<DocumentWindow> w = Open(document.name);
-    ASSERT_TRUE(w);
-    for (int view = 0; view < 2; ++view) {
-      SCOPED_TRACE(w->ModeIsSource ? "source view" : "tree view");
-      w->mMenuVerify();
-      w->FinishValidation();
-      EXPECT_EQ(Shown(), expected);
-      w->mVerify(false, true, false);  // Check Well-Formedness
-      w->FinishValidation();
-      EXPECT_EQ(Shown(), expected);
-      if (!w->FlipMode()) break;
-    }
-    w->Close();
+    const std::vector<String> shown = ShownInEachView(document.name, true);
+    EXPECT_FALSE(shown.empty());
+    for (const String& verdict : shown) EXPECT_EQ(verdict, expected);
+  }
+}
+
+// Files beside the document read through its DTD: a conditional section in a parameter
+// entity's text, an entity in UTF-16 without a byte-order mark.
+TEST_F(WindowVerdictTest, ExternalTextsGetTheCommandLinesVerdictInEachView) {
+  Write("include.ent", "<![INCLUDE[<!ENTITY x \"y\">]]>");
+  String utf16;
+  for (char c : std::string("text")) utf16 += c + std::string(1, '\0');
+  Write("utf16.ent", utf16);
+  const std::string head = "<?xml version=\"1.0\"?>\n<!DOCTYPE d [<!ENTITY % e SYSTEM \"include.ent\"> %e; "
+                           "<!ENTITY t SYSTEM \"utf16.ent\"><!ELEMENT d (#PCDATA)>]>\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool valid;
+  } documents[] = {{"section.xml", head + "<d>&x;</d>\n", true}, {"utf16.xml", head + "<d>&t;</d>\n", false}};
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.name);
+    Write(document.name, document.text);
+    const String expected = CommandLineVerdict(document.name);
+    EXPECT_EQ(expected.empty(), document.valid) << expected;
+    const std::vector<String> shown = ShownInEachView(document.name, false);
+    EXPECT_FALSE(shown.empty());
+    for (const String& verdict : shown)
+      EXPECT_EQ(verdict, document.valid ? "Your XML is a well-formed document and conforms to the DTD perfectly!"
+                                        : expected);
   }
 }
 
