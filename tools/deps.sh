@@ -3,8 +3,8 @@
 # Usage: tools/deps.sh [--tests]
 set -euo pipefail
 
-# libxml2 reads the system's XML catalogs; w3c-sgml-lib and docbook-xml put the XHTML and
-# DocBook DTDs in them.
+# w3c-sgml-lib and docbook-xml put the XHTML and DocBook DTDs in the system's XML catalogs;
+# libxml2-dev is the benchmarks' peer.
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6svg6 libxml2-dev w3c-sgml-lib docbook-xml)
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils libpugixml-dev

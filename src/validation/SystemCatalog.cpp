@@ -1,94 +1,166 @@
-// Resolution through the system's XML catalogs, on libxml2's catalog code. The library is
-// loaded at the first look-up, not at start: most runs (a command line validating a file
-// with its DTD beside it) never ask a catalog, and would pay for loading it and the
-// libraries it needs on every start.
+// Resolution through the system's XML catalogs (the OASIS XML Catalogs format), read by the
+// program's own XML parser. A catalog file is read once per run, and again only when it
+// changed on disk; a run that asks no catalog reads none.
 #include "validation/SystemCatalog.h"
 
-#include <dlfcn.h>
-#include <libxml/catalog.h>
-#include <libxml/parser.h>
-#include <libxml/xmlIO.h>
-#include <libxml/xmlerror.h>
-#include <libxml/xmlmemory.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
-#include <type_traits>
+#include <set>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/BinaryStream.h"
 #include "validation/DtdResolver.h"
+#include "validation/TextOf.h"
+#include "xml/MarkupNode.h"
+#include "xml/XMLSourceDocument.h"
+#include "xml/XmlText.h"
 
 namespace SystemCatalog {
 
 namespace {
 
-// The functions of libxml2 used here, taken from the library loaded on first use; the
-// headers give their types only. Its thread-local globals are reached through their
-// accessors, as its own macros do.
-struct Library {
-  decltype(&::xmlInitParser) initParser = nullptr;
-  decltype(&::xmlSetGenericErrorFunc) setGenericErrorFunc = nullptr;
-  decltype(&::xmlSetStructuredErrorFunc) setStructuredErrorFunc = nullptr;
-  decltype(&::__xmlGenericError) genericError = nullptr;
-  decltype(&::__xmlGenericErrorContext) genericErrorContext = nullptr;
-  decltype(&::__xmlStructuredError) structuredError = nullptr;
-  decltype(&::__xmlStructuredErrorContext) structuredErrorContext = nullptr;
-  decltype(&::xmlRegisterInputCallbacks) registerInputCallbacks = nullptr;
-  decltype(&::xmlPopInputCallbacks) popInputCallbacks = nullptr;
-  decltype(&::xmlCatalogAddLocal) catalogAddLocal = nullptr;
-  decltype(&::xmlCatalogFreeLocal) catalogFreeLocal = nullptr;
-  decltype(&::xmlCatalogLocalResolve) catalogLocalResolve = nullptr;
-  decltype(&::xmlCatalogCleanup) catalogCleanup = nullptr;
-  xmlFreeFunc* free = nullptr;
-  bool ready = false;
-};
+constexpr std::string_view kCatalogNamespace = "urn:oasis:names:tc:entity:xmlns:xml:catalog";
+// The catalog files one look-up may consult, delegations and next catalogs included.
+constexpr std::size_t kMostCatalogsPerLookUp = 1000;
 
-// Loads the library once; nil when it or one of its functions cannot be had (then no
-// catalog answers).
-const Library* Lib() {
-  static const Library library = [] {
-    Library l;
-    void* handle = ::dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return l;
-    bool all = true;
-    const auto take = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-      all = all && function;
-    };
-    take(l.initParser, "xmlInitParser");
-    take(l.setGenericErrorFunc, "xmlSetGenericErrorFunc");
-    take(l.setStructuredErrorFunc, "xmlSetStructuredErrorFunc");
-    take(l.genericError, "__xmlGenericError");
-    take(l.genericErrorContext, "__xmlGenericErrorContext");
-    take(l.structuredError, "__xmlStructuredError");
-    take(l.structuredErrorContext, "__xmlStructuredErrorContext");
-    take(l.registerInputCallbacks, "xmlRegisterInputCallbacks");
-    take(l.popInputCallbacks, "xmlPopInputCallbacks");
-    take(l.catalogAddLocal, "xmlCatalogAddLocal");
-    take(l.catalogFreeLocal, "xmlCatalogFreeLocal");
-    take(l.catalogLocalResolve, "xmlCatalogLocalResolve");
-    take(l.catalogCleanup, "xmlCatalogCleanup");
-    take(l.free, "xmlFree");
-    l.ready = all;
-    return l;
-  }();
-  return library.ready ? &library : nullptr;
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A public identifier as catalogs compare them: white space runs made one space, none at the
+// ends.
+String NormalPublic(std::string_view id) {
+  bool normal = id.empty() || (id.front() != ' ' && id.back() != ' ');
+  for (std::size_t i = 0; i < id.size() && normal; ++i)
+    normal = id[i] == ' ' ? id[i + 1] != ' ' : !IsSpace(id[i]);
+  if (normal) return String(id);
+  String out;
+  for (char c : id) {
+    if (IsSpace(c)) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
-// Set while this thread is inside a catalog look-up: libxml2 then opens every file
-// through the reader below, and nothing else of the process is affected.
-thread_local bool tLookingUp = false;
+// A system identifier as catalogs compare them: the bytes a URI may not hold percent-encoded.
+String NormalSystem(std::string_view id) {
+  static constexpr std::string_view kEncoded = " \"<>\\^`{|}";
+  const auto encoded = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte >= 0x7F || kEncoded.find(c) != std::string_view::npos;
+  };
+  if (std::none_of(id.begin(), id.end(), encoded)) return String(id);
+  String out;
+  for (char c : id) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (encoded(c)) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
-std::mutex gMutex;
-// One list per catalog file, in the order of XML_CATALOG_FILES, so that a catalog that
-// loops only loses its own entries.
-std::vector<void*> gLists;
-bool gLoaded = false;
-String gCatalogFiles;  // XML_CATALOG_FILES as the lists were made from it
+// The public identifier a "urn:publicid:" URN stands for; false for anything else.
+bool UnwrapURN(std::string_view urn, String& id) {
+  static constexpr std::string_view kPrefix = "urn:publicid:";
+  if (urn.size() < kPrefix.size()) return false;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i)
+    if ((urn[i] | 0x20) != kPrefix[i] && urn[i] != kPrefix[i]) return false;
+  static const std::pair<std::string_view, std::string_view> kCodes[] = {
+      {"%2B", "+"}, {"%3A", ":"}, {"%2F", "/"}, {"%3B", ";"}, {"%27", "'"}, {"%3F", "?"}, {"%23", "#"},
+      {"%25", "%"}, {"+", " "},   {":", "//"},  {";", "::"}};
+  id.clear();
+  for (std::size_t i = kPrefix.size(); i < urn.size();) {
+    bool coded = false;
+    for (const auto& [code, text] : kCodes) {
+      if (urn.size() - i < code.size()) continue;
+      bool same = true;
+      for (std::size_t k = 0; k < code.size() && same; ++k)
+        same = (urn[i + k] | 0x20) == (code[k] | 0x20);
+      if (!same) continue;
+      id += text;
+      i += code.size();
+      coded = true;
+      break;
+    }
+    if (!coded) id += urn[i++];
+  }
+  return true;
+}
+
+// The reference made absolute against base (both URIs; RFC 3986, section 5.2).
+String Absolute(const String& base, const String& reference) {
+  const auto schemeEnd = [](const String& uri) -> std::size_t {
+    if (uri.empty() || !std::isalpha(static_cast<unsigned char>(uri[0]))) return String::npos;
+    for (std::size_t i = 1; i < uri.size(); ++i) {
+      const char c = uri[i];
+      if (c == ':') return i;
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return String::npos;
+    }
+    return String::npos;
+  };
+  if (reference.empty()) return base;
+  if (schemeEnd(reference) != String::npos) return reference;
+  const std::size_t colon = schemeEnd(base);
+  if (colon == String::npos) return reference;
+  const String scheme = base.substr(0, colon + 1);
+  if (reference.rfind("//", 0) == 0) return scheme + reference;
+  // The base's authority, and its path without query or fragment.
+  std::size_t pathStart = colon + 1;
+  if (base.compare(pathStart, 2, "//") == 0) pathStart = std::min(base.find('/', pathStart + 2), base.size());
+  const String authority = base.substr(colon + 1, pathStart - colon - 1);
+  String path = base.substr(pathStart, base.find_first_of("?#", pathStart) - pathStart);
+  if (reference[0] == '/') {
+    path = reference;
+  } else if (reference[0] != '?' && reference[0] != '#') {
+    path = path.substr(0, path.rfind('/') + 1) + reference;
+  } else {
+    path += reference;
+  }
+  // Dot segments removed.
+  const std::size_t tail = path.find_first_of("?#");
+  const String rest = tail == String::npos ? String() : path.substr(tail);
+  path = path.substr(0, tail);
+  std::vector<String> segments;
+  std::size_t start = 0;
+  const bool rooted = !path.empty() && path[0] == '/';
+  if (rooted) start = 1;
+  for (;;) {
+    const std::size_t slash = path.find('/', start);
+    const String segment = path.substr(start, slash == String::npos ? String::npos : slash - start);
+    const bool last = slash == String::npos;
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+      if (last) segments.emplace_back();
+    } else if (segment == ".") {
+      if (last) segments.emplace_back();
+    } else {
+      segments.push_back(segment);
+    }
+    if (last) break;
+    start = slash + 1;
+  }
+  String joined = rooted ? "/" : "";
+  for (std::size_t i = 0; i < segments.size(); ++i) joined += (i ? "/" : "") + segments[i];
+  return scheme + authority + joined + rest;
+}
 
 // The local absolute path a catalog reference names: an absolute path as it stands, a
 // "file:" URL read as such; false for any other URL and for a relative path.
@@ -101,91 +173,232 @@ bool LocalPath(const String& reference, String& path) {
   return FileRef::PathFromFileURL(reference, path) && !path.empty() && path[0] == '/';
 }
 
-// The reader of catalog files: local regular files only, opened without blocking (a
-// FIFO is refused before anything is read from it), at most kMaxDTDFileBytes. A file it
-// refuses still gets a context, one that fails at the first read: libxml2 would
-// otherwise hand the name on to its own readers, the network's among them.
-struct CatalogFile {
-  bool refused = true;
-  String text;
-  std::size_t at = 0;
+// The entries of one catalog file that answer external identifiers, in document order.
+struct Entry {
+  enum Kind { kPublic, kSystem, kRewriteSystem, kSystemSuffix, kDelegatePublic, kDelegateSystem, kNextCatalog };
+  Kind kind;
+  String key;         // the identifier, start string or suffix it matches, normalised; empty for nextCatalog
+  String target;      // the URI, rewrite prefix or catalog it names, as written
+  std::size_t base;   // the base URI of target, in Catalog::bases
 };
 
-int MatchesEverything(const char*) { return tLookingUp ? 1 : 0; }
+struct Catalog {
+  std::vector<Entry> entries;
+  std::vector<String> bases;  // the file's URI first, then each xml:base met
+  // The file as it was read: a change on disk reads it again.
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  struct timespec modified {};
 
-void* OpenCatalogFile(const char* uri) {
-  auto* file = new CatalogFile;
+  // An entry's target made absolute.
+  String Target(const Entry& entry) const { return Absolute(bases[entry.base], entry.target); }
+};
+
+// The namespace names in scope while the elements are walked.
+using Scope = std::vector<std::pair<std::string_view, String>>;  // prefix ("" for the default) -> name
+
+std::string_view View(const Tessel& t) { return t.IsNil() ? std::string_view() : t.View(); }
+
+// An attribute's value: unescaped when it holds a reference.
+String Value(const MarkupNode& el, Integer k) {
+  const std::string_view raw = View(el.AttribVals[k]);
+  return raw.find('&') == std::string_view::npos ? String(raw) : TextOf(el.AttribSafeGet(el.AttribNames[k]));
+}
+
+void Collect(const MarkupNode& el, Scope& scope, std::size_t outerBase, Catalog& out, int depth) {
+  const std::size_t scoped = scope.size();
+  // The attributes a catalog entry may have, by name.
+  struct Found {
+    std::string_view name;
+    Integer index = -1;
+  };
+  Found found[] = {{"publicId"},           {"systemId"}, {"uri"},     {"systemIdStartString"},
+                   {"rewritePrefix"},      {"systemIdSuffix"},         {"publicIdStartString"},
+                   {"catalog"},            {"xml:base"}};
+  enum { kPublicId, kSystemId, kUri, kSystemStart, kRewritePrefix, kSystemSuffixName, kPublicStart, kCatalogName,
+         kXmlBase };
+  for (Integer k = 0; k < el.AttribCount() && k < el.AttribVals.Count(); ++k) {
+    const std::string_view name = View(el.AttribNames[k]);
+    if (name == "xmlns")
+      scope.emplace_back(std::string_view(), Value(el, k));
+    else if (name.rfind("xmlns:", 0) == 0)
+      scope.emplace_back(name.substr(6), Value(el, k));
+    else
+      for (Found& f : found)
+        if (f.name == name) f.index = k;
+  }
+  const Tessel qualifiedName = el.Name();
+  const std::string_view qualified = View(qualifiedName);
+  const std::size_t colon = qualified.find(':');
+  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
+  const std::string_view local = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+  const String* space = nullptr;
+  for (auto binding = scope.rbegin(); binding != scope.rend() && !space; ++binding)
+    if (binding->first == prefix) space = &binding->second;
+  std::size_t base = outerBase;
+  if (found[kXmlBase].index >= 0) {
+    out.bases.push_back(Absolute(out.bases[outerBase], Value(el, found[kXmlBase].index)));
+    base = out.bases.size() - 1;
+  }
+
+  const auto add = [&](Entry::Kind kind, int keyAt, int targetAt, bool publicKey) {
+    const Integer target = found[targetAt].index;
+    const Integer key = keyAt < 0 ? -1 : found[keyAt].index;
+    if (target < 0 || (keyAt >= 0 && key < 0)) return;
+    String text = key < 0 ? String() : Value(el, key);
+    if (key >= 0) text = publicKey ? NormalPublic(text) : NormalSystem(text);
+    out.entries.push_back(Entry{kind, std::move(text), Value(el, target), base});
+  };
+  if (!space || *space != kCatalogNamespace) {
+    // Elements of other namespaces are passed over, with what they hold.
+  } else if ((local == "catalog" && depth == 0) || (local == "group" && depth == 1)) {
+    for (const NodeRef& child : el.Child)
+      if (const auto* inner = dynamic_cast<const MarkupNode*>(child.Get()); inner && inner->IsNormal())
+        Collect(*inner, scope, base, out, depth + 1);
+  } else if (depth > 0) {
+    if (local == "public") add(Entry::kPublic, kPublicId, kUri, true);
+    else if (local == "system") add(Entry::kSystem, kSystemId, kUri, false);
+    else if (local == "rewriteSystem") add(Entry::kRewriteSystem, kSystemStart, kRewritePrefix, false);
+    else if (local == "systemSuffix") add(Entry::kSystemSuffix, kSystemSuffixName, kUri, false);
+    else if (local == "delegatePublic") add(Entry::kDelegatePublic, kPublicStart, kCatalogName, true);
+    else if (local == "delegateSystem") add(Entry::kDelegateSystem, kSystemStart, kCatalogName, false);
+    else if (local == "nextCatalog") add(Entry::kNextCatalog, -1, kCatalogName, false);
+  }
+  scope.resize(scoped);
+}
+
+// The entries of a catalog's text; none when it is not a well-formed catalog.
+void ReadEntries(const String& text, const String& uri, Catalog& out) {
+  MarkupNodeRef doc;
+  VerdictRef error;
+  if (!XmlText::ParseXMLSource(Tessel(text), doc, error) || error || !doc) return;
+  if (const auto* source = dynamic_cast<const XMLSourceDocument*>(doc.Get()); source && source->HasViolation())
+    return;
+  Scope scope;
+  out.bases.push_back(uri);
+  for (const NodeRef& child : doc->Child)
+    if (const auto* root = dynamic_cast<const MarkupNode*>(child.Get()); root && root->IsNormal()) {
+      Collect(*root, scope, 0, out, 0);
+      break;
+    }
+}
+
+std::mutex gMutex;
+// The catalog files read, by path.
+std::map<String, std::shared_ptr<const Catalog>> gCatalogs;
+
+// The catalog a reference names: read through a reader of local regular files only, opened
+// without blocking (a FIFO is refused before anything is read from it), at most
+// kMaxDTDFileBytes. A reference that names no such file (a network URL among them) gives
+// an empty catalog, as does a file that is not a well-formed catalog.
+std::shared_ptr<const Catalog> Load(const String& reference) {
+  static const auto kNone = std::make_shared<const Catalog>();
   String path;
-  if (!uri || !LocalPath(uri, path)) return file;
-  Ref<BinaryStream> stream = New<FileRef>(path)->OpenRegularForReading();
-  if (!stream) return file;
-  bool tooLong = false;
-  file->text = stream->ReadAll(DtdResolver::kMaxDTDFileBytes, tooLong);
-  file->refused = tooLong;
-  return file;
+  if (!LocalPath(reference, path)) return kNone;
+  path = FileRef::CleanPath(path);
+  struct stat now {};
+  if (::stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) {
+    gCatalogs.erase(path);
+    return kNone;
+  }
+  if (const auto known = gCatalogs.find(path); known != gCatalogs.end()) {
+    const Catalog& c = *known->second;
+    if (c.device == now.st_dev && c.inode == now.st_ino && c.size == now.st_size &&
+        c.modified.tv_sec == now.st_mtim.tv_sec && c.modified.tv_nsec == now.st_mtim.tv_nsec)
+      return known->second;
+  }
+  auto catalog = std::make_shared<Catalog>();
+  catalog->device = now.st_dev;
+  catalog->inode = now.st_ino;
+  catalog->size = now.st_size;
+  catalog->modified = now.st_mtim;
+  if (Ref<BinaryStream> stream = New<FileRef>(path)->OpenRegularForReading()) {
+    bool tooLong = false;
+    const String text = stream->ReadAll(DtdResolver::kMaxDTDFileBytes, tooLong);
+    if (!tooLong) ReadEntries(text, FileRef::FileURLFromPath(path), *catalog);
+  }
+  gCatalogs[path] = catalog;
+  return catalog;
 }
 
-int ReadCatalogFile(void* context, char* buffer, int length) {
-  auto* file = static_cast<CatalogFile*>(context);
-  if (file->refused) return -1;
-  const std::size_t n = std::min(static_cast<std::size_t>(std::max(length, 0)), file->text.size() - file->at);
-  file->text.copy(buffer, n, file->at);
-  file->at += n;
-  return static_cast<int>(n);
-}
-
-int CloseCatalogFile(void* context) {
-  delete static_cast<CatalogFile*>(context);
-  return 0;
-}
-
-// Set when a look-up ran into a catalog that leads back to itself.
-thread_local bool tLoopSeen = false;
-
-void IgnoreMessage(void*, const char*, ...) {}
-#if LIBXML_VERSION >= 21200
-void IgnoreError(void*, const xmlError* error) {
-#else
-void IgnoreError(void*, xmlErrorPtr error) {
-#endif
-  if (error && error->code == XML_CATALOG_RECURSION) tLoopSeen = true;
-}
-
-// A catalog look-up on this thread: libxml2's messages silenced, its files read by the
-// reader above (registered last, it is asked first). The previous handlers and readers
-// come back afterwards.
+// One look-up of one identifier (the other is not given, as Resolve asks them apart).
 class LookUp {
  public:
-  explicit LookUp(const Library& lib)
-      : lib_(lib),
-        generic_(*lib.genericError()),
-        genericContext_(*lib.genericErrorContext()),
-        structured_(*lib.structuredError()),
-        structuredContext_(*lib.structuredErrorContext()) {
-    lib.initParser();  // the default readers first, so that ours comes after them
-    lib.setGenericErrorFunc(nullptr, IgnoreMessage);
-    lib.setStructuredErrorFunc(nullptr, IgnoreError);
-    registered_ =
-        lib.registerInputCallbacks(MatchesEverything, OpenCatalogFile, ReadCatalogFile, CloseCatalogFile) >= 0;
-    tLookingUp = true;
+  LookUp(const String& publicId, const String& systemId)
+      : public_(NormalPublic(publicId)), system_(systemId.empty() ? String() : NormalSystem(systemId)) {}
+
+  // The URI the catalogs given answer; empty when they answer nothing.
+  String In(std::vector<String> list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (++consulted_ > kMostCatalogsPerLookUp) return String();
+      // A catalog consulted already in this look-up answers nothing new.
+      if (!open_.insert(list[i]).second) continue;
+      const std::shared_ptr<const Catalog> catalog = Load(list[i]);
+      bool stop = false;
+      String answer = InOne(*catalog, stop);
+      if (!answer.empty() || stop) return answer;
+      std::vector<String> next;
+      for (const Entry& entry : catalog->entries)
+        if (entry.kind == Entry::kNextCatalog) next.push_back(catalog->Target(entry));
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(i) + 1, next.begin(), next.end());
+    }
+    return String();
   }
-  ~LookUp() {
-    tLookingUp = false;
-    if (registered_) lib_.popInputCallbacks();
-    lib_.setStructuredErrorFunc(structuredContext_, structured_);
-    lib_.setGenericErrorFunc(genericContext_, generic_);
-  }
-  LookUp(const LookUp&) = delete;
-  LookUp& operator=(const LookUp&) = delete;
-  bool Ready() const { return registered_; }
 
  private:
-  const Library& lib_;
-  xmlGenericErrorFunc generic_;
-  void* genericContext_;
-  xmlStructuredErrorFunc structured_;
-  void* structuredContext_;
-  bool registered_ = false;
+  // The answer of one catalog's own entries; stop: it delegated, and no other catalog of
+  // the list may answer.
+  String InOne(const Catalog& catalog, bool& stop) {
+    const std::vector<Entry>& entries = catalog.entries;
+    if (!system_.empty()) {
+      for (const Entry& entry : entries)
+        if (entry.kind == Entry::kSystem && entry.key == system_) return catalog.Target(entry);
+      // The longest start string rewrites, the longest suffix answers.
+      const Entry* rewrite = nullptr;
+      const Entry* suffix = nullptr;
+      for (const Entry& entry : entries) {
+        if (entry.kind == Entry::kRewriteSystem && system_.rfind(entry.key, 0) == 0 &&
+            (!rewrite || entry.key.size() > rewrite->key.size()))
+          rewrite = &entry;
+        if (entry.kind == Entry::kSystemSuffix && entry.key.size() <= system_.size() &&
+            system_.compare(system_.size() - entry.key.size(), entry.key.size(), entry.key) == 0 &&
+            (!suffix || entry.key.size() > suffix->key.size()))
+          suffix = &entry;
+      }
+      if (rewrite) return catalog.Target(*rewrite) + system_.substr(rewrite->key.size());
+      if (suffix) return catalog.Target(*suffix);
+      if (String answer = Delegate(catalog, Entry::kDelegateSystem, system_, stop); stop) return answer;
+    }
+    if (!public_.empty()) {
+      for (const Entry& entry : entries)
+        if (entry.kind == Entry::kPublic && entry.key == public_) return catalog.Target(entry);
+      if (String answer = Delegate(catalog, Entry::kDelegatePublic, public_, stop); stop) return answer;
+    }
+    return String();
+  }
+
+  // Delegation: the catalogs of the matching entries, the longest start string first, asked
+  // alone. stop := some entry matched.
+  String Delegate(const Catalog& catalog, Entry::Kind kind, const String& id, bool& stop) {
+    std::vector<const Entry*> matching;
+    for (const Entry& entry : catalog.entries)
+      if (entry.kind == kind && id.rfind(entry.key, 0) == 0) matching.push_back(&entry);
+    if (matching.empty()) return String();
+    stop = true;
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const Entry* a, const Entry* b) { return a->key.size() > b->key.size(); });
+    std::vector<String> list;
+    for (const Entry* entry : matching)
+      if (String target = catalog.Target(*entry); std::find(list.begin(), list.end(), target) == list.end())
+        list.push_back(std::move(target));
+    return In(std::move(list));
+  }
+
+  const String public_;
+  const String system_;
+  std::set<String> open_;
+  std::size_t consulted_ = 0;
 };
 
 String CurrentFolder() {
@@ -193,60 +406,36 @@ String CurrentFolder() {
   return ::getcwd(buffer, sizeof buffer) ? String(buffer) : String();
 }
 
-// Forgets the lists, and with a reset every catalog file libxml2 has read.
-void DropLists(const Library& lib, bool reset) {
-  for (void* list : gLists) lib.catalogFreeLocal(list);
-  gLists.clear();
-  gLoaded = false;
-  if (reset) lib.catalogCleanup();
-}
-
-// Makes the lists (the files are read when first needed) when XML_CATALOG_FILES changed
-// since they were made: unset means /etc/xml/catalog, empty means none; names are
-// separated by white space.
-void MakeReady(const Library& lib) {
+// The catalog files to ask, in order: those XML_CATALOG_FILES names (white space between
+// them; empty: none), else /etc/xml/catalog.
+std::vector<String> CatalogFiles() {
   const char* variable = std::getenv("XML_CATALOG_FILES");
-  const String files = variable ? String("=") + variable : String();
-  if (gLoaded && files == gCatalogFiles) return;
-  DropLists(lib, false);
   const String names = variable ? String(variable) : String("file:///etc/xml/catalog");
+  std::vector<String> files;
   std::size_t start = 0;
   while ((start = names.find_first_not_of(" \t\r\n", start)) != String::npos) {
     const std::size_t end = std::min(names.find_first_of(" \t\r\n", start), names.size());
     String name = names.substr(start, end - start);
     // A relative name in the variable is the user's own, taken as a shell would.
     if (name[0] != '/' && name.find(':') == String::npos) name = CurrentFolder() + "/" + name;
-    if (void* list = lib.catalogAddLocal(nullptr, reinterpret_cast<const xmlChar*>(name.c_str())))
-      gLists.push_back(list);
+    files.push_back(name);
     start = end;
   }
-  gLoaded = true;
-  gCatalogFiles = files;
+  return files;
 }
 
-// The first answer of the catalog files, in order, for the public or the system
-// identifier. A look-up stopped by a loop of catalogs leaves libxml2's loaded catalogs
-// unable to answer later ones: they are then read again, and the next file is asked.
-xmlChar* Ask(const Library& lib, const xmlChar* publicId, const xmlChar* systemId) {
-  for (std::size_t i = 0; i < gLists.size(); ++i) {
-    tLoopSeen = false;
-    xmlChar* answer = lib.catalogLocalResolve(gLists[i], publicId, systemId);
-    if (tLoopSeen) {
-      DropLists(lib, true);
-      MakeReady(lib);
-    }
-    if (answer) return answer;
-  }
-  return nullptr;
+// The first answer of the catalog files, each asked alone in order (so that a catalog that
+// delegates or loops only loses its own entries).
+String Ask(const std::vector<String>& files, const String& publicId, const String& systemId) {
+  for (const String& file : files)
+    if (String answer = LookUp(publicId, systemId).In({file}); !answer.empty()) return answer;
+  return String();
 }
 
 // The catalog's answer turned into a file: a readable regular file, links followed.
-Ref<FileRef> Usable(const Library& lib, xmlChar* answer, String* offered) {
-  if (!answer) return nullptr;
+Ref<FileRef> Usable(const String& answer, String* offered) {
   String path;
-  const bool local = LocalPath(reinterpret_cast<const char*>(answer), path);
-  (*lib.free)(answer);
-  if (!local) return nullptr;
+  if (answer.empty() || !LocalPath(answer, path)) return nullptr;
   Ref<FileRef> file = New<FileRef>(FileRef::CleanPath(path));
   if (file->RegularFile() && ::access(file->NativePath().c_str(), R_OK) == 0) return file;
   path = file->NativePath();
@@ -256,23 +445,24 @@ Ref<FileRef> Usable(const Library& lib, xmlChar* answer, String* offered) {
 
 }  // namespace
 
-Ref<FileRef> Resolve(const String& publicId, const String& systemId, String* offered) {
-  const bool hasPublic = !publicId.empty() && publicId.find('\0') == String::npos;
-  const bool hasSystem = !systemId.empty() && systemId.find('\0') == String::npos;
-  if (!hasPublic && !hasSystem) return nullptr;
+Ref<FileRef> Resolve(const String& publicIdentifier, const String& systemIdentifier, String* offered) {
+  String publicId = publicIdentifier.find('\0') == String::npos ? publicIdentifier : String();
+  String systemId = systemIdentifier.find('\0') == String::npos ? systemIdentifier : String();
+  // Public identifiers given as "urn:publicid:" URNs, in either place.
+  if (String unwrapped; UnwrapURN(publicId, unwrapped)) publicId = unwrapped;
+  if (String unwrapped; UnwrapURN(systemId, unwrapped)) {
+    if (publicId.empty()) publicId = unwrapped;
+    systemId.clear();
+  }
+  if (NormalPublic(publicId).empty()) publicId.clear();
+  if (publicId.empty() && systemId.empty()) return nullptr;
 
   std::lock_guard<std::mutex> lock(gMutex);
-  const Library* lib = Lib();
-  if (!lib) return nullptr;
-  LookUp scope(*lib);
-  // Without our reader libxml2 could fetch a catalog from the network: look nothing up.
-  if (!scope.Ready()) return nullptr;
-  MakeReady(*lib);
-  auto text = [](const String& t) { return reinterpret_cast<const xmlChar*>(t.c_str()); };
-  if (hasPublic)
-    if (Ref<FileRef> found = Usable(*lib, Ask(*lib, text(publicId), nullptr), offered)) return found;
-  if (hasSystem)
-    if (Ref<FileRef> found = Usable(*lib, Ask(*lib, nullptr, text(systemId)), offered)) return found;
+  const std::vector<String> files = CatalogFiles();
+  if (!publicId.empty())
+    if (Ref<FileRef> found = Usable(Ask(files, publicId, String()), offered)) return found;
+  if (!systemId.empty())
+    if (Ref<FileRef> found = Usable(Ask(files, String(), systemId), offered)) return found;
   return nullptr;
 }
 

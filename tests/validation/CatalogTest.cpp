@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <vector>
 #include <thread>
 
 #include "ValidationTestSupport.h"
@@ -135,17 +136,25 @@ class CatalogTest : public ValidationTest {
     Ref<FileRef> f = SystemCatalog::Resolve(publicId, systemId, offered);
     return f ? f->NativePath() : String("nil");
   }
+  // What each pair of identifiers resolves to ("nil": nothing).
+  struct Case {
+    const char* publicId;
+    const char* systemId;
+    String found;
+  };
+  void ExpectFound(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(String(c.publicId) + " | " + c.systemId);
+      EXPECT_EQ(Found(c.publicId, c.systemId), c.found);
+    }
+  }
 
   Listener web_;
 };
 
 TEST_F(CatalogTest, EntriesResolveToLocalRegularFilesOnly) {
   const String dtds = Path("cat/dtds/");
-  struct {
-    const char* publicId;
-    const char* systemId;
-    String found;
-  } cases[] = {
+  ExpectFound({
       {"-//T//DTD Pub//EN", "", dtds + "pub.dtd"},
       {"-//T//DTD  Pub//EN ", "", dtds + "pub.dtd"},  // public identifiers are normalised
       {"", "http://example.invalid/sys.dtd", dtds + "sys.dtd"},
@@ -165,12 +174,50 @@ TEST_F(CatalogTest, EntriesResolveToLocalRegularFilesOnly) {
       {"-//T//DTD Unknown//EN", "http://example.invalid/unknown.dtd", "nil"},
       {"-//Net//DTD X//EN", "", "nil"},
       {"", "", "nil"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(String(c.publicId) + " | " + c.systemId);
-    EXPECT_EQ(Found(c.publicId, c.systemId), c.found);
-  }
+  });
   if (::geteuid() != 0) EXPECT_EQ(Found("-//T//DTD Unreadable//EN", ""), "nil");
+}
+
+TEST_F(CatalogTest, GroupsBasesSuffixesURNsAndPrefixesAreRead) {
+  Write("more/dtds/g.dtd", "<!ELEMENT g EMPTY>");
+  Write("more/dtds/long.dtd", "<!ELEMENT l EMPTY>");
+  Write("more/other/suffix.dtd", "<!ELEMENT s EMPTY>");
+  Write("more/other/x/rw.dtd", "<!ELEMENT r EMPTY>");
+  Write("more/first.xml",
+        "<c:catalog xmlns:c=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\" xmlns:o=\"urn:other\">\n"
+        // An element of another namespace is passed over with what it holds.
+        "  <o:wrap><c:public publicId=\"-//T//DTD G//EN\" uri=\"nowhere.dtd\"/></o:wrap>\n"
+        "  <c:group xml:base=\"dtds/\">\n"
+        "    <c:public publicId=\"-//T//DTD\n  G//EN\" uri=\"g.dtd\"/>\n"
+        "    <c:system systemId=\"http://example.invalid/a b.dtd\" uri=\"g.dtd\"/>\n"
+        "  </c:group>\n"
+        "  <c:systemSuffix systemIdSuffix=\"/suffix.dtd\" uri=\"other/suffix.dtd\"/>\n"
+        // The longest start string rewrites.
+        "  <c:rewriteSystem systemIdStartString=\"http://example.invalid/\" rewritePrefix=\"nowhere/\"/>\n"
+        "  <c:rewriteSystem systemIdStartString=\"http://example.invalid/rw/\" rewritePrefix=\"other/x/\"/>\n"
+        "  <c:delegatePublic publicIdStartString=\"-//L//\" catalog=\"short.xml\"/>\n"
+        "  <c:delegatePublic publicIdStartString=\"-//L//DTD\" catalog=\"long.xml\"/>\n"
+        "</c:catalog>\n");
+  Write("more/short.xml",
+        "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
+        "<public publicId=\"-//L//DTD L//EN\" uri=\"nowhere.dtd\"/></catalog>");
+  Write("more/long.xml",
+        "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
+        "<public publicId=\"-//L//DTD L//EN\" uri=\"dtds/long.dtd\"/></catalog>");
+  UseCatalogs(Path("more/first.xml"));
+  const String more = Path("more/");
+  ExpectFound({
+      {"-//T//DTD G//EN", "", more + "dtds/g.dtd"},
+      {"urn:publicid:-:T:DTD+G:EN", "", more + "dtds/g.dtd"},
+      {"", "urn:publicid:-:T:DTD+G:EN", more + "dtds/g.dtd"},
+      {"", "http://example.invalid/a b.dtd", more + "dtds/g.dtd"},
+      {"", "http://elsewhere.invalid/deep/suffix.dtd", more + "other/suffix.dtd"},
+      {"", "http://example.invalid/rw/rw.dtd", more + "other/x/rw.dtd"},
+      {"-//L//DTD L//EN", "", more + "dtds/long.dtd"},
+  });
+  // A catalog changed on disk is read again.
+  Write("more/long.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"/>");
+  EXPECT_EQ(Found("-//L//DTD L//EN", ""), "nil");
 }
 
 TEST_F(CatalogTest, BadCatalogsArePassedOverQuietly) {
