@@ -12,6 +12,8 @@
 
 class AttributeList : public DTDRule {
  public:
+  static constexpr Kind kRuleKind = Kind::kAllowedAttributes;
+  Kind RuleKind() const override { return kRuleKind; }
   // The attribute names declared for the element; duplicates kept.
   Array<Tessel> AllowedNames;
 

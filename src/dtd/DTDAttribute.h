@@ -12,6 +12,8 @@
 
 class DTDAttribute : public DTDRule {
  public:
+  static constexpr Kind kRuleKind = Kind::kAttributes;
+  Kind RuleKind() const override { return kRuleKind; }
   Array<AttributeDeclRef> AttribItems;
 
   // nil when el satisfies every definition; else the first error, behind the element's

@@ -13,6 +13,8 @@ inline constexpr Integer kMaxContentModelDepth = 512;
 
 class DTDElement : public DTDRule {
  public:
+  static constexpr Kind kRuleKind = Kind::kElement;
+  Kind RuleKind() const override { return kRuleKind; }
   // The root group starts empty, its mark unread, until a declaration is parsed.
   DTDElement();
 

@@ -88,15 +88,15 @@ void DTDManager::GetDTDElements(Array<Ref<DTDElement>>& list) {
   list.Clear();
   const Integer last = Rules.Ubound();
   for (Integer i = 0; i <= last; ++i)
-    if (Ref<DTDElement> element = TryCast<DTDElement>(Rules[i])) list.Append(element);
+    if (Ref<DTDElement> element = RuleAs<DTDElement>(Rules[i])) list.Append(element);
 }
 
 Boolean DTDManager::NDataRuleIsValid(const DTDRuleRef& rule, Tessel& missing,
                                      const Array<Ref<DTDNotation>>& notations) {
   Array<Tessel> names;
-  if (Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule)) {
+  if (Ref<DTDAttribute> attributes = RuleAs<DTDAttribute>(rule)) {
     attributes->GetNDataItems(names);
-  } else if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
+  } else if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule)) {
     if (Exists(entity->Notation)) XmlText::XMLEnumToStringArray(entity->Notation, names);
   } else {
     return false;

@@ -108,7 +108,7 @@ VerdictRef DTDManager::CheckDeclarations() {
   declarations.reserve(static_cast<std::size_t>(Rules.Count() + AllDTDNotas.Count() + DocEntities.Count()) + 2);
   for (const DTDRuleRef& rule : Rules) {
     declarations.emplace_back(rule.Get());
-    if (const auto* attributes = dynamic_cast<const DTDAttribute*>(rule.Get()))
+    if (const auto* attributes = RuleAs<DTDAttribute>(rule.Get()))
       for (const AttributeDeclRef& definition : attributes->AttribItems) declarations.emplace_back(definition.Get());
   }
   declarations.emplace_back(nullptr);
@@ -154,7 +154,7 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
     return static_cast<std::size_t>(k);
   };
   for (const DTDRuleRef& rule : Rules)
-    if (Ref<DTDElement> element = TryCast<DTDElement>(rule)) {
+    if (Ref<DTDElement> element = RuleAs<DTDElement>(rule)) {
       Integer& flags = elementFlags[entryOf(View(element->Name))];
       // VC: Unique Element Type Declaration.
       if (flags & kDeclared)
@@ -169,7 +169,7 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
   DTDNameTable tokens;
 
   for (const DTDRuleRef& rule : Rules) {
-    if (Ref<DTDElement> element = TryCast<DTDElement>(rule)) {
+    if (Ref<DTDElement> element = RuleAs<DTDElement>(rule)) {
       // VC: No Duplicate Types.
       std::vector<std::string> names;
       if (!element->SubGroupsRoot || !MixedNames(*element->SubGroupsRoot, names)) continue;
@@ -178,7 +178,7 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
         if (!seen.insert(name).second)
           return MessageError("The mixed content of element '" + element->Name + "' names '" + Tessel(name) +
                               "' more than once; each element type may appear only once in it.");
-    } else if (Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule)) {
+    } else if (Ref<DTDAttribute> attributes = RuleAs<DTDAttribute>(rule)) {
       const std::size_t element = entryOf(View(attributes->Name));
       if (declared.size() < elementFlags.size()) {
         declared.resize(elementFlags.size());
@@ -240,7 +240,7 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
           }
         }
       }
-    } else if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
+    } else if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule)) {
       // VC: Notation Declared.
       if (entity->IsUnparsed && !notations.Contains(View(entity->Notation)))
         return MessageError("The 'ENTITY' tag '" + entity->Name + "' names the NOTATION '" +
@@ -427,7 +427,7 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
   // The attributes with defaults that the external subset declares, by element type.
   std::unordered_map<std::string, std::vector<std::string>> defaulted;
   for (const DTDRuleRef& rule : Rules) {
-    Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule);
+    Ref<DTDAttribute> attributes = RuleAs<DTDAttribute>(rule);
     if (!attributes || internal.count(rule.Get())) continue;
     for (const AttributeDeclRef& definition : attributes->AttribItems)
       if (definition && !definition->Ignored && Exists(definition->Default) &&

@@ -17,7 +17,7 @@
 void DTDManager::GetEntities(Array<Ref<DTDEntity>>& list, Boolean parameter) {
   list.Clear();
   for (Integer i = 0; i <= UboundRules(); ++i) {
-    Ref<DTDEntity> entity = TryCast<DTDEntity>(Rules[i]);
+    Ref<DTDEntity> entity = RuleAs<DTDEntity>(Rules[i]);
     if (entity && entity->IsParameter == parameter) list.Append(entity);
   }
 }

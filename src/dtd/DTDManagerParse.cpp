@@ -764,7 +764,7 @@ Ref<AttributeList> DTDTextParser::AllowedFor(const DTDRuleRef& rule, const Tesse
     // A name that an earlier parse into this manager met keeps its one allowed list, so
     // that the attributes of both texts are allowed.
     for (const DTDRuleRef& member : m_.pCollections[k]->Rules)
-      if (Ref<AttributeList> earlier = TryCast<AttributeList>(member)) allowed = earlier;
+      if (Ref<AttributeList> earlier = RuleAs<AttributeList>(member)) allowed = earlier;
   }
   if (!allowed) {
     allowed = New<AttributeList>();
@@ -801,7 +801,7 @@ void DTDTextParser::Bind(const Ref<DTDEntity>& entity) {
 VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword,
                                                      const Tessel& content) {
   Ref<AttributeList> allowed;
-  if (IsA<DTDElement>(rule) || IsA<DTDAttribute>(rule)) {
+  if (RuleAs<DTDElement>(rule.Get()) || RuleAs<DTDAttribute>(rule.Get())) {
     if (VerdictRef e = m_.AddActiveRule(rule)) return e;
     allowed = AllowedFor(rule, content);
   }
@@ -825,15 +825,15 @@ VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel&
   m_.Rules.Append(rule);
 
   // Notations may be declared after their use: they are checked on the complete DTD.
-  if (Ref<DTDAttribute> attributes = TryCast<DTDAttribute>(rule)) {
+  if (Ref<DTDAttribute> attributes = RuleAs<DTDAttribute>(rule)) {
     attributes->AddToAllowedNames(allowed->AllowedNames);
-  } else if (Ref<DTDNotation> notation = TryCast<DTDNotation>(rule)) {
+  } else if (Ref<DTDNotation> notation = RuleAs<DTDNotation>(rule)) {
     for (const Ref<DTDNotation>& earlier : m_.AllDTDNotas)
       if (earlier->Name.Equals(notation->Name))
         return MessageError("Multiple 'NOTATION' tags with name '" + notation->Name +
                             "'. Only 1 is allowed.");
     m_.AllDTDNotas.Append(notation);
-  } else if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
+  } else if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule)) {
     Bind(entity);
     ++entityCount_;
   }
@@ -845,7 +845,7 @@ VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel&
 VerdictRef DTDTextParser::FileSubsetAgain() {
   m_.NewXMLMapper();
   for (const DTDRuleRef& rule : m_.pSubsetRules) {
-    if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule)) {
+    if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule)) {
       if (!entity->IsExternal && entity->IsParameter) continue;
       if (!entity->IsParameter && !IsEmpty(entity->Name) &&
           !generalNames_.insert(entity->Name.ToString()).second)
@@ -855,7 +855,7 @@ VerdictRef DTDTextParser::FileSubsetAgain() {
       list.Append(entity);
       if (!entity->IsExternal)
         if (m_.LoadEntity(entity)) return MessageError("Unable to locate a necessary file.");
-    } else if (Ref<DTDNotation> notation = TryCast<DTDNotation>(rule)) {
+    } else if (Ref<DTDNotation> notation = RuleAs<DTDNotation>(rule)) {
       Boolean known = false;
       for (const Ref<DTDNotation>& earlier : m_.AllDTDNotas) {
         if (earlier.Get() == notation.Get())
@@ -875,7 +875,7 @@ VerdictRef DTDTextParser::FileSubsetAgain() {
 void DTDManager::SubsetMovedTo(const String& path) {
   if (path == pSubsetFile) return;
   for (const DTDRuleRef& rule : pSubsetRules)
-    if (Ref<DTDEntity> entity = TryCast<DTDEntity>(rule); entity && entity->DeclaredIn == pSubsetFile)
+    if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule); entity && entity->DeclaredIn == pSubsetFile)
       entity->DeclaredIn = path;
   pSubsetFile = path;
 }

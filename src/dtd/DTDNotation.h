@@ -7,6 +7,8 @@
 
 class DTDNotation : public DTDRule {
  public:
+  static constexpr Kind kRuleKind = Kind::kNotation;
+  Kind RuleKind() const override { return kRuleKind; }
   // The public identifier ("PUBLIC" only); nil otherwise.
   Tessel ExternalRef;
   // The system identifier; empty for "PUBLIC" without one; nil when not set.

@@ -10,7 +10,7 @@ void DTDRuleCollection::Initialise() {
 }
 
 VerdictRef DTDRuleCollection::AddRule(const DTDRuleRef& rule) {
-  if (IsA<DTDElement>(rule)) {
+  if (RuleAs<DTDElement>(rule.Get())) {
     // A second declaration of the type is a validity error, reported with the DTD's other
     // declaration constraints; the first one binds.
     if (HasEle) return nullptr;
@@ -45,7 +45,7 @@ VerdictRef DTDRuleCollection::FollowsRule(const Ref<MarkupNode>& el) {
 
 void DTDRuleCollection::FSRender(FastString& fs) {
   for (const DTDRuleRef& rule : Rules) {
-    if (IsA<AttributeList>(rule)) continue;
+    if (RuleAs<AttributeList>(rule.Get())) continue;
     rule->FSRender(fs);
     fs.AppendByte('\r');
   }

@@ -8,6 +8,8 @@
 
 class DTDRuleCollection : public DTDRule {
  public:
+  static constexpr Kind kRuleKind = Kind::kCollection;
+  Kind RuleKind() const override { return kRuleKind; }
   // The members, in the order they were added.
   Array<DTDRuleRef> Rules;
   // An element declaration is among the members.

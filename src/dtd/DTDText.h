@@ -7,6 +7,8 @@
 
 class DTDText : public DTDRule {
  public:
+  static constexpr Kind kRuleKind = Kind::kText;
+  Kind RuleKind() const override { return kRuleKind; }
   using DTDRule::Constructor;
   // Data := data; no name is read and no event is raised.
   void Constructor(const Tessel& data) override;

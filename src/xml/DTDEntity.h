@@ -15,6 +15,8 @@
 
 class DTDEntity : public DTDRule {
  public:
+  static constexpr Kind kRuleKind = Kind::kEntity;
+  Kind RuleKind() const override { return kRuleKind; }
   DTDEntity() = default;
   // Parses a declaration such as `name "value"`, `% name 'value'`, `name SYSTEM "url"`,
   // `name PUBLIC "id" "url" NDATA notation`.

@@ -28,6 +28,11 @@ class DTDRule : public RefObject {
   virtual void Constructor(const Tessel& text);
   virtual void Optimise() {}
   virtual Boolean IsTextHolder() { return false; }
+  // Which of the engine's rule classes the rule is (a class derived from one of them is one
+  // too), told without a dynamic_cast: RuleAs below.
+  enum class Kind : unsigned char { kOther, kText, kElement, kAttributes, kAllowedAttributes, kNotation, kEntity,
+                                    kCollection };
+  virtual Kind RuleKind() const { return Kind::kOther; }
   // Initialise only.
   virtual void Constructor();
   // True when some entry equals Name byte for byte (tried from the last).
@@ -46,3 +51,13 @@ class DTDRule : public RefObject {
 };
 
 using DTDRuleRef = Ref<DTDRule>;
+
+// rule as a T, one of the engine's rule classes (its kRuleKind); nil when it is another kind.
+template <class T>
+T* RuleAs(const DTDRule* rule) noexcept {
+  return rule && rule->RuleKind() == T::kRuleKind ? static_cast<T*>(const_cast<DTDRule*>(rule)) : nullptr;
+}
+template <class T>
+Ref<T> RuleAs(const DTDRuleRef& rule) noexcept {
+  return Ref<T>(RuleAs<T>(rule.Get()));
+}
