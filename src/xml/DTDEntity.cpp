@@ -5,6 +5,7 @@
 
 #include "xml/Dtd.h"
 #include "xml/XMLDeclarationSyntax.h"
+#include "xml/XMLSourceChecker.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
 
@@ -192,6 +193,11 @@ VerdictRef DTDEntity::AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepW
     scratch->Dispose();
   }
   if (!err && IsExternal) err = TextDeclarationBreak(Data);
+  // What the scan above lets pass: characters, names, references, comments.
+  if (!err && !Data.IsNil()) {
+    const XMLSourceChecker::Break broken = XMLSourceChecker::EntityText(Data.ToString());
+    if (!broken.message.IsNil()) err = New<Verdict>(broken.position, broken.message.ToString());
+  }
   Tessel expanded;
   if (!map->TryContentToNative(Data, expanded)) {
     VerdictRef refused = New<Verdict>();

@@ -95,6 +95,14 @@ XMLSourceChecker::XMLSourceChecker(XMLSourceChecker& parent, const char* data, I
 
 XMLSourceChecker::~XMLSourceChecker() = default;
 
+XMLSourceChecker::Break XMLSourceChecker::EntityText(const std::string& text) {
+  XMLSourceChecker checker(text.data(), static_cast<Integer>(text.size()));
+  checker.shared_->doctypeSeen = true;
+  checker.shared_->allDeclared = false;
+  XMLScanEntityText(text, checker);
+  return {checker.message_, checker.position_};
+}
+
 void XMLSourceChecker::Note(const Tessel& message, Integer position) {
   if (parent_) {
     if (Broken()) return;

@@ -25,6 +25,15 @@ class XMLSourceChecker {
   XMLSourceChecker(XMLSourceChecker& parent, const char* data, Integer n, std::string_view name, Integer at);
   ~XMLSourceChecker();
 
+  // The first break of the replacement text of a general entity read on its own, as content
+  // (the references it holds are left to whoever reads the entities): its message, nil when
+  // none, and its position from 0 in text.
+  struct Break {
+    Tessel message;
+    Integer position = -1;
+  };
+  static Break EntityText(const std::string& text);
+
   // The first break found: nil message when none; the position counts bytes from 0.
   const Tessel& Message() const { return message_; }
   Integer Position() const { return position_; }

@@ -785,6 +785,7 @@ TEST_F(FileVerdictTest, SectionsInParameterEntitiesAndExternalTextsWithoutAMark)
   Write("zero.ent", String("te\0xt", 5));
   Write("control.ent", "te\x01xt");
   Write("utf16.dtd", utf16(d, false));
+  Write("comment.dtd", d + "<!ENTITY c \"<!-- a -- b -->\">");
   const struct {
     const char* name;
     String bytes;
@@ -798,6 +799,13 @@ TEST_F(FileVerdictTest, SectionsInParameterEntitiesAndExternalTextsWithoutAMark)
       {"binding.xml", subset("include.ent", "<!ENTITY x \"&x;z\">" + d, "&x;"), ""},
       {"ignored-binding.xml", subset("ignored-binding.ent", "<!ENTITY x \"&x;z\">" + d, "&x;"),
        "Badly-Formed: Entity 'x' refers to itself, directly or through other entities."},
+      // The engine, which reads the entity that may override it, judges its text.
+      {"overridable.xml", subset("include.ent", "<!ENTITY y \"a&#38;#1;\">" + d, "&y;"),
+       "Badly-Formed: The replacement text of entity 'y' isn't well-formed: The character reference '&#1;' names "
+       "a character that XML doesn't allow. At byte 1, line 1, column 2 of its text."},
+      {"dtd-entity.xml", head + "<!DOCTYPE d SYSTEM \"comment.dtd\"><d>&c;</d>",
+       "Badly-Formed: The replacement text of entity 'c' isn't well-formed: '--' isn't allowed inside a comment, "
+       "nor right before its end '-->'. At byte 7, line 1, column 8 of its text."},
       {"internal-entity.xml",
        head + "<!DOCTYPE d [<!ENTITY % s \"<![INCLUDE[<!ENTITY x 'y'>]]>\"> %s; " + d + "]><d>&x;</d>", ""},
       {"in-the-subset.xml", head + "<!DOCTYPE d [<![INCLUDE[" + d + "]]>]><d/>",
