@@ -19,6 +19,7 @@
 #include "text/EncodingServices.h"
 #include "text/FileFastString.h"
 #include "text/Files.h"
+#include "validation/DocumentValidation.h"
 #include "validation/ValidationEvents.h"
 #include "xml/XmlText.h"
 
@@ -542,7 +543,7 @@ VerdictRef Document::Judge(const VerdictInput& input, Boolean useDTD, Tessel& ju
     judged = input.text ? input.text() : Tessel("");
     if (judged.IsNil()) {
       judged = Tessel("");
-      return New<::Verdict>(String("User cancelled the validation."));
+      return New<::Verdict>(String(DocumentValidation::kUserCancelled));
     }
     // The text as the file a save writes is read: in the encoding its declaration names, a
     // character it lacks named at the byte of that file (as a byte the encoding lacks is

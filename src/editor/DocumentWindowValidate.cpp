@@ -371,6 +371,11 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     }
     return;
   }
+  if (err->Reason.Equals(DocumentValidation::kUserCancelled)) {
+    // A stop is no verdict on the document: said as such, with no error sound, selecting nothing.
+    if (report) Messages::ShowSuccess(self, err->Reason.ToString());
+    return;
+  }
   if (err->Reason.ToString() == "well-formed") {
     Show();
     Media::PlaySoundFile("valid");

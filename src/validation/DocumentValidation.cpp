@@ -29,7 +29,6 @@ namespace DocumentValidation {
 namespace {
 
 const char kContext[] = "ValidateRootMainSub";
-const char kUserCancelled[] = "User cancelled the validation.";
 // Nodes walked between two readings of the clock.
 constexpr std::size_t kClockStride = 256;
 
@@ -266,7 +265,11 @@ VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Bool
     // that can't be found is a problem with the DTD, as it is while the DTD is read.
     // An entity the document refers to that doesn't parse, or refers to itself, makes the
     // document itself not well-formed.
-    if (validated && error->NotWellFormed) {
+    // A validation told to stop during its walk was cancelled: the document did not conflict
+    // with anything.
+    if (validated && error->Reason.Equals(kUserCancelled)) {
+      error->XML = nullptr;
+    } else if (validated && error->NotWellFormed) {
       if (Ref<DTDEntity> entity = TryCast<DTDEntity>(error->ErrObj)) NameTheEntity(*error, *entity);
       error->Prepend(Tessel(kBadlyFormed));
     } else if (validated && !error->Reason.Equals(kMissingEntityFile))

@@ -81,6 +81,8 @@ inline constexpr const char* kInvalid =
 inline constexpr const char* kInvalidSingle = "XML-Validity: Conflicts with the DTD:\r\r";
 // The reason given when an external file the DTD or the document needs can't be found.
 inline constexpr const char* kMissingEntityFile = "Unable to locate a necessary file.";
+// The verdict of a validation the person (or a close, a quit) told to stop.
+inline constexpr const char* kUserCancelled = "User cancelled the validation.";
 // The reason for another validation that was running on this thread when one was asked for.
 inline constexpr const char* kValidationRunning =
     "Another validation is waiting for an answer. Validate again once it has finished.";

@@ -9,6 +9,7 @@
 #include "text/EncodingServices.h"
 #include "text/Encoding.h"
 #include "text/Files.h"
+#include "platform/runtime/RuntimeHost.h"
 #include "validation/DocumentValidation.h"
 #include "validation/TextOf.h"
 #include "validation/ValidationHost.h"
@@ -92,8 +93,11 @@ VerdictRef SourceVerdict(Tessel text, const Ref<FileRef>& file,
   if (IsEmpty(text)) return New<Verdict>(String(kNoXML));
   MarkupNodeRef root;
   VerdictRef error;
-  if (!XmlText::ParseXMLSource(text, root, error, positions, progress))
+  if (!XmlText::ParseXMLSource(text, root, error, positions, progress)) {
+    // A parse cut short because its job was told to stop judged nothing.
+    if (WorkStopRequested()) return New<Verdict>(String(DocumentValidation::kUserCancelled));
     return error ? error : New<Verdict>(String(kNoXML));
+  }
   // The tree holds copies of what it needs: a text handed over is freed before the checks.
   text = Tessel();
   VerdictRef verdict =

@@ -79,15 +79,21 @@ class StopKeys : public DTDKeyboardHost {
   std::stop_token token_;
 };
 
-// Beeps and messages go to the main thread; a worker has no event loop to yield to.
+// Beeps and messages go to the main thread; a worker has no event loop to yield to. The
+// core's long loops (the document's parse) ask it whether the job was told to stop.
 class WorkerRuntime : public RuntimeHost {
  public:
+  explicit WorkerRuntime(std::stop_token token) : token_(std::move(token)) {}
+  bool StopRequested() override { return token_.stop_requested(); }
   void Beep() override {
     MainThread::Post([] { ::Beep(); });
   }
   void MsgBox(const String& message) override {
     MainThread::Post([message] { ::MsgBox(message); });
   }
+
+ private:
+  std::stop_token token_;
 };
 
 // Progress for the tool bar, handed to its sink on the main thread. Only the newest report
@@ -303,7 +309,7 @@ void ValidationJob::Body(std::stop_token token) {
     if (onQuestion) onQuestion();
   };
   StopKeys keys(token);
-  WorkerRuntime runtime;
+  WorkerRuntime runtime(token);
   WorkerProgressHost progress;
   DTDKeyboardHost* previousKeys = Dtd::InstallKeyboardHost(&keys);
   RuntimeHost* previousRuntime = InstallThreadRuntimeHost(&runtime);

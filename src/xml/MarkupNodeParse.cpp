@@ -31,6 +31,7 @@ constexpr const char* kBadSource = "Bad XML source; ";
 // The context named when a run-time failure inside the scan is reported to the user.
 constexpr const char* kScanFailureContext = "XML_Element.ParseMainSub";
 constexpr const char* kMsgTagNotClosed = "Tag didn't close.";
+constexpr const char* kMsgStopped = "The reading was stopped.";
 constexpr const char* kMsgCDataEndInText =
     "']]>' is not allowed in plain text sections, except to mark the end of a CDATA section.";
 constexpr const char* kMsgAmpLiteral = "'&' literals aren't allowed in plain text sections.";
@@ -75,6 +76,8 @@ constexpr Integer kSharedTextBytes = 64;
 
 // Constructs between two looks at the tick counter.
 constexpr Integer kParseProgressStride = 45;
+// Tags read between two looks at the stop request of the thread's work.
+constexpr Integer kStopLookStride = 1024;
 
 inline bool IsWhiteByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -549,6 +552,8 @@ class XMLMarkupScanner {
 
   void Progress(Integer reported) {
     ++counter_;
+    // Work told to stop (a validation job's, whose document is closed) ends its parse here.
+    if (counter_ % kStopLookStride == 0 && WorkStopRequested()) Fail(kMsgStopped, reported - 1);
     if (!callBack_ || counter_ % kParseProgressStride != 0) return;
     if (Ticks() > deadline_) {
       callBack_->SendParseProgress(reported, bytes_.Length(), Tessel::New());

@@ -22,6 +22,18 @@ struct Case {
   String verdict;
 };
 
+// The cancel keys, held or up while it lives.
+class Keys : public DTDKeyboardHost {
+ public:
+  explicit Keys(Boolean held) : held_(held), previous_(Dtd::InstallKeyboardHost(this)) {}
+  ~Keys() override { Dtd::InstallKeyboardHost(previous_); }
+  Boolean CancelKeysHeld() override { return held_; }
+
+ private:
+  Boolean held_;
+  DTDKeyboardHost* previous_;
+};
+
 TEST_F(VerdictTest, DocumentLevelVerdicts) {
   const String wf = DocumentValidation::kWellFormed;
   const Case cases[] = {
@@ -72,16 +84,6 @@ TEST_F(VerdictTest, DocumentLevelVerdicts) {
 TEST_F(VerdictTest, TheCancelKeysStopTheWalkOfALargeDocument) {
   // The document-level walk looks at the cancel keys every few hundred nodes, so a large
   // document's run stops there; a small one is walked without a look.
-  class Keys : public DTDKeyboardHost {
-   public:
-    explicit Keys(Boolean held) : held_(held), previous_(Dtd::InstallKeyboardHost(this)) {}
-    ~Keys() override { Dtd::InstallKeyboardHost(previous_); }
-    Boolean CancelKeysHeld() override { return held_; }
-
-   private:
-    Boolean held_;
-    DTDKeyboardHost* previous_;
-  };
   std::string large = "<?xml version=\"1.0\"?><a>";
   for (int i = 0; i < 1000; ++i) large += "<b/>";
   large += "</a>";
@@ -100,6 +102,43 @@ TEST_F(VerdictTest, TheCancelKeysStopTheWalkOfALargeDocument) {
     Keys keys(c.held);
     EXPECT_EQ(VerdictText(c.text, false), c.verdict);
   }
+}
+
+TEST_F(VerdictTest, AValidationStoppedAfterItsDTDSaysItWasCancelled) {
+  // The DTD is parsed once and kept; the second run, with the keys held, reuses it and stops in
+  // its walk: it was cancelled, it found no conflict with the DTD.
+  Write("doc.dtd", "<!ELEMENT doc (p)*>\n<!ELEMENT p (#PCDATA)>\n");
+  const Ref<FileRef> file = New<FileRef>(Path("doc.xml"));
+  const String text = "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"doc.dtd\">\n<doc><p>x</p></doc>\n";
+  EXPECT_EQ(VerdictText(text, true, file), "");
+  Keys keys(true);
+  EXPECT_EQ(VerdictText(text, true, file), DocumentValidation::kUserCancelled);
+  EXPECT_FALSE(last_->XML);
+}
+
+TEST_F(VerdictTest, TheDocumentsParseEndsWhenItsWorkIsToldToStop) {
+  class Stopped : public RuntimeHost {
+   public:
+    Stopped() : previous_(InstallThreadRuntimeHost(this)) {}
+    ~Stopped() override { InstallThreadRuntimeHost(previous_); }
+    bool StopRequested() override { return true; }
+
+   private:
+    RuntimeHost* previous_;
+  };
+  std::string large = "<?xml version=\"1.0\"?><a>";
+  for (int i = 0; i < 5000; ++i) large += "<b/>";
+  large += "</a>";
+  const auto verdict = [](const std::string& text) {
+    const VerdictRef v = ValidationEvents::SourceVerdict(Tessel(text), nullptr, nullptr, true, nullptr, nullptr,
+                                                         nullptr, false);
+    return v ? TextOf(v->Reason) : String();
+  };
+  EXPECT_EQ(verdict(large), DocumentValidation::kWellFormed);
+  const Stopped stopped;
+  EXPECT_EQ(verdict(large), DocumentValidation::kUserCancelled);
+  // A small document is read before the first look.
+  EXPECT_EQ(verdict("<?xml version=\"1.0\"?><a><b/></a>"), DocumentValidation::kWellFormed);
 }
 
 TEST_F(VerdictTest, VerdictsNameTheNodeConcerned) {

@@ -56,6 +56,8 @@ void YieldToBackground() {
   gLastYieldTicks = Ticks();
 }
 
+bool WorkStopRequested() { return CurrentRuntimeHost().StopRequested(); }
+
 Integer TicksAtLastYield() { return gLastYieldTicks; }
 
 NoNestedLoop::NoNestedLoop() { ++gNoLoopDepth; }

@@ -16,6 +16,9 @@ class RuntimeHost {
   // A yield point was reached (no host runs the event loop from it: long work runs on worker
   // threads); a recording host counts it.
   virtual void Yield() {}
+  // The long work of the calling thread is asked to stop (a job's worker answers its stop
+  // token); long loops of the core look at it now and then.
+  virtual bool StopRequested() { return false; }
 };
 
 // The host in force (never null: a quiet default when none was installed).
@@ -57,6 +60,8 @@ void EnableAutoWaitCursor();
 // the program's long work runs on worker threads, which post what they show). Nothing on any
 // other thread.
 void YieldToBackground();
+// The calling thread's long work is asked to stop (the host in force answers).
+bool WorkStopRequested();
 
 // Marks work that the toolkit or a field does not expect to be re-entered (a menu's enabling
 // pass): no event loop may run while one is alive. A yield asked for meanwhile is refused:
