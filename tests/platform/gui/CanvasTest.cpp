@@ -48,16 +48,15 @@ class CanvasTest : public ::testing::Test {
 
 TEST_F(CanvasTest, DragRepeatsWhileTheButtonIsHeldWithoutMoving) {
   Mouse(widget, QEvent::MouseButtonPress, {5, 6});
-  Spin(120);
+  // The repeats come from a timer: however slowly the machine runs, they keep coming.
+  EXPECT_TRUE(guitest::SpinUntil([&] { return w->drags >= 3; }));
   const int held = w->drags;
-  EXPECT_GE(held, 3);
   Mouse(widget, QEvent::MouseMove, {40, 41});
   EXPECT_EQ(w->drags, held + 1);
   // The repeated drags report where the pointer was last, as MouseX and MouseY do.
   std::vector<std::pair<Integer, Integer>> at;
   w->canvas->onMouseDrag = [&](Integer x, Integer y) { at.emplace_back(x, y); };
-  Spin(40);
-  ASSERT_FALSE(at.empty());
+  ASSERT_TRUE(guitest::SpinUntil([&] { return !at.empty(); }));
   EXPECT_EQ(at.back(), std::make_pair(Integer(40), Integer(41)));
   EXPECT_EQ(w->canvas->MouseX(), 40);
   EXPECT_EQ(w->canvas->MouseY(), 41);

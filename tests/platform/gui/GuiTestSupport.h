@@ -22,6 +22,16 @@ inline void Spin(int ms) {
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Runs the event loop until done() holds, at most ms milliseconds (a bound for a broken build,
+// never the expected wait); answers done().
+template <class Done>
+bool SpinUntil(Done done, int ms = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
 // Runs the event loop until the window is the active one (at most a second).
 inline bool WaitActive(QWidget* window) {
   QElapsedTimer t;

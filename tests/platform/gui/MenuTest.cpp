@@ -563,18 +563,22 @@ TEST(MenuRouting, NoCommandRunsWhileAModalDialogIsUp) {
   // The file dialog the program really shows, blocking, with Ctrl+W typed while it is up.
   DialogHost* scripted = InstallDialogHost(nullptr);
   bool typed = false;
-  QTimer::singleShot(50, [&] {
-    if (QWidget* d = QApplication::activeModalWidget()) {
+  // A timer looks for the dialog until it is up, however long that takes, types Ctrl+W into it,
+  // and closes it on a later turn.
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    if (!typed) {
       typed = true;
       guitest::Key(d->focusWidget() ? d->focusWidget() : d, Qt::Key_W, "w", Qt::ControlModifier);
+      return;
     }
+    poll.stop();
+    d->reject();
   });
-  QTimer::singleShot(200, [] {
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-  });
-  QTimer::singleShot(3000, [] {
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-  });
+  poll.start();
   w->Show();
   w->field->SetFocus();
   guitest::Spin(20);
