@@ -13,9 +13,10 @@ struct State {
   std::mutex lock;
   std::condition_variable changed;
   std::deque<Work> queue;
-  // The poster is called under its own lock, which InstallPoster takes: once the poster is
-  // replaced, the one before runs nowhere (the application it tells may go).
-  std::mutex posterLock;
+  // Called under the lock, which InstallPoster takes: once the poster is replaced, the one
+  // before runs nowhere (the application it tells may go). And what a call hands to the main
+  // thread (the toolkit's event) is seen there whole: RunPosted, which that event leads to,
+  // takes the lock.
   std::function<void()> poster;
   // Counts posts and wakes, so that a waiter misses none.
   unsigned long long events = 0;
@@ -33,7 +34,7 @@ const std::thread::id kMain = std::this_thread::get_id();
 
 std::function<void()> InstallPoster(std::function<void()> poster) {
   State& s = Shared();
-  std::lock_guard<std::mutex> hold(s.posterLock);
+  std::lock_guard<std::mutex> hold(s.lock);
   std::swap(s.poster, poster);
   return poster;
 }
@@ -41,17 +42,14 @@ std::function<void()> InstallPoster(std::function<void()> poster) {
 void Post(Work work) {
   if (!work) return;
   State& s = Shared();
-  bool first;
   {
     std::lock_guard<std::mutex> hold(s.lock);
-    first = s.queue.empty();
+    const bool first = s.queue.empty();
     s.queue.push_back(std::move(work));
     ++s.events;
+    if (first && s.poster) s.poster();
   }
   s.changed.notify_all();
-  if (!first) return;
-  std::lock_guard<std::mutex> hold(s.posterLock);
-  if (s.poster) s.poster();
 }
 
 std::size_t RunPosted() {

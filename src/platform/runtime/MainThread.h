@@ -14,8 +14,9 @@ using Work = std::function<void()>;
 
 // Installs the poster, which must make RunPosted run on the main thread soon (nullptr: none),
 // and answers the previous one. It is called once each time the queue stops being empty, on
-// the posting thread; a call in progress ends before InstallPoster answers, so that the
-// previous poster is called no more after it.
+// the posting thread, under the queue's lock (so it must not call back here); a call in
+// progress ends before InstallPoster answers, so that the previous poster is called no more
+// after it.
 std::function<void()> InstallPoster(std::function<void()> poster);
 // Hands work to the main thread; callable from any thread.
 void Post(Work work);
