@@ -205,6 +205,7 @@ void DocumentWindow::StartValidation(const ValidationRequest& request) {
   // The job works on its own input: the file, or the text a save would write (the tree
   // rendered now, or the source view's pieces as they are now). It hands back the verdict
   // and the place of its bad node, never a node of its own tree, which it tears down itself.
+  // Its questions are titled for this window.
   validation_ = ValidationJob::Start([this, input, request, shownBytes](std::stop_token token) {
     ValidationOutcome outcome;
     Tessel judged;
@@ -225,7 +226,7 @@ void DocumentWindow::StartValidation(const ValidationRequest& request) {
     }
     if (parsed) parsed->Dispose();
     return [this, request, outcome] { ValidationDelivered(request, outcome); };
-  });
+  }, Title());
   if (!request.byTimer && !request.whileTyping) {
     // The document takes no edits while it is judged as the person asked: the keys wait for
     // the verdict, the cancel keys stop the job, and Quit and Close go through (they stop it

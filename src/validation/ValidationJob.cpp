@@ -37,9 +37,12 @@ void Forget(const ValidationJob* job) {
     }
 }
 
-// Asks the main thread and waits for its answer; a stop ends the wait with declined.
+// Asks the main thread and waits for its answer; a stop ends the wait with declined, and
+// closes the question if it is up (titled for the window the job is for, it drops the keys
+// typed in its first moments, which were meant for a window).
 template <class T>
-T AskMain(std::function<T()> ask, T declined, const std::function<void()>& onQuestion) {
+T AskMain(std::function<T()> ask, T declined, const std::function<void()>& onQuestion,
+          const String& forWindow) {
   struct Answer {
     std::mutex lock;
     std::condition_variable_any answered;
@@ -48,12 +51,13 @@ T AskMain(std::function<T()> ask, T declined, const std::function<void()>& onQue
     T value{};
   };
   auto answer = std::make_shared<Answer>();
-  MainThread::Post([answer, ask = std::move(ask), onQuestion] {
+  MainThread::Post([answer, ask = std::move(ask), onQuestion, forWindow, stop = ValidationJobs::Token()] {
     {
       std::lock_guard<std::mutex> hold(answer->lock);
       if (answer->abandoned) return;
     }
     if (onQuestion) onQuestion();
+    const JobQuestions questions(stop, forWindow);
     T value = ask();
     std::lock_guard<std::mutex> hold(answer->lock);
     answer->value = std::move(value);
@@ -169,11 +173,11 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   Boolean CanAsk() override { return canAsk_; }
   Boolean BeepYesNo(const String& question) override {
     return AskMain<Boolean>([question] { return CurrentValidationHost().BeepYesNo(question); }, false,
-                            onQuestion);
+                            onQuestion, forWindow);
   }
   Ref<FileRef> ChooseAnyFile(const Ref<FileRef>& offered) override {
     return AskMain<Ref<FileRef>>([offered] { return CurrentValidationHost().ChooseAnyFile(offered); },
-                                 nullptr, onQuestion);
+                                 nullptr, onQuestion, forWindow);
   }
   // Asks only when memory is short: the job's onQuestion runs only if it does.
   Boolean AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended, const String& action) override {
@@ -185,7 +189,7 @@ class ValidationJob::WorkerHosts : public ValidationHost {
           });
           return CurrentValidationHost().AskUserFreeMemoryKBProceed(minimum, recommended, action);
         },
-        false, nullptr);
+        false, nullptr, forWindow);
   }
   // The progress window's steps wait for the main thread; those of a job cancelled meanwhile
   // are dropped (Cancel closes a window the job showed at once).
@@ -220,6 +224,8 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   }
 
   std::function<void()> onQuestion;
+  // The title of the window the job is for (empty for none).
+  String forWindow;
 
  private:
   Boolean fast_ = true;
@@ -275,11 +281,12 @@ class ValidationJob::Workers {
   std::size_t idle_ = 0;
 };
 
-std::shared_ptr<ValidationJob> ValidationJob::Start(Work work) {
+std::shared_ptr<ValidationJob> ValidationJob::Start(Work work, const String& forWindow) {
   static std::uint64_t lastId = 0;
   std::shared_ptr<ValidationJob> job(new ValidationJob());
   job->id_ = ++lastId;
   job->hosts_ = std::make_unique<WorkerHosts>();
+  job->hosts_->forWindow = forWindow;
   job->work_ = std::move(work);
   Jobs().push_back(job);
   job->started_ = true;

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <stop_token>
 
+#include "platform/runtime/Types.h"
+
 class ValidationJob {
  public:
   // Runs on the main thread once the job has ended.
@@ -27,8 +29,9 @@ class ValidationJob {
   using Work = std::function<Delivery(std::stop_token)>;
 
   // Starts work on a worker thread of its own. Main thread only: the settings the
-  // validation reads and whether a person can be asked are taken here.
-  static std::shared_ptr<ValidationJob> Start(Work work);
+  // validation reads and whether a person can be asked are taken here. forWindow titles the
+  // job's questions (the window the job is for; empty for none).
+  static std::shared_ptr<ValidationJob> Start(Work work, const String& forWindow = String());
   ~ValidationJob();
   ValidationJob(const ValidationJob&) = delete;
   ValidationJob& operator=(const ValidationJob&) = delete;

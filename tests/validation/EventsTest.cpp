@@ -14,6 +14,8 @@
 #include "ValidationTestSupport.h"
 #include "validation/EventSocket.h"
 #include "validation/EventSocketWire.h"
+#include "validation/GuiValidationHost.h"
+#include "platform/gui/Dialogs.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
 
@@ -362,6 +364,41 @@ TEST_F(EventsTest, AnEventsJobStopsWhenItsClientOrTheServerGoes) {
   ASSERT_TRUE(server.Start(socketPath));
   EXPECT_EQ(RunAgainstServer({"--validate-text"}, kValidDoc, socketPath).out, "\n");
   EXPECT_EQ(server.EventsAnswered(), 1);
+}
+
+TEST_F(EventsTest, ASocketJobsQuestionClosesWhenItsClientGoes) {
+  // A request whose DTD is missing asks the person; the client goes while the question is up:
+  // the job stops and its question closes, never to be answered.
+  App();
+  const String socketPath = Dir("run")->NativePath() + "/events.sock";
+  EventSocket::EventServer server;
+  ASSERT_TRUE(server.Start(socketPath));
+  GuiValidationHost host;
+  host.beepYesNo = [](const String& question) { return MsgBox(question, 4) == 6; };
+  ValidationHost* const previous = InstallValidationHost(&host);
+  ScriptedDialogs dialogs;
+  dialogs.Queue(DialogAnswer::UntilDismissed());
+  AppleEvent event;
+  event.EventClass = "vmko";
+  event.EventID = "vlst";
+  event.HasTextParam = true;
+  event.TextParam = "<?xml version=\"1.0\"?><!DOCTYPE list SYSTEM \"nowhere.dtd\"><list/>";
+  const String request = EventSocket::EncodeRequest(event);
+  Boolean busy = false;
+  const int fd = EventSocket::Wire::ConnectTo(socketPath, busy);
+  ASSERT_GE(fd, 0);
+  dialogs.whileShown = [fd](const DialogRequest&) { ::close(fd); };
+  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (dialogs.requests.empty() && std::chrono::steady_clock::now() < bound)
+    App().processEvents(QEventLoop::AllEvents, 5);
+  ValidationJobs::Settle();
+  InstallValidationHost(previous);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.dismissed, 1);
+  EXPECT_TRUE(dialogs.requests[0].dropsEarlyKeys);
+  EXPECT_EQ(server.EventsAnswered(), 0);
+  EXPECT_EQ(server.OpenConnections(), 0);
 }
 
 }  // namespace

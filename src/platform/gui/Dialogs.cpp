@@ -1,13 +1,20 @@
 #include "platform/gui/Dialogs.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QColorDialog>
+#include <QEvent>
+#include <QPointer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <chrono>
+#include <optional>
+
 #include "platform/gui/FileTypes.h"
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/StandardFolders.h"
 
 namespace {
@@ -35,7 +42,60 @@ QMessageBox::Icon QtIcon(Integer icon) {
   }
 }
 
+// Drops the keys typed into a dialog in its first moments: they were on their way to the
+// window the person typed in before the dialog came up.
+class EarlyKeys : public QObject {
+ public:
+  explicit EarlyKeys(QWidget* dialog)
+      : dialog_(dialog), until_(JobQuestions::Clock() + JobQuestions::kDeafSeconds) {
+    qApp->installEventFilter(this);
+  }
+  ~EarlyKeys() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+      return false;
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != dialog_) return false;
+    return JobQuestions::Clock() < until_;
+  }
+
+ private:
+  QPointer<QWidget> dialog_;
+  double until_;
+};
+
+// What a job's question adds to its dialog while it is up: it closes once the job stops, and
+// drops the keys of its first moments.
+class JobDialog {
+ public:
+  JobDialog(QDialog& dialog, const DialogRequest& r) {
+    if (r.dropsEarlyKeys) early_.emplace(&dialog);
+    if (!r.dismiss.stop_possible()) return;
+    // Called on the thread that stops the job: the dialog is closed on its own thread.
+    dismiss_.emplace(r.dismiss, [this, target = QPointer<QDialog>(&dialog)] {
+      QMetaObject::invokeMethod(
+          target.data(),
+          [this, target] {
+            dismissed_ = true;
+            if (target) target->reject();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+  // The job stopped before the dialog was shown, or while it was up.
+  bool Dismissed() const { return dismissed_; }
+  static bool Late(const DialogRequest& r) { return r.dismiss.stop_requested(); }
+
+ private:
+  bool dismissed_ = false;
+  std::optional<EarlyKeys> early_;
+  std::optional<std::stop_callback<std::function<void()>>> dismiss_;
+};
+
 DialogAnswer AskWithButtons(const DialogRequest& r) {
+  if (JobDialog::Late(r)) return DialogAnswer::Cancel();
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(Q(r.title));
   box.setText(Q(r.message));
@@ -50,8 +110,10 @@ DialogAnswer AskWithButtons(const DialogRequest& r) {
   Integer cancel = r.buttons.empty() ? 1 : r.cancelButton;
   if (def >= 1 && def <= static_cast<Integer>(buttons.size())) box.setDefaultButton(buttons[def - 1]);
   if (cancel >= 1 && cancel <= static_cast<Integer>(buttons.size())) box.setEscapeButton(buttons[cancel - 1]);
+  const JobDialog job(box, r);
   // A modal question's own loop: input reaches the question only.
   box.exec();
+  if (job.Dismissed()) return DialogAnswer::Cancel();
   for (size_t i = 0; i < buttons.size(); ++i)
     if (box.clickedButton() == buttons[i]) return DialogAnswer::Button(static_cast<Integer>(i + 1));
   return DialogAnswer::Cancel();
@@ -69,12 +131,40 @@ QString Filters(const DialogRequest& r) {
   return list.join(";;");
 }
 
+// A host that stands between the program and the host in force before it hands the dialog to
+// that one, standing aside meanwhile.
+DialogAnswer PresentBefore(DialogHost* previous, const DialogRequest& request) {
+  DialogHost* self = InstallDialogHost(previous);
+  struct Back {
+    DialogHost* self;
+    ~Back() { InstallDialogHost(self); }
+  } back{self};
+  return CurrentDialogHost().Present(request);
+}
+
+// The open dialog of a job's question (the search for a missing file).
+DialogAnswer OpenAsJob(QWidget* parent, const DialogRequest& r) {
+  if (JobDialog::Late(r)) return DialogAnswer::Cancel();
+  QFileDialog dialog(parent, Q(r.message), StartPath(r), Filters(r));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const JobDialog job(dialog, r);
+  const bool chosen = dialog.exec() == QDialog::Accepted;
+  if (job.Dismissed() || !chosen || dialog.selectedFiles().isEmpty()) return DialogAnswer::Cancel();
+  return DialogAnswer::Path(S(dialog.selectedFiles().first()));
+}
+
 }  // namespace
 
 DialogAnswer DialogAnswer::Button(Integer number) { return {false, number, {}, {}, {}}; }
 DialogAnswer DialogAnswer::Text(const String& text) { return {false, 0, text, {}, {}}; }
 DialogAnswer DialogAnswer::Path(const String& path) { return {false, 0, {}, path, {}}; }
 DialogAnswer DialogAnswer::Pick(::Color color) { return {false, 0, {}, {}, color}; }
+DialogAnswer DialogAnswer::UntilDismissed() {
+  DialogAnswer a;
+  a.untilDismissed = true;
+  return a;
+}
 
 DialogHost& CurrentDialogHost() {
   static QtDialogHost real;
@@ -100,6 +190,7 @@ DialogAnswer QtDialogHost::Present(const DialogRequest& r) {
       return ok ? DialogAnswer::Text(S(text)) : DialogAnswer::Cancel();
     }
     case DialogRequest::Kind::OpenFile: {
+      if (r.dismiss.stop_possible() || r.dropsEarlyKeys) return OpenAsJob(parent, r);
       QString path = QFileDialog::getOpenFileName(parent, Q(r.message), StartPath(r), Filters(r));
       return path.isEmpty() ? DialogAnswer::Cancel() : DialogAnswer::Path(S(path));
     }
@@ -128,7 +219,49 @@ DialogAnswer ScriptedDialogs::Present(const DialogRequest& request) {
   }
   DialogAnswer a = answers.front();
   answers.pop_front();
+  if (a.untilDismissed && !request.dismiss.stop_possible()) {
+    // No job could ever close it.
+    ++unanswered;
+    return DialogAnswer::Cancel();
+  }
+  if (a.untilDismissed) {
+    // Up until the job stops, whichever thread stops it, with the events and the posted work
+    // of the main thread running meanwhile, as under a modal dialog.
+    QAbstractEventDispatcher* events =
+        QCoreApplication::instance() ? QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())
+                                     : nullptr;
+    const std::stop_callback wake(request.dismiss, [events] {
+      MainThread::Wake();
+      if (events) events->wakeUp();
+    });
+    while (!request.dismiss.stop_requested()) {
+      MainThread::RunPosted();
+      if (events)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      else
+        MainThread::RunPostedUntil([&] { return request.dismiss.stop_requested(); });
+    }
+    ++dismissed;
+    return DialogAnswer::Cancel();
+  }
   return a;
+}
+
+std::function<double()> JobQuestions::Clock = [] {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+};
+
+JobQuestions::JobQuestions(std::stop_token dismiss, String forWindow)
+    : dismiss_(std::move(dismiss)), forWindow_(std::move(forWindow)), previous_(InstallDialogHost(this)) {}
+
+JobQuestions::~JobQuestions() { InstallDialogHost(previous_); }
+
+DialogAnswer JobQuestions::Present(const DialogRequest& request) {
+  DialogRequest question = request;
+  question.dismiss = dismiss_;
+  question.dropsEarlyKeys = true;
+  if (question.title.empty()) question.title = forWindow_;
+  return PresentBefore(previous_, question);
 }
 
 void ShowMessage(const String& message) {
@@ -278,11 +411,5 @@ DialogTeller::~DialogTeller() { InstallDialogHost(previous_); }
 
 DialogAnswer DialogTeller::Present(const DialogRequest& request) {
   if (told_) told_();
-  // The dialog goes to the host in force before; this one stands aside meanwhile.
-  DialogHost* self = InstallDialogHost(previous_);
-  struct Back {
-    DialogHost* self;
-    ~Back() { InstallDialogHost(self); }
-  } back{self};
-  return CurrentDialogHost().Present(request);
+  return PresentBefore(previous_, request);
 }

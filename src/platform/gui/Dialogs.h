@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 #include "platform/gui/Color.h"
@@ -38,6 +39,11 @@ struct DialogRequest {
   String folder;
   // Color: the colour the picker starts from.
   ::Color color;
+  // A job's question: it closes, answered as cancelled, once a stop is requested here (the
+  // job stopped), and it drops the keys of its first moments (JobQuestions::kDeafSeconds),
+  // which were typed for a window before it came up.
+  std::stop_token dismiss;
+  bool dropsEarlyKeys = false;
 };
 
 struct DialogAnswer {
@@ -55,6 +61,11 @@ struct DialogAnswer {
   static DialogAnswer Text(const String& text);
   static DialogAnswer Path(const String& path);
   static DialogAnswer Pick(::Color color);
+  // For ScriptedDialogs: the question stays up, what is posted to the main thread running as a
+  // modal dialog's loop runs it, until the request's dismiss token stops; then it is cancelled
+  // (at once, and counted as unanswered, when the request has no token to stop).
+  static DialogAnswer UntilDismissed();
+  bool untilDismissed = false;
 };
 
 class DialogHost {
@@ -84,6 +95,28 @@ class DialogTeller : public DialogHost {
   DialogHost* previous_;
 };
 
+// While it lives, each dialog is a job's question: it goes to the host in force before it with
+// the job's stop token, closing when the job stops, dropping the keys of its first moments,
+// and titled for the window the job is for when it has no title of its own.
+class JobQuestions : public DialogHost {
+ public:
+  // How long a job's question drops the keys typed into it.
+  static constexpr double kDeafSeconds = 0.5;
+  // Seconds on a monotonic clock; tests replace it.
+  static std::function<double()> Clock;
+
+  JobQuestions(std::stop_token dismiss, String forWindow);
+  ~JobQuestions() override;
+  JobQuestions(const JobQuestions&) = delete;
+  JobQuestions& operator=(const JobQuestions&) = delete;
+  DialogAnswer Present(const DialogRequest& request) override;
+
+ private:
+  std::stop_token dismiss_;
+  String forWindow_;
+  DialogHost* previous_;
+};
+
 // Qt's dialogs. File dialogs filter by the registered file types.
 class QtDialogHost : public DialogHost {
  public:
@@ -108,6 +141,8 @@ class ScriptedDialogs : public DialogHost {
   std::deque<DialogAnswer> answers;
   std::vector<DialogRequest> requests;
   int unanswered = 0;
+  // Questions that stayed up until their job stopped (an UntilDismissed answer).
+  int dismissed = 0;
   // Runs when a request comes, before it is answered: what happens while the dialog is up.
   std::function<void(const DialogRequest&)> whileShown;
 

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QTimer>
+#include <stop_token>
+
 #include "GuiTestSupport.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FileTypes.h"
@@ -45,6 +48,55 @@ TEST(DialogSeam, MsgBoxCodesBecomeCaptionsAndAnswersBecomeCodes) {
     EXPECT_EQ(r.cancelButton, c.cancelButton) << c.buttons;
     EXPECT_EQ(r.icon, c.icon) << c.buttons;
   }
+}
+
+TEST(DialogSeam, AJobsQuestionDropsItsFirstKeysAndClosesWhenItsJobStops) {
+  // Qt's own question, up in its modal loop: Return typed in its first moments (keys meant for
+  // the window the person typed in) is dropped, and the job's stop closes it unanswered; Return
+  // typed once the person could see it answers it.
+  guitest::App();
+  double now = 100;
+  const auto clock = JobQuestions::Clock;
+  JobQuestions::Clock = [&now] { return now; };
+  QtDialogHost qt;
+  DialogHost* const previous = InstallDialogHost(&qt);
+  DialogRequest r;
+  r.kind = Kind::Question;
+  r.message = "Find the DTD yourself?";
+  r.buttons = {"Yes", "No"};
+  r.defaultButton = 1;
+  const struct {
+    const char* name;
+    double typedAt;
+    bool answers;
+  } cases[] = {{"typed at once", 100.2, false}, {"typed after a look", 100.6, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    now = 100;
+    std::stop_source stop;
+    QString title;
+    bool upAfterKey = false;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        title = box->windowTitle();
+        now = c.typedAt;
+        guitest::Key(box, Qt::Key_Return);
+        upAfterKey = box->isVisible();
+      }
+      stop.request_stop();
+    });
+    DialogAnswer answer;
+    {
+      const JobQuestions questions(stop.get_token(), "doc.xml");
+      answer = CurrentDialogHost().Present(r);
+    }
+    EXPECT_EQ(title, "doc.xml");
+    EXPECT_EQ(upAfterKey, !c.answers);
+    EXPECT_EQ(answer.cancelled, !c.answers);
+    EXPECT_EQ(answer.button, c.answers ? 1 : 0);
+  }
+  InstallDialogHost(previous);
+  JobQuestions::Clock = clock;
 }
 
 TEST(DialogSeam, MessageDialogPutsActionRightAndAnswersTheButtonObject) {
