@@ -530,9 +530,8 @@ Document::VerdictInput Document::ForVerdict() {
   return input;
 }
 
-VerdictRef Document::Judge(const VerdictInput& input, Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
-                           const OffsetTableRef& positions, const ParseObserverRef& progress) {
-  Ref<Encoding> encoding = input.encoding;
+VerdictRef Document::ReadForVerdict(const VerdictInput& input, Tessel& judged, Ref<Encoding>& encoding) {
+  encoding = input.encoding;
   judged = Tessel("");
   if (input.readFile) {
     VerdictRef error;
@@ -554,6 +553,13 @@ VerdictRef Document::Judge(const VerdictInput& input, Boolean useDTD, Tessel& ju
       return broken;
     }
   }
+  return nullptr;
+}
+
+VerdictRef Document::Judge(const VerdictInput& input, Boolean useDTD, Tessel& judged, MarkupNodeRef& parsed,
+                           const OffsetTableRef& positions, const ParseObserverRef& progress) {
+  Ref<Encoding> encoding;
+  if (VerdictRef error = ReadForVerdict(input, judged, encoding)) return error;
   return ValidationEvents::SourceVerdict(judged, input.file, encoding, false, &parsed, positions, progress,
                                          useDTD);
 }

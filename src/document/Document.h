@@ -183,6 +183,9 @@ class Document {
     Boolean byteOrderMark = false;
   };
   VerdictInput ForVerdict();
+  // The text input stands for, in UTF-8, and the encoding it was read in; an error when it
+  // can't be read (or was stopped). Touches nothing of the document.
+  static VerdictRef ReadForVerdict(const VerdictInput& input, Tessel& judged, Ref<Encoding>& encoding);
   // The verdict on input, as the command line gives it; judged gets the text judged (UTF-8),
   // parsed the tree judged (to be disposed of), positions its nodes' byte offsets. Touches
   // nothing of the document.

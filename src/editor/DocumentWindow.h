@@ -478,6 +478,11 @@ class DocumentWindow : public Window,
     Boolean afterChange = false;
     // The source view's validation at every change: typing goes on meanwhile.
     Boolean whileTyping = false;
+    // Elements judged one by one (Validate Selection, the row under the mouse), by their
+    // places in the tree as PathIn gives them; none: the whole document.
+    std::vector<std::vector<Integer>> elements;
+    // The window's parse keeps white space: the job's tree has the window's shape.
+    Boolean keepWhite = false;
   };
   // What the job answers for the window to show.
   struct ValidationOutcome {
@@ -486,7 +491,12 @@ class DocumentWindow : public Window,
     // white-space texts not counted; empty when it names none.
     std::vector<Integer> badNodePath;
     Boolean stopped = false;
+    // Of a run over elements: the last one judged (empty when none could be).
+    std::vector<Integer> checkedPath;
   };
+  // The verdict on the request's elements, one by one up to the first, on a tree of the job's own.
+  static void JudgeElements(const Document::VerdictInput& input, const ValidationRequest& request,
+                            ValidationOutcome& outcome);
   void StartValidation(const ValidationRequest& request);
   void ValidationDelivered(const ValidationRequest& request, const ValidationOutcome& outcome);
   std::shared_ptr<ValidationJob> validation_;

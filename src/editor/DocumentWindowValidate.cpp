@@ -206,8 +206,13 @@ void DocumentWindow::StartValidation(const ValidationRequest& request) {
   // rendered now, or the source view's pieces as they are now). It hands back the verdict
   // and the place of its bad node, never a node of its own tree, which it tears down itself.
   // Its questions are titled for this window.
-  validation_ = ValidationJob::Start([this, input, request, shownBytes](std::stop_token token) {
+  validation_ = ValidationJob::Start([this, input, request, shownBytes](std::stop_token token) -> ValidationJob::Delivery {
     ValidationOutcome outcome;
+    if (!request.elements.empty()) {
+      JudgeElements(input, request, outcome);
+      outcome.stopped = token.stop_requested();
+      return [this, request, outcome] { ValidationDelivered(request, outcome); };
+    }
     Tessel judged;
     MarkupNodeRef parsed;
     OffsetTableRef positions = New<OffsetTable>();
@@ -259,9 +264,15 @@ void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const
         pValidatedBySourceTimer = false;
         pSourceVerdictSelects = false;
       }
-    } else if (ModeIsXML && document_.Root()) {
+    } else if (ModeIsXML && document_.Root() && !(outcome.stopped && nextValidation_)) {
+      // (A run a newer request stopped shows nothing.)
       if (err) err->XML = outcome.badNodePath.empty() ? nullptr : NodeAtPath(outcome.badNodePath, document_.Root());
-      mDealWithError(err, request.alwaysReport, false, document_.Root());
+      if (request.elements.empty())
+        mDealWithError(err, request.alwaysReport, false, document_.Root());
+      else if (outcome.checkedPath.empty())
+        Beep();  // nothing that could be validated was chosen: no verdict at all
+      else
+        mDealWithError(err, request.alwaysReport, true, NodeAtPath(outcome.checkedPath, document_.Root()));
     }
   }
   // The keys that waited for the verdict come after it.
@@ -298,21 +309,57 @@ void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
     StartValidation(request);
     return;
   }
-  VerdictRef err;
-  // One by one, up to the first verdict; the message names the last element checked.
-  MarkupNodeRef checked;
-  for (const MarkupNodeRef& entry : SingleXMLToValidate) {
-    if (!entry) continue;
-    checked = entry;
-    err = DocumentValidation::ValidateRoot(entry, useDTD, true, document_.File(), nullptr, document_.FileEncoding());
-    if (err) break;
-  }
+  // The elements are judged one by one, up to the first verdict, by a job of their own like
+  // Validate's, over the text a save would write: it waits its turn beside other validations,
+  // shows the DTD's progress, and the cancel keys stop it. The message names the last
+  // element checked.
+  if (!ModeIsXML || !document_.Root()) return;
+  ValidationRequest request;
+  request.useDTD = useDTD;
+  request.alwaysReport = alwaysReport;
+  request.keepWhite = !Settings::ViewIgnoreWhiteSpace;
+  for (const MarkupNodeRef& entry : SingleXMLToValidate)
+    if (entry)
+      if (std::vector<Integer> path = PathIn(entry, document_.Root()); !path.empty())
+        request.elements.push_back(std::move(path));
   // Nothing that could be validated was chosen: no verdict at all.
-  if (!checked) {
+  if (request.elements.empty()) {
     Beep();
     return;
   }
-  mDealWithError(err, alwaysReport, true, checked);
+  if (Validating()) {
+    nextValidation_ = request;
+    validation_->RequestStop();
+    return;
+  }
+  StartValidation(request);
+}
+
+void DocumentWindow::JudgeElements(const Document::VerdictInput& input, const ValidationRequest& request,
+                                   ValidationOutcome& outcome) {
+  Tessel text;
+  Ref<Encoding> encoding;
+  if ((outcome.verdict = Document::ReadForVerdict(input, text, encoding))) return;
+  // Parsed as the window parses, so that the places of its elements are those of the window's.
+  const MarkupNodeRef root = New<MarkupNode>();
+  VerdictRef broken;
+  root->Parse(text, request.keepWhite, nullptr, broken, nullptr);
+  if ((outcome.verdict = broken)) return;
+  for (const std::vector<Integer>& path : request.elements) {
+    const MarkupNodeRef element = TryCast<MarkupNode>(NodeAtPath(path, root));
+    if (!element || PathIn(element, root) != path) continue;
+    outcome.checkedPath = path;
+    outcome.verdict = DocumentValidation::ValidateRoot(element, request.useDTD, true, input.file, nullptr, encoding);
+    if (outcome.verdict) break;
+  }
+  if (const VerdictRef& err = outcome.verdict) {
+    if (err->XML && err->XML->Root().Get() == root.Get()) outcome.badNodePath = PathIn(err->XML, root);
+    err->XML = nullptr;
+    err->ErrObj = nullptr;
+    err->Rule = nullptr;
+    err->ProgenyPos = -1;
+  }
+  root->Dispose();
 }
 
 void DocumentWindow::mMenuVerify() { mVerify(true, true, false); }
@@ -329,9 +376,9 @@ void DocumentWindow::mValidateSelection() {
 
 void DocumentWindow::treeView_MouseOverRow(Integer row, const NodeRef& node) {
   (void)row;
-  // The row under the mouse waits for no other validation: while one holds the shared state
-  // (a batch, another window's DTD), passing over a row says nothing.
-  if (ModeIsSource || !ValidateMouseOver || !node || ValidationGuard::Busy()) return;
+  // The row under the mouse is judged as a job of the window's, which waits its turn beside
+  // the other validations; while the window's own runs, passing over a row says nothing.
+  if (ModeIsSource || !ValidateMouseOver || !node || Validating()) return;
   const MarkupNodeRef element = TryCast<MarkupNode>(node);
   if (!element) return;
   SingleXMLToValidate = {element};

@@ -1,5 +1,9 @@
 #include "validation/ProgressFeedBackWindow.h"
 
+#include <QFontMetrics>
+#include <QWidget>
+#include <algorithm>
+
 #include "platform/gui/Application.h"
 
 namespace ProgressFeedBackWindowPlacement {
@@ -48,6 +52,7 @@ Ref<ProgressFeedBackWindow> ProgressFeedBackWindow::Existing() {
 }
 
 void ProgressFeedBackWindow::Event_Open() {
+  FitTheHint();
   if (ProgressFeedBackWindowPlacement::PlaceWindow) ProgressFeedBackWindowPlacement::PlaceWindow(*this);
 }
 
@@ -57,4 +62,21 @@ void ProgressFeedBackWindow::Event_Close() {
 
 void ProgressFeedBackWindow::Event_Moved() {
   if (ProgressFeedBackWindowPlacement::PlaceWindowAsOld) ProgressFeedBackWindowPlacement::PlaceWindowAsOld(*this);
+}
+
+void ProgressFeedBackWindow::FitTheHint() {
+  // The fonts here are wider and taller than the layout was drawn for: the window grows until
+  // the hint shows whole on its line (the only hint at how to stop the parse).
+  QWidget* hint = cancelHint->Widget();
+  if (!hint) return;
+  const QFontMetrics metrics(hint->font());
+  const Integer needWidth = metrics.horizontalAdvance(QString::fromStdString(cancelHint->Text())) + 4;
+  const Integer needHeight = metrics.height() + 2;
+  const Integer wider = std::max<Integer>(0, needWidth - cancelHint->Width());
+  const Integer taller = std::max<Integer>(0, needHeight - cancelHint->Height());
+  if (wider == 0 && taller == 0) return;
+  SetBounds(Left(), Top(), Width() + wider, Height() + taller);
+  StaticText1->SetWidth(StaticText1->Width() + wider);
+  cancelHint->SetBounds(cancelHint->Left(), cancelHint->Top(), cancelHint->Width() + wider,
+                        cancelHint->Height() + taller);
 }

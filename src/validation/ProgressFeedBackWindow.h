@@ -22,6 +22,9 @@ class ProgressFeedBackWindow : public Window {
   // The open window, or nil.
   static Ref<ProgressFeedBackWindow> Existing();
 
+  // Widens and heightens the window so that the cancel hint shows whole in its font.
+  void FitTheHint();
+
  protected:
   void Event_Open() override;
   void Event_Moved() override;

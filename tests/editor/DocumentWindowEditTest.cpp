@@ -395,6 +395,7 @@ TEST_F(EditTest, ValidateSelectionSkipsTextRowsAndNeverCallsNothingValid) {
   Deselect(w);
   w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[1]), true);
   w->mValidateSelection();
+  w->FinishValidation();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
   EXPECT_NE(CurrentAppShellHost().MessageWindowText().find("' is valid."), String::npos);
 }

@@ -12,7 +12,11 @@
 #include "platform/gui/WindowList.h"
 #include "services/AppWindowRoles.h"
 #include "validation/HeldDTDParse.h"
+#include "validation/ValidationHost.h"
 #include "validation/ValidationJob.h"
+#include "validation/BatchValidateWindow.h"
+#include "validation/ValidatorThread.h"
+#include "widgets/MessageWindow.h"
 
 namespace program {
 namespace {
@@ -155,6 +159,43 @@ TEST_F(LongJobsTest, KeysTypedWhileValidateRunsComeAfterItsVerdictInTheOrderType
   Pump();
   const String text = w->sourceField->Text();
   EXPECT_NE(text.find("</doc>xyz"), String::npos) << text;
+}
+
+TEST_F(LongJobsTest, ValidateSelectionBesideAHeldBatchWaitsItsTurnThenGivesTheElementsVerdict) {
+  // A batch holds the validations' shared state in its DTD parse. Validate Selection neither
+  // fails as a problem with the DTD nor waits for the whole batch: its job waits its turn and
+  // gives the element's verdict once the batch's file is done.
+  WriteDoc("doc.dtd", kDTD);
+  WriteDoc("batch/doc.dtd", kDTD);
+  for (const char* name : {"batch/1.xml", "batch/2.xml", "batch/3.xml"}) WriteDoc(name, kDoc);
+  doc_ = WriteDoc("doc.xml", kDoc);
+  ASSERT_TRUE(Start({doc_.string()}));
+  const Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled("doc.xml"));
+  ASSERT_TRUE(w);
+  Activate(Ref<Window>(w));
+  SettleJobs(false);
+  HeldDTDParse held(1);
+  const Ref<ValidatorThread> batch = New<ValidatorThread>(nullptr);
+  batch->XMLFolder = New<FileRef>((DocsDir() / "batch").string());
+  batch->DontAskForResources = true;
+  batch->CallRun();
+  held.WaitUntilHeld();
+  w->treeView->SetSelected(w->treeView->uBoundRows, true);  // the root element's row
+  ASSERT_TRUE(Choose("ToolsValidateSelection"));
+  ASSERT_TRUE(w->Validating());
+  MainThread::RunPostedUntil([] { return ValidationGuard::Waiting() == 1; });
+  const Ref<MessageWindow> early = MessageWindow::Existing();
+  EXPECT_FALSE(early && early->Visible()) << early->MainMsg->Text();
+  held.Release();
+  SettleJobs(true);
+  Pump();
+  EXPECT_FALSE(w->Validating());
+  const Ref<MessageWindow> messages = MessageWindow::Existing();
+  ASSERT_TRUE(messages);
+  const String verdict = messages->MainMsg->Text();
+  EXPECT_EQ(verdict.rfind("The element 'Element 'doc' (", 0), 0u) << verdict;
+  EXPECT_EQ(verdict.substr(verdict.size() - 9), "is valid.") << verdict;
+  EXPECT_FALSE(batch->Busy);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
-// The batch validation window in the middle of a run, rendered to a PNG file under the build
-// folder for a person to look at.
+// The batch validation window in the middle of a run and the DTD progress window, rendered to
+// PNG files under the build folder for a person to look at.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QWidget>
 
 #include "BatchTestSupport.h"
 #include "platform/gui/Application.h"
+#include "validation/ProgressFeedBackWindow.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -54,6 +56,22 @@ TEST_F(ScreenshotTest, BatchValidateWindowMidRun) {
   EXPECT_EQ(w->stStatus->Text(), "Status: Validating file 'dtdless.xml'");
   Save(*w, "batch-validate.png");
   RunToEnd(*w->Val);
+  w->Close();
+}
+
+TEST_F(ScreenshotTest, TheDTDProgressWindowShowsItsWholeHint) {
+  const Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Get();
+  w->SetTitle("Parsing DTD 'docbookx.dtd'");
+  w->Msg("Parsing DTD ELEMENT: gen1234\rRule number: 1236\rDTD byte size: 1048576");
+  const QWidget* hint = w->cancelHint->Widget();
+  const QFontMetrics metrics(hint->font());
+  EXPECT_EQ(w->cancelHint->Text(), "(Hold command-period, or escape key to cancel).");
+  EXPECT_GE(w->cancelHint->Width(), metrics.horizontalAdvance(QString::fromStdString(w->cancelHint->Text())));
+  EXPECT_GE(w->cancelHint->Height(), metrics.height());
+  EXPECT_LE(w->cancelHint->Left() + w->cancelHint->Width(), w->Width());
+  EXPECT_LE(w->cancelHint->Top() + w->cancelHint->Height(), w->Height());
+  Spin(50);
+  Save(*w, "dtd-progress.png");
   w->Close();
 }
 
