@@ -13,6 +13,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/Keyboard.h"
 #include "text/Files.h"
 #include "widgets/AskDialog.h"
 #include "widgets/WindowPlacement.h"
@@ -78,7 +79,19 @@ DTDToHolderWindow::DTDToHolderWindow() : Window(Window::kFrameDocument, 420, 211
   pbChooseDTDFile->onAction = [this] { pbChooseDTDFile_Action(); };
 }
 
-void DTDToHolderWindow::Event_Close() { MenuDisabling::DisableMenus(); }
+void DTDToHolderWindow::Event_Close() {
+  StopConverting();
+  MenuDisabling::DisableMenus();
+}
+
+bool DTDToHolderWindow::Event_KeyDown(const String& key) {
+  // Control-period stops a conversion under way (Escape closes the window, which stops it too).
+  if (key == "." && Keyboard::ControlKey() && Converting()) {
+    StopConverting();
+    return true;
+  }
+  return Window::Event_KeyDown(key);
+}
 
 void DTDToHolderWindow::Event_Open() {
   WindowPlacement::PlaceWindow(Ref<Window>(this));
@@ -105,6 +118,7 @@ void DTDToHolderWindow::UpdateText() {
 }
 
 void DTDToHolderWindow::pbConvert_Action() {
+  if (Converting()) return;  // one conversion at a time
   if (!Files::CanReadFile(DTDFile)) {
     if (DTDFile)
       Files::BeepBox("Can't read the file '" + DTDFile->Name() +
@@ -128,50 +142,67 @@ void DTDToHolderWindow::pbConvert_Action() {
     Files::BeepBox(kExists);
   }
 
-  Ref<DTDToHolder> conv = NewDTDManager<DTDToHolder>();
-  conv->FileName = DTDFile->Name();
-  Ref<FileRef> folder = DTDFile->Parent();
-  if (folder) Files::AddToDefaultFind(folder);
-  VerdictRef error;
-  const String text = Files::ReadFileUTF8(DTDFile, error);
-  if (!error) error = conv->ParseDTD(Tessel(text), false);
-  if (folder) Files::RemoveFromDefaultFind(folder);
-  if (error) {
-    Files::BetterMsg_Box(error->Reason.ToString());
-    return;
-  }
-  conv->MakeOne = ckOne->Value();
-  conv->MakeOneOrMore = ckOneOrMore->Value();
-  conv->MakeZeroOrMore = ckZeroOrMore->Value();
-  conv->MakeZeroOrOne = ckZeroOrOne->Value();
-  conv->MakeOnlyRequired = ckAttribs->Value();
-  Array<MarkupNodeRef> dummies;
-  conv->CreateDummyElements(dummies);
+  // The parse and the templates are a job's, on a thread of its own, like a validation's: the
+  // DTD's progress window shows, and the cancel keys in this window (Escape closes it) or its
+  // close stop the job. The new holder is written and opened on its delivery.
+  struct Choices {
+    Boolean one, oneOrMore, zeroOrMore, zeroOrOne, onlyRequired;
+  };
+  const Choices choices{ckOne->Value(), ckOneOrMore->Value(), ckZeroOrMore->Value(), ckZeroOrOne->Value(),
+                        ckAttribs->Value()};
+  const Ref<FileRef> dtd = DTDFile;
+  converting_ = ValidationJob::Start(
+      [dtd, target, choices](std::stop_token) -> ValidationJob::Delivery {
+        Ref<DTDToHolder> conv = NewDTDManager<DTDToHolder>();
+        conv->FileName = dtd->Name();
+        Ref<FileRef> folder = dtd->Parent();
+        if (folder) Files::AddToDefaultFind(folder);
+        VerdictRef error;
+        const String text = Files::ReadFileUTF8(dtd, error);
+        if (!error) error = conv->ParseDTD(Tessel(text), false);
+        if (folder) Files::RemoveFromDefaultFind(folder);
+        if (error) return [reason = error->Reason.ToString()] { Files::BetterMsg_Box(reason); };
+        conv->MakeOne = choices.one;
+        conv->MakeOneOrMore = choices.oneOrMore;
+        conv->MakeZeroOrMore = choices.zeroOrMore;
+        conv->MakeZeroOrOne = choices.zeroOrOne;
+        conv->MakeOnlyRequired = choices.onlyRequired;
+        Array<MarkupNodeRef> dummies;
+        conv->CreateDummyElements(dummies);
 
-  auto sources = New<NamedList>();
-  auto names = New<NamedList>();
-  // The holder stays within what a holder can hold: an item too deep to keep is left out,
-  // and the items stop, as when memory runs short, once the file would grow too large.
-  double total = 0;
-  bool full = false;
-  for (Integer i = 0; i <= dummies.Ubound(); ++i) {
-    const Tessel source = full ? Tessel() : HolderFile::RenderItem(dummies[i]);
-    if (!source.IsNil()) total += static_cast<double>(source.Length());
-    if (!full && total > kMaxHolderBytes) {
-      full = true;
-      Files::BeepBox(DTDToHolder::kLowMemory);
-    }
-    if (!full && !source.IsNil()) {
-      sources->Append(source);
-      names->Append(dummies[i]->Name());
-    }
-    dummies[i]->Dispose();
-  }
-  Array<NamedListRef> groupSources, groupNames;
-  groupSources.Append(sources);
-  groupNames.Append(names);
-  if (!HolderFile::WriteCTagHolderFile(target, groupSources, groupNames, Tessel(""))) return;
-  if (AppRequests* app = CurrentAppRequests()) app->BuildCustomTagFiles();
-  HolderWindows::OpenHolder(target);
-  Files::BetterMsg_Box(kSuccess);
+        auto sources = New<NamedList>();
+        auto names = New<NamedList>();
+        // The holder stays within what a holder can hold: an item too deep to keep is left out,
+        // and the items stop, as when memory runs short, once the file would grow too large.
+        double total = 0;
+        bool full = false;
+        for (Integer i = 0; i <= dummies.Ubound(); ++i) {
+          const Tessel source = full ? Tessel() : HolderFile::RenderItem(dummies[i]);
+          if (!source.IsNil()) total += static_cast<double>(source.Length());
+          if (!full && total > kMaxHolderBytes) full = true;
+          if (!full && !source.IsNil()) {
+            sources->Append(source);
+            names->Append(dummies[i]->Name());
+          }
+          dummies[i]->Dispose();
+        }
+        return [target, sources, names, full] {
+          if (full) Files::BeepBox(DTDToHolder::kLowMemory);
+          Array<NamedListRef> groupSources, groupNames;
+          groupSources.Append(sources);
+          groupNames.Append(names);
+          if (!HolderFile::WriteCTagHolderFile(target, groupSources, groupNames, Tessel(""))) return;
+          if (AppRequests* app = CurrentAppRequests()) app->BuildCustomTagFiles();
+          HolderWindows::OpenHolder(target);
+          Files::BetterMsg_Box(kSuccess);
+        };
+      },
+      Title());
+}
+
+Boolean DTDToHolderWindow::Converting() const { return converting_ && !converting_->Done(); }
+
+void DTDToHolderWindow::StopConverting() {
+  if (converting_) converting_->Cancel();
+  converting_ = nullptr;
 }

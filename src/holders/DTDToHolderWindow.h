@@ -4,6 +4,8 @@
 // One window at most, reached through DTDToHolderWindow::Get.
 #pragma once
 
+#include <memory>
+
 #include "platform/gui/Buttons.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/StaticText.h"
@@ -11,6 +13,7 @@
 #include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
+#include "validation/ValidationJob.h"
 
 class DTDToHolderWindow : public Window {
  public:
@@ -46,9 +49,17 @@ class DTDToHolderWindow : public Window {
   void Event_Moved() override;
   void Event_DropObject(const Ref<DragItem>& item, Integer action) override;
   void Event_Open() override;
-  // The menus come up to date without the document windows' items.
+  // The menus come up to date without the document windows' items; a conversion under way stops.
   void Event_Close() override;
+  bool Event_KeyDown(const String& key) override;
+  // A conversion runs (its DTD parse, on a job of its own).
+  Boolean Converting() const;
+  // Stops the conversion under way and waits for its work to end; nothing is written.
+  void StopConverting();
   void UpdateText();
   // An existing file (not a folder) becomes the chosen DTD; anything else is ignored.
   void UseInputFile(const Ref<FileRef>& file);
+
+ private:
+  std::shared_ptr<ValidationJob> converting_;
 };

@@ -13,6 +13,8 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
 #include "text/Files.h"
+#include "validation/HeldDTDParse.h"
+#include "validation/ValidationJob.h"
 
 #ifndef ARBOLET_BUILD_DIR
 #define ARBOLET_BUILD_DIR "."
@@ -122,6 +124,7 @@ TEST(DTDToHolderWindowTest, ConvertsIntoANewHolderAndOpensIt) {
       .Queue(DialogAnswer::Button(1))
       .Queue(DialogAnswer::Text("book.ctg"));
   c.win->pbConvert_Action();
+  ValidationJobs::Settle();
   ASSERT_GE(dialogs.requests.size(), 4u);
   EXPECT_EQ(dialogs.requests[0].text, "small");  // the DTD's name without its suffix
   EXPECT_EQ(dialogs.requests[1].message, DTDToHolderWindow::kExists);
@@ -143,6 +146,7 @@ TEST(DTDToHolderWindowTest, ConvertsIntoANewHolderAndOpensIt) {
   dialogs.requests.clear();
   dialogs.Queue(DialogAnswer::Text("../escape"));
   c.win->pbConvert_Action();
+  ValidationJobs::Settle();
   EXPECT_FALSE(New<FileRef>(c.holders.path + "/../escape.ctg")->Exists());
 }
 
@@ -153,9 +157,30 @@ TEST(DTDToHolderWindowTest, ABrokenDTDWritesNothing) {
   c.win->UseInputFile(New<FileRef>(c.holders.path + "/bad.dtd"));
   dialogs.Queue(DialogAnswer::Text("bad"));
   c.win->pbConvert_Action();
+  ValidationJobs::Settle();
   EXPECT_FALSE(New<FileRef>(c.holders.path + "/bad.ctg")->Exists());
   ASSERT_FALSE(dialogs.requests.empty());
   EXPECT_NE(dialogs.requests.back().message, DTDToHolderWindow::kSuccess);
+}
+
+TEST(DTDToHolderWindowTest, TheDTDIsParsedOnAJobThatTheWindowsCloseStops) {
+  // While the DTD parses the program goes on; Escape closes the window, which stops the parse:
+  // nothing is written, nothing more is asked.
+  ScriptedDialogs dialogs;
+  Converter c;
+  c.win->UseInputFile(New<FileRef>(Fixture("small.dtd")));
+  HeldDTDParse held;
+  dialogs.Queue(DialogAnswer::Text("book"));
+  c.win->pbConvert_Action();
+  held.WaitUntilHeld();
+  EXPECT_TRUE(c.win->Converting());
+  c.win->Close();
+  EXPECT_EQ(held.Stopped(), 1);
+  EXPECT_FALSE(c.win->Converting());
+  EXPECT_EQ(ValidationJobs::Pending(), 0u);
+  MainThread::RunPosted();
+  EXPECT_FALSE(New<FileRef>(c.holders.path + "/book.ctg")->Exists());
+  EXPECT_EQ(dialogs.requests.size(), 1u);
 }
 
 TEST(ScreenshotTest, HolderPalette) {
