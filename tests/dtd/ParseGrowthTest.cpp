@@ -45,7 +45,12 @@ Int64 ComparisonsFor(int count) {
   EXPECT_EQ(found, (count + 96) / 97);
   EXPECT_EQ(manager->AllowedEleNames.Count(), count);
   EXPECT_EQ(manager->AttribIDs.Count(), count);
-  return Dtd::NameComparisons - before;
+  const Int64 comparisons = Dtd::NameComparisons - before;
+  // The list and the tree hold each other's nodes: both are let go of by hand.
+  manager->DocProgenyList->UnReference();
+  manager->DocProgenyList = nullptr;
+  doc->Dispose();
+  return comparisons;
 }
 
 TEST(ParseGrowthTest, TwiceTheDeclarationsTakeAboutTwiceTheComparisons) {

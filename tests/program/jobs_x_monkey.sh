@@ -52,7 +52,9 @@ run_env() {
   env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" \
     XDG_CACHE_HOME="$work/k" XDG_RUNTIME_DIR="$work/r" "\$@"
 }
-run_env "$build/arbolet-window" "$work/docs/first.xml" "$work/docs/second.xml" "$work/docs/third.xml" \
+env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" \
+  XDG_CACHE_HOME="$work/k" XDG_RUNTIME_DIR="$work/r" \
+  "$build/arbolet-window" "$work/docs/first.xml" "$work/docs/second.xml" "$work/docs/third.xml" \
   >"$work/out" 2>"$work/err" &
 pid=\$!
 . "$here/x_session_waits.sh"
@@ -98,6 +100,7 @@ echo "\$sent events sent"
 settled \$pid
 kill \$client 2>/dev/null; wait \$client 2>/dev/null
 # The documents were edited: the program is ended rather than quit (Quit would ask about them).
+kill -0 \$pid 2>/dev/null && echo "the program lived through them"
 kill \$pid 2>/dev/null
 wait \$pid
 SESSION
