@@ -157,11 +157,11 @@ Boolean ContentModelGroup::BadExistsType() {
 // ---- Optimising and queries ------------------------------------------------------------
 
 void ContentModelGroup::Optimise() {
+  // An item optimises nothing and offers no child in its place (OptChild answers nil).
   for (Integer i = UboundSubGroups; i >= 0; --i) {
-    if (!IsA<ContentModelGroup>(SubGroups[i])) continue;
-    ContentModelRef group = SubGroups[i];
-    group->Optimise();
-    SubGroups[i] = group->OptChild();
+    ContentModelRef particle = SubGroups[i];
+    particle->Optimise();
+    if (ContentModelRef child = particle->OptChild()) SubGroups[i] = child;
   }
 }
 
