@@ -218,7 +218,7 @@ VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Bool
   if (error) {
     error->XML = docType;
   } else {
-    const std::shared_ptr<const CachedDTD> cached = DTDCache();
+    std::shared_ptr<const CachedDTD> cached = DTDCache();
     const Boolean useCache = cached && cached->manager && !cached->internalData.IsNil() &&
                              docTypeText.Equals(cached->internalData);
     Tessel data;
@@ -234,6 +234,13 @@ VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Bool
       if (data.Equals(DtdResolver::CacheMarker()) && reused) {
         manager = reused;
       } else if (dtdFile) {
+        // The cached DTD is not this document's, and the one read now takes its place: unless the
+        // cache is shown, it goes first (once no other validation holds it), and its memory
+        // serves the new one.
+        if (cached && !CurrentValidationHost().ShowsDTDCache()) {
+          cached.reset();
+          SetDTDCache(nullptr);
+        }
         dtdFolder.Add(dtdFile->Parent());
         manager->FileName = dtdFile->Name();
         manager->SourceFile = dtdFile->NativePath();

@@ -20,6 +20,7 @@ class GuiValidationHost : public ValidationHost {
     return viewIgnoreWhiteSpace ? viewIgnoreWhiteSpace() : ValidationHost::ViewIgnoreWhiteSpace();
   }
   Boolean CanAsk() override { return true; }
+  Boolean ShowsDTDCache() override { return true; }
   Boolean BeepYesNo(const String& question) override { return beepYesNo && beepYesNo(question); }
   Ref<FileRef> ChooseAnyFile(const Ref<FileRef>& offered) override;
   Boolean AskUserFreeMemoryKBProceed(Integer minimum, Integer recommended, const String& action) override;

@@ -29,6 +29,10 @@ class ValidationHost {
   virtual Boolean ViewIgnoreWhiteSpace() { return true; }
   // Whether a person can be asked at all; false turns every validation's questions off.
   virtual Boolean CanAsk() { return false; }
+  // Whether the DTD cache is shown (the menus offer to clear and save it): its entry then stays
+  // until a DTD read anew replaces it. Otherwise the entry a document does not use goes before
+  // the document's DTD is read, which takes the memory it held.
+  virtual Boolean ShowsDTDCache() { return false; }
   // A beep and a modal question with "Yes" (default) and "No"; true for "Yes".
   virtual Boolean BeepYesNo(const String& question) {
     (void)question;

@@ -166,11 +166,13 @@ class ValidationJob::WorkerHosts : public ValidationHost {
     fast_ = main.FastDTDParse();
     ignoreWhite_ = main.ViewIgnoreWhiteSpace();
     canAsk_ = main.CanAsk();
+    showsCache_ = main.ShowsDTDCache();
   }
 
   Boolean FastDTDParse() override { return fast_; }
   Boolean ViewIgnoreWhiteSpace() override { return ignoreWhite_; }
   Boolean CanAsk() override { return canAsk_; }
+  Boolean ShowsDTDCache() override { return showsCache_; }
   Boolean BeepYesNo(const String& question) override {
     return AskMain<Boolean>([question] { return CurrentValidationHost().BeepYesNo(question); }, false,
                             onQuestion, forWindow);
@@ -231,6 +233,7 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   Boolean fast_ = true;
   Boolean ignoreWhite_ = true;
   Boolean canAsk_ = false;
+  Boolean showsCache_ = false;
   Boolean progressShown_ = false;
   Boolean everShown_ = false;
   std::shared_ptr<std::atomic<bool>> live_ = std::make_shared<std::atomic<bool>>(true);

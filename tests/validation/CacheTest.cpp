@@ -69,6 +69,28 @@ TEST_F(CacheTest, UnchangedDTDIsParsedOnce) {
   EXPECT_EQ(DocumentValidation::DTDCache()->stamp, dtd_->FileStamp());
 }
 
+// A DTD read anew replaces the cached one: where the cache is shown (the menus offer it), the
+// old entry stays until then, so it is still there when the new DTD does not parse; elsewhere
+// (the command line) it goes before the new DTD is read.
+TEST_F(CacheTest, TheEntryADocumentDoesNotUseGoesBeforeItsDTDIsReadUnlessTheCacheIsShown) {
+  Write("DTDs/broken.dtd", "<!ELEMENT broken (a>");
+  AddRow("-//T//DTD broken//EN", "broken.dtd");
+  const String broken = "<?xml version=\"1.0\"?><!DOCTYPE broken PUBLIC \"-//T//DTD broken//EN\" \"b.dtd\"><broken/>";
+  struct ShowingHost : ScriptedHost {
+    Boolean ShowsDTDCache() override { return shows; }
+    Boolean shows = false;
+  };
+  for (const Boolean shows : {false, true}) {
+    SCOPED_TRACE(shows ? "shown" : "not shown");
+    ShowingHost host;
+    host.shows = shows;
+    EXPECT_EQ(VerdictText(Doc()), "");
+    ASSERT_TRUE(CachedManager());
+    EXPECT_NE(VerdictText(broken), "");
+    EXPECT_EQ(CachedManager() != nullptr, shows);
+  }
+}
+
 // The cached manager taken for a document elsewhere with the same internal subset reads the
 // subset's relative identifiers against that document.
 TEST_F(CacheTest, ASubsetTakenFromTheCacheReadsItsFilesBesideTheNewDocument) {
