@@ -35,6 +35,8 @@ void DTDManager::ClearData() {
   pCollections.clear();
   pCollectionIndex.Clear();
   pFiledCollections = 0;
+  pPositions.Clear();
+  pPositionsStale = true;
   InvalidateIDIndex();
   ClearDocEntities();
   ClearExternalDTDEntities();

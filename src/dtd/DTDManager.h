@@ -325,9 +325,6 @@ class DTDManager : public DTDManagerBase {
   Integer IDIndexEntry(IDIndex& index, const Tessel& attName);
   // Counts one more element with value in counts.
   void IDIndexCount(IDIndex& index, DTDNameTable& counts, const Tessel& value);
-  // table := element name -> 1 when the name is in AttribIDEleNames, plus 2 * (1 + the
-  // index of its first entry in AttribIDs) when it has one.
-  void IDIndexElementTable(DTDNameTable& table) const;
   // Counts the attributes of el, an element of the ID list: under the entries of names
   // (every one, only that one, or none), each value once per element; and, with
   // idAttributes (the ID attribute names of el's type), the values of its ID attributes.
@@ -341,7 +338,8 @@ class DTDManager : public DTDManagerBase {
   void IDIndexCountElement(IDIndex& index, const MarkupNode& el, Integer only,
                            const Array<Tessel>* idAttributes, IDIndexScratch& scratch);
   IDIndex pIDIndex;
-  // The lists of AttribIDs and AttribIDRefs by element name: their index in the array.
+  // The lists of AttribIDs and AttribIDRefs by element name: their index in the array (the
+  // names of AttribIDs are those of AttribIDEleNames).
   DTDNameTable pIDLists;
   DTDNameTable pIDRefLists;
 
@@ -356,6 +354,10 @@ class DTDManager : public DTDManagerBase {
   std::size_t pFiledCollections = 0;
   // The collection named name; nil when none.
   Ref<DTDRuleCollection> CollectionNamed(std::string_view name);
+  // Each name of AllowedEleNames -> its index there, made again when the lists changed.
+  DTDNameTable pPositions;
+  Boolean pPositionsStale = true;
+  DTDNameTable& CollectionPositions();
   // Files the collections made since the parse started, and ends the deferral.
   void FileNewCollections();
 

@@ -29,6 +29,7 @@ VerdictRef DTDManager::AddActiveRule(const DTDRuleRef& rule) {
       ActiveRules.Insert(pos, collection);
       AllowedEleNames.Insert(pos, name);
       pFiledCollections = pCollections.size();
+      pPositionsStale = true;
     }
   }
   return collection->AddRule(rule);
@@ -74,6 +75,19 @@ void DTDManager::FileNewCollections() {
   }
   ActiveRules.Swap(rules);
   AllowedEleNames.Swap(names);
+  pPositionsStale = true;
+}
+
+DTDNameTable& DTDManager::CollectionPositions() {
+  if (pPositionsStale) {
+    pPositions.Clear();
+    pPositions.Reserve(static_cast<std::size_t>(AllowedEleNames.Count()));
+    // The keys are the bytes of the names the lists hold.
+    for (Integer k = 0; k <= AllowedEleNames.Ubound(); ++k)
+      if (!AllowedEleNames[k].IsNil()) pPositions.Insert(AllowedEleNames[k].View(), k);
+    pPositionsStale = false;
+  }
+  return pPositions;
 }
 
 Tessel DTDManager::DTDRootIsOK(Boolean flag) {

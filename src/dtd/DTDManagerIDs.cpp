@@ -65,8 +65,6 @@ Boolean DTDManager::BuildDocIDList() {
   // The lookups of the ID checks are counted in the same pass: the values of every ID
   // attribute name, and the values of each element's own ID attributes.
   IDIndex& index = pIDIndex;
-  DTDNameTable elementIDs;
-  IDIndexElementTable(elementIDs);
   for (const Ref<NamedList>& ids : AttribIDs)
     for (const Tessel& idName : ids->Data) IDIndexEntry(index, idName);
   index.idBuilt = true;
@@ -83,11 +81,11 @@ Boolean DTDManager::BuildDocIDList() {
     const MarkupNode* el = DTDNodeTests::AsElement(node.Get());
     // An element without attributes adds nothing to the counts of the ID checks.
     if (!el || !el->IsNormal() || el->AttribNames.Count() == 0) continue;
-    const Integer known = elementIDs.FindName(el->Text);
-    if (known < 0 || (known & 1) == 0) continue;
+    // The ID attributes of the element's type, when it has any.
+    const Integer known = el->Text.IsNil() ? pIDLists.Find(std::string_view()) : pIDLists.FindName(el->Text);
+    if (known < 0) continue;
     DocIDProgenyList->AppendToChildren(node);
-    IDIndexCountElement(index, *el, kEveryEntry, known < 2 ? nullptr : &AttribIDs[known / 2 - 1]->Data,
-                        scratch);
+    IDIndexCountElement(index, *el, kEveryEntry, &AttribIDs[known]->Data, scratch);
   }
   index.list = DocIDProgenyList;
   index.ubound = DocIDProgenyList->UboundChild();
@@ -120,14 +118,6 @@ DTDManager::IDIndex& DTDManager::CurrentIDIndex() {
     pIDIndex.ubound = DocIDProgenyList->UboundChild();
   }
   return pIDIndex;
-}
-
-void DTDManager::IDIndexElementTable(DTDNameTable& table) const {
-  for (const Tessel& name : AttribIDEleNames) table.At(Bytes(name), 0) |= 1;
-  for (Integer k = 0; k <= AttribIDs.Ubound(); ++k) {
-    Integer& known = table.At(Bytes(AttribIDs[k]->Name), 0);
-    if (known < 2) known += 2 * (1 + k);
-  }
 }
 
 Integer DTDManager::IDIndexEntry(IDIndex& index, const Tessel& attName) {
@@ -192,14 +182,11 @@ Integer DTDManager::IDIndexName(IDIndex& index, const Tessel& attName) {
 void DTDManager::IDIndexIDValues(IDIndex& index) {
   if (index.idBuilt) return;
   index.idBuilt = true;
-  DTDNameTable elementIDs;
-  IDIndexElementTable(elementIDs);
   IDIndexScratch scratch;
   for (const NodeRef& node : DocIDProgenyList->Child) {
     const MarkupNode* el = DTDNodeTests::AsElement(node.Get());
     if (!el) continue;
-    const Integer known =
-        el->Text.IsNil() ? elementIDs.Find(std::string_view()) : elementIDs.FindName(el->Text);
-    if (known >= 2) IDIndexCountElement(index, *el, kNoEntry, &AttribIDs[known / 2 - 1]->Data, scratch);
+    const Integer known = el->Text.IsNil() ? pIDLists.Find(std::string_view()) : pIDLists.FindName(el->Text);
+    if (known >= 0) IDIndexCountElement(index, *el, kNoEntry, &AttribIDs[known]->Data, scratch);
   }
 }

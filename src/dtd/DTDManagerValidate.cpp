@@ -259,10 +259,7 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
     if (rootError) return rootError;
 
     // The collection of each declared name, looked up by the element's stored name.
-    DTDNameTable collectionOf;
-    collectionOf.Reserve(static_cast<std::size_t>(AllowedEleNames.Count()));
-    for (Integer k = 0; k <= AllowedEleNames.Ubound(); ++k)
-      if (!AllowedEleNames[k].IsNil()) collectionOf.Insert(AllowedEleNames[k].View(), k);
+    DTDNameTable& collectionOf = CollectionPositions();
 
     // 4. Entity references in text are replaced by the entities' markup.
     if (XMLMapper && XMLMapper->MungeE2N && XMLMapper->MungeE2N->Count() > 0)
