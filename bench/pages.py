@@ -52,16 +52,18 @@ def write_xhtml(path, size, dtd, title):
     os.replace(path + '.part', path)
 
 
-def write_folder(path, count=1000):
-    """COUNT small pages of one section each, with the DTD files beside them."""
+def write_folder(path, count=1000, head=HEAD_DTD, extra='', dtd=True):
+    """COUNT small pages of one section each (EXTRA before it), beginning with HEAD; with the DTD
+    files beside them when DTD."""
     if os.path.isdir(path):
         return
     os.makedirs(path + '.part', exist_ok=True)
     for i in range(count):
         with open(os.path.join(path + '.part', 'doc%04d.xhtml' % i), 'w') as f:
-            f.write(HEAD_DTD + '<html xmlns="http://www.w3.org/1999/xhtml"><head><title>Page %d</title></head>\n'
-                    '<body>\n%s</body></html>\n' % (i, section(i)))
-    copy_dtd(path + '.part')
+            f.write(head + '<html xmlns="http://www.w3.org/1999/xhtml"><head><title>Page %d</title></head>\n'
+                    '<body>\n%s%s</body></html>\n' % (i, extra, section(i)))
+    if dtd:
+        copy_dtd(path + '.part')
     os.replace(path + '.part', path)
 
 
@@ -123,4 +125,60 @@ def write_small_mix(path, count=284):
         name, text, _ = small_document(i)
         with open(os.path.join(path + '.part', name), 'w') as f:
             f.write(text)
+    os.replace(path + '.part', path)
+
+
+def write_dtd_ids(path, count):
+    """A DTD of COUNT element types, each with an attribute list holding an ID, and a
+    one-element document naming it (PATH.xml beside PATH.dtd)."""
+    if os.path.exists(path + '.xml'):
+        return
+    name = os.path.basename(path)
+    with open(path + '.dtd.part', 'w') as f:
+        for i in range(count):
+            f.write('<!ELEMENT e%d EMPTY>\n<!ATTLIST e%d id ID #IMPLIED role CDATA #IMPLIED kind (a|b|c) "a">\n'
+                    % (i, i))
+    os.replace(path + '.dtd.part', path + '.dtd')
+    with open(path + '.xml.part', 'w') as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE e0 SYSTEM "%s.dtd">\n<e0 id="x"/>\n' % name)
+    os.replace(path + '.xml.part', path + '.xml')
+
+
+XHTML_PUBLIC = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+                '<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Strict//EN" '
+                '"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd">\n')
+
+
+def write_catalog_pages(path, count=200):
+    """COUNT small XHTML 1.0 Strict pages that name their DTD by its public identifier and its
+    web address only: the DTD and its entity sets come from the system's XML catalogs."""
+    write_folder(path, count, XHTML_PUBLIC, '<p>caf&eacute; &mdash; &euro;&nbsp;&alpha;</p>\n', False)
+
+
+DOCBOOK_PUBLIC = '-//OASIS//DTD DocBook XML V4.5//EN'
+DOCBOOK_SYSTEM = 'http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd'
+
+
+def write_docbook_pages(path, count=200, entities=900):
+    """COUNT DocBook 4.5 pages, each naming a DTD file of its own that declares ENTITIES
+    entities (read from one entity file) and then reads DocBook 4.5 through the system's
+    XML catalogs: a book whose pages' internal subsets were moved into files."""
+    if os.path.isdir(path):
+        return
+    os.makedirs(path + '.part', exist_ok=True)
+    with open(os.path.join(path + '.part', 'entities.ent'), 'w') as f:
+        for k in range(entities):
+            f.write('<!ENTITY ent%d "the text of entity %d">\n' % (k, k))
+    for i in range(count):
+        with open(os.path.join(path + '.part', 'page%03d.dtd' % i), 'w') as f:
+            f.write('<!ENTITY %% book SYSTEM "entities.ent">\n%%book;\n'
+                    '<!ENTITY %% db PUBLIC "%s" "%s">\n%%db;\n' % (DOCBOOK_PUBLIC, DOCBOOK_SYSTEM))
+        with open(os.path.join(path + '.part', 'page%03d.xml' % i), 'w') as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE sect1 SYSTEM "page%03d.dtd">\n'
+                    '<sect1 id="s%d"><title>Page %d</title>\n'
+                    '<para>Text with &ent%d; and <emphasis>more</emphasis>, see <xref linkend="s%d"/>.</para>\n'
+                    '<itemizedlist><listitem><para>one &ent%d;</para></listitem>'
+                    '<listitem><para>two</para></listitem></itemizedlist>\n'
+                    '<programlisting>code &lt;here&gt;</programlisting></sect1>\n'
+                    % (i, i, i, i % entities, i, (i + 1) % entities))
     os.replace(path + '.part', path)

@@ -19,6 +19,15 @@
 #                  external one or an internal subset, half without, namespaced or plain), each
 #                  program started once per file as a makefile would (xmllint with --valid for
 #                  those with a DTD); the time column is milliseconds per file, and no memory
+#   dtd10k, dtd20k, dtd40k
+#                  a DTD of 10,000 / 20,000 / 40,000 element types, each with an attribute list
+#                  that holds an ID (bench/pages.py write_dtd_ids), and a one-element document
+#   catalog        200 small XHTML 1.0 Strict pages naming their DTD by public identifier and web
+#                  address only, so that the DTD and its entity sets come from the system's XML
+#                  catalogs; each program started once per file (the time column is milliseconds
+#                  per file)
+#   docbook        200 DocBook 4.5 pages, each naming a DTD file of its own that reads 900 entities
+#                  and DocBook 4.5 (through the catalogs), in one command (needs docbook-xml)
 #   batch          the folder case's files through the Batch Validator window of arbolet-window
 #                  (bench/window_session.py under its own virtual display with openbox: from the
 #                  click on Batch Validate to idle, and the peak memory), against `arbolet
@@ -37,7 +46,8 @@ arbolet="${ARBOLET:-$build/arbolet}"
 runs="${RUNS:-5}"
 data="$build/whole_run"
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(xhtml10-dtd xhtml10 xhtml100-dtd xhtml100 dense deep longtext folder perfile)
+[ ${#cases[@]} -gt 0 ] || cases=(xhtml10-dtd xhtml10 xhtml100-dtd xhtml100 dense deep longtext folder perfile
+                                  dtd10k dtd20k dtd40k catalog docbook)
 
 command -v xmllint >/dev/null || { echo "xmllint is needed (libxml2-utils)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (time)" >&2; exit 1; }
@@ -48,9 +58,14 @@ python3 - "$here" "$data" <<'PY'
 import os, sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv[1])
-from pages import copy_dtd, write_folder, write_small_mix, write_xhtml
+from pages import (copy_dtd, write_catalog_pages, write_docbook_pages, write_dtd_ids, write_folder,
+                   write_small_mix, write_xhtml)
 data = sys.argv[2]
 copy_dtd(data)
+for n in (10, 20, 40):
+    write_dtd_ids(os.path.join(data, 'dtd%dk' % n), n * 1000)
+write_catalog_pages(os.path.join(data, 'catalog'))
+write_docbook_pages(os.path.join(data, 'docbook'))
 
 write_xhtml(os.path.join(data, 'xhtml10-dtd.xhtml'), 10_000_000, True, 'Whole run')
 write_xhtml(os.path.join(data, 'xhtml10.xhtml'), 10_000_000, False, 'Whole run')
@@ -98,12 +113,15 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 
 # run LABEL EXPECT CMD...: one timed run; appends "seconds kilobytes faults" to $tmp/LABEL and
 # stops the script when the verdict is not the expected one (a failing run times nothing useful).
+# The time is taken around /usr/bin/time to the millisecond (its own is to the hundredth).
 tmp="$(mktemp -d)"
 run() {
   local label="$1" expect="$2"
   shift 2
-  local status=0
-  /usr/bin/time -o "$tmp/t" -f "%e %M %R" "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
+  local status=0 start end
+  start=$(date +%s%N)
+  /usr/bin/time -o "$tmp/t" -f "%M %R" "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
+  end=$(date +%s%N)
   if [ "$expect" = xmllint ]; then
     if [ "$status" -ne 0 ]; then
       echo "xmllint failed ($status) on $*:" >&2
@@ -114,18 +132,25 @@ run() {
     echo "unexpected verdict from $*: $(head -c 300 "$tmp/out")" >&2
     exit 1
   fi
-  tail -1 "$tmp/t" >>"$tmp/$label"
+  echo "$(echo "($end - $start) / 1000000000" | bc -l) $(tail -1 "$tmp/t")" >>"$tmp/$label"
 }
 
-# perfile WHO: every small document validated by a process of its own, arbolet's (a) or
+# perfile WHO CASE: every document of the case (perfile: the small documents; catalog: the pages
+# whose DTD comes from the catalogs) validated by a process of its own, arbolet's (a) or
 # xmllint's (x); appends "milliseconds-per-file 0 0" to $tmp/WHO.
 perfile() {
-  local who="$1" f out start end n=0
+  local who="$1" kind="$2" f out start end n=0 files
+  if [ "$kind" = perfile ]; then files=("$data"/small/*.xml); else files=("$data"/catalog/*.xhtml); fi
   start=$(date +%s%N)
-  for f in "$data"/small/*.xml; do
+  for f in "${files[@]}"; do
     if [ "$who" = a ]; then
       out="$("$arbolet" --validate "$f")" || true
-      if [ -n "$out" ] && [ "$out" != well-formed ]; then echo "unexpected verdict on $f: $out" >&2; exit 1; fi
+      if [ -n "$out" ] && { [ "$kind" = catalog ] || [ "$out" != well-formed ]; }; then
+        echo "unexpected verdict on $f: $out" >&2
+        exit 1
+      fi
+    elif [ "$kind" = catalog ]; then
+      xmllint --noout --valid --nonet "$f" || { echo "xmllint failed on $f" >&2; exit 1; }
     elif [[ "$f" == *-dtd.xml ]]; then
       xmllint --noout --valid "$f" || { echo "xmllint failed on $f" >&2; exit 1; }
     else
@@ -184,14 +209,18 @@ for c in "${cases[@]}"; do
     xhtml10 | xhtml100) file="$data/$c.xhtml" valid=() expect="well-formed" ;;
     dense | deep | longtext) file="$data/$c.xml" valid=() expect="well-formed" ;;
     folder) file="$data/folder/*.xhtml" valid=(--valid) expect="" ;;
-    perfile | batch) ;;
+    dtd10k | dtd20k | dtd40k) file="$data/$c.xml" valid=(--valid) expect="" ;;
+    docbook)
+      [ -e /usr/share/xml/docbook/schema/dtd/4.5/docbookx.dtd ] || { echo "docbook-xml is needed" >&2; exit 1; }
+      file="$data/docbook/*.xml" valid=(--valid --nonet) expect="" ;;
+    perfile | catalog | batch) ;;
     *) echo "unknown case $c" >&2; exit 2 ;;
   esac
   rm -f "$tmp/a" "$tmp/x"
-  if [ "$c" = perfile ]; then
+  if [ "$c" = perfile ] || [ "$c" = catalog ]; then
     for ((i = 0; i < runs; i++)); do
-      perfile a
-      perfile x
+      perfile a "$c"
+      perfile x "$c"
     done
   elif [ "$c" = batch ]; then
     [ -x "$window" ] || { echo "no program at $window: build the arbolet-window target" >&2; exit 1; }
@@ -215,9 +244,10 @@ for c in "${cases[@]}"; do
       med[$who$col]="$(cut -d' ' -f$col "$tmp/$who" | median)"
     done
   done
-  if [ "$c" = perfile ]; then
+  if [ "$c" = perfile ] || [ "$c" = catalog ]; then
     printf '%-14s %-38s %8.2f %9s %9s   (ms per file)\n' "$c" "arbolet --validate FILE" "${med[a1]}" - -
-    printf '%-14s %-38s %8.2f %9s %9s\n' "" "xmllint --noout [--valid] FILE" "${med[x1]}" - -
+    if [ "$c" = perfile ]; then peer="xmllint --noout [--valid] FILE"; else peer="xmllint --noout --valid --nonet FILE"; fi
+    printf '%-14s %-38s %8.2f %9s %9s\n' "" "$peer" "${med[x1]}" - -
     printf '%-14s %-38s %8.2f %9s %9s\n' "" "ratio arbolet/xmllint" "$(echo "${med[a1]} / ${med[x1]}" | bc -l)" - -
   elif [ "$c" = batch ]; then
     printf '%-14s %-38s %8.2f %9.0f %9s\n' "$c" "Batch Validator window" "${med[a1]}" "$(echo "${med[a2]} / 1024" | bc -l)" -
@@ -225,8 +255,8 @@ for c in "${cases[@]}"; do
     printf '%-14s %-38s %8.2f %9.2f %9s\n' "" "ratio window/command line" \
       "$(echo "${med[a1]} / ${med[x1]}" | bc -l)" "$(echo "${med[a2]} / ${med[x2]}" | bc -l)" -
   else
-    printf '%-14s %-38s %8.2f %9.0f %9.0f\n' "$c" "arbolet --validate" "${med[a1]}" "$(echo "${med[a2]} / 1024" | bc -l)" "${med[a3]}"
-    printf '%-14s %-38s %8.2f %9.0f %9.0f\n' "" "xmllint --noout --huge ${valid[*]}" "${med[x1]}" "$(echo "${med[x2]} / 1024" | bc -l)" "${med[x3]}"
+    printf '%-14s %-38s %8.3f %9.0f %9.0f\n' "$c" "arbolet --validate" "${med[a1]}" "$(echo "${med[a2]} / 1024" | bc -l)" "${med[a3]}"
+    printf '%-14s %-38s %8.3f %9.0f %9.0f\n' "" "xmllint --noout --huge ${valid[*]}" "${med[x1]}" "$(echo "${med[x2]} / 1024" | bc -l)" "${med[x3]}"
     printf '%-14s %-38s %8.2f %9.2f %9.2f\n' "" "ratio arbolet/xmllint" \
       "$(echo "${med[a1]} / ${med[x1]}" | bc -l)" "$(echo "${med[a2]} / ${med[x2]}" | bc -l)" \
       "$(echo "${med[a3]} / ${med[x3]}" | bc -l)"
