@@ -66,17 +66,27 @@ void ProgressFeedBackWindow::Event_Moved() {
 
 void ProgressFeedBackWindow::FitTheHint() {
   // The fonts here are wider and taller than the layout was drawn for: the window grows until
-  // the hint shows whole on its line (the only hint at how to stop the parse).
+  // the hint shows whole on its line (the only hint at how to stop the parse), and the progress
+  // above it shows its three lines (the longest, a declaration's, some 52 characters).
   QWidget* hint = cancelHint->Widget();
-  if (!hint) return;
-  const QFontMetrics metrics(hint->font());
-  const Integer needWidth = metrics.horizontalAdvance(QString::fromStdString(cancelHint->Text())) + 4;
-  const Integer needHeight = metrics.height() + 2;
+  QWidget* progress = StaticText1->Widget();
+  if (!hint || !progress) return;
+  constexpr int kProgressLines = 3;
+  constexpr int kProgressLineCharacters = 52;
+  const QFontMetrics hintMetrics(hint->font());
+  const QFontMetrics progressMetrics(progress->font());
+  const Integer needWidth =
+      std::max<Integer>(hintMetrics.horizontalAdvance(QString::fromStdString(cancelHint->Text())),
+                        progressMetrics.horizontalAdvance(QString(kProgressLineCharacters, QChar('x')))) +
+      4;
   const Integer wider = std::max<Integer>(0, needWidth - cancelHint->Width());
-  const Integer taller = std::max<Integer>(0, needHeight - cancelHint->Height());
-  if (wider == 0 && taller == 0) return;
-  SetBounds(Left(), Top(), Width() + wider, Height() + taller);
-  StaticText1->SetWidth(StaticText1->Width() + wider);
-  cancelHint->SetBounds(cancelHint->Left(), cancelHint->Top(), cancelHint->Width() + wider,
-                        cancelHint->Height() + taller);
+  const Integer progressTaller =
+      std::max<Integer>(0, kProgressLines * progressMetrics.lineSpacing() + 2 - StaticText1->Height());
+  const Integer hintTaller = std::max<Integer>(0, hintMetrics.height() + 2 - cancelHint->Height());
+  if (wider == 0 && progressTaller == 0 && hintTaller == 0) return;
+  SetBounds(Left(), Top(), Width() + wider, Height() + progressTaller + hintTaller);
+  StaticText1->SetBounds(StaticText1->Left(), StaticText1->Top(), StaticText1->Width() + wider,
+                         StaticText1->Height() + progressTaller);
+  cancelHint->SetBounds(cancelHint->Left(), cancelHint->Top() + progressTaller, cancelHint->Width() + wider,
+                        cancelHint->Height() + hintTaller);
 }

@@ -22,7 +22,8 @@ class ProgressFeedBackWindow : public Window {
   // The open window, or nil.
   static Ref<ProgressFeedBackWindow> Existing();
 
-  // Widens and heightens the window so that the cancel hint shows whole in its font.
+  // Widens and heightens the window so that the cancel hint and three lines of progress show
+  // whole in their fonts.
   void FitTheHint();
 
  protected:

@@ -62,7 +62,7 @@ TEST_F(ScreenshotTest, BatchValidateWindowMidRun) {
 TEST_F(ScreenshotTest, TheDTDProgressWindowShowsItsWholeHint) {
   const Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Get();
   w->SetTitle("Parsing DTD 'docbookx.dtd'");
-  w->Msg("Parsing DTD ELEMENT: gen1234\rRule number: 1236\rDTD byte size: 1048576");
+  w->Msg("Parsing DTD ELEMENT: gen58527 (#PCDATA|gen9689|gen9\rRule number: 121135\rDTD byte size: 1048576");
   const QWidget* hint = w->cancelHint->Widget();
   const QFontMetrics metrics(hint->font());
   EXPECT_EQ(w->cancelHint->Text(), "(Hold command-period, or escape key to cancel).");
@@ -70,6 +70,12 @@ TEST_F(ScreenshotTest, TheDTDProgressWindowShowsItsWholeHint) {
   EXPECT_GE(w->cancelHint->Height(), metrics.height());
   EXPECT_LE(w->cancelHint->Left() + w->cancelHint->Width(), w->Width());
   EXPECT_LE(w->cancelHint->Top() + w->cancelHint->Height(), w->Height());
+  // The progress above it: three lines, the longest of a declaration's.
+  const QFontMetrics progress(w->StaticText1->Widget()->font());
+  EXPECT_GE(w->StaticText1->Height(), 3 * progress.lineSpacing());
+  EXPECT_LE(w->StaticText1->Top() + w->StaticText1->Height(), w->cancelHint->Top());
+  EXPECT_GE(w->StaticText1->Width(),
+            progress.horizontalAdvance("Parsing DTD ELEMENT: gen58527 (#PCDATA|gen9689|gen9"));
   Spin(50);
   Save(*w, "dtd-progress.png");
   w->Close();
