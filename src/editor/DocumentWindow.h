@@ -321,6 +321,10 @@ class DocumentWindow : public Window,
   void SourceValidateAfterChange(Boolean selectError = false);
   void mDealWithError(const VerdictRef& err, Boolean alwaysReport, Boolean singleElements,
                       const NodeRef& node);
+  // The verdict brings the window to the front (and the keyboard to it); false while it shows
+  // a verdict that came after the person went on to another window.
+  Boolean verdictActivates_ = true;
+  void ShowForVerdict();
   void mOpenDocDTD();
   // Selects the stretch of source text the verdict points at; false when it points nowhere.
   Boolean SelectSourceError(const VerdictRef& err);
@@ -508,6 +512,10 @@ class DocumentWindow : public Window,
   void EndAfterChangeWait(const ValidationRequest& request);
   // A request that came while a validation ran: it runs once that one has ended.
   std::optional<ValidationRequest> nextValidation_;
-  // While an explicit Validate of the tree runs, the input is held (cancel keys, Quit, Close).
+  // While a validation the person asked for runs, the window's input is held (cancel keys,
+  // Quit, Close); the keys that waited come back before its verdict shows.
   std::unique_ptr<InputHold> validationHold_;
+  // The keys that waited for the verdict go back to the window, as typed: the verdict's place
+  // (the tree's bad node, the text's error byte) is followed through what they change.
+  void GiveBackHeldKeys(VerdictRef& err, const ValidationRequest& request);
 };

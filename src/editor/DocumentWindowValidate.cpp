@@ -152,6 +152,39 @@ NodeRef VerdictNode(const VerdictRef& err, const MarkupNodeRef& parsed,
   return node;
 }
 
+// The byte of after that byte pos of before became through edits made between them: the
+// same byte when the text up to it is unchanged, moved by the change in size when it lies
+// after all that changed; -1 when it lies inside the changes.
+Integer PositionAfterEdits(std::string_view before, std::string_view after, Integer pos) {
+  const std::size_t at = static_cast<std::size_t>(std::max<Integer>(pos, 0));
+  const std::size_t shorter = std::min(before.size(), after.size());
+  std::size_t same = 0;
+  while (same < shorter && before[same] == after[same]) ++same;
+  if (at < same) return pos;
+  std::size_t sameEnd = 0;
+  while (sameEnd < shorter - same && before[before.size() - 1 - sameEnd] == after[after.size() - 1 - sameEnd])
+    ++sameEnd;
+  if (at >= before.size() - sameEnd && at < before.size())
+    return pos + static_cast<Integer>(after.size()) - static_cast<Integer>(before.size());
+  return -1;
+}
+
+// A parse error of the text says where it is (a break the parse let pass says it in its
+// message already): the byte and line of the text judged.
+void SayWhereInText(const VerdictRef& err) {
+  if (err->Line > 0 && err->Reason.View().find(" At byte ") == std::string_view::npos)
+    err->Reason =
+        Tessel(err->Reason.ToString() + " At byte " + std::to_string(err->CharPos) + ", " + err->LineAndColumn() + ".");
+}
+
+// The node is in the tree under root still.
+bool InTree(const NodeRef& node, const NodeRef& root) {
+  if (!root) return false;
+  for (NodeRef n = node; n; n = n->Parent)
+    if (n.Get() == root.Get()) return true;
+  return false;
+}
+
 }  // namespace
 
 std::function<Tessel()> DocumentWindow::SourceFieldText::TextWithLineEnds(const String& lineEnd) {
@@ -172,8 +205,11 @@ Boolean DocumentWindow::Validating() const { return validation_ && !validation_-
 
 void DocumentWindow::CancelValidation() {
   nextValidation_.reset();
-  if (validationHold_) validationHold_->DropWaiting();
-  validationHold_.reset();
+  if (validationHold_) {
+    validationHold_->DropWaiting();
+    validationHold_.reset();
+    UpdateToolBar();
+  }
   if (!validation_) return;
   validation_->Cancel();
   validation_ = nullptr;
@@ -237,10 +273,13 @@ void DocumentWindow::StartValidation(const ValidationRequest& request) {
     // the verdict, the cancel keys stop the job, and Quit and Close go through (they stop it
     // too). A run while typing holds nothing: the keys go to the text and make it stale.
     validationHold_ = std::make_unique<InputHold>(
+        *this,
         [job = std::weak_ptr<ValidationJob>(validation_)] {
           if (const auto running = job.lock()) running->RequestStop();
         },
         [](int key, bool control) { return control && (key == Qt::Key_Q || key == Qt::Key_W); });
+    // The bar's buttons pass the window over meanwhile.
+    UpdateToolBar();
   }
 }
 
@@ -248,35 +287,49 @@ void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const
   validation_ = nullptr;
   EndAfterChangeWait(request);
   const Ref<Window> keep(this);
-  if (!Closed) {
-    VerdictRef err = outcome.verdict;
-    if (request.source) {
-      const Boolean current = ModeIsSource && request.generation == sourceGeneration_;
-      // A run of the typing timer told to stop by the cancel keys shows nothing: the timer stays
-      // on for a run that reaches the text's own verdict. Nor does a run a newer request stopped.
-      const Boolean stoppedTimerRun = outcome.stopped && request.byTimer;
-      if (current && !stoppedTimerRun && !(outcome.stopped && nextValidation_)) {
-        // The text's verdict is in: the typing timer stops before it is shown.
-        if (request.byTimer) tmSourceValidate->SetMode(Timer::kModeOff);
-        pValidatedBySourceTimer = request.byTimer;
-        pSourceVerdictSelects = request.selects;
-        mDealWithError(err, request.alwaysReport, false, nullptr);
-        pValidatedBySourceTimer = false;
-        pSourceVerdictSelects = false;
-      }
-    } else if (ModeIsXML && document_.Root() && !(outcome.stopped && nextValidation_)) {
-      // (A run a newer request stopped shows nothing.)
-      if (err) err->XML = outcome.badNodePath.empty() ? nullptr : NodeAtPath(outcome.badNodePath, document_.Root());
-      if (request.elements.empty())
-        mDealWithError(err, request.alwaysReport, false, document_.Root());
-      else if (outcome.checkedPath.empty())
-        Beep();  // nothing that could be validated was chosen: no verdict at all
-      else
-        mDealWithError(err, request.alwaysReport, true, NodeAtPath(outcome.checkedPath, document_.Root()));
-    }
+  VerdictRef err = outcome.verdict;
+  // What the verdict is about is settled before the keys that waited come back: the text as
+  // the run judged it, the tree's bad node found by its place.
+  Boolean shows = false;
+  // Of a run over chosen elements: the last one judged.
+  NodeRef checked;
+  if (!Closed && request.source) {
+    // A run of the typing timer told to stop by the cancel keys shows nothing: the timer stays
+    // on for a run that reaches the text's own verdict. Nor does a run a newer request stopped.
+    const Boolean stoppedTimerRun = outcome.stopped && request.byTimer;
+    shows = ModeIsSource && request.generation == sourceGeneration_ && !stoppedTimerRun &&
+            !(outcome.stopped && nextValidation_);
+  } else if (!Closed && ModeIsXML && document_.Root() && !(outcome.stopped && nextValidation_)) {
+    // (A run a newer request stopped shows nothing.)
+    shows = true;
+    if (err) err->XML = outcome.badNodePath.empty() ? nullptr : NodeAtPath(outcome.badNodePath, document_.Root());
+    if (!outcome.checkedPath.empty()) checked = NodeAtPath(outcome.checkedPath, document_.Root());
   }
-  // The keys that waited for the verdict come after it.
-  validationHold_.reset();
+  // The person may have gone on to another window meanwhile: the verdict then shows there
+  // without taking the keyboard.
+  const Ref<Window> typing = Window::KeyWindow();
+  const Boolean here = !typing || typing.Get() == this;
+  GiveBackHeldKeys(err, request);
+  if (checked && !InTree(checked, document_.Root())) checked = nullptr;
+  if (shows && !Closed && (request.source ? ModeIsSource : ModeIsXML && document_.Root())) {
+    verdictActivates_ = here;
+    if (request.source) {
+      // The text's verdict is in: the typing timer stops before it is shown.
+      if (request.byTimer) tmSourceValidate->SetMode(Timer::kModeOff);
+      pValidatedBySourceTimer = request.byTimer;
+      pSourceVerdictSelects = request.selects;
+      mDealWithError(err, request.alwaysReport, false, nullptr);
+      pValidatedBySourceTimer = false;
+      pSourceVerdictSelects = false;
+    } else if (request.elements.empty()) {
+      mDealWithError(err, request.alwaysReport, false, document_.Root());
+    } else if (outcome.checkedPath.empty()) {
+      Beep();  // nothing that could be validated was chosen: no verdict at all
+    } else {
+      mDealWithError(err, request.alwaysReport, true, checked);
+    }
+    verdictActivates_ = true;
+  }
   if (!nextValidation_ || Closed) return;
   ValidationRequest next = *nextValidation_;
   nextValidation_.reset();
@@ -285,6 +338,32 @@ void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const
     next.generation = sourceGeneration_;
   }
   StartValidation(next);
+}
+
+void DocumentWindow::GiveBackHeldKeys(VerdictRef& err, const ValidationRequest& request) {
+  if (!validationHold_) return;
+  const std::unique_ptr<InputHold> hold = std::move(validationHold_);
+  const Integer generation = sourceGeneration_;
+  // The text before the keys change it, when the error's byte is to be followed through them.
+  const Boolean follow = request.source && err && err->CharPos >= 0 && hold->Waiting() && !Closed && ModeIsSource;
+  const String before = follow ? sourceField->Text() : String();
+  // The keys go back now, in order, before the verdict shows or anything else comes: they
+  // act on what the person saw when typing them. A Validate among them starts a run of its
+  // own, which holds the keys after it.
+  hold->End();
+  UpdateToolBar();  // the bar's buttons, which some menu items follow, are the window's again
+  hold->Release();
+  if (Closed || !err) return;
+  if (request.source) {
+    if (generation == sourceGeneration_ || err->CharPos < 0) return;
+    // The message says where the text judged broke; the selection goes where that is now
+    // (none when the keys changed it).
+    SayWhereInText(err);
+    err->CharPos = follow && ModeIsSource ? PositionAfterEdits(before, sourceField->Text(), err->CharPos) : -1;
+  } else if (err->XML && !InTree(err->XML, document_.Root())) {
+    // The bad node went with the keys (deleted, or the tree replaced): nothing to select.
+    err->XML = nullptr;
+  }
 }
 
 void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
@@ -406,7 +485,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     return;
   }
   if (!err) {
-    Show();
+    ShowForVerdict();
     Media::PlaySoundFile("wellformed");
     if (!report) return;
     if (!singleElements) {
@@ -425,7 +504,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     return;
   }
   if (err->Reason.ToString() == "well-formed") {
-    Show();
+    ShowForVerdict();
     Media::PlaySoundFile("valid");
     if (report)
       Messages::ShowSuccess(self,
@@ -438,7 +517,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     if (Ref<FileResourceLocator> locator = TryCast<FileResourceLocator>(err->ResourceLocator))
       file = locator->file;
   const auto plainError = [&] {
-    Show();
+    ShowForVerdict();
     Media::PlaySoundFile("bad");
     Messages::ShowError(self, err->Reason.ToString());
   };
@@ -472,17 +551,17 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     err->ResourceLocator = Ref<RefObject>(w);
     err->ErrCode = 0;
     err->XML = nullptr;
+    // The file's window comes forward only when this one would.
+    w->verdictActivates_ = verdictActivates_;
     w->mDealWithError(err, alwaysReport, singleElements, nullptr);
+    w->verdictActivates_ = true;
     return;
   }
 
-  Show();
+  ShowForVerdict();
   Media::PlaySoundFile("bad");
   if (ModeIsSource) {
-    // A parse error says where it is; a break the parse let pass says it in its message.
-    if (err->Line > 0 && err->Reason.View().find(" At byte ") == std::string_view::npos)
-      err->Reason = Tessel(err->Reason.ToString() + " At byte " + std::to_string(err->CharPos) + ", " +
-                           err->LineAndColumn() + ".");
+    SayWhereInText(err);
     if (err->CharPos >= 0) {
       SelectSourceError(err);
     } else if (err->XML) {
@@ -499,6 +578,13 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
   }
   if (bad) treeView->ShowXML(bad, !singleElements);
   Messages::ShowError(self, err->Reason.ToString() + MsgDTDParseError());
+}
+
+void DocumentWindow::ShowForVerdict() {
+  if (verdictActivates_)
+    Show();
+  else if (!Visible())
+    ShowWithoutActivating();
 }
 
 // Opens the DTD file itself (not the flattened copy the validation keeps); the search

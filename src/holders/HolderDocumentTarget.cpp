@@ -16,7 +16,11 @@ HolderDocumentTarget* FindDocumentWindow() {
   for (Integer i = 0; i < WindowCount(); ++i) {
     Ref<Window> w = WindowAt(i);
     if (!w || w->IsClosed()) continue;
-    if (auto* target = dynamic_cast<HolderDocumentTarget*>(w.Get())) return target;
+    auto* target = dynamic_cast<HolderDocumentTarget*>(w.Get());
+    if (!target) continue;
+    // The front document takes nothing while its input is held (it is being judged); no
+    // document behind it takes what was meant for it.
+    return w->InputHeld() ? nullptr : target;
   }
   return nullptr;
 }

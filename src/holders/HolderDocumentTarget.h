@@ -27,7 +27,8 @@ class HolderDocumentTarget {
 
 namespace HolderDocuments {
 // The front-most document window, the first window in the window list that is a
-// HolderDocumentTarget; nullptr when none. Tests may install their own finder.
+// HolderDocumentTarget; nullptr when none, or when that window's input is held (it is being
+// judged). Tests may install their own finder.
 HolderDocumentTarget* FindDocumentWindow();
 using Finder = std::function<HolderDocumentTarget*()>;
 Finder SetFinder(Finder finder);

@@ -121,6 +121,7 @@ TEST_F(LongJobsTest, TheTreeTakesNoEditWhileItIsJudgedAndTheCancelKeysStopTheJud
     const Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled("doc.xml"));
     ASSERT_TRUE(w);
     HeldDTDParse held;
+    Activate(Ref<Window>(w));  // the verdict's message window may have the keyboard
     SettleJobs(false);
     Key(Qt::Key_R, Qt::ControlModifier);
     held.WaitUntilHeld();
@@ -137,29 +138,6 @@ TEST_F(LongJobsTest, TheTreeTakesNoEditWhileItIsJudgedAndTheCancelKeysStopTheJud
 
 namespace program {
 namespace {
-
-TEST_F(LongJobsTest, KeysTypedWhileValidateRunsComeAfterItsVerdictInTheOrderTyped) {
-  // The source view of a badly-formed document: Validate, then typing at once. The keys wait
-  // for the verdict (which selects the error and flashes it), then End ends the flash and the
-  // letters go to the end of the error's line, as if typed after the verdict.
-  const char bad[] = "<?xml version=\"1.0\"?>\n<doc>\n<p>one</p>\n<p>two\n</doc>\n";
-  doc_ = WriteDoc("bad.xml", bad);
-  ASSERT_TRUE(Start({doc_.string()}));
-  const Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled("bad.xml"));
-  ASSERT_TRUE(w);
-  Activate(Ref<Window>(w));
-  if (!w->ModeIsSource) ASSERT_TRUE(Choose("ToolsViewMode"));
-  SettleJobs(false);
-  Key(Qt::Key_Home, Qt::ControlModifier);
-  Key(Qt::Key_R, Qt::ControlModifier);
-  Key(Qt::Key_End);
-  Type("xyz");
-  EXPECT_EQ(w->sourceField->Text().find("xyz"), String::npos);  // not yet
-  SettleJobs(true);
-  Pump();
-  const String text = w->sourceField->Text();
-  EXPECT_NE(text.find("</doc>xyz"), String::npos) << text;
-}
 
 TEST_F(LongJobsTest, ValidateSelectionBesideAHeldBatchWaitsItsTurnThenGivesTheElementsVerdict) {
   // A batch holds the validations' shared state in its DTD parse. Validate Selection neither

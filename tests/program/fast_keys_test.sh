@@ -2,11 +2,13 @@
 # The window program under a real X server and window manager, driven fast from the keyboard:
 # every bar menu opened by its letter and left at once for the one before it (Left, Down, a
 # letter, Escape), 50 rounds over the whole bar, with no wait between the keys; then, in a
-# badly-formed document's source view, Validate (Ctrl+R) and typing at once, while the error
-# flashes; then more typing and Escape while the verdict shows. The program must live through
-# it all, every key typed must reach the text (the saved file is the document with them
-# added), Escape in the document closes the verdict, and Ctrl+Q must end it with status 0 and
-# nothing on the error output.
+# badly-formed document's source view, Validate (Ctrl+R) and typing at once (the keys act where
+# the caret was when they were typed: while the validation runs they wait and come back before
+# the error is selected, after it they end the flash); then more typing (from the end of the
+# line) and Escape while the verdict shows. The program must live through it all, every key
+# typed must reach the text (the saved file is the document with them added), Escape in the
+# document closes the verdict, and Ctrl+Q must end it with status 0 and nothing on the error
+# output.
 #   fast_keys_test.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -66,14 +68,14 @@ if settled \$pid; then
   xdotool mousemove 1200 780 click 1
   settled \$pid || status=1
   to_document || status=1
-  # Validate, and type at once: the keys arrive while the error flashes (or, when they come
-  # first, while the validation runs).
+  # Validate, and type at once: the keys arrive while the validation runs (they then go to the
+  # end of the first line) or while the error flashes (to the end of the error's line).
   xdotool key --delay 0 ctrl+Home ctrl+r End x y z
   settled \$pid || status=1
   # The verdict shows beside the document and leaves it the keyboard: the next keys are typed
   # there, and Escape there closes the verdict.
   shown '^Source Error Found' || status=1
-  xdotool key --delay 0 u v w Escape
+  xdotool key --delay 0 End u v w Escape
   gone '^Source Error Found' || { windows_shown; status=1; }
   settled \$pid || status=1
   to_document || status=1
@@ -90,9 +92,9 @@ SESSION
 result=0
 . "$here/x_session_waits.sh"
 run_session "$work" || result=1
-# Every key typed is in the file: the document as it was, with "xyzuvw" added once.
-if [ "$(grep -o xyzuvw "$work/docs/bad.xml" | wc -l)" != 1 ] ||
-  [ "$(sed 's/xyzuvw//' "$work/docs/bad.xml" | cmp - "$work/original.xml" >/dev/null && echo same)" != same ]; then
+# Every key typed is in the file: the document as it was, with "xyz" and "uvw" added once each.
+if [ "$(grep -o xyz "$work/docs/bad.xml" | wc -l)" != 1 ] || [ "$(grep -o uvw "$work/docs/bad.xml" | wc -l)" != 1 ] ||
+  [ "$(sed 's/xyz//; s/uvw//' "$work/docs/bad.xml" | cmp - "$work/original.xml" >/dev/null && echo same)" != same ]; then
   echo "the saved document is not the document with the keys typed:"
   cat "$work/docs/bad.xml"
   result=1

@@ -139,16 +139,24 @@ void Application::ReleaseKept(bool withWindows) {
 
 std::vector<MenuHandlerTarget*> Application::MenuTargets() {
   std::vector<MenuHandlerTarget*> chain;
-  // A floating window the person types in (the message window, a palette) is asked before
-  // the front window: its own field copies, its own Close closes it.
-  const Ref<Window> key = Window::KeyWindow();
-  if (key && key->IsFloating()) {
-    if (Control* focus = key->Focus()) chain.push_back(focus);
-    chain.push_back(key.Get());
-  }
-  if (Ref<Window> front = FrontWindow()) {
-    if (Control* focus = front->Focus()) chain.push_back(focus);
-    chain.push_back(front.Get());
+  const auto add = [&chain](Window* w) {
+    // A window whose input is held (a job works on what it shows) takes no commands meanwhile:
+    // they go on to the application.
+    if (!w || w->InputHeld()) return;
+    if (Control* focus = w->Focus()) chain.push_back(focus);
+    chain.push_back(w);
+  };
+  // A shortcut acts on the window it was typed in, whichever is in front by the time it runs
+  // (keys held for a job's verdict come back later).
+  Window* typed = gui::WindowOf(MenuDispatch::KeyTypedIn());
+  if (typed && !typed->IsClosed() && typed->Visible() && !typed->IsFloating() && !typed->MenuBarWidget()) {
+    add(typed);
+  } else {
+    // A floating window the person types in (the message window, a palette) is asked before
+    // the front window: its own field copies, its own Close closes it.
+    const Ref<Window> key = Window::KeyWindow();
+    if (key && key->IsFloating()) add(key.Get());
+    add(FrontWindow().Get());
   }
   if (gApplication) chain.push_back(gApplication);
   return chain;

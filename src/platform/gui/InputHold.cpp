@@ -5,20 +5,30 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWidget>
 #include <utility>
 #include <vector>
 
+#include "platform/gui/Window.h"
+
 class InputHold::Filter : public QObject {
  public:
-  Filter(std::function<void()> onCancel, KeyTest passes)
-      : onCancel_(std::move(onCancel)), passes_(std::move(passes)) {}
+  Filter(QWidget* window, std::function<void()> onCancel, KeyTest passes)
+      : window_(window), onCancel_(std::move(onCancel)), passes_(std::move(passes)) {}
 
   void Forget() { waiting_.clear(); }
-  // The keys that waited, to their widgets, in order.
-  void GiveBack() {
-    for (auto& [to, key] : waiting_)
-      if (to) QCoreApplication::postEvent(to, key.release());
+  bool Waiting() const { return !waiting_.empty(); }
+  // The keys that waited, each to its widget; posted, or sent at once.
+  void GiveBack(bool now) {
+    auto waiting = std::move(waiting_);
     waiting_.clear();
+    for (auto& [to, key] : waiting) {
+      if (!to) continue;
+      if (now)
+        QCoreApplication::sendEvent(to, key.get());
+      else
+        QCoreApplication::postEvent(to, key.release());
+    }
   }
 
  protected:
@@ -30,8 +40,8 @@ class InputHold::Filter : public QObject {
       case QEvent::KeyRelease:
       case QEvent::ShortcutOverride: {
         // A key comes to the window system's window first, which hands it to its widget with
-        // the keyboard: it is held there, once.
-        if (!watched->isWidgetType()) return false;
+        // the keyboard: it is held there, once, when that widget is the held window's.
+        if (!Held(watched)) return false;
         const auto& key = static_cast<QKeyEvent&>(*e);
         const bool control = key.modifiers() & Qt::ControlModifier;
         if (passes_ && passes_(key.key(), control)) return false;
@@ -56,26 +66,51 @@ class InputHold::Filter : public QObject {
       case QEvent::Wheel:
       case QEvent::Shortcut:
       case QEvent::Drop:
-        return true;
+      case QEvent::ContextMenu:
+        return Held(watched);
       default:
         return QObject::eventFilter(watched, e);
     }
   }
 
  private:
+  // The event is for a widget of the held window (a pop-up or a dialog is a window of its own).
+  bool Held(QObject* watched) const {
+    return window_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window_;
+  }
+
+  QPointer<QWidget> window_;
   std::function<void()> onCancel_;
   KeyTest passes_;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> waiting_;
 };
 
-InputHold::InputHold(std::function<void()> onCancel, KeyTest passes)
-    : filter_(std::make_unique<Filter>(std::move(onCancel), std::move(passes))) {
+InputHold::InputHold(Window& window, std::function<void()> onCancel, KeyTest passes)
+    : window_(&window),
+      filter_(std::make_unique<Filter>(window.Widget(), std::move(onCancel), std::move(passes))) {
+  ++window.inputHolds_;
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(filter_.get());
 }
 
 InputHold::~InputHold() {
+  End();
+  filter_->GiveBack(false);
+}
+
+void InputHold::End() {
+  if (!window_) return;
+  --window_->inputHolds_;
+  window_ = nullptr;
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_.get());
-  filter_->GiveBack();
+}
+
+void InputHold::Release() {
+  // The filter goes first: the keys given back pass it, and nothing else can come between
+  // them (no event loop runs here).
+  End();
+  filter_->GiveBack(true);
 }
 
 void InputHold::DropWaiting() { filter_->Forget(); }
+
+bool InputHold::Waiting() const { return filter_->Waiting(); }

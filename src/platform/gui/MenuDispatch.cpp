@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/gui/detail/QtBridge.h"
@@ -17,6 +18,7 @@ struct State {
   MenuDispatch::TargetChain chain;
   Ref<MenuBar> bar;
   bool inPass = false;
+  QPointer<QObject> typedIn;
 };
 
 State& S() {
@@ -58,14 +60,14 @@ class ShortcutFilter : public QObject {
     // While a menu is open, or a modal dialog or question is up, the menu bar
     // takes no keys: the dialog's own fields handle theirs.
     if (QApplication::activePopupWidget() || MenuDispatch::ModalUp()) return false;
-    if (MenuDispatch::HandleShortcut(ke->key(), mods)) return true;
+    if (MenuDispatch::HandleShortcut(ke->key(), mods, watched)) return true;
     // A punctuation key that this keyboard types with Shift ("=" on many
     // layouts) still matches the shortcut written without it.
     const int key = ke->key();
     const bool letterOrDigit =
         (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
     if ((mods & Qt::ShiftModifier) && !letterOrDigit && key < Qt::Key_Escape)
-      return MenuDispatch::HandleShortcut(key, mods & ~Qt::ShiftModifier);
+      return MenuDispatch::HandleShortcut(key, mods & ~Qt::ShiftModifier, watched);
     return false;
   }
 
@@ -127,9 +129,18 @@ bool Choose(const Ref<MenuItem>& item) {
   return false;
 }
 
-bool HandleShortcut(int key, int modifiers) {
+QObject* KeyTypedIn() { return S().typedIn; }
+
+bool HandleShortcut(int key, int modifiers, QObject* typedIn) {
   Ref<MenuBar> bar = S().bar;
   if (!bar || ModalUp()) return false;
+  // A command a handler runs may match a key of its own (a question's): each restores what
+  // was there.
+  struct TypedIn {
+    QPointer<QObject> before = S().typedIn;
+    ~TypedIn() { S().typedIn = before; }
+  } restore;
+  S().typedIn = typedIn;
   bool carried = false;
   for (const Ref<MenuItem>& item : bar->Descendants())
     if (SameKey(*item, key, modifiers)) carried = true;

@@ -1,7 +1,8 @@
 // Routes menu commands and runs the enabling pass.
 //
-// The targets, in order, are the focused control, the front window and the
-// application (the application layer supplies them through SetTargetChain).
+// The targets, in order, are the focused control, the front window (for a
+// shortcut key, the window it was typed in) and the application (the
+// application layer supplies them through SetTargetChain).
 // The enabling pass first resets every item of the current menu bar (disabled,
 // or enabled when AutoEnable is on; the menus of the bar itself stay as they
 // are), then gives each target its EnableMenuItems. It runs before a menu of
@@ -11,6 +12,8 @@
 
 #include <functional>
 #include <vector>
+
+class QObject;
 
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/MenuTarget.h"
@@ -47,7 +50,12 @@ bool Choose(const Ref<MenuItem>& item);
 // Runs the pass and chooses the enabled, visible item of the current bar whose
 // shortcut is this key (Qt key code and modifiers); true when an item took it.
 // Keys that no item of the bar carries run no pass.
-bool HandleShortcut(int key, int modifiers);
+// typedIn is the widget the key was typed in (nullptr: none known); while it is
+// matched and run, KeyTypedIn answers it.
+bool HandleShortcut(int key, int modifiers, QObject* typedIn = nullptr);
+// The widget the shortcut key being matched and run was typed in; nullptr
+// outside HandleShortcut or when none was given.
+QObject* KeyTypedIn();
 // Alt with a letter: opens the bar's menu whose mnemonic is that letter (MenuMnemonic),
 // in the active window's menu bar when it shows one, else under the window's top-left
 // corner; false when no menu has it.

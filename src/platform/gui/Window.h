@@ -116,6 +116,9 @@ class Window : public RefObject, public MenuHandlerTarget {
   // passing over the window that carries the menu bar (its menus in use make it active);
   // nil when that window has closed or hides.
   static Ref<Window> KeyWindow();
+  // A job works on what the window shows and an InputHold keeps its input meanwhile: menu
+  // commands and tool bar buttons pass the window over.
+  bool InputHeld() const { return inputHolds_ > 0; }
   Integer Placement() const { return placement_; }
   void SetPlacement(Integer p) { placement_ = p; }
 
@@ -242,6 +245,8 @@ class Window : public RefObject, public MenuHandlerTarget {
   bool visible_ = false, opened_ = false, opening_ = false, closed_ = false, placed_ = false;
   bool active_ = false;
   bool escapeCloses_ = false;
+  int inputHolds_ = 0;
+  friend class InputHold;
   QEventLoop* modalLoop_ = nullptr;
   bool mouseCaptured_ = false;
 };

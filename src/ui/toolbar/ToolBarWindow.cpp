@@ -311,7 +311,8 @@ Ref<Window> ToolBarWindow::FrontDocWindow() {
 
 ToolBarDocument* ToolBarWindow::CanGetFrontDocWin(Ref<Window>& w) {
   w = FrontDocWindow();
-  ToolBarDocument* doc = w ? dynamic_cast<ToolBarDocument*>(w.Get()) : nullptr;
+  // A document whose input is held while it is judged takes nothing from the bar meanwhile.
+  ToolBarDocument* doc = w && !w->InputHeld() ? dynamic_cast<ToolBarDocument*>(w.Get()) : nullptr;
   if (!doc) w = nullptr;
   return doc;
 }

@@ -1,0 +1,257 @@
+// What a person does while one document validates: its DTD parse is held at its start (no
+// slow DTD is needed), the person types in it, goes on to another window, types, validates or
+// closes there, and the parse is let go. Only the judged window takes no edits meanwhile; what
+// was typed in it comes back into it, as typed, before its verdict selects anything; every
+// other window works as usual.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
+#include <filesystem>
+
+#include "ProgramHarness.h"
+#include "editor/DocumentWindow.h"
+#include "editor/TreeRowsSupport.h"
+#include "platform/runtime/FileRef.h"
+#include "validation/BatchValidateWindow.h"
+#include "validation/HeldDTDParse.h"
+#include "validation/ValidationJob.h"
+#include "validation/ValidatorThread.h"
+#include "widgets/MessageWindow.h"
+
+namespace program {
+namespace {
+
+namespace fs = std::filesystem;
+using treerows::RowOf;
+using treerows::SelectOnly;
+
+// Any content in doc: the one error is the undeclared element named bad.
+const char kDTD[] = "<!ELEMENT doc ANY>\n<!ELEMENT p (#PCDATA)>\n";
+std::string Doc(const std::string& bad) {
+  return "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"doc.dtd\">\n<doc><p>one</p><" + bad + ">two</" + bad +
+         "></doc>\n";
+}
+
+class WorkWhileValidatingTest : public ProgramTest {
+ protected:
+  // Starts on the documents (name and undeclared element) beside their DTD, each in the
+  // source view unless tree; answers their windows in the order given.
+  std::vector<Ref<DocumentWindow>> StartOn(const std::vector<std::pair<std::string, std::string>>& docs,
+                                           bool tree = false) {
+    WriteDoc("doc.dtd", kDTD);
+    std::vector<std::string> paths;
+    for (const auto& [name, bad] : docs) paths.push_back(WriteDoc(name, Doc(bad)).string());
+    std::vector<Ref<DocumentWindow>> windows;
+    if (!Start(paths)) return windows;
+    for (const auto& [name, bad] : docs) {
+      const Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled(name));
+      if (!w) return {};
+      Activate(Ref<Window>(w));
+      if (!tree && !w->ModeIsSource) Choose("ToolsViewMode");
+      if (tree && w->ModeIsSource) Choose("ToolsViewMode");
+      windows.push_back(w);
+    }
+    return windows;
+  }
+  // Activates the window and has it validated (Ctrl+R) with its DTD parse held.
+  void ValidateHeld(const Ref<DocumentWindow>& w, HeldDTDParse& held) {
+    Activate(Ref<Window>(w));
+    SettleJobs(false);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    held.WaitUntilHeld();
+  }
+  // Lets the parse go and every job end; their verdicts show.
+  void Release(HeldDTDParse& held) {
+    held.Release();
+    SettleJobs(true);
+    Pump();
+  }
+  // Puts the caret in the source view after text (after its first occurrence).
+  void CaretAfter(const Ref<DocumentWindow>& w, const std::string& text) {
+    Activate(Ref<Window>(w));
+    w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find(text) + text.size()));
+  }
+  static std::string Text(const Ref<DocumentWindow>& w) {
+    std::string text = w->sourceField->Text();
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+  }
+  static std::string Selected(const Ref<DocumentWindow>& w) {
+    return w->sourceField->Mid(w->sourceField->SelStart(), w->sourceField->SelLength());
+  }
+  static void Click(QWidget* widget) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent e(type, QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)), Qt::LeftButton, buttons,
+                    Qt::NoModifier);
+      QApplication::sendEvent(widget, &e);
+    }
+  }
+};
+
+TEST_F(WorkWhileValidatingTest, TextTypedWhileTheSourceIsJudgedLandsWhereTypedBeforeTheErrorIsSelected) {
+  const auto windows = StartOn({{"a.xml", "q"}});
+  ASSERT_EQ(windows.size(), 1u);
+  const Ref<DocumentWindow> a = windows[0];
+  CaretAfter(a, "?>");
+  HeldDTDParse held;
+  ValidateHeld(a, held);
+  Type("<!--c-->");
+  EXPECT_EQ(Text(a), Doc("q"));  // not yet
+  Release(held);
+  std::string typed = Doc("q");
+  typed.insert(typed.find("?>") + 2, "<!--c-->");
+  EXPECT_EQ(Text(a), typed);
+  // The error is selected in the text as it now is, the comment before it.
+  EXPECT_EQ(Selected(a).rfind("<q>two</q>", 0), 0u) << Selected(a);
+  ASSERT_TRUE(Choose("FileSave"));
+  EXPECT_EQ(ReadFile(DocsDir() / "a.xml"), typed);
+}
+
+TEST_F(WorkWhileValidatingTest, ACommandTypedWhileTheTreeIsJudgedActsOnTheRowsThePersonHadSelected) {
+  const auto windows = StartOn({{"a.xml", "q"}}, true);
+  ASSERT_EQ(windows.size(), 1u);
+  const Ref<DocumentWindow> a = windows[0];
+  ASSERT_TRUE(a->ModeIsXML);
+  a->treeView->SetExpanded(RowOf(a, "doc"), true);
+  SelectOnly(a, RowOf(a, "p"));
+  HeldDTDParse held;
+  ValidateHeld(a, held);
+  const String before = a->Doc().Text();
+  Key(Qt::Key_D, Qt::ControlModifier);  // Duplicate
+  EXPECT_EQ(a->Doc().Text(), before);  // not yet
+  Release(held);
+  // The duplicate is of the row selected when the key was typed; the verdict then selects
+  // the undeclared element, which is intact.
+  Array<NodeRef> selected;
+  a->treeView->GetSelected(selected);
+  ASSERT_EQ(selected.Count(), 1);
+  EXPECT_EQ(selected[0]->Text.ToString(), "q");
+  ASSERT_TRUE(Choose("FileSave"));
+  const std::string saved = ReadFile(DocsDir() / "a.xml");
+  EXPECT_NE(saved.find("<p>one</p><p>one</p><q>two</q>"), std::string::npos) << saved;
+}
+
+TEST_F(WorkWhileValidatingTest, KeysTypedInAnotherWindowActOnItAtOnceAndTheVerdictLeavesItTheKeyboard) {
+  const auto windows = StartOn({{"a.xml", "q"}, {"b.xml", "r"}});
+  ASSERT_EQ(windows.size(), 2u);
+  const Ref<DocumentWindow> a = windows[0], b = windows[1];
+  for (const Ref<DocumentWindow>& w : {a, b}) {
+    CaretAfter(w, "one");
+    Type("x");
+  }
+  const std::string aBefore = Text(a);
+  HeldDTDParse held;
+  ValidateHeld(a, held);
+  Activate(Ref<Window>(b));
+  Key(Qt::Key_Z, Qt::ControlModifier);  // Undo, in b
+  Type("B");
+  std::string bAfter = Doc("r");
+  bAfter.insert(bAfter.find("one") + 3, "B");
+  EXPECT_EQ(Text(b), bAfter);  // at once
+  EXPECT_EQ(Text(a), aBefore);
+  Release(held);
+  EXPECT_EQ(Text(a), aBefore);
+  EXPECT_EQ(Text(b), bAfter);
+  // a's verdict shows, its error selected there, and b stays in front.
+  EXPECT_EQ(Selected(a).rfind("<q>", 0), 0u) << Selected(a);
+  const Ref<MessageWindow> messages = MessageWindow::Existing();
+  ASSERT_TRUE(messages && messages->Visible());
+  EXPECT_EQ(messages->ShownFor, a.Get());
+  EXPECT_EQ(Front().Get(), b.Get());
+}
+
+TEST_F(WorkWhileValidatingTest, ValidateInAnotherWindowRunsAsItsOwnJob) {
+  const auto windows = StartOn({{"a.xml", "q"}, {"b.xml", "r"}});
+  ASSERT_EQ(windows.size(), 2u);
+  const Ref<DocumentWindow> a = windows[0], b = windows[1];
+  HeldDTDParse held;
+  ValidateHeld(a, held);
+  Activate(Ref<Window>(b));
+  Key(Qt::Key_R, Qt::ControlModifier);
+  EXPECT_TRUE(b->Validating());
+  Release(held);
+  EXPECT_FALSE(a->Validating() || b->Validating());
+  // Each window's own error is selected in it.
+  EXPECT_EQ(Selected(a).rfind("<q>", 0), 0u) << Selected(a);
+  EXPECT_EQ(Selected(b).rfind("<r>", 0), 0u) << Selected(b);
+}
+
+TEST_F(WorkWhileValidatingTest, TheBatchValidatorRunsFromAClickWhileADocumentIsJudged) {
+  const auto windows = StartOn({{"a.xml", "q"}});
+  ASSERT_EQ(windows.size(), 1u);
+  WriteFile(Root() / "batch" / "one.xml", "<one/>\n");
+  WriteFile(Root() / "batch" / "two.xml", "<two>\n");
+  const fs::path report = Root() / "report.txt";
+  HeldDTDParse held;
+  ValidateHeld(windows[0], held);
+  ASSERT_TRUE(Choose("ToolsBatchValidate"));
+  const Ref<BatchValidateWindow> batch = BatchValidateWindow::Get();
+  ASSERT_TRUE(batch && batch->Visible());
+  Activate(Ref<Window>(batch));
+  batch->UseXMLFolder(New<FileRef>((Root() / "batch").string()));
+  batch->UseOutPutFile(New<FileRef>(report.string()));
+  Click(batch->pbValidate->Widget());
+  EXPECT_TRUE(batch->Val->Busy);
+  Release(held);
+  EXPECT_FALSE(batch->Val->Busy);
+  const std::string written = ReadFile(report);
+  EXPECT_NE(written.find("two.xml"), std::string::npos) << written;
+}
+
+TEST_F(WorkWhileValidatingTest, CloseWhileTheDocumentIsJudgedStopsItAsksAndCloses) {
+  const auto windows = StartOn({{"a.xml", "q"}, {"b.xml", "r"}});
+  ASSERT_EQ(windows.size(), 2u);
+  const struct {
+    const char* how;
+    Ref<DocumentWindow> w;
+  } closes[] = {{"Ctrl+W", windows[0]}, {"File > Close", windows[1]}};
+  for (const auto& c : closes) {
+    SCOPED_TRACE(c.how);
+    CaretAfter(c.w, "one");
+    Type("x");
+    HeldDTDParse held;
+    ValidateHeld(c.w, held);
+    const std::size_t asked = dialogs.requests.size();
+    dialogs.Queue(DialogAnswer::Button(1));  // Don't Save
+    if (c.how[0] == 'C')
+      Key(Qt::Key_W, Qt::ControlModifier);
+    else
+      ASSERT_TRUE(Choose("FileClose"));
+    Pump();
+    ASSERT_EQ(dialogs.requests.size(), asked + 1);
+    EXPECT_NE(dialogs.requests.back().message.find("before closing?"), String::npos);
+    EXPECT_TRUE(c.w->IsClosed());
+    EXPECT_EQ(held.Stopped(), 1);
+    SettleJobs(true);
+  }
+  EXPECT_EQ(ValidationJobs::Pending(), 0u);
+}
+
+TEST_F(WorkWhileValidatingTest, AKeyArrivingAsTheVerdictComesGoesAfterTheKeysThatWaited) {
+  const auto windows = StartOn({{"a.xml", "q"}});
+  ASSERT_EQ(windows.size(), 1u);
+  const Ref<DocumentWindow> a = windows[0];
+  CaretAfter(a, "?>");  // the end of the first line, away from the error's
+  HeldDTDParse held;
+  ValidateHeld(a, held);
+  Type("ab");
+  held.Release();
+  // The next key is on its way when the verdict is delivered.
+  QWidget* field = QApplication::focusWidget();
+  ASSERT_TRUE(field);
+  QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c"));
+  a->FinishValidation();
+  SettleJobs(true);
+  Pump();
+  // The keys that waited are where they were typed, nothing before them; the one that came
+  // after the verdict acts on what the verdict shows.
+  const std::string text = Text(a);
+  const std::size_t typed = text.find("ab");
+  EXPECT_EQ(text.substr(0, typed), "<?xml version=\"1.0\"?>") << text;
+  EXPECT_NE(text.find('c', typed), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace program
