@@ -59,15 +59,25 @@ void ShowReport(const String& text, const String& title, const Ref<Window>& owne
 DialogAnswer CommonDialogHost::Present(const DialogRequest& request) {
   const bool buttons = request.kind == DialogRequest::Kind::Question;
   if (!buttons && request.kind != DialogRequest::Kind::TextInput) return desktop_.Present(request);
+  // A job that stopped before its question came up asks nothing.
+  if (JobQuestionUp::Late(request)) return DialogAnswer::Cancel();
   Ref<QuestionWindow> w = NewWindow<QuestionWindow>();
   const String message =
       buttons ? request.message : (request.title.empty() ? request.message : request.title);
   const Integer icon =
       request.icon == DialogRequest::kCaution || request.icon == DialogRequest::kStop ? 1 : -1;
+  // A question with buttons shows its title (a job's names the window it is for).
+  if (buttons && !request.title.empty()) w->SetTitle(request.title);
+  // A job's question goes when its job stops, unanswered, and drops the keys of its first moments.
+  const JobQuestionUp job(w->Widget(), request, [w] {
+    w->Answer = 0;
+    w->Hide();
+  });
   const String answer =
       w->AskUser(message, icon, buttons, buttons ? JoinCaptions(request.buttons) : request.text,
                  request.defaultButton, request.cancelButton);
   w->Close();
+  if (job.Dismissed()) return DialogAnswer::Cancel();
   if (buttons) return w->Answer >= 1 ? DialogAnswer::Button(w->Answer) : DialogAnswer::Cancel();
   return w->Answer == 1 ? DialogAnswer::Text(answer) : DialogAnswer::Cancel();
 }

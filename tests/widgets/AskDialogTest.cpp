@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <functional>
+#include <stop_token>
 
 #include "CommonTestSupport.h"
 #include "services/AppShellHost.h"
@@ -80,6 +81,35 @@ TEST_F(AskDialogTest, YesNoDefaultsAndLetters) {
   EXPECT_FALSE(AskDialog::AskYesNo("Go on?"));
   WhenAsked([](QuestionWindow& w) { PressKey(w, Qt::Key_Y, "Y"); });  // letters ignore case
   EXPECT_TRUE(AskDialog::AskNoYes("Go on?"));
+}
+
+TEST_F(AskDialogTest, AJobsQuestionDropsTheKeysOfItsFirstMomentsAndGoesWhenItsJobStops) {
+  // A "y" typed for the document the person works in, as the question comes up, answers
+  // nothing; the job's stop takes the question down unanswered. A "y" typed once the person
+  // could read the question answers it. The question is titled with the job's window.
+  guitest::JobQuestionClock clock;
+  for (const auto& c : guitest::kEarlyKeyCases) {
+    SCOPED_TRACE(c.name);
+    clock.now = 100;
+    std::stop_source stop;
+    String title;
+    bool upAfterKey = false;
+    WhenAsked([&](QuestionWindow& w) {
+      title = w.Title();
+      clock.now = c.typedAt;
+      PressKey(w, Qt::Key_Y, "y");
+      upAfterKey = w.Visible();
+      stop.request_stop();
+    });
+    bool yes;
+    {
+      const JobQuestions questions(stop.get_token(), "doc.xml");
+      yes = AskDialog::BeepYesNo("Can't find the DTD file. Do you want to find it yourself?");
+    }
+    EXPECT_EQ(yes, c.answers);
+    EXPECT_EQ(title, "doc.xml");
+    EXPECT_EQ(upAfterKey, !c.answers);
+  }
 }
 
 TEST_F(AskDialogTest, StringQuestionAnswersTextOrTheCancelMarker) {

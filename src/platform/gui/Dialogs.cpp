@@ -11,7 +11,6 @@
 #include <QPushButton>
 
 #include <chrono>
-#include <optional>
 
 #include "platform/gui/FileTypes.h"
 #include "platform/runtime/MainThread.h"
@@ -42,60 +41,8 @@ QMessageBox::Icon QtIcon(Integer icon) {
   }
 }
 
-// Drops the keys typed into a dialog in its first moments: they were on their way to the
-// window the person typed in before the dialog came up.
-class EarlyKeys : public QObject {
- public:
-  explicit EarlyKeys(QWidget* dialog)
-      : dialog_(dialog), until_(JobQuestions::Clock() + JobQuestions::kDeafSeconds) {
-    qApp->installEventFilter(this);
-  }
-  ~EarlyKeys() override { qApp->removeEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-      return false;
-    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != dialog_) return false;
-    return JobQuestions::Clock() < until_;
-  }
-
- private:
-  QPointer<QWidget> dialog_;
-  double until_;
-};
-
-// What a job's question adds to its dialog while it is up: it closes once the job stops, and
-// drops the keys of its first moments.
-class JobDialog {
- public:
-  JobDialog(QDialog& dialog, const DialogRequest& r) {
-    if (r.dropsEarlyKeys) early_.emplace(&dialog);
-    if (!r.dismiss.stop_possible()) return;
-    // Called on the thread that stops the job: the dialog is closed on its own thread.
-    dismiss_.emplace(r.dismiss, [this, target = QPointer<QDialog>(&dialog)] {
-      QMetaObject::invokeMethod(
-          target.data(),
-          [this, target] {
-            dismissed_ = true;
-            if (target) target->reject();
-          },
-          Qt::QueuedConnection);
-    });
-  }
-  // The job stopped before the dialog was shown, or while it was up.
-  bool Dismissed() const { return dismissed_; }
-  static bool Late(const DialogRequest& r) { return r.dismiss.stop_requested(); }
-
- private:
-  bool dismissed_ = false;
-  std::optional<EarlyKeys> early_;
-  std::optional<std::stop_callback<std::function<void()>>> dismiss_;
-};
-
 DialogAnswer AskWithButtons(const DialogRequest& r) {
-  if (JobDialog::Late(r)) return DialogAnswer::Cancel();
+  if (JobQuestionUp::Late(r)) return DialogAnswer::Cancel();
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(Q(r.title));
   box.setText(Q(r.message));
@@ -110,7 +57,7 @@ DialogAnswer AskWithButtons(const DialogRequest& r) {
   Integer cancel = r.buttons.empty() ? 1 : r.cancelButton;
   if (def >= 1 && def <= static_cast<Integer>(buttons.size())) box.setDefaultButton(buttons[def - 1]);
   if (cancel >= 1 && cancel <= static_cast<Integer>(buttons.size())) box.setEscapeButton(buttons[cancel - 1]);
-  const JobDialog job(box, r);
+  const JobQuestionUp job(&box, r, [&box] { box.reject(); });
   // A modal question's own loop: input reaches the question only.
   box.exec();
   if (job.Dismissed()) return DialogAnswer::Cancel();
@@ -144,11 +91,11 @@ DialogAnswer PresentBefore(DialogHost* previous, const DialogRequest& request) {
 
 // The open dialog of a job's question (the search for a missing file).
 DialogAnswer OpenAsJob(QWidget* parent, const DialogRequest& r) {
-  if (JobDialog::Late(r)) return DialogAnswer::Cancel();
+  if (JobQuestionUp::Late(r)) return DialogAnswer::Cancel();
   QFileDialog dialog(parent, Q(r.message), StartPath(r), Filters(r));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  const JobDialog job(dialog, r);
+  const JobQuestionUp job(&dialog, r, [&dialog] { dialog.reject(); });
   const bool chosen = dialog.exec() == QDialog::Accepted;
   if (job.Dismissed() || !chosen || dialog.selectedFiles().isEmpty()) return DialogAnswer::Cancel();
   return DialogAnswer::Path(S(dialog.selectedFiles().first()));
@@ -245,6 +192,55 @@ DialogAnswer ScriptedDialogs::Present(const DialogRequest& request) {
     return DialogAnswer::Cancel();
   }
   return a;
+}
+
+// Drops the keys typed into a dialog in its first moments: they were on their way to the
+// window the person typed in before the dialog came up.
+class JobQuestionUp::EarlyKeys : public QObject {
+ public:
+  explicit EarlyKeys(QWidget* dialog)
+      : dialog_(dialog), until_(JobQuestions::Clock() + JobQuestions::kDeafSeconds) {
+    qApp->installEventFilter(this);
+  }
+  ~EarlyKeys() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+      return false;
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != dialog_) return false;
+    return JobQuestions::Clock() < until_;
+  }
+
+ private:
+  QPointer<QWidget> dialog_;
+  double until_;
+};
+
+JobQuestionUp::JobQuestionUp(QWidget* dialog, const DialogRequest& r, std::function<void()> close)
+    : state_(std::make_shared<State>()) {
+  state_->close = std::move(close);
+  if (r.dropsEarlyKeys) early_ = std::make_unique<EarlyKeys>(dialog);
+  if (!r.dismiss.stop_possible()) return;
+  // Called on the thread that stops the job: the dialog is closed on its own thread, if it is
+  // still up then.
+  dismiss_ = std::make_unique<std::stop_callback<std::function<void()>>>(
+      r.dismiss, std::function<void()>([state = state_, target = QPointer<QWidget>(dialog)] {
+        QMetaObject::invokeMethod(
+            target.data(),
+            [state] {
+              if (!state->up) return;
+              state->dismissed = true;
+              if (state->close) state->close();
+            },
+            Qt::QueuedConnection);
+      }));
+}
+
+JobQuestionUp::~JobQuestionUp() {
+  dismiss_.reset();
+  state_->up = false;
 }
 
 std::function<double()> JobQuestions::Clock = [] {

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
+
+class QWidget;
 
 struct DialogRequest {
   enum class Kind { Message, Question, TextInput, OpenFile, SaveFile, SelectFolder, Color };
@@ -115,6 +118,34 @@ class JobQuestions : public DialogHost {
   std::stop_token dismiss_;
   String forWindow_;
   DialogHost* previous_;
+};
+
+// What a job's question adds to the dialog that shows it (dialog, the window of the question)
+// while it is up: with the request's dropsEarlyKeys the keys typed into it in its first moments
+// are dropped; with a dismiss token, close runs on the main thread once the job stops. The
+// dialog hosts make one around their modal loop.
+class JobQuestionUp {
+ public:
+  JobQuestionUp(QWidget* dialog, const DialogRequest& request, std::function<void()> close);
+  ~JobQuestionUp();
+  JobQuestionUp(const JobQuestionUp&) = delete;
+  JobQuestionUp& operator=(const JobQuestionUp&) = delete;
+  // The job stopped while the question was up.
+  bool Dismissed() const { return state_->dismissed; }
+  // The job stopped before its question came up: it is not shown.
+  static bool Late(const DialogRequest& request) { return request.dismiss.stop_requested(); }
+
+ private:
+  class EarlyKeys;
+  // Shared with a close on its way to the main thread, which does nothing once the question is down.
+  struct State {
+    bool up = true;
+    bool dismissed = false;
+    std::function<void()> close;
+  };
+  std::shared_ptr<State> state_;
+  std::unique_ptr<EarlyKeys> early_;
+  std::unique_ptr<std::stop_callback<std::function<void()>>> dismiss_;
 };
 
 // Qt's dialogs. File dialogs filter by the registered file types.

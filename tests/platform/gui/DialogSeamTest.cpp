@@ -55,9 +55,7 @@ TEST(DialogSeam, AJobsQuestionDropsItsFirstKeysAndClosesWhenItsJobStops) {
   // the window the person typed in) is dropped, and the job's stop closes it unanswered; Return
   // typed once the person could see it answers it.
   guitest::App();
-  double now = 100;
-  const auto clock = JobQuestions::Clock;
-  JobQuestions::Clock = [&now] { return now; };
+  guitest::JobQuestionClock clock;
   QtDialogHost qt;
   DialogHost* const previous = InstallDialogHost(&qt);
   DialogRequest r;
@@ -65,21 +63,16 @@ TEST(DialogSeam, AJobsQuestionDropsItsFirstKeysAndClosesWhenItsJobStops) {
   r.message = "Find the DTD yourself?";
   r.buttons = {"Yes", "No"};
   r.defaultButton = 1;
-  const struct {
-    const char* name;
-    double typedAt;
-    bool answers;
-  } cases[] = {{"typed at once", 100.2, false}, {"typed after a look", 100.6, true}};
-  for (const auto& c : cases) {
+  for (const auto& c : guitest::kEarlyKeyCases) {
     SCOPED_TRACE(c.name);
-    now = 100;
+    clock.now = 100;
     std::stop_source stop;
     QString title;
     bool upAfterKey = false;
     QTimer::singleShot(0, [&] {
       if (QWidget* box = QApplication::activeModalWidget()) {
         title = box->windowTitle();
-        now = c.typedAt;
+        clock.now = c.typedAt;
         guitest::Key(box, Qt::Key_Return);
         upAfterKey = box->isVisible();
       }
@@ -96,7 +89,6 @@ TEST(DialogSeam, AJobsQuestionDropsItsFirstKeysAndClosesWhenItsJobStops) {
     EXPECT_EQ(answer.button, c.answers ? 1 : 0);
   }
   InstallDialogHost(previous);
-  JobQuestions::Clock = clock;
 }
 
 TEST(DialogSeam, MessageDialogPutsActionRightAndAnswersTheButtonObject) {

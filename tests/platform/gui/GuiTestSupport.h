@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
 
 namespace guitest {
 
@@ -67,5 +68,30 @@ inline void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton butto
   QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, buttons, mods);
   QApplication::sendEvent(w, &e);
 }
+
+// The clock of a job's question (JobQuestions::Clock) in the test's hands while it lives.
+class JobQuestionClock {
+ public:
+  JobQuestionClock() : previous_(JobQuestions::Clock) {
+    JobQuestions::Clock = [this] { return now; };
+  }
+  ~JobQuestionClock() { JobQuestions::Clock = previous_; }
+  JobQuestionClock(const JobQuestionClock&) = delete;
+  JobQuestionClock& operator=(const JobQuestionClock&) = delete;
+  double now = 100;
+
+ private:
+  std::function<double()> previous_;
+};
+
+// When a key reaches a job's question that came up at 100: at once (meant for the window the
+// person typed in: dropped), or after a look (an answer).
+struct EarlyKeyCase {
+  const char* name;
+  double typedAt;
+  bool answers;
+};
+inline constexpr EarlyKeyCase kEarlyKeyCases[] = {{"typed at once", 100.2, false},
+                                                  {"typed after a look", 100.6, true}};
 
 }  // namespace guitest
