@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -162,10 +163,34 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
       flags |= kDeclared | (element->IsEmpty ? kEmpty : 0);
     }
 
-  // Per element type: the attributes declared so far (the first declaration binds) and
-  // its ID attribute.
-  std::vector<DTDNameTable> declared;
-  std::vector<const Tessel*> idOf;
+  // Of the definitions of an attribute of an element type the first binds, the later ones are
+  // ignored: told in one sort of all the definitions by element type, name and order.
+  struct Definition {
+    std::size_t element;
+    std::string_view name;
+    std::size_t order;
+    AttributeDecl* definition;
+  };
+  std::vector<Definition> definitions;
+  definitions.reserve(static_cast<std::size_t>(Rules.Count()));
+  for (const DTDRuleRef& rule : Rules)
+    if (const auto* attributes = RuleAs<DTDAttribute>(rule.Get())) {
+      const std::size_t element = entryOf(View(attributes->Name));
+      for (const AttributeDeclRef& definition : attributes->AttribItems)
+        if (definition)
+          definitions.push_back(Definition{element, View(definition->AttribName), definitions.size(), definition.Get()});
+    }
+  std::sort(definitions.begin(), definitions.end(), [](const Definition& a, const Definition& b) {
+    ++Dtd::NameComparisons;
+    return std::tie(a.element, a.name, a.order) < std::tie(b.element, b.name, b.order);
+  });
+  for (std::size_t k = 0; k < definitions.size(); ++k)
+    definitions[k].definition->Ignored =
+        k > 0 && definitions[k - 1].element == definitions[k].element && definitions[k - 1].name == definitions[k].name;
+  definitions = std::vector<Definition>();
+
+  // Per element type: its ID attribute.
+  std::vector<const Tessel*> idOf(elementFlags.size(), nullptr);
   DTDNameTable tokens;
 
   for (const DTDRuleRef& rule : Rules) {
@@ -180,15 +205,8 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
                               "' more than once; each element type may appear only once in it.");
     } else if (Ref<DTDAttribute> attributes = RuleAs<DTDAttribute>(rule)) {
       const std::size_t element = entryOf(View(attributes->Name));
-      if (declared.size() < elementFlags.size()) {
-        declared.resize(elementFlags.size());
-        idOf.resize(elementFlags.size(), nullptr);
-      }
       for (const AttributeDeclRef& definition : attributes->AttribItems) {
-        if (!definition) continue;
-        Integer& seen = declared[element].At(View(definition->AttribName), 0);
-        definition->Ignored = seen++ > 0;
-        if (definition->Ignored) continue;  // the first declaration binds
+        if (!definition || definition->Ignored) continue;
         const auto where = [&] {
           return "attribute '" + definition->AttribName + "' of element '" + attributes->Name + "'";
         };
