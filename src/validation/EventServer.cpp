@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "platform/gui/Dialogs.h"
+#include "platform/runtime/StrComp.h"
 #include "validation/EventSocket.h"
 #include "validation/EventSocketWire.h"
 #include "validation/ValidationHost.h"
@@ -260,6 +261,15 @@ void EventServer::Receive(int fd) {
 
 namespace {
 
+// The title of a request's questions (no window is theirs): the file asked about, or the text
+// the command line read.
+String QuestionsTitle(const AppleEvent& event) {
+  if (StrComp(event.EventID, "vlst", 1) == 0) return "arbolet --validate-text";
+  Ref<FileRef> file = event.FileRefParam("----");
+  if (!file && StrComp(event.EventID, "vlfp", 1) == 0) file = New<FileRef>(event.StringParam("----"));
+  return file ? "arbolet --validate " + file->Name() : String();
+}
+
 // Tells the client, once per event, that a question is up before its answer comes.
 void TellWaiting(int fd, Boolean& told) {
   if (told) return;
@@ -285,13 +295,15 @@ void EventServer::Serve(int fd) {
   if (ValidationEvents::IsValidationEvent(event->EventClass)) {
     // Validated on the job's thread; the main thread only hears its questions and its end.
     const std::weak_ptr<int> life = life_;
-    c.job = ValidationJob::Start([this, fd, id, life, event](std::stop_token) -> ValidationJob::Delivery {
-      ValidationEvents::AnswerValidationEvent(event, event->EventID);
-      return [this, fd, id, life, event] {
-        if (life.expired()) return;
-        Answer(fd, id, true, *event);
-      };
-    });
+    c.job = ValidationJob::Start(
+        [this, fd, id, life, event](std::stop_token) -> ValidationJob::Delivery {
+          ValidationEvents::AnswerValidationEvent(event, event->EventID);
+          return [this, fd, id, life, event] {
+            if (life.expired()) return;
+            Answer(fd, id, true, *event);
+          };
+        },
+        QuestionsTitle(*event));
     c.job->onQuestion = [this, fd, id, life, told = false]() mutable {
       if (!life.expired() && Alive(fd, id)) TellWaiting(fd, told);
     };

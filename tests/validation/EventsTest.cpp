@@ -397,6 +397,7 @@ TEST_F(EventsTest, ASocketJobsQuestionClosesWhenItsClientGoes) {
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.dismissed, 1);
   EXPECT_TRUE(dialogs.requests[0].dropsEarlyKeys);
+  EXPECT_EQ(dialogs.requests[0].title, "arbolet --validate-text");  // no window is its
   EXPECT_EQ(server.EventsAnswered(), 0);
   EXPECT_EQ(server.OpenConnections(), 0);
 }
