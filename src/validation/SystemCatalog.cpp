@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/runtime/BinaryStream.h"
+#include "text/DeclaredEncoding.h"
 #include "validation/DtdResolver.h"
 #include "validation/TextOf.h"
 #include "xml/MarkupNode.h"
@@ -268,11 +269,14 @@ void Collect(const MarkupNode& el, Scope& scope, std::size_t outerBase, Catalog&
   scope.resize(scoped);
 }
 
-// The entries of a catalog's text; none when it is not a well-formed catalog.
-void ReadEntries(const String& text, const String& uri, Catalog& out) {
-  MarkupNodeRef doc;
+// The entries of a catalog file's bytes (in UTF-8 unless a mark or its declaration names another
+// encoding); none when it is not a well-formed catalog.
+void ReadEntries(const String& bytes, const String& uri, Catalog& out) {
   VerdictRef error;
-  if (!XmlText::ParseXMLSource(Tessel(text), doc, error) || error || !doc) return;
+  const Tessel text = DeclaredEncoding::DecodeExternal(Tessel(bytes), error);
+  if (error || text.IsNil()) return;
+  MarkupNodeRef doc;
+  if (!XmlText::ParseXMLSource(text, doc, error) || error || !doc) return;
   if (const auto* source = dynamic_cast<const XMLSourceDocument*>(doc.Get()); source && source->HasViolation())
     return;
   Scope scope;

@@ -1,8 +1,9 @@
 // The system's XML catalogs (/etc/xml/catalog, or the space-separated list of files in
 // the environment variable XML_CATALOG_FILES), as the distribution's DTD packages fill
 // them. Catalog files (OASIS XML Catalogs: public, system, rewriteSystem, systemSuffix,
-// delegatePublic, delegateSystem, nextCatalog and group entries, xml:base) are read by the
-// program's own parser through a reader of local regular files only: a catalog named by an
+// delegatePublic, delegateSystem, nextCatalog and group entries, xml:base; in UTF-8 unless a
+// mark or the declaration names another encoding) are read by the program's own parser
+// through a reader of local regular files only: a catalog named by an
 // "http:" URL (a delegate or nextCatalog entry) is never fetched, a FIFO is never opened for
 // blocking reads, and a missing, unreadable, malformed or looping catalog is passed over
 // silently. What a catalog answers is used only when it is a local regular file.

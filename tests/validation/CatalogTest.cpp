@@ -215,6 +215,18 @@ TEST_F(CatalogTest, GroupsBasesSuffixesURNsAndPrefixesAreRead) {
       {"", "http://example.invalid/rw/rw.dtd", more + "other/x/rw.dtd"},
       {"-//L//DTD L//EN", "", more + "dtds/long.dtd"},
   });
+  // A catalog in another encoding than UTF-8, named by its mark or its declaration.
+  const String utf16 = "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"><public publicId=\"-//U//DTD "
+                       "U//EN\" uri=\"dtds/g.dtd\"/></catalog>";
+  String bytes = "\xff\xfe";
+  for (char c : utf16) bytes += String(1, c) + String(1, '\0');
+  Write("more/utf16.xml", bytes);
+  Write("more/latin.xml",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
+        "<public publicId=\"-//L//DTD caf\xe9//EN\" uri=\"dtds/g.dtd\"/></catalog>");
+  UseCatalogs(Path("more/utf16.xml") + " " + Path("more/latin.xml") + " " + Path("more/first.xml"));
+  EXPECT_EQ(Found("-//U//DTD U//EN", ""), more + "dtds/g.dtd");
+  EXPECT_EQ(Found("-//L//DTD caf\xc3\xa9//EN", ""), more + "dtds/g.dtd");
   // A catalog changed on disk is read again.
   Write("more/long.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"/>");
   EXPECT_EQ(Found("-//L//DTD L//EN", ""), "nil");
