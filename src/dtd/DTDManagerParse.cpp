@@ -30,6 +30,7 @@
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/MultiReplace.h"
 #include "platform/bytes/ByteSet.h"
+#include "dtd/DTDProgressHost.h"
 #include "xml/DTDEntity.h"
 #include "xml/Dtd.h"
 #include "xml/XMLDeclarationSyntax.h"
@@ -237,7 +238,7 @@ void DTDTextParser::Start() {
   } else {
     m_.NewXMLMapper();
   }
-  lastReport_ = Ticks() + kFirstReportDelay;
+  lastReport_ = Dtd::ParseClock() + kFirstReportDelay;
   m_.VirtualException = nullptr;
   m_.EntityExpandedBytes = 0;
   m_.EntityExpansionLimit = EntityExpansionLimitFor(source_.Length());
@@ -814,7 +815,7 @@ VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel&
   }
 
   if (Dtd::CancelKeysHeld()) return MessageError("User cancelled the DTD parse.");
-  const Integer now = Ticks();
+  const Integer now = Dtd::ParseClock();
   due_ = now - lastReport_ > kReportPeriod;
   if (due_) {
     lastReport_ = now;

@@ -1,5 +1,7 @@
 #include "dtd/DTDProgressHost.h"
 
+#include "platform/runtime/RuntimeHost.h"
+
 namespace Dtd {
 namespace {
 thread_local DTDProgressHost* gProgressHost = nullptr;
@@ -10,6 +12,8 @@ DTDProgressHost* InstallProgressHost(DTDProgressHost* host) {
   gProgressHost = host;
   return previous;
 }
+
+Integer (*ParseClock)() = Ticks;
 
 ParseObserverRef ToolBarProgressSink() {
   return gProgressHost ? gProgressHost->VisibleProgressSink() : nullptr;

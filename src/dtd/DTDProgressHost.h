@@ -20,5 +20,8 @@ namespace Dtd {
 DTDProgressHost* InstallProgressHost(DTDProgressHost* host);
 // The installed host's visible sink; nil without a host or while the tool bar is hidden.
 ParseObserverRef ToolBarProgressSink();
+// The clock (1/60 s, Ticks by default) the DTD parse paces its progress reports and its first
+// report's delay by; tests replace it.
+extern Integer (*ParseClock)();
 
 }  // namespace Dtd

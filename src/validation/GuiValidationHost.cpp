@@ -22,3 +22,7 @@ void GuiValidationHost::ProgressMsg(const String& text) { ProgressFeedBackWindow
 void GuiValidationHost::ProgressClose() {
   if (Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing()) w->Close();
 }
+
+void GuiValidationHost::ProgressStops(std::function<void()> stop) {
+  if (Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing()) w->onCancel = std::move(stop);
+}

@@ -28,6 +28,7 @@ class GuiValidationHost : public ValidationHost {
   void ProgressTitle(const String& title) override;
   void ProgressMsg(const String& text) override;
   void ProgressClose() override;
+  void ProgressStops(std::function<void()> stop) override;
   void ShowPreferences() override {
     if (showPreferences) showPreferences();
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Keyboard.h"
 
 namespace ProgressFeedBackWindowPlacement {
 void (*PlaceWindow)(Window& window) = nullptr;
@@ -56,7 +57,15 @@ void ProgressFeedBackWindow::Event_Open() {
   if (ProgressFeedBackWindowPlacement::PlaceWindow) ProgressFeedBackWindowPlacement::PlaceWindow(*this);
 }
 
+bool ProgressFeedBackWindow::Event_KeyDown(const String& key) {
+  const bool cancel = key == "\x1b" || (key == "." && Keyboard::ControlKey());
+  if (!cancel || !onCancel) return false;
+  onCancel();
+  return true;
+}
+
 void ProgressFeedBackWindow::Event_Close() {
+  onCancel = nullptr;
   if (Instance().Get() == this) Instance() = nullptr;
 }
 

@@ -2,6 +2,8 @@
 // tells how to cancel it. One at a time, made by the accessor when none is open.
 #pragma once
 
+#include <functional>
+
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/Ref.h"
@@ -16,6 +18,9 @@ class ProgressFeedBackWindow : public Window {
 
   // Shows a progress text at once: the parse does not return to the event loop.
   void Msg(const String& text);
+  // Called by the cancel keys (Escape, or Control and the period key) typed in the window:
+  // it stops the job whose parse the window shows.
+  std::function<void()> onCancel;
 
   // The open window, made (and shown) when there is none.
   static Ref<ProgressFeedBackWindow> Get();
@@ -29,6 +34,7 @@ class ProgressFeedBackWindow : public Window {
  protected:
   void Event_Open() override;
   void Event_Moved() override;
+  bool Event_KeyDown(const String& key) override;
   // The accessor lets go of a closed window, so that its native window goes with it.
   void Event_Close() override;
 };

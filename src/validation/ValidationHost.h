@@ -52,6 +52,9 @@ class ValidationHost {
   virtual void ProgressTitle(const String& title) { (void)title; }
   virtual void ProgressMsg(const String& text) { (void)text; }
   virtual void ProgressClose() {}
+  // The cancel keys typed in the progress window call stop (it stops the job whose parse the
+  // window shows).
+  virtual void ProgressStops(std::function<void()> stop) { (void)stop; }
   // Brings the preferences window forward.
   virtual void ShowPreferences() {}
 };

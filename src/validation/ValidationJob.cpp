@@ -198,7 +198,11 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   void ProgressShow() override {
     progressShown_ = true;
     everShown_ = true;
-    WhileLive([] { CurrentValidationHost().ProgressShow(); });
+    WhileLive([stop = stop] {
+      ValidationHost& host = CurrentValidationHost();
+      host.ProgressShow();
+      host.ProgressStops([stop]() mutable { stop.request_stop(); });
+    });
   }
   void ProgressTitle(const String& title) override {
     WhileLive([title] { CurrentValidationHost().ProgressTitle(title); });
@@ -228,6 +232,8 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   std::function<void()> onQuestion;
   // The title of the window the job is for (empty for none).
   String forWindow;
+  // The job's stop, for the progress window's cancel keys.
+  std::stop_source stop{std::nostopstate};
 
  private:
   Boolean fast_ = true;
@@ -290,6 +296,7 @@ std::shared_ptr<ValidationJob> ValidationJob::Start(Work work, const String& for
   job->id_ = ++lastId;
   job->hosts_ = std::make_unique<WorkerHosts>();
   job->hosts_->forWindow = forWindow;
+  job->hosts_->stop = job->stop_;
   job->work_ = std::move(work);
   Jobs().push_back(job);
   job->started_ = true;

@@ -2,16 +2,25 @@
 // question a job asks answered on the main thread, a stop that reaches a job waiting for an
 // answer or for the validation another job holds, and a job's last post, made before its end
 // is told, and the guard taken in turn. (The ThreadSanitizer stage of CI runs these, with the batch and socket tests.)
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "ValidationTestSupport.h"
+#include "dtd/DTDProgressHost.h"
+#include "platform/gui/Application.h"
 #include "platform/runtime/MainThread.h"
 #include "text/Files.h"
 #include "validation/ValidationEvents.h"
+#include "validation/GuiValidationHost.h"
+#include "validation/ProgressFeedBackWindow.h"
 #include "validation/ValidationJob.h"
 
 using validation_test::ScriptedHost;
@@ -149,6 +158,91 @@ TEST_F(ValidationJobTest, TheGuardGoesToTheWaitingInTheOrderTheyCame) {
   second.join();
   EXPECT_EQ(order, (std::vector<char>{'2', '1'}));
   EXPECT_EQ(ValidationGuard::Waiting(), 0u);
+}
+
+// The DTD parse's clock, in the test's hands: every look is 100 ticks (well over a second) after
+// the one before, so that each parse shows its progress.
+class FastParseClock {
+ public:
+  FastParseClock() : previous_(Dtd::ParseClock) { Dtd::ParseClock = [] { return ticks_ += 100; }; }
+  ~FastParseClock() { Dtd::ParseClock = previous_; }
+
+ private:
+  static inline std::atomic<Integer> ticks_{0};
+  Integer (*previous_)();
+};
+
+TEST_F(ValidationJobTest, TheProgressWindowComesUpForEveryLongParseOfTheDTDAReParseAfterAChangeIncluded) {
+  ScriptedHost host;
+  const FastParseClock clock;
+  std::string dtd = kDTD;
+  for (int i = 0; i < 10; ++i) dtd += "<!ELEMENT e" + std::to_string(i) + " EMPTY>\n";
+  const Ref<FileRef> dtdFile = Write("doc.dtd", dtd);
+  const Ref<FileRef> file =
+      Write("doc.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"doc.dtd\">\n<doc><p>x</p></doc>\n");
+  const auto shown = [&] {
+    const auto verdict = std::make_shared<std::string>("none");
+    host.progress.clear();
+    Judge(file, verdict)->Finish();
+    EXPECT_EQ(*verdict, "");
+    const auto& p = host.progress;
+    return !p.empty() && p.front() == "show" && p.back() == "close";
+  };
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(host.progress[1], "title:Parsing DTD 'doc.dtd'");
+  EXPECT_FALSE(shown());  // the DTD kept from the parse: nothing parsed
+  Write("doc.dtd", dtd + "<!-- changed -->\n");
+  Touch(dtdFile, 2);
+  EXPECT_TRUE(shown());  // parsed again
+}
+
+// A parse that reports at once, then waits at its next look until its job is told to stop.
+class HeldAfterItsFirstReport {
+ public:
+  HeldAfterItsFirstReport() : previous_(Dtd::ParseClock) {
+    looks_ = 0;
+    Dtd::ParseClock = [] {
+      const Integer now = ++looks_ * 100;
+      if (looks_ > 3) {
+        std::mutex lock;
+        std::condition_variable_any never;
+        std::unique_lock<std::mutex> hold(lock);
+        never.wait_for(hold, ValidationJobs::Token(), std::chrono::minutes(1), [] { return false; });
+      }
+      return now;
+    };
+  }
+  ~HeldAfterItsFirstReport() { Dtd::ParseClock = previous_; }
+
+ private:
+  static inline std::atomic<Integer> looks_{0};
+  Integer (*previous_)();
+};
+
+TEST_F(ValidationJobTest, TheCancelKeysInTheProgressWindowStopTheJobWhoseParseItShows) {
+  if (!Application::Current()) GTEST_SKIP() << "no application object";
+  GuiValidationHost host;
+  ValidationHost* const previousHost = InstallValidationHost(&host);
+  const HeldAfterItsFirstReport held;
+  std::string dtd = kDTD;
+  for (int i = 0; i < 20; ++i) dtd += "<!ELEMENT e" + std::to_string(i) + " EMPTY>\n";
+  Write("doc.dtd", dtd);
+  const Ref<FileRef> file =
+      Write("doc.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"doc.dtd\">\n<doc><p>x</p></doc>\n");
+  const auto verdict = std::make_shared<std::string>("none");
+  const auto job = Judge(file, verdict);
+  MainThread::RunPostedUntil([] {
+    const Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing();
+    return w && w->onCancel;
+  });
+  const Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  QApplication::sendEvent(w->Widget(), &escape);
+  EXPECT_TRUE(job->StopRequested());
+  job->Finish();
+  InstallValidationHost(previousHost);
+  EXPECT_NE(verdict->find("User cancelled the DTD parse."), std::string::npos) << *verdict;
+  EXPECT_FALSE(ProgressFeedBackWindow::Existing());
 }
 
 }  // namespace
