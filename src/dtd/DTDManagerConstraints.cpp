@@ -80,10 +80,10 @@ String ValueList(const AttributeDecl& definition) {
 }
 
 // The element names of the mixed content model in the group or a group inside it, in order.
-bool MixedNames(const ContentModelGroup& group, std::vector<std::string>& names) {
+bool MixedNames(const ContentModelGroup& group, std::vector<std::string_view>& names) {
   for (const ContentModelRef& sub : group.SubGroups) {
     if (const auto* item = dynamic_cast<const ContentModelItem*>(sub.Get())) {
-      if (group.IsMixed && !item->IsText) names.push_back(Str(item->Name));
+      if (group.IsMixed && !item->IsText) names.push_back(View(item->Name));
     } else if (const auto* inner = dynamic_cast<const ContentModelGroup*>(sub.Get())) {
       if (!group.IsMixed && MixedNames(*inner, names)) return true;
     }
@@ -196,11 +196,11 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
   for (const DTDRuleRef& rule : Rules) {
     if (Ref<DTDElement> element = RuleAs<DTDElement>(rule)) {
       // VC: No Duplicate Types.
-      std::vector<std::string> names;
+      std::vector<std::string_view> names;
       if (!element->SubGroupsRoot || !MixedNames(*element->SubGroupsRoot, names)) continue;
-      std::unordered_set<std::string> seen;
-      for (const std::string& name : names)
-        if (!seen.insert(name).second)
+      DTDNameTable seen;
+      for (const std::string_view name : names)
+        if (seen.At(name, 0)++ > 0)
           return MessageError("The mixed content of element '" + element->Name + "' names '" + Tessel(name) +
                               "' more than once; each element type may appear only once in it.");
     } else if (Ref<DTDAttribute> attributes = RuleAs<DTDAttribute>(rule)) {

@@ -193,8 +193,17 @@ class DTDTextParser {
   std::vector<Frame> frames_;
   FastString pending_;  // text between constructs not yet made a text section
   std::unordered_map<std::string, ParameterEntity, NameHash, std::equal_to<>> entities_;
-  // The general entities this text declared.
-  std::unordered_set<std::string> generalNames_;
+  // The names of the general entities this text declared (the table's keys are the bytes of
+  // the names held beside it).
+  DTDNameTable generalNames_;
+  std::vector<Tessel> generalNamesHeld_;
+  // The first declaration of a general entity of that name in this text.
+  Boolean FirstGeneralName(const Tessel& name) {
+    Integer& seen = generalNames_.At(name.View(), 0);
+    if (seen++ > 0) return false;
+    generalNamesHeld_.push_back(name);
+    return true;
+  }
 
   // The allowed-attributes rules of the element names met, in order of creation; those
   // this parse made are filed at its end.
@@ -742,8 +751,7 @@ VerdictRef DTDTextParser::NewEntity(const Tessel& content, const Tessel& value, 
   rule = entity;
   externalPending_ = entity->IsExternal;
   // Of two declarations of a general entity the first binds: the second is not filed.
-  if (!entity->IsParameter && !IsEmpty(entity->Name) && !generalNames_.insert(entity->Name.ToString()).second)
-    return nullptr;
+  if (!entity->IsParameter && !IsEmpty(entity->Name) && !FirstGeneralName(entity->Name)) return nullptr;
   if (entity->IsExternal || !entity->IsParameter) {
     (entity->IsParameter ? m_.ExternalDTDEntities : m_.DocEntities).Append(entity);
     // An external entity is read when it is referred to: a general one by a document (an
@@ -848,9 +856,7 @@ VerdictRef DTDTextParser::FileSubsetAgain() {
   for (const DTDRuleRef& rule : m_.pSubsetRules) {
     if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule)) {
       if (!entity->IsExternal && entity->IsParameter) continue;
-      if (!entity->IsParameter && !IsEmpty(entity->Name) &&
-          !generalNames_.insert(entity->Name.ToString()).second)
-        continue;
+      if (!entity->IsParameter && !IsEmpty(entity->Name) && !FirstGeneralName(entity->Name)) continue;
       Array<Ref<DTDEntity>>& list = entity->IsParameter ? m_.ExternalDTDEntities : m_.DocEntities;
       if (m_.GetEntityNum(list, entity) >= 0) continue;
       list.Append(entity);
