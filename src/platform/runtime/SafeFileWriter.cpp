@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -36,11 +37,32 @@ unsigned RandomNumber() {
 }
 
 // The siblings this process has open now; any other one named for this process is a
-// leftover.
-std::set<String>& LiveSiblings() {
-  static std::set<String> live;
-  return live;
-}
+// leftover. Writers on several threads (a batch's report, the main thread's files) share it.
+class LiveSiblings {
+ public:
+  static void Add(const String& path) {
+    std::lock_guard<std::mutex> hold(Lock());
+    Paths().insert(path);
+  }
+  static void Remove(const String& path) {
+    std::lock_guard<std::mutex> hold(Lock());
+    Paths().erase(path);
+  }
+  static bool Has(const String& path) {
+    std::lock_guard<std::mutex> hold(Lock());
+    return Paths().count(path) != 0;
+  }
+
+ private:
+  static std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static std::set<String>& Paths() {
+    static std::set<String> live;
+    return live;
+  }
+};
 
 // The process id in a sibling's name after prefix ("<pid>-<number>.tmp"); 0 when the name
 // does not have that form.
@@ -118,7 +140,7 @@ void SafeFileWriter::Abandon() {
   }
   if (temp_) {
     Sys().Unlink(temp_->NativePath().c_str());
-    LiveSiblings().erase(temp_->NativePath());
+    LiveSiblings::Remove(temp_->NativePath());
     temp_ = nullptr;
   }
 }
@@ -133,7 +155,7 @@ void SafeFileWriter::RemoveStaleSiblings(const Ref<FileRef>& folder) const {
     const pid_t pid = SiblingProcess(name, prefix);
     if (pid <= 0) continue;
     const String path = folder->Child(name)->NativePath();
-    if (pid == ::getpid() ? LiveSiblings().count(path) == 0 : !ProcessRunning(pid)) stale.push_back(path);
+    if (pid == ::getpid() ? !LiveSiblings::Has(path) : !ProcessRunning(pid)) stale.push_back(path);
   }
   ::closedir(dir);
   for (const String& path : stale) {
@@ -180,7 +202,7 @@ bool SafeFileWriter::Open(const Ref<FileRef>& target, const String& fileType, Co
     }
   }
   if (fd_ < 0) return Fail(EEXIST, "creating the temporary file");
-  LiveSiblings().insert(temp_->NativePath());
+  LiveSiblings::Add(temp_->NativePath());
   if (Sys().Fchmod(fd_, mode) != 0) return Fail(errno, "setting permissions");
   if (targetExisted_ && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
     Sys().Fchown(fd_, st.st_uid, st.st_gid);  // best effort: only the owner's group or root may
@@ -238,7 +260,7 @@ bool SafeFileWriter::Commit() {
   if (beforeReplace && !beforeReplace()) return Fail(ECANCELED, "replacing the file");
   if (Sys().Rename(temp_->NativePath().c_str(), target_->NativePath().c_str()) != 0)
     return Fail(errno, "replacing the file");
-  LiveSiblings().erase(temp_->NativePath());
+  LiveSiblings::Remove(temp_->NativePath());
   temp_ = nullptr;
   if (durable) SyncFolder(target_->Parent()->NativePath());
   return true;
