@@ -193,16 +193,32 @@ class DTDTextParser {
   std::vector<Frame> frames_;
   FastString pending_;  // text between constructs not yet made a text section
   std::unordered_map<std::string, ParameterEntity, NameHash, std::equal_to<>> entities_;
-  // The names of the general entities this text declared (the table's keys are the bytes of
-  // the names held beside it).
-  DTDNameTable generalNames_;
-  std::vector<Tessel> generalNamesHeld_;
-  // The first declaration of a general entity of that name in this text.
-  Boolean FirstGeneralName(const Tessel& name) {
-    Integer& seen = generalNames_.At(name.View(), 0);
-    if (seen++ > 0) return false;
-    generalNamesHeld_.push_back(name);
-    return true;
+  // A set of names: the table's keys are the bytes of the names held beside it.
+  struct NameSet {
+    DTDNameTable table;
+    std::vector<Tessel> held;
+    // False when the set holds name already.
+    Boolean Add(const Tessel& name) {
+      Integer& seen = table.At(name.View(), 0);
+      if (seen++ > 0) return false;
+      held.push_back(name);
+      return true;
+    }
+  };
+  // The names of the general entities this text declared.
+  NameSet generalNames_;
+  Boolean FirstGeneralName(const Tessel& name) { return generalNames_.Add(name); }
+  // The names of the notations in the manager's list, once a notation is declared.
+  NameSet notationNames_;
+  Boolean notationsKnown_ = false;
+  // A notation of that name is not in the list yet (nil names are never taken for another's).
+  Boolean NewNotationName(const Tessel& name) {
+    if (!notationsKnown_) {
+      notationsKnown_ = true;
+      for (const Ref<DTDNotation>& earlier : m_.AllDTDNotas)
+        if (earlier && !earlier->Name.IsNil()) notationNames_.Add(earlier->Name);
+    }
+    return name.IsNil() || notationNames_.Add(name);
   }
 
   // The allowed-attributes rules of the element names met, in order of creation; those
@@ -837,10 +853,8 @@ VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel&
   if (Ref<DTDAttribute> attributes = RuleAs<DTDAttribute>(rule)) {
     attributes->AddToAllowedNames(allowed->AllowedNames);
   } else if (Ref<DTDNotation> notation = RuleAs<DTDNotation>(rule)) {
-    for (const Ref<DTDNotation>& earlier : m_.AllDTDNotas)
-      if (earlier->Name.Equals(notation->Name))
-        return MessageError("Multiple 'NOTATION' tags with name '" + notation->Name +
-                            "'. Only 1 is allowed.");
+    if (!NewNotationName(notation->Name))
+      return MessageError("Multiple 'NOTATION' tags with name '" + notation->Name + "'. Only 1 is allowed.");
     m_.AllDTDNotas.Append(notation);
   } else if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule)) {
     Bind(entity);
