@@ -32,7 +32,8 @@ mode_t NewFileMode() {
 }
 
 unsigned RandomNumber() {
-  static std::mt19937 generator{std::random_device{}()};
+  // One per thread: writers run on several (a batch's report, the main thread's files).
+  static thread_local std::mt19937 generator{std::random_device{}()};
   return std::uniform_int_distribution<unsigned>(0, 999999)(generator);
 }
 
