@@ -343,6 +343,18 @@ class DTDManager : public DTDManagerBase {
   DTDNameTable pIDLists;
   DTDNameTable pIDRefLists;
 
+  // ---- DocEntities by name (DTDManagerEntities.cpp) ----
+  // For each name the index of its last entry, and for each entry the index of the entry of
+  // the same name before it (-1 for the first, and for an entry without a name). Entities are
+  // only appended to DocEntities or all cleared (ClearDocEntities): the index takes the new
+  // entries when it is next read. The keys are the bytes of the entities' names.
+  mutable DTDNameTable pEntityLast;
+  mutable std::vector<Integer> pEntityPrevious;
+  // The index of the last entry of DocEntities named name; -1 when none. Earlier entries of
+  // the name follow through EarlierDocEntity.
+  Integer LastDocEntity(std::string_view name) const;
+  Integer EarlierDocEntity(Integer index) const { return pEntityPrevious[static_cast<std::size_t>(index)]; }
+
   // ---- The per-element rule collections (DTDManagerActiveRules.cpp) ----
   // Every collection of ActiveRules, in order of creation, and their index there by name.
   std::vector<Ref<DTDRuleCollection>> pCollections;

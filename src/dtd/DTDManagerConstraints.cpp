@@ -269,8 +269,8 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
 }
 
 Boolean DTDManager::IsUnparsedEntity(std::string_view name) const {
-  for (const Ref<DTDEntity>& entity : DocEntities)
-    if (entity && entity->IsUnparsed && !entity->Name.IsNil() && entity->Name.View() == name) return true;
+  for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
+    if (DocEntities[k]->IsUnparsed) return true;
   return false;
 }
 
@@ -278,11 +278,9 @@ Tessel DTDManager::NormalizedValue(const Tessel& raw, Boolean tokenized) const {
   const std::string_view v = raw.IsNil() ? std::string_view() : raw.View();
   if (XMLCharClass::IsNormalizedAttributeValue(v, tokenized)) return raw;
   const XMLCharClass::EntityTextLookup lookup = [this](std::string_view name, std::string_view& text) {
-    for (Integer i = DocEntities.Ubound(); i >= 0; --i) {
+    for (Integer i = LastDocEntity(name); i >= 0; i = EarlierDocEntity(i)) {
       const Ref<DTDEntity>& entity = DocEntities[i];
-      if (!entity || entity->IsExternal || entity->IsParameter || entity->Name.IsNil() ||
-          entity->Name.View() != name)
-        continue;
+      if (entity->IsExternal || entity->IsParameter) continue;
       text = entity->Data.IsNil() ? std::string_view() : entity->Data.View();
       return true;
     }
@@ -335,9 +333,8 @@ Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
   while (!pending.empty()) {
     const std::string name = std::move(pending.back());
     pending.pop_back();
-    for (const Ref<DTDEntity>& entity : DocEntities)
-      if (entity && !entity->IsExternal && !entity->Name.IsNil() && entity->Name.View() == name &&
-          !entity->Data.IsNil())
+    for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
+      if (const Ref<DTDEntity>& entity = DocEntities[k]; !entity->IsExternal && !entity->Data.IsNil())
         scan(entity->Data.View());
   }
   pReferencesKnown = true;
@@ -363,9 +360,9 @@ Boolean DTDManager::CollectNestedReferences() {
     while (!pending.empty()) {
       const std::string name = std::move(pending.back());
       pending.pop_back();
-      for (const Ref<DTDEntity>& entity : DocEntities)
-        if (entity && !entity->IsExternal && !entity->IsParameter && !entity->Name.IsNil() &&
-            entity->Name.View() == name && !entity->Data.IsNil())
+      for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
+        if (const Ref<DTDEntity>& entity = DocEntities[k];
+            !entity->IsExternal && !entity->IsParameter && !entity->Data.IsNil())
           ForEachReference(entity->Data.View(), [&](std::string_view referenced) {
             if (pReferencedEntities.emplace(referenced).second) pending.emplace_back(referenced);
           });
@@ -403,12 +400,8 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
   // VC: Entity Declared: every entity the document refers to is declared (the internal
   // subset alone was checked with the source's well-formedness).
   std::vector<std::string> undeclared;
-  for (const std::string& name : pReferencedEntities) {
-    Boolean found = false;
-    for (const Ref<DTDEntity>& entity : DocEntities)
-      if (entity && !entity->Name.IsNil() && entity->Name.View() == name) found = true;
-    if (!found) undeclared.push_back(name);
-  }
+  for (const std::string& name : pReferencedEntities)
+    if (LastDocEntity(name) < 0) undeclared.push_back(name);
   Boolean standalone = false;
   if (!single && root)
     for (const NodeRef& child : root->Child)

@@ -100,6 +100,12 @@ Boolean DTDManager::EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean& fai
 }
 
 Integer DTDManager::GetEntityNum(const Array<Ref<DTDEntity>>& list, const Ref<DTDEntity>& entity) const {
+  // An entity of the document's list is looked for among those of its name.
+  if (&list == &DocEntities && entity && !entity->Name.IsNil()) {
+    for (Integer k = LastDocEntity(entity->Name.View()); k >= 0; k = EarlierDocEntity(k))
+      if (DocEntities[k].Get() == entity.Get()) return k;
+    return -1;
+  }
   for (Integer i = list.Ubound(); i >= 0; --i)
     if (list[i].Get() == entity.Get()) return i;
   return -1;
@@ -107,7 +113,27 @@ Integer DTDManager::GetEntityNum(const Array<Ref<DTDEntity>>& list, const Ref<DT
 
 void DTDManager::ClearDocEntities() {
   DocEntities.Clear();
+  pEntityLast.Clear();
+  pEntityPrevious.clear();
   DocEntitiesCleared();
+}
+
+Integer DTDManager::LastDocEntity(std::string_view name) const {
+  if (pEntityPrevious.size() > static_cast<std::size_t>(DocEntities.Count())) {
+    pEntityLast.Clear();
+    pEntityPrevious.clear();
+  }
+  for (std::size_t k = pEntityPrevious.size(); k < static_cast<std::size_t>(DocEntities.Count()); ++k) {
+    const Ref<DTDEntity>& entity = DocEntities[static_cast<Integer>(k)];
+    if (!entity || entity->Name.IsNil()) {
+      pEntityPrevious.push_back(-1);
+      continue;
+    }
+    Integer& last = pEntityLast.At(entity->Name.View(), -1);
+    pEntityPrevious.push_back(last);
+    last = static_cast<Integer>(k);
+  }
+  return pEntityLast.Find(name);
 }
 
 void DTDManager::ClearExternalDTDEntities() {
@@ -215,9 +241,6 @@ Ref<DTDEntity> DTDManager::GetDocEntitiesForText(const Tessel& reference) {
   if (IsEmpty(reference)) return nullptr;
   // The reference without its first and last byte: "&" name ";" gives the name.
   const Tessel name = reference.Mid(2, reference.Length() - 2);
-  for (Integer i = DocEntities.Ubound(); i >= 0; --i) {
-    const Tessel& candidate = DocEntities[i]->Name;
-    if (!candidate.IsNil() && candidate.Equals(name)) return DocEntities[i];
-  }
-  return nullptr;
+  const Integer last = LastDocEntity(name.IsNil() ? std::string_view() : name.View());
+  return last < 0 ? nullptr : DocEntities[last];
 }
