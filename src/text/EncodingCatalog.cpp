@@ -1,6 +1,7 @@
 #include "text/EncodingCatalog.h"
 
 #include <map>
+#include <mutex>
 
 #include "platform/runtime/TextConverter.h"
 #include "text/EncodingServices.h"
@@ -27,6 +28,14 @@ Registry& R() {
   return registry;
 }
 
+// Validation jobs ask on their own threads while the main thread does, and the first question
+// may fill the registry (the entries put off, the UTF-8 entry kept): every routine here holds
+// this lock (the entries put off are added under it, through Add).
+std::recursive_mutex& Lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 // The registry with the entries put off added: for every question but the Unicode ones.
 Registry& Complete() {
   Registry& r = R();
@@ -41,6 +50,7 @@ Registry& Complete() {
 }  // namespace
 
 void Add(const Ref<::Encoding>& entry) {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   BusyCursorOff quiet;
   Registry& r = Complete();  // in the order of the adding
   if (!r.EncTest) r.EncTest = New<EncodingConverter>(New<::Encoding>(), nullptr);
@@ -62,21 +72,30 @@ void Add(const Ref<TextEncoding>& enc, const String& nickName) {
 
 void Add(const String& nickName, Integer base) { Add(GetTextEncoding(base, 0, 0), nickName); }
 
-void AddSep() { Complete().encs.Append(nullptr); }
+void AddSep() {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
+  Complete().encs.Append(nullptr);
+}
 
 void AddLater(std::function<void()> build) {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   Complete();
   R().later = std::move(build);
 }
 
-Integer Count() { return Complete().encs.Ubound(); }
+Integer Count() {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
+  return Complete().encs.Ubound();
+}
 
 Ref<::Encoding> Item(Integer index) {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   BusyCursorOff quiet;
   return Complete().encs[index];
 }
 
 Integer IndexOf(const Ref<TextEncoding>& enc) {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   BusyCursorOff quiet;
   if (!enc) return -1;
   Ref<::Encoding> probe = New<::Encoding>(enc, String());
@@ -87,12 +106,14 @@ Integer IndexOf(const Ref<TextEncoding>& enc) {
 }
 
 Ref<::Encoding> Get(const Ref<TextEncoding>& enc) {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   BusyCursorOff quiet;
   Integer i = IndexOf(enc);
   return i < 0 ? nullptr : R().encs[i];
 }
 
 Integer IndexOf(const String& name) {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   BusyCursorOff quiet;
   const Array<Ref<::Encoding>>& encs = Complete().encs;
   for (Integer i = encs.Ubound(); i >= 0; --i)
@@ -101,12 +122,14 @@ Integer IndexOf(const String& name) {
 }
 
 Ref<::Encoding> Get(const String& name) {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   BusyCursorOff quiet;
   Integer i = IndexOf(name);
   return i < 0 ? nullptr : R().encs[i];
 }
 
 Ref<::Encoding> Get(Integer utf, Boolean bigEndian) {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   BusyCursorOff quiet;
   const Array<Ref<::Encoding>>& encs = R().encs;
   for (Integer i = encs.Ubound(); i >= 0; --i)
@@ -115,6 +138,7 @@ Ref<::Encoding> Get(Integer utf, Boolean bigEndian) {
 }
 
 Ref<::Encoding> GetNetName(const String& name) {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   const String key = EncodingSupport::Lowercase(name);
   // A name the entries so far know is one no entry put off takes (those are not Unicode
   // forms): the common case, a document declaring "UTF-8", admits nothing more.
@@ -125,6 +149,7 @@ Ref<::Encoding> GetNetName(const String& name) {
 }
 
 Ref<::Encoding> UTF8() {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   BusyCursorOff quiet;
   Registry& r = R();
   if (!r.gUTF8) r.gUTF8 = Get(8, true);
@@ -157,6 +182,7 @@ Ref<::Encoding> ReadBOM(const Tessel& t) {
 }
 
 void Clear() {
+  const std::lock_guard<std::recursive_mutex> hold(Lock());
   Registry& r = R();
   r.encs.Clear();
   r.gUTF8 = nullptr;

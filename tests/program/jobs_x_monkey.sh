@@ -71,6 +71,7 @@ settled \$pid
 client=\$!
 RANDOM=$seed
 sent=0
+reported=0
 titles=(first.xml second.xml third.xml)
 to_window() {
   xdotool search --onlyvisible --name "^\$1" windowactivate 2>/dev/null || true
@@ -94,11 +95,13 @@ while [ \$sent -lt $events ]; do
     10) key ctrl+r Escape ;;
     11) key Escape Escape ;;
   esac
-  if [ \$((RANDOM % 20)) = 0 ]; then settled \$pid >/dev/null; fi
+  # A breath now and then (the program is never idle while the client validates).
+  if [ \$((RANDOM % 20)) = 0 ]; then sleep 0.5; fi
+  if [ \$((sent / 1000)) != \$((reported / 1000)) ]; then reported=\$sent; echo "\$sent events" >> "$out/progress"; fi
 done
 echo "\$sent events sent"
-settled \$pid
 kill \$client 2>/dev/null; wait \$client 2>/dev/null
+settled \$pid >/dev/null || settled \$pid
 # The documents were edited: the program is ended rather than quit (Quit would ask about them).
 kill -0 \$pid 2>/dev/null && echo "the program lived through them"
 kill \$pid 2>/dev/null

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "EncodingTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
@@ -251,6 +254,36 @@ TEST(EncodingCatalog, EntriesPutOffAreAddedAtTheFirstQuestionThatNeedsThem) {
   Clear();
   EXPECT_EQ(Count(), -1);
   EXPECT_EQ(built, 1);
+}
+
+TEST(EncodingCatalog, ThreadsAskingAtOnceFillItOnceAndGetTheSameEntries) {
+  // Validation jobs read documents on their own threads: their first questions fill the UTF-8
+  // entry kept and the entries put off while the others ask.
+  using namespace EncodingCatalog;
+  Clear();
+  EncodingServices::BuildUnicodeEncodings();
+  std::atomic<int> built{0};
+  AddLater([&built] {
+    ++built;
+    EncodingServices::BuildOtherEncodings();
+  });
+  std::atomic<bool> go{false};
+  Ref<Encoding> utf8[4], latin1[4];
+  std::vector<std::thread> askers;
+  for (int i = 0; i < 4; ++i)
+    askers.emplace_back([&, i] {
+      while (!go.load()) std::this_thread::yield();
+      utf8[i] = UTF8();
+      latin1[i] = GetNetName("iso-8859-1");
+    });
+  go.store(true);
+  for (std::thread& t : askers) t.join();
+  EXPECT_EQ(built.load(), 1);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(utf8[i], UTF8());
+    EXPECT_TRUE(latin1[i] && latin1[i] == GetNetName("iso-8859-1"));
+  }
+  UseDefaultEncodings();
 }
 
 TEST(EncodingCatalog, EmptyListAndAdmission) {
