@@ -12,6 +12,7 @@
 #include "services/Settings.h"
 #include "services/SourceText.h"
 #include "services/AppWindowList.h"
+#include "services/AppWindowRoles.h"
 #include "dtd/DTDKeyboardHost.h"
 #include "platform/gui/InputHold.h"
 #include "dtd/DTDManager.h"
@@ -305,10 +306,11 @@ void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const
     if (err) err->XML = outcome.badNodePath.empty() ? nullptr : NodeAtPath(outcome.badNodePath, document_.Root());
     if (!outcome.checkedPath.empty()) checked = NodeAtPath(outcome.checkedPath, document_.Root());
   }
-  // The person may have gone on to another window meanwhile: the verdict then shows there
-  // without taking the keyboard.
+  // The person may have gone on to another window meanwhile (the tool bar, whose buttons act
+  // on the front document, counts as this one): the verdict then shows without taking the
+  // keyboard.
   const Ref<Window> typing = Window::KeyWindow();
-  const Boolean here = !typing || typing.Get() == this;
+  const Boolean here = !typing || typing.Get() == this || typing.Get() == AppWindowRoles::ToolBarWindow().Get();
   GiveBackHeldKeys(err, request);
   if (checked && !InTree(checked, document_.Root())) checked = nullptr;
   if (shows && !Closed && (request.source ? ModeIsSource : ModeIsXML && document_.Root())) {
