@@ -324,6 +324,9 @@ class DocumentWindow : public Window,
   // The verdict brings the window to the front (and the keyboard to it); false while it shows
   // a verdict that came after the person went on to another window.
   Boolean verdictActivates_ = true;
+  // The verdict selects the error (tree row or text); false while it shows a verdict after
+  // keys the person typed while the document was judged.
+  Boolean verdictSelects_ = true;
   void ShowForVerdict();
   void mOpenDocDTD();
   // Selects the stretch of source text the verdict points at; false when it points nowhere.
@@ -503,6 +506,16 @@ class DocumentWindow : public Window,
                             ValidationOutcome& outcome);
   void StartValidation(const ValidationRequest& request);
   void ValidationDelivered(const ValidationRequest& request, const ValidationOutcome& outcome);
+  // Gives the keys that waited back, then shows the verdict (sound, message, selection).
+  void ShowVerdict(const ValidationRequest& request, const ValidationOutcome& outcome);
+  // A verdict delivered while the window's input was held, shown on the next turn of the event
+  // loop (the keys already on their way held too).
+  struct PendingVerdict {
+    ValidationRequest request;
+    ValidationOutcome outcome;
+  };
+  std::unique_ptr<PendingVerdict> pendingVerdict_;
+  void ShowPendingVerdict();
   std::shared_ptr<ValidationJob> validation_;
   // What the validation under way was asked for.
   ValidationRequest running_;
@@ -515,7 +528,7 @@ class DocumentWindow : public Window,
   // While a validation the person asked for runs, the window's input is held (cancel keys,
   // Quit, Close); the keys that waited come back before its verdict shows.
   std::unique_ptr<InputHold> validationHold_;
-  // The keys that waited for the verdict go back to the window, as typed: the verdict's place
-  // (the tree's bad node, the text's error byte) is followed through what they change.
-  void GiveBackHeldKeys(VerdictRef& err, const ValidationRequest& request);
+  // The keys that waited for the verdict go back to the window, as typed; true when there
+  // were any.
+  Boolean GiveBackHeldKeys();
 };

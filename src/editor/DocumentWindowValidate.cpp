@@ -1,6 +1,8 @@
 // When the document window validates (menus, the tool bar's tick, after changes, under the
 // mouse, while typing) and how it shows the verdict: sound, message and the bad node or
 // bytes selected, also in another document window when the error lies in its file.
+#include <QMetaObject>
+#include <QWidget>
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -153,39 +155,6 @@ NodeRef VerdictNode(const VerdictRef& err, const MarkupNodeRef& parsed,
   return node;
 }
 
-// The byte of after that byte pos of before became through edits made between them: the
-// same byte when the text up to it is unchanged, moved by the change in size when it lies
-// after all that changed; -1 when it lies inside the changes.
-Integer PositionAfterEdits(std::string_view before, std::string_view after, Integer pos) {
-  const std::size_t at = static_cast<std::size_t>(std::max<Integer>(pos, 0));
-  const std::size_t shorter = std::min(before.size(), after.size());
-  std::size_t same = 0;
-  while (same < shorter && before[same] == after[same]) ++same;
-  if (at < same) return pos;
-  std::size_t sameEnd = 0;
-  while (sameEnd < shorter - same && before[before.size() - 1 - sameEnd] == after[after.size() - 1 - sameEnd])
-    ++sameEnd;
-  if (at >= before.size() - sameEnd && at < before.size())
-    return pos + static_cast<Integer>(after.size()) - static_cast<Integer>(before.size());
-  return -1;
-}
-
-// A parse error of the text says where it is (a break the parse let pass says it in its
-// message already): the byte and line of the text judged.
-void SayWhereInText(const VerdictRef& err) {
-  if (err->Line > 0 && err->Reason.View().find(" At byte ") == std::string_view::npos)
-    err->Reason =
-        Tessel(err->Reason.ToString() + " At byte " + std::to_string(err->CharPos) + ", " + err->LineAndColumn() + ".");
-}
-
-// The node is in the tree under root still.
-bool InTree(const NodeRef& node, const NodeRef& root) {
-  if (!root) return false;
-  for (NodeRef n = node; n; n = n->Parent)
-    if (n.Get() == root.Get()) return true;
-  return false;
-}
-
 }  // namespace
 
 std::function<Tessel()> DocumentWindow::SourceFieldText::TextWithLineEnds(const String& lineEnd) {
@@ -206,6 +175,7 @@ Boolean DocumentWindow::Validating() const { return validation_ && !validation_-
 
 void DocumentWindow::CancelValidation() {
   nextValidation_.reset();
+  pendingVerdict_.reset();
   if (validationHold_) {
     validationHold_->DropWaiting();
     validationHold_.reset();
@@ -225,13 +195,19 @@ void DocumentWindow::EndAfterChangeWait(const ValidationRequest& request) {
 
 void DocumentWindow::FinishValidation() {
   // A delivery may ask for the next run at once: that one is waited for too.
-  while (Validating()) {
+  while (Validating() || pendingVerdict_) {
+    if (pendingVerdict_) {
+      ShowPendingVerdict();
+      continue;
+    }
     const std::shared_ptr<ValidationJob> job = validation_;
     job->Finish();
   }
 }
 
 void DocumentWindow::StartValidation(const ValidationRequest& request) {
+  // A verdict that waits for its turn shows before the next run begins.
+  ShowPendingVerdict();
   running_ = request;
   if (request.afterChange) {
     if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->SetTipsString("Validating...");
@@ -287,6 +263,25 @@ void DocumentWindow::StartValidation(const ValidationRequest& request) {
 void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const ValidationOutcome& outcome) {
   validation_ = nullptr;
   EndAfterChangeWait(request);
+  if (validationHold_ && !Closed) {
+    // Keys on their way when the verdict comes were typed before the person saw it: the hold
+    // stays for them until the next turn of the event loop, where the verdict shows.
+    pendingVerdict_ = std::make_unique<PendingVerdict>(PendingVerdict{request, outcome});
+    QMetaObject::invokeMethod(
+        Widget(), [keep = Ref<Window>(this)] { static_cast<DocumentWindow&>(*keep).ShowPendingVerdict(); },
+        Qt::QueuedConnection);
+    return;
+  }
+  ShowVerdict(request, outcome);
+}
+
+void DocumentWindow::ShowPendingVerdict() {
+  if (!pendingVerdict_) return;
+  const std::unique_ptr<PendingVerdict> pending = std::move(pendingVerdict_);
+  ShowVerdict(pending->request, pending->outcome);
+}
+
+void DocumentWindow::ShowVerdict(const ValidationRequest& request, const ValidationOutcome& outcome) {
   const Ref<Window> keep(this);
   VerdictRef err = outcome.verdict;
   // What the verdict is about is settled before the keys that waited come back: the text as
@@ -311,10 +306,12 @@ void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const
   // keyboard.
   const Ref<Window> typing = Window::KeyWindow();
   const Boolean here = !typing || typing.Get() == this || typing.Get() == AppWindowRoles::ToolBarWindow().Get();
-  GiveBackHeldKeys(err, request);
-  if (checked && !InTree(checked, document_.Root())) checked = nullptr;
+  // A person who typed while it was judged goes on typing: the verdict then selects nothing,
+  // so that the next keys land where the typing left off, not on the error.
+  const Boolean typed = GiveBackHeldKeys();
   if (shows && !Closed && (request.source ? ModeIsSource : ModeIsXML && document_.Root())) {
     verdictActivates_ = here;
+    verdictSelects_ = !typed;
     if (request.source) {
       // The text's verdict is in: the typing timer stops before it is shown.
       if (request.byTimer) tmSourceValidate->SetMode(Timer::kModeOff);
@@ -331,6 +328,7 @@ void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const
       mDealWithError(err, request.alwaysReport, true, checked);
     }
     verdictActivates_ = true;
+    verdictSelects_ = true;
   }
   if (!nextValidation_ || Closed) return;
   ValidationRequest next = *nextValidation_;
@@ -342,30 +340,17 @@ void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const
   StartValidation(next);
 }
 
-void DocumentWindow::GiveBackHeldKeys(VerdictRef& err, const ValidationRequest& request) {
-  if (!validationHold_) return;
+Boolean DocumentWindow::GiveBackHeldKeys() {
+  if (!validationHold_) return false;
   const std::unique_ptr<InputHold> hold = std::move(validationHold_);
-  const Integer generation = sourceGeneration_;
-  // The text before the keys change it, when the error's byte is to be followed through them.
-  const Boolean follow = request.source && err && err->CharPos >= 0 && hold->Waiting() && !Closed && ModeIsSource;
-  const String before = follow ? sourceField->Text() : String();
+  const Boolean typed = hold->Waiting();
   // The keys go back now, in order, before the verdict shows or anything else comes: they
   // act on what the person saw when typing them. A Validate among them starts a run of its
   // own, which holds the keys after it.
   hold->End();
   UpdateToolBar();  // the bar's buttons, which some menu items follow, are the window's again
   hold->Release();
-  if (Closed || !err) return;
-  if (request.source) {
-    if (generation == sourceGeneration_ || err->CharPos < 0) return;
-    // The message says where the text judged broke; the selection goes where that is now
-    // (none when the keys changed it).
-    SayWhereInText(err);
-    err->CharPos = follow && ModeIsSource ? PositionAfterEdits(before, sourceField->Text(), err->CharPos) : -1;
-  } else if (err->XML && !InTree(err->XML, document_.Root())) {
-    // The bad node went with the keys (deleted, or the tree replaced): nothing to select.
-    err->XML = nullptr;
-  }
+  return typed;
 }
 
 void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
@@ -563,9 +548,12 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
   ShowForVerdict();
   Media::PlaySoundFile("bad");
   if (ModeIsSource) {
-    SayWhereInText(err);
+    // A parse error says where it is; a break the parse let pass says it in its message.
+    if (err->Line > 0 && err->Reason.View().find(" At byte ") == std::string_view::npos)
+      err->Reason = Tessel(err->Reason.ToString() + " At byte " + std::to_string(err->CharPos) + ", " +
+                           err->LineAndColumn() + ".");
     if (err->CharPos >= 0) {
-      SelectSourceError(err);
+      if (verdictSelects_) SelectSourceError(err);
     } else if (err->XML) {
       err->AddExtraReason(
           Tessel("You need to view the XML in Tree View to get the bad element auto selected."));
@@ -578,7 +566,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     const NodeRef list = document_.Root()->ListAllProgenyFlat();
     if (err->ProgenyPos + 1 <= list->UboundChild()) bad = list->Child[err->ProgenyPos + 1];
   }
-  if (bad) treeView->ShowXML(bad, !singleElements);
+  if (bad && verdictSelects_) treeView->ShowXML(bad, !singleElements);
   Messages::ShowError(self, err->Reason.ToString() + MsgDTDParseError());
 }
 

@@ -90,7 +90,7 @@ class WorkWhileValidatingTest : public ProgramTest {
   }
 };
 
-TEST_F(WorkWhileValidatingTest, TextTypedWhileTheSourceIsJudgedLandsWhereTypedBeforeTheErrorIsSelected) {
+TEST_F(WorkWhileValidatingTest, TextTypedWhileTheSourceIsJudgedLandsWhereTypedAndTypingGoesOnThere) {
   const auto windows = StartOn({{"a.xml", "q"}});
   ASSERT_EQ(windows.size(), 1u);
   const Ref<DocumentWindow> a = windows[0];
@@ -100,11 +100,16 @@ TEST_F(WorkWhileValidatingTest, TextTypedWhileTheSourceIsJudgedLandsWhereTypedBe
   Type("<!--c-->");
   EXPECT_EQ(Text(a), Doc("q"));  // not yet
   Release(held);
+  // The verdict shows, and selects nothing: the next keys go on after the comment, never
+  // over the undeclared element.
+  const Ref<MessageWindow> messages = MessageWindow::Existing();
+  ASSERT_TRUE(messages && messages->Visible());
+  EXPECT_NE(messages->MainMsg->Text().find("'q'"), String::npos) << messages->MainMsg->Text();
+  Activate(Ref<Window>(a));  // offscreen, the message window took the keyboard as it showed
+  Type("<!--d-->");
   std::string typed = Doc("q");
-  typed.insert(typed.find("?>") + 2, "<!--c-->");
+  typed.insert(typed.find("?>") + 2, "<!--c--><!--d-->");
   EXPECT_EQ(Text(a), typed);
-  // The error is selected in the text as it now is, the comment before it.
-  EXPECT_EQ(Selected(a).rfind("<q>two</q>", 0), 0u) << Selected(a);
   ASSERT_TRUE(Choose("FileSave"));
   EXPECT_EQ(ReadFile(DocsDir() / "a.xml"), typed);
 }
@@ -122,12 +127,14 @@ TEST_F(WorkWhileValidatingTest, ACommandTypedWhileTheTreeIsJudgedActsOnTheRowsTh
   Key(Qt::Key_D, Qt::ControlModifier);  // Duplicate
   EXPECT_EQ(a->Doc().Text(), before);  // not yet
   Release(held);
-  // The duplicate is of the row selected when the key was typed; the verdict then selects
-  // the undeclared element, which is intact.
+  // The duplicate is of the row selected when the key was typed, and the selection stays with
+  // what the key left selected; the undeclared element is intact.
   Array<NodeRef> selected;
   a->treeView->GetSelected(selected);
   ASSERT_EQ(selected.Count(), 1);
-  EXPECT_EQ(selected[0]->Text.ToString(), "q");
+  EXPECT_EQ(selected[0]->Text.ToString(), "p");
+  const Ref<MessageWindow> messages = MessageWindow::Existing();
+  EXPECT_TRUE(messages && messages->Visible());
   ASSERT_TRUE(Choose("FileSave"));
   const std::string saved = ReadFile(DocsDir() / "a.xml");
   EXPECT_NE(saved.find("<p>one</p><p>one</p><q>two</q>"), std::string::npos) << saved;
@@ -245,12 +252,8 @@ TEST_F(WorkWhileValidatingTest, AKeyArrivingAsTheVerdictComesGoesAfterTheKeysTha
   a->FinishValidation();
   SettleJobs(true);
   Pump();
-  // The keys that waited are where they were typed, nothing before them; the one that came
-  // after the verdict acts on what the verdict shows.
-  const std::string text = Text(a);
-  const std::size_t typed = text.find("ab");
-  EXPECT_EQ(text.substr(0, typed), "<?xml version=\"1.0\"?>") << text;
-  EXPECT_NE(text.find('c', typed), std::string::npos) << text;
+  // The keys that waited are where they were typed, the next one after them.
+  EXPECT_EQ(Text(a).rfind("<?xml version=\"1.0\"?>abc\n", 0), 0u) << Text(a);
 }
 
 }  // namespace

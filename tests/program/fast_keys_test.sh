@@ -3,9 +3,9 @@
 # every bar menu opened by its letter and left at once for the one before it (Left, Down, a
 # letter, Escape), 50 rounds over the whole bar, with no wait between the keys; then, in a
 # badly-formed document's source view, Validate (Ctrl+R) and typing at once (the keys act where
-# the caret was when they were typed: while the validation runs they wait and come back before
-# the error is selected, after it they end the flash); then more typing (from the end of the
-# line) and Escape while the verdict shows. The program must live through it all, every key
+# the caret was when they were typed: while the validation runs they wait and come back, and the
+# verdict then selects nothing; after it they end the flash); then more typing (from the end of
+# the line) and Escape while the verdict shows. The program must live through it all, every key
 # typed must reach the text (the saved file is the document with them added), Escape in the
 # document closes the verdict, and Ctrl+Q must end it with status 0 and nothing on the error
 # output.
@@ -69,7 +69,8 @@ if settled \$pid; then
   settled \$pid || status=1
   to_document || status=1
   # Validate, and type at once: the keys arrive while the validation runs (they then go to the
-  # end of the first line) or while the error flashes (to the end of the error's line).
+  # end of the first line, and so do the ones after the verdict) or while the error flashes (to
+  # the end of the error's line).
   xdotool key --delay 0 ctrl+Home ctrl+r End x y z
   settled \$pid || status=1
   # The verdict shows beside the document and leaves it the keyboard: the next keys are typed

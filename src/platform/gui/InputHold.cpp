@@ -17,7 +17,11 @@ class InputHold::Filter : public QObject {
       : window_(window), onCancel_(std::move(onCancel)), passes_(std::move(passes)) {}
 
   void Forget() { waiting_.clear(); }
-  bool Waiting() const { return !waiting_.empty(); }
+  bool Waiting() const {
+    for (const auto& held : waiting_)
+      if (held.second->type() == QEvent::KeyPress) return true;
+    return false;
+  }
   // The keys that waited, each to its widget; posted, or sent at once.
   void GiveBack(bool now) {
     auto waiting = std::move(waiting_);

@@ -33,7 +33,7 @@ class InputHold {
   void Release();
   // The keys that waited are forgotten (the window they were for closes).
   void DropWaiting();
-  // Keys wait to be given back.
+  // Key presses wait to be given back (the release of the key that started the work does not count).
   bool Waiting() const;
   InputHold(const InputHold&) = delete;
   InputHold& operator=(const InputHold&) = delete;
