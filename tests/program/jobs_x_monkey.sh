@@ -110,6 +110,8 @@ SESSION
 chmod +x "$work/session.sh"
 mkdir -m 700 "$work/r"
 xvfb-run -a -n "${ARBOLET_XVFB_SERVER:-99}" -s "-screen 0 1280x800x24" "$work/session.sh" | tail -n 3
+# What the run reached: the copies Save DTD Cache To Disk wrote.
+echo "DTD cache copies saved: $(ls "$work/d/arbolet/DTDs/Cached" 2>/dev/null | tr '\n' ' ')"
 reports=$(cat "$out"/tsan.* 2>/dev/null | grep -c '^WARNING: ThreadSanitizer' || true)
 echo "ThreadSanitizer reports: $reports (in $out)"
 [ "$reports" = 0 ]
