@@ -17,6 +17,8 @@
 #include "xml/Verdict.h"
 
 class MarkupNode;
+class ContentModelGroup;
+class ContentModelItem;
 
 // Occurrence marks, as the character codes held in ExistsType.
 inline constexpr Integer kMarkUnread = 0;
@@ -53,6 +55,11 @@ class ContentModel : public RefObject {
   virtual Boolean IsAZero();
   // The particle holds a "#PCDATA" item.
   virtual Boolean HoldsText() { return false; }
+  // The particle as a group or as an item, or null: the two kinds without a type look-up.
+  virtual ContentModelGroup* AsGroup() noexcept { return nullptr; }
+  const ContentModelGroup* AsGroup() const noexcept { return const_cast<ContentModel*>(this)->AsGroup(); }
+  virtual ContentModelItem* AsItem() noexcept { return nullptr; }
+  const ContentModelItem* AsItem() const noexcept { return const_cast<ContentModel*>(this)->AsItem(); }
 
  protected:
   // The mark allows no occurrence ("?" or "*").

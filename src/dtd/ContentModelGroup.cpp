@@ -59,19 +59,20 @@ VerdictRef CarryOut(const Verdict& marked) {
 }  // namespace
 
 ContentModelGroup::~ContentModelGroup() {
-  // Take the particles over and release them one by one; a group that only this walk
-  // still holds hands its own particles over first, so no destructor recurses.
-  std::vector<ContentModelRef> pending(SubGroups.begin(), SubGroups.end());
-  SubGroups.Clear();
+  // Groups that only this tree still holds are taken out and emptied one by one, so no
+  // destructor recurses; items and shared groups are released where they stand. A group
+  // without such inner groups (most of them) needs no list at all.
+  std::vector<ContentModelRef> pending;
+  const auto takeGroups = [&pending](Array<ContentModelRef>& particles) {
+    for (ContentModelRef& particle : particles)
+      if (particle->RefCount() == 1 && particle->AsGroup()) pending.push_back(std::move(particle));
+    particles.Clear();
+  };
+  takeGroups(SubGroups);
   while (!pending.empty()) {
-    ContentModelRef particle = std::move(pending.back());
+    ContentModelRef group = std::move(pending.back());
     pending.pop_back();
-    if (particle->RefCount() == 1) {
-      if (auto* group = dynamic_cast<ContentModelGroup*>(particle.Get())) {
-        for (ContentModelRef& inner : group->SubGroups) pending.push_back(std::move(inner));
-        group->SubGroups.Clear();
-      }
-    }
+    takeGroups(group->AsGroup()->SubGroups);
   }
 }
 

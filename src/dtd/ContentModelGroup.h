@@ -49,6 +49,8 @@ class ContentModelGroup : public ContentModel {
   Boolean EleIsAllowedAtAll(const Tessel& name) override;
   Boolean IsAZero() override;
   Boolean HoldsText() override;
+  using ContentModel::AsGroup;
+  ContentModelGroup* AsGroup() noexcept override { return this; }
 
   // ---- Building ----
   // One segment of the bracket between connectors, untrimmed.

@@ -24,6 +24,8 @@ class ContentModelItem : public ContentModel {
   void FSRender(FastString& fs) override;
   Boolean EleIsAllowedAtAll(const Tessel& name) override;
   Boolean HoldsText() override { return IsText; }
+  using ContentModel::AsItem;
+  ContentModelItem* AsItem() noexcept override { return this; }
   // Whether node is an element of this item's name (the names are compared before the
   // node's class, which most children fail on).
   bool Matches(Node* node) const {

@@ -146,9 +146,9 @@ namespace {
 void CollectMixedNames(const ContentModelGroup& group, Array<Tessel>& names) {
   for (Integer i = 0; i <= group.UboundSubGroups && i <= group.SubGroups.Ubound(); ++i) {
     const ContentModel* particle = group.SubGroups[i].Get();
-    if (const auto* inner = dynamic_cast<const ContentModelGroup*>(particle)) {
+    if (const ContentModelGroup* inner = particle->AsGroup()) {
       CollectMixedNames(*inner, names);
-    } else if (const auto* item = dynamic_cast<const ContentModelItem*>(particle); item && !item->IsText) {
+    } else if (const ContentModelItem* item = particle->AsItem(); item && !item->IsText) {
       Boolean known = false;
       for (const Tessel& name : names) known = known || name.Equals(item->Name);
       if (!known) names.Append(item->Name);

@@ -82,9 +82,9 @@ String ValueList(const AttributeDecl& definition) {
 // The element names of the mixed content model in the group or a group inside it, in order.
 bool MixedNames(const ContentModelGroup& group, std::vector<std::string_view>& names) {
   for (const ContentModelRef& sub : group.SubGroups) {
-    if (const auto* item = dynamic_cast<const ContentModelItem*>(sub.Get())) {
+    if (const ContentModelItem* item = sub->AsItem()) {
       if (group.IsMixed && !item->IsText) names.push_back(View(item->Name));
-    } else if (const auto* inner = dynamic_cast<const ContentModelGroup*>(sub.Get())) {
+    } else if (const ContentModelGroup* inner = sub->AsGroup()) {
       if (!group.IsMixed && MixedNames(*inner, names)) return true;
     }
   }

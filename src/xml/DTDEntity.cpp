@@ -15,6 +15,11 @@ constexpr const char* kMsgNoName = "No name existed.";
 constexpr const char* kMsgNotQuoted = "Data must be quoted.";
 constexpr const char* kMsgSingleQuote = "Only a single quote existed. Both must exist.";
 
+const ByteSet& Quotes() {
+  static const ByteSet set("'\"");
+  return set;
+}
+
 void Report(const char* message) { Dtd::MakeNewVirtualException(Tessel(message)); }
 
 bool Holds(const Tessel& t, char c) { return !t.IsNil() && t.View().find(c) != std::string_view::npos; }
@@ -48,7 +53,7 @@ void DTDEntity::ParseDeclaration(const Tessel& text) {
   }
   Integer e = 0;
   Name = XmlText::XMLGetWord(text, p, e);
-  const Integer q = text.InCharSet(e, kToEnd, ByteSet("'\""));
+  const Integer q = text.InCharSet(e, kToEnd, Quotes());
   if (q == 0) {
     Report(kMsgNotQuoted);
     return;
