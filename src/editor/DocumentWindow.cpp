@@ -327,7 +327,7 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
 // Escape, or Control and the period key, stops the validation of the text under way (the
 // tree's holds the input and stops at them by itself).
 Boolean DocumentWindow::StopValidationOnCancelKey(const String& key) {
-  if (!Validating() || !(key == "\x1b" || (key == "." && Keyboard::CommandKey()))) return false;
+  if (!Validating() || !Keyboard::IsCancelKey(key)) return false;
   validation_->RequestStop();
   return true;
 }

@@ -2,7 +2,6 @@
 // decides which of the document's items are enabled and checked.
 #include <sys/time.h>
 
-#include <algorithm>
 #include <map>
 
 #include "services/MenuDisabling.h"
@@ -251,9 +250,6 @@ DocumentWindow::MenuState DocumentWindow::CurrentMenuState() {
 
 void DocumentWindow::EnableMenuItems() {
   if (Closed || MenuDisabling::Active) return;
-  // Only the window the commands go to (the front one, or the one a shortcut was typed in).
-  const std::vector<MenuHandlerTarget*> targets = MenuDispatch::Targets();
-  if (std::find(targets.begin(), targets.end(), static_cast<MenuHandlerTarget*>(this)) == targets.end()) return;
   if (pbPath) pbPath->SetEnabled(document_.File() != nullptr);
   const Ref<MenuBar> bar = MenuDispatch::CurrentMenuBar();
   if (!bar) return;

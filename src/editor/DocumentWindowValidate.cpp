@@ -206,8 +206,13 @@ void DocumentWindow::FinishValidation() {
 }
 
 void DocumentWindow::StartValidation(const ValidationRequest& request) {
-  // A verdict that waits for its turn shows before the next run begins.
+  // A verdict that waits for its turn shows before the next run begins; when it starts a run
+  // of its own (one asked for meanwhile), this one comes after that.
   ShowPendingVerdict();
+  if (Validating()) {
+    nextValidation_ = request;
+    return;
+  }
   running_ = request;
   if (request.afterChange) {
     if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->SetTipsString("Validating...");

@@ -86,7 +86,7 @@ void DTDToHolderWindow::Event_Close() {
 
 bool DTDToHolderWindow::Event_KeyDown(const String& key) {
   // Control-period stops a conversion under way (Escape closes the window, which stops it too).
-  if (key == "." && Keyboard::ControlKey() && Converting()) {
+  if (key == "." && Keyboard::CommandKey() && Converting()) {
     StopConverting();
     return true;
   }

@@ -58,8 +58,7 @@ void ProgressFeedBackWindow::Event_Open() {
 }
 
 bool ProgressFeedBackWindow::Event_KeyDown(const String& key) {
-  const bool cancel = key == "\x1b" || (key == "." && Keyboard::ControlKey());
-  if (!cancel || !onCancel) return false;
+  if (!Keyboard::IsCancelKey(key) || !onCancel) return false;
   onCancel();
   return true;
 }

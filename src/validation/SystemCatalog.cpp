@@ -3,7 +3,6 @@
 // changed on disk; a run that asks no catalog reads none.
 #include "validation/SystemCatalog.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,10 +186,7 @@ struct Catalog {
   std::vector<Entry> entries;
   std::vector<String> bases;  // the file's URI first, then each xml:base met
   // The file as it was read: a change on disk reads it again.
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = -1;
-  struct timespec modified {};
+  FileRef::Stamp stamp;
 
   // An entry's target made absolute.
   String Target(const Entry& entry) const { return Absolute(bases[entry.base], entry.target); }
@@ -301,23 +297,17 @@ std::shared_ptr<const Catalog> Load(const String& reference) {
   String path;
   if (!LocalPath(reference, path)) return kNone;
   path = FileRef::CleanPath(path);
-  struct stat now {};
-  if (::stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) {
+  const Ref<FileRef> file = New<FileRef>(path);
+  if (!file->RegularFile()) {
     gCatalogs.erase(path);
     return kNone;
   }
-  if (const auto known = gCatalogs.find(path); known != gCatalogs.end()) {
-    const Catalog& c = *known->second;
-    if (c.device == now.st_dev && c.inode == now.st_ino && c.size == now.st_size &&
-        c.modified.tv_sec == now.st_mtim.tv_sec && c.modified.tv_nsec == now.st_mtim.tv_nsec)
-      return known->second;
-  }
+  const FileRef::Stamp now = file->FileStamp();
+  if (const auto known = gCatalogs.find(path); known != gCatalogs.end() && known->second->stamp == now)
+    return known->second;
   auto catalog = std::make_shared<Catalog>();
-  catalog->device = now.st_dev;
-  catalog->inode = now.st_ino;
-  catalog->size = now.st_size;
-  catalog->modified = now.st_mtim;
-  if (Ref<BinaryStream> stream = New<FileRef>(path)->OpenRegularForReading()) {
+  catalog->stamp = now;
+  if (Ref<BinaryStream> stream = file->OpenRegularForReading()) {
     bool tooLong = false;
     const String text = stream->ReadAll(DtdResolver::kMaxDTDFileBytes, tooLong);
     if (!tooLong) ReadEntries(text, FileRef::FileURLFromPath(path), *catalog);

@@ -159,8 +159,6 @@ Hold::~Hold() {
   if (acquired_) RunPutOff(LetGo(Guard()));
 }
 
-Boolean Busy() { return Guard().busy.load(); }
-
 std::size_t Waiting() {
   GuardState& g = Guard();
   std::lock_guard<std::mutex> hold(g.lock);

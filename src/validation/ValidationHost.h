@@ -108,8 +108,6 @@ class Hold {
   Boolean acquired_ = false;
 };
 
-// A validation holds the guard.
-Boolean Busy();
 // The jobs waiting for the guard.
 std::size_t Waiting();
 // Runs action now when no validation holds the guard, else on the main thread as soon as

@@ -223,26 +223,34 @@ TEST_F(ValidationJobTest, TheCancelKeysInTheProgressWindowStopTheJobWhoseParseIt
   if (!Application::Current()) GTEST_SKIP() << "no application object";
   GuiValidationHost host;
   ValidationHost* const previousHost = InstallValidationHost(&host);
-  const HeldAfterItsFirstReport held;
   std::string dtd = kDTD;
   for (int i = 0; i < 20; ++i) dtd += "<!ELEMENT e" + std::to_string(i) + " EMPTY>\n";
   Write("doc.dtd", dtd);
   const Ref<FileRef> file =
       Write("doc.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"doc.dtd\">\n<doc><p>x</p></doc>\n");
-  const auto verdict = std::make_shared<std::string>("none");
-  const auto job = Judge(file, verdict);
-  MainThread::RunPostedUntil([] {
+  struct CancelKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+  };
+  for (const CancelKey& c : {CancelKey{Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+                             CancelKey{Qt::Key_Period, Qt::ControlModifier, "."}}) {
+    const HeldAfterItsFirstReport held;
+    const auto verdict = std::make_shared<std::string>("none");
+    const auto job = Judge(file, verdict);
+    MainThread::RunPostedUntil([] {
+      const Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing();
+      return w && w->onCancel;
+    });
     const Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing();
-    return w && w->onCancel;
-  });
-  const Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing();
-  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
-  QApplication::sendEvent(w->Widget(), &escape);
-  EXPECT_TRUE(job->StopRequested());
-  job->Finish();
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+    QApplication::sendEvent(w->Widget(), &press);
+    EXPECT_TRUE(job->StopRequested()) << c.text;
+    job->Finish();
+    EXPECT_NE(verdict->find("User cancelled the DTD parse."), std::string::npos) << *verdict;
+    EXPECT_FALSE(ProgressFeedBackWindow::Existing()) << c.text;
+  }
   InstallValidationHost(previousHost);
-  EXPECT_NE(verdict->find("User cancelled the DTD parse."), std::string::npos) << *verdict;
-  EXPECT_FALSE(ProgressFeedBackWindow::Existing());
 }
 
 }  // namespace

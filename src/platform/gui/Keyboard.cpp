@@ -151,6 +151,7 @@ bool Keyboard::ShiftKey() { return Current() & Qt::ShiftModifier; }
 bool Keyboard::OptionKey() { return Current() & Qt::AltModifier; }
 bool Keyboard::CommandKey() { return Current() & Qt::ControlModifier; }
 bool Keyboard::ControlKey() { return Current() & Qt::MetaModifier; }
+bool Keyboard::IsCancelKey(const String& key) { return key == "\x1b" || (key == "." && CommandKey()); }
 bool Keyboard::AsyncShiftKey() { return Held() & Qt::ShiftModifier; }
 bool Keyboard::AsyncOptionKey() { return Held() & Qt::AltModifier; }
 bool Keyboard::AsyncCommandKey() { return Held() & Qt::ControlModifier; }

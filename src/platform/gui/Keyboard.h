@@ -20,6 +20,9 @@ class Keyboard {
   static bool AsyncOptionKey();
   static bool AsyncCommandKey();
   static bool AsyncControlKey();
+  // Whether the key of the event being handled, as its KeyDown string, is a cancel key:
+  // Escape, or Command (the Control key) and the period key.
+  static bool IsCancelKey(const String& key);
   // Whether the key of that Mac virtual key code (0x35 Escape, 0x37 Command,
   // 0x2F period, 0x24 Return, ...) is held down now.
   static bool AsyncKeyDown(Integer macKeyCode);
