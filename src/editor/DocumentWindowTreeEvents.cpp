@@ -149,6 +149,9 @@ void DocumentWindow::SetPropertyEditor(Integer clickType) {
       break;
     }
   }
+  // A verdict for a window the person has left selects its culprit there without taking the
+  // keyboard: neither the viewer nor this window comes forward.
+  if (!verdictActivates_) return;
   switch (choice.then) {
     case ViewerThen::kSelectAttributes:
       ViewerLink::EditPropertySelAttributes();

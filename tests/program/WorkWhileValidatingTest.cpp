@@ -169,6 +169,23 @@ TEST_F(WorkWhileValidatingTest, KeysTypedInAnotherWindowActOnItAtOnceAndTheVerdi
   EXPECT_EQ(Front().Get(), b.Get());
 }
 
+TEST_F(WorkWhileValidatingTest, ATreesVerdictSelectsItsErrorWithoutBringingItsWindowForward) {
+  const auto windows = StartOn({{"a.xml", "q"}, {"b.xml", "r"}}, true);
+  ASSERT_EQ(windows.size(), 2u);
+  const Ref<DocumentWindow> a = windows[0], b = windows[1];
+  HeldDTDParse held;
+  ValidateHeld(a, held);
+  Activate(Ref<Window>(b));
+  Release(held);
+  const NodeRef selected = a->treeView->SelectedElement();
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(TryCast<MarkupNode>(selected)->Name().ToString(), "q");
+  const Ref<MessageWindow> messages = MessageWindow::Existing();
+  ASSERT_TRUE(messages && messages->Visible());
+  EXPECT_EQ(messages->ShownFor, a.Get());
+  EXPECT_EQ(Front().Get(), b.Get());
+}
+
 TEST_F(WorkWhileValidatingTest, ValidateInAnotherWindowRunsAsItsOwnJob) {
   const auto windows = StartOn({{"a.xml", "q"}, {"b.xml", "r"}});
   ASSERT_EQ(windows.size(), 2u);
