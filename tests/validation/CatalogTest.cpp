@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
+#include <sstream>
 #include <vector>
 #include <thread>
 
@@ -335,12 +335,9 @@ TEST_F(CatalogTest, EachCatalogAnswersBySystemThenPublicAsPreferAllows) {
       {"entities", "", "http://e.invalid/big.dtd", "nil"},
   };
   for (const Row& row : rows) {
-    String files;
-    for (std::size_t start = 0; start < std::strlen(row.catalogs);) {
-      const std::size_t end = std::min(String(row.catalogs).find(' ', start), std::strlen(row.catalogs));
-      files += Path("std/" + String(row.catalogs).substr(start, end - start) + ".xml") + " ";
-      start = end + 1;
-    }
+    std::istringstream names(row.catalogs);
+    String files, name;
+    while (names >> name) files += Path("std/" + name + ".xml") + " ";
     UseCatalogs(files);
     SCOPED_TRACE(String(row.catalogs) + ": " + row.publicId + " | " + row.systemId);
     EXPECT_EQ(Found(row.publicId, row.systemId), String(row.found) == "nil" ? "nil" : dtds + row.found + ".dtd");
