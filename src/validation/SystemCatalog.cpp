@@ -9,6 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -233,10 +234,10 @@ class EntryReader {
   // default) -> name.
   using Scope = std::vector<std::pair<std::string_view, String>>;
 
-  // An attribute's value as XML 1.0 reads it (character references, the predefined entities
-  // and the general entities of the document's internal subset replaced, white space
-  // characters made spaces); false when it refers to an entity whose text cannot be had
-  // (undeclared, external, or past the expansion budget).
+  // An attribute's value as XML 1.0 reads it when it holds a reference (character
+  // references, the predefined entities and the general entities of the document's internal
+  // subset replaced, white space characters made spaces); false when it refers to an entity
+  // whose text cannot be had (undeclared, external, or past the expansion budget).
   bool Value(const MarkupNode& el, Integer k, String& value);
   // The internal general entities the document's internal subset declares (the first
   // declaration of a name binds), read by the DTD engine on first use.
@@ -278,7 +279,9 @@ const EntryReader::Entities& EntryReader::SubsetEntities() {
 
 bool EntryReader::Value(const MarkupNode& el, Integer k, String& value) {
   const std::string_view raw = View(el.AttribVals[k]);
-  if (XMLCharClass::IsNormalizedAttributeValue(raw, false)) {
+  // Most values hold no reference (one fast search says so); their TAB, CR and LF are taken
+  // as written, which the identifiers' own normalising makes spaces or escapes.
+  if (raw.empty() || !std::memchr(raw.data(), '&', raw.size())) {
     value = String(raw);
     return true;
   }
