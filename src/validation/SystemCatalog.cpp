@@ -9,19 +9,25 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "dtd/DTDKeyboardHost.h"
+#include "dtd/DTDManager.h"
 #include "platform/runtime/BinaryStream.h"
 #include "text/DeclaredEncoding.h"
 #include "validation/DtdResolver.h"
-#include "validation/TextOf.h"
+#include "xml/DTDEntity.h"
+#include "xml/Dtd.h"
 #include "xml/MarkupNode.h"
+#include "xml/XMLCharClass.h"
 #include "xml/XMLSourceDocument.h"
 #include "xml/XmlText.h"
 
@@ -180,6 +186,10 @@ struct Entry {
   String key;         // the identifier, start string or suffix it matches, normalised; empty for nextCatalog
   String target;      // the URI, rewrite prefix or catalog it names, as written
   std::size_t base;   // the base URI of target, in Catalog::bases
+  // The prefer setting where the entry stands (the entry's own, else its group's, else the
+  // catalog's, else "public"): a public or delegatePublic entry set to "system" answers
+  // only look-ups that give no system identifier.
+  bool preferPublic = true;
 };
 
 struct Catalog {
@@ -187,24 +197,114 @@ struct Catalog {
   std::vector<String> bases;  // the file's URI first, then each xml:base met
   // The file as it was read: a change on disk reads it again.
   FileRef::Stamp stamp;
+  // The reading was stopped before its end (the work that asked was cancelled): the
+  // entries may lack some, and the file is read again when next asked.
+  bool cut = false;
 
   // An entry's target made absolute.
   String Target(const Entry& entry) const { return Absolute(bases[entry.base], entry.target); }
 };
 
-// The namespace names in scope while the elements are walked.
-using Scope = std::vector<std::pair<std::string_view, String>>;  // prefix ("" for the default) -> name
-
 std::string_view View(const Tessel& t) { return t.IsNil() ? std::string_view() : t.View(); }
 
-// An attribute's value: unescaped when it holds a reference.
-String Value(const MarkupNode& el, Integer k) {
-  const std::string_view raw = View(el.AttribVals[k]);
-  return raw.find('&') == std::string_view::npos ? String(raw) : TextOf(el.AttribSafeGet(el.AttribNames[k]));
+// While a catalog's internal subset is parsed the engine's state of the calling thread is
+// the subset's: a catalog may be read in the middle of another DTD's parse or validation,
+// which gets its own back afterwards.
+class OuterParseKept {
+ public:
+  OuterParseKept() : outer_(Dtd::ActiveDTDManager) {}
+  ~OuterParseKept() { Dtd::ActiveDTDManager = outer_; }
+  OuterParseKept(const OuterParseKept&) = delete;
+  OuterParseKept& operator=(const OuterParseKept&) = delete;
+
+ private:
+  Ref<DTDManagerBase> outer_;
+};
+
+// Reads the entries of one parsed catalog document into a Catalog.
+class EntryReader {
+ public:
+  EntryReader(const MarkupNodeRef& doc, Int64 sourceBytes, Catalog& out)
+      : doc_(doc), out_(out), budget_(EntityExpansionLimitFor(sourceBytes)) {}
+
+  void Collect(const MarkupNode& el, std::size_t outerBase, bool outerPreferPublic, int depth);
+
+ private:
+  // The namespace names in scope while the elements are walked: prefix ("" for the
+  // default) -> name.
+  using Scope = std::vector<std::pair<std::string_view, String>>;
+
+  // An attribute's value as XML 1.0 reads it when it holds a reference (character
+  // references, the predefined entities and the general entities of the document's internal
+  // subset replaced, white space characters made spaces); false when it refers to an entity
+  // whose text cannot be had (undeclared, external, or past the expansion budget).
+  bool Value(const MarkupNode& el, Integer k, String& value);
+  // The internal general entities the document's internal subset declares (the first
+  // declaration of a name binds), read by the DTD engine on first use.
+  using Entities = std::unordered_map<std::string_view, const DTDEntity*>;
+  const Entities& SubsetEntities();
+
+  MarkupNodeRef doc_;
+  Catalog& out_;
+  Scope scope_;
+  // The bytes entity references may still add to the values of this catalog.
+  Int64 budget_;
+  bool subsetRead_ = false;
+  DTDManagerRef subset_;
+  Entities entities_;
+};
+
+const EntryReader::Entities& EntryReader::SubsetEntities() {
+  if (subsetRead_) return entities_;
+  subsetRead_ = true;
+  // A manager of the engine's own, which loads no external entity: what the subset declares
+  // is read from its text alone.
+  subset_ = NewDTDManager<DTDManager>();
+  Tessel publicId, systemId;
+  VerdictRef error;
+  {
+    const OuterParseKept kept;
+    error = subset_->ExtractXMLDTD(doc_, publicId, systemId);
+  }
+  if (error) {
+    // A subset that does not parse declares nothing usable.
+    out_.cut = Dtd::CancelKeysHeld();
+    return entities_;
+  }
+  for (const Ref<DTDEntity>& entity : subset_->DocEntities)
+    if (entity && !entity->IsParameter && !entity->Name.IsNil())
+      entities_.emplace(entity->Name.View(), entity.Get());
+  return entities_;
 }
 
-void Collect(const MarkupNode& el, Scope& scope, std::size_t outerBase, Catalog& out, int depth) {
-  const std::size_t scoped = scope.size();
+bool EntryReader::Value(const MarkupNode& el, Integer k, String& value) {
+  const std::string_view raw = View(el.AttribVals[k]);
+  // Most values hold no reference (one fast search says so); their TAB, CR and LF are taken
+  // as written, which the identifiers' own normalising makes spaces or escapes.
+  if (raw.empty() || !std::memchr(raw.data(), '&', raw.size())) {
+    value = String(raw);
+    return true;
+  }
+  bool lost = false;
+  const XMLCharClass::EntityTextLookup lookup = [&](std::string_view name, std::string_view& text) {
+    const Entities& known = SubsetEntities();
+    const auto found = known.find(name);
+    const DTDEntity* entity = found == known.end() ? nullptr : found->second;
+    if (!entity || entity->IsExternal || entity->IsUnparsed ||
+        static_cast<Int64>(View(entity->Data).size()) > budget_) {
+      lost = true;
+      return false;
+    }
+    text = View(entity->Data);
+    budget_ -= static_cast<Int64>(text.size());
+    return true;
+  };
+  value = XMLCharClass::NormalizedAttributeValue(raw, false, &lookup);
+  return !lost;
+}
+
+void EntryReader::Collect(const MarkupNode& el, std::size_t outerBase, bool outerPreferPublic, int depth) {
+  const std::size_t scoped = scope_.size();
   // The attributes a catalog entry may have, by name.
   struct Found {
     std::string_view name;
@@ -212,18 +312,22 @@ void Collect(const MarkupNode& el, Scope& scope, std::size_t outerBase, Catalog&
   };
   Found found[] = {{"publicId"},           {"systemId"}, {"uri"},     {"systemIdStartString"},
                    {"rewritePrefix"},      {"systemIdSuffix"},         {"publicIdStartString"},
-                   {"catalog"},            {"xml:base"}};
+                   {"catalog"},            {"xml:base"}, {"prefer"}};
   enum { kPublicId, kSystemId, kUri, kSystemStart, kRewritePrefix, kSystemSuffixName, kPublicStart, kCatalogName,
-         kXmlBase };
+         kXmlBase, kPrefer };
   for (Integer k = 0; k < el.AttribCount() && k < el.AttribVals.Count(); ++k) {
     const std::string_view name = View(el.AttribNames[k]);
-    if (name == "xmlns")
-      scope.emplace_back(std::string_view(), Value(el, k));
-    else if (name.rfind("xmlns:", 0) == 0)
-      scope.emplace_back(name.substr(6), Value(el, k));
-    else
+    String value;
+    if (name == "xmlns") {
+      Value(el, k, value);
+      scope_.emplace_back(std::string_view(), std::move(value));
+    } else if (name.rfind("xmlns:", 0) == 0) {
+      Value(el, k, value);
+      scope_.emplace_back(name.substr(6), std::move(value));
+    } else {
       for (Found& f : found)
         if (f.name == name) f.index = k;
+    }
   }
   const Tessel qualifiedName = el.Name();
   const std::string_view qualified = View(qualifiedName);
@@ -231,28 +335,36 @@ void Collect(const MarkupNode& el, Scope& scope, std::size_t outerBase, Catalog&
   const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
   const std::string_view local = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
   const String* space = nullptr;
-  for (auto binding = scope.rbegin(); binding != scope.rend() && !space; ++binding)
+  for (auto binding = scope_.rbegin(); binding != scope_.rend() && !space; ++binding)
     if (binding->first == prefix) space = &binding->second;
   std::size_t base = outerBase;
-  if (found[kXmlBase].index >= 0) {
-    out.bases.push_back(Absolute(out.bases[outerBase], Value(el, found[kXmlBase].index)));
-    base = out.bases.size() - 1;
+  if (String reference; found[kXmlBase].index >= 0 && Value(el, found[kXmlBase].index, reference)) {
+    out_.bases.push_back(Absolute(out_.bases[outerBase], reference));
+    base = out_.bases.size() - 1;
+  }
+  // prefer="public" or "system" holds for the element and what it holds; another value
+  // leaves the setting around it.
+  bool preferPublic = outerPreferPublic;
+  if (String prefer; found[kPrefer].index >= 0 && Value(el, found[kPrefer].index, prefer)) {
+    prefer = NormalPublic(prefer);
+    if (prefer == "public" || prefer == "system") preferPublic = prefer == "public";
   }
 
   const auto add = [&](Entry::Kind kind, int keyAt, int targetAt, bool publicKey) {
     const Integer target = found[targetAt].index;
     const Integer key = keyAt < 0 ? -1 : found[keyAt].index;
     if (target < 0 || (keyAt >= 0 && key < 0)) return;
-    String text = key < 0 ? String() : Value(el, key);
+    String text, uri;
+    if ((key >= 0 && !Value(el, key, text)) || !Value(el, target, uri)) return;
     if (key >= 0) text = publicKey ? NormalPublic(text) : NormalSystem(text);
-    out.entries.push_back(Entry{kind, std::move(text), Value(el, target), base});
+    out_.entries.push_back(Entry{kind, std::move(text), std::move(uri), base, preferPublic});
   };
   if (!space || *space != kCatalogNamespace) {
     // Elements of other namespaces are passed over, with what they hold.
   } else if ((local == "catalog" && depth == 0) || (local == "group" && depth == 1)) {
     for (const NodeRef& child : el.Child)
       if (const auto* inner = dynamic_cast<const MarkupNode*>(child.Get()); inner && inner->IsNormal())
-        Collect(*inner, scope, base, out, depth + 1);
+        Collect(*inner, base, preferPublic, depth + 1);
   } else if (depth > 0) {
     if (local == "public") add(Entry::kPublic, kPublicId, kUri, true);
     else if (local == "system") add(Entry::kSystem, kSystemId, kUri, false);
@@ -262,7 +374,7 @@ void Collect(const MarkupNode& el, Scope& scope, std::size_t outerBase, Catalog&
     else if (local == "delegateSystem") add(Entry::kDelegateSystem, kSystemStart, kCatalogName, false);
     else if (local == "nextCatalog") add(Entry::kNextCatalog, -1, kCatalogName, false);
   }
-  scope.resize(scoped);
+  scope_.resize(scoped);
 }
 
 // The entries of a catalog file's bytes (in UTF-8 unless a mark or its declaration names another
@@ -275,11 +387,11 @@ void ReadEntries(const String& bytes, const String& uri, Catalog& out) {
   if (!XmlText::ParseXMLSource(text, doc, error) || error || !doc) return;
   if (const auto* source = dynamic_cast<const XMLSourceDocument*>(doc.Get()); source && source->HasViolation())
     return;
-  Scope scope;
   out.bases.push_back(uri);
+  EntryReader reader(doc, static_cast<Int64>(bytes.size()), out);
   for (const NodeRef& child : doc->Child)
     if (const auto* root = dynamic_cast<const MarkupNode*>(child.Get()); root && root->IsNormal()) {
-      Collect(*root, scope, 0, out, 0);
+      reader.Collect(*root, 0, true, 0);
       break;
     }
 }
@@ -312,26 +424,44 @@ std::shared_ptr<const Catalog> Load(const String& reference) {
     const String text = stream->ReadAll(DtdResolver::kMaxDTDFileBytes, tooLong);
     if (!tooLong) ReadEntries(text, FileRef::FileURLFromPath(path), *catalog);
   }
-  gCatalogs[path] = catalog;
+  if (catalog->cut)
+    gCatalogs.erase(path);
+  else
+    gCatalogs[path] = catalog;
   return catalog;
 }
 
-// One look-up of one identifier (the other is not given, as Resolve asks them apart).
+// What one resolution shares with the delegations it makes.
+struct Walk {
+  // The catalog files consulted so far.
+  std::size_t consulted = 0;
+  // The catalogs consulted, for each set of identifiers asked (both, the public one alone,
+  // the system one alone): asked the same again, a catalog answers nothing new.
+  std::set<String> open[3];
+};
+
+// One look-up of a public identifier, a system identifier or both, in a list of catalogs as
+// OASIS XML Catalogs resolve external identifiers: catalog by catalog, each one's system,
+// rewriteSystem, systemSuffix and delegateSystem entries first, then its public and
+// delegatePublic entries (with a system identifier given, only those where prefer is
+// "public"), then its nextCatalog entries, before the catalogs after it. A delegation
+// answers alone: when the catalogs it names have no answer, the look-up has none.
 class LookUp {
  public:
-  LookUp(const String& publicId, const String& systemId)
-      : public_(NormalPublic(publicId)), system_(systemId.empty() ? String() : NormalSystem(systemId)) {}
+  LookUp(const String& publicId, const String& systemId, Walk& walk)
+      : public_(NormalPublic(publicId)), system_(systemId.empty() ? String() : NormalSystem(systemId)), walk_(walk) {}
 
   // The URI the catalogs given answer; empty when they answer nothing.
   String In(std::vector<String> list) {
+    std::set<String>& open = walk_.open[public_.empty() ? 2 : system_.empty() ? 1 : 0];
     for (std::size_t i = 0; i < list.size(); ++i) {
-      if (++consulted_ > kMostCatalogsPerLookUp) return String();
-      // A catalog consulted already in this look-up answers nothing new.
-      if (!open_.insert(list[i]).second) continue;
+      if (++walk_.consulted > kMostCatalogsPerLookUp) return String();
+      if (!open.insert(list[i]).second) continue;
       const std::shared_ptr<const Catalog> catalog = Load(list[i]);
       bool stop = false;
       String answer = InOne(*catalog, stop);
       if (!answer.empty() || stop) return answer;
+      // The next catalogs come right after the one that names them, in their order.
       std::vector<String> next;
       for (const Entry& entry : catalog->entries)
         if (entry.kind == Entry::kNextCatalog) next.push_back(catalog->Target(entry));
@@ -341,8 +471,8 @@ class LookUp {
   }
 
  private:
-  // The answer of one catalog's own entries; stop: it delegated, and no other catalog of
-  // the list may answer.
+  // The answer of one catalog's own entries; stop: it delegated, and no other catalog may
+  // answer.
   String InOne(const Catalog& catalog, bool& stop) {
     const std::vector<Entry>& entries = catalog.entries;
     if (!system_.empty()) {
@@ -362,22 +492,29 @@ class LookUp {
       }
       if (rewrite) return catalog.Target(*rewrite) + system_.substr(rewrite->key.size());
       if (suffix) return catalog.Target(*suffix);
-      if (String answer = Delegate(catalog, Entry::kDelegateSystem, system_, stop); stop) return answer;
+      if (String answer = Delegate(catalog, Entry::kDelegateSystem, stop); stop) return answer;
     }
     if (!public_.empty()) {
       for (const Entry& entry : entries)
-        if (entry.kind == Entry::kPublic && entry.key == public_) return catalog.Target(entry);
-      if (String answer = Delegate(catalog, Entry::kDelegatePublic, public_, stop); stop) return answer;
+        if (entry.kind == Entry::kPublic && entry.key == public_ && Considered(entry)) return catalog.Target(entry);
+      if (String answer = Delegate(catalog, Entry::kDelegatePublic, stop); stop) return answer;
     }
     return String();
   }
 
+  // A public or delegatePublic entry takes part: with a system identifier given, only
+  // where prefer is "public".
+  bool Considered(const Entry& entry) const { return system_.empty() || entry.preferPublic; }
+
   // Delegation: the catalogs of the matching entries, the longest start string first, asked
-  // alone. stop := some entry matched.
-  String Delegate(const Catalog& catalog, Entry::Kind kind, const String& id, bool& stop) {
+  // alone and for the delegated identifier alone. stop := some entry matched.
+  String Delegate(const Catalog& catalog, Entry::Kind kind, bool& stop) {
+    const bool isPublic = kind == Entry::kDelegatePublic;
+    const String& id = isPublic ? public_ : system_;
     std::vector<const Entry*> matching;
     for (const Entry& entry : catalog.entries)
-      if (entry.kind == kind && id.rfind(entry.key, 0) == 0) matching.push_back(&entry);
+      if (entry.kind == kind && id.rfind(entry.key, 0) == 0 && (!isPublic || Considered(entry)))
+        matching.push_back(&entry);
     if (matching.empty()) return String();
     stop = true;
     std::stable_sort(matching.begin(), matching.end(),
@@ -386,13 +523,12 @@ class LookUp {
     for (const Entry* entry : matching)
       if (String target = catalog.Target(*entry); std::find(list.begin(), list.end(), target) == list.end())
         list.push_back(std::move(target));
-    return In(std::move(list));
+    return LookUp(isPublic ? public_ : String(), isPublic ? String() : system_, walk_).In(std::move(list));
   }
 
   const String public_;
   const String system_;
-  std::set<String> open_;
-  std::size_t consulted_ = 0;
+  Walk& walk_;
 };
 
 String CurrentFolder() {
@@ -416,14 +552,6 @@ std::vector<String> CatalogFiles() {
     start = end;
   }
   return files;
-}
-
-// The first answer of the catalog files, each asked alone in order (so that a catalog that
-// delegates or loops only loses its own entries).
-String Ask(const std::vector<String>& files, const String& publicId, const String& systemId) {
-  for (const String& file : files)
-    if (String answer = LookUp(publicId, systemId).In({file}); !answer.empty()) return answer;
-  return String();
 }
 
 // The catalog's answer turned into a file: a readable regular file, links followed.
@@ -452,12 +580,8 @@ Ref<FileRef> Resolve(const String& publicIdentifier, const String& systemIdentif
   if (publicId.empty() && systemId.empty()) return nullptr;
 
   std::lock_guard<std::mutex> lock(gMutex);
-  const std::vector<String> files = CatalogFiles();
-  if (!publicId.empty())
-    if (Ref<FileRef> found = Usable(Ask(files, publicId, String()), offered)) return found;
-  if (!systemId.empty())
-    if (Ref<FileRef> found = Usable(Ask(files, String(), systemId), offered)) return found;
-  return nullptr;
+  Walk walk;
+  return Usable(LookUp(publicId, systemId, walk).In(CatalogFiles()), offered);
 }
 
 }  // namespace SystemCatalog

@@ -1,7 +1,8 @@
 // The system's XML catalogs (/etc/xml/catalog, or the space-separated list of files in
 // the environment variable XML_CATALOG_FILES), as the distribution's DTD packages fill
 // them. Catalog files (OASIS XML Catalogs: public, system, rewriteSystem, systemSuffix,
-// delegatePublic, delegateSystem, nextCatalog and group entries, xml:base; in UTF-8 unless a
+// delegatePublic, delegateSystem, nextCatalog and group entries, xml:base, prefer, and the
+// general entities of the file's internal subset in attribute values; in UTF-8 unless a
 // mark or the declaration names another encoding) are read by the program's own parser
 // through a reader of local regular files only: a catalog named by an
 // "http:" URL (a delegate or nextCatalog entry) is never fetched, a FIFO is never opened for
@@ -15,10 +16,13 @@
 
 namespace SystemCatalog {
 
-// The readable regular file the catalogs give for the public identifier, else the one
-// they give for the system identifier (public, system, rewriteSystem, delegate and
-// nextCatalog entries); nil when neither resolves to such a file. When the catalogs name
-// a local path that cannot be used (missing, a folder, unreadable), offered is set to it.
+// The readable regular file the catalogs give for the external identifier (either part may
+// be empty), resolved as OASIS XML Catalogs say: catalog after catalog (the files listed,
+// each followed by its next catalogs), each one's system-identifier entries before its
+// public-identifier entries, those under prefer="system" left out when a system identifier
+// is given, and a delegation that finds nothing ending the look-up. Nil when the answer is
+// no such file; when it names a local path that cannot be used (missing, a folder,
+// unreadable), offered is set to it.
 Ref<FileRef> Resolve(const String& publicId, const String& systemId, String* offered = nullptr);
 
 }  // namespace SystemCatalog

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <sstream>
 #include <vector>
 #include <thread>
 
@@ -162,8 +163,10 @@ TEST_F(CatalogTest, EntriesResolveToLocalRegularFilesOnly) {
       {"-//T//DTD Next//EN", "", dtds + "next.dtd"},
       {"-//Del//DTD E//EN", "", dtds + "del.dtd"},
       {"", "http://example.invalid/del/e.dtd", dtds + "del.dtd"},
-      // The public identifier comes first; an unknown one falls back to the system identifier.
-      {"-//T//DTD Pub//EN", "http://example.invalid/sys.dtd", dtds + "pub.dtd"},
+      // The system identifier's entries come first; an unknown one falls back to the public
+      // identifier.
+      {"-//T//DTD Pub//EN", "http://example.invalid/sys.dtd", dtds + "sys.dtd"},
+      {"-//T//DTD Pub//EN", "http://example.invalid/unknown.dtd", dtds + "pub.dtd"},
       {"-//T//DTD Unknown//EN", "http://example.invalid/sys.dtd", dtds + "sys.dtd"},
       // Entries naming a folder, a FIFO, a missing file or a network URL give nothing.
       {"-//T//DTD Folder//EN", "", "nil"},
@@ -230,6 +233,134 @@ TEST_F(CatalogTest, GroupsBasesSuffixesURNsAndPrefixesAreRead) {
   // A catalog changed on disk is read again.
   Write("more/long.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"/>");
   EXPECT_EQ(Found("-//L//DTD L//EN", ""), "nil");
+}
+
+// Which entry answers when several could: catalog after catalog, system-identifier entries
+// before public ones, prefer, delegation, and entities of a catalog's internal subset.
+TEST_F(CatalogTest, EachCatalogAnswersBySystemThenPublicAsPreferAllows) {
+  const String dtds = Path("std/dtds/");
+  for (const char* name : {"A", "B", "C", "D"})
+    Write(String("std/dtds/") + name + ".dtd", String("<!ELEMENT ") + name + " EMPTY>");
+  const auto catalog = [](const String& attributes, const String& entries) {
+    return "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"" + attributes + ">\n" + entries +
+           "</catalog>\n";
+  };
+  // A public entry before the system entry, and before a suffix, of the same identifiers.
+  Write("std/one.xml", catalog("", "<public publicId=\"-//O//DTD X//EN\" uri=\"dtds/B.dtd\"/>\n"
+                                   "<system systemId=\"http://o.invalid/x.dtd\" uri=\"dtds/A.dtd\"/>\n"
+                                   "<public publicId=\"-//O//DTD S//EN\" uri=\"dtds/B.dtd\"/>\n"
+                                   "<systemSuffix systemIdSuffix=\"/s.dtd\" uri=\"dtds/A.dtd\"/>\n"));
+  Write("std/system.xml", catalog("", "<system systemId=\"http://t.invalid/x.dtd\" uri=\"dtds/A.dtd\"/>\n"));
+  Write("std/public.xml", catalog("", "<public publicId=\"-//T//DTD X//EN\" uri=\"dtds/B.dtd\"/>\n"));
+  // A next catalog is asked before the catalogs after the one that names it.
+  Write("std/leads.xml", catalog("", "<nextCatalog catalog=\"public.xml\"/>\n"));
+  // Delegations to a catalog that lacks the identifier and to one that has it.
+  Write("std/delegates.xml",
+        catalog("", "<delegatePublic publicIdStartString=\"-//D//\" catalog=\"lacks.xml\"/>\n"
+                    "<delegateSystem systemIdStartString=\"http://d.invalid/\" catalog=\"lacks.xml\"/>\n"
+                    "<delegatePublic publicIdStartString=\"-//F//\" catalog=\"has.xml\"/>\n"
+                    "<public publicId=\"-//Own//DTD X//EN\" uri=\"dtds/B.dtd\"/>\n"));
+  Write("std/lacks.xml", catalog("", "<public publicId=\"-//D//DTD Other//EN\" uri=\"dtds/C.dtd\"/>\n"));
+  Write("std/has.xml", catalog("", "<public publicId=\"-//F//DTD X//EN\" uri=\"dtds/C.dtd\"/>\n"
+                                   "<public publicId=\"-//PSD//DTD X//EN\" uri=\"dtds/D.dtd\"/>\n"));
+  Write("std/later.xml", catalog("", "<public publicId=\"-//D//DTD X//EN\" uri=\"dtds/B.dtd\"/>\n"
+                                     "<system systemId=\"http://d.invalid/x.dtd\" uri=\"dtds/A.dtd\"/>\n"));
+  // prefer on the catalog, a group and an entry.
+  Write("std/prefer-system.xml",
+        catalog(" prefer=\"system\"", "<public publicId=\"-//PS//DTD X//EN\" uri=\"dtds/B.dtd\"/>\n"
+                                      "<group prefer=\"public\">\n"
+                                      "  <public publicId=\"-//PS//DTD G//EN\" uri=\"dtds/C.dtd\"/>\n"
+                                      "</group>\n"
+                                      "<delegatePublic publicIdStartString=\"-//PSD//\" catalog=\"has.xml\"/>\n"));
+  Write("std/prefer-inside.xml",
+        catalog("", "<public prefer=\"system\" publicId=\"-//PE//DTD X//EN\" uri=\"dtds/B.dtd\"/>\n"
+                    "<group prefer=\"system\"><public publicId=\"-//PG//DTD X//EN\" uri=\"dtds/B.dtd\"/></group>\n"));
+  Write("std/prefer-public.xml",
+        catalog(" prefer=\"public\"", "<public publicId=\"-//PP//DTD X//EN\" uri=\"dtds/B.dtd\"/>\n"));
+  // Entities of the internal subset in attribute values; one expands past every budget.
+  String laughs = "<!ENTITY l0 \"ha\">\n";
+  for (int level = 1; level <= 8; ++level) {
+    laughs += "<!ENTITY l" + std::to_string(level) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(level - 1) + ";";
+    laughs += "\">\n";
+  }
+  Write("std/entities.xml",
+        "<!DOCTYPE catalog [\n<!ENTITY dir \"file://" + dtds +
+            "\">\n<!ENTITY % declares \"<!ENTITY pub '-//E//DTD X//EN'>\">\n%declares;\n" + laughs + "]>\n" +
+            catalog("", "<system systemId=\"http://e.invalid/x.dtd\" uri=\"&dir;A.dtd\"/>\n"
+                        "<public publicId=\"&pub;\" uri=\"&dir;C.dtd\"/>\n"
+                        "<system systemId=\"http://e.invalid/big.dtd\" uri=\"&dir;&l8;\"/>\n"));
+
+  struct Row {
+    const char* catalogs;  // files of std/, in order
+    const char* publicId;
+    const char* systemId;
+    const char* found;  // a DTD of std/dtds, or "nil"
+  };
+  const char* const unknown = "http://unknown.invalid/x.dtd";
+  const Row rows[] = {
+      // Within one catalog the system identifier's entries answer first.
+      {"one", "-//O//DTD X//EN", "http://o.invalid/x.dtd", "A"},
+      {"one", "-//O//DTD S//EN", "http://o.invalid/deep/s.dtd", "A"},
+      {"one", "-//O//DTD X//EN", "", "B"},
+      {"one", "", "http://o.invalid/x.dtd", "A"},
+      {"one", "-//O//DTD X//EN", unknown, "B"},
+      // Across files: each catalog whole before the next.
+      {"system public", "-//T//DTD X//EN", "http://t.invalid/x.dtd", "A"},
+      {"public system", "-//T//DTD X//EN", "http://t.invalid/x.dtd", "B"},
+      {"leads system", "-//T//DTD X//EN", "http://t.invalid/x.dtd", "B"},
+      // A delegation that finds nothing ends the look-up, before the catalog's own public
+      // entries and the catalogs after it.
+      {"delegates later", "-//D//DTD X//EN", "", "nil"},
+      {"delegates later", "", "http://d.invalid/x.dtd", "nil"},
+      {"delegates later", "-//Own//DTD X//EN", "http://d.invalid/x.dtd", "nil"},
+      {"delegates later", "-//Own//DTD X//EN", "", "B"},
+      {"delegates later", "-//F//DTD X//EN", "", "C"},
+      {"delegates later", "-//F//DTD X//EN", unknown, "C"},
+      // prefer="system" leaves public entries out when a system identifier is given.
+      {"prefer-system", "-//PS//DTD X//EN", unknown, "nil"},
+      {"prefer-system", "-//PS//DTD X//EN", "", "B"},
+      {"prefer-system", "-//PS//DTD G//EN", unknown, "C"},
+      {"prefer-system", "-//PSD//DTD X//EN", unknown, "nil"},
+      {"prefer-system", "-//PSD//DTD X//EN", "", "D"},
+      {"prefer-system public", "-//PS//DTD X//EN", "http://t.invalid/x.dtd", "nil"},
+      {"prefer-system system", "-//PS//DTD X//EN", "http://t.invalid/x.dtd", "A"},
+      {"prefer-inside", "-//PE//DTD X//EN", unknown, "nil"},
+      {"prefer-inside", "-//PE//DTD X//EN", "", "B"},
+      {"prefer-inside", "-//PG//DTD X//EN", unknown, "nil"},
+      {"prefer-public", "-//PP//DTD X//EN", unknown, "B"},
+      // The internal subset's entities, a parameter entity's declaration among them.
+      {"entities", "", "http://e.invalid/x.dtd", "A"},
+      {"entities", "-//E//DTD X//EN", "", "C"},
+      {"entities", "", "http://e.invalid/big.dtd", "nil"},
+  };
+  for (const Row& row : rows) {
+    std::istringstream names(row.catalogs);
+    String files, name;
+    while (names >> name) files += Path("std/" + name + ".xml") + " ";
+    UseCatalogs(files);
+    SCOPED_TRACE(String(row.catalogs) + ": " + row.publicId + " | " + row.systemId);
+    EXPECT_EQ(Found(row.publicId, row.systemId), String(row.found) == "nil" ? "nil" : dtds + row.found + ".dtd");
+  }
+
+  // A document naming both identifiers is judged against the DTD its system identifier gives.
+  UseCatalogs(Path("std/one.xml"));
+  const String head = "<?xml version=\"1.0\"?>\n<!DOCTYPE A PUBLIC \"-//O//DTD X//EN\" \"http://o.invalid/x.dtd\">\n";
+  EXPECT_EQ(VerdictText(head + "<A/>"), "");
+
+  // A catalog whose entities are read in the middle of a DTD's parse (for the entity set the
+  // DTD loads) leaves that parse whole: the ID attribute declared after it is checked.
+  Write("std/dtds/set.ent", "<!ENTITY mark \"&#x2713;\">\n");
+  Write("std/dtds/doc.dtd",
+        "<!ENTITY % set PUBLIC \"-//N//ENTITIES Set//EN\" \"nowhere/set.ent\">\n%set;\n"
+        "<!ELEMENT doc (item*)>\n<!ELEMENT item (#PCDATA)>\n<!ATTLIST item id ID #IMPLIED>\n");
+  Write("std/nested.xml", "<!DOCTYPE catalog [<!ENTITY dir \"file://" + dtds + "\">]>\n" +
+                              catalog("", "<public publicId=\"-//N//ENTITIES Set//EN\" uri=\"&dir;set.ent\"/>\n"));
+  UseCatalogs(Path("std/nested.xml"));
+  const String doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"" + dtds + "doc.dtd\">\n";
+  const String twice = VerdictText(doc + "<doc><item id=\"a\">&mark;</item><item id=\"a\"/></doc>");
+  EXPECT_EQ(twice.rfind(DocumentValidation::kInvalid, 0), 0u) << twice;
+  EXPECT_EQ(VerdictText(doc + "<doc><item id=\"a\">&mark;</item></doc>"), "");
 }
 
 TEST_F(CatalogTest, BadCatalogsArePassedOverQuietly) {
