@@ -17,7 +17,6 @@
 #include "find/FindTargetWindow.h"
 #include "find/XMLObjFindManager.h"
 #include "platform/gui/Buttons.h"
-#include "platform/gui/InputHold.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"

@@ -1,22 +1,18 @@
-// When the document window validates (menus, the tool bar's tick, after changes, under the
-// mouse, while typing) and how it shows the verdict: sound, message and the bad node or
-// bytes selected, also in another document window when the error lies in its file.
-#include <QMetaObject>
-#include <QWidget>
+// The document window's side of validation: the menu commands that ask its DocumentValidator
+// for a run, the text a run of the source view judges, and the one show call of a verdict:
+// sound, message and the bad node or bytes selected as the show allows, also in another
+// document window when the error lies in its file.
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "services/AppRequests.h"
-#include "services/AppShellHost.h"
 #include "services/Media.h"
 #include "services/Messages.h"
-#include "services/Settings.h"
 #include "services/SourceText.h"
 #include "services/AppWindowList.h"
 #include "services/AppWindowRoles.h"
 #include "dtd/DTDKeyboardHost.h"
-#include "platform/gui/InputHold.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DtdEngine.h"
 #include "platform/bytes/Utf8.h"
@@ -32,9 +28,6 @@
 #include "validation/DtdResolver.h"
 #include "validation/ValidationEvents.h"
 #include "validation/ValidationHost.h"
-#include "validation/ValidationJob.h"
-#include "xml/OffsetTable.h"
-#include "xml/TextNode.h"
 
 namespace {
 // The longest stretch of source selected for an error.
@@ -135,9 +128,8 @@ void DocumentWindow::mDealWithError(const DocumentValidator::Show& show) {
   const VerdictRef& err = show.verdict;
   const Boolean singleElements = show.elements;
   const Boolean report = show.alwaysReport || MessageWindow::ErrorWinOpen;
-  // A verdict reached while typing pauses goes to the tips line: a window would take the
-  // keyboard from the text.
-  // Only the Enter key's run selects its error there.
+  // A verdict reached while typing pauses goes to the tips line (a window would take the
+  // keyboard from the text); only the Enter key's run selects its error there.
   using Cause = DocumentValidator::Cause;
   if (show.judgedSource && ModeIsSource && (show.cause == Cause::kTypingPause || show.cause == Cause::kEnterKey) &&
       !(err && err->IsFromEntity)) {

@@ -70,6 +70,15 @@ class WorkWhileValidatingTest : public ProgramTest {
     SettleJobs(true);
     Pump();
   }
+  // a.xml in the source view, the caret at the end of its first line (away from the error's),
+  // being validated with its DTD parse held; nil when the program did not start on it.
+  Ref<DocumentWindow> JudgedFromTheFirstLineEnd(HeldDTDParse& held) {
+    const auto windows = StartOn({{"a.xml", "q"}});
+    if (windows.size() != 1u) return nullptr;
+    CaretAfter(windows[0], "?>");
+    ValidateHeld(windows[0], held);
+    return windows[0];
+  }
   // Puts the caret in the source view after text (after its first occurrence).
   void CaretAfter(const Ref<DocumentWindow>& w, const std::string& text) {
     Activate(Ref<Window>(w));
@@ -103,12 +112,9 @@ class WorkWhileValidatingTest : public ProgramTest {
 };
 
 TEST_F(WorkWhileValidatingTest, TextTypedWhileTheSourceIsJudgedLandsWhereTypedAndTypingGoesOnThere) {
-  const auto windows = StartOn({{"a.xml", "q"}});
-  ASSERT_EQ(windows.size(), 1u);
-  const Ref<DocumentWindow> a = windows[0];
-  CaretAfter(a, "?>");
   HeldDTDParse held;
-  ValidateHeld(a, held);
+  const Ref<DocumentWindow> a = JudgedFromTheFirstLineEnd(held);
+  ASSERT_TRUE(a);
   Type("<!--c-->");
   EXPECT_EQ(Text(a), Doc("q"));  // not yet
   Release(held);
@@ -266,12 +272,9 @@ TEST_F(WorkWhileValidatingTest, CloseWhileTheDocumentIsJudgedStopsItAsksAndClose
 }
 
 TEST_F(WorkWhileValidatingTest, AKeyArrivingAsTheVerdictComesGoesAfterTheKeysThatWaited) {
-  const auto windows = StartOn({{"a.xml", "q"}});
-  ASSERT_EQ(windows.size(), 1u);
-  const Ref<DocumentWindow> a = windows[0];
-  CaretAfter(a, "?>");  // the end of the first line, away from the error's
   HeldDTDParse held;
-  ValidateHeld(a, held);
+  const Ref<DocumentWindow> a = JudgedFromTheFirstLineEnd(held);
+  ASSERT_TRUE(a);
   Type("ab");
   held.Release();
   // The next key is on its way when the verdict is delivered.
@@ -286,12 +289,9 @@ TEST_F(WorkWhileValidatingTest, AKeyArrivingAsTheVerdictComesGoesAfterTheKeysTha
 }
 
 TEST_F(WorkWhileValidatingTest, TextComposedWhileTheSourceIsJudgedLandsAfterTheKeysTypedBeforeIt) {
-  const auto windows = StartOn({{"a.xml", "q"}});
-  ASSERT_EQ(windows.size(), 1u);
-  const Ref<DocumentWindow> a = windows[0];
-  CaretAfter(a, "?>");
   HeldDTDParse held;
-  ValidateHeld(a, held);
+  const Ref<DocumentWindow> a = JudgedFromTheFirstLineEnd(held);
+  ASSERT_TRUE(a);
   Type("x");
   Compose(QString::fromUtf8("é"));
   Type("y");
