@@ -292,7 +292,7 @@ void BM_Pauses(benchmark::State& state) {
       }
       // The pause: what would run in it, at once.
       const bool runs = validate && pausesMs[burst % 4] >= Settings::SourceValPeriod &&
-                        w->tmSourceValidate->Mode() != Timer::kModeOff;
+                        w->Validator().TypingTimer().Mode() != Timer::kModeOff;
       KeyStamp stamp;
       if (runs) {
         target->installEventFilter(&stamp);
@@ -302,7 +302,7 @@ void BM_Pauses(benchmark::State& state) {
       if (w->sourceField->SnapshotPending()) w->sourceField->AddToCache();
       if (runs) {
         // What the run costs the event loop: starting its job (the text taken as it is).
-        stretches.push_back(Timed([&] { w->tmSourceValidate->onAction(); }) * 1e3);
+        stretches.push_back(Timed([&] { w->Validator().TypingTimer().onAction(); }) * 1e3);
       }
       // The key pressed as the run starts is handled now, while the job works.
       QApplication::processEvents();

@@ -86,8 +86,7 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
                                       Integer lineSpan) {
     UpdateLblSel(selStart, selLength, firstLine, lineSpan);
   };
-  tmSourceValidate = Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0);
-  tmSourceValidate->onAction = [this] { SourceValidateAfterChange(); };
+  validator_ = std::make_unique<DocumentValidator>(*this, Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0));
   sourceField->onGetDocumentFile = [this] { return document_.File(); };
   sourceText_ = std::make_unique<SourceFieldText>(*sourceField);
   pbUTF->onOpen = [this] { pbUTF_Open(); };
@@ -130,16 +129,16 @@ void DocumentWindow::AddMenuHandlers() {
                    return true;
                  }));
   AddMenuHandler("ToolsValidateWithoutDTD", std::function<bool()>([this] {
-                   mVerify(false, true, false);
+                   mVerify(false);
                    return true;
                  }));
   AddMenuHandler("ToolsValidateAfterChange", std::function<bool()>([this] {
-                   SetValidateChange(!ValidateChange);
+                   SetValidateChange(!validator_->AfterChange());
                    return true;
                  }));
   AddMenuHandler("ToolsValidateUnderMouse", std::function<bool()>([this] {
-                   ValidateMouseOver = !ValidateMouseOver;
-                   treeView->SendMouseMoveEvent = ValidateMouseOver;
+                   validator_->SetUnderMouse(!validator_->UnderMouse());
+                   treeView->SendMouseMoveEvent = validator_->UnderMouse();
                    return true;
                  }));
   AddMenuHandler("ToolsValidateSelection", std::function<bool()>([this] {
@@ -285,7 +284,12 @@ void DocumentWindow::Altered() {
   NowIsAfterChange();
 }
 
-void DocumentWindow::MouseOverRow(Integer row, const NodeRef& node) { treeView_MouseOverRow(row, node); }
+void DocumentWindow::MouseOverRow(Integer row, const NodeRef& node) {
+  (void)row;
+  // The row under the mouse is judged as a job of the window's, which waits its turn beside
+  // the other validations.
+  validator_->MouseOverRow(node);
+}
 
 void DocumentWindow::ParsingErrOccurred(const String& text) { Files::BeepBox(text); }
 
@@ -327,9 +331,7 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
 // Escape, or Control and the period key, stops the validation of the text under way (the
 // tree's holds the input and stops at them by itself).
 Boolean DocumentWindow::StopValidationOnCancelKey(const String& key) {
-  if (!Validating() || !Keyboard::IsCancelKey(key)) return false;
-  validation_->RequestStop();
-  return true;
+  return Keyboard::IsCancelKey(key) && validator_->StopRun();
 }
 
 // The message window shows without taking the keyboard: Escape in the document closes it, as

@@ -17,7 +17,6 @@
 #include "find/FindTargetWindow.h"
 #include "find/XMLObjFindManager.h"
 #include "platform/gui/Buttons.h"
-#include "platform/gui/InputHold.h"
 #include "platform/gui/StaticText.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/Window.h"
@@ -35,6 +34,7 @@
 #include "widgets/MenuButton.h"
 #include "widgets/DocumentMenuLink.h"
 #include "document/Document.h"
+#include "editor/DocumentValidator.h"
 #include "editor/DocumentWindowFacets.h"
 #include "widgets/DocumentTreeView.h"
 #include "widgets/XMLListOwner.h"
@@ -178,8 +178,10 @@ class DocumentWindow : public Window,
   static ViewerChoice PropertyEditorChoice(Integer selCount, Boolean textSelected, Boolean elementSelected,
                                            Boolean singleIsElement, Integer clickType, Boolean alreadyShown);
   void SelectData(Integer selCount, Boolean textSelected, Boolean elementSelected, Integer clickType,
-                  Integer count) override;
-  void SetPropertyEditor(Integer clickType);
+                  Integer count, Boolean ownerOnly) override;
+  // touchesViewer: the property viewer follows the selection (false for a verdict's selection
+  // in a window the person has left, which changes nothing outside it).
+  void SetPropertyEditor(Integer clickType, Boolean touchesViewer = true);
   void EditPropertiesOf(const NodeRef& node);
   Boolean HandleKey(const String& key);
   Boolean CloseMessagesOnEscape(const String& key);
@@ -308,51 +310,31 @@ class DocumentWindow : public Window,
   // The current snapshot's expansion follows the tree view's.
   void treeView_ExpansionChanged();
   void EnableUndoMenuItems();
-  Boolean ValidateChange = false;
-  Boolean SuspendChangeValidation = false;
 
   // ---- Validation and the verdict ----
-  void mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements);
+  // The window's validation: its requests, its run, the hold on the input while it runs.
+  DocumentValidator& Validator() { return *validator_; }
+  // Validate (useDTD) or Check Well-Formedness.
+  void mVerify(Boolean useDTD);
   void mMenuVerify();
   void mValidateSelection();
-  void treeView_MouseOverRow(Integer row, const NodeRef& node);
   // The validation of the source text after a typing pause (the timer) or at the Enter key
   // (selectError: its error is selected, as Validate selects it).
   void SourceValidateAfterChange(Boolean selectError = false);
-  void mDealWithError(const VerdictRef& err, Boolean alwaysReport, Boolean singleElements,
-                      const NodeRef& node);
-  // The verdict brings the window to the front (and the keyboard to it); false while it shows
-  // a verdict that came after the person went on to another window.
-  Boolean verdictActivates_ = true;
-  // The verdict selects the error (tree row or text); false while it shows a verdict after
-  // keys the person typed while the document was judged.
-  Boolean verdictSelects_ = true;
-  void ShowForVerdict();
+  // The one show call of a verdict: sound, message, and the error selected as show allows.
+  void ShowVerdict(const DocumentValidator::Show& show);
   void mOpenDocDTD();
   // Selects the stretch of source text the verdict points at; false when it points nowhere.
   Boolean SelectSourceError(const VerdictRef& err);
-  // The verdict of a validation while typing pauses: the sound, and the tool bar's tips line.
-  // The caret and the selection stay where the typing left them (a word typed next lands
-  // there), unless the run was asked to select the bad text.
-  void ShowSourceVerdict(const VerdictRef& err);
-  // The last such verdict, as the tips line showed it.
+  // The last verdict of a validation while typing pauses, as the tips line showed it.
   String LastSourceVerdict;
-  Boolean ValidateMouseOver = false;
-  Boolean pValidatedBySourceTimer = false;
-  // The run of the typing timer's kind under way selects its error (the Enter key's).
-  Boolean pSourceVerdictSelects = false;
-  // Validation of the source text while typing: each text change counts one more; a run
-  // whose count is no longer the current one is stale and shows nothing.
-  Integer sourceGeneration_ = 0;
   // A whole document's validation runs (a job of its own, on a worker thread).
-  Boolean Validating() const;
+  Boolean Validating() const { return validator_->Validating(); }
   // Stops the validation under way, if any, and waits for its work to end; nothing of it
   // is shown (a close, a quit, a newer request that cannot wait).
-  void CancelValidation();
+  void CancelValidation() { validator_->Cancel(); }
   // Waits for the validation under way, if any, and shows its verdict now (tests).
-  void FinishValidation();
-  Array<MarkupNodeRef> SingleXMLToValidate;
-  Ref<Timer> tmSourceValidate;
+  void FinishValidation() { validator_->Finish(); }
 
   // ---- Editing commands in both views ----
   // Tree view: inserts node at every selected row (at the top level when none is), as
@@ -470,65 +452,17 @@ class DocumentWindow : public Window,
   Document document_;
   std::unique_ptr<SourceFieldText> sourceText_;
 
-  // ---- The whole document's validation ----
-  // What one validation was asked for.
-  struct ValidationRequest {
-    Boolean useDTD = true;
-    Boolean alwaysReport = true;
-    // Of the source view, at this text change count.
-    Boolean source = false;
-    Integer generation = 0;
-    // The typing timer's run (or the Enter key's), and whether it selects its error.
-    Boolean byTimer = false;
-    Boolean selects = false;
-    // The tree's validation after a change: the tips line and the cursor show it waits.
-    Boolean afterChange = false;
-    // The source view's validation at every change: typing goes on meanwhile.
-    Boolean whileTyping = false;
-    // Elements judged one by one (Validate Selection, the row under the mouse), by their
-    // places in the tree as PathIn gives them; none: the whole document.
-    std::vector<std::vector<Integer>> elements;
-    // The window's parse keeps white space: the job's tree has the window's shape.
-    Boolean keepWhite = false;
-  };
-  // What the job answers for the window to show.
-  struct ValidationOutcome {
-    VerdictRef verdict;
-    // The bad node's place in the tree judged, child by child from the document node,
-    // white-space texts not counted; empty when it names none.
-    std::vector<Integer> badNodePath;
-    Boolean stopped = false;
-    // Of a run over elements: the last one judged (empty when none could be).
-    std::vector<Integer> checkedPath;
-  };
-  // The verdict on the request's elements, one by one up to the first, on a tree of the job's own.
-  static void JudgeElements(const Document::VerdictInput& input, const ValidationRequest& request,
-                            ValidationOutcome& outcome);
-  void StartValidation(const ValidationRequest& request);
-  void ValidationDelivered(const ValidationRequest& request, const ValidationOutcome& outcome);
-  // Gives the keys that waited back, then shows the verdict (sound, message, selection).
-  void ShowVerdict(const ValidationRequest& request, const ValidationOutcome& outcome);
-  // A verdict delivered while the window's input was held, shown on the next turn of the event
-  // loop (the keys already on their way held too).
-  struct PendingVerdict {
-    ValidationRequest request;
-    ValidationOutcome outcome;
-  };
-  std::unique_ptr<PendingVerdict> pendingVerdict_;
-  void ShowPendingVerdict();
-  std::shared_ptr<ValidationJob> validation_;
-  // What the validation under way was asked for.
-  ValidationRequest running_;
-  Boolean validatingAfterChange_ = false;
-  Boolean validatingWhileTyping_ = false;
-  // The tips line and the cursor of a validation after a change go back as they were.
-  void EndAfterChangeWait(const ValidationRequest& request);
-  // A request that came while a validation ran: it runs once that one has ended.
-  std::optional<ValidationRequest> nextValidation_;
-  // While a validation the person asked for runs, the window's input is held (cancel keys,
-  // Quit, Close); the keys that waited come back before its verdict shows.
-  std::unique_ptr<InputHold> validationHold_;
-  // The keys that waited for the verdict go back to the window, as typed; true when there
-  // were any.
-  Boolean GiveBackHeldKeys();
+  // ---- Showing a verdict ----
+  // show's verdict: the message, the sound, and the error selected as show allows; also in
+  // the window of the file the error lies in.
+  void mDealWithError(const DocumentValidator::Show& show);
+  // Shows the window for a verdict, bringing it forward when activate.
+  void ShowForVerdict(Boolean activate);
+  // The verdict of a validation while typing pauses: the sound, and the tool bar's tips line.
+  // The caret and the selection stay where the typing left them (a word typed next lands
+  // there), unless select (the Enter key's run).
+  void ShowSourceVerdict(const VerdictRef& err, Boolean select);
+  // Selects the tree's node of a verdict; the viewer follows only when touchesViewer.
+  void SelectVerdictNode(const NodeRef& node, Boolean scroll, Boolean touchesViewer);
+  std::unique_ptr<DocumentValidator> validator_;
 };

@@ -136,7 +136,7 @@ void DocumentWindow::GetSelected(Array<NodeRef>& nodes) {
 // ---- New nodes ----
 
 void DocumentWindow::mNewElement() {
-  SuspendChangeValidation = true;
+  validator_->SkipNextTreeChange();
   if (ModeIsSource) {
     const String s = SelText();
     SetSelText("<unnamed>" + s + "</unnamed>", "<unnamed>", s);
@@ -147,7 +147,7 @@ void DocumentWindow::mNewElement() {
 }
 
 void DocumentWindow::mNewEmpty() {
-  SuspendChangeValidation = true;
+  validator_->SkipNextTreeChange();
   if (ModeIsSource)
     SetSelText("<unnamed/>", "", "***");
   else
@@ -156,7 +156,7 @@ void DocumentWindow::mNewEmpty() {
 }
 
 void DocumentWindow::mNewPI() {
-  SuspendChangeValidation = true;
+  validator_->SkipNextTreeChange();
   if (ModeIsSource) {
     SetSelText("<?xml version='1.0'?>", "", "***");
   } else {
@@ -168,7 +168,7 @@ void DocumentWindow::mNewPI() {
 }
 
 void DocumentWindow::mNewDTD() {
-  SuspendChangeValidation = true;
+  validator_->SkipNextTreeChange();
   const String templ = kDoctypeTemplate;
   if (ModeIsSource) {
     SetSelText(templ, "", "***");
@@ -194,7 +194,7 @@ void DocumentWindow::mNewCData() {
 }
 
 void DocumentWindow::mNewComment() {
-  SuspendChangeValidation = true;
+  validator_->SkipNextTreeChange();
   if (ModeIsSource) {
     const String s = SelText();
     SetSelText("<!--" + s + "-->", "<!--", s);

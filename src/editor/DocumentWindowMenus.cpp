@@ -240,8 +240,8 @@ DocumentWindow::MenuState DocumentWindow::CurrentMenuState() {
   s.fileNewer = document_.File() && document_.ChangedOnDisk();
   s.altered = document_.Modified();
   s.findWindowOpen = FindSource() != nullptr;
-  s.validateChange = ValidateChange;
-  s.validateMouseOver = ValidateMouseOver;
+  s.validateChange = validator_->AfterChange();
+  s.validateMouseOver = validator_->UnderMouse();
   s.nextUndo = document_.UndoIndex();
   s.nextRedo = document_.RedoIndex();
   s.lastUndo = document_.SnapshotCount() - 1;

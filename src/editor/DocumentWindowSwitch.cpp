@@ -260,13 +260,6 @@ Boolean DocumentWindow::_EditScrollToSelection_Action() {
 
 void DocumentWindow::sourceField_TextChange() {
   if (Closed) return;
-  ++sourceGeneration_;
-  // A run on the text before this change is stale: it stops. One the person asked for starts
-  // again on the new text.
-  if (Validating() && ModeIsSource) {
-    validation_->RequestStop();
-    if (!running_.byTimer && !running_.whileTyping && !nextValidation_) nextValidation_ = running_;
-  }
   // Typing or undoing back to the text of the saved file leaves the document unmodified,
   // unless a choice of the format waits for the save.
   SetSourceAltered(!SourceIsSavedText() || document_.UnsavedChoice());
@@ -278,20 +271,13 @@ void DocumentWindow::sourceField_TextChange() {
     }
   }
   document_.SetSourceEdited(true);
-  if (!ValidateChange) return;
-  if (Settings::SourceValPeriod == 0) {
-    validatingWhileTyping_ = true;
-    mMenuVerify();
-    validatingWhileTyping_ = false;
-    return;
-  }
-  if (tmSourceValidate->Mode() != Timer::kModeOff) tmSourceValidate->SetMode(Timer::kModeOff);
-  tmSourceValidate->SetPeriod(Settings::SourceValPeriod);
-  tmSourceValidate->SetMode(Timer::kModeMultiple);
+  // A run on the text before this change is stale; with Validate After Change the new text is
+  // judged now or after a pause.
+  validator_->TextChanged();
 }
 
 Boolean DocumentWindow::sourceField_EnterKey() {
-  if (ValidateChange) SourceValidateAfterChange(true);
+  if (validator_->AfterChange()) validator_->TypingPaused(true);
   return true;
 }
 

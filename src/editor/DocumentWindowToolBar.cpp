@@ -85,7 +85,7 @@ void DocumentWindow::RunToolCommand(ToolCommand command) {
       mMenuVerify();
       break;
     case ToolCommand::kCheckWellFormed:
-      mVerify(false, true, false);
+      mVerify(false);
       break;
     case ToolCommand::kClean:
       mClean();

@@ -33,7 +33,7 @@ DocumentWindow::ViewerChoice DocumentWindow::PropertyEditorChoice(Integer selCou
 }
 
 void DocumentWindow::SelectData(Integer selCount, Boolean textSelected, Boolean elementSelected,
-                                Integer clickType, Integer count) {
+                                Integer clickType, Integer count, Boolean ownerOnly) {
   if (ModeIsSource) return;
   // A failure here is reported under its own label; the state keeps what was set before it.
   try {
@@ -45,7 +45,7 @@ void DocumentWindow::SelectData(Integer selCount, Boolean textSelected, Boolean 
     IsAnySelected = selCount > 0;
     SelectedElement = nullptr;
     SelectedText = nullptr;
-    SetPropertyEditor(clickType);
+    SetPropertyEditor(clickType, !ownerOnly);
     pSelCount = count;
     UpdateSelCount();
     // The tool bar's buttons follow the selection.
@@ -119,7 +119,7 @@ void DocumentWindow::EditPropertiesOf(const NodeRef& node) {
   ViewerLink::EditPropertyFor(node, WindowRelay1);
 }
 
-void DocumentWindow::SetPropertyEditor(Integer clickType) {
+void DocumentWindow::SetPropertyEditor(Integer clickType, Boolean touchesViewer) {
   const NodeRef node = IsSingleSelected && treeView ? treeView->SelectedElement() : nullptr;
   const MarkupNodeRef element = node ? MarkupNodeRef(dynamic_cast<MarkupNode*>(node.Get())) : nullptr;
   if (IsSingleSelected && !IsTextSelected) {
@@ -128,6 +128,9 @@ void DocumentWindow::SetPropertyEditor(Integer clickType) {
     else
       SelectedText = node;
   }
+  // A selection of this window's alone (a verdict's in a window the person has left) leaves the
+  // viewer, and the keyboard, with the window in hand.
+  if (!touchesViewer) return;
   const Boolean shown = element && ViewerLink::EditedPropertyOf().Get() == node.Get();
   const Integer selCount = IsMultiSelected ? 2 : (IsSingleSelected ? 1 : 0);
   const ViewerChoice choice =
@@ -149,9 +152,6 @@ void DocumentWindow::SetPropertyEditor(Integer clickType) {
       break;
     }
   }
-  // A verdict for a window the person has left selects its culprit there without taking the
-  // keyboard: neither the viewer nor this window comes forward.
-  if (!verdictActivates_) return;
   switch (choice.then) {
     case ViewerThen::kSelectAttributes:
       ViewerLink::EditPropertySelAttributes();

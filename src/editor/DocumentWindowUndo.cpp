@@ -20,18 +20,12 @@ void DocumentWindow::NowIsAfterChange() {
     SetValidateChange(false);
     return;
   }
-  if (!ValidateChange) return;
-  if (SuspendChangeValidation) {
-    SuspendChangeValidation = false;
-    return;
-  }
-  // The tips line and the cursor say so until the verdict is in.
-  validatingAfterChange_ = true;
-  mVerify(true, false, false);
-  validatingAfterChange_ = false;
+  // With Validate After Change the tree is judged; the tips line and the cursor say so until
+  // the verdict is in.
+  validator_->TreeChanged();
 }
 
-void DocumentWindow::SetValidateChange(Boolean on) { ValidateChange = on; }
+void DocumentWindow::SetValidateChange(Boolean on) { validator_->SetAfterChange(on); }
 
 void DocumentWindow::mInitUndoCache(const Tessel& known) {
   document_.ClearHistory();

@@ -1,22 +1,18 @@
-// When the document window validates (menus, the tool bar's tick, after changes, under the
-// mouse, while typing) and how it shows the verdict: sound, message and the bad node or
-// bytes selected, also in another document window when the error lies in its file.
-#include <QMetaObject>
-#include <QWidget>
+// The document window's side of validation: the menu commands that ask its DocumentValidator
+// for a run, the text a run of the source view judges, and the one show call of a verdict:
+// sound, message and the bad node or bytes selected as the show allows, also in another
+// document window when the error lies in its file.
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "services/AppRequests.h"
-#include "services/AppShellHost.h"
 #include "services/Media.h"
 #include "services/Messages.h"
-#include "services/Settings.h"
 #include "services/SourceText.h"
 #include "services/AppWindowList.h"
 #include "services/AppWindowRoles.h"
 #include "dtd/DTDKeyboardHost.h"
-#include "platform/gui/InputHold.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DtdEngine.h"
 #include "platform/bytes/Utf8.h"
@@ -32,25 +28,10 @@
 #include "validation/DtdResolver.h"
 #include "validation/ValidationEvents.h"
 #include "validation/ValidationHost.h"
-#include "validation/ValidationJob.h"
-#include "xml/OffsetTable.h"
-#include "xml/TextNode.h"
 
 namespace {
 // The longest stretch of source selected for an error.
 constexpr Integer kMaxErrorSelection = 200;
-
-// The position in the field's text (one CR for each line end) of byte pos of judged, the same
-// text with other line ends: each CR LF before it is one byte there.
-Integer ShownPosition(std::string_view judged, Integer shownBytes, Integer pos) {
-  if (static_cast<Integer>(judged.size()) == shownBytes) return pos;
-  const std::size_t end =
-      std::min<std::size_t>(static_cast<std::size_t>(std::max<Integer>(pos, 0)), judged.size());
-  Integer pairs = 0;
-  for (std::size_t i = judged.find('\r'); i < end; i = judged.find('\r', i + 1))
-    if (i + 1 < end && judged[i + 1] == '\n') ++pairs;
-  return std::min(shownBytes, static_cast<Integer>(end) - pairs);
-}
 
 // The field's text (whose line ends are CRs) with every line end written as lineEnd, as a
 // save writes it, made a slice at a time, with a look at the stop request between slices. Nil
@@ -104,57 +85,6 @@ Tessel SourceWithLineEnds(const TextRope& text, const String& lineEnd) {
   return stop ? Tessel() : result;
 }
 
-// Children that a tree parsed without white space may lack: texts of white space alone.
-bool Skipped(const NodeRef& node) {
-  const Ref<TextNode> text = TryCast<TextNode>(node);
-  return text && !text->IsExComment() && text->IsWhiteSpace();
-}
-
-// Where node stands in from, child by child (counting no white-space texts); empty when it
-// is from itself or not in it.
-std::vector<Integer> PathIn(const NodeRef& node, const NodeRef& from) {
-  std::vector<Integer> path;
-  for (NodeRef n = node; n && n.Get() != from.Get(); n = n->Parent) {
-    const NodeRef parent = n->Parent;
-    if (!parent) return {};
-    Integer index = 0;
-    for (Integer i = 0; i <= parent->UboundChild() && parent->Child[i].Get() != n.Get(); ++i)
-      if (!Skipped(parent->Child[i])) ++index;
-    path.push_back(index);
-  }
-  return {path.rbegin(), path.rend()};
-}
-
-// The node of to at path; the nearest ancestor's when the tree parts from it, nil when there
-// is none.
-NodeRef NodeAtPath(const std::vector<Integer>& path, const NodeRef& to) {
-  NodeRef at = to;
-  for (Integer step : path) {
-    NodeRef next;
-    Integer index = step;
-    for (Integer i = 0; i <= at->UboundChild() && !next; ++i)
-      if (!Skipped(at->Child[i]) && index-- == 0) next = at->Child[i];
-    if (!next) break;
-    at = next;
-  }
-  return at.Get() == to.Get() ? nullptr : at;
-}
-
-// The node of the parsed tree the verdict names, or the one whose source holds its byte.
-NodeRef VerdictNode(const VerdictRef& err, const MarkupNodeRef& parsed,
-                       const OffsetTableRef& positions) {
-  if (err->XML && err->XML->Root().Get() == parsed.Get()) return err->XML;
-  if (err->CharPos < 0 || !positions || positions->Data.Count() == 0) return nullptr;
-  const Array<Integer>& starts = positions->Data;
-  Integer k = -1;
-  for (Integer i = 0; i < starts.Count() && starts[i] - 1 <= err->CharPos; ++i) k = i;
-  if (k < 0) return nullptr;
-  const NodeRef list = parsed->ListAllProgenyFlat();
-  const NodeRef node = k + 1 <= list->UboundChild() ? list->Child[k + 1] : nullptr;
-  list->UnReference();
-  return node;
-}
-
 }  // namespace
 
 std::function<Tessel()> DocumentWindow::SourceFieldText::TextWithLineEnds(const String& lineEnd) {
@@ -171,319 +101,49 @@ std::function<Tessel()> DocumentWindow::SourceFieldText::TextWithLineEnds(const 
 
 DocumentWindow::~DocumentWindow() { CancelValidation(); }
 
-Boolean DocumentWindow::Validating() const { return validation_ && !validation_->Done(); }
+void DocumentWindow::mVerify(Boolean useDTD) { validator_->Validate(useDTD); }
 
-void DocumentWindow::CancelValidation() {
-  nextValidation_.reset();
-  pendingVerdict_.reset();
-  if (validationHold_) {
-    validationHold_->DropWaiting();
-    validationHold_.reset();
-    UpdateToolBar();
-  }
-  if (!validation_) return;
-  validation_->Cancel();
-  validation_ = nullptr;
-  EndAfterChangeWait(running_);
-}
-
-void DocumentWindow::EndAfterChangeWait(const ValidationRequest& request) {
-  if (!request.afterChange) return;
-  CurrentAppShellHost().SetWaitCursor(false);
-  if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->ClearTipsString();
-}
-
-void DocumentWindow::FinishValidation() {
-  // A delivery may ask for the next run at once: that one is waited for too.
-  while (Validating() || pendingVerdict_) {
-    if (pendingVerdict_) {
-      ShowPendingVerdict();
-      continue;
-    }
-    const std::shared_ptr<ValidationJob> job = validation_;
-    job->Finish();
-  }
-}
-
-void DocumentWindow::StartValidation(const ValidationRequest& request) {
-  // A verdict that waits for its turn shows before the next run begins; when it starts a run
-  // of its own (one asked for meanwhile), this one comes after that.
-  ShowPendingVerdict();
-  if (Validating()) {
-    nextValidation_ = request;
-    return;
-  }
-  running_ = request;
-  if (request.afterChange) {
-    if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->SetTipsString("Validating...");
-    CurrentAppShellHost().SetWaitCursor(true);
-  }
-  const Document::VerdictInput input = document_.ForVerdict();
-  const Integer shownBytes = request.source ? sourceField->ByteLength() : 0;
-  // The job works on its own input: the file, or the text a save would write (the tree
-  // rendered now, or the source view's pieces as they are now). It hands back the verdict
-  // and the place of its bad node, never a node of its own tree, which it tears down itself.
-  // Its questions are titled for this window.
-  validation_ = ValidationJob::Start([this, input, request, shownBytes](std::stop_token token) -> ValidationJob::Delivery {
-    ValidationOutcome outcome;
-    if (!request.elements.empty()) {
-      JudgeElements(input, request, outcome);
-      outcome.stopped = token.stop_requested();
-      return [this, request, outcome] { ValidationDelivered(request, outcome); };
-    }
-    Tessel judged;
-    MarkupNodeRef parsed;
-    OffsetTableRef positions = New<OffsetTable>();
-    outcome.verdict = Document::Judge(input, request.useDTD, judged, parsed, positions, nullptr);
-    outcome.stopped = token.stop_requested();
-    if (const VerdictRef& err = outcome.verdict) {
-      if (request.source) {
-        if (err->CharPos >= 0) err->CharPos = ShownPosition(judged.View(), shownBytes, err->CharPos);
-      } else if (parsed) {
-        if (const NodeRef bad = VerdictNode(err, parsed, positions)) outcome.badNodePath = PathIn(bad, parsed);
-        err->ProgenyPos = -1;
-      }
-      err->XML = nullptr;
-      err->ErrObj = nullptr;
-      err->Rule = nullptr;
-    }
-    if (parsed) parsed->Dispose();
-    return [this, request, outcome] { ValidationDelivered(request, outcome); };
-  }, Title());
-  if (!request.byTimer && !request.whileTyping) {
-    // The document takes no edits while it is judged as the person asked: the keys wait for
-    // the verdict, the cancel keys stop the job, and Quit and Close go through (they stop it
-    // too). A run while typing holds nothing: the keys go to the text and make it stale.
-    validationHold_ = std::make_unique<InputHold>(
-        *this,
-        [job = std::weak_ptr<ValidationJob>(validation_)] {
-          if (const auto running = job.lock()) running->RequestStop();
-        },
-        [](int key, bool control) { return control && (key == Qt::Key_Q || key == Qt::Key_W); });
-    // The bar's buttons pass the window over meanwhile.
-    UpdateToolBar();
-  }
-}
-
-void DocumentWindow::ValidationDelivered(const ValidationRequest& request, const ValidationOutcome& outcome) {
-  validation_ = nullptr;
-  EndAfterChangeWait(request);
-  if (validationHold_ && !Closed) {
-    // Keys on their way when the verdict comes were typed before the person saw it: the hold
-    // stays for them until the next turn of the event loop, where the verdict shows.
-    pendingVerdict_ = std::make_unique<PendingVerdict>(PendingVerdict{request, outcome});
-    QMetaObject::invokeMethod(
-        Widget(), [keep = Ref<Window>(this)] { static_cast<DocumentWindow&>(*keep).ShowPendingVerdict(); },
-        Qt::QueuedConnection);
-    return;
-  }
-  ShowVerdict(request, outcome);
-}
-
-void DocumentWindow::ShowPendingVerdict() {
-  if (!pendingVerdict_) return;
-  const std::unique_ptr<PendingVerdict> pending = std::move(pendingVerdict_);
-  ShowVerdict(pending->request, pending->outcome);
-}
-
-void DocumentWindow::ShowVerdict(const ValidationRequest& request, const ValidationOutcome& outcome) {
-  const Ref<Window> keep(this);
-  VerdictRef err = outcome.verdict;
-  // What the verdict is about is settled before the keys that waited come back: the text as
-  // the run judged it, the tree's bad node found by its place.
-  Boolean shows = false;
-  // Of a run over chosen elements: the last one judged.
-  NodeRef checked;
-  if (!Closed && request.source) {
-    // A run of the typing timer told to stop by the cancel keys shows nothing: the timer stays
-    // on for a run that reaches the text's own verdict. Nor does a run a newer request stopped.
-    const Boolean stoppedTimerRun = outcome.stopped && request.byTimer;
-    shows = ModeIsSource && request.generation == sourceGeneration_ && !stoppedTimerRun &&
-            !(outcome.stopped && nextValidation_);
-  } else if (!Closed && ModeIsXML && document_.Root() && !(outcome.stopped && nextValidation_)) {
-    // (A run a newer request stopped shows nothing.)
-    shows = true;
-    if (err) err->XML = outcome.badNodePath.empty() ? nullptr : NodeAtPath(outcome.badNodePath, document_.Root());
-    if (!outcome.checkedPath.empty()) checked = NodeAtPath(outcome.checkedPath, document_.Root());
-  }
-  // The person may have gone on to another window meanwhile (the tool bar, whose buttons act
-  // on the front document, counts as this one): the verdict then shows without taking the
-  // keyboard.
-  const Ref<Window> typing = Window::KeyWindow();
-  const Boolean here = !typing || typing.Get() == this || typing.Get() == AppWindowRoles::ToolBarWindow().Get();
-  // A person who typed while it was judged goes on typing: the verdict then selects nothing,
-  // so that the next keys land where the typing left off, not on the error.
-  const Boolean typed = GiveBackHeldKeys();
-  if (shows && !Closed && (request.source ? ModeIsSource : ModeIsXML && document_.Root())) {
-    verdictActivates_ = here;
-    verdictSelects_ = !typed;
-    if (request.source) {
-      // The text's verdict is in: the typing timer stops before it is shown.
-      if (request.byTimer) tmSourceValidate->SetMode(Timer::kModeOff);
-      pValidatedBySourceTimer = request.byTimer;
-      pSourceVerdictSelects = request.selects;
-      mDealWithError(err, request.alwaysReport, false, nullptr);
-      pValidatedBySourceTimer = false;
-      pSourceVerdictSelects = false;
-    } else if (request.elements.empty()) {
-      mDealWithError(err, request.alwaysReport, false, document_.Root());
-    } else if (outcome.checkedPath.empty()) {
-      Beep();  // nothing that could be validated was chosen: no verdict at all
-    } else {
-      mDealWithError(err, request.alwaysReport, true, checked);
-    }
-    verdictActivates_ = true;
-    verdictSelects_ = true;
-  }
-  if (!nextValidation_ || Closed) return;
-  ValidationRequest next = *nextValidation_;
-  nextValidation_.reset();
-  if (next.source) {
-    if (!ModeIsSource) return;
-    next.generation = sourceGeneration_;
-  }
-  StartValidation(next);
-}
-
-Boolean DocumentWindow::GiveBackHeldKeys() {
-  if (!validationHold_) return false;
-  const std::unique_ptr<InputHold> hold = std::move(validationHold_);
-  const Boolean typed = hold->Waiting();
-  // The keys go back now, in order, before the verdict shows or anything else comes: they
-  // act on what the person saw when typing them. A Validate among them starts a run of its
-  // own, which holds the keys after it.
-  hold->End();
-  UpdateToolBar();  // the bar's buttons, which some menu items follow, are the window's again
-  hold->Release();
-  return typed;
-}
-
-void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singleElements) {
-  if (Closed) return;
-  if (!singleElements) {
-    if (!ModeIsSource && !document_.Root()) return;
-    ValidationRequest request;
-    request.useDTD = useDTD;
-    request.alwaysReport = alwaysReport;
-    request.source = ModeIsSource;
-    request.generation = sourceGeneration_;
-    request.byTimer = pValidatedBySourceTimer;
-    request.selects = pSourceVerdictSelects;
-    request.afterChange = validatingAfterChange_;
-    request.whileTyping = validatingWhileTyping_;
-    // Asked again while a run is under way: that run stops, and this one starts after it.
-    if (Validating()) {
-      nextValidation_ = request;
-      validation_->RequestStop();
-      return;
-    }
-    StartValidation(request);
-    return;
-  }
-  // The elements are judged one by one, up to the first verdict, by a job of their own like
-  // Validate's, over the text a save would write: it waits its turn beside other validations,
-  // shows the DTD's progress, and the cancel keys stop it. The message names the last
-  // element checked.
-  if (!ModeIsXML || !document_.Root()) return;
-  ValidationRequest request;
-  request.useDTD = useDTD;
-  request.alwaysReport = alwaysReport;
-  request.keepWhite = !Settings::ViewIgnoreWhiteSpace;
-  for (const MarkupNodeRef& entry : SingleXMLToValidate)
-    if (entry)
-      if (std::vector<Integer> path = PathIn(entry, document_.Root()); !path.empty())
-        request.elements.push_back(std::move(path));
-  // Nothing that could be validated was chosen: no verdict at all.
-  if (request.elements.empty()) {
-    Beep();
-    return;
-  }
-  if (Validating()) {
-    nextValidation_ = request;
-    validation_->RequestStop();
-    return;
-  }
-  StartValidation(request);
-}
-
-void DocumentWindow::JudgeElements(const Document::VerdictInput& input, const ValidationRequest& request,
-                                   ValidationOutcome& outcome) {
-  Tessel text;
-  Ref<Encoding> encoding;
-  if ((outcome.verdict = Document::ReadForVerdict(input, text, encoding))) return;
-  // Parsed as the window parses, so that the places of its elements are those of the window's.
-  const MarkupNodeRef root = New<MarkupNode>();
-  VerdictRef broken;
-  root->Parse(text, request.keepWhite, nullptr, broken, nullptr);
-  if ((outcome.verdict = broken)) return;
-  for (const std::vector<Integer>& path : request.elements) {
-    const MarkupNodeRef element = TryCast<MarkupNode>(NodeAtPath(path, root));
-    if (!element || PathIn(element, root) != path) continue;
-    outcome.checkedPath = path;
-    outcome.verdict = DocumentValidation::ValidateRoot(element, request.useDTD, true, input.file, nullptr, encoding);
-    if (outcome.verdict) break;
-  }
-  if (const VerdictRef& err = outcome.verdict) {
-    if (err->XML && err->XML->Root().Get() == root.Get()) outcome.badNodePath = PathIn(err->XML, root);
-    err->XML = nullptr;
-    err->ErrObj = nullptr;
-    err->Rule = nullptr;
-    err->ProgenyPos = -1;
-  }
-  root->Dispose();
-}
-
-void DocumentWindow::mMenuVerify() { mVerify(true, true, false); }
+void DocumentWindow::mMenuVerify() { mVerify(true); }
 
 void DocumentWindow::mValidateSelection() {
   if (!ModeIsXML) return;
   Array<NodeRef> selected;
   treeView->GetSelected(selected);
   if (selected.Empty()) return;
-  SingleXMLToValidate.Clear();
-  for (const NodeRef& node : selected) SingleXMLToValidate.Append(TryCast<MarkupNode>(node));
-  mVerify(true, true, true);
+  validator_->ValidateElements(selected);
 }
 
-void DocumentWindow::treeView_MouseOverRow(Integer row, const NodeRef& node) {
-  (void)row;
-  // The row under the mouse is judged as a job of the window's, which waits its turn beside
-  // the other validations; while the window's own runs, passing over a row says nothing.
-  if (ModeIsSource || !ValidateMouseOver || !node || Validating()) return;
-  const MarkupNodeRef element = TryCast<MarkupNode>(node);
-  if (!element) return;
-  SingleXMLToValidate = {element};
-  mVerify(true, true, true);
+void DocumentWindow::SourceValidateAfterChange(Boolean selectError) { validator_->TypingPaused(selectError); }
+
+void DocumentWindow::ShowVerdict(const DocumentValidator::Show& show) {
+  if (show.noneJudged) {
+    Beep();  // nothing that could be validated was chosen: no verdict at all
+    return;
+  }
+  mDealWithError(show);
 }
 
-void DocumentWindow::SourceValidateAfterChange(Boolean selectError) {
-  // A run under way: the timer stays on and fires again after it.
-  if (Validating()) return;
-  pValidatedBySourceTimer = true;
-  pSourceVerdictSelects = selectError;
-  mMenuVerify();
-  pValidatedBySourceTimer = false;
-  pSourceVerdictSelects = false;
-}
-
-void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
-                                    Boolean singleElements, const NodeRef& node) {
+void DocumentWindow::mDealWithError(const DocumentValidator::Show& show) {
   const Ref<Window> self(this);
-  const Boolean report = alwaysReport || MessageWindow::ErrorWinOpen;
-  // A verdict reached while typing pauses goes to the tips line: a window would take the
-  // keyboard from the text.
-  if (ModeIsSource && pValidatedBySourceTimer && !(err && err->IsFromEntity)) {
-    ShowSourceVerdict(err);
+  const VerdictRef& err = show.verdict;
+  const Boolean singleElements = show.elements;
+  const Boolean report = show.alwaysReport || MessageWindow::ErrorWinOpen;
+  // A verdict reached while typing pauses goes to the tips line (a window would take the
+  // keyboard from the text); only the Enter key's run selects its error there.
+  using Cause = DocumentValidator::Cause;
+  if (show.judgedSource && ModeIsSource && (show.cause == Cause::kTypingPause || show.cause == Cause::kEnterKey) &&
+      !(err && err->IsFromEntity)) {
+    ShowSourceVerdict(err, show.selects && show.cause == Cause::kEnterKey);
     return;
   }
   if (!err) {
-    ShowForVerdict();
+    ShowForVerdict(show.activates);
     Media::PlaySoundFile("wellformed");
     if (!report) return;
     if (!singleElements) {
       Messages::ShowSuccess(self, "Your XML is a well-formed document and conforms to the DTD perfectly!");
     } else {
-      const MarkupNodeRef element = TryCast<MarkupNode>(node);
+      const MarkupNodeRef element = TryCast<MarkupNode>(show.node);
       Messages::ShowSuccess(self, element
                                       ? "The element '" + Dtd::NameElement(element).ToString() + "' is valid."
                                       : String("The element is valid."));
@@ -496,7 +156,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     return;
   }
   if (err->Reason.ToString() == "well-formed") {
-    ShowForVerdict();
+    ShowForVerdict(show.activates);
     Media::PlaySoundFile("valid");
     if (report)
       Messages::ShowSuccess(self,
@@ -509,7 +169,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     if (Ref<FileResourceLocator> locator = TryCast<FileResourceLocator>(err->ResourceLocator))
       file = locator->file;
   const auto plainError = [&] {
-    ShowForVerdict();
+    ShowForVerdict(show.activates);
     Media::PlaySoundFile("bad");
     Messages::ShowError(self, err->Reason.ToString());
   };
@@ -543,14 +203,18 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     err->ResourceLocator = Ref<RefObject>(w);
     err->ErrCode = 0;
     err->XML = nullptr;
-    // The file's window comes forward only when this one would.
-    w->verdictActivates_ = verdictActivates_;
-    w->mDealWithError(err, alwaysReport, singleElements, nullptr);
-    w->verdictActivates_ = true;
+    // The error shows in the file's window as a verdict of its own, which comes forward (and
+    // touches the property viewer) only when this one would.
+    DocumentValidator::Show there = show;
+    there.cause = DocumentValidator::Cause::kPerson;
+    there.judgedSource = w->ModeIsSource;
+    there.node = nullptr;
+    there.selects = true;
+    w->mDealWithError(there);
     return;
   }
 
-  ShowForVerdict();
+  ShowForVerdict(show.activates);
   Media::PlaySoundFile("bad");
   if (ModeIsSource) {
     // A parse error says where it is; a break the parse let pass says it in its message.
@@ -558,7 +222,7 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
       err->Reason = Tessel(err->Reason.ToString() + " At byte " + std::to_string(err->CharPos) + ", " +
                            err->LineAndColumn() + ".");
     if (err->CharPos >= 0) {
-      if (verdictSelects_) SelectSourceError(err);
+      if (show.selects) SelectSourceError(err);
     } else if (err->XML) {
       err->AddExtraReason(
           Tessel("You need to view the XML in Tree View to get the bad element auto selected."));
@@ -571,12 +235,18 @@ void DocumentWindow::mDealWithError(const VerdictRef& err, Boolean alwaysReport,
     const NodeRef list = document_.Root()->ListAllProgenyFlat();
     if (err->ProgenyPos + 1 <= list->UboundChild()) bad = list->Child[err->ProgenyPos + 1];
   }
-  if (bad && verdictSelects_) treeView->ShowXML(bad, !singleElements);
+  if (bad && show.selects) SelectVerdictNode(bad, !singleElements, show.touchesViewer);
   Messages::ShowError(self, err->Reason.ToString() + MsgDTDParseError());
 }
 
-void DocumentWindow::ShowForVerdict() {
-  if (verdictActivates_)
+void DocumentWindow::SelectVerdictNode(const NodeRef& node, Boolean scroll, Boolean touchesViewer) {
+  // In a window the person has left, the selection is the window's alone: the property viewer
+  // keeps the node of the window in hand, and its buttons act on that one.
+  treeView->ShowXML(node, scroll, !touchesViewer);
+}
+
+void DocumentWindow::ShowForVerdict(Boolean activate) {
+  if (activate)
     Show();
   else if (!Visible())
     ShowWithoutActivating();
@@ -644,7 +314,7 @@ Boolean DocumentWindow::SelectSourceError(const VerdictRef& err) {
   return true;
 }
 
-void DocumentWindow::ShowSourceVerdict(const VerdictRef& err) {
+void DocumentWindow::ShowSourceVerdict(const VerdictRef& err, Boolean select) {
   String verdict;
   if (!err)
     verdict = "Your XML is a well-formed document and conforms to the DTD perfectly!";
@@ -660,5 +330,5 @@ void DocumentWindow::ShowSourceVerdict(const VerdictRef& err) {
   const Boolean bad = err && err->Reason.ToString() != "well-formed";
   Media::PlaySoundFile(bad ? "bad" : (err ? "valid" : "wellformed"));
   // A pause in the typing moves nothing: the next key goes where the person left the caret.
-  if (bad && pSourceVerdictSelects) SelectSourceError(err);
+  if (bad && select) SelectSourceError(err);
 }

@@ -375,7 +375,9 @@ void DocumentTreeView::GetSelected(Array<NodeRef>& list) {
 
 NodeRef DocumentTreeView::SelectedElement() { return NodeOfRow(ListIndex()); }
 
-void DocumentTreeView::evChange() {
+void DocumentTreeView::evChange() { SyncSelection(false); }
+
+void DocumentTreeView::SyncSelection(Boolean ownerOnly) {
   Guarded("xmllist: Event Change", [&] {
     MarkupNodeRef parent = SelParent();
     Integer count = 0;
@@ -406,7 +408,7 @@ void DocumentTreeView::evChange() {
     }
     const Integer selCount = SelCount();
     const Integer clickType = GetClickType();
-    if (owner_) owner_->SelectData(selCount, textSelected, elementSelected, clickType, count);
+    if (owner_) owner_->SelectData(selCount, textSelected, elementSelected, clickType, count, ownerOnly);
     if (refusing) refusing->Unlock();
     TryCallXMLStructureChanged();
   });
@@ -467,7 +469,7 @@ Boolean DocumentTreeView::OpenPathWayToXML(const NodeRef& node) {
   return found;
 }
 
-void DocumentTreeView::ShowXML(const NodeRef& node, Boolean scroll) {
+void DocumentTreeView::ShowXML(const NodeRef& node, Boolean scroll, Boolean ownerOnly) {
   TreeListLock lock(*this);
   UnSelect();
   if (OpenPathWayToXML(node)) {
@@ -477,7 +479,17 @@ void DocumentTreeView::ShowXML(const NodeRef& node, Boolean scroll) {
       if (scroll) SetScrollPos(r - 1);
     }
   }
-  lock.UnlockAndCallChange();
+  if (!ownerOnly) {
+    lock.UnlockAndCallChange();
+  } else {
+    // The change event as the unlock raises it, with the owner told how.
+    lock.Unlock();
+    if (LockUpdate == 0 && pSelChanged) {
+      pSelChanged = false;
+      SyncSelection(true);
+      TreeListView::Event_Change();
+    }
+  }
   TryCallExpansionChange();
 }
 

@@ -104,7 +104,9 @@ class DocumentTreeView : public TreeListView {
   virtual MarkupNodeRef SelParent();
   virtual void UpdateRowTriangleStatus(Integer row);
   virtual NodeRef GetRootOrXMLInCell(Integer row);
-  virtual void ShowXML(const NodeRef& node, Boolean scroll);
+  // Selects node's row alone, opening the way to it, and scrolls to it when scroll. ownerOnly:
+  // the owner hears of the selection as its own business alone (SelectData's ownerOnly).
+  virtual void ShowXML(const NodeRef& node, Boolean scroll, Boolean ownerOnly = false);
   virtual void UpdateElement(const NodeRef& node);
   virtual void GetSelected(Array<NodeRef>& list);
   virtual void UpdateAllXML();
@@ -164,6 +166,8 @@ class DocumentTreeView : public TreeListView {
 
  private:
   void SetSelMark(Integer row, Boolean value);
+  // evChange's work: the selection kept to one parent's rows, then told to the owner.
+  void SyncSelection(Boolean ownerOnly);
   void DropSelMarks(Integer first, Integer last);
   // Writes a new row's text, triangle, icon, depth and node at row (appends past the end).
   void AddNodeRow(Integer row, const NodeRef& node, Integer depth);

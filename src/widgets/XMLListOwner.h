@@ -16,10 +16,12 @@ class XMLListOwner {
   // After every accepted selection change: the rows selected now (selCount), whether a
   // text and an element row are among them, the click type of a single selected row
   // (0 name, 1 attributes, 2 text, -1 none) and the rows the user had selected before
-  // the rows of other parents were refused (count).
+  // the rows of other parents were refused (count). ownerOnly: the selection is the owner's
+  // business alone (made for it while the person works elsewhere), which it shows nowhere
+  // outside itself.
   virtual void SelectData(Integer selCount, Boolean textSelected, Boolean elementSelected, Integer clickType,
-                          Integer count) {
-    (void)selCount, (void)textSelected, (void)elementSelected, (void)clickType, (void)count;
+                          Integer count, Boolean ownerOnly) {
+    (void)selCount, (void)textSelected, (void)elementSelected, (void)clickType, (void)count, (void)ownerOnly;
   }
   // A row's disclosure triangle and icon were renewed after its children changed.
   virtual void RowsDataChanged(Integer row, const NodeRef& node) { (void)row, (void)node; }

@@ -327,7 +327,7 @@ TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
             "Message (" + Numbers::IntStr(Messages::ErrorWinMsgCount) + ")");
 
   shell.sounds.clear();
-  w->mVerify(false, true, false);
+  w->mVerify(false);
   w->FinishValidation();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"valid"});
   EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "Your XML is a well-formed document.");
@@ -413,7 +413,7 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
     ASSERT_TRUE(w);
     // The typing timer's turn is played by the test: however long a run takes, the timer
     // itself starts nothing.
-    w->tmSourceValidate->onAction = nullptr;
+    w->Validator().TypingTimer().onAction = nullptr;
     w->FlipMode();
     ASSERT_TRUE(w->ModeIsSource);
     w->SetValidateChange(true);
@@ -439,11 +439,11 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
       // The stale run showed nothing and left the timer on for the fresh one, which runs
       // when the timer fires.
       EXPECT_TRUE(shell.sounds.empty());
-      EXPECT_NE(w->tmSourceValidate->Mode(), Timer::kModeOff);
+      EXPECT_NE(w->Validator().TypingTimer().Mode(), Timer::kModeOff);
       w->SourceValidateAfterChange();
       w->FinishValidation();
       EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
-      EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
+      EXPECT_EQ(w->Validator().TypingTimer().Mode(), Timer::kModeOff);
     }
     w->Doc().SetModified(false);
     w->Close();
@@ -458,7 +458,7 @@ TEST_F(EditTest, ATimerRunStoppedByTheCancelKeysLeavesNoVerdictAndTheNextRunGive
   Write("c.xml", kValid);
   Ref<DocumentWindow> w = Open("c.xml");
   ASSERT_TRUE(w);
-  w->tmSourceValidate->onAction = nullptr;
+  w->Validator().TypingTimer().onAction = nullptr;
   w->FlipMode();
   w->SetValidateChange(true);
   w->sourceField->SetSelStart(w->sourceField->Length());
@@ -478,12 +478,12 @@ TEST_F(EditTest, ATimerRunStoppedByTheCancelKeysLeavesNoVerdictAndTheNextRunGive
   EXPECT_TRUE(w->LastSourceVerdict.empty());
   EXPECT_TRUE(shell.sounds.empty());
   EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), tips);
-  EXPECT_NE(w->tmSourceValidate->Mode(), Timer::kModeOff);
+  EXPECT_NE(w->Validator().TypingTimer().Mode(), Timer::kModeOff);
   // The timer's next run reaches the text's own verdict.
   w->SourceValidateAfterChange();
   w->FinishValidation();
   EXPECT_EQ(w->LastSourceVerdict, valid);
-  EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
+  EXPECT_EQ(w->Validator().TypingTimer().Mode(), Timer::kModeOff);
   EXPECT_EQ(shell.sounds.back(), "wellformed");
   w->Doc().SetModified(false);
   w->Close();
@@ -500,7 +500,7 @@ TEST_F(EditTest, AKeyThatArrivesWhileARunWorksReachesTheTextAtOnce) {
   w->FlipMode();
   Settings::SourceValPeriod = 1000;
   w->SetValidateChange(true);
-  w->tmSourceValidate->onAction = nullptr;
+  w->Validator().TypingTimer().onAction = nullptr;
   w->sourceField->SetSelStart(w->sourceField->Length());
   w->sourceField->SetSelText(" ");
   w->sourceField->SetFocus();
@@ -542,7 +542,7 @@ TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShownAndNoEventLoopRunsForT
   {
     Watch watch([&] {
       ++yields;
-      if (w->tmSourceValidate->Mode() != Timer::kModeOff) ++timerOn;
+      if (w->Validator().TypingTimer().Mode() != Timer::kModeOff) ++timerOn;
     });
     w->SourceValidateAfterChange();
     w->FinishValidation();
@@ -550,7 +550,7 @@ TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShownAndNoEventLoopRunsForT
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   EXPECT_EQ(yields, 0);
   EXPECT_EQ(timerOn, 0);
-  EXPECT_EQ(w->tmSourceValidate->Mode(), Timer::kModeOff);
+  EXPECT_EQ(w->Validator().TypingTimer().Mode(), Timer::kModeOff);
 }
 
 // What the cursor shows.

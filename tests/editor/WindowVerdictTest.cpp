@@ -32,7 +32,7 @@ class WindowVerdictTest : public DocumentTest {
       w->FinishValidation();
       shown.push_back(Shown());
       if (wellFormedness) {
-        w->mVerify(false, true, false);  // Check Well-Formedness
+        w->mVerify(false);  // Check Well-Formedness
         w->FinishValidation();
         shown.push_back(Shown());
       }

@@ -176,7 +176,7 @@ TEST_F(KeysDuringWorkTest, AVerdictAfterATypingPauseLeavesTheCaretWhereTheTyping
   ASSERT_TRUE(Choose("ToolsViewMode"));
   ASSERT_TRUE(w->ModeIsSource);
   ASSERT_TRUE(Choose("ToolsValidateAfterChange"));
-  ASSERT_TRUE(w->ValidateChange);
+  ASSERT_TRUE(w->Validator().AfterChange());
   Settings::SourceValPeriod = 50;  // a short pause, as the preferences allow
   const Integer lineEnd = static_cast<Integer>(w->sourceField->Text().find("</p>") + 4);
   w->sourceField->SetSelStart(lineEnd);
@@ -193,7 +193,7 @@ TEST_F(KeysDuringWorkTest, AVerdictAfterATypingPauseLeavesTheCaretWhereTheTyping
   EXPECT_EQ(Saved(w), typed);
 
   // The tips line takes the next verdict; the caret still stays.
-  PumpUntil([&] { return w->tmSourceValidate->Mode() == Timer::kModeOff; });
+  PumpUntil([&] { return w->Validator().TypingTimer().Mode() == Timer::kModeOff; });
   EXPECT_EQ(w->sourceField->SelStart(), lineEnd + 8);
   EXPECT_EQ(w->sourceField->SelLength(), 0);
   Key(Qt::Key_S, Qt::ControlModifier);

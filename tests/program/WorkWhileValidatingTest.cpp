@@ -4,6 +4,7 @@
 // was typed in it comes back into it, as typed, before its verdict selects anything; every
 // other window works as usual.
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "editor/DocumentWindow.h"
 #include "editor/TreeRowsSupport.h"
 #include "platform/runtime/FileRef.h"
+#include "services/ViewerLink.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "validation/BatchValidateWindow.h"
 #include "validation/HeldDTDParse.h"
 #include "validation/ValidationJob.h"
@@ -67,6 +70,15 @@ class WorkWhileValidatingTest : public ProgramTest {
     SettleJobs(true);
     Pump();
   }
+  // a.xml in the source view, the caret at the end of its first line (away from the error's),
+  // being validated with its DTD parse held; nil when the program did not start on it.
+  Ref<DocumentWindow> JudgedFromTheFirstLineEnd(HeldDTDParse& held) {
+    const auto windows = StartOn({{"a.xml", "q"}});
+    if (windows.size() != 1u) return nullptr;
+    CaretAfter(windows[0], "?>");
+    ValidateHeld(windows[0], held);
+    return windows[0];
+  }
   // Puts the caret in the source view after text (after its first occurrence).
   void CaretAfter(const Ref<DocumentWindow>& w, const std::string& text) {
     Activate(Ref<Window>(w));
@@ -80,6 +92,15 @@ class WorkWhileValidatingTest : public ProgramTest {
   static std::string Selected(const Ref<DocumentWindow>& w) {
     return w->sourceField->Mid(w->sourceField->SelStart(), w->sourceField->SelLength());
   }
+  // Text an input method (or a dead key) composed, committed where the keyboard is.
+  void Compose(const QString& text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(focus, &commit);
+    Pump();
+  }
   static void Click(QWidget* widget) {
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
       const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -91,12 +112,9 @@ class WorkWhileValidatingTest : public ProgramTest {
 };
 
 TEST_F(WorkWhileValidatingTest, TextTypedWhileTheSourceIsJudgedLandsWhereTypedAndTypingGoesOnThere) {
-  const auto windows = StartOn({{"a.xml", "q"}});
-  ASSERT_EQ(windows.size(), 1u);
-  const Ref<DocumentWindow> a = windows[0];
-  CaretAfter(a, "?>");
   HeldDTDParse held;
-  ValidateHeld(a, held);
+  const Ref<DocumentWindow> a = JudgedFromTheFirstLineEnd(held);
+  ASSERT_TRUE(a);
   Type("<!--c-->");
   EXPECT_EQ(Text(a), Doc("q"));  // not yet
   Release(held);
@@ -254,12 +272,9 @@ TEST_F(WorkWhileValidatingTest, CloseWhileTheDocumentIsJudgedStopsItAsksAndClose
 }
 
 TEST_F(WorkWhileValidatingTest, AKeyArrivingAsTheVerdictComesGoesAfterTheKeysThatWaited) {
-  const auto windows = StartOn({{"a.xml", "q"}});
-  ASSERT_EQ(windows.size(), 1u);
-  const Ref<DocumentWindow> a = windows[0];
-  CaretAfter(a, "?>");  // the end of the first line, away from the error's
   HeldDTDParse held;
-  ValidateHeld(a, held);
+  const Ref<DocumentWindow> a = JudgedFromTheFirstLineEnd(held);
+  ASSERT_TRUE(a);
   Type("ab");
   held.Release();
   // The next key is on its way when the verdict is delivered.
@@ -271,6 +286,84 @@ TEST_F(WorkWhileValidatingTest, AKeyArrivingAsTheVerdictComesGoesAfterTheKeysTha
   Pump();
   // The keys that waited are where they were typed, the next one after them.
   EXPECT_EQ(Text(a).rfind("<?xml version=\"1.0\"?>abc\n", 0), 0u) << Text(a);
+}
+
+TEST_F(WorkWhileValidatingTest, TextComposedWhileTheSourceIsJudgedLandsAfterTheKeysTypedBeforeIt) {
+  HeldDTDParse held;
+  const Ref<DocumentWindow> a = JudgedFromTheFirstLineEnd(held);
+  ASSERT_TRUE(a);
+  Type("x");
+  Compose(QString::fromUtf8("é"));
+  Type("y");
+  EXPECT_EQ(Text(a), Doc("q"));  // not yet
+  Release(held);
+  EXPECT_EQ(Text(a).rfind("<?xml version=\"1.0\"?>xéy\n", 0), 0u) << testing::PrintToString(Text(a));
+}
+
+TEST_F(WorkWhileValidatingTest, KeysAfterAViewSwitchTypedWhileTheTreeIsJudgedGoToTheSourceView) {
+  const auto windows = StartOn({{"a.xml", "q"}}, true);
+  ASSERT_EQ(windows.size(), 1u);
+  const Ref<DocumentWindow> a = windows[0];
+  ASSERT_TRUE(a->ModeIsXML);
+  HeldDTDParse held;
+  ValidateHeld(a, held);
+  Key(Qt::Key_U, Qt::ControlModifier);  // Toggle View Mode
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Type("<!--XYZ-->");
+  EXPECT_TRUE(a->ModeIsXML);  // not yet
+  Release(held);
+  // The keys after the switch went to the source view, the comment at the end of the text.
+  ASSERT_TRUE(a->ModeIsSource);
+  const std::string text = Text(a);
+  ASSERT_GE(text.size(), 10u);
+  EXPECT_EQ(text.substr(text.size() - 10), "<!--XYZ-->") << text;
+  // The tree's verdict still shows, in the view now shown.
+  const Ref<MessageWindow> messages = MessageWindow::Existing();
+  ASSERT_TRUE(messages && messages->Visible());
+  EXPECT_EQ(messages->ShownFor, a.Get());
+  EXPECT_NE(messages->MainMsg->Text().find("'q'"), String::npos) << messages->MainMsg->Text();
+  ASSERT_TRUE(Choose("FileSave"));
+  EXPECT_NE(ReadFile(DocsDir() / "a.xml").find("<!--XYZ-->"), std::string::npos);
+}
+
+TEST_F(WorkWhileValidatingTest, AVerdictForAWindowLeftLeavesThePropertyViewerWithTheWindowInHand) {
+  const auto windows = StartOn({{"a.xml", "q"}, {"b.xml", "r"}}, true);
+  ASSERT_EQ(windows.size(), 2u);
+  const Ref<DocumentWindow> a = windows[0], b = windows[1];
+  if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+  const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
+  ASSERT_TRUE(viewer);
+  HeldDTDParse held;
+  ValidateHeld(a, held);
+  // In b: its root selected, Return to rename it in the viewer.
+  Activate(Ref<Window>(b));
+  b->treeView->SetFocus();
+  SelectOnly(b, RowOf(b, "doc"));
+  const NodeRef bRoot = b->treeView->SelectedElement();
+  Key(Qt::Key_Return, Qt::NoModifier, "\r");
+  Pump(20);
+  ASSERT_EQ(QApplication::focusWidget(), viewer->efEleName->Widget());
+  Release(held);
+  // a's error is selected in a; the viewer still shows b's root, as the person left it.
+  const NodeRef selected = a->treeView->SelectedElement();
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(TryCast<MarkupNode>(selected)->Name().ToString(), "q");
+  EXPECT_EQ(ViewerLink::EditedPropertyOf().Get(), bRoot.Get());
+  EXPECT_EQ(viewer->efEleName->Text(), "doc");
+  // Offscreen the message window took the keyboard as it showed: the person goes back to the
+  // name field.
+  Activate(Ref<Window>(viewer));
+  viewer->efEleName->SetFocus();
+  viewer->efEleName->SelectAll();
+  Pump();
+  ASSERT_EQ(QApplication::focusWidget(), viewer->efEleName->Widget());
+  // The rename goes to b.
+  Type("top");
+  Key(Qt::Key_Return, Qt::NoModifier, "\r");
+  Pump(20);
+  EXPECT_NE(b->Doc().Text().find("<top>"), std::string::npos) << b->Doc().Text();
+  EXPECT_EQ(a->Doc().Text().find("<top>"), std::string::npos) << a->Doc().Text();
+  EXPECT_NE(a->Doc().Text().find("<doc>"), std::string::npos) << a->Doc().Text();
 }
 
 }  // namespace

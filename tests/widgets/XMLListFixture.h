@@ -24,7 +24,8 @@ namespace xmltreetest {
 // Records the view's calls to its window.
 struct FakeOwner : XMLListOwner {
   void SelectData(Integer selCount, Boolean textSelected, Boolean elementSelected, Integer clickType,
-                  Integer count) override {
+                  Integer count, Boolean ownerOnly) override {
+    (void)ownerOnly;
     selectData.push_back({selCount, textSelected, elementSelected, clickType, count});
   }
   void RowsDataChanged(Integer row, const NodeRef& node) override {

@@ -134,8 +134,26 @@ class EditWidget : public QPlainTextEdit {
     }
   }
   void inputMethodEvent(QInputMethodEvent* e) override {
-    if (field_) field_->ExpectRemovals(textCursor());
-    QPlainTextEdit::inputMethodEvent(e);
+    if (!field_ || e->commitString().isEmpty()) {
+      if (field_) field_->ExpectRemovals(textCursor());
+      QPlainTextEdit::inputMethodEvent(e);
+      return;
+    }
+    // The committed text goes in as typed text does, a change of its own size: the widget's
+    // own commit reports its whole paragraph changed, which would cost the packed line ends in
+    // it. What remains (a composition under way, its attributes) is the widget's.
+    QTextCursor c = textCursor();
+    if (e->replacementLength() > 0 || e->replacementStart() != 0) {
+      const int at = std::clamp(c.position() + e->replacementStart(), 0, field_->QtLength());
+      c.setPosition(at);
+      c.setPosition(std::min(at + e->replacementLength(), field_->QtLength()), QTextCursor::KeepAnchor);
+    }
+    field_->ExpectRemovals(c);
+    c.insertText(e->commitString());
+    setTextCursor(c);
+    QInputMethodEvent rest(e->preeditString(), e->attributes());
+    QPlainTextEdit::inputMethodEvent(&rest);
+    e->accept();
   }
 
  private:

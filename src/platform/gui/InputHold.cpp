@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -18,20 +19,25 @@ class InputHold::Filter : public QObject {
 
   void Forget() { waiting_.clear(); }
   bool Waiting() const {
-    for (const auto& held : waiting_)
+    for (const auto& held : waiting_) {
       if (held.second->type() == QEvent::KeyPress) return true;
+      if (held.second->type() == QEvent::InputMethod &&
+          !static_cast<const QInputMethodEvent&>(*held.second).commitString().isEmpty())
+        return true;
+    }
     return false;
   }
-  // The keys that waited, each to its widget; posted, or sent at once.
+  // The input that waited, in order; posted to the widgets it was typed in, or sent at once,
+  // each to the widget that has the keyboard once the input before it has acted.
   void GiveBack(bool now) {
     auto waiting = std::move(waiting_);
     waiting_.clear();
-    for (auto& [to, key] : waiting) {
+    for (auto& [to, input] : waiting) {
       if (!to) continue;
       if (now)
-        QCoreApplication::sendEvent(to, key.get());
+        QCoreApplication::sendEvent(Receiver(to), input.get());
       else
-        QCoreApplication::postEvent(to, key.release());
+        QCoreApplication::postEvent(to, input.release());
     }
   }
 
@@ -64,6 +70,12 @@ class InputHold::Filter : public QObject {
                                                             key.isAutoRepeat(), key.count()));
         return true;
       }
+      case QEvent::InputMethod:
+        // Text an input method or a dead key composed is typed like a key: it waits with the
+        // keys, in its place among them.
+        if (!Held(watched)) return false;
+        waiting_.emplace_back(QPointer<QObject>(watched), std::unique_ptr<QEvent>(e->clone()));
+        return true;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
@@ -78,6 +90,14 @@ class InputHold::Filter : public QObject {
   }
 
  private:
+  // Where input typed in typedIn goes back: the widget of its window that has the keyboard now
+  // (a key given back before it may have moved it, switching the view), else typedIn itself.
+  static QObject* Receiver(QObject* typedIn) {
+    if (!typedIn->isWidgetType()) return typedIn;
+    QWidget* window = static_cast<QWidget*>(typedIn)->window();
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    return focus && focus->isVisible() && focus->isEnabled() ? focus : typedIn;
+  }
   // The event is for a widget of the held window (a pop-up or a dialog is a window of its own).
   bool Held(QObject* watched) const {
     return window_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window_;
@@ -86,7 +106,7 @@ class InputHold::Filter : public QObject {
   QPointer<QWidget> window_;
   std::function<void()> onCancel_;
   KeyTest passes_;
-  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> waiting_;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> waiting_;
 };
 
 InputHold::InputHold(Window& window, std::function<void()> onCancel, KeyTest passes)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <algorithm>
@@ -394,6 +395,13 @@ TEST_F(EditFieldTest, ShortLinesShareBlocksThatTheTextNeverSees) {
   f->SetSelStart(f->CharPosAtLineNum(5) - 1);
   guitest::Key(f->Widget(), Qt::Key_Delete, QString());
   expected.erase(ByteOfLine(expected, 5) - 1, 1);
+  ExpectLines(f, expected);
+  // Text an input method commits goes in as typed, the line ends around it kept.
+  f->SetSelStart(f->CharPosAtLineNum(3));
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("é"));
+  QApplication::sendEvent(f->Widget(), &commit);
+  expected.insert(ByteOfLine(expected, 3), "\xC3\xA9");
   ExpectLines(f, expected);
 
   // A selection over line ends replaced by text of lines.

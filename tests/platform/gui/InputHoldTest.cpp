@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QInputMethodEvent>
+
 #include "GuiTestSupport.h"
 #include "platform/gui/EditField.h"
 #include "platform/gui/InputHold.h"
@@ -29,6 +31,12 @@ class InputHoldTest : public ::testing::Test {
   }
   static void Type(const Ref<FieldWindow>& w, const QString& text) {
     for (const QChar c : text) guitest::Key(w->field->Widget(), c.toUpper().unicode(), QString(c));
+  }
+  // Text an input method (or a dead key) composed, committed into w's field.
+  static void Compose(const Ref<FieldWindow>& w, const QString& text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(w->field->Widget(), &commit);
   }
   Ref<FieldWindow> a, b;
 };
@@ -67,6 +75,22 @@ TEST_F(InputHoldTest, TheCancelKeysInItsWindowStopAndForgetWhatWaited) {
     hold.Release();
     EXPECT_EQ(a->field->Text(), "");
   }
+}
+
+TEST_F(InputHoldTest, ComposedTextWaitsInItsPlaceAmongTheKeys) {
+  InputHold hold(*a, nullptr, nullptr);
+  Type(a, "x");
+  Compose(a, QString::fromUtf8("é"));
+  EXPECT_EQ(a->field->Text(), "");
+  Type(a, "y");
+  hold.Release();
+  EXPECT_EQ(a->field->Text(), "xéy");
+  // Composed text alone counts as typed.
+  InputHold again(*a, nullptr, nullptr);
+  Compose(a, QString::fromUtf8("ü"));
+  EXPECT_TRUE(again.Waiting());
+  again.Release();
+  EXPECT_EQ(a->field->Text(), "xéyü");
 }
 
 }  // namespace
