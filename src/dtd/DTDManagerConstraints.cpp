@@ -193,7 +193,9 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
   std::vector<const Tessel*> idOf(elementFlags.size(), nullptr);
   DTDNameTable tokens;
 
+  DTDTickLook look;
   for (const DTDRuleRef& rule : Rules) {
+    if (!look.Step()) return MessageError("User cancelled the validation.");
     if (Ref<DTDElement> element = RuleAs<DTDElement>(rule)) {
       // VC: No Duplicate Types.
       std::vector<std::string_view> names;

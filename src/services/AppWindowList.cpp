@@ -12,7 +12,7 @@
 using AppWindowRoles::AsDocumentWindow;
 
 Integer AppWindowList::WindowMenuCount = 0;
-Array<Ref<Window>> AppWindowList::WindowMenuItems;
+Array<const Window*> AppWindowList::WindowMenuItems;
 
 namespace {
 
@@ -47,7 +47,7 @@ void AppWindowList::BuildWindowsMenu() {
   for (Integer i = 0; i < WindowCount(); ++i) {
     Ref<Window> w = WindowAt(i);
     if (!w || !Listed(w)) continue;
-    WindowMenuItems.Append(w);
+    WindowMenuItems.Append(w.Get());
     ++WindowMenuCount;
     if (!hasMenu) continue;
     Ref<MenuItem> item = bar->NewListEntry(kWindowItemName);
@@ -67,10 +67,10 @@ String AppWindowList::WindowMenuTitle(const Ref<Window>& window) {
 
 Boolean AppWindowList::_WindowsMenu_Action(Integer index) {
   if (index < 1 || index > WindowMenuItems.Count()) return true;
-  const Ref<Window> wanted = WindowMenuItems[index - 1];
+  const Window* wanted = WindowMenuItems[index - 1];
   for (Integer i = WindowCount() - 1; i >= 0; --i) {
     Ref<Window> w = WindowAt(i);
-    if (w && w == wanted) ExpandAndShowWindow(w);
+    if (w && w.Get() == wanted) ExpandAndShowWindow(w);
   }
   return true;
 }

@@ -20,8 +20,9 @@ struct AppWindowList {
   // The number of window items after the template item "WindowsMenu" (index 0).
   static Integer WindowMenuCount;
   // The window behind each window item: element k - 1 belongs to item k. Rebuilt with
-  // the menu; a window closed since then is held but no longer in the window list.
-  static Array<Ref<Window>> WindowMenuItems;
+  // the menu. Only named, never held: the window list holds the windows, and a window
+  // closed since the menu was built is found there no more.
+  static Array<const Window*> WindowMenuItems;
 
   // Rebuilds the window items of the current menu bar: one item per visible window that
   // is not floating, front-most first, the first checked; the separator "windowsep"

@@ -202,6 +202,49 @@ TEST(DTDTextParserTest, EscapeCancelsTheParseExternalEntityPendingOrNot) {
   EXPECT_EQ(Parsed("<!ELEMENT a EMPTY>"), "<!ELEMENT a EMPTY>|");
 }
 
+// A stop asked while the parse reads a long stretch without a declaration (comments,
+// references, an ignored section, the references of one declaration) ends it there: little of
+// the stretch is read, and the parse answers that it was cancelled.
+TEST(DTDTextParserTest, AStopEndsTheParseInsideAStretchWithoutDeclarations) {
+  // The stop is asked from the look numbered stopAt on (the looks before it pass).
+  class StopFrom : public DTDKeyboardHost {
+   public:
+    explicit StopFrom(int stopAt) : stopAt_(stopAt), previous_(Dtd::InstallKeyboardHost(this)) {}
+    ~StopFrom() override { Dtd::InstallKeyboardHost(previous_); }
+    Boolean CancelKeysHeld() override { return ++looks_ >= stopAt_; }
+
+   private:
+    int looks_ = 0;
+    const int stopAt_;
+    DTDKeyboardHost* previous_;
+  };
+  const auto repeat = [](const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  constexpr int kLong = 20000;
+  struct Case {
+    const char* what;
+    std::string text;
+    int stopAt;
+  };
+  const Case cases[] = {
+      {"comments", repeat("<!-- c -->", kLong) + "<!ELEMENT z EMPTY>", 2},
+      {"processing instructions", repeat("<?p x?>", kLong) + "<!ELEMENT z EMPTY>", 2},
+      {"references", "<!ENTITY % e '<!-- c -->'>" + repeat("%e;", kLong) + "<!ELEMENT z EMPTY>", 3},
+      {"an ignored section", "<![IGNORE[" + repeat("<![IGNORE[]]>", kLong) + "]]><!ELEMENT z EMPTY>", 2},
+      {"one declaration's references", "<!ENTITY % e 'z'><!ELEMENT y (" + repeat("%e;|", kLong) + "z)*>", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StopFrom stop(c.stopAt);
+    Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+    EXPECT_EQ(ReasonOf(manager->ParseDTD(Tessel(c.text), false)), "User cancelled the DTD parse.");
+    EXPECT_LT(manager->UboundRules(), 10);
+  }
+}
+
 // The validation service reads the DOCTYPE, parses the external DTD (which empties the
 // entity and notation lists) and reads the DOCTYPE again: the internal subset's entities
 // and notations are filed again, and its elements are not declared twice.

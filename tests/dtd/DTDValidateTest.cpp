@@ -108,6 +108,22 @@ TEST(DTDValidateTest, DeclarationsChangedAfterAPassAreCheckedAgain) {
             std::string::npos);
 }
 
+// The check of a long DTD's declarations stops when asked, and a check that stopped is no
+// pass: the next one checks them all.
+TEST(DTDValidateTest, TheDeclarationsCheckStopsWhenAskedAndCountsAsNoPass) {
+  std::string dtd;
+  for (int i = 0; i < 1000; ++i) dtd += "<!ELEMENT e" + std::to_string(i) + " EMPTY>";
+  dtd += "<!ATTLIST e0 i ID \"x\">";
+  Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+  ASSERT_EQ(ReasonOf(manager->ParseDTD(Tessel(dtd), false)), "");
+  {
+    HeldKeys keys;
+    keys.held = true;
+    EXPECT_EQ(ReasonOf(manager->CheckDeclarations()), "User cancelled the validation.");
+  }
+  EXPECT_NE(ReasonOf(manager->CheckDeclarations()).find("The ID attribute 'i' of element 'e0'"), std::string::npos);
+}
+
 TEST(DTDValidateTest, RootChecksWithoutARootOrARootName) {
   MarkupNodeRef doc = XmlText::NewMarkupNode(Tessel::New());
   doc->NewElementChild(Tessel("!DOCTYPE"))->UnParsedDataSet(Tessel("a [<!ELEMENT a EMPTY>]"));

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <sstream>
+#include <thread>
 
 #include "ProgramHarness.h"
 #include "editor/DocumentWindow.h"
@@ -15,6 +18,8 @@
 #include "validation/ValidationHost.h"
 #include "validation/ValidationJob.h"
 #include "validation/BatchValidateWindow.h"
+#include "validation/EventSocket.h"
+#include "validation/ValidationCommandLine.h"
 #include "validation/ValidatorThread.h"
 #include "widgets/MessageWindow.h"
 
@@ -95,6 +100,38 @@ TEST_F(LongJobsTest, TheToolBarClosedWhileTheTreesDTDParsesQuitsOnceTheDocumentA
   EXPECT_TRUE(ExitRequested());
   EXPECT_EQ(WindowCount(), 0);
   EXPECT_EQ(ValidationJobs::Pending(), 0u);
+  EXPECT_EQ(held.Stopped(), 1);
+}
+
+// The window manager closes the tool bar while the document's DTD parse is held and a
+// client's validation over the socket waits its turn behind it: the quit stops both jobs (the
+// client's, waiting or held in its own parse once the document's has stopped), the
+// event loop is asked to end, and the client, told the program closed the connection, answers
+// by itself.
+TEST_F(LongJobsTest, TheToolBarClosedWhileADocumentsAndAClientsJobsWaitStopsBothAndQuits) {
+  HeldDTDParse held;
+  const Ref<DocumentWindow> w = StartValidatingHeld(held, false);
+  ASSERT_TRUE(w);
+  std::ostringstream out, err;
+  std::istringstream in;
+  std::atomic<bool> answered = false;
+  std::thread client([&, doc = doc_.string()] {
+    ValidationCommandLine::Run({"--validate", doc}, in, out, err, EventSocket::SocketPath());
+    answered = true;
+  });
+  for (int i = 0; i < 400 && ValidationJobs::Pending() < 2; ++i) Pump(25);
+  EXPECT_EQ(ValidationJobs::Pending(), 2u);
+  dialogs.Queue(DialogAnswer::Button(1));  // Don't Save
+  AppWindowRoles::ToolBarWindow()->Widget()->close();
+  EXPECT_TRUE(ExitRequested());
+  EXPECT_EQ(WindowCount(), 0);
+  EXPECT_EQ(ValidationJobs::Pending(), 0u);
+  // The client's job may be stopped before its parse begins: every parse that began was stopped.
+  EXPECT_GE(held.Stopped(), 1);
+  EXPECT_EQ(held.Stopped(), held.Entered());
+  EXPECT_FALSE(held.TimedOut());
+  client.join();
+  EXPECT_TRUE(answered);
 }
 
 TEST_F(LongJobsTest, TheTreeTakesNoEditWhileItIsJudgedAndTheCancelKeysStopTheJudging) {

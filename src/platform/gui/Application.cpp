@@ -8,6 +8,8 @@
 #include <QFileOpenEvent>
 #include <QScreen>
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 
 #include "platform/gui/LayerServices.h"
 #include "platform/gui/MenuDispatch.h"
@@ -30,6 +32,40 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
     return;
   if (gQtMessages) gQtMessages(type, context, message);
 }
+
+// While Run runs, the process ends only by leaving the event loop. The windowing library
+// ends it itself with exit() when the display's connection breaks (the X server went, the
+// session ended): the windows, the documents and the desktop application all stand then,
+// and the exit handlers would tear them down over a connection that is gone. Such an exit
+// ends the process at once with status 1, the status those libraries give, and writes
+// nothing: no preference file, no buffered output, nothing of a half-done state.
+std::atomic<bool> gRunning{false};
+
+void EndAtOnceIfRunning() {
+  if (gRunning.load()) std::_Exit(1);
+}
+
+// exit() on the main thread destroys the thread's own objects before anything else (the
+// objects with static storage, whenever they were made, and the exit handlers come after):
+// this one is the first thing it does there. An exit handler, registered before the
+// objects made from then on, catches an exit from another thread.
+struct EndsAnExitFromTheLoop {
+  EndsAnExitFromTheLoop() { std::atexit(EndAtOnceIfRunning); }
+  ~EndsAnExitFromTheLoop() { EndAtOnceIfRunning(); }
+};
+
+// Marks the span of Run, however it ends.
+class RunningSpan {
+ public:
+  RunningSpan() {
+    static thread_local EndsAnExitFromTheLoop watch;
+    (void)watch;
+    gRunning.store(true);
+  }
+  ~RunningSpan() { gRunning.store(false); }
+  RunningSpan(const RunningSpan&) = delete;
+  RunningSpan& operator=(const RunningSpan&) = delete;
+};
 
 std::vector<KeptBase*>& KeptList() {
   static std::vector<KeptBase*> list;
@@ -109,6 +145,7 @@ bool Application::Start() {
 
 int Application::Run() {
   Ref<Application> keep(this);
+  const RunningSpan running;
   if (!Start()) return 0;
   return QApplication::exec();
 }

@@ -25,7 +25,9 @@ class Application : public RefObject, public MenuHandlerTarget {
   // The application object; nullptr before one is made.
   static Application* Current();
 
-  // Raises Event_Open, then runs the event loop until Quit; answers the exit code.
+  // Raises Event_Open, then runs the event loop until Quit; answers the exit code. An exit()
+  // meanwhile (the windowing library's, when the display's connection breaks) ends the process
+  // at once with status 1: no exit handler tears down the windows that still stand.
   int Run();
   // What Run does before the event loop: Event_Open, then the files named on the
   // command line open as documents. False when the program quit meanwhile.
