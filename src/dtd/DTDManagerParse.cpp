@@ -104,6 +104,18 @@ bool HoldsDeclarationEnd(std::string_view text) {
   return false;
 }
 
+// Each "(" of text is closed by a ")" of text, and each ")" closes one of its "(".
+bool BracketsBalance(std::string_view text) {
+  Integer depth = 0;
+  for (const char c : text) {
+    if (c == '(')
+      ++depth;
+    else if (c == ')' && --depth < 0)
+      return false;
+  }
+  return depth == 0;
+}
+
 struct NameHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
@@ -129,6 +141,19 @@ class DTDTextParser {
     Ref<DTDEntity> unread;      // an external entity not read yet: read when referenced
     Boolean external = false;   // its text is a file's
     String file;                // the file its text stands in (see Frame::file)
+    // Its text holds a ">" outside quoted literals (it would end a declaration it is
+    // referred to in): 1 or 0, -1 until asked.
+    signed char endsDeclaration = -1;
+    Boolean EndsDeclaration() {
+      if (endsDeclaration < 0) endsDeclaration = !text.IsNil() && HoldsDeclarationEnd(text.View()) ? 1 : 0;
+      return endsDeclaration > 0;
+    }
+    // Each "(" of its text is closed by a ")" of its text: 1 or 0, -1 until asked.
+    signed char balanced = -1;
+    Boolean Balanced() {
+      if (balanced < 0) balanced = text.IsNil() || BracketsBalance(text.View()) ? 1 : 0;
+      return balanced > 0;
+    }
   };
   // A text being read: the DTD text itself, or the text of a referenced parameter entity.
   struct Frame {
@@ -171,8 +196,11 @@ class DTDTextParser {
     std::string name;
   };
   // text with every parameter-entity reference replaced, nested references included; spans
-  // (optional) receives where each replaced text stands in result, in the order they begin.
-  VerdictRef Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans = nullptr);
+  // (optional) receives where each replaced text stands in result, in the order they begin,
+  // and unbalanced (optional) whether the text of an entity replaced holds a bracket
+  // without its partner.
+  VerdictRef Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans = nullptr,
+                    Boolean* unbalanced = nullptr);
   // The text of an entity declaration after its keyword with its references replaced. The
   // references inside the entity's value are replaced apart, into value (nil when the
   // declaration has no quoted value or its value holds no reference): a quote they bring
@@ -199,10 +227,12 @@ class DTDTextParser {
   Integer TagEnd(Integer& lt);
   // The ">" that ends the declaration at lt, quoted literals passed over (an entity's value
   // or an attribute's default may hold ">" and "<"); 0 when none. stray := the first "<"
-  // outside the literals, 0 when none. With strict syntax, a reference there to a parameter
-  // entity whose text would end the declaration stops the search: nestedIn := its name, and
-  // the answer is the reference's ";".
-  Integer DeclarationEnd(Integer& lt, Integer& stray, std::string& nestedIn);
+  // outside the literals, 0 when none.
+  Integer DeclarationEnd(Integer& lt, Integer& stray);
+  // The first reference outside quoted literals after lt, before the declaration's end
+  // (gt, 0 when it has none), to a parameter entity whose text would end the declaration
+  // at lt: its name, and end := its ";"; empty when there is none.
+  std::string EndingReference(Integer lt, Integer gt, Integer& end);
 
   // ---- The constraints on declarations read with strict syntax ----
   // The declaration at lt is one the document's source check reads: it stands in the
@@ -220,8 +250,11 @@ class DTDTextParser {
   // Where a default stands is known when no reference changed the declaration's text; else
   // the declaration's "<" at lt is named.
   VerdictRef CheckAttributeDefaults(Integer lt, const Tessel& raw, const Tessel& content, Integer contentStart,
-                                    const std::vector<std::pair<std::size_t, std::size_t>>& defaults,
-                                    const Tessel& rule);
+                                    const std::vector<std::pair<std::size_t, std::size_t>>& defaults);
+  // The note that names the declaration a break lies in.
+  static Tessel RuleText(const Tessel& keyword, const Tessel& content) {
+    return "\r\rDTD Rule: <!" + keyword + " " + XmlText::XMLReplaceLines(content) + ">";
+  }
   static std::string GroupNestingBreak(std::string_view content, const std::vector<Span>& spans);
   // The bytes lt through last become a text section; reading goes on after them.
   void VerbatimSection(Integer lt, Integer last);
@@ -299,6 +332,8 @@ class DTDTextParser {
   // The general entities the attribute defaults refer to before a declaration of theirs,
   // with the break each is if the DTD never declares it; judged at the end of the parse.
   std::vector<std::pair<std::string, VerdictRef>> laterEntities_;
+  // The references ReferenceAt met to names it doesn't know.
+  Integer unknownReferences_ = 0;
 };
 
 void DTDTextParser::Start() {
@@ -441,7 +476,10 @@ DTDTextParser::ParameterEntity* DTDTextParser::ReferenceAt(const Tessel& text, I
   if (j >= v.size() || v[j] != ';' || j == static_cast<std::size_t>(pos)) return nullptr;
   name = v.substr(pos, j - pos);
   const auto found = entities_.find(name);
-  if (found == entities_.end()) return nullptr;
+  if (found == entities_.end()) {
+    ++unknownReferences_;
+    return nullptr;
+  }
   after = static_cast<Integer>(j) + 2;
   return &found->second;
 }
@@ -488,7 +526,8 @@ VerdictRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view n
   return nullptr;
 }
 
-VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans) {
+VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans,
+                                 Boolean* unbalanced) {
   result = text;
   if (text.IsNil() || entities_.empty() || text.View().find('%') == std::string_view::npos) return nullptr;
   struct Open {
@@ -532,6 +571,7 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
     } else {
       replaced = true;
       entity->open = true;
+      if (unbalanced && !entity->Balanced()) *unbalanced = true;
       if (spans) spans->push_back(Span{out.Length(), out.Length(), std::string(name)});
       stack.push_back(Open{entity->text, 1, entity, spans ? spans->size() - 1 : 0});
     }
@@ -551,15 +591,23 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
   const Integer close = open > 0 ? text.InByte(open + 1, kToEnd, text.ByteValue(open)) : 0;
   if (close == 0) return Expand(text, content);
   Tessel head, tail;
-  if (VerdictRef e = Expand(text.Range(1, open), head)) return e;
+  // (The "%" that marks a parameter entity is followed by white space: no reference.)
+  const std::string_view before = text.View().substr(0, static_cast<std::size_t>(open - 1));
+  const std::size_t percent = before.find('%');
+  if (percent != std::string_view::npos &&
+      (before.find('%', percent + 1) != std::string_view::npos || HasNonWhite(before.substr(percent + 1, 1)))) {
+    if (VerdictRef e = Expand(text.Range(1, open), head)) return e;
+  }
   // An external entity's identifiers are no value.
-  const Tessel word = XmlText::XMLTrimWhiteSpace(head);
-  const std::string_view last = word.IsNil() ? std::string_view() : word.View();
+  std::string_view last = head.IsNil() ? before : head.View();
+  while (!last.empty() && (last.back() == ' ' || last.back() == '\t' || last.back() == '\r' || last.back() == '\n'))
+    last.remove_suffix(1);
   if (last.size() >= 6 &&
       (last.substr(last.size() - 6) == "SYSTEM" || last.substr(last.size() - 6) == "PUBLIC"))
     return Expand(text, content);
   literal = {open, close};
   if (text.InByte(open + 1, close, '%') == 0) return Expand(text, content);
+  if (head.IsNil()) head = text.Range(1, open);
   if (VerdictRef e = Expand(text.Range(open + 1, close), value)) return e;
   if (VerdictRef e = Expand(text.Range(close + 1, text.Length() + 1), tail)) return e;
   FastString joined;
@@ -686,7 +734,7 @@ Integer DTDTextParser::TagEnd(Integer& lt) {
   return gt;
 }
 
-Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray, std::string& nestedIn) {
+Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray) {
   for (;;) {
     const std::string_view v = Text().View();
     char quote = 0;
@@ -697,14 +745,6 @@ Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray, std::string& 
         if (c == quote) quote = 0;
       } else if (c == '"' || c == '\'') {
         quote = c;
-      } else if (c == '%' && m_.StrictSyntax) {
-        Integer after = 0;
-        std::string_view name;
-        const ParameterEntity* entity = ReferenceAt(Text(), static_cast<Integer>(i) + 1, after, name);
-        if (entity && !entity->unread && !entity->text.IsNil() && HoldsDeclarationEnd(entity->text.View())) {
-          nestedIn = std::string(name);
-          return after - 1;
-        }
       } else if (c == '>') {
         return static_cast<Integer>(i) + 1;
       } else if (c == '<' && stray == 0) {
@@ -786,15 +826,21 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
 VerdictRef DTDTextParser::Declaration(Integer lt) {
   declarationFile_ = HoldingFile();  // before texts are joined: the declaration starts here
   Integer stray = 0;
-  std::string nestedIn;
-  const Integer gt = DeclarationEnd(lt, stray, nestedIn);
-  if (!nestedIn.empty())
-    // VC: Proper Declaration/PE Nesting.
-    return DeclarationBreak("The text of parameter entity '%" + Tessel(nestedIn) + ";' ends the declaration '" +
-                                XmlText::XMLReplaceLines(Text().Range(lt, gt + 1)) +
+  const Integer gt = DeclarationEnd(lt, stray);
+  // VC: Proper Declaration/PE Nesting: looked for when the declaration reads wrong, as one
+  // whose end comes from a reference does.
+  const auto nesting = [&](Integer end) -> VerdictRef {
+    Integer ends = 0;
+    const std::string name = m_.StrictSyntax ? EndingReference(lt, end, ends) : std::string();
+    if (name.empty()) return nullptr;
+    return DeclarationBreak("The text of parameter entity '%" + Tessel(name) + ";' ends the declaration '" +
+                                XmlText::XMLReplaceLines(Text().Range(lt, ends + 1)) +
                                 "', which began outside it: a declaration must begin and end in the same "
                                 "entity's text.",
                             kErrDeclarationInvalid);
+  };
+  if (gt == 0 || stray > 0)
+    if (VerdictRef e = nesting(stray > 0 ? stray : gt)) return e;
   if (gt == 0) return Unclosed(lt, "Tag doesn't close:\r\r" + Text().Mid(lt, 40));
   const Tessel text = Text();
   // An entity's value may hold "<" (its replacement text is markup); an attribute's
@@ -811,19 +857,25 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   const Boolean element = keyword.Equals("ELEMENT");
   Tessel value;
   std::pair<Integer, Integer> literal{0, 0};
-  std::vector<Span> spans;
+  Boolean unbalanced = false;
+  const Integer unknownBefore = unknownReferences_;
   if (keyword.Equals("ENTITY")) {
     if (VerdictRef e = ExpandEntityDeclaration(raw, content, value, literal)) return e;
-  } else if (VerdictRef e = Expand(raw, content, element && m_.StrictSyntax ? &spans : nullptr)) {
+  } else if (VerdictRef e = Expand(raw, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
     return e;
   }
   Top().pos = gt + 1;
   if (IsEmpty(content)) return MessageError("Empty DTD tag");
 
   if (m_.StrictSyntax) {
-    const auto rule = [&] { return "\r\rDTD Rule: <!" + keyword + " " + XmlText::XMLReplaceLines(content) + ">"; };
-    // VC: Entity Declared, for parameter entities.
-    if (!raw.IsNil())
+    // A ">" outside the literals that a reference brought.
+    if (!content.IsNil() && content.View().find('>') != std::string_view::npos &&
+        HoldsDeclarationEnd(content.View()))
+      if (VerdictRef e = nesting(gt)) return e;
+    const auto rule = [&] { return RuleText(keyword, content); };
+    // VC: Entity Declared, for parameter entities: looked for when the expansion met a
+    // reference it could not replace.
+    if (!raw.IsNil() && (unknownReferences_ != unknownBefore || entities_.empty()))
       if (const std::string name = UndeclaredParameter(raw.View(), literal); !name.empty())
         return DeclarationBreak(
             "The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it." + rule(),
@@ -836,8 +888,13 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
                                                      ? XMLDeclarationSyntax::ElementDeclaration(content.View())
                                                      : XMLDeclarationSyntax::AttlistDeclaration(content.View(), &defaults);
       if (broken.Found()) return MessageError(Tessel(String(broken.message)) + rule());
-      if (VerdictRef e = CheckAttributeDefaults(lt, raw, content, contentStart, defaults, rule())) return e;
-      // VC: Proper Group/PE Nesting.
+      if (VerdictRef e = CheckAttributeDefaults(lt, raw, content, contentStart, defaults)) return e;
+      // VC: Proper Group/PE Nesting, possible only when an entity's text holds a bracket
+      // without its partner: then the expansion is made again, noting where each text stands.
+      std::vector<Span> spans;
+      Tessel again;
+      if (unbalanced)
+        if (VerdictRef e = Expand(raw, again, &spans)) return e;
       if (const std::string name = GroupNestingBreak(content.View(), spans); !name.empty())
         return DeclarationBreak("One bracket of a group of this content model stands in the text of parameter "
                                 "entity '%" + Tessel(name) + ";' and the other outside it: a group must open "
@@ -865,6 +922,30 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
 
 // ---- The constraints on declarations read with strict syntax ----
 
+std::string DTDTextParser::EndingReference(Integer lt, Integer gt, Integer& end) {
+  const Tessel text = Text();
+  const std::string_view v = text.View();
+  const std::size_t last = gt > 0 ? static_cast<std::size_t>(gt) : v.size();
+  char quote = 0;
+  for (std::size_t i = static_cast<std::size_t>(lt); i < last; ++i) {
+    const char c = v[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '%') {
+      Integer after = 0;
+      std::string_view name;
+      ParameterEntity* entity = ReferenceAt(text, static_cast<Integer>(i) + 1, after, name);
+      if (entity && !entity->unread && entity->EndsDeclaration()) {
+        end = after - 1;
+        return std::string(name);
+      }
+    }
+  }
+  return std::string();
+}
+
 VerdictRef DTDTextParser::NotWellFormedAt(const Tessel& message, Integer at) {
   Integer line = 0, column = 0;
   Verdict::LineAndColumnOf(Text().View(), at, line, column);
@@ -880,8 +961,9 @@ VerdictRef DTDTextParser::NotWellFormedAt(const Tessel& message, Integer at) {
 }
 
 std::string DTDTextParser::UndeclaredParameter(std::string_view raw, std::pair<Integer, Integer> value) const {
+  if (raw.find('%') == std::string_view::npos) return std::string();
   char quote = 0;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
+  for (std::size_t i = raw.find_first_of("%\"'"); i < raw.size(); i = raw.find_first_of("%\"'", i + 1)) {
     const char c = raw[i];
     const Integer at = static_cast<Integer>(i) + 1;
     const Boolean inValue = at > value.first && at < value.second;
@@ -925,8 +1007,7 @@ VerdictRef DTDTextParser::CheckEntityDeclaration(const Tessel& raw, Integer cont
 
 VerdictRef DTDTextParser::CheckAttributeDefaults(Integer lt, const Tessel& raw, const Tessel& content,
                                                  Integer contentStart,
-                                                 const std::vector<std::pair<std::size_t, std::size_t>>& defaults,
-                                                 const Tessel& rule) {
+                                                 const std::vector<std::pair<std::size_t, std::size_t>>& defaults) {
   const std::string_view v = content.View();
   for (const auto& [open, close] : defaults) {
     const std::string_view literal = v.substr(open, close - open + 1);
@@ -948,7 +1029,8 @@ VerdictRef DTDTextParser::CheckAttributeDefaults(Integer lt, const Tessel& raw, 
       if (!XMLCharClass::IsName(name) || XMLCharClass::IsPredefinedEntity(name) || GeneralDeclared(name)) continue;
       laterEntities_.emplace_back(
           std::string(name), DeclarationBreak("Entity '" + Tessel(name) +
-                                                  "' is referenced, but the DTD doesn't declare it." + rule,
+                                                  "' is referenced, but the DTD doesn't declare it." +
+                                                  RuleText(Tessel("ATTLIST"), content),
                                               kErrDeclarationInvalid));
     }
   }
@@ -961,7 +1043,7 @@ std::string DTDTextParser::GroupNestingBreak(std::string_view content, const std
   std::vector<std::ptrdiff_t> open;      // the spans that hold the byte reached
   std::vector<std::ptrdiff_t> brackets;  // the open brackets' texts
   std::size_t next = 0;
-  for (std::size_t x = 0; x < content.size(); ++x) {
+  for (std::size_t x = content.find_first_of("()"); x < content.size(); x = content.find_first_of("()", x + 1)) {
     const Integer at = static_cast<Integer>(x);
     while (!open.empty() && spans[static_cast<std::size_t>(open.back())].end <= at) open.pop_back();
     for (; next < spans.size() && spans[next].begin <= at; ++next)

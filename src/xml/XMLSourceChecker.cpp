@@ -104,9 +104,15 @@ XMLSourceChecker::Break XMLSourceChecker::EntityText(const std::string& text) {
 }
 
 XMLSourceChecker::Break XMLSourceChecker::DeclarationLiteral(std::string_view literal, bool entityValue) {
-  XMLSourceChecker checker(literal.data(), static_cast<Integer>(literal.size()));
-  checker.shared_->doctypeSeen = true;
-  checker.shared_->allDeclared = false;
+  // Its characters were read with the file: only references and "<" may break it.
+  const char other = entityValue ? '%' : '<';
+  bool marked = false;
+  for (const char c : literal) marked = marked || c == '&' || c == other;
+  if (!marked) return {};
+  Shared shared;
+  shared.doctypeSeen = true;
+  shared.allDeclared = false;
+  XMLSourceChecker checker(literal.data(), static_cast<Integer>(literal.size()), shared);
   checker.outsideSubset_ = true;
   const Integer close = static_cast<Integer>(literal.size());
   if (close >= 2) {

@@ -112,6 +112,9 @@ class XMLSourceChecker {
     XMLEntityExpansion::Gate gate;
   };
 
+  // A checker that reads its entities in tables of the caller's.
+  XMLSourceChecker(const char* data, Integer n, Shared& shared) : d_(data), n_(n), shared_(&shared) {}
+
   void Note(const Tessel& message, Integer position);
   void Note(const char* message, Integer position);
   unsigned char At(Integer p) const { return static_cast<unsigned char>(d_[p - 1]); }
