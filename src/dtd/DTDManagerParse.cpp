@@ -88,20 +88,28 @@ bool IsXmlTarget(std::string_view pi) {
   return true;
 }
 
-// A ">" outside quoted literals in text: a parameter entity's text that would end the
-// declaration it is referred to in.
-bool HoldsDeclarationEnd(std::string_view text) {
+// Calls visit(k) with each byte k (from 0) of text from from on that stands outside quoted
+// literals and is no quote, until visit answers true: answers that byte, npos when none.
+template <class Visit>
+std::size_t OutsideLiterals(std::string_view text, std::size_t from, Visit visit) {
   char quote = 0;
-  for (const char c : text) {
+  for (std::size_t k = from; k < text.size(); ++k) {
+    const char c = text[k];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '>') {
-      return true;
+    } else if (visit(k)) {
+      return k;
     }
   }
-  return false;
+  return std::string_view::npos;
+}
+
+// A ">" outside quoted literals in text: a parameter entity's text that would end the
+// declaration it is referred to in.
+bool HoldsDeclarationEnd(std::string_view text) {
+  return OutsideLiterals(text, 0, [&](std::size_t k) { return text[k] == '>'; }) != std::string_view::npos;
 }
 
 // Each "(" of text is closed by a ")" of text, and each ")" closes one of its "(".
@@ -737,20 +745,12 @@ Integer DTDTextParser::TagEnd(Integer& lt) {
 Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray) {
   for (;;) {
     const std::string_view v = Text().View();
-    char quote = 0;
     stray = 0;
-    for (std::size_t i = static_cast<std::size_t>(lt); i < v.size(); ++i) {
-      const char c = v[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        return static_cast<Integer>(i) + 1;
-      } else if (c == '<' && stray == 0) {
-        stray = static_cast<Integer>(i) + 1;
-      }
-    }
+    const std::size_t gt = OutsideLiterals(v, static_cast<std::size_t>(lt), [&](std::size_t k) {
+      if (v[k] == '<' && stray == 0) stray = static_cast<Integer>(k) + 1;
+      return v[k] == '>';
+    });
+    if (gt != std::string_view::npos) return static_cast<Integer>(gt) + 1;
     if (!JoinWithOuterText(lt)) return 0;
   }
 }
@@ -925,25 +925,19 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
 std::string DTDTextParser::EndingReference(Integer lt, Integer gt, Integer& end) {
   const Tessel text = Text();
   const std::string_view v = text.View();
-  const std::size_t last = gt > 0 ? static_cast<std::size_t>(gt) : v.size();
-  char quote = 0;
-  for (std::size_t i = static_cast<std::size_t>(lt); i < last; ++i) {
-    const char c = v[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '%') {
-      Integer after = 0;
-      std::string_view name;
-      ParameterEntity* entity = ReferenceAt(text, static_cast<Integer>(i) + 1, after, name);
-      if (entity && !entity->unread && entity->EndsDeclaration()) {
-        end = after - 1;
-        return std::string(name);
-      }
-    }
-  }
-  return std::string();
+  std::string found;
+  OutsideLiterals(v.substr(0, gt > 0 ? static_cast<std::size_t>(gt) : v.size()), static_cast<std::size_t>(lt),
+                  [&](std::size_t k) {
+                    if (v[k] != '%') return false;
+                    Integer after = 0;
+                    std::string_view name;
+                    ParameterEntity* entity = ReferenceAt(text, static_cast<Integer>(k) + 1, after, name);
+                    if (!entity || entity->unread || !entity->EndsDeclaration()) return false;
+                    end = after - 1;
+                    found = std::string(name);
+                    return true;
+                  });
+  return found;
 }
 
 VerdictRef DTDTextParser::NotWellFormedAt(const Tessel& message, Integer at) {
