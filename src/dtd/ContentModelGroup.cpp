@@ -365,6 +365,13 @@ Boolean ContentModelGroup::FollowsRule(const Ref<MarkupNode>& el, Integer last, 
       matched = false;
       continue;
     }
+    if (choice && p == pos) {
+      // An alternative that matched without consuming a child may be empty: the choice goes
+      // on to one that consumes the next child, and is absent when none does.
+      zeroOK = true;
+      ++i;
+      continue;
+    }
     matched = true;
     if (mark != kMarkOneOrMore && mark != kMarkZeroOrMore) {
       if (choice) {
@@ -374,7 +381,12 @@ Boolean ContentModelGroup::FollowsRule(const Ref<MarkupNode>& el, Integer last, 
       ++i;
       matched = false;
     } else if (p == start) {
-      // A repeatable particle that consumed nothing is not tried again.
+      // A repeatable particle that consumed nothing is not tried again; in a choice, the
+      // alternative that consumed children before is the one taken.
+      if (choice) {
+        stopped = true;
+        break;
+      }
       ++i;
       matched = false;
     }

@@ -39,7 +39,9 @@
 #include "dtd/DTDProgressHost.h"
 #include "xml/DTDEntity.h"
 #include "xml/Dtd.h"
+#include "xml/XMLCharClass.h"
 #include "xml/XMLDeclarationSyntax.h"
+#include "xml/XMLSourceChecker.h"
 #include "xml/XmlText.h"
 
 namespace {
@@ -94,6 +96,42 @@ bool IsXmlTarget(std::string_view pi) {
   return true;
 }
 
+// Calls visit(k) with each byte k (from 0) of text from from on that stands outside quoted
+// literals and is no quote, until visit answers true: answers that byte, npos when none.
+template <class Visit>
+std::size_t OutsideLiterals(std::string_view text, std::size_t from, Visit visit) {
+  char quote = 0;
+  for (std::size_t k = from; k < text.size(); ++k) {
+    const char c = text[k];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (visit(k)) {
+      return k;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// A ">" outside quoted literals in text: a parameter entity's text that would end the
+// declaration it is referred to in.
+bool HoldsDeclarationEnd(std::string_view text) {
+  return OutsideLiterals(text, 0, [&](std::size_t k) { return text[k] == '>'; }) != std::string_view::npos;
+}
+
+// Each "(" of text is closed by a ")" of text, and each ")" closes one of its "(".
+bool BracketsBalance(std::string_view text) {
+  Integer depth = 0;
+  for (const char c : text) {
+    if (c == '(')
+      ++depth;
+    else if (c == ')' && --depth < 0)
+      return false;
+  }
+  return depth == 0;
+}
+
 struct NameHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
@@ -119,6 +157,19 @@ class DTDTextParser {
     Ref<DTDEntity> unread;      // an external entity not read yet: read when referenced
     Boolean external = false;   // its text is a file's
     String file;                // the file its text stands in (see Frame::file)
+    // Its text holds a ">" outside quoted literals (it would end a declaration it is
+    // referred to in): 1 or 0, -1 until asked.
+    signed char endsDeclaration = -1;
+    Boolean EndsDeclaration() {
+      if (endsDeclaration < 0) endsDeclaration = !text.IsNil() && HoldsDeclarationEnd(text.View()) ? 1 : 0;
+      return endsDeclaration > 0;
+    }
+    // Each "(" of its text is closed by a ")" of its text: 1 or 0, -1 until asked.
+    signed char balanced = -1;
+    Boolean Balanced() {
+      if (balanced < 0) balanced = text.IsNil() || BracketsBalance(text.View()) ? 1 : 0;
+      return balanced > 0;
+    }
   };
   // A text being read: the DTD text itself, or the text of a referenced parameter entity.
   struct Frame {
@@ -153,13 +204,26 @@ class DTDTextParser {
   VerdictRef OpenEntity(ParameterEntity& entity, std::string_view name);
   // Reads an external entity's text at its first reference.
   VerdictRef ReadUnread(ParameterEntity& entity);
-  // text with every parameter-entity reference replaced, nested references included.
-  VerdictRef Expand(const Tessel& text, Tessel& result);
+  // The text a reference replaced: bytes begin to end (from 0, end excluded) of an
+  // expansion's result, and the entity's name.
+  struct Span {
+    Integer begin = 0;
+    Integer end = 0;
+    std::string name;
+  };
+  // text with every parameter-entity reference replaced, nested references included; spans
+  // (optional) receives where each replaced text stands in result, in the order they begin,
+  // and unbalanced (optional) whether the text of an entity replaced holds a bracket
+  // without its partner.
+  VerdictRef Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans = nullptr,
+                    Boolean* unbalanced = nullptr);
   // The text of an entity declaration after its keyword with its references replaced. The
   // references inside the entity's value are replaced apart, into value (nil when the
   // declaration has no quoted value or its value holds no reference): a quote they bring
   // is a character of the value, never its end. content keeps the value as written.
-  VerdictRef ExpandEntityDeclaration(const Tessel& text, Tessel& content, Tessel& value);
+  // literal := the quotes around the value in text (1-based; 0 when there is no value).
+  VerdictRef ExpandEntityDeclaration(const Tessel& text, Tessel& content, Tessel& value,
+                                     std::pair<Integer, Integer>& literal);
   Boolean Charge(Int64 bytes);
   VerdictRef LoopError(std::string_view name);
 
@@ -181,6 +245,33 @@ class DTDTextParser {
   // or an attribute's default may hold ">" and "<"); 0 when none. stray := the first "<"
   // outside the literals, 0 when none.
   Integer DeclarationEnd(Integer& lt, Integer& stray);
+  // The first reference outside quoted literals after lt, before the declaration's end
+  // (gt, 0 when it has none), to a parameter entity whose text would end the declaration
+  // at lt: its name, and end := its ";"; empty when there is none.
+  std::string EndingReference(Integer lt, Integer gt, Integer& end);
+
+  // ---- The constraints on declarations read with strict syntax ----
+  // The declaration at lt is one the document's source check reads: it stands in the
+  // internal subset's own text.
+  Boolean InSubsetText() const { return internal_ && frames_.size() == 1; }
+  // A break of well-formedness at byte at (from 0) of the text being read, with its place.
+  VerdictRef NotWellFormedAt(const Tessel& message, Integer at);
+  // The first parameter-entity reference outside quoted literals of raw, or inside its
+  // literal value (bytes from 1), to an entity not declared before it; empty when none.
+  std::string UndeclaredParameter(std::string_view raw, std::pair<Integer, Integer> value) const;
+  // Whether a general entity of that name is declared so far.
+  Boolean GeneralDeclared(std::string_view name) const;
+  // The checks of a declaration's literals and references: nil when they hold.
+  VerdictRef CheckEntityDeclaration(const Tessel& raw, Integer contentStart, std::pair<Integer, Integer> literal);
+  // Where a default stands is known when no reference changed the declaration's text; else
+  // the declaration's "<" at lt is named.
+  VerdictRef CheckAttributeDefaults(Integer lt, const Tessel& raw, const Tessel& content, Integer contentStart,
+                                    const std::vector<std::pair<std::size_t, std::size_t>>& defaults);
+  // The note that names the declaration a break lies in.
+  static Tessel RuleText(const Tessel& keyword, const Tessel& content) {
+    return "\r\rDTD Rule: <!" + keyword + " " + XmlText::XMLReplaceLines(content) + ">";
+  }
+  static std::string GroupNestingBreak(std::string_view content, const std::vector<Span>& spans);
   // The bytes lt through last become a text section; reading goes on after them.
   void VerbatimSection(Integer lt, Integer last);
   // A "]]>" follows from, in this text or the texts around it.
@@ -251,6 +342,14 @@ class DTDTextParser {
   VerdictRef sectionError_;
   // The file that holds the declaration being read.
   String declarationFile_;
+  // With strict syntax: the names of the entities the manager held before this parse (an
+  // internal subset read before its external DTD), parameter and general.
+  std::unordered_set<std::string> priorParameters_, priorGenerals_;
+  // The general entities the attribute defaults refer to before a declaration of theirs,
+  // with the break each is if the DTD never declares it; judged at the end of the parse.
+  std::vector<std::pair<std::string, VerdictRef>> laterEntities_;
+  // The references ReferenceAt met to names it doesn't know.
+  Integer unknownReferences_ = 0;
 };
 
 void DTDTextParser::Start() {
@@ -263,6 +362,10 @@ void DTDTextParser::Start() {
     entities_.try_emplace(names[i].ToString(), ParameterEntity{texts[i].IsNil() ? Tessel::New() : texts[i], false, nullptr});
   }
   entityCount_ = static_cast<Integer>(entities_.size());
+  if (m_.StrictSyntax)
+    for (const DTDRuleRef& rule : m_.Rules)
+      if (const auto* entity = RuleAs<DTDEntity>(rule.Get()); entity && !IsEmpty(entity->Name))
+        (entity->IsParameter ? priorParameters_ : priorGenerals_).insert(entity->Name.ToString());
 
   if (!internal_) {
     m_.AllDTDNotas.Clear();
@@ -327,6 +430,10 @@ VerdictRef DTDTextParser::Run() {
 }
 
 VerdictRef DTDTextParser::Finish() {
+  // VC: Entity Declared, for the references in attribute defaults. An entity that the DTD
+  // declares after the list that refers to it is let pass.
+  for (const auto& [name, undeclared] : laterEntities_)
+    if (!GeneralDeclared(name)) return undeclared;
   for (const Ref<AttributeList>& rule : allowed_) {
     m_.Rules.Append(rule);
     if (VerdictRef e = m_.AddActiveRule(rule)) return e;
@@ -386,7 +493,10 @@ DTDTextParser::ParameterEntity* DTDTextParser::ReferenceAt(const Tessel& text, I
   if (j >= v.size() || v[j] != ';' || j == static_cast<std::size_t>(pos)) return nullptr;
   name = v.substr(pos, j - pos);
   const auto found = entities_.find(name);
-  if (found == entities_.end()) return nullptr;
+  if (found == entities_.end()) {
+    ++unknownReferences_;
+    return nullptr;
+  }
   after = static_cast<Integer>(j) + 2;
   return &found->second;
 }
@@ -433,13 +543,15 @@ VerdictRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view n
   return nullptr;
 }
 
-VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
+VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans,
+                                 Boolean* unbalanced) {
   result = text;
   if (text.IsNil() || entities_.empty() || text.View().find('%') == std::string_view::npos) return nullptr;
   struct Open {
     Tessel text;
     Integer pos;
     ParameterEntity* entity;
+    std::size_t span = 0;  // its entry in spans
   };
   std::vector<Open> stack{Open{text, 1, nullptr}};
   FastString out;
@@ -458,6 +570,7 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
     if (k == std::string_view::npos) {
       out.AppendSection(top.text, top.pos);
       if (top.entity) top.entity->open = false;
+      if (top.entity && spans) (*spans)[top.span].end = out.Length();
       stack.pop_back();
       continue;
     }
@@ -480,7 +593,9 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
     } else {
       replaced = true;
       entity->open = true;
-      stack.push_back(Open{entity->text, 1, entity});
+      if (unbalanced && !entity->Balanced()) *unbalanced = true;
+      if (spans) spans->push_back(Span{out.Length(), out.Length(), std::string(name)});
+      stack.push_back(Open{entity->text, 1, entity, spans ? spans->size() - 1 : 0});
     }
   }
   for (const Open& o : stack)
@@ -491,19 +606,30 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
 }
 
 VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& content,
-                                                            Tessel& value) {
+                                                            Tessel& value, std::pair<Integer, Integer>& literal) {
   value = Tessel();
+  literal = {0, 0};
   const Integer open = text.IsNil() ? 0 : text.InCharSet(1, kToEnd, ByteSet("'\""));
   const Integer close = open > 0 ? text.InByte(open + 1, kToEnd, text.ByteValue(open)) : 0;
-  if (close == 0 || text.InByte(open + 1, close, '%') == 0) return Expand(text, content);
+  if (close == 0) return Expand(text, content);
   Tessel head, tail;
-  if (VerdictRef e = Expand(text.Range(1, open), head)) return e;
+  // (The "%" that marks a parameter entity is followed by white space: no reference.)
+  const std::string_view before = text.View().substr(0, static_cast<std::size_t>(open - 1));
+  const std::size_t percent = before.find('%');
+  if (percent != std::string_view::npos &&
+      (before.find('%', percent + 1) != std::string_view::npos || HasNonWhite(before.substr(percent + 1, 1)))) {
+    if (VerdictRef e = Expand(text.Range(1, open), head)) return e;
+  }
   // An external entity's identifiers are no value.
-  const Tessel word = XmlText::XMLTrimWhiteSpace(head);
-  const std::string_view last = word.IsNil() ? std::string_view() : word.View();
+  std::string_view last = head.IsNil() ? before : head.View();
+  while (!last.empty() && (last.back() == ' ' || last.back() == '\t' || last.back() == '\r' || last.back() == '\n'))
+    last.remove_suffix(1);
   if (last.size() >= 6 &&
       (last.substr(last.size() - 6) == "SYSTEM" || last.substr(last.size() - 6) == "PUBLIC"))
     return Expand(text, content);
+  literal = {open, close};
+  if (text.InByte(open + 1, close, '%') == 0) return Expand(text, content);
+  if (head.IsNil()) head = text.Range(1, open);
   if (VerdictRef e = Expand(text.Range(open + 1, close), value)) return e;
   if (VerdictRef e = Expand(text.Range(close + 1, text.Length() + 1), tail)) return e;
   FastString joined;
@@ -633,20 +759,12 @@ Integer DTDTextParser::TagEnd(Integer& lt) {
 Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray) {
   for (;;) {
     const std::string_view v = Text().View();
-    char quote = 0;
     stray = 0;
-    for (std::size_t i = static_cast<std::size_t>(lt); i < v.size(); ++i) {
-      const char c = v[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        return static_cast<Integer>(i) + 1;
-      } else if (c == '<' && stray == 0) {
-        stray = static_cast<Integer>(i) + 1;
-      }
-    }
+    const std::size_t gt = OutsideLiterals(v, static_cast<std::size_t>(lt), [&](std::size_t k) {
+      if (v[k] == '<' && stray == 0) stray = static_cast<Integer>(k) + 1;
+      return v[k] == '>';
+    });
+    if (gt != std::string_view::npos) return static_cast<Integer>(gt) + 1;
     if (!JoinWithOuterText(lt)) return 0;
   }
 }
@@ -725,6 +843,20 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   declarationFile_ = HoldingFile();  // before texts are joined: the declaration starts here
   Integer stray = 0;
   const Integer gt = DeclarationEnd(lt, stray);
+  // VC: Proper Declaration/PE Nesting: looked for when the declaration reads wrong, as one
+  // whose end comes from a reference does.
+  const auto nesting = [&](Integer end) -> VerdictRef {
+    Integer ends = 0;
+    const std::string name = m_.StrictSyntax ? EndingReference(lt, end, ends) : std::string();
+    if (name.empty()) return nullptr;
+    return DeclarationBreak("The text of parameter entity '%" + Tessel(name) + ";' ends the declaration '" +
+                                XmlText::XMLReplaceLines(Text().Range(lt, ends + 1)) +
+                                "', which began outside it: a declaration must begin and end in the same "
+                                "entity's text.",
+                            kErrDeclarationInvalid);
+  };
+  if (gt == 0 || stray > 0)
+    if (VerdictRef e = nesting(stray > 0 ? stray : gt)) return e;
   if (gt == 0) return Unclosed(lt, "Tag doesn't close:\r\r" + Text().Mid(lt, 40));
   const Tessel text = Text();
   // An entity's value may hold "<" (its replacement text is markup); an attribute's
@@ -737,23 +869,54 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   if (VerdictRef e = Expand(XmlText::XMLTrimWhiteSpace(text.Range(lt + 2, kwEnd)), keyword))
     return e;
   const Integer contentStart = kwEnd < gt ? kwEnd + text.UTF8CharLength(kwEnd) : gt;
+  const Tessel raw = text.Range(contentStart, gt);
+  const Boolean element = keyword.Equals("ELEMENT");
   Tessel value;
+  std::pair<Integer, Integer> literal{0, 0};
+  Boolean unbalanced = false;
+  const Integer unknownBefore = unknownReferences_;
   if (keyword.Equals("ENTITY")) {
-    if (VerdictRef e = ExpandEntityDeclaration(text.Range(contentStart, gt), content, value))
-      return e;
-  } else if (VerdictRef e = Expand(text.Range(contentStart, gt), content)) {
+    if (VerdictRef e = ExpandEntityDeclaration(raw, content, value, literal)) return e;
+  } else if (VerdictRef e = Expand(raw, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
     return e;
   }
   Top().pos = gt + 1;
   if (IsEmpty(content)) return MessageError("Empty DTD tag");
 
-  if (m_.StrictSyntax && (keyword.Equals("ELEMENT") || keyword.Equals("ATTLIST"))) {
-    const XMLDeclarationSyntax::Break broken =
-        keyword.Equals("ELEMENT") ? XMLDeclarationSyntax::ElementDeclaration(content.View())
-                                  : XMLDeclarationSyntax::AttlistDeclaration(content.View(), nullptr);
-    if (broken.Found())
-      return MessageError(Tessel(String(broken.message) + "\r\rDTD Rule: <!" + keyword.ToString() + " " +
-                                 XmlText::XMLReplaceLines(content).ToString() + ">"));
+  if (m_.StrictSyntax) {
+    // A ">" outside the literals that a reference brought.
+    if (!content.IsNil() && content.View().find('>') != std::string_view::npos &&
+        HoldsDeclarationEnd(content.View()))
+      if (VerdictRef e = nesting(gt)) return e;
+    const auto rule = [&] { return RuleText(keyword, content); };
+    // VC: Entity Declared, for parameter entities: looked for when the expansion met a
+    // reference it could not replace.
+    if (!raw.IsNil() && (unknownReferences_ != unknownBefore || entities_.empty()))
+      if (const std::string name = UndeclaredParameter(raw.View(), literal); !name.empty())
+        return DeclarationBreak(
+            "The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it." + rule(),
+            kErrDeclarationInvalid);
+    if (literal.first > 0)
+      if (VerdictRef e = CheckEntityDeclaration(raw, contentStart, literal)) return e;
+    if (element || keyword.Equals("ATTLIST")) {
+      std::vector<std::pair<std::size_t, std::size_t>> defaults;
+      const XMLDeclarationSyntax::Break broken = element
+                                                     ? XMLDeclarationSyntax::ElementDeclaration(content.View())
+                                                     : XMLDeclarationSyntax::AttlistDeclaration(content.View(), &defaults);
+      if (broken.Found()) return MessageError(Tessel(String(broken.message)) + rule());
+      if (VerdictRef e = CheckAttributeDefaults(lt, raw, content, contentStart, defaults)) return e;
+      // VC: Proper Group/PE Nesting, possible only when an entity's text holds a bracket
+      // without its partner: then the expansion is made again, noting where each text stands.
+      std::vector<Span> spans;
+      Tessel again;
+      if (unbalanced)
+        if (VerdictRef e = Expand(raw, again, &spans)) return e;
+      if (const std::string name = GroupNestingBreak(content.View(), spans); !name.empty())
+        return DeclarationBreak("One bracket of a group of this content model stands in the text of parameter "
+                                "entity '%" + Tessel(name) + ";' and the other outside it: a group must open "
+                                "and close in the same entity's text." + rule(),
+                                kErrDeclarationInvalid);
+    }
   }
   DTDRuleRef rule;
   if (keyword.Equals("ELEMENT")) {
@@ -771,6 +934,140 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
     return MessageError("Bad declaration name: '" + keyword + "'");
   }
   return AfterDeclaration(rule, keyword, content);
+}
+
+// ---- The constraints on declarations read with strict syntax ----
+
+std::string DTDTextParser::EndingReference(Integer lt, Integer gt, Integer& end) {
+  const Tessel text = Text();
+  const std::string_view v = text.View();
+  std::string found;
+  OutsideLiterals(v.substr(0, gt > 0 ? static_cast<std::size_t>(gt) : v.size()), static_cast<std::size_t>(lt),
+                  [&](std::size_t k) {
+                    if (v[k] != '%') return false;
+                    Integer after = 0;
+                    std::string_view name;
+                    ParameterEntity* entity = ReferenceAt(text, static_cast<Integer>(k) + 1, after, name);
+                    if (!entity || entity->unread || !entity->EndsDeclaration()) return false;
+                    end = after - 1;
+                    found = std::string(name);
+                    return true;
+                  });
+  return found;
+}
+
+VerdictRef DTDTextParser::NotWellFormedAt(const Tessel& message, Integer at) {
+  Integer line = 0, column = 0;
+  Verdict::LineAndColumnOf(Text().View(), at, line, column);
+  String where = " At byte " + std::to_string(at) + ", line " + std::to_string(line) + ", column " +
+                 std::to_string(column);
+  if (Top().entity && !Top().entity->external) {
+    where += " of the text of parameter entity '%" + Top().name + ";'.";
+  } else {
+    const String& path = HoldingFile();
+    where += path.empty() ? String(" of the DTD.") : " of the file '" + path.substr(path.rfind('/') + 1) + "'.";
+  }
+  return DeclarationBreak(message + Tessel(where), kErrDeclarationNotWellFormed);
+}
+
+std::string DTDTextParser::UndeclaredParameter(std::string_view raw, std::pair<Integer, Integer> value) const {
+  if (raw.find('%') == std::string_view::npos) return std::string();
+  char quote = 0;
+  for (std::size_t i = raw.find_first_of("%\"'"); i < raw.size(); i = raw.find_first_of("%\"'", i + 1)) {
+    const char c = raw[i];
+    const Integer at = static_cast<Integer>(i) + 1;
+    const Boolean inValue = at > value.first && at < value.second;
+    if (quote && !inValue) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (!inValue && (c == '"' || c == '\'')) {
+      quote = c;
+      continue;
+    }
+    if (c != '%') continue;
+    std::size_t j = i + 1;
+    while (j < raw.size() && !EndsReferenceName(raw[j])) ++j;
+    if (j >= raw.size() || raw[j] != ';') continue;
+    const std::string_view name = raw.substr(i + 1, j - i - 1);
+    if (!XMLCharClass::IsName(name)) continue;
+    if (entities_.find(name) == entities_.end() && !priorParameters_.count(std::string(name)))
+      return std::string(name);
+    i = j;
+  }
+  return std::string();
+}
+
+Boolean DTDTextParser::GeneralDeclared(std::string_view name) const {
+  return generalNames_.table.Contains(name) || priorGenerals_.count(std::string(name)) > 0;
+}
+
+VerdictRef DTDTextParser::CheckEntityDeclaration(const Tessel& raw, Integer contentStart,
+                                                 std::pair<Integer, Integer> literal) {
+  // WFC: Legal Character, EntityValue (9): read here when the source's check does not read
+  // the declaration; an entity nobody refers to breaks the document all the same.
+  if (InSubsetText()) return nullptr;
+  const XMLSourceChecker::Break broken =
+      XMLSourceChecker::DeclarationLiteral(raw.View().substr(static_cast<std::size_t>(literal.first - 1),
+                                                             static_cast<std::size_t>(literal.second - literal.first + 1)),
+                                           true);
+  if (broken.position < 0) return nullptr;
+  return NotWellFormedAt(broken.message, contentStart - 1 + literal.first - 1 + broken.position);
+}
+
+VerdictRef DTDTextParser::CheckAttributeDefaults(Integer lt, const Tessel& raw, const Tessel& content,
+                                                 Integer contentStart,
+                                                 const std::vector<std::pair<std::size_t, std::size_t>>& defaults) {
+  const std::string_view v = content.View();
+  for (const auto& [open, close] : defaults) {
+    const std::string_view literal = v.substr(open, close - open + 1);
+    // AttValue (10), whether the document gives the attribute or not.
+    if (!InSubsetText()) {
+      const XMLSourceChecker::Break broken = XMLSourceChecker::DeclarationLiteral(literal, false);
+      if (broken.position >= 0)
+        return NotWellFormedAt(broken.message, raw.Equals(content)
+                                                   ? contentStart - 1 + static_cast<Integer>(open) + broken.position
+                                                   : lt - 1);
+    }
+    // The entities referred to (VC: Entity Declared), judged once the external DTD is read
+    // (the internal subset, read first, may leave them to it).
+    if (internal_) continue;
+    for (std::size_t amp = literal.find('&'); amp != std::string_view::npos; amp = literal.find('&', amp + 1)) {
+      const std::size_t semi = literal.find(';', amp);
+      if (semi == std::string_view::npos) break;
+      const std::string_view name = literal.substr(amp + 1, semi - amp - 1);
+      if (!XMLCharClass::IsName(name) || XMLCharClass::IsPredefinedEntity(name) || GeneralDeclared(name)) continue;
+      laterEntities_.emplace_back(
+          std::string(name), DeclarationBreak("Entity '" + Tessel(name) +
+                                                  "' is referenced, but the DTD doesn't declare it." +
+                                                  RuleText(Tessel("ATTLIST"), content),
+                                              kErrDeclarationInvalid));
+    }
+  }
+  return nullptr;
+}
+
+std::string DTDTextParser::GroupNestingBreak(std::string_view content, const std::vector<Span>& spans) {
+  if (spans.empty()) return std::string();
+  // The innermost replaced text each bracket stands in (-1: none), as a sweep over content.
+  std::vector<std::ptrdiff_t> open;      // the spans that hold the byte reached
+  std::vector<std::ptrdiff_t> brackets;  // the open brackets' texts
+  std::size_t next = 0;
+  for (std::size_t x = content.find_first_of("()"); x < content.size(); x = content.find_first_of("()", x + 1)) {
+    const Integer at = static_cast<Integer>(x);
+    while (!open.empty() && spans[static_cast<std::size_t>(open.back())].end <= at) open.pop_back();
+    for (; next < spans.size() && spans[next].begin <= at; ++next)
+      if (spans[next].end > at) open.push_back(static_cast<std::ptrdiff_t>(next));
+    const std::ptrdiff_t owner = open.empty() ? -1 : open.back();
+    if (content[x] == '(') {
+      brackets.push_back(owner);
+    } else if (content[x] == ')' && !brackets.empty()) {
+      const std::ptrdiff_t opener = brackets.back();
+      brackets.pop_back();
+      if (opener != owner) return spans[static_cast<std::size_t>(opener >= 0 ? opener : owner)].name;
+    }
+  }
+  return std::string();
 }
 
 // ---- After a declaration ----

@@ -13,3 +13,15 @@ inline VerdictRef MessageError(const Tessel& message) {
 }
 
 inline VerdictRef MessageError(const char* message) { return MessageError(Tessel(message)); }
+
+// The codes (ErrCode) of a DTD parse's error that is a break of XML 1.0 in the declarations
+// rather than a DTD that can't be read: a well-formedness constraint broken outside the
+// internal subset (which the document's source check reads), or a validity constraint.
+inline constexpr Integer kErrDeclarationNotWellFormed = -3301;
+inline constexpr Integer kErrDeclarationInvalid = -3302;
+
+inline VerdictRef DeclarationBreak(const Tessel& message, Integer code) {
+  VerdictRef e = MessageError(message);
+  e->ErrCode = code;
+  return e;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dtd/DTDKeyboardHost.h"
+#include "dtd/DTDMessageError.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "text/Encoding.h"
@@ -213,8 +214,15 @@ VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Bool
   const String documentPath = file ? file->NativePath() : String();
   manager->SourceFile = documentPath;
   Boolean validated = false;
+  // A parse that stopped at a break of XML 1.0 in the declarations (kErrDeclaration...).
+  Integer declarationBreak = 0;
+  const auto parsed = [&](const VerdictRef& e) {
+    if (e && (e->ErrCode == kErrDeclarationNotWellFormed || e->ErrCode == kErrDeclarationInvalid))
+      declarationBreak = e->ErrCode;
+    return e;
+  };
   Tessel publicId, systemId;
-  VerdictRef error = manager->ExtractXMLDTD(docRoot, publicId, systemId);
+  VerdictRef error = parsed(manager->ExtractXMLDTD(docRoot, publicId, systemId));
   if (error) {
     error->XML = docType;
   } else {
@@ -244,7 +252,7 @@ VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Bool
         dtdFolder.Add(dtdFile->Parent());
         manager->FileName = dtdFile->Name();
         manager->SourceFile = dtdFile->NativePath();
-        error = manager->ParseDTD(data, false);
+        error = parsed(manager->ParseDTD(data, false));
         manager->SourceFile = documentPath;
         if (error) {
           error->ErrCode = 3;
@@ -272,14 +280,15 @@ VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Bool
     // that can't be found is a problem with the DTD, as it is while the DTD is read.
     // An entity the document refers to that doesn't parse, or refers to itself, makes the
     // document itself not well-formed.
+    // A break of XML 1.0 in the declarations, met while they were read, is the document's.
     // A validation told to stop during its walk was cancelled: the document did not conflict
     // with anything.
     if (validated && error->Reason.Equals(kUserCancelled)) {
       error->XML = nullptr;
-    } else if (validated && error->NotWellFormed) {
+    } else if ((validated && error->NotWellFormed) || declarationBreak == kErrDeclarationNotWellFormed) {
       if (Ref<DTDEntity> entity = TryCast<DTDEntity>(error->ErrObj)) NameTheEntity(*error, *entity);
       error->Prepend(Tessel(kBadlyFormed));
-    } else if (validated && !error->Reason.Equals(kMissingEntityFile))
+    } else if ((validated && !error->Reason.Equals(kMissingEntityFile)) || declarationBreak == kErrDeclarationInvalid)
       error->Prepend(Tessel(singleElement ? kInvalidSingle : kInvalid));
     else
       error->Prepend(Tessel(problem));

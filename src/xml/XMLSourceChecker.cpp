@@ -103,6 +103,27 @@ XMLSourceChecker::Break XMLSourceChecker::EntityText(const std::string& text) {
   return {checker.message_, checker.position_};
 }
 
+XMLSourceChecker::Break XMLSourceChecker::DeclarationLiteral(std::string_view literal, bool entityValue) {
+  // Its characters were read with the file: only references and "<" may break it.
+  const char other = entityValue ? '%' : '<';
+  bool marked = false;
+  for (const char c : literal) marked = marked || c == '&' || c == other;
+  if (!marked) return {};
+  Shared shared;
+  shared.doctypeSeen = true;
+  shared.allDeclared = false;
+  XMLSourceChecker checker(literal.data(), static_cast<Integer>(literal.size()), shared);
+  checker.outsideSubset_ = true;
+  const Integer close = static_cast<Integer>(literal.size());
+  if (close >= 2) {
+    if (entityValue)
+      checker.EntityValue(1, close);
+    else
+      checker.AttributeDefault(1, close);
+  }
+  return {checker.message_, checker.position_};
+}
+
 void XMLSourceChecker::Note(const Tessel& message, Integer position) {
   if (parent_) {
     if (Broken()) return;
@@ -629,11 +650,21 @@ Integer XMLSourceChecker::EntityDeclaration(Integer p, Integer gt) {
   return gt;
 }
 
-// EntityValue (9): no "%" (a reference would be one inside a declaration of the internal
-// subset), "&" only as the start of a reference.
+// EntityValue (9): "%" only as the start of a parameter-entity reference, and in the
+// internal subset not at all (a reference would be one inside a declaration); "&" only as
+// the start of a reference.
 void XMLSourceChecker::EntityValue(Integer open, Integer close) {
   for (Integer q = open + 1; q < close; ++q) {
-    if (At(q) == '%') return Note(kMsgSubsetPE, q - 1);
+    if (At(q) == '%') {
+      if (!outsideSubset_) return Note(kMsgSubsetPE, q - 1);
+      Integer semi = q + 1;
+      while (semi < close && At(semi) != ';' && !IsWhite(At(semi)) && At(semi) != '%' && At(semi) != '&') ++semi;
+      if (semi >= close || At(semi) != ';' || !XMLCharClass::IsName(View(q + 1, semi - 1)))
+        return Note(
+            "'%' literals aren't allowed in entity values: a parameter-entity reference must be '%name;'.", q - 1);
+      q = semi;
+      continue;
+    }
     if (At(q) != '&') continue;
     Integer semi = q + 1;
     while (semi < close && At(semi) != ';' && !IsWhite(At(semi)) && At(semi) != '&') ++semi;

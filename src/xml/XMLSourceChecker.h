@@ -33,6 +33,12 @@ class XMLSourceChecker {
     Integer position = -1;
   };
   static Break EntityText(const std::string& text);
+  // The first break of a quoted literal of a declaration outside the internal subset (in an
+  // external DTD, or in the text of a parameter entity read from a file), quotes included:
+  // an entity's value (9), where "%" starts a parameter-entity reference, or an attribute's
+  // default (10). Entity references are left to whoever knows the declarations; the
+  // position counts from 0 in literal.
+  static Break DeclarationLiteral(std::string_view literal, bool entityValue);
 
   // The first break found: nil message when none; the position counts bytes from 0.
   const Tessel& Message() const { return message_; }
@@ -106,6 +112,9 @@ class XMLSourceChecker {
     XMLEntityExpansion::Gate gate;
   };
 
+  // A checker that reads its entities in tables of the caller's.
+  XMLSourceChecker(const char* data, Integer n, Shared& shared) : d_(data), n_(n), shared_(&shared) {}
+
   void Note(const Tessel& message, Integer position);
   void Note(const char* message, Integer position);
   unsigned char At(Integer p) const { return static_cast<unsigned char>(d_[p - 1]); }
@@ -140,6 +149,9 @@ class XMLSourceChecker {
 
   const char* d_;
   Integer n_;
+  // The literals read are outside the internal subset: an entity value may hold
+  // parameter-entity references.
+  bool outsideSubset_ = false;
   XMLSourceChecker* parent_ = nullptr;
   std::string name_;  // for an entity's checker: the entity
   Integer at_ = 0;    // for an entity's checker: where the parent's reference starts (0-based)

@@ -1,7 +1,12 @@
 // Documents that break XML 1.0 in ways the editor still opens, validated in their windows
 // through the menus: each window shows the verdict the command line gives for the file.
 #include "ProgramHarness.h"
+
+#include <sstream>
+
+#include "editor/DocumentWindow.h"
 #include "services/AppShellHost.h"
+#include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
 
 namespace program {
@@ -208,6 +213,138 @@ TEST_F(MenuVerdictTest, NameTokensEntityEncodingsAndCommentsGiveTheSameVerdictIn
        ""},
   };
   ExpectTheMenuVerdicts(documents);
+}
+
+// Choices whose alternatives may match nothing, and the declarations of an external DTD
+// that nothing uses: literals that break well-formedness, references to entities never
+// declared, parameter entities that break a declaration or a group. Each beside the
+// neighbours that keep their verdict (the same declaration used, or in the internal subset,
+// a model that is not deterministic). The command line and both views of the window agree.
+TEST_F(ProgramTest, ChoicesAndTheExternalDTDsDeclarationsGetTheirVerdictEverywhere) {
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  std::string empties;
+  for (const char* name : {"b", "c", "e", "f", "g"}) empties += "<!ELEMENT " + std::string(name) + " EMPTY>";
+  // A document whose root d holds body, under the model and the declarations of its subset.
+  const auto model = [&](const std::string& spec, const std::string& body) {
+    return head + "<!DOCTYPE d [<!ELEMENT d " + spec + ">" + empties + "]><d>" + body + "</d>";
+  };
+  // A document whose DTD, in the file of that name, is declarations and then d's own
+  // declaration; and the same declarations in its internal subset.
+  const std::string d = "<!ELEMENT d (#PCDATA)><!ATTLIST d u CDATA #IMPLIED>";
+  const auto external = [&](const std::string& dtd, const std::string& body = "<d u=\"v\">t</d>") {
+    return head + "<!DOCTYPE d SYSTEM \"" + dtd + "\">" + body;
+  };
+  const auto internal = [&](const std::string& declarations, const std::string& body = "<d u=\"v\">t</d>") {
+    return head + "<!DOCTYPE d [" + declarations + "]>" + body;
+  };
+  const char* const valid = "";
+  const char* const badlyFormed = "Badly-Formed: ";
+  const char* const invalid = "XML-Validity: ";
+  const struct {
+    std::string name;
+    std::string text;
+    const char* verdict;  // its start
+    std::string words;    // found in it
+  } documents[] = {
+      {"empty-first.xml", model("((b?, c?) | f)", "<f/>"), valid, ""},
+      {"mapping.xml", model("(b, ((c*, f*) | e* | g*))", "<b/><e/><e/>"), valid, ""},
+      {"sequence-first.xml", model("((b, c) | f)", "<f/>"), valid, ""},
+      {"empty-first-then-more.xml", model("((b?, c?) | f)", "<f/><b/>"), invalid,
+       "the element 'b' (<b/>)  , which shouldn't have been at that position"},
+      {"repeated-then-other.xml", model("((b?)+ | f)", "<b/><f/>"), invalid,
+       "the element 'f' (<f/>)  , which shouldn't have been at that position"},
+      {"not-deterministic.xml", model("((b?, c?) | (b, f))", "<b/><f/>"), invalid,
+       "the element 'f' (<f/>)  , which shouldn't have been at that position"},
+      {"control.xml", external("control.dtd"), badlyFormed,
+       "The character reference '&#1;' names a character that XML doesn't allow. At byte 12, line 1, column 13 "
+       "of the file 'control.dtd'."},
+      {"fffe.xml", external("fffe.dtd"), badlyFormed, "'&#xFFFE;' names a character that XML doesn't allow."},
+      {"parameter.xml", external("parameter.dtd"), badlyFormed,
+       "'&#1;' names a character that XML doesn't allow. At byte 16, line 1, column 17 of the file 'parameter.dtd'."},
+      {"ampersand.xml", external("ampersand.dtd"), badlyFormed, "'&' literals aren't allowed in entity values"},
+      {"percent.xml", external("percent.dtd"), badlyFormed, "'%' literals aren't allowed in entity values"},
+      {"default-control.xml", external("default-control.dtd"), badlyFormed,
+       "'&#1;' names a character that XML doesn't allow. At byte 45, line 2, column 23 of the file 'default-control.dtd'."},
+      {"default-ampersand.xml", external("default-ampersand.dtd"), badlyFormed,
+       "'&' literals aren't allowed in attribute values"},
+      {"control-used.xml", external("control.dtd", "<d>&e;</d>"), badlyFormed, "'&#1;'"},
+      {"control-internal.xml", internal("<!ENTITY e \"&#1;\">" + d), badlyFormed, "'&#1;'"},
+      {"percent-internal.xml", internal("<!ENTITY e \"100 % sure\">" + d), badlyFormed, ""},
+      {"default-internal.xml", internal("<!ELEMENT d (#PCDATA)><!ATTLIST d u CDATA \"x & y\">"), badlyFormed, ""},
+      {"legal-literals.xml", external("legal.dtd"), valid, ""},
+      {"undeclared-in-default.xml", external("undeclared-default.dtd"), invalid,
+       "Entity 'nowhere' is referenced, but the DTD doesn't declare it."},
+      {"undeclared-parameter.xml", external("undeclared-parameter.dtd"), invalid,
+       "The parameter entity '%nowhere;' is referenced, but the DTD doesn't declare it."},
+      {"declared-in-default.xml", external("declared-default.dtd"), valid, ""},
+      {"undeclared-internal.xml", internal("<!ELEMENT d (#PCDATA)><!ATTLIST d u CDATA \"x&nowhere;y\">"), badlyFormed,
+       "Entity 'nowhere' is referenced, but the internal subset doesn't declare it."},
+      {"declaration-nesting.xml", external("declaration-nesting.dtd", "<d/>"), invalid,
+       "The text of parameter entity '%close;' ends the declaration '<!ELEMENT d %close;'"},
+      {"group-nesting.xml", external("group-nesting.dtd", "<d>t</d>"), invalid,
+       "stands in the text of parameter entity '%g;' and the other outside it"},
+      {"whole-parts.xml", external("whole-parts.dtd", "<d/>"), valid, ""},
+      {"group-nesting-internal.xml", internal("<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>", "<d>t</d>"),
+       badlyFormed, ""},
+  };
+  WriteDoc("control.dtd", "<!ENTITY e \"&#1;\">" + d);
+  WriteDoc("fffe.dtd", "<!ENTITY e \"&#xFFFE;\">" + d);
+  WriteDoc("parameter.dtd", "<!ENTITY % p \"a &#1; b\">" + d);
+  WriteDoc("ampersand.dtd", "<!ENTITY e \"fish & chips\">" + d);
+  WriteDoc("percent.dtd", "<!ENTITY e \"100 % sure\">" + d);
+  WriteDoc("default-control.dtd", "<!ELEMENT d (#PCDATA)>\n<!ATTLIST d u CDATA \"x&#1;y\">");
+  WriteDoc("default-ampersand.dtd", "<!ELEMENT d (#PCDATA)>\n<!ATTLIST d u CDATA \"x & y\">");
+  WriteDoc("legal.dtd", "<!ENTITY % q \"b\"><!ENTITY % p \"a %q; &#37; &#1234; &amp;\"><!ENTITY e \"fish &amp; "
+                        "chips\"><!ELEMENT d (#PCDATA)><!ATTLIST d u CDATA \"x&#38;y &#xE9; 50%off;\">");
+  WriteDoc("undeclared-default.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d u CDATA \"x&nowhere;y\">");
+  WriteDoc("undeclared-parameter.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d %nowhere; a CDATA #IMPLIED>");
+  WriteDoc("declared-default.dtd",
+           "<!ENTITY nowhere \"n\"><!ENTITY % a \"a CDATA #IMPLIED\"><!ELEMENT d (#PCDATA)>"
+           "<!ATTLIST d u CDATA \"x&nowhere;y\" %a;>");
+  WriteDoc("declaration-nesting.dtd", "<!ENTITY % close \"EMPTY>\"><!ELEMENT d %close;");
+  WriteDoc("group-nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>");
+  WriteDoc("whole-parts.dtd", "<!ENTITY % m \"EMPTY\"><!ENTITY % g \"(b|c)\"><!ELEMENT d %m;>"
+                              "<!ELEMENT e (%g;, (c)?)><!ELEMENT b EMPTY><!ELEMENT c EMPTY>");
+  std::vector<std::string> paths;
+  std::string lines;
+  for (const auto& document : documents) {
+    paths.push_back(WriteDoc(document.name, document.text).string());
+    std::ostringstream out, err;
+    std::istringstream in;
+    ValidationCommandLine::Run({"--validate", paths.back()}, in, out, err, (Root() / "none.sock").string());
+    lines += out.str();
+  }
+  // The command line writes a carriage return as "\r"; a request through its socket gets
+  // the same verdict.
+  std::istringstream printed(lines);
+  std::vector<String> verdicts;
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.name);
+    std::string line;
+    ASSERT_TRUE(std::getline(printed, line));
+    EXPECT_EQ(line.rfind(document.verdict, 0), 0u) << line;
+    if (*document.verdict == '\0') EXPECT_EQ(line, "");
+    EXPECT_NE(line.find(document.words), std::string::npos) << line;
+    verdicts.push_back(CommandLineVerdict(DocsDir() / document.name));
+    String escaped;
+    for (const char c : verdicts.back()) escaped += c == '\r' ? String("\\r") : String(1, c);
+    EXPECT_EQ(line, escaped);
+  }
+  ASSERT_TRUE(Start(paths));
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(documents[i].name);
+    const String expected =
+        verdicts[i].empty() ? "Your XML is a well-formed document and conforms to the DTD perfectly!" : verdicts[i];
+    const Ref<DocumentWindow> window = TryCast<DocumentWindow>(WindowTitled(documents[i].name));
+    ASSERT_TRUE(window);
+    for (const bool source : {false, true}) {
+      Activate(window);
+      if (window->ModeIsSource != source) ASSERT_TRUE(Choose("ToolsViewMode"));
+      ASSERT_EQ(window->ModeIsSource, source);
+      ASSERT_TRUE(Choose("ToolsVerify"));
+      EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), expected) << (source ? "source view" : "tree view");
+    }
+  }
 }
 
 }  // namespace

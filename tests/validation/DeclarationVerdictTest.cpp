@@ -101,10 +101,12 @@ TEST_F(DeclarationVerdictTest, ExternalSubsetSyntaxIsADTDProblem) {
       {"empty member", "<!ELEMENT doc (#PCDATA)>\n<!ELEMENT y (x|)>\n", "dtd-problem"},
       {"mixed content without )*", "<!ELEMENT doc (#PCDATA|y)>\n<!ELEMENT y EMPTY>\n", "dtd-problem"},
       {"comma in an enumeration", "<!ELEMENT doc (#PCDATA)>\n<!ATTLIST doc a (x,y) #IMPLIED>\n", "dtd-problem"},
+      // A reference to a parameter entity declared only after it refers to an undeclared one.
       {"models through parameter entities",
        "<!ENTITY % m \"#PCDATA|y\"><!ELEMENT doc (%m;)*>\n<!ELEMENT y EMPTY>\n<!ATTLIST doc a (%m2;) 'x'>\n"
        "<!ENTITY % m2 \"x|y\">",
-       "dtd-problem"},
+       "invalid"},
+      {"a model through a parameter entity", "<!ENTITY % m \"x|\"><!ELEMENT doc (%m;)>\n", "dtd-problem"},
       {"legal", "<!ENTITY % m \"#PCDATA|y\"><!ELEMENT doc (%m;)*>\n<!ELEMENT y EMPTY>\n", "valid"},
   };
   for (const Row& row : rows) {
