@@ -1,8 +1,7 @@
 // Two validation walks at once, on two threads with a manager each: each walk keeps its own
 // number, its own reason mode and its own quick-pass error, and answers as it would alone.
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <latch>
 #include <thread>
 
 #include "ValidationTestSupport.h"
@@ -20,27 +19,6 @@ class MeetingManager : public AppDtdManager {
     if (atIDCheck) atIDCheck();
     return AppDtdManager::VerifyAttID(attName, value);
   }
-};
-
-// One flag the two threads wait on.
-class Signal {
- public:
-  void Raise() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      raised_ = true;
-    }
-    raised.notify_all();
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> hold(lock_);
-    raised.wait(hold, [&] { return raised_; });
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable raised;
-  bool raised_ = false;
 };
 
 struct Walked {
@@ -69,7 +47,7 @@ const char kDTD[] =
     "<!DOCTYPE r [<!ELEMENT r (e*)><!ELEMENT e EMPTY><!ATTLIST e id ID #REQUIRED>]>";
 
 TEST_F(ValidationTest, TwoWalksAtOnceKeepTheirOwnState) {
-  Signal detailing, read;
+  std::latch detailing(1), read(1);
   Walked a, b;
 
   // A's document fails at its first element (an ID twice), so its walk reaches the detailed
@@ -81,8 +59,8 @@ TEST_F(ValidationTest, TwoWalksAtOnceKeepTheirOwnState) {
       return;
     }
     if (a.detailedEpoch) return;
-    detailing.Raise();
-    read.Wait();
+    detailing.count_down();
+    read.wait();
     a.detailedEpoch = Dtd::CheckEpoch;
     a.detailedReasonMode = Dtd::DTDVldAnswerReasonMode;
   };
@@ -91,10 +69,10 @@ TEST_F(ValidationTest, TwoWalksAtOnceKeepTheirOwnState) {
   Ref<MeetingManager> managerB = NewDTDManager<MeetingManager>();
   managerB->atIDCheck = [&] {
     if (b.otherEpoch) return;
-    detailing.Wait();
+    detailing.wait();
     b.otherEpoch = Dtd::CheckEpoch;
     b.otherReasonMode = Dtd::DTDVldAnswerReasonMode;
-    read.Raise();
+    read.count_down();
   };
 
   std::thread walkA([&] { a.verdict = Validate(managerA, std::string(kDTD) + "<r><e id='x'/><e id='x'/></r>"); });
