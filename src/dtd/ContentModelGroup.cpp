@@ -24,10 +24,12 @@ const ByteSet& Marks() {
 
 void Record(const char* message) { Dtd::MakeNewVirtualException(Tessel(message)); }
 
-// The error object of the quick pass, which only marks it: one object serves the checks
-// that pass, cleared before each, and a failure carries a new one out (CarryOut).
+// The error object of the quick pass, which only marks it: during a walk one object of the
+// walk's serves the checks that pass, cleared before each, and a failure carries a new one
+// out (CarryOut).
 VerdictRef QuickError() {
-  static VerdictRef scratch;
+  if (!Dtd::QuickErrorSlot) return New<Verdict>();
+  VerdictRef& scratch = *Dtd::QuickErrorSlot;
   if (!scratch || scratch->RefCount() > 1) scratch = New<Verdict>();
   Verdict& e = *scratch;
   if (e.Reason.IsNil() || e.Reason.Length() > 0) e.Reason = Tessel::New();

@@ -11,6 +11,7 @@
 // events of Constructor reach the subclass only once it is fully built).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -114,6 +115,9 @@ class DTDManager : public DTDManagerBase {
   // value (the lookup of an IDREF); value "****" matches any value. 0 outside a
   // validation (no ID list).
   virtual Integer VerifyAttID(const Tessel& attName, const Tessel& value);
+  // The number of the next walk over this manager's rules (never 0): what the rules' quick
+  // tables are stamped with (Dtd::CheckEpochScope). One walk at a time uses a manager.
+  std::uint64_t NewCheckEpoch() { return ++pLastCheckEpoch; }
 
   // ==== Built with the DTD text parser, DOCTYPE extraction, rendering and the
   // validation walk. Until they land these answer an error or an empty result. ====
@@ -400,6 +404,7 @@ class DTDManager : public DTDManagerBase {
   Array<DTDRuleRef> pSubsetRules;
   // The SourceFile of that parse.
   String pSubsetFile;
+  std::uint64_t pLastCheckEpoch = 0;
   // ---- end of parsing, rendering and validation ----
 };
 

@@ -119,9 +119,8 @@ VerdictRef DTDManager::ValidateXMLWrapper(const Ref<MarkupNode>& root, Boolean s
                                                     const Ref<OffsetTable>& positions) {
   Array<Ref<Node>> holders;
   VerdictRef e;
-  const Dtd::CheckEpochScope epoch;
+  const Dtd::CheckEpochScope walk(*this);
   Dtd::ActiveDTDManager = Ref<DTDManagerBase>(this);
-  Dtd::DTDVldAnswerReasonMode = false;
   try {
     Boolean cancelled = false;
     if (!single) {
@@ -165,7 +164,6 @@ VerdictRef DTDManager::ValidateXMLWrapper(const Ref<MarkupNode>& root, Boolean s
   DocProgenyList = nullptr;
   DocIDProgenyList = nullptr;
   InvalidateIDIndex();
-  Dtd::DTDVldAnswerReasonMode = false;
   return e;
 }
 

@@ -6,22 +6,17 @@
 
 namespace Dtd {
 
-Boolean DTDVldAnswerReasonMode = false;
-std::uint64_t CheckEpoch = 0;
-
-namespace {
-std::uint64_t gLastEpoch = 0;
-Integer gRunning = 0;
-}  // namespace
-
-CheckEpochScope::CheckEpochScope() {
-  ++gRunning;
-  CheckEpoch = ++gLastEpoch;
+CheckEpochScope::CheckEpochScope(DTDManager& manager)
+    : outerEpoch_(CheckEpoch), outerReasonMode_(DTDVldAnswerReasonMode), outerQuickError_(QuickErrorSlot) {
+  CheckEpoch = manager.NewCheckEpoch();
+  DTDVldAnswerReasonMode = false;
+  QuickErrorSlot = &quickError_;
 }
 
 CheckEpochScope::~CheckEpochScope() {
-  --gRunning;
-  CheckEpoch = gRunning > 0 ? ++gLastEpoch : 0;
+  CheckEpoch = outerEpoch_;
+  DTDVldAnswerReasonMode = outerReasonMode_;
+  QuickErrorSlot = outerQuickError_;
 }
 
 Ref<DTDManager> ActiveManager() { return TryCast<DTDManager>(ActiveDTDManager); }

@@ -18,26 +18,42 @@ class MarkupNode;
 
 namespace Dtd {
 
+// The state of the validation walk at work on the calling thread. Each thread has its own:
+// a job's walk runs on its worker from start to end, so two jobs walking at once never see
+// each other's, and the main thread, while a worker walks, sees none.
+
 // False while a check runs its quick pass (no reason texts are built); true from the
 // detailed pass of a failed check to the end of that validation.
-extern Boolean DTDVldAnswerReasonMode;
+inline thread_local Boolean DTDVldAnswerReasonMode = false;
 
-// Non-zero while a validation runs, and a new number for each one. The quick pass of a
-// check keeps what it derives from its rule (name tables) for the validation of one number
-// and derives it afresh in the next, so a rule changed between two validations is never
-// checked through an outdated table; outside a validation no such table is used.
-extern std::uint64_t CheckEpoch;
+// Non-zero while a validation walks on this thread: the number its manager gave that walk
+// (DTDManager::NewCheckEpoch), a new one for each. The quick pass of a check keeps what it
+// derives from its rule (name tables) for the walk of one number and derives it afresh in
+// the next, so a rule changed between two validations is never checked through an outdated
+// table; outside a walk no such table is used.
+inline thread_local std::uint64_t CheckEpoch = 0;
 
-// Marks a running validation: CheckEpoch gets a new number when it starts and when it
-// ends, and is 0 again once no validation runs (validations on cooperative threads may
-// overlap).
+// Marks a walk of manager's rules on the calling thread for as long as it lives: CheckEpoch
+// takes the manager's next number, the reason mode starts off, and the quick pass has an
+// error object of the walk's own (QuickErrorSlot); the thread's state before it comes back
+// at its end.
 class CheckEpochScope {
  public:
-  CheckEpochScope();
+  explicit CheckEpochScope(DTDManager& manager);
   ~CheckEpochScope();
   CheckEpochScope(const CheckEpochScope&) = delete;
   CheckEpochScope& operator=(const CheckEpochScope&) = delete;
+
+ private:
+  std::uint64_t outerEpoch_;
+  Boolean outerReasonMode_;
+  VerdictRef* outerQuickError_;
+  VerdictRef quickError_;
 };
+
+// The error object the quick pass of the walk on this thread marks and clears again for
+// each check (nullptr outside a walk: each check then makes one).
+inline thread_local VerdictRef* QuickErrorSlot = nullptr;
 
 // Whether the quick pass of a check may use the tables kept for this validation.
 inline bool QuickTablesUsable() { return CheckEpoch != 0 && !DTDVldAnswerReasonMode; }

@@ -4,17 +4,9 @@
 #include "services/Numbers.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/desktop/ThemeSounds.h"
-
-namespace {
-
-AppShellHost*& Installed() {
-  static AppShellHost* host = nullptr;
-  return host;
-}
-
-}  // namespace
 
 Boolean AppShellHost::BeepYesNo(const String& text) {
   Beep();
@@ -53,24 +45,14 @@ String AppShellHost::MessageWindowTitle() { return messageTitle_; }
 
 void AppShellHost::ViewXMLInViewer(const Ref<Window>&, const NodeRef&) {}
 
-void AppShellHost::PlaySound(const Ref<FileRef>& file) { ThemeSounds::PlaySoundFile(file); }
+void AppShellHost::PlaySound(const Ref<FileRef>& file) {
+  if (MainThread::IsMain()) ThemeSounds::PlaySoundFile(file);
+}
 
 void AppShellHost::SetWaitCursor(Boolean wait) {
-  if (Application* app = Application::Current()) app->SetBusyCursor(wait);
+  if (Application* app = Application::Current(); app && MainThread::IsMain()) app->SetBusyCursor(wait);
 }
 
 void AppShellHost::QuitApplication() {
-  if (Application* app = Application::Current()) app->Quit();
-}
-
-AppShellHost& CurrentAppShellHost() {
-  static AppShellHost standIn;
-  AppShellHost* host = Installed();
-  return host ? *host : standIn;
-}
-
-AppShellHost* InstallAppShellHost(AppShellHost* host) {
-  AppShellHost* previous = Installed();
-  Installed() = host;
-  return previous;
+  if (Application* app = Application::Current(); app && MainThread::IsMain()) app->Quit();
 }

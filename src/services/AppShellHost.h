@@ -1,15 +1,17 @@
 // The seam through which the application shell's routines reach windows and services
 // that belong to other parts of the program: the yes/no and two-button questions, the
 // message window, the text viewer, the sound player, the wait cursor and quitting.
-// Those parts install their own host when they exist; until then the defaults here
-// stand in: the questions go through the dialog seam (DialogHost), the message window
-// is kept as its title and text, the viewer does nothing, sounds go to the desktop's
-// sound player, and the cursor and quit requests go to the application object when one
-// exists. Tests install a host that records.
+// Those parts install their own host on the main thread when they exist; until then, and
+// on a thread that installed none, the defaults here stand in: the questions go through
+// the dialog seam (DialogHost, quiet on such a thread), the message window is kept as its
+// title and text, the viewer does nothing, and on the main thread sounds go to the
+// desktop's sound player and the cursor and quit requests to the application object when
+// one exists (elsewhere they do nothing). Tests install a host that records.
 #pragma once
 
 #include "platform/gui/Window.h"
 #include "platform/runtime/FileRef.h"
+#include "platform/runtime/HostSeam.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 #include "xml/Node.h"
@@ -49,7 +51,8 @@ class AppShellHost {
   String messageText_;
 };
 
-// The host in force (never null: the stand-in when none was installed).
-AppShellHost& CurrentAppShellHost();
-// Installs a host (nullptr restores the stand-in); answers the previous one.
-AppShellHost* InstallAppShellHost(AppShellHost* host);
+using AppShellHostSeam = HostSeam<AppShellHost>;
+// The calling thread's host (the stand-in when it installed none).
+inline AppShellHost& CurrentAppShellHost() { return AppShellHostSeam::Current(); }
+// Installs a host for the calling thread (nullptr: the stand-in); answers the previous one.
+inline AppShellHost* InstallAppShellHost(AppShellHost* host) { return AppShellHostSeam::Install(host); }

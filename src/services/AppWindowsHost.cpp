@@ -4,15 +4,11 @@
 #include <utility>
 
 #include "platform/gui/Dialogs.h"
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "validation/BatchValidateWindow.h"
 
 namespace {
-
-AppWindowsHost*& Installed() {
-  static AppWindowsHost* host = nullptr;
-  return host;
-}
 
 struct WindowKind {
   AppWindowsHost::WindowMaker make;
@@ -44,6 +40,8 @@ void AppWindowsHost::NewDoc() {}
 Boolean AppWindowsHost::OpenWindowFor(const Ref<FileRef>&, OpenAs) { return false; }
 
 Ref<Window> AppWindowsHost::MakeWindow(const String& kind) {
+  // Windows are the main thread's.
+  if (!MainThread::IsMain()) return nullptr;
   if (const WindowKind* registered = KindOf(kind); registered && registered->make) return registered->make();
   if (kind == "WinBatchValidate") return NewWindow<BatchValidateWindow>();
   Beep();
@@ -71,15 +69,3 @@ Boolean AppWindowsHost::NewHolder() {
 void AppWindowsHost::SetOpenedAsHolder(const Ref<FileRef>&) {}
 
 void AppWindowsHost::CheckForUpdates() { Beep(); }
-
-AppWindowsHost& CurrentAppWindowsHost() {
-  static AppWindowsHost standIn;
-  AppWindowsHost* host = Installed();
-  return host ? *host : standIn;
-}
-
-AppWindowsHost* InstallAppWindowsHost(AppWindowsHost* host) {
-  AppWindowsHost* previous = Installed();
-  Installed() = host;
-  return previous;
-}

@@ -2,8 +2,8 @@
 // other parts of the program define: documents (new, and files opened as documents or as
 // holders), the preferences, clipboard, DTD match, DTD-to-holder, About and property
 // windows, the holder windows' group commands and the update check. The shell installs the
-// program's host; without one no document is made, and a window that is not there is not
-// opened (a beep). Tests install a host that records.
+// program's host on the main thread; on a thread that installed none no document is made,
+// and a window that is not there is not opened (a beep). Tests install a host that records.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "platform/gui/Window.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FileRef.h"
+#include "platform/runtime/HostSeam.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -74,7 +75,8 @@ class AppWindowsHost {
   static void RemoveWindowKind(const String& kind);
 };
 
-// The host in force (never null: this base when none was installed).
-AppWindowsHost& CurrentAppWindowsHost();
-// Installs a host (nullptr restores this base); answers the previous one.
-AppWindowsHost* InstallAppWindowsHost(AppWindowsHost* host);
+using AppWindowsHostSeam = HostSeam<AppWindowsHost>;
+// The calling thread's host (this base when it installed none).
+inline AppWindowsHost& CurrentAppWindowsHost() { return AppWindowsHostSeam::Current(); }
+// Installs a host for the calling thread (nullptr: this base); answers the previous one.
+inline AppWindowsHost* InstallAppWindowsHost(AppWindowsHost* host) { return AppWindowsHostSeam::Install(host); }

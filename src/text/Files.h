@@ -53,7 +53,7 @@ extern const char* const kInvalidFileDirectory;
 Ref<FileRef> tGetFileFromPath(const Tessel& path, Boolean flag1, Boolean flag2);
 Ref<FileRef> tGetFileFromPath(const Tessel& path, Boolean flag);
 // path := file's path relative to the last search folder that holds it; false (path
-// untouched) when none does. Gives way to other cooperative threads between folders.
+// untouched) when none does.
 Boolean tGetRelativePath(const Ref<FileRef>& file, Tessel& path);
 // The set of the native separators ":/\".
 Ref<ByteSet> GetDirSeps();

@@ -17,13 +17,6 @@
 namespace {
 constexpr Integer kFreeMemoryKB = 2000000;
 
-ValidationHost*& InstalledHost() {
-  static ValidationHost* host = nullptr;
-  return host;
-}
-
-thread_local ValidationHost* tHost = nullptr;
-
 struct GuardState {
   std::mutex lock;
   std::condition_variable_any freed;
@@ -75,24 +68,6 @@ Boolean ValidationHost::AskUserFreeMemoryKBProceed(Integer minimum, Integer reco
     return false;
   }
   return true;
-}
-
-ValidationHost& CurrentValidationHost() {
-  static ValidationHost quiet;
-  if (tHost) return *tHost;
-  return InstalledHost() ? *InstalledHost() : quiet;
-}
-
-ValidationHost* InstallThreadValidationHost(ValidationHost* host) {
-  ValidationHost* previous = tHost;
-  tHost = host;
-  return previous;
-}
-
-ValidationHost* InstallValidationHost(ValidationHost* host) {
-  ValidationHost* previous = InstalledHost();
-  InstalledHost() = host;
-  return previous;
 }
 
 namespace ValidationGuard {

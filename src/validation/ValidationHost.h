@@ -1,9 +1,10 @@
 // What the validation service needs from the program around it: two settings, the
 // question and open dialog of the DTD search, the memory check before a DTD is loaded,
-// the DTD progress window and the preferences window. The GUI installs GuiValidationHost at
-// start-up; a validation job's worker thread installs its own, which asks the main thread;
-// without a host (the command line answering in-process, tests) nobody can be asked, so
-// every missing file is taken as declined, and nothing is shown.
+// the DTD progress window and the preferences window. The GUI installs GuiValidationHost on
+// the main thread at start-up; a validation job's worker thread installs its own, which asks
+// the main thread; on a thread that installed none nobody can be asked, so every missing
+// file is taken as declined, and nothing is shown (the command line answering in-process
+// installs one that only carries the settings).
 //
 // The ValidationGuard keeps validations from interleaving on the state they share: a
 // validation job holds it on its worker thread for its DTD phase, in which it uses and
@@ -16,6 +17,7 @@
 #include <functional>
 
 #include "platform/runtime/FileRef.h"
+#include "platform/runtime/HostSeam.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -59,13 +61,11 @@ class ValidationHost {
   virtual void ShowPreferences() {}
 };
 
-// The host in force on the calling thread: its own when it installed one (a validation
-// job's worker), else the program's (a quiet default when none is installed).
-ValidationHost& CurrentValidationHost();
-// Installs the program's host (nullptr restores the default) and answers the previous one.
-ValidationHost* InstallValidationHost(ValidationHost* host);
-// Installs a host for the calling thread alone (nullptr removes it); answers the previous one.
-ValidationHost* InstallThreadValidationHost(ValidationHost* host);
+using ValidationHostSeam = HostSeam<ValidationHost>;
+// The calling thread's host (the quiet default when it installed none).
+inline ValidationHost& CurrentValidationHost() { return ValidationHostSeam::Current(); }
+// Installs a host for the calling thread (nullptr: the quiet default); answers the previous one.
+inline ValidationHost* InstallValidationHost(ValidationHost* host) { return ValidationHostSeam::Install(host); }
 
 // Those told when a validation asks its person for a missing file (the question and the
 // open dialog after it) and when the answer is in. The batch validator shows that it

@@ -329,9 +329,9 @@ void ValidationJob::Body(std::stop_token token) {
   WorkerRuntime runtime(token);
   WorkerProgressHost progress;
   DTDKeyboardHost* previousKeys = Dtd::InstallKeyboardHost(&keys);
-  RuntimeHost* previousRuntime = InstallThreadRuntimeHost(&runtime);
+  RuntimeHost* previousRuntime = InstallRuntimeHost(&runtime);
   DTDProgressHost* previousProgress = Dtd::InstallProgressHost(&progress);
-  ValidationHost* previousHost = InstallThreadValidationHost(hosts_.get());
+  ValidationHost* previousHost = InstallValidationHost(hosts_.get());
   Delivery delivery;
   try {
     delivery = work_(token);
@@ -339,9 +339,9 @@ void ValidationJob::Body(std::stop_token token) {
     // The work reports its own failures; one that escapes it delivers nothing.
   }
   hosts_->CloseWhatWasShown();
-  InstallThreadValidationHost(previousHost);
+  InstallValidationHost(previousHost);
   Dtd::InstallProgressHost(previousProgress);
-  InstallThreadRuntimeHost(previousRuntime);
+  InstallRuntimeHost(previousRuntime);
   Dtd::InstallKeyboardHost(previousKeys);
   // The work's own objects go on this thread, before the main thread may look.
   work_ = nullptr;

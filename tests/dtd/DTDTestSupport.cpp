@@ -103,7 +103,9 @@ std::string CheckElement(const DTDRuleRef& rule, const MarkupNodeRef& el) {
   // rules; it must answer as the walk over the rules does.
   Boolean passesWithTables = false;
   {
-    const Dtd::CheckEpochScope validation;
+    const Ref<DTDManager> manager = Dtd::ActiveManager();
+    if (!manager) return "<no manager at work>";
+    const Dtd::CheckEpochScope validation(*manager);
     passesWithTables = !rule->FollowsRule(el);
   }
   if (passes != passesWithTables) return "<the quick pass answers otherwise during a validation>";

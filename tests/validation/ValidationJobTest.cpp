@@ -1,8 +1,9 @@
 // Validation jobs on their worker threads: two documents sharing one DTD judged at once, a
 // question a job asks answered on the main thread, a stop that reaches a job waiting for an
-// answer or for the validation another job holds, and a job's last post, made before its end
-// is told, and the guard taken in turn. (The ThreadSanitizer stage of CI runs these, with the batch and socket tests.)
+// answer or for the validation another job holds, a job's last post, made before its end
+// is told, where a delivery runs, and the guard taken in turn. (The ThreadSanitizer stage of CI runs these, with the batch and socket tests.)
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QWidget>
 #include <atomic>
@@ -130,6 +131,39 @@ TEST_F(ValidationJobTest, AJobHasPostedItsLastOnceItsEndIsTold) {
   MainThread::InstallPoster(previous);
   EXPECT_GT(posts.load(), 0);  // its delivery
   EXPECT_EQ(postsAfterEnd.load(), 0);
+}
+
+// Where a delivery runs: wherever the main thread runs what was posted to it, so inside a
+// modal dialog's loop, and inside another job's Finish, which runs every post while it waits.
+TEST_F(ValidationJobTest, ADeliveryRunsInsideAModalLoopAndInsideAnotherJobsFinish) {
+  if (!Application::Current()) GTEST_SKIP() << "no application object";
+  const auto ended = [](const std::shared_ptr<ValidationJob>& job) {
+    while (!job->Ended()) std::this_thread::yield();
+  };
+  {
+    QDialog dialog;
+    bool deliveredInside = false;
+    const auto job = ValidationJob::Start([&](std::stop_token) -> ValidationJob::Delivery {
+      return [&] { deliveredInside = dialog.isVisible(); };
+    });
+    ended(job);
+    // Posted after the delivery's turn of the event loop, so it closes the dialog after it.
+    QMetaObject::invokeMethod(&dialog, [&] { dialog.reject(); }, Qt::QueuedConnection);
+    dialog.exec();
+    EXPECT_TRUE(deliveredInside);
+    EXPECT_TRUE(job->Done());
+  }
+  {
+    bool firstDelivered = false;
+    const auto first = ValidationJob::Start([&](std::stop_token) -> ValidationJob::Delivery {
+      return [&] { firstDelivered = true; };
+    });
+    ended(first);
+    const auto second = ValidationJob::Start([](std::stop_token) -> ValidationJob::Delivery { return [] {}; });
+    second->Finish();
+    EXPECT_TRUE(firstDelivered);
+    EXPECT_TRUE(first->Done());
+  }
 }
 
 TEST_F(ValidationJobTest, TheGuardGoesToTheWaitingInTheOrderTheyCame) {

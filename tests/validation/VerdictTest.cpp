@@ -119,8 +119,8 @@ TEST_F(VerdictTest, AValidationStoppedAfterItsDTDSaysItWasCancelled) {
 TEST_F(VerdictTest, TheDocumentsParseEndsWhenItsWorkIsToldToStop) {
   class Stopped : public RuntimeHost {
    public:
-    Stopped() : previous_(InstallThreadRuntimeHost(this)) {}
-    ~Stopped() override { InstallThreadRuntimeHost(previous_); }
+    Stopped() : previous_(InstallRuntimeHost(this)) {}
+    ~Stopped() override { InstallRuntimeHost(previous_); }
     bool StopRequested() override { return true; }
 
    private:

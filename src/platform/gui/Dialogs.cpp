@@ -18,8 +18,6 @@
 
 namespace {
 
-DialogHost* gHost = nullptr;
-
 QString Q(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 String S(const QString& s) {
   QByteArray b = s.toUtf8();
@@ -113,16 +111,7 @@ DialogAnswer DialogAnswer::UntilDismissed() {
   return a;
 }
 
-DialogHost& CurrentDialogHost() {
-  static QtDialogHost real;
-  return gHost ? *gHost : real;
-}
-
-DialogHost* InstallDialogHost(DialogHost* host) {
-  DialogHost* previous = gHost;
-  gHost = host;
-  return previous;
-}
+DialogAnswer QuietDialogs::Present(const DialogRequest&) { return DialogAnswer::Cancel(); }
 
 DialogAnswer QtDialogHost::Present(const DialogRequest& r) {
   QWidget* parent = QApplication::activeWindow();

@@ -1,8 +1,10 @@
 // Every modal dialog of the program goes through one seam, DialogHost: message
 // boxes, questions with captioned buttons, one-line text questions, the open,
-// save and choose-folder dialogs and the colour picker. The GUI runs with
-// QtDialogHost (real Qt dialogs); tests install ScriptedDialogs, which answers
-// from a queue and records what was asked, so no test waits on a modal window.
+// save and choose-folder dialogs and the colour picker. The program installs its host
+// (the common windows' questions, else QtDialogHost's real Qt dialogs) on the main
+// thread at start-up; tests install ScriptedDialogs, which answers from a queue and
+// records what was asked, so no test waits on a modal window. A thread that installed
+// none (a worker, a test that scripts nothing) gets every dialog cancelled unshown.
 #pragma once
 
 #include <deque>
@@ -13,6 +15,7 @@
 
 #include "platform/gui/Color.h"
 #include "platform/runtime/FileRef.h"
+#include "platform/runtime/HostSeam.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -78,10 +81,17 @@ class DialogHost {
   virtual DialogAnswer Present(const DialogRequest& request) = 0;
 };
 
-// The host in force (QtDialogHost when none was installed).
-DialogHost& CurrentDialogHost();
-// Installs a host (nullptr restores the default); answers the previous one.
-DialogHost* InstallDialogHost(DialogHost* host);
+// The seam's quiet default: every dialog is cancelled, nothing shows.
+class QuietDialogs : public DialogHost {
+ public:
+  DialogAnswer Present(const DialogRequest& request) override;
+};
+
+using DialogHostSeam = HostSeam<DialogHost, QuietDialogs>;
+// The calling thread's host (QuietDialogs when it installed none).
+inline DialogHost& CurrentDialogHost() { return DialogHostSeam::Current(); }
+// Installs a host for the calling thread (nullptr: the quiet default); answers the previous one.
+inline DialogHost* InstallDialogHost(DialogHost* host) { return DialogHostSeam::Install(host); }
 
 // While it lives, told runs before each dialog, which then goes to the host in force before it
 // (someone waiting on the dialog's owner is told that it waits for the person).

@@ -1,12 +1,14 @@
 // The seam through which core code asks the desktop to show files: bring the file
 // manager forward, reveal an item in it, open an item with its default application
-// or with a named one. The GUI installs a host that does this through the desktop's
-// services; with none installed the requests do nothing. Tests record them.
+// or with a named one. The GUI installs a host on the main thread that does this through
+// the desktop's services; on a thread that installed none the requests do nothing. Tests
+// record them.
 #pragma once
 
 #include <vector>
 
 #include "platform/runtime/FileRef.h"
+#include "platform/runtime/HostSeam.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -26,10 +28,11 @@ class DesktopHost {
   }
 };
 
-// The host in force (never null: one that does nothing when none was installed).
-DesktopHost& CurrentDesktopHost();
-// Installs a host (nullptr restores the default); answers the previous one.
-DesktopHost* InstallDesktopHost(DesktopHost* host);
+using DesktopHostSeam = HostSeam<DesktopHost>;
+// The calling thread's host (one that does nothing when it installed none).
+inline DesktopHost& CurrentDesktopHost() { return DesktopHostSeam::Current(); }
+// Installs a host for the calling thread (nullptr: the default); answers the previous one.
+inline DesktopHost* InstallDesktopHost(DesktopHost* host) { return DesktopHostSeam::Install(host); }
 
 // Records the requests as texts ("activate", "reveal <path>", "open <path>",
 // "openwith <application> <path>"), for tests.

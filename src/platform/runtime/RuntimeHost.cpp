@@ -7,13 +7,6 @@
 #include "platform/runtime/MainThread.h"
 
 namespace {
-RuntimeHost& DefaultHost() {
-  static RuntimeHost host;
-  return host;
-}
-RuntimeHost* gHost = nullptr;
-thread_local RuntimeHost* tHost = nullptr;
-
 // How deep in work that must not be re-entered, and the yields refused inside such work.
 int gNoLoopDepth = 0;
 Integer gRefusedYields = 0;
@@ -28,23 +21,6 @@ const auto kPinStart = StartTime();
 }  // namespace
 
 void RuntimeHost::MsgBox(const String& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
-
-RuntimeHost& CurrentRuntimeHost() {
-  if (tHost) return *tHost;
-  return gHost ? *gHost : DefaultHost();
-}
-
-RuntimeHost* InstallThreadRuntimeHost(RuntimeHost* host) {
-  RuntimeHost* previous = tHost;
-  tHost = host;
-  return previous;
-}
-
-RuntimeHost* InstallRuntimeHost(RuntimeHost* host) {
-  RuntimeHost* previous = gHost;
-  gHost = host;
-  return previous;
-}
 
 void Beep() { CurrentRuntimeHost().Beep(); }
 void MsgBox(const String& message) { CurrentRuntimeHost().MsgBox(message); }

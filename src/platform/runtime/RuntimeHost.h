@@ -1,10 +1,12 @@
 // The seam through which core code reaches what only a GUI can do: the system
-// beep, a modal message box and the busy cursor. The GUI installs its host at start-up; tests install a RecordingHost.
-// With no host installed the calls are quiet (messages go to standard error).
+// beep, a modal message box and the busy cursor. The GUI installs its host on the main
+// thread at start-up, a job's worker its own, tests a RecordingHost; a thread that installed
+// none gets the quiet default (messages go to standard error).
 #pragma once
 
 #include <vector>
 
+#include "platform/runtime/HostSeam.h"
 #include "platform/runtime/Types.h"
 
 class RuntimeHost {
@@ -21,14 +23,11 @@ class RuntimeHost {
   virtual bool StopRequested() { return false; }
 };
 
-// The host in force (never null: a quiet default when none was installed).
-RuntimeHost& CurrentRuntimeHost();
-// Installs a host (nullptr restores the default); answers the previous one.
-RuntimeHost* InstallRuntimeHost(RuntimeHost* host);
-// Installs a host for the calling thread alone, in force over the one above (a worker
-// thread's, which hands what it shows to the main thread); nullptr removes it. Answers the
-// previous one of this thread.
-RuntimeHost* InstallThreadRuntimeHost(RuntimeHost* host);
+using RuntimeHostSeam = HostSeam<RuntimeHost>;
+// The calling thread's host (the quiet default when it installed none).
+inline RuntimeHost& CurrentRuntimeHost() { return RuntimeHostSeam::Current(); }
+// Installs a host for the calling thread (nullptr: the quiet default); answers the previous one.
+inline RuntimeHost* InstallRuntimeHost(RuntimeHost* host) { return RuntimeHostSeam::Install(host); }
 
 // Records what core code asked of the GUI, for tests.
 class RecordingHost : public RuntimeHost {

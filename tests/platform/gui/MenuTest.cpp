@@ -561,7 +561,8 @@ TEST(MenuRouting, NoCommandRunsWhileAModalDialogIsUp) {
   }
 
   // The file dialog the program really shows, blocking, with Ctrl+W typed while it is up.
-  DialogHost* scripted = InstallDialogHost(nullptr);
+  QtDialogHost qt;
+  DialogHost* scripted = InstallDialogHost(&qt);
   bool typed = false;
   // A timer looks for the dialog until it is up, however long that takes, types Ctrl+W into it,
   // and closes it on a later turn.
