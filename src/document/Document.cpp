@@ -305,13 +305,13 @@ MarkupNodeRef Document::SetRoot(const MarkupNodeRef& root) {
   keptSource_ = Tessel();
   keptSourceNumber_ = 0;
   NoteTreeEdited();
+  ++treeGeneration_;
   return old == root ? nullptr : old;
 }
 
 void Document::NoteTreeEdited() {
   treeEditedSinceKept_ = true;
   treeIsSnapshot_ = false;
-  ++treeGeneration_;
 }
 
 Boolean Document::Text(String& text) {
@@ -656,14 +656,20 @@ void Document::PackOthers() {
 Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const ParseObserverRef& progress) {
   const Integer limit = Settings::MaxXMLUndos;
   treeIsSnapshot_ = false;
-  if (limit == 0 || !root_) return false;
+  if (limit == 0 || !root_) {
+    ++treeGeneration_;
+    return false;
+  }
   // A tree just parsed from a text and bound to it is written as that text: the text itself
   // is the snapshot, without a render.
   Tessel state = known;
   if (state.IsNil()) {
     FastString out;
     // No snapshot rather than an empty one that Undo would bring back as the document.
-    if (!Render(root_, nullptr, out, progress)) return false;
+    if (!Render(root_, nullptr, out, progress)) {
+      ++treeGeneration_;
+      return false;
+    }
     state = out.GetResult();
   }
   // A second snapshot of one change (the relay's after the tree's own) finds the document as
@@ -679,6 +685,7 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const P
       return true;
     }
   }
+  ++treeGeneration_;
   // The redo branch goes.
   if (position_ >= 0 && position_ < SnapshotCount() - 1) history_.resize(static_cast<std::size_t>(position_) + 1);
   const auto dropOldest = [this] { history_.erase(history_.begin()); };

@@ -129,8 +129,11 @@ class Document {
   // edited, and its nodes are checked.
   Boolean TreeIsKeptSource() const;
   void NoteTreeEdited();
-  // Counts the changes of the tree (an edit noted, another root, a snapshot brought back):
-  // what was taken from the tree at one count is of an older tree at another.
+  // Counts the tree's states: every change of the tree is followed by its snapshot, which
+  // counts unless the tree is as the current snapshot holds it (an edit merely noted does not
+  // count: the same change marks the document modified more than once); a tree put in place
+  // (a snapshot brought back, a parsed text) counts. What was taken from the tree at one count
+  // is of an older tree at another.
   std::uint64_t TreeGeneration() const { return treeGeneration_; }
 
   // ---- The declared encoding ----

@@ -250,10 +250,12 @@ void DocumentWindow::StartValidation(const ValidationRequest& request) {
     if (parsed) parsed->Dispose();
     return [this, request, outcome] { ValidationDelivered(request, outcome); };
   }, Title());
-  if (!request.byTimer && !request.whileTyping) {
+  if (!request.byTimer && !request.whileTyping && !request.afterChange) {
     // The document takes no edits while it is judged as the person asked: the keys wait for
     // the verdict, the cancel keys stop the job, and Quit and Close go through (they stop it
-    // too). A run while typing holds nothing: the keys go to the text and make it stale.
+    // too). A run while typing holds nothing: the keys go to the text and make it stale. Nor
+    // does the tree's run after a change: the next change stops it, and a verdict for an
+    // older tree is dropped.
     validationHold_ = std::make_unique<InputHold>(
         *this,
         [job = std::weak_ptr<ValidationJob>(validation_)] {
@@ -300,8 +302,9 @@ void DocumentWindow::ShowVerdict(const ValidationRequest& request, const Validat
     const Boolean stoppedTimerRun = outcome.stopped && request.byTimer;
     shows = ModeIsSource && request.generation == sourceGeneration_ && !stoppedTimerRun &&
             !(outcome.stopped && nextValidation_);
-  } else if (!Closed && ModeIsXML && document_.Root() && !(outcome.stopped && nextValidation_)) {
-    // (A run a newer request stopped shows nothing.)
+  } else if (!Closed && ModeIsXML && document_.Root() && !(outcome.stopped && nextValidation_) &&
+             !(request.afterChange && request.generation != static_cast<Integer>(document_.TreeGeneration()))) {
+    // (A run a newer request stopped shows nothing, nor a run after a change of a tree changed since.)
     shows = true;
     if (err) err->XML = outcome.badNodePath.empty() ? nullptr : NodeAtPath(outcome.badNodePath, document_.Root());
     if (!outcome.checkedPath.empty()) checked = NodeAtPath(outcome.checkedPath, document_.Root());
@@ -341,6 +344,8 @@ void DocumentWindow::ShowVerdict(const ValidationRequest& request, const Validat
   if (next.source) {
     if (!ModeIsSource) return;
     next.generation = sourceGeneration_;
+  } else if (next.afterChange) {
+    next.generation = static_cast<Integer>(document_.TreeGeneration());
   }
   StartValidation(next);
 }
@@ -371,6 +376,8 @@ void DocumentWindow::mVerify(Boolean useDTD, Boolean alwaysReport, Boolean singl
     request.selects = pSourceVerdictSelects;
     request.afterChange = validatingAfterChange_;
     request.whileTyping = validatingWhileTyping_;
+    // The tree's run after a change judges the tree of this change count.
+    if (request.afterChange && !request.source) request.generation = static_cast<Integer>(document_.TreeGeneration());
     // Asked again while a run is under way: that run stops, and this one starts after it.
     if (Validating()) {
       nextValidation_ = request;

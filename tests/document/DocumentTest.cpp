@@ -387,7 +387,7 @@ TEST(DocumentVerdict, JudgesTheFileWhileUneditedElseTheTextASaveWrites) {
 
 // The tree's text judged is the text a save writes, line ends included, whether the current
 // snapshot was taken of the tree as it is (its text serves) or the tree changed since; the
-// tree's change count follows every change.
+// tree's count of states follows every change.
 TEST(DocumentVerdict, TheTreesTextJudgedIsTheTreeAsItIsWithTheSavesLineEnds) {
   TempFolder dir;
   Document doc;
@@ -408,9 +408,14 @@ TEST(DocumentVerdict, TheTreesTextJudgedIsTheTreeAsItIsWithTheSavesLineEnds) {
   };
   std::uint64_t generation = doc.TreeGeneration();
   AddElement(doc, "c");
-  EXPECT_NE(doc.TreeGeneration(), generation);
   doc.SetModified(true);
   ASSERT_TRUE(doc.Snapshot());
+  // The change counts with its snapshot; the same change noted again, or snapshot again, not.
+  EXPECT_NE(doc.TreeGeneration(), generation);
+  generation = doc.TreeGeneration();
+  doc.NoteTreeEdited();
+  ASSERT_TRUE(doc.Snapshot());
+  EXPECT_EQ(doc.TreeGeneration(), generation);
   const std::string afterC = doc.Text();
   EXPECT_NE(afterC.find("<c"), std::string::npos);
   EXPECT_EQ(judged(), withCRLF(afterC));

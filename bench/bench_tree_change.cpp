@@ -1,0 +1,185 @@
+// Changes of a large page in the tree view, as a person makes them: a real document window,
+// offscreen, on a generated XHTML page of N MB that names a DTD beside it (valid, so that no
+// message window comes); six times a paragraph is duplicated (Duplicate, its undo snapshot
+// and, with V 1, the run of Validate After Change) and Down is pressed at once:
+// - Changes/N/V: "change_ms"/"change_worst_ms", the main thread's time from the Duplicate
+//   until the window has painted the duplicate; "key_ms"/"key_worst_ms", the wait of the Down
+//   posted right after it, until it reaches the tree; "idle_ms", the time until the run's
+//   verdict is in (the change alone without V); "rss_open_mb", the resident size with the page
+//   open, "rss_six_mb" after the six changes (their runs ended; nothing trimmed), "x_open" their
+//   ratio, and "peak_mb" the resident peak meanwhile.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchMeasure.h"
+#include "BenchWindowApp.h"
+#include "editor/DocumentWindow.h"
+#include "platform/runtime/FileRef.h"
+#include "services/Settings.h"
+#include "services/SettingsTable.h"
+
+namespace {
+
+using namespace benchmeasure;
+
+// The elements and attributes of XhtmlText's page.
+const char kDTD[] =
+    "<!ELEMENT html (head, body)>\n"
+    "<!ATTLIST html xmlns CDATA #FIXED \"http://www.w3.org/1999/xhtml\">\n"
+    "<!ELEMENT head (title)>\n<!ELEMENT title (#PCDATA)>\n<!ELEMENT body (div)*>\n"
+    "<!ELEMENT div (h2, p*, ul)>\n<!ATTLIST div class CDATA #IMPLIED id ID #IMPLIED>\n"
+    "<!ELEMENT h2 (#PCDATA)>\n<!ELEMENT p (#PCDATA|b|a)*>\n<!ATTLIST p class CDATA #IMPLIED>\n"
+    "<!ELEMENT b (#PCDATA)>\n<!ELEMENT a (#PCDATA)>\n<!ATTLIST a href CDATA #IMPLIED>\n"
+    "<!ELEMENT ul (li)+>\n<!ELEMENT li (#PCDATA)>\n";
+
+// XhtmlText's page of about megabytes MB, naming the DTD beside it.
+const std::filesystem::path& Page(int megabytes) {
+  static std::map<int, std::filesystem::path> made;
+  auto it = made.find(megabytes);
+  if (it != made.end()) return it->second;
+  std::ofstream(Folder() / "page.dtd", std::ios::binary) << kDTD;
+  std::string text = XhtmlText(static_cast<std::size_t>(megabytes) * 1000 * 1000);
+  const std::string plain = "<!DOCTYPE html>";
+  text.replace(text.find(plain), plain.size(), "<!DOCTYPE html SYSTEM \"page.dtd\">");
+  const std::filesystem::path path = Folder() / ("valid" + std::to_string(megabytes) + ".xhtml");
+  std::ofstream(path, std::ios::binary) << text;
+  return made.emplace(megabytes, path).first->second;
+}
+
+void EnsureApp() {
+  benchmeasure::EnsureApp();
+  // The tree's undo as the program has it by default: its snapshots are part of the change.
+  Settings::MaxXMLUndos = Settings::NewFileValue<Integer>("maxundos");
+}
+
+void Settle(const Ref<DocumentWindow>& w) {
+  QApplication::processEvents();
+  w->Widget()->repaint();
+}
+
+// The first row from row on whose node is the element name; -1 when none is.
+Integer RowNamed(const Ref<DocumentWindow>& w, const std::string& name, Integer row = 0) {
+  for (; row <= w->treeView->uBoundRows; ++row)
+    if (const NodeRef node = w->treeView->NodeOfRow(row); node && node->Text.ToString() == name) return row;
+  return -1;
+}
+
+// A paragraph of a section in the middle of the page, selected alone.
+bool SelectParagraph(const Ref<DocumentWindow>& w) {
+  Integer body = RowNamed(w, "body");
+  if (body < 0) {
+    const Integer html = RowNamed(w, "html");
+    if (html < 0) return false;
+    w->treeView->SetExpanded(html, true);
+    body = RowNamed(w, "body");
+  }
+  if (body < 0) return false;
+  w->treeView->SetExpanded(body, true);
+  const Integer div = RowNamed(w, "div", body + (w->treeView->uBoundRows - body) / 2);
+  if (div < 0) return false;
+  w->treeView->SetExpanded(div, true);
+  const Integer p = RowNamed(w, "p", div);
+  if (p < 0) return false;
+  for (Integer r = 0; r <= w->treeView->uBoundRows; ++r) w->treeView->SetSelected(r, false);
+  w->treeView->SetSelected(p, true);
+  Settle(w);
+  return true;
+}
+
+// Stamps the time the first key press reaches the tree.
+class KeyStamp : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && !seen) {
+      seen = true;
+      at = std::chrono::steady_clock::now();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  bool seen = false;
+  std::chrono::steady_clock::time_point at;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+void BM_Changes(benchmark::State& state) {
+  EnsureApp();
+  const bool validate = state.range(1) != 0;
+  const std::filesystem::path& path = Page(static_cast<int>(state.range(0)));
+  std::vector<double> changes, keys, idle;
+  double rssOpen = 0, rssSix = 0, peak = 0;
+  for (auto _ : state) {
+    TrimHeap();
+    Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(path.string()));
+    Settle(w);
+    w->SetValidateChange(validate);
+    if (!w->ModeIsXML || !SelectParagraph(w)) {
+      state.SkipWithError("the page did not open in the tree");
+      break;
+    }
+    const long open = ReadStatus("VmRSS:");
+    ResetPeak();
+    QWidget* tree = w->treeView->Widget();
+    for (int change = 0; change < 6; ++change) {
+      const auto start = std::chrono::steady_clock::now();
+      changes.push_back(Timed([&] {
+        w->mDuplicateSelectedXML();
+        Settle(w);
+      }) * 1e3);
+      // Down, pressed as soon as the duplicate shows.
+      KeyStamp stamp;
+      tree->installEventFilter(&stamp);
+      const auto posted = std::chrono::steady_clock::now();
+      QApplication::postEvent(tree, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+      QApplication::postEvent(tree, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+      const auto limit = posted + std::chrono::minutes(2);
+      while (!stamp.seen && std::chrono::steady_clock::now() < limit)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      tree->removeEventFilter(&stamp);
+      keys.push_back(std::chrono::duration<double, std::milli>(stamp.at - posted).count());
+      w->FinishValidation();
+      Settle(w);
+      idle.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      SelectParagraph(w);
+    }
+    rssOpen = static_cast<double>(open) / 1e6;
+    rssSix = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
+    peak = static_cast<double>(ReadStatus("VmHWM:")) / 1e6;
+    state.SetIterationTime(Median(changes) / 1e3);
+    w->Doc().SetModified(false);
+    w->Close();
+    QApplication::processEvents();
+  }
+  state.counters["change_ms"] = Median(changes);
+  state.counters["change_worst_ms"] = Worst(changes);
+  state.counters["key_ms"] = Median(keys);
+  state.counters["key_worst_ms"] = Worst(keys);
+  state.counters["idle_ms"] = Median(idle);
+  state.counters["rss_open_mb"] = rssOpen;
+  state.counters["rss_six_mb"] = rssSix;
+  state.counters["x_open"] = rssOpen > 0 ? rssSix / rssOpen : 0;
+  state.counters["peak_mb"] = peak;
+}
+
+BENCHMARK(BM_Changes)
+    ->Args({50, 0})
+    ->Args({50, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
