@@ -1,10 +1,11 @@
 // Changes of a large page in the tree view, as a person makes them: a real document window,
 // offscreen, on a generated XHTML page of N MB that names a DTD beside it (valid, so that no
 // message window comes); six times a paragraph is duplicated (Duplicate, its undo snapshot
-// and, with V 1, the run of Validate After Change) and Down is pressed at once:
+// and, with V 1, the run of Validate After Change) and Down is pressed at once (posted to the
+// tree as the keyboard would):
 // - Changes/N/V: "change_ms"/"change_worst_ms", the main thread's time from the Duplicate
 //   until the window has painted the duplicate; "key_ms"/"key_worst_ms", the wait of the Down
-//   posted right after it, until it reaches the tree; "idle_ms", the time until the run's
+//   posted right after it, until it has moved the selection; "idle_ms", the time until the run's
 //   verdict is in (the change alone without V); "rss_open_mb", the resident size with the page
 //   open, "rss_six_mb" after the six changes (their runs ended; nothing trimmed), "x_open" their
 //   ratio, and "peak_mb" the resident peak meanwhile.
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchMeasure.h"
@@ -74,6 +76,12 @@ Integer RowNamed(const Ref<DocumentWindow>& w, const std::string& name, Integer 
   return -1;
 }
 
+Integer SelectedRow(const Ref<DocumentWindow>& w) {
+  for (Integer row = 0; row <= w->treeView->uBoundRows; ++row)
+    if (w->treeView->RowSelected(row)) return row;
+  return -1;
+}
+
 // A paragraph of a section in the middle of the page, selected alone.
 bool SelectParagraph(const Ref<DocumentWindow>& w) {
   Integer body = RowNamed(w, "body");
@@ -96,26 +104,6 @@ bool SelectParagraph(const Ref<DocumentWindow>& w) {
   return true;
 }
 
-// Stamps the time the first key press reaches the tree.
-class KeyStamp : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && !seen) {
-      seen = true;
-      at = std::chrono::steady_clock::now();
-    }
-    return QObject::eventFilter(watched, event);
-  }
-  bool seen = false;
-  std::chrono::steady_clock::time_point at;
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
 void BM_Changes(benchmark::State& state) {
   EnsureApp();
   const bool validate = state.range(1) != 0;
@@ -131,26 +119,36 @@ void BM_Changes(benchmark::State& state) {
       state.SkipWithError("the page did not open in the tree");
       break;
     }
+    // The window in front, its tree taking the keys.
+    w->Show();
+    w->Widget()->raise();
+    w->Widget()->activateWindow();
+    QApplication::setActiveWindow(w->Widget());
+    w->treeView->SetFocus();
+    Settle(w);
+    QWidget* tree = QApplication::focusWidget() ? QApplication::focusWidget() : w->treeView->Widget();
     const long open = ReadStatus("VmRSS:");
     ResetPeak();
-    QWidget* tree = w->treeView->Widget();
     for (int change = 0; change < 6; ++change) {
       const auto start = std::chrono::steady_clock::now();
       changes.push_back(Timed([&] {
         w->mDuplicateSelectedXML();
         Settle(w);
       }) * 1e3);
-      // Down, pressed as soon as the duplicate shows.
-      KeyStamp stamp;
-      tree->installEventFilter(&stamp);
+      // Down, pressed as soon as the duplicate shows; it has acted once the selected row moved.
+      const Integer row = SelectedRow(w);
       const auto posted = std::chrono::steady_clock::now();
       QApplication::postEvent(tree, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
       QApplication::postEvent(tree, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
-      const auto limit = posted + std::chrono::minutes(2);
-      while (!stamp.seen && std::chrono::steady_clock::now() < limit)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-      tree->removeEventFilter(&stamp);
-      keys.push_back(std::chrono::duration<double, std::milli>(stamp.at - posted).count());
+      const auto limit = posted + std::chrono::seconds(60);
+      auto moved = posted;
+      for (;;) {
+        QApplication::processEvents();
+        moved = std::chrono::steady_clock::now();
+        if (!w->treeView->RowSelected(row) || moved > limit) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      keys.push_back(std::chrono::duration<double, std::milli>(moved - posted).count());
       w->FinishValidation();
       Settle(w);
       idle.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

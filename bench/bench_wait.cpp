@@ -256,26 +256,6 @@ void TypeKeys(benchmark::State& state, bool validate) {
 void BM_Key(benchmark::State& state) { TypeKeys(state, false); }
 void BM_KeyValidate(benchmark::State& state) { TypeKeys(state, true); }
 
-// Stamps the time a key press reaches the widget.
-class KeyStamp : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && !seen) {
-      seen = true;
-      at = std::chrono::steady_clock::now();
-    }
-    return QObject::eventFilter(watched, event);
-  }
-  bool seen = false;
-  std::chrono::steady_clock::time_point at;
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
 void BM_Pauses(benchmark::State& state) {
   const bool validate = state.range(1) != 0;
   Ref<DocumentWindow> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
