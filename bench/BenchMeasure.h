@@ -36,6 +36,12 @@ inline double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 inline double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+// Counters name_ms and name_worst_ms of a benchmark's state: the median and the largest of ms.
+template <class State>
+void SetSpread(State& state, const std::string& name, const std::vector<double>& ms) {
+  state.counters[name + "_ms"] = Median(ms);
+  state.counters[name + "_worst_ms"] = Worst(ms);
+}
 
 // Gives back what earlier runs left for reuse, so that what follows shows as new memory.
 inline void TrimHeap() {

@@ -162,10 +162,8 @@ void BM_Changes(benchmark::State& state) {
     w->Close();
     QApplication::processEvents();
   }
-  state.counters["change_ms"] = Median(changes);
-  state.counters["change_worst_ms"] = Worst(changes);
-  state.counters["key_ms"] = Median(keys);
-  state.counters["key_worst_ms"] = Worst(keys);
+  SetSpread(state, "change", changes);
+  SetSpread(state, "key", keys);
   state.counters["idle_ms"] = Median(idle);
   state.counters["rss_open_mb"] = rssOpen;
   state.counters["rss_six_mb"] = rssSix;

@@ -301,17 +301,12 @@ void BM_Pauses(benchmark::State& state) {
     }
     state.SetIterationTime(Median(idle) / 1e3);
   }
-  state.counters["idle_ms"] = Median(idle);
-  state.counters["idle_worst_ms"] = Worst(idle);
-  state.counters["key_ms"] = Median(keys);
-  state.counters["key_worst_ms"] = Worst(keys);
+  SetSpread(state, "idle", idle);
+  SetSpread(state, "key", keys);
   if (validate) {
-    state.counters["key_in_run_ms"] = Median(inRun);
-    state.counters["key_in_run_worst_ms"] = Worst(inRun);
-    state.counters["stretch_ms"] = Median(stretches);
-    state.counters["stretch_worst_ms"] = Worst(stretches);
-    state.counters["idle_run_ms"] = Median(idleRun);
-    state.counters["idle_run_worst_ms"] = Worst(idleRun);
+    SetSpread(state, "key_in_run", inRun);
+    SetSpread(state, "stretch", stretches);
+    SetSpread(state, "idle_run", idleRun);
   }
   state.counters["rss_open_mb"] = rssOpen;
   TrimHeap();
