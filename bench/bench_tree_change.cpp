@@ -4,12 +4,14 @@
 // and, with V 1, the run of Validate After Change) and Down is pressed at once (posted to the
 // tree as the keyboard would):
 // - Changes/N/V: "change_ms"/"change_worst_ms", the main thread's time from the Duplicate
-//   until the window has painted the duplicate; "key_ms"/"key_worst_ms", the wait of the Down
+//   until the window has painted the duplicate, "change_cpu_ms"/"change_cpu_worst_ms" the main
+//   thread's CPU time in it; "key_ms"/"key_worst_ms", the wait of the Down
 //   posted right after it, until it has moved the selection; "idle_ms", the time until the run's
 //   verdict is in (the change alone without V); "rss_open_mb", the resident size with the page
 //   open, "rss_six_mb" after the six changes (their runs ended; nothing trimmed), "x_open" their
 //   ratio, and "peak_mb" the resident peak meanwhile.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -64,6 +66,13 @@ void EnsureApp() {
   Settings::MaxXMLUndos = Settings::NewFileValue<Integer>("maxundos");
 }
 
+// The CPU time of the calling thread: the main thread's busy time, whatever else the machine runs.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void Settle(const Ref<DocumentWindow>& w) {
   QApplication::processEvents();
   w->Widget()->repaint();
@@ -108,7 +117,7 @@ void BM_Changes(benchmark::State& state) {
   EnsureApp();
   const bool validate = state.range(1) != 0;
   const std::filesystem::path& path = Page(static_cast<int>(state.range(0)));
-  std::vector<double> changes, keys, idle;
+  std::vector<double> changes, changesCpu, keys, idle;
   double rssOpen = 0, rssSix = 0, peak = 0;
   for (auto _ : state) {
     TrimHeap();
@@ -131,10 +140,12 @@ void BM_Changes(benchmark::State& state) {
     ResetPeak();
     for (int change = 0; change < 6; ++change) {
       const auto start = std::chrono::steady_clock::now();
+      const double cpu = ThreadCpuSeconds();
       changes.push_back(Timed([&] {
         w->mDuplicateSelectedXML();
         Settle(w);
       }) * 1e3);
+      changesCpu.push_back((ThreadCpuSeconds() - cpu) * 1e3);
       // Down, pressed as soon as the duplicate shows; it has acted once the selected row moved.
       const Integer row = SelectedRow(w);
       const auto posted = std::chrono::steady_clock::now();
@@ -163,6 +174,7 @@ void BM_Changes(benchmark::State& state) {
     QApplication::processEvents();
   }
   SetSpread(state, "change", changes);
+  SetSpread(state, "change_cpu", changesCpu);
   SetSpread(state, "key", keys);
   state.counters["idle_ms"] = Median(idle);
   state.counters["rss_open_mb"] = rssOpen;

@@ -1,7 +1,5 @@
 #include "validation/ValidationJob.h"
 
-#include <malloc.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -348,11 +346,11 @@ void ValidationJob::Body(std::stop_token token) {
   Dtd::InstallKeyboardHost(previousKeys);
   // The work's own objects go on this thread, before the main thread may look.
   work_ = nullptr;
-  // What the work built and tore down (a parsed tree, the text judged) gives its pages back
-  // to the system now: the small blocks' emptied chunks and the C heap's free pages would
-  // otherwise stay resident, kept for a next tree, after every run.
+  // The tree the work built and tore down gives its pages back to the system now: the small
+  // blocks' emptied chunks would otherwise stay resident after every run, kept for a next tree.
+  // (The C heap keeps its free pages: the main thread's next render reuses them rather than
+  // taking each page again.)
   SmallBlocks::ReleaseEmptyChunks();
-  malloc_trim(0);
   delivery_ = std::move(delivery);
   ValidationJobs::SetCurrent(nullptr, std::stop_token());
   // The delivery is posted before the end is told: once a quit has seen every job end, no
