@@ -4,12 +4,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/SmallBlocks.h"
 
@@ -26,6 +28,19 @@ double Timed(F&& f) {
 inline double HeapBytes() {
   const struct mallinfo2 m = mallinfo2();
   return static_cast<double>(m.uordblks + m.hblkhd + SmallBlocks::ChunkBytes());
+}
+
+// The median and the largest of the figures (0 for none).
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+inline double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+// Counters name_ms and name_worst_ms of a benchmark's state: the median and the largest of ms.
+template <class State>
+void SetSpread(State& state, const std::string& name, const std::vector<double>& ms) {
+  state.counters[name + "_ms"] = Median(ms);
+  state.counters[name + "_worst_ms"] = Worst(ms);
 }
 
 // Gives back what earlier runs left for reuse, so that what follows shows as new memory.

@@ -3,7 +3,10 @@
 // and scripted dialogs.
 #pragma once
 
+#include <QEvent>
+#include <QObject>
 #include <QtGlobal>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -24,6 +27,20 @@ inline std::filesystem::path& Folder() {
   }();
   return folder;
 }
+
+// Stamps the time the first key press reaches the widget it is installed on.
+class KeyStamp : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && !seen) {
+      seen = true;
+      at = std::chrono::steady_clock::now();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  bool seen = false;
+  std::chrono::steady_clock::time_point at;
+};
 
 inline void EnsureApp() {
   static Application* app = [] {

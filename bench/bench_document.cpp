@@ -216,13 +216,8 @@ void BM_TreeEdit(benchmark::State& state) {
     total += s;
     ++runs;
   }
-  double held = 0;
-  // Snapshots that share their bytes hold them once.
-  std::set<const TesselRep*> seen;
-  for (Integer i = 0; i < w->Doc().SnapshotCount(); ++i)
-    if (const Tessel& snapshot = w->Doc().SnapshotText(i); seen.insert(snapshot.Rep()).second)
-      held += static_cast<double>(snapshot.Length());
-  state.counters["undo_bytes"] = held;
+  // Snapshots that share their bytes hold them once; packed ones count as packed.
+  state.counters["undo_bytes"] = static_cast<double>(w->Doc().HistoryBytes());
   state.counters["x_parse"] = total / static_cast<double>(runs) / parse;
   w->Doc().SetModified(false);
   w->Close();

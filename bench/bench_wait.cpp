@@ -256,26 +256,6 @@ void TypeKeys(benchmark::State& state, bool validate) {
 void BM_Key(benchmark::State& state) { TypeKeys(state, false); }
 void BM_KeyValidate(benchmark::State& state) { TypeKeys(state, true); }
 
-// Stamps the time a key press reaches the widget.
-class KeyStamp : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && !seen) {
-      seen = true;
-      at = std::chrono::steady_clock::now();
-    }
-    return QObject::eventFilter(watched, event);
-  }
-  bool seen = false;
-  std::chrono::steady_clock::time_point at;
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
 void BM_Pauses(benchmark::State& state) {
   const bool validate = state.range(1) != 0;
   Ref<DocumentWindow> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
@@ -321,17 +301,12 @@ void BM_Pauses(benchmark::State& state) {
     }
     state.SetIterationTime(Median(idle) / 1e3);
   }
-  state.counters["idle_ms"] = Median(idle);
-  state.counters["idle_worst_ms"] = Worst(idle);
-  state.counters["key_ms"] = Median(keys);
-  state.counters["key_worst_ms"] = Worst(keys);
+  SetSpread(state, "idle", idle);
+  SetSpread(state, "key", keys);
   if (validate) {
-    state.counters["key_in_run_ms"] = Median(inRun);
-    state.counters["key_in_run_worst_ms"] = Worst(inRun);
-    state.counters["stretch_ms"] = Median(stretches);
-    state.counters["stretch_worst_ms"] = Worst(stretches);
-    state.counters["idle_run_ms"] = Median(idleRun);
-    state.counters["idle_run_worst_ms"] = Worst(idleRun);
+    SetSpread(state, "key_in_run", inRun);
+    SetSpread(state, "stretch", stretches);
+    SetSpread(state, "idle_run", idleRun);
   }
   state.counters["rss_open_mb"] = rssOpen;
   TrimHeap();

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 # w3c-sgml-lib and docbook-xml put the XHTML and DocBook DTDs in the system's XML catalogs;
-# libxml2-dev is the benchmarks' peer.
-pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6svg6 libxml2-dev w3c-sgml-lib docbook-xml)
+# libxml2-dev is the benchmarks' peer; libzstd-dev packs the undo snapshots.
+pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6svg6 libzstd-dev libxml2-dev w3c-sgml-lib docbook-xml)
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils libpugixml-dev
          unicode-data clang libclang-rt-14-dev xvfb xauth xdotool imagemagick openbox)

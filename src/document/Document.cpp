@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <stop_token>
 #include <map>
 #include <string_view>
 #include <unordered_set>
@@ -21,6 +23,7 @@
 #include "text/Files.h"
 #include "validation/DocumentValidation.h"
 #include "validation/ValidationEvents.h"
+#include "validation/ValidationJob.h"
 #include "xml/XmlText.h"
 
 namespace {
@@ -182,20 +185,44 @@ void WriteAsReferences(String& text, std::map<Integer, Boolean>& fits) {
   text.swap(replaced);
 }
 
-// Text with every line end (CR LF, CR or LF) written as lineEnd, as a save writes it.
-String WithLineEnds(const String& text, const String& lineEnd) {
-  String out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+// text with every line end (CR LF, CR or LF) written as lineEnd, as a save writes it: text
+// itself (an object of its own on the same bytes) when it holds no other line end. Looks at
+// the calling job's stop request between slices; nil when it says stop.
+Tessel WithLineEnds(const Tessel& text, const String& lineEnd) {
+  const std::string_view v = text.View();
+  const std::stop_token stop = ValidationJobs::Token();
+  constexpr std::size_t kSlice = std::size_t{1} << 20;
+  // The line ends, and whether one of them is not lineEnd.
+  std::size_t ends = 0, pairs = 0;
+  bool other = false;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i % kSlice == 0 && stop.stop_requested()) return Tessel();
+    const char c = v[i];
+    if (c != '\r' && c != '\n') continue;
+    ++ends;
+    const bool pair = c == '\r' && i + 1 < v.size() && v[i + 1] == '\n';
+    if (pair) {
+      ++pairs;
+      ++i;
+    }
+    other = other || std::string_view(v.data() + i - (pair ? 1 : 0), pair ? 2 : 1) != lineEnd;
+  }
+  if (!other) return text.ObjectCopy();
+  char* out = nullptr;
+  Tessel result =
+      Tessel::FromRep(TesselRep::Uninitialised(v.size() - pairs + ends * (lineEnd.size() - 1), &out));
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i % kSlice == 0 && stop.stop_requested()) return Tessel();
+    const char c = v[i];
     if (c != '\r' && c != '\n') {
-      out.push_back(c);
+      *out++ = c;
       continue;
     }
-    out += lineEnd;
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    std::memcpy(out, lineEnd.data(), lineEnd.size());
+    out += lineEnd.size();
+    if (c == '\r' && i + 1 < v.size() && v[i + 1] == '\n') ++i;
   }
-  return out;
+  return result;
 }
 
 // The first place of what (ASCII, lower case) in text's bytes [from, to), in any case; npos
@@ -277,8 +304,14 @@ MarkupNodeRef Document::SetRoot(const MarkupNodeRef& root) {
   root_ = root;
   keptSource_ = Tessel();
   keptSourceNumber_ = 0;
-  treeEditedSinceKept_ = true;
+  NoteTreeEdited();
+  ++treeGeneration_;
   return old == root ? nullptr : old;
+}
+
+void Document::NoteTreeEdited() {
+  treeEditedSinceKept_ = true;
+  treeIsSnapshot_ = false;
 }
 
 Boolean Document::Text(String& text) {
@@ -522,11 +555,20 @@ Document::VerdictInput Document::ForVerdict() {
   input.byteOrderMark = byteOrderMark_;
   if (textSource_) {
     input.text = textSource_->TextWithLineEnds(LineEnd());
-  } else {
-    // The tree is rendered now: it is the window's, and no other thread reads it.
-    Tessel text(WithLineEnds(Text(), LineEnd()));
-    input.text = [text] { return text; };
+    return input;
   }
+  // The tree is the window's, and no other thread reads it: its text is taken now, from the
+  // snapshot just taken of it or by a render. The line ends are put in by the job.
+  Tessel text;
+  if (treeIsSnapshot_ && position_ >= 0 && position_ < SnapshotCount())
+    text = history_[static_cast<std::size_t>(position_)].text;
+  if (text.IsNil()) {
+    String rendered;
+    Text(rendered);
+    text = Tessel(rendered);
+  }
+  // An object of its own: the job's parse sets its form.
+  input.text = [text = text.ObjectCopy(), lineEnd = LineEnd()] { return WithLineEnds(text, lineEnd); };
   return input;
 }
 
@@ -572,10 +614,9 @@ VerdictRef Document::Verdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& pars
 // ---- History ----------------------------------------------------------------------------------
 
 void Document::ClearHistory() {
-  states_.Clear();
-  views_.Clear();
-  ids_.Clear();
+  history_.clear();
   position_ = -1;
+  treeIsSnapshot_ = false;
 }
 
 void Document::StartHistory(const Tessel& known, const ViewPayload& view) {
@@ -583,67 +624,104 @@ void Document::StartHistory(const Tessel& known, const ViewPayload& view) {
   Snapshot(known, view);
 }
 
+Tessel Document::SnapshotText(Integer index) const {
+  const Kept& kept = history_[static_cast<std::size_t>(index)];
+  return kept.text.IsNil() ? kept.packed.Unpack() : kept.text;
+}
+
+std::size_t Document::HistoryBytes() const {
+  std::unordered_set<const TesselRep*> seen;
+  std::size_t bytes = 0;
+  for (const Kept& kept : history_) {
+    if (kept.text.IsNil())
+      bytes += kept.packed.HeldBytes();
+    else if (seen.insert(kept.text.Rep()).second)
+      bytes += static_cast<std::size_t>(kept.text.Length());
+  }
+  return bytes;
+}
+
+void Document::PackOthers() {
+  for (std::size_t i = 0; i < history_.size(); ++i) {
+    Kept& kept = history_[i];
+    if (static_cast<Integer>(i) == position_ || kept.text.IsNil() ||
+        (!keptSource_.IsNil() && kept.text.Rep() == keptSource_.Rep()))
+      continue;
+    kept.packed = PackedText::Pack(kept.text);
+    // A text that does not pack stays whole.
+    if (!kept.packed.Empty()) kept.text = Tessel();
+  }
+}
+
 Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const ParseObserverRef& progress) {
   const Integer limit = Settings::MaxXMLUndos;
-  if (limit == 0 || !root_) return false;
+  treeIsSnapshot_ = false;
+  if (limit == 0 || !root_) {
+    ++treeGeneration_;
+    return false;
+  }
   // A tree just parsed from a text and bound to it is written as that text: the text itself
   // is the snapshot, without a render.
   Tessel state = known;
   if (state.IsNil()) {
     FastString out;
     // No snapshot rather than an empty one that Undo would bring back as the document.
-    if (!Render(root_, nullptr, out, progress)) return false;
+    if (!Render(root_, nullptr, out, progress)) {
+      ++treeGeneration_;
+      return false;
+    }
     state = out.GetResult();
   }
   // A second snapshot of one change (the relay's after the tree's own) finds the document as
   // the current snapshot holds it: no snapshot that Undo would step over.
-  if (position_ >= 0 && position_ < states_.Count() && states_[position_].View() == state.View()) {
-    views_[position_] = view ? view() : Tessel();
-    return true;
+  if (position_ >= 0 && position_ < SnapshotCount()) {
+    Kept& current = history_[static_cast<std::size_t>(position_)];
+    const Tessel text = current.text.IsNil() ? current.packed.Unpack() : current.text;
+    if (!text.IsNil() && text.View() == state.View()) {
+      current.view = view ? view() : Tessel();
+      current.text = text;
+      current.packed = PackedText();
+      treeIsSnapshot_ = true;
+      return true;
+    }
   }
+  ++treeGeneration_;
   // The redo branch goes.
-  if (position_ >= 0 && states_.Ubound() > position_) {
-    states_.Redim(position_);
-    views_.Redim(position_);
-    ids_.Redim(position_);
-  }
-  const auto dropOldest = [this] {
-    states_.Remove(0);
-    views_.Remove(0);
-    ids_.Remove(0);
-  };
+  if (position_ >= 0 && position_ < SnapshotCount() - 1) history_.resize(static_cast<std::size_t>(position_) + 1);
+  const auto dropOldest = [this] { history_.erase(history_.begin()); };
   if (limit > 0) {
-    while (states_.Ubound() >= limit) dropOldest();
-  } else if (!states_.Empty() && !EditorAppCore::FreeMemoryKBProceed(kUndoFreeKB)) {
+    while (SnapshotCount() >= limit + 1) dropOldest();
+  } else if (!history_.empty() && !EditorAppCore::FreeMemoryKBProceed(kUndoFreeKB)) {
     dropOldest();
   }
   if (!EditorAppCore::FreeMemoryKBProceed(kUndoFreeKB)) {
-    position_ = states_.Ubound();
+    position_ = SnapshotCount() - 1;
     return false;
   }
+  // The one that was current is packed before the budget counts it.
+  position_ = -1;
+  PackOthers();
   // The snapshots together stay within the memory budget; the newest is always kept. Bytes
   // shared by several snapshots count once.
   const auto held = [&] {
-    std::unordered_set<const TesselRep*> seen{state.Rep()};
-    std::size_t bytes = static_cast<std::size_t>(state.Length());
-    for (const Tessel& kept : states_)
-      if (seen.insert(kept.Rep()).second) bytes += static_cast<std::size_t>(kept.Length());
-    return bytes;
+    const std::size_t bytes = HistoryBytes();
+    for (const Kept& kept : history_)
+      if (kept.text.Rep() == state.Rep()) return bytes;
+    return bytes + static_cast<std::size_t>(state.Length());
   };
-  while (!states_.Empty() && held() > Settings::kUndoBudgetBytes) dropOldest();
-  states_.Append(std::move(state));
-  views_.Append(view ? view() : Tessel());
-  ids_.Append(nextId_++);
-  position_ = states_.Ubound();
+  while (!history_.empty() && held() > Settings::kUndoBudgetBytes) dropOldest();
+  history_.push_back(Kept{std::move(state), PackedText(), view ? view() : Tessel(), nextId_++});
+  position_ = SnapshotCount() - 1;
+  treeIsSnapshot_ = true;
   return true;
 }
 
 void Document::SetSnapshotView(Integer index, const Tessel& view) {
-  if (index >= 0 && index < views_.Count()) views_[index] = view;
+  if (index >= 0 && index < SnapshotCount()) history_[static_cast<std::size_t>(index)].view = view;
 }
 
 Integer Document::Position() {
-  const Integer upper = states_.Ubound();
+  const Integer upper = SnapshotCount() - 1;
   if (position_ < -1)
     position_ = 0;
   else if (position_ > upper)
@@ -658,26 +736,34 @@ Integer Document::UndoIndex() {
 
 Integer Document::RedoIndex() {
   const Integer p = Position();
-  return p >= 0 && p < states_.Ubound() ? p + 1 : -1;
+  return p >= 0 && p < SnapshotCount() - 1 ? p + 1 : -1;
 }
 
 // The snapshot is parsed into a fresh node; the tree changes only when it parsed.
 Boolean Document::StepTo(Integer index, MarkupNodeRef& old, const ParseObserverRef& progress) {
   old = nullptr;
-  if (index < 0 || index >= states_.Count()) return false;
+  if (index < 0 || index >= SnapshotCount()) return false;
+  const Tessel text = SnapshotText(index);
+  if (text.IsNil()) return false;
   VerdictRef err;
   MarkupNodeRef parsed = New<MarkupNode>();
-  Parse(parsed, states_[index], err, nullptr, progress);
+  Parse(parsed, text, err, nullptr, progress);
   if (err) {
     parsed->Dispose();
     return false;
   }
+  Kept& kept = history_[static_cast<std::size_t>(index)];
+  kept.text = text;
+  kept.packed = PackedText();
   position_ = index;
   old = SetRoot(parsed);
-  KeepSource(states_[index]);
+  KeepSource(text);
+  // The snapshot left is packed, unless it is the text the new tree is bound to.
+  PackOthers();
+  treeIsSnapshot_ = true;
   // Back at the saved file's state the document is no longer modified, unless a choice of
   // the format waits for the save.
-  modified_ = ids_[index] != savedId_ || unsavedChoice_;
+  modified_ = kept.id != savedId_ || unsavedChoice_;
   return true;
 }
 
@@ -685,7 +771,7 @@ void Document::MarkSaved() {
   // While the text is edited the snapshots are of an older tree.
   const Boolean current = !textSource_ || !sourceEdited_;
   const Integer p = Position();
-  savedId_ = current && p >= 0 ? ids_[p] : -1;
+  savedId_ = current && p >= 0 ? history_[static_cast<std::size_t>(p)].id : -1;
   modified_ = false;
   unsavedChoice_ = false;
 }

@@ -12,9 +12,12 @@
 // window asks and calls again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "document/PackedText.h"
 #include "platform/bytes/FastString.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FileRef.h"
@@ -125,7 +128,13 @@ class Document {
   // Whether the tree is, unedited, the text it is bound to: every change of it marks it
   // edited, and its nodes are checked.
   Boolean TreeIsKeptSource() const;
-  void NoteTreeEdited() { treeEditedSinceKept_ = true; }
+  void NoteTreeEdited();
+  // Counts the tree's states: every change of the tree is followed by its snapshot, which
+  // counts unless the tree is as the current snapshot holds it (an edit merely noted does not
+  // count: the same change marks the document modified more than once); a tree put in place
+  // (a snapshot brought back, a parsed text) counts. What was taken from the tree at one count
+  // is of an older tree at another.
+  std::uint64_t TreeGeneration() const { return treeGeneration_; }
 
   // ---- The declared encoding ----
   // The encoding a save writes in (nil: UTF-8): the declaration's, else the one read;
@@ -172,6 +181,8 @@ class Document {
   // ---- The verdict ----
   // What the whole document's verdict judges, taken now: the file while nothing is edited,
   // else the text a save would write (made later, by Judge). Judge may run on another thread.
+  // The tree is rendered now, unless the current snapshot was taken of it as it is (its text
+  // serves); the line ends a save writes are put in by text, on the thread that judges.
   struct VerdictInput {
     Ref<FileRef> file;
     // The file's bytes are judged (nothing is edited).
@@ -209,16 +220,20 @@ class Document {
   using ViewPayload = std::function<Tessel()>;
   // The tree as it now is becomes the newest snapshot (the redo branch goes); known: its
   // text when the caller holds it. False when no snapshot was taken. progress gets the
-  // progress of the tree's render.
+  // progress of the tree's render. The current snapshot is held whole; the others are held
+  // packed, unless they share their bytes with the kept source.
   Boolean Snapshot(const Tessel& known = Tessel(), const ViewPayload& view = nullptr,
                    const ParseObserverRef& progress = nullptr);
   void ClearHistory();
   // Clears the history and takes the first snapshot.
   void StartHistory(const Tessel& known = Tessel(), const ViewPayload& view = nullptr);
-  Integer SnapshotCount() const { return states_.Count(); }
-  const Tessel& SnapshotText(Integer index) const { return states_[index]; }
-  const Tessel& SnapshotView(Integer index) const { return views_[index]; }
+  Integer SnapshotCount() const { return static_cast<Integer>(history_.size()); }
+  // Snapshot index's text (unpacked when it is held packed; nil when that fails).
+  Tessel SnapshotText(Integer index) const;
+  const Tessel& SnapshotView(Integer index) const { return history_[static_cast<std::size_t>(index)].view; }
   void SetSnapshotView(Integer index, const Tessel& view);
+  // The bytes the snapshots hold: packed ones as packed, bytes shared by several once.
+  std::size_t HistoryBytes() const;
   // The current snapshot, brought within the history (-1: none).
   Integer Position();
   // The snapshot Undo or Redo brings back; -1 when there is none.
@@ -250,14 +265,25 @@ class Document {
   std::uint32_t keptSourceNumber_ = 0;
   // Set by every change of the tree since KeepSource bound it.
   Boolean treeEditedSinceKept_ = true;
+  std::uint64_t treeGeneration_ = 0;
+  // The current snapshot was taken of the tree as it is (or brought back as it): its text is
+  // the tree's render.
+  Boolean treeIsSnapshot_ = false;
 
   Boolean modified_ = false;
   Boolean unsavedChoice_ = false;
-  // The rendered tree of each snapshot, the view's payload with it and its id; a snapshot
-  // shares its bytes with the text it equals (the kept source, the view's text).
-  Array<Tessel> states_;
-  Array<Tessel> views_;
-  Array<Integer> ids_;
+  // One snapshot: the rendered tree, whole (sharing its bytes with the text it equals: the kept
+  // source, the view's text) or packed; the view's payload with it and its id.
+  struct Kept {
+    Tessel text;
+    PackedText packed;
+    Tessel view;
+    Integer id = 0;
+  };
+  // Packs every snapshot but the current one, except those whose bytes the kept source holds
+  // anyway.
+  void PackOthers();
+  std::vector<Kept> history_;
   Integer position_ = -1;
   Integer nextId_ = 0;
   // The id of the snapshot the file holds (-1: none of them).

@@ -174,7 +174,7 @@ void DocumentValidator::Ask(Request request) {
   if (request.elements.empty()) {
     if (!window_.ModeIsSource && !window_.Doc().Root()) return;
     request.source = window_.ModeIsSource;
-    request.generation = generation_;
+    request.generation = request.OfTreeState() ? TreeState() : generation_;
   }
   // Asked while a run is under way: that run stops, and this one starts after it.
   if (Validating()) {
@@ -188,6 +188,8 @@ void DocumentValidator::Ask(Request request) {
 // ---- The run --------------------------------------------------------------------------------
 
 Boolean DocumentValidator::Validating() const { return job_ && !job_->Done(); }
+
+Integer DocumentValidator::TreeState() const { return static_cast<Integer>(window_.Doc().TreeGeneration()); }
 
 Boolean DocumentValidator::StopRun() {
   if (!Validating()) return false;
@@ -306,7 +308,9 @@ void DocumentValidator::Start(const Request& request) {
   if (request.Holds()) {
     // The document takes no edits while it is judged as the person asked: the keys wait for
     // the verdict, the cancel keys stop the job, and Quit and Close go through (they stop it
-    // too). A run while typing holds nothing: the keys go to the text and make it stale.
+    // too). A run while typing holds nothing: the keys go to the text and make it stale. Nor
+    // does the tree's run after a change: the next change stops it, and its verdict for an
+    // older tree is dropped.
     hold_ = std::make_unique<InputHold>(
         window_,
         [job = std::weak_ptr<ValidationJob>(job_)] {
@@ -357,6 +361,8 @@ void DocumentValidator::ShowOutcome(const Request& request, const Outcome& outco
   Boolean shows = !w.Closed && !(outcome.stopped && next_);
   if (request.source)
     shows = shows && request.generation == generation_ && !(outcome.stopped && request.ByTypingTimer());
+  // A run after a change of the tree shows nothing for a tree changed since (an undo meanwhile).
+  if (request.OfTreeState()) shows = shows && request.generation == TreeState();
   const MarkupNodeRef& root = w.Doc().Root();
   if (shows && !request.source && w.ModeIsXML && root) {
     if (const VerdictRef& err = show.verdict)
@@ -392,6 +398,9 @@ void DocumentValidator::ShowOutcome(const Request& request, const Outcome& outco
   if (next.source) {
     if (!w.ModeIsSource) return;
     next.generation = generation_;
+  } else if (next.OfTreeState()) {
+    // It judges the tree as it is when it starts.
+    next.generation = TreeState();
   }
   Start(next);
 }

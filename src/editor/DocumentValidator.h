@@ -33,8 +33,9 @@ class DocumentValidator {
     // Validate, Check Well-Formedness, Validate Selection, the row under the mouse: the window's
     // input waits for the verdict.
     kPerson,
-    // Validate After Change, after a change of the tree: the input waits, and the tips line
-    // and the cursor say so.
+    // Validate After Change, after a change of the tree: nothing waits (the keys act at once,
+    // a newer change stops the run), and the tips line says a run is under way; its verdict
+    // shows only for the tree it judged.
     kTreeChange,
     // Validate After Change in the source view after a pause in typing: nothing waits, the
     // verdict goes to the tips line and moves neither caret nor selection.
@@ -51,7 +52,8 @@ class DocumentValidator {
     Cause cause = Cause::kPerson;
     Boolean useDTD = true;
     Boolean alwaysReport = true;
-    // The view judged: the source text at this text change count, else the tree.
+    // The view judged: the source text at this text change count, else the tree (of a run
+    // after a change: the tree at this count of the document's tree states).
     Boolean source = false;
     Integer generation = 0;
     // Elements judged one by one, by their places in the tree as the window's parse makes it;
@@ -60,7 +62,9 @@ class DocumentValidator {
     // The window's parse keeps white space: the job's tree has the window's shape.
     Boolean keepWhite = false;
     // The window's input waits for the verdict.
-    Boolean Holds() const { return cause == Cause::kPerson || cause == Cause::kTreeChange; }
+    Boolean Holds() const { return cause == Cause::kPerson; }
+    // A run after a change of the tree, which judges one state of the tree.
+    Boolean OfTreeState() const { return !source && cause == Cause::kTreeChange; }
     // A run of the typing timer's kind (its verdict goes to the tips line).
     Boolean ByTypingTimer() const { return cause == Cause::kTypingPause || cause == Cause::kEnterKey; }
   };
@@ -157,6 +161,8 @@ class DocumentValidator {
   // The keys that waited go back to the window, as typed; true when there were any.
   Boolean GiveBackHeldKeys();
   void EndAfterChangeWait(const Request& request);
+  // The count of the document's tree states (a new snapshot, an undo, a load or a switch).
+  Integer TreeState() const;
   static void JudgeElements(const Document::VerdictInput& input, const Request& request, Outcome& outcome);
   static Outcome Judge(const Document::VerdictInput& input, const Request& request, Integer shownBytes,
                        std::stop_token token);

@@ -15,6 +15,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/runtime/SmallBlocks.h"
 #include "validation/ValidationHost.h"
 #include "xml/ParseObserver.h"
 
@@ -345,6 +346,11 @@ void ValidationJob::Body(std::stop_token token) {
   Dtd::InstallKeyboardHost(previousKeys);
   // The work's own objects go on this thread, before the main thread may look.
   work_ = nullptr;
+  // The tree the work built and tore down gives its pages back to the system now: the small
+  // blocks' emptied chunks would otherwise stay resident after every run, kept for a next tree.
+  // (The C heap keeps its free pages: the main thread's next render reuses them rather than
+  // taking each page again.)
+  SmallBlocks::ReleaseEmptyChunks();
   delivery_ = std::move(delivery);
   ValidationJobs::SetCurrent(nullptr, std::stop_token());
   // The delivery is posted before the end is told: once a quit has seen every job end, no

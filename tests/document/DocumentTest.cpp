@@ -306,6 +306,39 @@ TEST(DocumentHistory, ASnapshotEqualToTheCurrentOneAddsNoStep) {
   EXPECT_EQ(doc.SnapshotView(0).ToString(), "new view");
 }
 
+// A document of many lines, so that its snapshots pack.
+std::string ManyLines(int lines) {
+  std::string text = "<a>\n";
+  for (int i = 0; i < lines; ++i) text += "<p class=\"line\">line " + std::to_string(i) + " of the document</p>\n";
+  return text + "</a>\n";
+}
+
+TEST(DocumentHistory, SnapshotsOtherThanTheCurrentAreHeldPackedAndComeBackWhole) {
+  TempFolder dir;
+  Document doc;
+  LoadAsTree(doc, dir.File("doc.xml", ManyLines(2000)));
+  std::vector<std::string> texts = {doc.Text()};
+  for (const char* name : {"b", "c", "d"}) {
+    AddElement(doc, name);
+    ASSERT_TRUE(doc.Snapshot());
+    texts.push_back(doc.Text());
+  }
+  ASSERT_EQ(doc.SnapshotCount(), 4);
+  // The file's text (the kept source) and the current snapshot whole, the two between packed.
+  const std::size_t whole = texts[0].size() + texts[3].size();
+  EXPECT_GT(doc.HistoryBytes(), whole);
+  EXPECT_LT(doc.HistoryBytes(), whole + (texts[1].size() + texts[2].size()) / 4);
+  // Undo and Redo bring each back byte for byte, whichever is packed meanwhile.
+  for (const Integer index : {2, 1, 0, 1, 2, 3, 0}) {
+    MarkupNodeRef old;
+    ASSERT_TRUE(doc.StepTo(index, old)) << index;
+    if (old) old->Dispose();
+    EXPECT_EQ(doc.Text(), texts[static_cast<std::size_t>(index)]) << index;
+    for (Integer i = 0; i < doc.SnapshotCount(); ++i)
+      EXPECT_EQ(doc.SnapshotText(i).ToString(), texts[static_cast<std::size_t>(i)]) << index << " " << i;
+  }
+}
+
 TEST(DocumentText, TheTreeUneditedIsTheKeptSourceAndAnEditEndsIt) {
   TempFolder dir;
   Document doc;
@@ -350,6 +383,52 @@ TEST(DocumentVerdict, JudgesTheFileWhileUneditedElseTheTextASaveWrites) {
         << c.what << ": " << verdict->Reason.ToString();
     EXPECT_EQ(judged.ToString(), c.edited ? c.edited : c.file) << c.what;
   }
+}
+
+// The tree's text judged is the text a save writes, line ends included, whether the current
+// snapshot was taken of the tree as it is (its text serves) or the tree changed since; the
+// tree's count of states follows every change.
+TEST(DocumentVerdict, TheTreesTextJudgedIsTheTreeAsItIsWithTheSavesLineEnds) {
+  TempFolder dir;
+  Document doc;
+  LoadAsTree(doc, dir.File("doc.xml", "<a>\r\n<b/>\r\n</a>\r\n"));
+  ASSERT_EQ(doc.LineEndKind(), 2);
+  const auto judged = [&] {
+    const Document::VerdictInput input = doc.ForVerdict();
+    EXPECT_FALSE(input.readFile);
+    return input.text ? input.text().ToString() : std::string("(none)");
+  };
+  const auto withCRLF = [](const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      out += text[i] == '\n' || text[i] == '\r' ? std::string("\r\n") : std::string(1, text[i]);
+    }
+    return out;
+  };
+  std::uint64_t generation = doc.TreeGeneration();
+  AddElement(doc, "c");
+  doc.SetModified(true);
+  ASSERT_TRUE(doc.Snapshot());
+  // The change counts with its snapshot; the same change noted again, or snapshot again, not.
+  EXPECT_NE(doc.TreeGeneration(), generation);
+  generation = doc.TreeGeneration();
+  doc.NoteTreeEdited();
+  ASSERT_TRUE(doc.Snapshot());
+  EXPECT_EQ(doc.TreeGeneration(), generation);
+  const std::string afterC = doc.Text();
+  EXPECT_NE(afterC.find("<c"), std::string::npos);
+  EXPECT_EQ(judged(), withCRLF(afterC));
+  AddElement(doc, "d");  // changed since the snapshot
+  EXPECT_EQ(judged(), withCRLF(doc.Text()));
+  EXPECT_NE(doc.Text(), afterC);
+  // An undo is a change too, and its snapshot's text is judged.
+  generation = doc.TreeGeneration();
+  MarkupNodeRef old;
+  ASSERT_TRUE(doc.StepTo(0, old));
+  old->Dispose();
+  EXPECT_NE(doc.TreeGeneration(), generation);
+  EXPECT_EQ(judged(), "<a>\r\n<b/>\r\n</a>\r\n");
 }
 
 // An edited text names the place of a break as the command line does for the file a save

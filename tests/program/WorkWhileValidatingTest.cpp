@@ -366,5 +366,92 @@ TEST_F(WorkWhileValidatingTest, AVerdictForAWindowLeftLeavesThePropertyViewerWit
   EXPECT_NE(a->Doc().Text().find("<doc>"), std::string::npos) << a->Doc().Text();
 }
 
+// The tree view with Validate After Change on: a document valid as it is, made invalid by a
+// second p (Duplicate), its p selected. The run after each change holds no key.
+class ValidateAfterChangeTest : public WorkWhileValidatingTest {
+ protected:
+  Ref<DocumentWindow> StartOnTree() {
+    WriteDoc("one.dtd", "<!ELEMENT doc (p, q?)>\n<!ELEMENT p (#PCDATA)>\n<!ELEMENT q (#PCDATA)>\n");
+    const auto path = WriteDoc("one.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE doc SYSTEM \"one.dtd\">\n<doc><p>one</p></doc>\n");
+    if (!Start({path.string()})) return nullptr;
+    const Ref<DocumentWindow> w = TryCast<DocumentWindow>(WindowTitled("one.xml"));
+    if (!w) return nullptr;
+    Activate(Ref<Window>(w));
+    if (w->ModeIsSource) Choose("ToolsViewMode");
+    if (!w->Validator().AfterChange()) Choose("ToolsValidateAfterChange");
+    w->treeView->SetExpanded(RowOf(w, "doc"), true);
+    SelectOnly(w, RowOf(w, "p"));
+    SettleJobs(false);
+    return w;
+  }
+  static Integer Ps(const Ref<DocumentWindow>& w) {
+    const std::string text = w->Doc().Text();
+    Integer n = 0;
+    for (std::size_t at = text.find("<p>"); at != std::string::npos; at = text.find("<p>", at + 1)) ++n;
+    return n;
+  }
+  static Integer SelectedRow(const Ref<DocumentWindow>& w) {
+    for (Integer row = 0; row <= w->treeView->uBoundRows; ++row)
+      if (w->treeView->RowSelected(row)) return row;
+    return -1;
+  }
+  static bool VerdictShown() {
+    const Ref<MessageWindow> messages = MessageWindow::Existing();
+    return messages && messages->Visible() && !messages->IsClosed();
+  }
+};
+
+TEST_F(ValidateAfterChangeTest, KeysAfterATreeChangeActWhileItIsJudgedAndANewerChangeStopsTheRun) {
+  const Ref<DocumentWindow> w = StartOnTree();
+  ASSERT_TRUE(w && w->ModeIsXML && w->Validator().AfterChange());
+  HeldDTDParse held;
+  Key(Qt::Key_D, Qt::ControlModifier);  // Duplicate: the run after the change starts
+  held.WaitUntilHeld();
+  EXPECT_EQ(Ps(w), 2);
+  // The next key acts at once, while the run is held.
+  const Integer row = SelectedRow(w);
+  Key(Qt::Key_Down);
+  Pump();
+  EXPECT_NE(SelectedRow(w), row);
+  EXPECT_EQ(held.Entered(), 1);
+  // A newer change goes in at once and stops the run; its own run judges the newest tree.
+  SelectOnly(w, RowOf(w, "p"));
+  Key(Qt::Key_D, Qt::ControlModifier);
+  ASSERT_EQ(Ps(w), 3);
+  held.WaitUntilHeld(2);
+  EXPECT_EQ(held.Stopped(), 1);
+  EXPECT_FALSE(VerdictShown());
+  Release(held);
+  ASSERT_TRUE(VerdictShown());
+  EXPECT_EQ(MessageWindow::Existing()->ShownFor, w.Get());
+  EXPECT_EQ(Ps(w), 3);
+}
+
+TEST_F(ValidateAfterChangeTest, TheRunsVerdictForATreeChangedSinceIsDropped) {
+  const Ref<DocumentWindow> w = StartOnTree();
+  ASSERT_TRUE(w && w->ModeIsXML && w->Validator().AfterChange());
+  HeldDTDParse held;
+  Key(Qt::Key_D, Qt::ControlModifier);
+  held.WaitUntilHeld();
+  EXPECT_EQ(Ps(w), 2);
+  // Undo brings the valid tree back while the invalid one is judged: the run goes on, and its
+  // verdict, of a tree that is no more, shows nothing and selects nothing.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  Pump();
+  EXPECT_EQ(Ps(w), 1);
+  SelectOnly(w, RowOf(w, "doc"));
+  Release(held);
+  EXPECT_EQ(held.Stopped(), 0);
+  EXPECT_FALSE(VerdictShown());
+  EXPECT_EQ(SelectedRow(w), RowOf(w, "doc"));
+  // The next change's run judges the tree as it is and shows its verdict.
+  SelectOnly(w, RowOf(w, "p"));
+  Key(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(Ps(w), 2);
+  SettleJobs(true);
+  Pump();
+  EXPECT_TRUE(VerdictShown());
+}
+
 }  // namespace
 }  // namespace program

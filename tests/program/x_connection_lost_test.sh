@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window program loses its X connection after an edit, the way a session ends under it:
-# its window killed by xkill, the same while a validation parses a long DTD, and the X server
+# its window killed by xkill, the same while a validation's job waits, and the X server
 # itself killed. Each time the program must end by itself with status 1 (no signal: nothing
 # crashes on the way out), and leave the preference file as it found it (nothing is written
 # from a run that broke off).
@@ -28,15 +28,26 @@ ulimit -c 0
 
 mkdir -p "$work/docs"
 printf '<?xml version="1.0"?>\n<r>\n<a>text</a>\n</r>\n' > "$work/docs/plain.xml"
-# A DTD that takes seconds to parse, and a document that names it.
-awk 'BEGIN { for (i = 0; i < 300000; i++) printf "<!ELEMENT element%d (#PCDATA | element%d)*>\n", i, i + 1 }' \
-  > "$work/docs/long.dtd"
-printf '<?xml version="1.0"?>\n<!DOCTYPE element0 SYSTEM "long.dtd">\n<element0>text</element0>\n' \
+# A document whose DTD is nowhere: its validation waits on its question (titled with the
+# document) for as long as nobody answers, however fast the machine.
+printf '<?xml version="1.0"?>\n<!DOCTYPE element0 SYSTEM "missing.dtd">\n<element0>text</element0>\n' \
   > "$work/docs/judged.xml"
+
+# Waits until the validation's question about the missing DTD shows beside judged.xml's
+# window (two visible windows of that title; at most 30 s).
+question_up() {
+  for _ in $(seq 1 300); do
+    [ "$(xdotool search --onlyvisible --name '^judged\.xml$' 2>/dev/null | wc -l)" -ge 2 ] && return 0
+    sleep 0.1
+  done
+  echo "no question about the missing DTD"
+  windows_shown
+  return 1
+}
 
 # One run under an X server of its own: the program on plain.xml, whose source view takes an
 # edit before the tree shows again; with $3 = job, judged.xml opens too and is validated, and
-# the connection breaks once its DTD's progress window shows. $2 says how it breaks: "window"
+# the connection breaks while its job waits on its question. $2 says how it breaks: "window"
 # (xkill of the edited document's window) or "server" (the X server killed).
 run_case() {
   local name="$1" how="$2" job="${3:-}" dir="$work/$1" ok=0 status
@@ -72,7 +83,7 @@ run_case() {
     xdotool search --onlyvisible --name '^judged\.xml$' windowactivate
     active judged.xml || ok=1
     xdotool key ctrl+r
-    shown "^Parsing DTD" || ok=1
+    question_up || ok=1
   fi
   if [ "$how" = window ]; then
     xkill -id "$(xdotool search --onlyvisible --name '^plain\.xml' | head -n 1)" >/dev/null
@@ -100,7 +111,7 @@ run_case() {
 
 result=0
 run_case "xkill after an edit" window || result=1
-run_case "xkill while a DTD parses" window job || result=1
-run_case "the X server killed while a DTD parses" server job || result=1
+run_case "xkill while a validation waits" window job || result=1
+run_case "the X server killed while a validation waits" server job || result=1
 [ "$result" = 0 ] && echo "the program ended with status 1 each time its display went"
 exit "$result"

@@ -1,0 +1,193 @@
+// Changes of a large page in the tree view, as a person makes them: a real document window,
+// offscreen, on a generated XHTML page of N MB that names a DTD beside it (valid, so that no
+// message window comes); six times a paragraph is duplicated (Duplicate, its undo snapshot
+// and, with V 1, the run of Validate After Change) and Down is pressed at once (posted to the
+// tree as the keyboard would):
+// - Changes/N/V: "change_ms"/"change_worst_ms", the main thread's time from the Duplicate
+//   until the window has painted the duplicate, "change_cpu_ms"/"change_cpu_worst_ms" the main
+//   thread's CPU time in it; "key_ms"/"key_worst_ms", the wait of the Down
+//   posted right after it, until it has moved the selection; "idle_ms", the time until the run's
+//   verdict is in (the change alone without V); "rss_open_mb", the resident size with the page
+//   open, "rss_six_mb" after the six changes (their runs ended; nothing trimmed), "x_open" their
+//   ratio, and "peak_mb" the resident peak meanwhile.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchMeasure.h"
+#include "BenchWindowApp.h"
+#include "editor/DocumentWindow.h"
+#include "platform/runtime/FileRef.h"
+#include "services/Settings.h"
+#include "services/SettingsTable.h"
+
+namespace {
+
+using namespace benchmeasure;
+
+// The elements and attributes of XhtmlText's page.
+const char kDTD[] =
+    "<!ELEMENT html (head, body)>\n"
+    "<!ATTLIST html xmlns CDATA #FIXED \"http://www.w3.org/1999/xhtml\">\n"
+    "<!ELEMENT head (title)>\n<!ELEMENT title (#PCDATA)>\n<!ELEMENT body (div)*>\n"
+    "<!ELEMENT div (h2, p*, ul)>\n<!ATTLIST div class CDATA #IMPLIED id ID #IMPLIED>\n"
+    "<!ELEMENT h2 (#PCDATA)>\n<!ELEMENT p (#PCDATA|b|a)*>\n<!ATTLIST p class CDATA #IMPLIED>\n"
+    "<!ELEMENT b (#PCDATA)>\n<!ELEMENT a (#PCDATA)>\n<!ATTLIST a href CDATA #IMPLIED>\n"
+    "<!ELEMENT ul (li)+>\n<!ELEMENT li (#PCDATA)>\n";
+
+// XhtmlText's page of about megabytes MB, naming the DTD beside it.
+const std::filesystem::path& Page(int megabytes) {
+  static std::map<int, std::filesystem::path> made;
+  auto it = made.find(megabytes);
+  if (it != made.end()) return it->second;
+  std::ofstream(Folder() / "page.dtd", std::ios::binary) << kDTD;
+  std::string text = XhtmlText(static_cast<std::size_t>(megabytes) * 1000 * 1000);
+  const std::string plain = "<!DOCTYPE html>";
+  text.replace(text.find(plain), plain.size(), "<!DOCTYPE html SYSTEM \"page.dtd\">");
+  const std::filesystem::path path = Folder() / ("valid" + std::to_string(megabytes) + ".xhtml");
+  std::ofstream(path, std::ios::binary) << text;
+  return made.emplace(megabytes, path).first->second;
+}
+
+void EnsureApp() {
+  benchmeasure::EnsureApp();
+  // The tree's undo as the program has it by default: its snapshots are part of the change.
+  Settings::MaxXMLUndos = Settings::NewFileValue<Integer>("maxundos");
+}
+
+// The CPU time of the calling thread: the main thread's busy time, whatever else the machine runs.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void Settle(const Ref<DocumentWindow>& w) {
+  QApplication::processEvents();
+  w->Widget()->repaint();
+}
+
+// The first row from row on whose node is the element name; -1 when none is.
+Integer RowNamed(const Ref<DocumentWindow>& w, const std::string& name, Integer row = 0) {
+  for (; row <= w->treeView->uBoundRows; ++row)
+    if (const NodeRef node = w->treeView->NodeOfRow(row); node && node->Text.ToString() == name) return row;
+  return -1;
+}
+
+Integer SelectedRow(const Ref<DocumentWindow>& w) {
+  for (Integer row = 0; row <= w->treeView->uBoundRows; ++row)
+    if (w->treeView->RowSelected(row)) return row;
+  return -1;
+}
+
+// A paragraph of a section in the middle of the page, selected alone.
+bool SelectParagraph(const Ref<DocumentWindow>& w) {
+  Integer body = RowNamed(w, "body");
+  if (body < 0) {
+    const Integer html = RowNamed(w, "html");
+    if (html < 0) return false;
+    w->treeView->SetExpanded(html, true);
+    body = RowNamed(w, "body");
+  }
+  if (body < 0) return false;
+  w->treeView->SetExpanded(body, true);
+  const Integer div = RowNamed(w, "div", body + (w->treeView->uBoundRows - body) / 2);
+  if (div < 0) return false;
+  w->treeView->SetExpanded(div, true);
+  const Integer p = RowNamed(w, "p", div);
+  if (p < 0) return false;
+  for (Integer r = 0; r <= w->treeView->uBoundRows; ++r) w->treeView->SetSelected(r, false);
+  w->treeView->SetSelected(p, true);
+  Settle(w);
+  return true;
+}
+
+void BM_Changes(benchmark::State& state) {
+  EnsureApp();
+  const bool validate = state.range(1) != 0;
+  const std::filesystem::path& path = Page(static_cast<int>(state.range(0)));
+  std::vector<double> changes, changesCpu, keys, idle;
+  double rssOpen = 0, rssSix = 0, peak = 0;
+  for (auto _ : state) {
+    TrimHeap();
+    Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(path.string()));
+    Settle(w);
+    w->SetValidateChange(validate);
+    if (!w->ModeIsXML || !SelectParagraph(w)) {
+      state.SkipWithError("the page did not open in the tree");
+      break;
+    }
+    // The window in front, its tree taking the keys.
+    w->Show();
+    w->Widget()->raise();
+    w->Widget()->activateWindow();
+    QApplication::setActiveWindow(w->Widget());
+    w->treeView->SetFocus();
+    Settle(w);
+    QWidget* tree = QApplication::focusWidget() ? QApplication::focusWidget() : w->treeView->Widget();
+    const long open = ReadStatus("VmRSS:");
+    ResetPeak();
+    for (int change = 0; change < 6; ++change) {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpu = ThreadCpuSeconds();
+      changes.push_back(Timed([&] {
+        w->mDuplicateSelectedXML();
+        Settle(w);
+      }) * 1e3);
+      changesCpu.push_back((ThreadCpuSeconds() - cpu) * 1e3);
+      // Down, pressed as soon as the duplicate shows; it has acted once the selected row moved.
+      const Integer row = SelectedRow(w);
+      const auto posted = std::chrono::steady_clock::now();
+      QApplication::postEvent(tree, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+      QApplication::postEvent(tree, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+      const auto limit = posted + std::chrono::seconds(60);
+      auto moved = posted;
+      for (;;) {
+        QApplication::processEvents();
+        moved = std::chrono::steady_clock::now();
+        if (!w->treeView->RowSelected(row) || moved > limit) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      keys.push_back(std::chrono::duration<double, std::milli>(moved - posted).count());
+      w->FinishValidation();
+      Settle(w);
+      idle.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      SelectParagraph(w);
+    }
+    rssOpen = static_cast<double>(open) / 1e6;
+    rssSix = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
+    peak = static_cast<double>(ReadStatus("VmHWM:")) / 1e6;
+    state.SetIterationTime(Median(changes) / 1e3);
+    w->Doc().SetModified(false);
+    w->Close();
+    QApplication::processEvents();
+  }
+  SetSpread(state, "change", changes);
+  SetSpread(state, "change_cpu", changesCpu);
+  SetSpread(state, "key", keys);
+  state.counters["idle_ms"] = Median(idle);
+  state.counters["rss_open_mb"] = rssOpen;
+  state.counters["rss_six_mb"] = rssSix;
+  state.counters["x_open"] = rssOpen > 0 ? rssSix / rssOpen : 0;
+  state.counters["peak_mb"] = peak;
+}
+
+BENCHMARK(BM_Changes)
+    ->Args({50, 0})
+    ->Args({50, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
