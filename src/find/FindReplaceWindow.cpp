@@ -135,6 +135,9 @@ void FindReplaceWindow::SetSelStartLength(Integer pos, Integer length) {
 Boolean FindReplaceWindow::CanFind() {
   Ref<Window> target = Source();
   Ref<FindReplaceWindow> keep(this);
+  // A document being validated takes no edit and no new selection from here meanwhile; no
+  // document behind it takes what was meant for it.
+  if (AppWindowList::RefusedWhileJudged(target)) return false;
   if (!target || !EfSource()) {
     Hide();
     Close();

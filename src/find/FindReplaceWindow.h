@@ -46,7 +46,8 @@ class FindReplaceWindow : public Window, public FindReplaceWindowRole {
   virtual Integer SourceSelLength();
   virtual void SetSelStartLength(Integer pos, Integer length);
   // Whether the action may go on; closes the window when there is no target or the target
-  // shows its tree view (whose own Find runs then).
+  // shows its tree view (whose own Find runs then). A target being validated refuses with a
+  // beep and a message, the window staying.
   virtual Boolean CanFind();
   virtual void DidntFind();
   // The search under the window's options.

@@ -152,7 +152,7 @@ void DTDToHolderWindow::pbConvert_Action() {
                         ckAttribs->Value()};
   const Ref<FileRef> dtd = DTDFile;
   converting_ = ValidationJob::Start(
-      [dtd, target, choices](std::stop_token) -> ValidationJob::Delivery {
+      [dtd, target, choices](std::stop_token stop) -> ValidationJob::Delivery {
         Ref<DTDToHolder> conv = NewDTDManager<DTDToHolder>();
         conv->FileName = dtd->Name();
         Ref<FileRef> folder = dtd->Parent();
@@ -169,6 +169,7 @@ void DTDToHolderWindow::pbConvert_Action() {
         conv->MakeOnlyRequired = choices.onlyRequired;
         Array<MarkupNodeRef> dummies;
         conv->CreateDummyElements(dummies);
+        if (stop.stop_requested()) return nullptr;
 
         auto sources = New<NamedList>();
         auto names = New<NamedList>();
@@ -177,6 +178,8 @@ void DTDToHolderWindow::pbConvert_Action() {
         double total = 0;
         bool full = false;
         for (Integer i = 0; i <= dummies.Ubound(); ++i) {
+          // A stop ends the rendering too: the rest of the templates go unrendered.
+          if (stop.stop_requested()) full = true;
           const Tessel source = full ? Tessel() : HolderFile::RenderItem(dummies[i]);
           if (!source.IsNil()) total += static_cast<double>(source.Length());
           if (!full && total > kMaxHolderBytes) full = true;
@@ -186,6 +189,7 @@ void DTDToHolderWindow::pbConvert_Action() {
           }
           dummies[i]->Dispose();
         }
+        if (stop.stop_requested()) return nullptr;
         return [target, sources, names, full] {
           if (full) Files::BeepBox(DTDToHolder::kLowMemory);
           Array<NamedListRef> groupSources, groupNames;

@@ -110,6 +110,16 @@ Ref<Window> AppWindowList::FindDocumentWindow(const Ref<Window>& except) {
   return FrontMost([&](const Ref<Window>& w) { return w != except && AsDocumentWindow(w); });
 }
 
+const char* const AppWindowList::kBeingValidated =
+    "The document is being validated. It takes no changes until its verdict comes (Escape in it stops the "
+    "validation).";
+
+Boolean AppWindowList::RefusedWhileJudged(const Ref<Window>& document) {
+  if (!document || !document->InputHeld()) return false;
+  Files::BeepBox(kBeingValidated);
+  return true;
+}
+
 String AppWindowList::CanonicalPath(const Ref<FileRef>& file) {
   const String path = Files::tPathOfFile(file, false);
   std::error_code error;

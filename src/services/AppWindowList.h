@@ -57,6 +57,11 @@ struct AppWindowList {
 
   // The front-most document window other than except, visible or not; nil when none.
   static Ref<Window> FindDocumentWindow(const Ref<Window>& except = nullptr);
+  // What a window says when an edit of it is asked for while a validation judges the document.
+  static const char* const kBeingValidated;
+  // The document window's input is held while a validation judges it, and it takes no edit from
+  // another window either: beeps and tells the person so. Answers whether it was held.
+  static Boolean RefusedWhileJudged(const Ref<Window>& document);
   // The front-most document window of that file (IsSameFile), visible or not; nil when none or when file is
   // nil. Untitled documents have no file.
   static Ref<Window> FindDocumentWindowFile(const Ref<FileRef>& file);

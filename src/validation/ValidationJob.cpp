@@ -195,31 +195,45 @@ class ValidationJob::WorkerHosts : public ValidationHost {
         false, nullptr, forWindow);
   }
   // The progress window's steps wait for the main thread; those of a job cancelled meanwhile
-  // are dropped (Cancel closes a window the job showed at once).
+  // are dropped. The one window shows one job's parse at a time: the job whose steps showed it
+  // has it, with its title and its cancel hook, until that job closes it or is cancelled (the
+  // window then closes); the steps of another job meanwhile wait for their turn, which its next
+  // message after the close takes. So a job closes only the window of its own parse.
   void ProgressShow() override {
     progressShown_ = true;
-    everShown_ = true;
-    WhileLive([stop = stop] {
-      ValidationHost& host = CurrentValidationHost();
-      host.ProgressShow();
-      host.ProgressStops([stop]() mutable { stop.request_stop(); });
+    OnMain([](Progress& p) {
+      p.wanted = true;
+      if (Owner() == 0 || Owner() == p.job) p.Take();
     });
   }
   void ProgressTitle(const String& title) override {
-    WhileLive([title] { CurrentValidationHost().ProgressTitle(title); });
+    OnMain([title](Progress& p) {
+      p.title = title;
+      if (Owner() == p.job) CurrentValidationHost().ProgressTitle(title);
+    });
   }
   void ProgressMsg(const String& text) override {
-    WhileLive([text] { CurrentValidationHost().ProgressMsg(text); });
+    OnMain([text](Progress& p) {
+      if (Owner() == 0 && p.wanted) p.Take();
+      if (Owner() != p.job) return;
+      ValidationHost& host = CurrentValidationHost();
+      host.ProgressMsg(text);
+      // A window closed by the person is made again by the message: it stops this job too.
+      p.Hook();
+    });
   }
   void ProgressClose() override {
     progressShown_ = false;
-    WhileLive([] { CurrentValidationHost().ProgressClose(); });
+    OnMain([](Progress& p) {
+      p.wanted = false;
+      p.Release();
+    });
   }
-  // Main thread, the job's thread ended: its posted steps go nowhere, and a progress window it
-  // showed closes now.
+  // Main thread, the job's thread ended: its posted steps go nowhere, and the progress window
+  // closes now if it shows this job's parse.
   void Cancelled() {
-    live_->store(false);
-    if (everShown_) CurrentValidationHost().ProgressClose();
+    progress_->live.store(false);
+    progress_->Release();
   }
   void ShowPreferences() override {
     MainThread::Post([] { CurrentValidationHost().ShowPreferences(); });
@@ -233,20 +247,56 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   std::function<void()> onQuestion;
   // The title of the window the job is for (empty for none).
   String forWindow;
-  // The job's stop, for the progress window's cancel keys.
-  std::stop_source stop{std::nostopstate};
+
+  // Main thread, before the job starts: the job's number and its stop, for the progress window.
+  void ForJob(std::uint64_t job, std::stop_source stop) {
+    progress_->job = job;
+    progress_->stop = std::move(stop);
+  }
 
  private:
+  // The job's side of the progress window, on the main thread (live is also set there, before
+  // the steps posted from the worker run).
+  struct Progress {
+    std::uint64_t job = 0;
+    std::stop_source stop{std::nostopstate};
+    String title;
+    // The job's parse reports and wants the window.
+    bool wanted = false;
+    std::atomic<bool> live{true};
+    // The window shows this job's parse: shown, titled, its cancel keys stopping this job.
+    void Take() {
+      ValidationHost& host = CurrentValidationHost();
+      host.ProgressShow();
+      if (!title.empty()) host.ProgressTitle(title);
+      Hook();
+      Owner() = job;
+    }
+    void Hook() {
+      CurrentValidationHost().ProgressStops([stop = stop]() mutable { stop.request_stop(); });
+    }
+    // The window closes if it shows this job's parse.
+    void Release() {
+      if (Owner() != job) return;
+      Owner() = 0;
+      CurrentValidationHost().ProgressClose();
+    }
+  };
+  // The job whose parse the progress window shows (0: none). Main thread only.
+  static std::uint64_t& Owner() {
+    static std::uint64_t owner = 0;
+    return owner;
+  }
   Boolean fast_ = true;
   Boolean ignoreWhite_ = true;
   Boolean canAsk_ = false;
   Boolean showsCache_ = false;
   Boolean progressShown_ = false;
-  Boolean everShown_ = false;
-  std::shared_ptr<std::atomic<bool>> live_ = std::make_shared<std::atomic<bool>>(true);
-  void WhileLive(std::function<void()> step) {
-    MainThread::Post([live = live_, step = std::move(step)] {
-      if (live->load()) step();
+  std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
+  // Runs step on the main thread unless the job was cancelled first.
+  void OnMain(std::function<void(Progress&)> step) {
+    MainThread::Post([progress = progress_, step = std::move(step)] {
+      if (progress->live.load()) step(*progress);
     });
   }
 };
@@ -297,7 +347,7 @@ std::shared_ptr<ValidationJob> ValidationJob::Start(Work work, const String& for
   job->id_ = ++lastId;
   job->hosts_ = std::make_unique<WorkerHosts>();
   job->hosts_->forWindow = forWindow;
-  job->hosts_->stop = job->stop_;
+  job->hosts_->ForJob(job->id_, job->stop_);
   job->work_ = std::move(work);
   Jobs().push_back(job);
   job->started_ = true;

@@ -1,6 +1,9 @@
 // DTD to holder: one template per element declaration, children by the occurrence
-// options, placeholder attributes, and expansion that ends on repeating names.
+// options, placeholder attributes, expansion that ends on repeating names, and work that grows
+// in step with the DTD.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "HoldersTestSupport.h"
 #include "holders/DTDToHolder.h"
@@ -13,8 +16,9 @@ struct Options {
   bool one = true, oneOrMore = true, zeroOrMore = false, zeroOrOne = false, onlyRequired = false;
 };
 
-// name => rendering, in declaration order.
-std::vector<std::pair<String, String>> Convert(const String& dtd, const Options& o) {
+// name => rendering, in declaration order; looks, when given, takes the converter's measure of
+// its work.
+std::vector<std::pair<String, String>> Convert(const String& dtd, const Options& o, Int64* looks = nullptr) {
   Ref<DTDToHolder> conv = NewDTDManager<DTDToHolder>();
   VerdictRef err = conv->ParseDTD(Tessel(dtd), false);
   EXPECT_FALSE(err) << (err ? err->Reason.ToString() : "");
@@ -25,6 +29,7 @@ std::vector<std::pair<String, String>> Convert(const String& dtd, const Options&
   conv->MakeOnlyRequired = o.onlyRequired;
   Array<MarkupNodeRef> dummies;
   conv->CreateDummyElements(dummies);
+  if (looks) *looks = conv->RuleLooks;
   std::vector<std::pair<String, String>> out;
   for (Integer i = 0; i <= dummies.Ubound(); ++i) {
     String r = dummies[i]->RenderWhiteLoose().ToString();
@@ -99,4 +104,26 @@ TEST(DTDToHolderTest, IndirectCyclesAndEdgeDeclarations) {
   EXPECT_EQ(Item(items, "b"), "<b>|   <a>|      <b/>|   </a>|</b>");
   EXPECT_EQ(Item(items, "c"), "<c>|   <nowhere/>|   <a>|      <b>|         <a/>|      </b>|   </a>|</c>");
   EXPECT_TRUE(Convert("<!ENTITY e 'x'>", Options()).empty());
+}
+
+TEST(DTDToHolderTest, TheWorkGrowsInStepWithTheDTD) {
+  // Half the declarations are element types, each holding the one declared last, half their
+  // attribute lists: every template looks up a name found only at the end and its lists.
+  const auto wide = [](int declarations, Int64& looks) {
+    const int types = declarations / 2;
+    String dtd;
+    for (int i = 0; i < types; ++i) {
+      const String name = "e" + std::to_string(i);
+      dtd += "<!ELEMENT " + name + (i + 1 < types ? " (e" + std::to_string(types - 1) + ")>" : " EMPTY>") +
+             "\n<!ATTLIST " + name + " id ID #REQUIRED>\n";
+    }
+    return Convert(dtd, Options(), &looks);
+  };
+  Int64 small = 0, large = 0;
+  const auto items = wide(20000, small);
+  EXPECT_EQ(Item(items, "e7"), "<e7 id=\"ID\">|   <e9999 id=\"ID\"/>|</e7>");
+  EXPECT_EQ(items.size(), 10000u);
+  EXPECT_EQ(wide(40000, large).size(), 20000u);
+  EXPECT_GT(small, 0);
+  EXPECT_LE(large, small * 5 / 2) << small << " looks for 20,000 declarations, " << large << " for 40,000";
 }

@@ -4,11 +4,17 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "GuiTestSupport.h"
 #include "HoldersTestSupport.h"
 #include "shell/ShellWindows.h"
 #include "holders/HolderWindows.h"
+#include "holders/DTDToHolder.h"
 #include "holders/DTDToHolderWindow.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
@@ -44,6 +50,42 @@ struct Converter {
   TempFolder holders;
   Ref<FileRef> (*previous)();
   Ref<DTDToHolderWindow> win;
+};
+
+// Holds the template step of a conversion at its first template until the job is told to stop
+// (a minute at most, only so that a broken test ends), and counts the templates begun.
+class HeldTemplates {
+ public:
+  HeldTemplates() {
+    DTDToHolder::AtTemplate = [state = state_] {
+      std::unique_lock<std::mutex> hold(state->lock);
+      if (++state->begun > 1) return;
+      MainThread::Wake();
+      state->changed.wait_for(hold, ValidationJobs::Token(), std::chrono::minutes(1), [] { return false; });
+      state->stopped = ValidationJobs::Token().stop_requested();
+    };
+  }
+  ~HeldTemplates() { DTDToHolder::AtTemplate = nullptr; }
+  HeldTemplates(const HeldTemplates&) = delete;
+  HeldTemplates& operator=(const HeldTemplates&) = delete;
+  int Begun() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->begun;
+  }
+  // The hold ended because the job was told to stop.
+  bool Stopped() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->stopped;
+  }
+
+ private:
+  struct State {
+    std::mutex lock;
+    std::condition_variable_any changed;
+    int begun = 0;
+    bool stopped = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 void Save(QWidget* widget, const char* name) {
@@ -181,6 +223,42 @@ TEST(DTDToHolderWindowTest, TheDTDIsParsedOnAJobThatTheWindowsCloseStops) {
   MainThread::RunPosted();
   EXPECT_FALSE(New<FileRef>(c.holders.path + "/book.ctg")->Exists());
   EXPECT_EQ(dialogs.requests.size(), 1u);
+}
+
+TEST(DTDToHolderWindowTest, TheTemplateStepEndsAtOnceWhenTheWindowClosesOrControlPeriodIsTyped) {
+  // The templates of a long DTD are being made when the person stops: no template is begun after
+  // the stop, nothing is written, and the window is free again at once.
+  struct Stop {
+    const char* how;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+  };
+  for (const Stop& s : {Stop{"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+                        Stop{"Ctrl+.", Qt::Key_Period, Qt::ControlModifier, "."}}) {
+    SCOPED_TRACE(s.how);
+    ScriptedDialogs dialogs;
+    Converter c;
+    std::string dtd;
+    for (int i = 0; i < 500; ++i)
+      dtd += "<!ELEMENT e" + std::to_string(i) + " (e0?)>\n<!ATTLIST e" + std::to_string(i) + " n CDATA #IMPLIED>\n";
+    WriteBytes(c.holders.path + "/long.dtd", dtd);
+    c.win->UseInputFile(New<FileRef>(c.holders.path + "/long.dtd"));
+    c.win->Show();
+    HeldTemplates held;
+    dialogs.Queue(DialogAnswer::Text("long"));
+    c.win->pbConvert_Action();
+    MainThread::RunPostedUntil([&] { return held.Begun() > 0; });
+    ASSERT_TRUE(c.win->Converting());
+    guitest::Key(c.win->Widget(), s.key, s.text, s.modifiers);
+    EXPECT_FALSE(c.win->Converting());
+    EXPECT_TRUE(held.Stopped());
+    EXPECT_EQ(held.Begun(), 1);
+    EXPECT_EQ(ValidationJobs::Pending(), 0u);
+    MainThread::RunPosted();
+    EXPECT_FALSE(New<FileRef>(c.holders.path + "/long.ctg")->Exists());
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+  }
 }
 
 TEST(ScreenshotTest, HolderPalette) {

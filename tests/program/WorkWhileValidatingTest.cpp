@@ -8,11 +8,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "ProgramHarness.h"
 #include "editor/DocumentWindow.h"
 #include "editor/TreeRowsSupport.h"
+#include "find/FindReplaceWindow.h"
+#include "services/AppWindowList.h"
+#include "services/ViewerLink.h"
+#include "ui/properties/PropertyViewerWindow.h"
 #include "platform/runtime/FileRef.h"
 #include "services/ViewerLink.h"
 #include "ui/properties/PropertyViewerWindow.h"
@@ -451,6 +456,84 @@ TEST_F(ValidateAfterChangeTest, TheRunsVerdictForATreeChangedSinceIsDropped) {
   SettleJobs(true);
   Pump();
   EXPECT_TRUE(VerdictShown());
+}
+
+TEST_F(WorkWhileValidatingTest, FindReplaceAndThePropertyViewerLeaveAJudgedDocumentAloneAndSaySo) {
+  const auto windows = StartOn({{"a.xml", "q"}, {"b.xml", "r"}});
+  ASSERT_EQ(windows.size(), 2u);
+  const Ref<DocumentWindow> a = windows[0], b = windows[1];
+  {
+    // Find / Replace on the document in front, its source being judged: each button edits and
+    // selects nothing there and says why.
+    Activate(Ref<Window>(a));
+    ASSERT_TRUE(Choose("EditFind"));
+    const Ref<FindReplaceWindow> find = FindReplaceWindow::Instance();
+    find->efFind->SetText("one");
+    find->efReplace->SetText("uno");
+    CaretAfter(a, "?>");
+    HeldDTDParse held;
+    ValidateHeld(a, held);
+    const std::string before = Text(a);
+    const Integer caret = a->sourceField->SelStart();
+    Activate(Ref<Window>(find));
+    std::size_t told = Messages(dialogs).size();
+    for (const Ref<PushButton>& button : {find->pbReplaceAll, find->pbFindReplace, find->pbFind}) {
+      button->Push();
+      Pump();
+      EXPECT_EQ(Text(a), before) << button->Caption();
+      EXPECT_EQ(a->sourceField->SelStart(), caret) << button->Caption();
+      ASSERT_EQ(Messages(dialogs).size(), ++told) << button->Caption();
+      EXPECT_EQ(Messages(dialogs).back(), AppWindowList::kBeingValidated);
+    }
+    EXPECT_TRUE(find->Visible());
+    Release(held);
+    EXPECT_EQ(Text(a), before);
+    // Once judged, the document takes the replacement.
+    Activate(Ref<Window>(a));
+    Activate(Ref<Window>(find));
+    find->pbReplaceAll->Push();
+    Pump();
+    EXPECT_NE(Text(a).find("<p>uno</p>"), std::string::npos) << Text(a);
+    find->Close();
+  }
+  {
+    // The property viewer on b's tree, b being judged: a rename, a new attribute and a switch
+    // to empty change nothing, each says why, and the viewer shows the node as it is.
+    Activate(Ref<Window>(b));
+    ASSERT_TRUE(Choose("ToolsViewMode"));
+    ASSERT_TRUE(b->ModeIsXML);
+    if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+    const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
+    ASSERT_TRUE(viewer);
+    b->treeView->SetExpanded(RowOf(b, "doc"), true);
+    SelectOnly(b, RowOf(b, "p"));
+    Pump();
+    ASSERT_EQ(viewer->efEleName->Text(), "p");
+    // The DTD changed since a's verdict, so that b's validation parses it (and is held there).
+    const fs::path dtd = WriteDoc("doc.dtd", std::string(kDTD) + "<!-- again -->\n");
+    fs::last_write_time(dtd, fs::last_write_time(dtd) + std::chrono::seconds(2));
+    HeldDTDParse held;
+    ValidateHeld(b, held);
+    const String tree = b->Doc().Text();
+    Activate(Ref<Window>(viewer));
+    const std::size_t told = Messages(dialogs).size();
+    viewer->efEleName->SetFocus();
+    viewer->efEleName->SetText("renamed");
+    viewer->ClearFocus();
+    Pump();
+    EXPECT_EQ(viewer->efEleName->Text(), "p");
+    viewer->pbDuplicate->onAction();
+    Pump();
+    viewer->pbSwitchEle->onAction();
+    Pump();
+    EXPECT_EQ(b->Doc().Text(), tree);
+    EXPECT_EQ(viewer->lbAttribAlter->ListCount(), 0);
+    const std::vector<String> said = Messages(dialogs);
+    ASSERT_EQ(said.size(), told + 3);
+    for (std::size_t i = told; i < said.size(); ++i) EXPECT_EQ(said[i], AppWindowList::kBeingValidated);
+    Release(held);
+    EXPECT_EQ(b->Doc().Text(), tree);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Validation jobs on their worker threads: two documents sharing one DTD judged at once, a
 // question a job asks answered on the main thread, a stop that reaches a job waiting for an
 // answer or for the validation another job holds, a job's last post, made before its end
-// is told, where a delivery runs, and the guard taken in turn. (The ThreadSanitizer stage of CI runs these, with the batch and socket tests.)
+// is told, where a delivery runs, the guard taken in turn, and the progress window kept by the
+// job whose parse it shows. (The ThreadSanitizer stage of CI runs these, with the batch and
+// socket tests.)
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -19,6 +21,7 @@
 #include "platform/gui/Application.h"
 #include "platform/runtime/MainThread.h"
 #include "text/Files.h"
+#include "validation/AppDtdManager.h"
 #include "validation/ValidationEvents.h"
 #include "validation/GuiValidationHost.h"
 #include "validation/ProgressFeedBackWindow.h"
@@ -285,6 +288,125 @@ TEST_F(ValidationJobTest, TheCancelKeysInTheProgressWindowStopTheJobWhoseParseIt
     EXPECT_FALSE(ProgressFeedBackWindow::Existing()) << c.text;
   }
   InstallValidationHost(previousHost);
+}
+
+// Each job's DTD parse reports at once, waits at its next look until the test lets the parses go
+// on, and waits again at a later look until its job is told to stop.
+class EachHeldAfterItsFirstReport {
+ public:
+  EachHeldAfterItsFirstReport() : previous_(Dtd::ParseClock) {
+    state_ = std::make_shared<State>();
+    Dtd::ParseClock = [] {
+      thread_local const ValidationJob* job = nullptr;
+      thread_local const State* of = nullptr;
+      thread_local Integer looks = 0;
+      if (job != ValidationJobs::Current() || of != state_.get()) {
+        job = ValidationJobs::Current();
+        of = state_.get();
+        looks = 0;
+      }
+      ++looks;
+      if (looks == 4 || looks == 9) state_->Hold(looks == 9);
+      return looks * 100;
+    };
+  }
+  ~EachHeldAfterItsFirstReport() {
+    Release();
+    Dtd::ParseClock = previous_;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+  // The holds reached so far.
+  int Held() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->held;
+  }
+
+ private:
+  struct State {
+    std::mutex lock;
+    std::condition_variable_any changed;
+    int held = 0;
+    bool released = false;
+    void Hold(bool untilStopped) {
+      std::unique_lock<std::mutex> hold(lock);
+      ++held;
+      MainThread::Wake();
+      changed.wait_for(hold, ValidationJobs::Token(), std::chrono::minutes(1),
+                       [&] { return !untilStopped && released; });
+    }
+  };
+  static inline std::shared_ptr<State> state_;
+  Integer (*previous_)();
+};
+
+TEST_F(ValidationJobTest, AJobClosesOnlyTheProgressWindowOfItsOwnParse) {
+  if (!Application::Current()) GTEST_SKIP() << "no application object";
+  struct Installed : GuiValidationHost {
+    Installed() : previous(InstallValidationHost(this)) {}
+    ~Installed() override { InstallValidationHost(previous); }
+    ValidationHost* previous;
+  } host;
+  std::string dtd = kDTD;
+  for (int i = 0; i < 20; ++i) dtd += "<!ELEMENT e" + std::to_string(i) + " EMPTY>\n";
+  // Two DTDs parsed at once, outside any validation (as DTD To Holder parses).
+  const auto parse = [&dtd](const char* name) {
+    return ValidationJob::Start([name = String(name), text = String(dtd)](std::stop_token) {
+      Ref<AppDtdManager> manager = NewDTDManager<AppDtdManager>();
+      manager->FileName = name;
+      manager->ParseDTD(Tessel(text), false);
+      return ValidationJob::Delivery();
+    });
+  };
+  const auto shown = [] {
+    const Ref<ProgressFeedBackWindow> w = ProgressFeedBackWindow::Existing();
+    return w && w->onCancel ? w->Title() : String();
+  };
+  const auto escape = [] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    QApplication::sendEvent(ProgressFeedBackWindow::Existing()->Widget(), &press);
+  };
+  {
+    // A job stopped while another's parse shows in the window leaves the window to that one.
+    EachHeldAfterItsFirstReport held;
+    const auto a = parse("a.dtd");
+    MainThread::RunPostedUntil([&] { return held.Held() == 1; });
+    MainThread::RunPosted();
+    EXPECT_EQ(shown(), "Parsing DTD 'a.dtd'");
+    const auto b = parse("b.dtd");
+    MainThread::RunPostedUntil([&] { return held.Held() == 2; });
+    MainThread::RunPosted();
+    b->Cancel();
+    MainThread::RunPosted();
+    ASSERT_EQ(shown(), "Parsing DTD 'a.dtd'");
+    escape();
+    EXPECT_TRUE(a->StopRequested());
+    a->Finish();
+    EXPECT_FALSE(ProgressFeedBackWindow::Existing());
+  }
+  {
+    // When the job whose parse the window shows is stopped, the window closes; the other
+    // job's next report opens it for that job's parse, its cancel keys stopping that job.
+    EachHeldAfterItsFirstReport held;
+    const auto a = parse("a.dtd");
+    MainThread::RunPostedUntil([&] { return held.Held() == 1; });
+    const auto b = parse("b.dtd");
+    MainThread::RunPostedUntil([&] { return held.Held() == 2; });
+    MainThread::RunPosted();
+    a->Cancel();
+    EXPECT_FALSE(ProgressFeedBackWindow::Existing());
+    held.Release();
+    MainThread::RunPostedUntil([&] { return held.Held() == 3; });
+    MainThread::RunPosted();
+    ASSERT_EQ(shown(), "Parsing DTD 'b.dtd'");
+    escape();
+    EXPECT_TRUE(b->StopRequested());
+    b->Finish();
+    EXPECT_FALSE(ProgressFeedBackWindow::Existing());
+  }
 }
 
 }  // namespace

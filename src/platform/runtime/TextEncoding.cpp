@@ -68,9 +68,15 @@ bool IconvKnows(const char* name) {
 }
 
 // Made on first use and kept: one object per encoding, so that handles compare by identity too.
+// Jobs on other threads ask for encodings as they read their documents: every look and every
+// addition is made under MadeLock.
 std::map<Integer, Ref<TextEncoding>>& Made() {
   static std::map<Integer, Ref<TextEncoding>> made;
   return made;
+}
+std::mutex& MadeLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 Ref<TextEncoding> Known(Integer base, Integer format = 0) { return GetTextEncoding(base, 0, format); }
@@ -93,6 +99,7 @@ Boolean TextEncoding::Equals(const Ref<TextEncoding>& other) const noexcept {
 
 Ref<TextEncoding> GetTextEncoding(Integer base, Integer variant, Integer format) {
   Integer code = Pack(base, variant, format);
+  const std::lock_guard<std::mutex> hold(MadeLock());
   auto found = Made().find(code);
   if (found != Made().end()) return found->second;
   for (const KnownEncoding& k : kKnown) {

@@ -95,6 +95,10 @@ class PropertyViewerWindow : public Window, public PropertyViewerRole {
   // The answer channel and focus.
   void LoadEP(const Ref<Control>& passer);
   void Altered();
+  // The document whose nodes are shown is being validated: it takes no edit until its verdict
+  // comes. The fields show the nodes as they are again and the person is told; answers whether
+  // the edit was refused. Every edit asks this before it touches a node.
+  bool RefusedWhileJudged();
   Ref<FileRef> mGetDocumentFile();
   void ClearFocusIfNotLB();
 

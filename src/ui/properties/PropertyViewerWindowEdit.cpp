@@ -3,6 +3,7 @@
 #include <exception>
 #include <string_view>
 
+#include "services/AppWindowList.h"
 #include "services/ControlSetters.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Keyboard.h"
@@ -66,6 +67,7 @@ void PropertyViewerWindow::EditAttrib() {
     return;
   }
   if (Bytes(SelectedEle->AttribNames[i]) == name && Bytes(SelectedEle->AttribVals[i]) == value) return;
+  if (RefusedWhileJudged()) return;
   SelectedEle->AttribNames[i] = Tessel(name);
   SelectedEle->AttribVals[i] = Tessel(value);
   WriteAttribEditor();
@@ -73,7 +75,7 @@ void PropertyViewerWindow::EditAttrib() {
 }
 
 void PropertyViewerWindow::NewAttrib() {
-  if (!SelectedEle || ManySelected) return;
+  if (!SelectedEle || ManySelected || RefusedWhileJudged()) return;
   SelectedEle->AttribAdd(String("AttributeName"), String("Attribute value"));
   WriteAttribEditor();
   Altered();
@@ -86,7 +88,7 @@ void PropertyViewerWindow::MoveAttr(Integer delta, Integer row) {
   if (!SelectedEle) return;
   const Integer count = SelectedEle->AttribCount();
   const Integer to = row + delta;
-  if (row < 0 || row >= count || to < 0 || to >= count) return;
+  if (row < 0 || row >= count || to < 0 || to >= count || RefusedWhileJudged()) return;
   const Tessel name = SelectedEle->AttribNames[row];
   const Tessel value = SelectedEle->AttribVals[row];
   SelectedEle->AttribNames.Remove(row);
@@ -131,6 +133,7 @@ bool PropertyViewerWindow::lbAttribAlter_KeyDown(const String& key) {
 }
 
 void PropertyViewerWindow::pbDelete_Action() {
+  if (RefusedWhileJudged()) return;
   ClearFocusIfNotLB();
   // The list removes the selected rows from the last to the first, each reported to
   // lbAttribAlter_DeleteRow as it goes.
@@ -138,13 +141,14 @@ void PropertyViewerWindow::pbDelete_Action() {
 }
 
 void PropertyViewerWindow::lbAttribAlter_DeleteRow(Integer row) {
-  if (!SelectedEle) return;
+  // Refused, the rows the list took out come back with the element's attributes.
+  if (!SelectedEle || RefusedWhileJudged()) return;
   SelectedEle->AttribNumDelete(row);
   Altered();
 }
 
 void PropertyViewerWindow::lbAttribAlter_PasteRow(const String& text) {
-  if (!SelectedEle || ManySelected) return;
+  if (!SelectedEle || ManySelected || RefusedWhileJudged()) return;
   MarkupNodeRef doc;
   if (!XmlText::ParseXMLSource(Tessel("<x " + text + "/>"), doc) || !doc || !doc->DocRoot()) {
     MsgBox(kBadPaste);
@@ -204,8 +208,9 @@ void PropertyViewerWindow::SetEleName() {
     Files::BeepBox(kBadElementName);
     return;
   }
+  if (!ManySelected && SelectedEle->Name().ToString() == name) return;
+  if (RefusedWhileJudged()) return;
   if (!ManySelected) {
-    if (SelectedEle->Name().ToString() == name) return;
     SelectedEle->NameSet(Tessel(name));
   } else {
     for (Integer i = SelEleArray.Count() - 1; i >= 0; --i)
@@ -216,7 +221,7 @@ void PropertyViewerWindow::SetEleName() {
 }
 
 void PropertyViewerWindow::SwitchEleToFromEmpty() {
-  if (!SelectedEle || SelectedEle->IsPI() || SelectedEle->IsExclam()) return;
+  if (!SelectedEle || SelectedEle->IsPI() || SelectedEle->IsExclam() || RefusedWhileJudged()) return;
   SelectedEle->IsEmpty = !SelectedEle->IsEmpty;
   ResetPicture();
   Altered();
@@ -255,16 +260,16 @@ void PropertyViewerWindow::SetXMLText() {
   if (!ManySelected) {
     if (SelectedText) {
       made = treat(SelectedText);
-      if (SelectedText->GetText().ToString() == made) return;
+      if (SelectedText->GetText().ToString() == made || RefusedWhileJudged()) return;
       SelectedText->SetText(Tessel(made));
     } else if (declaration && SelectedEle) {
-      if (SelectedEle->UnparsedData().ToString() == made) return;
+      if (SelectedEle->UnparsedData().ToString() == made || RefusedWhileJudged()) return;
       SelectedEle->UnParsedDataSet(Tessel(made));
     } else {
       return;
     }
   } else {
-    if (SelTextArray.Empty()) return;
+    if (SelTextArray.Empty() || RefusedWhileJudged()) return;
     for (Integer i = SelTextArray.Count() - 1; i >= 0; --i)
       SelTextArray[i]->SetText(Tessel(treat(SelTextArray[i])));
   }

@@ -4,6 +4,7 @@
 
 #include "services/Messages.h"
 #include "services/ControlSetters.h"
+#include "services/AppWindowList.h"
 #include "services/AppWindowRoles.h"
 #include "services/NamedPictures.h"
 #include "ui/properties/PropertyViewerWindow.h"
@@ -228,6 +229,15 @@ void PropertyViewerWindow::Altered() {
     passer->MsgObject(SelectedEle);
   else if (SelectedText)
     passer->MsgObject(SelectedText);
+}
+
+bool PropertyViewerWindow::RefusedWhileJudged() {
+  const Ref<Window> owner = MyAlteredPasser ? TryCast<Window>(MyAlteredPasser->GetObj("window")) : nullptr;
+  if (!owner || !owner->InputHeld()) return false;
+  if (ManySelected) Fill(efEleName, "");
+  CancelEFText();
+  AppWindowList::RefusedWhileJudged(owner);
+  return true;
 }
 
 Ref<FileRef> PropertyViewerWindow::mGetDocumentFile() {
