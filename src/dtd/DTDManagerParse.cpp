@@ -11,6 +11,11 @@
 // declaration of a parameter entity binds; an entity whose text refers to itself, directly
 // or through others, stops the parse; and the bytes that references add are capped per
 // parse, so that nested entities cannot blow up.
+//
+// The stop request is looked at before each construct and each reference the main loop
+// reads, and every few references an expansion replaces: no stretch of the text (comments,
+// conditional sections, references, declarations) is read to its end once the parse is told
+// to stop.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -26,6 +31,7 @@
 #include "dtd/DTDMessageError.h"
 #include "dtd/DTDNotation.h"
 #include "dtd/DTDRuleCollection.h"
+#include "dtd/DTDTickLook.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/MultiReplace.h"
@@ -63,6 +69,8 @@ bool HasNonWhite(std::string_view v) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return true;
   return false;
 }
+
+const char kCancelled[] = "User cancelled the DTD parse.";
 
 // The numeric character references of an entity's literal, decoded once the literal has
 // been delimited (so that a literal such as "&#34;" keeps its quote as its value).
@@ -110,7 +118,7 @@ class DTDTextParser {
     Boolean open = false;       // its text is being read: a reference to it now is a loop
     Ref<DTDEntity> unread;      // an external entity not read yet: read when referenced
     Boolean external = false;   // its text is a file's
-    String file;                // the file its text stands in (see Frame::file)
+    String file{};              // the file its text stands in (see Frame::file)
   };
   // A text being read: the DTD text itself, or the text of a referenced parameter entity.
   struct Frame {
@@ -281,6 +289,7 @@ const String& DTDTextParser::HoldingFile() const {
 VerdictRef DTDTextParser::Run() {
   Start();
   for (;;) {
+    if (Dtd::CancelKeysHeld()) return MessageError(kCancelled);
     const Tessel text = Text();
     const Integer from = Top().pos;
     const std::string_view v = text.View();
@@ -436,7 +445,12 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
   FastString out;
   VerdictRef error;
   Boolean replaced = false;
+  DTDTickLook look;
   while (!stack.empty() && !error) {
+    if (!look.Step()) {
+      error = MessageError(kCancelled);
+      break;
+    }
     Open& top = stack.back();
     const std::string_view v = top.text.View();
     const std::size_t k =
@@ -661,10 +675,12 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
   Integer position = 0;
   if (name.Equals("IGNORE")) {
     // Skipped with its nesting; nothing inside is read.
+    DTDTickLook look;
     for (;;) {
       Integer depth = 1, walk = lt + 3, close = 0;
       Boolean closed = true;
       while (depth > 0) {
+        if (!look.Step()) return MessageError(kCancelled);
         close = Text().InStr(walk, kToEnd, "]]>");
         const Integer open = Text().InStr(walk, kToEnd, "<![");
         if (close == 0 && open == 0) {
@@ -838,7 +854,6 @@ VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel&
     return MessageError(message);
   }
 
-  if (Dtd::CancelKeysHeld()) return MessageError("User cancelled the DTD parse.");
   const Integer now = Dtd::ParseClock();
   due_ = now - lastReport_ > kReportPeriod;
   if (due_) {
