@@ -11,15 +11,10 @@
 // declaration of a parameter entity binds; an entity whose text refers to itself, directly
 // or through others, stops the parse; and the bytes that references add are capped per
 // parse, so that nested entities cannot blow up.
-//
-// The stop request is looked at before each construct and each reference the main loop
-// reads, and every few references an expansion replaces: no stretch of the text (comments,
-// conditional sections, references, declarations) is read to its end once the parse is told
-// to stop.
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -31,7 +26,6 @@
 #include "dtd/DTDMessageError.h"
 #include "dtd/DTDNotation.h"
 #include "dtd/DTDRuleCollection.h"
-#include "dtd/DTDTickLook.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/MultiReplace.h"
@@ -70,8 +64,6 @@ bool HasNonWhite(std::string_view v) {
   return false;
 }
 
-const char kCancelled[] = "User cancelled the DTD parse.";
-
 // The numeric character references of an entity's literal, decoded once the literal has
 // been delimited (so that a literal such as "&#34;" keeps its quote as its value).
 Tessel DecodeCharacterReferences(const Tessel& literal) {
@@ -94,11 +86,6 @@ bool IsXmlTarget(std::string_view pi) {
   return true;
 }
 
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
-};
-
 }  // namespace
 
 // One call of ParseDTDMainSub.
@@ -119,6 +106,7 @@ class DTDTextParser {
     Ref<DTDEntity> unread;      // an external entity not read yet: read when referenced
     Boolean external = false;   // its text is a file's
     String file{};              // the file its text stands in (see Frame::file)
+    Tessel name{};              // holds the bytes of its key in entityIndex_
   };
   // A text being read: the DTD text itself, or the text of a referenced parameter entity.
   struct Frame {
@@ -200,7 +188,19 @@ class DTDTextParser {
 
   std::vector<Frame> frames_;
   FastString pending_;  // text between constructs not yet made a text section
-  std::unordered_map<std::string, ParameterEntity, NameHash, std::equal_to<>> entities_;
+  // The parameter entities by name; the first declaration of a name binds. The entities
+  // stay where they were made (frames point at them), and each holds its name's bytes.
+  std::deque<ParameterEntity> entities_;
+  DTDNameTable entityIndex_;
+  // Binds name to make()'s entity unless the name is bound already.
+  template <class Make>
+  void BindEntity(const Tessel& name, Make make) {
+    Integer& index = entityIndex_.At(name.View(), DTDNameTable::kAbsent);
+    if (index != DTDNameTable::kAbsent) return;
+    index = static_cast<Integer>(entities_.size());
+    entities_.push_back(make());
+    entities_.back().name = name;
+  }
   // A set of names: the table's keys are the bytes of the names held beside it.
   struct NameSet {
     DTDNameTable table;
@@ -260,7 +260,7 @@ void DTDTextParser::Start() {
   m_.GetValueEntities(names, texts, true, true);
   for (Integer i = 0; i <= names.Ubound(); ++i) {
     if (IsEmpty(names[i])) continue;
-    entities_.try_emplace(names[i].ToString(), ParameterEntity{texts[i].IsNil() ? Tessel::New() : texts[i], false, nullptr});
+    BindEntity(names[i], [&] { return ParameterEntity{texts[i].IsNil() ? Tessel::New() : texts[i], false, nullptr}; });
   }
   entityCount_ = static_cast<Integer>(entities_.size());
 
@@ -289,7 +289,6 @@ const String& DTDTextParser::HoldingFile() const {
 VerdictRef DTDTextParser::Run() {
   Start();
   for (;;) {
-    if (Dtd::CancelKeysHeld()) return MessageError(kCancelled);
     const Tessel text = Text();
     const Integer from = Top().pos;
     const std::string_view v = text.View();
@@ -385,10 +384,10 @@ DTDTextParser::ParameterEntity* DTDTextParser::ReferenceAt(const Tessel& text, I
   while (j < v.size() && !EndsReferenceName(v[j])) ++j;
   if (j >= v.size() || v[j] != ';' || j == static_cast<std::size_t>(pos)) return nullptr;
   name = v.substr(pos, j - pos);
-  const auto found = entities_.find(name);
-  if (found == entities_.end()) return nullptr;
+  const Integer found = entityIndex_.Find(name);
+  if (found == DTDNameTable::kAbsent) return nullptr;
   after = static_cast<Integer>(j) + 2;
-  return &found->second;
+  return &entities_[static_cast<std::size_t>(found)];
 }
 
 VerdictRef DTDTextParser::LoopError(std::string_view name) {
@@ -445,12 +444,7 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result) {
   FastString out;
   VerdictRef error;
   Boolean replaced = false;
-  DTDTickLook look;
   while (!stack.empty() && !error) {
-    if (!look.Step()) {
-      error = MessageError(kCancelled);
-      break;
-    }
     Open& top = stack.back();
     const std::string_view v = top.text.View();
     const std::size_t k =
@@ -675,12 +669,10 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
   Integer position = 0;
   if (name.Equals("IGNORE")) {
     // Skipped with its nesting; nothing inside is read.
-    DTDTickLook look;
     for (;;) {
       Integer depth = 1, walk = lt + 3, close = 0;
       Boolean closed = true;
       while (depth > 0) {
-        if (!look.Step()) return MessageError(kCancelled);
         close = Text().InStr(walk, kToEnd, "]]>");
         const Integer open = Text().InStr(walk, kToEnd, "<![");
         if (close == 0 && open == 0) {
@@ -832,11 +824,12 @@ void DTDTextParser::Report(const Tessel& keyword, const Tessel& content) {
 void DTDTextParser::Bind(const Ref<DTDEntity>& entity) {
   if (!entity->IsParameter || entity->IsUnparsed || IsEmpty(entity->Name)) return;
   if (entity->IsLoaded)
-    entities_.try_emplace(entity->Name.ToString(),
-                          ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr,
-                                          false, entity->DeclaredIn});
+    BindEntity(entity->Name, [&] {
+      return ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr, false,
+                             entity->DeclaredIn};
+    });
   else if (entity->IsExternal)
-    entities_.try_emplace(entity->Name.ToString(), ParameterEntity{Tessel::New(), false, entity, true});
+    BindEntity(entity->Name, [&] { return ParameterEntity{Tessel::New(), false, entity, true}; });
 }
 
 VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword,
@@ -854,6 +847,7 @@ VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel&
     return MessageError(message);
   }
 
+  if (Dtd::CancelKeysHeld()) return MessageError("User cancelled the DTD parse.");
   const Integer now = Dtd::ParseClock();
   due_ = now - lastReport_ > kReportPeriod;
   if (due_) {
