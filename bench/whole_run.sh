@@ -5,8 +5,10 @@
 #
 # Generates the documents under BUILD_DIR/whole_run (once; delete the folder to make them
 # again), then runs both programs alternately RUNS times per case in this one run and prints
-# the median elapsed time, the median peak resident memory and the median minor page faults
-# of each, with the ratios arbolet/xmllint. Cases (all by default):
+# the median elapsed time, the median CPU time (user and system, of the program and of every
+# process it waited for), the median peak resident memory and the median minor page faults of
+# each, with the ratios arbolet/xmllint. On a loaded machine the elapsed time also counts the
+# waits for a core: the CPU-time ratio is the steadier one. Cases (all by default):
 #   xhtml10-dtd    ~10 MB XHTML 1.0 Strict, validated against its DTD (copied beside it)
 #   xhtml10        the same body without the DOCTYPE: well-formedness only
 #   xhtml100-dtd   ~100 MB, with its DTD
@@ -18,13 +20,13 @@
 #   perfile        284 small test documents (bench/pages.py small_document: half with a DTD, an
 #                  external one or an internal subset, half without, namespaced or plain), each
 #                  program started once per file as a makefile would (xmllint with --valid for
-#                  those with a DTD); the time column is milliseconds per file, and no memory
+#                  those with a DTD); the time columns are milliseconds per file, and no memory
 #   dtd10k, dtd20k, dtd40k
 #                  a DTD of 10,000 / 20,000 / 40,000 element types, each with an attribute list
 #                  that holds an ID (bench/pages.py write_dtd_ids), and a one-element document
 #   catalog        200 small XHTML 1.0 Strict pages naming their DTD by public identifier and web
 #                  address only, so that the DTD and its entity sets come from the system's XML
-#                  catalogs; each program started once per file (the time column is milliseconds
+#                  catalogs; each program started once per file (the time columns are milliseconds
 #                  per file)
 #   docbook        200 DocBook 4.5 pages, each naming a DTD file of its own that reads 900 entities
 #                  and DocBook 4.5 (through the catalogs), in one command (needs docbook-xml)
@@ -35,7 +37,7 @@
 # Environment: RUNS (default 5), ARBOLET (the program; default BUILD_DIR/arbolet),
 # ARBOLET_WINDOW (default BUILD_DIR/arbolet-window), WHOLE_RUN_DISPLAY (the display number of
 # the batch case, by default a free one).
-# The machine's load average is printed first and last: these are wall-clock figures.
+# The machine's load average is printed first and after each case.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -111,16 +113,27 @@ PY
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# run LABEL EXPECT CMD...: one timed run; appends "seconds kilobytes faults" to $tmp/LABEL and
-# stops the script when the verdict is not the expected one (a failing run times nothing useful).
-# The time is taken around /usr/bin/time to the millisecond (its own is to the hundredth).
+# The CPU time (user + system, seconds) the shell's waited-for processes used between two notes
+# of the shell's `times` (to the millisecond, where /usr/bin/time gives hundredths). A note is
+# written by the shell itself, so no process of the note's own is counted.
+cpu_between() {
+  awk 'function s(t) { split(t, p, "m"); return p[1] * 60 + substr(p[2], 1, length(p[2]) - 1) }
+       FNR == 2 { c[FILENAME == ARGV[1]] = s($1) + s($2) } END { print c[0] - c[1] }' "$1" "$2"
+}
+
+# run LABEL EXPECT CMD...: one timed run; appends "seconds kilobytes faults cpu-seconds" to
+# $tmp/LABEL and stops the script when the verdict is not the expected one (a failing run times
+# nothing useful). The time is taken around /usr/bin/time to the millisecond (its own is to the
+# hundredth); the CPU time counts /usr/bin/time's own, about a millisecond.
 tmp="$(mktemp -d)"
 run() {
   local label="$1" expect="$2"
   shift 2
   local status=0 start end
   start=$(date +%s%N)
+  times >"$tmp/c0"
   /usr/bin/time -o "$tmp/t" -f "%M %R" "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
+  times >"$tmp/c1"
   end=$(date +%s%N)
   if [ "$expect" = xmllint ]; then
     if [ "$status" -ne 0 ]; then
@@ -132,16 +145,17 @@ run() {
     echo "unexpected verdict from $*: $(head -c 300 "$tmp/out")" >&2
     exit 1
   fi
-  echo "$(echo "($end - $start) / 1000000000" | bc -l) $(tail -1 "$tmp/t")" >>"$tmp/$label"
+  echo "$(echo "($end - $start) / 1000000000" | bc -l) $(tail -1 "$tmp/t") $(cpu_between "$tmp/c0" "$tmp/c1")" >>"$tmp/$label"
 }
 
 # perfile WHO CASE: every document of the case (perfile: the small documents; catalog: the pages
 # whose DTD comes from the catalogs) validated by a process of its own, arbolet's (a) or
-# xmllint's (x); appends "milliseconds-per-file 0 0" to $tmp/WHO.
+# xmllint's (x); appends "milliseconds-per-file 0 0 cpu-milliseconds-per-file" to $tmp/WHO.
 perfile() {
   local who="$1" kind="$2" f out start end n=0 files
   if [ "$kind" = perfile ]; then files=("$data"/small/*.xml); else files=("$data"/catalog/*.xhtml); fi
   start=$(date +%s%N)
+  times >"$tmp/c0"
   for f in "${files[@]}"; do
     if [ "$who" = a ]; then
       out="$("$arbolet" --validate "$f")" || true
@@ -158,8 +172,9 @@ perfile() {
     fi
     n=$((n + 1))
   done
+  times >"$tmp/c1"
   end=$(date +%s%N)
-  echo "$(echo "($end - $start) / $n / 1000000" | bc -l) 0 0" >>"$tmp/$who"
+  echo "$(echo "($end - $start) / $n / 1000000" | bc -l) 0 0 $(echo "$(cpu_between "$tmp/c0" "$tmp/c1") * 1000 / $n" | bc -l)" >>"$tmp/$who"
 }
 
 # The batch case's virtual display and window manager, started when that case is asked for.
@@ -186,8 +201,9 @@ start_display() {
 }
 trap '[ -z "$wm" ] || kill "$wm" 2>/dev/null; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
 
-# batch: one session of the Batch Validator on the folder; appends "seconds kilobytes 0" to
-# $tmp/a (the session's own figures are kept in $tmp/session).
+# batch: one session of the Batch Validator on the folder; appends "seconds kilobytes 0 0" to
+# $tmp/a (the session's own figures are kept in $tmp/session; its CPU time is not taken: the
+# display server and the driver run beside the window).
 batch() {
   local home
   home="$(mktemp -d "$tmp/home.XXXXXX")"
@@ -197,12 +213,15 @@ batch() {
     echo "batch session failed: $(head -c 300 "$tmp/session")" >&2
     exit 1
   fi
-  echo "$(grep '^batch ' "$tmp/session" | cut -d' ' -f2) $(grep '^hwm_batch ' "$tmp/session" | cut -d' ' -f2) 0" >>"$tmp/a"
+  echo "$(grep '^batch ' "$tmp/session" | cut -d' ' -f2) $(grep '^hwm_batch ' "$tmp/session" | cut -d' ' -f2) 0 0" >>"$tmp/a"
 }
 window="${ARBOLET_WINDOW:-$build/arbolet-window}"
 
+# ratio COLUMN: arbolet's median of the column over xmllint's (of the case's medians, med).
+ratio() { echo "${med[a$1]} / ${med[x$1]}" | bc -l; }
+
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; $runs runs each, alternating"
-printf '%-14s %-38s %8s %9s %9s\n' case command "time s" "peak MB" faults
+printf '%-14s %-38s %8s %8s %9s %9s\n' case command "time s" "CPU s" "peak MB" faults
 for c in "${cases[@]}"; do
   case "$c" in
     xhtml10-dtd | xhtml100-dtd) file="$data/$c.xhtml" valid=(--valid) expect="" ;;
@@ -240,26 +259,23 @@ for c in "${cases[@]}"; do
   fi
   declare -A med=()
   for who in a x; do
-    for col in 1 2 3; do
+    for col in 1 2 3 4; do
       med[$who$col]="$(cut -d' ' -f$col "$tmp/$who" | median)"
     done
   done
   if [ "$c" = perfile ] || [ "$c" = catalog ]; then
-    printf '%-14s %-38s %8.2f %9s %9s   (ms per file)\n' "$c" "arbolet --validate FILE" "${med[a1]}" - -
+    printf '%-14s %-38s %8.2f %8.2f %9s %9s   (ms per file)\n' "$c" "arbolet --validate FILE" "${med[a1]}" "${med[a4]}" - -
     if [ "$c" = perfile ]; then peer="xmllint --noout [--valid] FILE"; else peer="xmllint --noout --valid --nonet FILE"; fi
-    printf '%-14s %-38s %8.2f %9s %9s\n' "" "$peer" "${med[x1]}" - -
-    printf '%-14s %-38s %8.2f %9s %9s\n' "" "ratio arbolet/xmllint" "$(echo "${med[a1]} / ${med[x1]}" | bc -l)" - -
+    printf '%-14s %-38s %8.2f %8.2f %9s %9s\n' "" "$peer" "${med[x1]}" "${med[x4]}" - -
+    printf '%-14s %-38s %8.2f %8.2f %9s %9s\n' "" "ratio arbolet/xmllint" "$(ratio 1)" "$(ratio 4)" - -
   elif [ "$c" = batch ]; then
-    printf '%-14s %-38s %8.2f %9.0f %9s\n' "$c" "Batch Validator window" "${med[a1]}" "$(echo "${med[a2]} / 1024" | bc -l)" -
-    printf '%-14s %-38s %8.2f %9.0f %9.0f\n' "" "arbolet --validate FOLDER/*.xhtml" "${med[x1]}" "$(echo "${med[x2]} / 1024" | bc -l)" "${med[x3]}"
-    printf '%-14s %-38s %8.2f %9.2f %9s\n' "" "ratio window/command line" \
-      "$(echo "${med[a1]} / ${med[x1]}" | bc -l)" "$(echo "${med[a2]} / ${med[x2]}" | bc -l)" -
+    printf '%-14s %-38s %8.2f %8s %9.0f %9s\n' "$c" "Batch Validator window" "${med[a1]}" - "$(echo "${med[a2]} / 1024" | bc -l)" -
+    printf '%-14s %-38s %8.2f %8.2f %9.0f %9.0f\n' "" "arbolet --validate FOLDER/*.xhtml" "${med[x1]}" "${med[x4]}" "$(echo "${med[x2]} / 1024" | bc -l)" "${med[x3]}"
+    printf '%-14s %-38s %8.2f %8s %9.2f %9s\n' "" "ratio window/command line" "$(ratio 1)" - "$(ratio 2)" -
   else
-    printf '%-14s %-38s %8.3f %9.0f %9.0f\n' "$c" "arbolet --validate" "${med[a1]}" "$(echo "${med[a2]} / 1024" | bc -l)" "${med[a3]}"
-    printf '%-14s %-38s %8.3f %9.0f %9.0f\n' "" "xmllint --noout --huge ${valid[*]}" "${med[x1]}" "$(echo "${med[x2]} / 1024" | bc -l)" "${med[x3]}"
-    printf '%-14s %-38s %8.2f %9.2f %9.2f\n' "" "ratio arbolet/xmllint" \
-      "$(echo "${med[a1]} / ${med[x1]}" | bc -l)" "$(echo "${med[a2]} / ${med[x2]}" | bc -l)" \
-      "$(echo "${med[a3]} / ${med[x3]}" | bc -l)"
+    printf '%-14s %-38s %8.3f %8.3f %9.0f %9.0f\n' "$c" "arbolet --validate" "${med[a1]}" "${med[a4]}" "$(echo "${med[a2]} / 1024" | bc -l)" "${med[a3]}"
+    printf '%-14s %-38s %8.3f %8.3f %9.0f %9.0f\n' "" "xmllint --noout --huge ${valid[*]}" "${med[x1]}" "${med[x4]}" "$(echo "${med[x2]} / 1024" | bc -l)" "${med[x3]}"
+    printf '%-14s %-38s %8.2f %8.2f %9.2f %9.2f\n' "" "ratio arbolet/xmllint" "$(ratio 1)" "$(ratio 4)" "$(ratio 2)" "$(ratio 3)"
   fi
   unset med
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -5,6 +5,7 @@
 
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
+#include "platform/runtime/SmallBlocks.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/Tessel.h"
@@ -36,7 +37,8 @@ enum : Integer {
   kDefaultValue = 4,
 };
 
-class AttributeDecl : public RefObject {
+// An attribute-list declaration makes one per attribute: they come from SmallBlocks.
+class AttributeDecl : public RefObject, public SmallBlocks::Pooled {
  public:
   Integer ValType = kAttNotSet;
   Integer Modifier = kDefaultNone;

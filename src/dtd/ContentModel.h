@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/runtime/Ref.h"
+#include "platform/runtime/SmallBlocks.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/Tessel.h"
@@ -27,7 +28,8 @@ inline constexpr Integer kMarkOptional = 63;    // "?"
 inline constexpr Integer kMarkOneOrMore = 43;   // "+"
 inline constexpr Integer kMarkZeroOrMore = 42;  // "*"
 
-class ContentModel : public RefObject {
+// A content model makes a particle per name and bracket: they come from SmallBlocks.
+class ContentModel : public RefObject, public SmallBlocks::Pooled {
  public:
   // The occurrence mark: kMarkUnread until read, then one of the marks above.
   Integer ExistsType = kMarkUnread;

@@ -2,6 +2,7 @@
 // complete DTD), and the general entities a document refers to, which decide the external
 // entities that a validation reads.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -164,24 +165,29 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
     }
 
   // Of the definitions of an attribute of an element type the first binds, the later ones are
-  // ignored: told in one sort of all the definitions by element type, name and order.
+  // ignored: told in one sort of all the definitions by element type, name and order, the
+  // names numbered first so that the sort compares numbers only.
   struct Definition {
-    std::size_t element;
-    std::string_view name;
-    std::size_t order;
+    std::uint32_t element;
+    std::uint32_t name;
+    std::uint32_t order;
     AttributeDecl* definition;
   };
+  DTDNameTable attributeNames;
   std::vector<Definition> definitions;
   definitions.reserve(static_cast<std::size_t>(Rules.Count()));
   for (const DTDRuleRef& rule : Rules)
     if (const auto* attributes = RuleAs<DTDAttribute>(rule.Get())) {
-      const std::size_t element = entryOf(View(attributes->Name));
+      const auto element = static_cast<std::uint32_t>(entryOf(View(attributes->Name)));
       for (const AttributeDeclRef& definition : attributes->AttribItems)
-        if (definition)
-          definitions.push_back(Definition{element, View(definition->AttribName), definitions.size(), definition.Get()});
+        if (definition) {
+          const auto name = static_cast<std::uint32_t>(
+              attributeNames.At(View(definition->AttribName), static_cast<Integer>(attributeNames.Size())));
+          definitions.push_back(
+              Definition{element, name, static_cast<std::uint32_t>(definitions.size()), definition.Get()});
+        }
     }
   std::sort(definitions.begin(), definitions.end(), [](const Definition& a, const Definition& b) {
-    ++Dtd::NameComparisons;
     return std::tie(a.element, a.name, a.order) < std::tie(b.element, b.name, b.order);
   });
   for (std::size_t k = 0; k < definitions.size(); ++k)

@@ -17,9 +17,9 @@
 // text (comments, conditional sections, references, declarations) is read to its end once
 // the parse is told to stop.
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -132,11 +132,6 @@ bool BracketsBalance(std::string_view text) {
   return depth == 0;
 }
 
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
-};
-
 }  // namespace
 
 // One call of ParseDTDMainSub.
@@ -156,7 +151,8 @@ class DTDTextParser {
     Boolean open = false;       // its text is being read: a reference to it now is a loop
     Ref<DTDEntity> unread;      // an external entity not read yet: read when referenced
     Boolean external = false;   // its text is a file's
-    String file;                // the file its text stands in (see Frame::file)
+    String file{};              // the file its text stands in (see Frame::file)
+    Tessel name{};              // holds the bytes of its key in entityIndex_
     // Its text holds a ">" outside quoted literals (it would end a declaration it is
     // referred to in): 1 or 0, -1 until asked.
     signed char endsDeclaration = -1;
@@ -291,7 +287,19 @@ class DTDTextParser {
 
   std::vector<Frame> frames_;
   FastString pending_;  // text between constructs not yet made a text section
-  std::unordered_map<std::string, ParameterEntity, NameHash, std::equal_to<>> entities_;
+  // The parameter entities by name; the first declaration of a name binds. The entities
+  // stay where they were made (frames point at them), and each holds its name's bytes.
+  std::deque<ParameterEntity> entities_;
+  DTDNameTable entityIndex_;
+  // Binds name to make()'s entity unless the name is bound already.
+  template <class Make>
+  void BindEntity(const Tessel& name, Make make) {
+    Integer& index = entityIndex_.At(name.View(), DTDNameTable::kAbsent);
+    if (index != DTDNameTable::kAbsent) return;
+    index = static_cast<Integer>(entities_.size());
+    entities_.push_back(make());
+    entities_.back().name = name;
+  }
   // A set of names: the table's keys are the bytes of the names held beside it.
   struct NameSet {
     DTDNameTable table;
@@ -359,7 +367,7 @@ void DTDTextParser::Start() {
   m_.GetValueEntities(names, texts, true, true);
   for (Integer i = 0; i <= names.Ubound(); ++i) {
     if (IsEmpty(names[i])) continue;
-    entities_.try_emplace(names[i].ToString(), ParameterEntity{texts[i].IsNil() ? Tessel::New() : texts[i], false, nullptr});
+    BindEntity(names[i], [&] { return ParameterEntity{texts[i].IsNil() ? Tessel::New() : texts[i], false, nullptr}; });
   }
   entityCount_ = static_cast<Integer>(entities_.size());
   if (m_.StrictSyntax)
@@ -492,13 +500,13 @@ DTDTextParser::ParameterEntity* DTDTextParser::ReferenceAt(const Tessel& text, I
   while (j < v.size() && !EndsReferenceName(v[j])) ++j;
   if (j >= v.size() || v[j] != ';' || j == static_cast<std::size_t>(pos)) return nullptr;
   name = v.substr(pos, j - pos);
-  const auto found = entities_.find(name);
-  if (found == entities_.end()) {
+  const Integer found = entityIndex_.Find(name);
+  if (found == DTDNameTable::kAbsent) {
     ++unknownReferences_;
     return nullptr;
   }
   after = static_cast<Integer>(j) + 2;
-  return &found->second;
+  return &entities_[static_cast<std::size_t>(found)];
 }
 
 VerdictRef DTDTextParser::LoopError(std::string_view name) {
@@ -991,7 +999,7 @@ std::string DTDTextParser::UndeclaredParameter(std::string_view raw, std::pair<I
     if (j >= raw.size() || raw[j] != ';') continue;
     const std::string_view name = raw.substr(i + 1, j - i - 1);
     if (!XMLCharClass::IsName(name)) continue;
-    if (entities_.find(name) == entities_.end() && !priorParameters_.count(std::string(name)))
+    if (entityIndex_.Find(name) == DTDNameTable::kAbsent && !priorParameters_.count(std::string(name)))
       return std::string(name);
     i = j;
   }
@@ -1129,11 +1137,12 @@ void DTDTextParser::Report(const Tessel& keyword, const Tessel& content) {
 void DTDTextParser::Bind(const Ref<DTDEntity>& entity) {
   if (!entity->IsParameter || entity->IsUnparsed || IsEmpty(entity->Name)) return;
   if (entity->IsLoaded)
-    entities_.try_emplace(entity->Name.ToString(),
-                          ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr,
-                                          false, entity->DeclaredIn});
+    BindEntity(entity->Name, [&] {
+      return ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr, false,
+                             entity->DeclaredIn};
+    });
   else if (entity->IsExternal)
-    entities_.try_emplace(entity->Name.ToString(), ParameterEntity{Tessel::New(), false, entity, true});
+    BindEntity(entity->Name, [&] { return ParameterEntity{Tessel::New(), false, entity, true}; });
 }
 
 VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel& keyword,

@@ -2,6 +2,10 @@
 
 #include <iostream>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/runtime/StandardFolders.h"
 #include "platform/runtime/TextEncoding.h"
 #include "text/EncodingServices.h"
@@ -270,6 +274,15 @@ int Run(const std::vector<String>& args, std::istream& in, std::ostream& out, st
 int Run(int argc, char** argv) {
   const std::vector<String> args(argv + 1, argv + argc);
   ValidationEvents::LeaveLastTreeToExit = true;
+#if defined(__GLIBC__)
+  // One file after the other builds and frees the same tables: the C heap keeps what a file
+  // freed for the next one rather than giving it back to the system and taking it again,
+  // page fault by page fault (a DTD of each page's own, parsed per page, took a third of
+  // its time so). Blocks of some megabytes and more (a large document's text) are mapped
+  // on their own still, and go back when freed.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
   return Run(args, std::cin, std::cout, std::cerr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
+#include "platform/runtime/SmallBlocks.h"
 #include "platform/runtime/Types.h"
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/Tessel.h"
@@ -11,7 +12,8 @@
 
 class MarkupNode;
 
-class DTDRule : public RefObject {
+// A DTD makes thousands of declarations: they come from SmallBlocks.
+class DTDRule : public RefObject, public SmallBlocks::Pooled {
  public:
   DTDRule() = default;
   ~DTDRule() override = default;

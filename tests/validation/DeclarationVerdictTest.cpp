@@ -240,6 +240,22 @@ TEST_F(DeclarationVerdictTest, ValidityConstraintsOnDeclarationsIDsAndEmptyEleme
            "<!ATTLIST b key ID #IMPLIED>",
            "<doc><a id=\"x\"/><b key=\"y\"/></doc>"),
        "valid"},
+      // Of the definitions of one attribute of one element type, across attribute lists, the
+      // first binds: the later ones are neither checked nor counted as a second ID.
+      {"a later list's definition of an attribute is ignored",
+       Doc("<!ELEMENT doc EMPTY><!ATTLIST doc k CDATA #IMPLIED><!ATTLIST doc j CDATA #IMPLIED k (x|y) #IMPLIED>",
+           "<doc k=\"z\"/>"),
+       "valid"},
+      {"the first list's definition binds",
+       Doc("<!ELEMENT doc EMPTY><!ATTLIST doc k (x|y) #IMPLIED><!ATTLIST doc j CDATA #IMPLIED k CDATA #IMPLIED>",
+           "<doc k=\"z\"/>"),
+       "invalid"},
+      {"an ID defined again is one ID",
+       Doc("<!ELEMENT doc EMPTY><!ATTLIST doc id ID #IMPLIED><!ATTLIST doc id ID #REQUIRED>", "<doc/>"), "valid"},
+      {"one attribute name on two element types binds for each",
+       Doc("<!ELEMENT doc (a)*><!ELEMENT a EMPTY><!ATTLIST doc k CDATA #IMPLIED><!ATTLIST a k ID #IMPLIED>",
+           "<doc k=\"1\"><a k=\"1\"/></doc>"),
+       "invalid"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

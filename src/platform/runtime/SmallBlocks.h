@@ -133,6 +133,15 @@ inline void Free(void* block, std::size_t size) noexcept {
 }
 #endif
 
+// A base for classes of many small objects made one by one with new (a parsed DTD's
+// declarations and content-model particles): `new` and `delete` of the class and of every
+// class derived from it go to the blocks. With a virtual destructor, delete passes the size
+// of the object's own class, the size it was made with.
+struct Pooled {
+  static void* operator new(std::size_t size) { return Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { Free(block, size); }
+};
+
 // A standard allocator on the blocks, for containers of small elements.
 template <class T>
 struct Allocator {
