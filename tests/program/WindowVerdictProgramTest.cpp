@@ -225,8 +225,8 @@ TEST_F(ProgramTest, ChoicesAndTheExternalDTDsDeclarationsGetTheirVerdictEverywhe
   std::string empties;
   for (const char* name : {"b", "c", "e", "f", "g"}) empties += "<!ELEMENT " + std::string(name) + " EMPTY>";
   // A document whose root d holds body, under the model and the declarations of its subset.
-  const auto model = [&](const std::string& spec, const std::string& body) {
-    return head + "<!DOCTYPE d [<!ELEMENT d " + spec + ">" + empties + "]><d>" + body + "</d>";
+  const auto model = [&](const std::string& content, const std::string& body) {
+    return head + "<!DOCTYPE d [<!ELEMENT d " + content + ">" + empties + "]><d>" + body + "</d>";
   };
   // A document whose DTD, in the file of that name, is declarations and then d's own
   // declaration; and the same declarations in its internal subset.
