@@ -138,8 +138,6 @@ class DocumentValidator {
   // The next change of the tree is not judged (a new node whose placeholder name comes next).
   void SkipNextTreeChange() { skipNextTreeChange_ = true; }
   Timer& TypingTimer() { return *typingTimer_; }
-  // The source text's change count (a run on an older count is stale).
-  Integer Generation() const { return generation_; }
 
   // ---- The run ----
   Boolean Validating() const;

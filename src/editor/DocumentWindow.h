@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,7 +25,6 @@
 #include "platform/runtime/Types.h"
 #include "platform/bytes/FastString.h"
 #include "text/Encoding.h"
-#include "validation/ValidationJob.h"
 #include "widgets/SourceField.h"
 #include "widgets/TextRope.h"
 #include "widgets/MenuTreeItem.h"

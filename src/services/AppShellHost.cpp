@@ -34,6 +34,8 @@ String AppShellHost::Ask2ButtonsAlert(const String& message, const String& a, co
 }
 
 void AppShellHost::ShowInMessageWindow(const Ref<Window>&, const String& title, const String& text) {
+  // What the stand-in shows is the main thread's: a worker that installed no host shows nothing.
+  if (!MainThread::IsMain()) return;
   messageText_ = text;
   ++Messages::ErrorWinMsgCount;
   messageTitle_ = title + " (" + Numbers::IntStr(Messages::ErrorWinMsgCount) + ")";

@@ -9,8 +9,8 @@
 #include <utility>
 
 // Host is the seam's interface; Quiet, the class of the quiet default (Host itself when
-// Host's own answers are quiet). The default is one object for every thread: its answers
-// keep no state.
+// Host's own answers are quiet). The default is one object for every thread: what it keeps,
+// only the main thread writes.
 template <class Host, class Quiet = Host>
 class HostSeam {
  public:
