@@ -3,6 +3,7 @@
 // and scripted dialogs.
 #pragma once
 
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QtGlobal>
@@ -14,10 +15,18 @@
 #include "services/EditorAppCore.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/runtime/Ref.h"
 #include "text/EncodingCatalog.h"
 #include "xml/XML_Constants.h"
 
 namespace benchmeasure {
+
+// Lets the window handle what is queued and paint, as the event loop would after an input.
+template <class W>
+void Settle(const Ref<W>& w) {
+  QApplication::processEvents();
+  w->Widget()->repaint();
+}
 
 inline std::filesystem::path& Folder() {
   static std::filesystem::path folder = [] {

@@ -73,11 +73,6 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void Settle(const Ref<DocumentWindow>& w) {
-  QApplication::processEvents();
-  w->Widget()->repaint();
-}
-
 // The first row from row on whose node is the element name; -1 when none is.
 Integer RowNamed(const Ref<DocumentWindow>& w, const std::string& name, Integer row = 0) {
   for (; row <= w->treeView->uBoundRows; ++row)

@@ -100,12 +100,6 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 using namespace benchmeasure;
 
-// Lets the window handle what is queued and paint, as the event loop would after an input.
-void Settle(const Ref<DocumentWindow>& w) {
-  QApplication::processEvents();
-  w->Widget()->repaint();
-}
-
 Ref<DocumentWindow> OpenPage(const std::filesystem::path& path) {
   Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(path.string()));
   Settle(w);

@@ -892,9 +892,10 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   if (IsEmpty(content)) return MessageError("Empty DTD tag");
 
   if (m_.StrictSyntax) {
-    // A ">" outside the literals that a reference brought.
-    if (!content.IsNil() && content.View().find('>') != std::string_view::npos &&
-        HoldsDeclarationEnd(content.View()))
+    // A ">" outside the literals that a reference brought (without a reference, the
+    // declaration's text ends at its first such ">").
+    if (!raw.IsNil() && raw.View().find('%') != std::string_view::npos && !content.IsNil() &&
+        content.View().find('>') != std::string_view::npos && HoldsDeclarationEnd(content.View()))
       if (VerdictRef e = nesting(gt)) return e;
     const auto rule = [&] { return RuleText(keyword, content); };
     // VC: Entity Declared, for parameter entities: looked for when the expansion met a
