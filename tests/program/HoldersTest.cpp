@@ -1,5 +1,5 @@
 // Holder palettes and the browser list as a person meets them in the running program: the
-// Holders menu, New Holder, Edit Front Holder As XML, the palettes and the browser list kept
+// Holders menu, New Holder, DTD To Holder stopped by Quit, Edit Front Holder As XML, the palettes and the browser list kept
 // across a quit and the next start (each start is a process of its own, so the kept file of
 // one run is the starting file of another), the wheel over a long palette, and Show In
 // Browser through the list.
@@ -11,6 +11,8 @@
 #include <QWheelEvent>
 
 #include "ProgramHarness.h"
+#include "holders/DTDToHolderWindow.h"
+#include "holders/HeldTemplates.h"
 #include "holders/HolderWindow.h"
 #include "platform/gui/MenuDispatch.h"
 #include "ui/toolbar/BrowserOpener.h"
@@ -180,6 +182,32 @@ TEST_F(HoldersTest, ItemsThePaletteCannotShowStayInTheFile) {
   EXPECT_NE(ReadFile(Holders() / "Tags.ctg").find(deep), std::string::npos);
   ASSERT_TRUE(Choose("MenuQuit"));
   EXPECT_TRUE(ExitRequested());
+}
+
+// DTD To Holder's job is making its templates when the person quits: the job stops before
+// another template is begun, no holder is written, and the program ends.
+TEST_F(HoldersTest, QuitWhileDTDToHolderMakesItsTemplatesStopsItAndWritesNothing) {
+  ASSERT_TRUE(Start());
+  std::string dtd;
+  for (int i = 0; i < 500; ++i)
+    dtd += "<!ELEMENT e" + std::to_string(i) + " (e0?)>\n<!ATTLIST e" + std::to_string(i) + " n CDATA #IMPLIED>\n";
+  const fs::path file = Root() / "long.dtd";
+  WriteFile(file, dtd);
+  ASSERT_TRUE(Choose("HoldersDTDToHolder"));
+  const Ref<DTDToHolderWindow> converter = TryCast<DTDToHolderWindow>(WindowTitled("DTD To Holder"));
+  ASSERT_TRUE(converter);
+  converter->UseInputFile(New<FileRef>(file.string()));
+  HeldTemplates held;
+  dialogs.Queue(DialogAnswer::Text("long"));
+  converter->pbConvert_Action();
+  MainThread::RunPostedUntil([&] { return held.Begun() > 0; });
+  ASSERT_TRUE(converter->Converting());
+  ASSERT_TRUE(Choose("MenuQuit"));
+  EXPECT_TRUE(ExitRequested());
+  EXPECT_TRUE(held.Stopped());
+  EXPECT_EQ(held.Begun(), 1);
+  EXPECT_EQ(ValidationJobs::Pending(), 0u);
+  EXPECT_FALSE(fs::exists(Holders() / "long.ctg"));
 }
 
 // The wheel over a long palette scrolls it as its scroll bar does, three items a notch,
