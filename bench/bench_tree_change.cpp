@@ -8,8 +8,8 @@
 //   thread's CPU time in it; "key_ms"/"key_worst_ms", the wait of the Down
 //   posted right after it, until it has moved the selection; "idle_ms", the time until the run's
 //   verdict is in (the change alone without V); "rss_open_mb", the resident size with the page
-//   open, "rss_six_mb" after the six changes (their runs ended; nothing trimmed), "x_open" their
-//   ratio, and "peak_mb" the resident peak meanwhile.
+//   open, "rss_six_mb" after the six changes (their runs and packs ended; nothing trimmed),
+//   "x_open" their ratio, and "peak_mb" the resident peak meanwhile.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -160,6 +160,9 @@ void BM_Changes(benchmark::State& state) {
       idle.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       SelectParagraph(w);
     }
+    // The snapshots left are packed on a thread of their own, within a moment of each change.
+    w->Doc().SettleHistory();
+    QApplication::processEvents();
     rssOpen = static_cast<double>(open) / 1e6;
     rssSix = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
     peak = static_cast<double>(ReadStatus("VmHWM:")) / 1e6;

@@ -338,6 +338,7 @@ Boolean Document::IsEmpty() {
 
 Boolean Document::Render(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
                          const ParseObserverRef& progress) {
+  if (node && node == root_) ++wholeRenders_;
   if (node && node == root_ && keptSourceNumber_ != 0) {
     // The whole document: what was not edited is written as it was read.
     if (Settings::ViewIgnoreWhiteSpace)
@@ -614,6 +615,7 @@ VerdictRef Document::Verdict(Boolean useDTD, Tessel& judged, MarkupNodeRef& pars
 // ---- History ----------------------------------------------------------------------------------
 
 void Document::ClearHistory() {
+  if (packer_) packer_->Clear();
   history_.clear();
   position_ = -1;
   treeIsSnapshot_ = false;
@@ -644,13 +646,36 @@ std::size_t Document::HistoryBytes() const {
 void Document::PackOthers() {
   for (std::size_t i = 0; i < history_.size(); ++i) {
     Kept& kept = history_[i];
-    if (static_cast<Integer>(i) == position_ || kept.text.IsNil() ||
+    if (static_cast<Integer>(i) == position_ || kept.text.IsNil() || kept.packing ||
         (!keptSource_.IsNil() && kept.text.Rep() == keptSource_.Rep()))
       continue;
-    kept.packed = PackedText::Pack(kept.text);
-    // A text that does not pack stays whole.
-    if (!kept.packed.Empty()) kept.text = Tessel();
+    if (!packer_) packer_ = std::make_unique<SnapshotPacker>([this] { TakePacked(); });
+    kept.packing = true;
+    packer_->Pack(kept.id, kept.text);
   }
+}
+
+void Document::TakePacked() {
+  if (!packer_) return;
+  for (SnapshotPacker::Packed& done : packer_->Take()) {
+    for (std::size_t i = 0; i < history_.size(); ++i) {
+      Kept& kept = history_[i];
+      if (kept.id != done.id) continue;
+      // A text that does not pack stays whole.
+      if (static_cast<Integer>(i) != position_ && !done.packed.Empty() && kept.text.Rep() == done.text.Rep() &&
+          (keptSource_.IsNil() || kept.text.Rep() != keptSource_.Rep())) {
+        kept.packed = std::move(done.packed);
+        kept.text = Tessel();
+      }
+      break;
+    }
+  }
+}
+
+void Document::SettleHistory() {
+  if (!packer_) return;
+  packer_->Settle();
+  TakePacked();
 }
 
 Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const ParseObserverRef& progress) {
@@ -681,6 +706,7 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const P
       current.view = view ? view() : Tessel();
       current.text = text;
       current.packed = PackedText();
+      current.packing = false;
       treeIsSnapshot_ = true;
       return true;
     }
@@ -698,17 +724,20 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const P
     position_ = SnapshotCount() - 1;
     return false;
   }
-  // The one that was current is packed before the budget counts it.
+  // The one that was current goes to be packed.
   position_ = -1;
+  TakePacked();
   PackOthers();
   // The snapshots together stay within the memory budget; the newest is always kept. Bytes
-  // shared by several snapshots count once.
+  // shared by several snapshots count once. Texts on their way to being packed count whole
+  // until the budget is passed: then they are waited for.
   const auto held = [&] {
     const std::size_t bytes = HistoryBytes();
     for (const Kept& kept : history_)
       if (kept.text.Rep() == state.Rep()) return bytes;
     return bytes + static_cast<std::size_t>(state.Length());
   };
+  if (held() > Settings::kUndoBudgetBytes) SettleHistory();
   while (!history_.empty() && held() > Settings::kUndoBudgetBytes) dropOldest();
   history_.push_back(Kept{std::move(state), PackedText(), view ? view() : Tessel(), nextId_++});
   position_ = SnapshotCount() - 1;
@@ -755,6 +784,7 @@ Boolean Document::StepTo(Integer index, MarkupNodeRef& old, const ParseObserverR
   Kept& kept = history_[static_cast<std::size_t>(index)];
   kept.text = text;
   kept.packed = PackedText();
+  kept.packing = false;
   position_ = index;
   old = SetRoot(parsed);
   KeepSource(text);

@@ -15,9 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "document/PackedText.h"
+#include "document/SnapshotPacker.h"
 #include "platform/bytes/FastString.h"
 #include "platform/runtime/Array.h"
 #include "platform/runtime/FileRef.h"
@@ -113,6 +115,9 @@ class Document {
   // render's progress.
   Boolean Render(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
                  const ParseObserverRef& progress = nullptr);
+  // How many times the whole tree has been rendered: the costly step of a change of a large
+  // document, which its snapshot and its validation share.
+  Integer WholeRenders() const { return wholeRenders_; }
   // node indented by the source view's indent.
   Boolean NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
                      const ParseObserverRef& progress = nullptr);
@@ -234,6 +239,8 @@ class Document {
   void SetSnapshotView(Integer index, const Tessel& view);
   // The bytes the snapshots hold: packed ones as packed, bytes shared by several once.
   std::size_t HistoryBytes() const;
+  // Waits for the snapshots on their way to being packed and holds them packed.
+  void SettleHistory();
   // The current snapshot, brought within the history (-1: none).
   Integer Position();
   // The snapshot Undo or Redo brings back; -1 when there is none.
@@ -266,6 +273,7 @@ class Document {
   // Set by every change of the tree since KeepSource bound it.
   Boolean treeEditedSinceKept_ = true;
   std::uint64_t treeGeneration_ = 0;
+  Integer wholeRenders_ = 0;
   // The current snapshot was taken of the tree as it is (or brought back as it): its text is
   // the tree's render.
   Boolean treeIsSnapshot_ = false;
@@ -279,13 +287,20 @@ class Document {
     PackedText packed;
     Tessel view;
     Integer id = 0;
+    // Its text (whole) went to the packer; it stays whole until the packed form is taken in.
+    Boolean packing = false;
   };
-  // Packs every snapshot but the current one, except those whose bytes the kept source holds
-  // anyway.
+  // Has every snapshot but the current one packed, except those whose bytes the kept source
+  // holds anyway: on the packer's thread, and held packed once taken in.
   void PackOthers();
+  // Takes in the packs finished: each replaces its snapshot's whole text while that snapshot
+  // still holds the text packed and is neither current nor the kept source.
+  void TakePacked();
   std::vector<Kept> history_;
   Integer position_ = -1;
   Integer nextId_ = 0;
   // The id of the snapshot the file holds (-1: none of them).
   Integer savedId_ = -1;
+  // Made at the first pack; last, so that its worker is gone before the history.
+  std::unique_ptr<SnapshotPacker> packer_;
 };

@@ -2,6 +2,7 @@
 // snapshot that is neither the document's present state nor shared with another text.
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 #include "platform/bytes/Tessel.h"
@@ -11,6 +12,9 @@ class PackedText {
   PackedText() = default;
   // text, compressed; an empty PackedText when it does not compress (the caller keeps the text).
   static PackedText Pack(const Tessel& text);
+  // The same, a stretch of the text at a time, looking at stop between them: an empty
+  // PackedText as well when it was told to stop.
+  static PackedText Pack(const Tessel& text, std::stop_token stop);
   // The text again, in a new object of its own; nil when the bytes do not unpack.
   Tessel Unpack() const;
   bool Empty() const { return bytes_.empty(); }

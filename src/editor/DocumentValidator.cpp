@@ -169,6 +169,11 @@ void DocumentValidator::TypingPaused(Boolean selectError) {
   Ask(std::move(request));
 }
 
+void DocumentValidator::TreeStateLeft() {
+  if (next_ && next_->OfTreeState()) next_.reset();
+  if (Validating() && running_.OfTreeState()) job_->RequestStop();
+}
+
 void DocumentValidator::Ask(Request request) {
   if (window_.Closed) return;
   if (request.elements.empty()) {
@@ -176,8 +181,12 @@ void DocumentValidator::Ask(Request request) {
     request.source = window_.ModeIsSource;
     request.generation = request.OfTreeState() ? TreeState() : generation_;
   }
-  // Asked while a run is under way: that run stops, and this one starts after it.
+  // Asked while a run is under way: that run stops, and this one starts after it. A run after
+  // a change takes the tree's text now, while the snapshot just taken is known to be the tree:
+  // its start then renders nothing.
   if (Validating()) {
+    if (request.OfTreeState() && request.elements.empty())
+      request.taken = std::make_shared<const Document::VerdictInput>(window_.Doc().ForVerdict());
     next_ = std::move(request);
     job_->RequestStop();
     return;
@@ -280,20 +289,22 @@ void DocumentValidator::JudgeElements(const Document::VerdictInput& input, const
   root->Dispose();
 }
 
-void DocumentValidator::Start(const Request& request) {
+void DocumentValidator::Start(const Request& asked) {
   // A verdict that waits for its turn shows before the next run begins; when it starts a run
   // of its own (one asked for meanwhile), this one comes after that.
   ShowPending();
   if (Validating()) {
-    next_ = request;
+    next_ = asked;
     return;
   }
+  const Document::VerdictInput input = asked.taken ? *asked.taken : window_.Doc().ForVerdict();
+  Request request = asked;
+  request.taken.reset();
   running_ = request;
   if (request.cause == Cause::kTreeChange) {
     if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->SetTipsString("Validating...");
     CurrentAppShellHost().SetWaitCursor(true);
   }
-  const Document::VerdictInput input = window_.Doc().ForVerdict();
   const Integer shownBytes = request.source ? window_.sourceField->ByteLength() : 0;
   // The job works on its own input: the file, or the text a save would write (the tree
   // rendered now, or the source view's pieces as they are now). It hands back the verdict
@@ -399,7 +410,9 @@ void DocumentValidator::ShowOutcome(const Request& request, const Outcome& outco
     if (!w.ModeIsSource) return;
     next.generation = generation_;
   } else if (next.OfTreeState()) {
-    // It judges the tree as it is when it starts.
+    // It judges the tree as it is when it starts: the text taken when it was asked for, when
+    // the tree is still in that state.
+    if (next.generation != TreeState()) next.taken.reset();
     next.generation = TreeState();
   }
   Start(next);

@@ -61,6 +61,9 @@ class DocumentValidator {
     std::vector<std::vector<Integer>> elements;
     // The window's parse keeps white space: the job's tree has the window's shape.
     Boolean keepWhite = false;
+    // Of a run after a change that waits its turn: the document's text taken when it was
+    // asked for (from the snapshot just taken), for the tree state generation.
+    std::shared_ptr<const Document::VerdictInput> taken;
     // The window's input waits for the verdict.
     Boolean Holds() const { return cause == Cause::kPerson; }
     // A run after a change of the tree, which judges one state of the tree.
@@ -129,6 +132,9 @@ class DocumentValidator {
   void TextChanged();
   // The typing timer fired (selectError false) or the Enter key was pressed (true).
   void TypingPaused(Boolean selectError);
+  // The tree was brought back to another of its states (Undo, Redo): a run after a change,
+  // under way or waiting, judges a state left and stops.
+  void TreeStateLeft();
 
   // ---- Settings ----
   Boolean AfterChange() const { return afterChange_; }

@@ -60,6 +60,8 @@ void DocumentWindow::LoadUndoNum(Integer index) {
         Settings::SupportAddress + ".");
     return;
   }
+  // A run after a change judged the state just left: it stops, and shows nothing.
+  validator_->TreeStateLeft();
   {
     // The lock goes on every way out, an exception from the rebuild included.
     TreeListLock lock(*treeView);

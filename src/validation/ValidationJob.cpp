@@ -1,5 +1,7 @@
 #include "validation/ValidationJob.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -322,6 +324,8 @@ class ValidationJob::Workers {
 
  private:
   void Loop() {
+    // Named, so that a profile or a debugger tells the job threads from the main thread.
+    pthread_setname_np(pthread_self(), "job");
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
       ++idle_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/Document.h"
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/FileTestSupport.h"
 #include "services/EditorAppCore.h"
 #include "services/Settings.h"
@@ -324,8 +325,10 @@ TEST(DocumentHistory, SnapshotsOtherThanTheCurrentAreHeldPackedAndComeBackWhole)
     texts.push_back(doc.Text());
   }
   ASSERT_EQ(doc.SnapshotCount(), 4);
-  // The file's text (the kept source) and the current snapshot whole, the two between packed.
+  // The file's text (the kept source) and the current snapshot whole, the two between packed
+  // once the packer's thread is done with them.
   const std::size_t whole = texts[0].size() + texts[3].size();
+  doc.SettleHistory();
   EXPECT_GT(doc.HistoryBytes(), whole);
   EXPECT_LT(doc.HistoryBytes(), whole + (texts[1].size() + texts[2].size()) / 4);
   // Undo and Redo bring each back byte for byte, whichever is packed meanwhile.
@@ -337,6 +340,36 @@ TEST(DocumentHistory, SnapshotsOtherThanTheCurrentAreHeldPackedAndComeBackWhole)
     for (Integer i = 0; i < doc.SnapshotCount(); ++i)
       EXPECT_EQ(doc.SnapshotText(i).ToString(), texts[static_cast<std::size_t>(i)]) << index << " " << i;
   }
+}
+
+TEST(DocumentHistory, PacksFinishedAreTakenInOnTheMainThreadAndAnUnfinishedOneDiesWithItsDocument) {
+  TempFolder dir;
+  {
+    Document doc;
+    LoadAsTree(doc, dir.File("doc.xml", ManyLines(2000)));
+    const std::string first = doc.Text();
+    AddElement(doc, "b");
+    ASSERT_TRUE(doc.Snapshot());
+    AddElement(doc, "c");
+    ASSERT_TRUE(doc.Snapshot());
+    const std::size_t before = doc.HistoryBytes();
+    // The nudge the packer posts takes the packed text in; nothing else is asked of the document.
+    MainThread::RunPostedUntil([&] { return doc.HistoryBytes() < before; });
+    MarkupNodeRef old;
+    ASSERT_TRUE(doc.StepTo(0, old));
+    if (old) old->Dispose();
+    EXPECT_EQ(doc.Text(), first);
+  }
+  // A document closed while its snapshots are packed waits for nothing but the stretch under way.
+  {
+    Document doc;
+    LoadAsTree(doc, dir.File("big.xml", ManyLines(200000)));
+    for (const char* name : {"b", "c", "d"}) {
+      AddElement(doc, name);
+      ASSERT_TRUE(doc.Snapshot());
+    }
+  }
+  MainThread::RunPosted();
 }
 
 TEST(DocumentText, TheTreeUneditedIsTheKeptSourceAndAnEditEndsIt) {

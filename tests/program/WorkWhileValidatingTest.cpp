@@ -419,11 +419,14 @@ TEST_F(ValidateAfterChangeTest, KeysAfterATreeChangeActWhileItIsJudgedAndANewerC
   Pump();
   EXPECT_NE(SelectedRow(w), row);
   EXPECT_EQ(held.Entered(), 1);
-  // A newer change goes in at once and stops the run; its own run judges the newest tree.
+  // A newer change goes in at once and stops the run; its own run judges the newest tree, from
+  // the text of the change's snapshot: the tree is rendered once for both.
   SelectOnly(w, RowOf(w, "p"));
+  const Integer renders = w->Doc().WholeRenders();
   Key(Qt::Key_D, Qt::ControlModifier);
-  ASSERT_EQ(Ps(w), 3);
   held.WaitUntilHeld(2);
+  EXPECT_EQ(w->Doc().WholeRenders(), renders + 1);
+  ASSERT_EQ(Ps(w), 3);
   EXPECT_EQ(held.Stopped(), 1);
   EXPECT_FALSE(VerdictShown());
   Release(held);
@@ -432,21 +435,24 @@ TEST_F(ValidateAfterChangeTest, KeysAfterATreeChangeActWhileItIsJudgedAndANewerC
   EXPECT_EQ(Ps(w), 3);
 }
 
-TEST_F(ValidateAfterChangeTest, TheRunsVerdictForATreeChangedSinceIsDropped) {
+TEST_F(ValidateAfterChangeTest, UndoStopsTheRunOfTheStateItLeavesAndItsVerdictIsDropped) {
   const Ref<DocumentWindow> w = StartOnTree();
   ASSERT_TRUE(w && w->ModeIsXML && w->Validator().AfterChange());
   HeldDTDParse held;
   Key(Qt::Key_D, Qt::ControlModifier);
   held.WaitUntilHeld();
   EXPECT_EQ(Ps(w), 2);
-  // Undo brings the valid tree back while the invalid one is judged: the run goes on, and its
-  // verdict, of a tree that is no more, shows nothing and selects nothing.
+  // Undo brings the valid tree back while the invalid one is judged: the run is told to stop,
+  // and its verdict, of a tree that is no more, shows nothing and selects nothing.
   Key(Qt::Key_Z, Qt::ControlModifier);
   Pump();
   EXPECT_EQ(Ps(w), 1);
   SelectOnly(w, RowOf(w, "doc"));
+  MainThread::RunPostedUntil([&] { return held.Stopped() == 1 || held.TimedOut(); });
+  EXPECT_EQ(held.Stopped(), 1);
   Release(held);
-  EXPECT_EQ(held.Stopped(), 0);
+  SettleJobs(true);
+  Pump();
   EXPECT_FALSE(VerdictShown());
   EXPECT_EQ(SelectedRow(w), RowOf(w, "doc"));
   // The next change's run judges the tree as it is and shows its verdict.
