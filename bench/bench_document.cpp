@@ -215,7 +215,9 @@ void BM_TreeEdit(benchmark::State& state) {
     total += s;
     ++runs;
   }
-  // Snapshots that share their bytes hold them once; packed ones count as packed.
+  // Snapshots that share their bytes hold them once; packed ones count as packed (the packs
+  // under way are waited for).
+  w->Doc().SettleHistory();
   state.counters["undo_bytes"] = static_cast<double>(w->Doc().HistoryBytes());
   state.counters["x_parse"] = total / static_cast<double>(runs) / parse;
   w->Doc().SetModified(false);
