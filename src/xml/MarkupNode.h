@@ -27,6 +27,8 @@ enum class XMLNodeKind { Root, Normal, PI, Exclam, Brace, PlainText, ExComment, 
 class MarkupNode : public Node {
  public:
   MarkupNode() = default;
+  MarkupNode* AsMarkupNode() noexcept override { return this; }
+  const MarkupNode* AsMarkupNode() const noexcept override { return this; }
 
   // Attribute names in the order they were added; never nil.
   Array<Tessel> AttribNames;

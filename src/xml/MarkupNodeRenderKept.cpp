@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 #include "xml/TextNode.h"
@@ -58,9 +57,7 @@ class Digest {
 // A digest of what a node itself holds (not its children).
 std::uint32_t ContentDigest(const Node& node) {
   Digest d;
-  // Most nodes are texts: known as such without a failed cast.
-  const auto* e = typeid(node) == typeid(TextNode) ? nullptr : dynamic_cast<const MarkupNode*>(&node);
-  if (e) {
+  if (const MarkupNode* e = node.AsMarkupNode()) {
     d.Byte('E');
     d.Add(e->Text.View());
     d.Byte(e->IsEmpty ? 1 : 0);
@@ -183,7 +180,7 @@ class XMLKeptSourceWriter {
   }
 
   static bool IsPlainText(const Node* n) {
-    const auto* t = dynamic_cast<const TextNode*>(n);
+    const TextNode* t = n->AsTextNode();
     return t && !t->IsExComment() && !t->IsCData();
   }
 
@@ -267,7 +264,7 @@ class XMLKeptSourceWriter {
       // A new or moved node between markup: the separation its neighbours have.
       placedAsNeighbours = Separate(f, depth);
     }
-    auto* element = dynamic_cast<MarkupNode*>(c);
+    MarkupNode* element = c->AsMarkupNode();
     if (element && bound) {
       NotePosition();
       Enter(*element, depth);

@@ -10,6 +10,8 @@
 #include "platform/bytes/Tessel.h"
 
 class Node;
+class MarkupNode;
+class TextNode;
 using NodeRef = Ref<Node>;
 
 // A node is disposed of like a Disposable object but is not one: millions of nodes do
@@ -79,6 +81,12 @@ class Node : public RefObject {
   Tessel Text;
   // The node whose Child array holds this one; nil at the top or when detached.
   NodeRef Parent;
+
+  // The node as the element or text it is, else null: a cast that walks over millions of
+  // nodes (a render, a digest) without the cost of dynamic_cast.
+  virtual MarkupNode* AsMarkupNode() noexcept { return nullptr; }
+  virtual const MarkupNode* AsMarkupNode() const noexcept { return nullptr; }
+  virtual const TextNode* AsTextNode() const noexcept { return nullptr; }
 
   // Tears down every descendant and empties Child; Parent and Text stay.
   virtual void DeleteProgeny();

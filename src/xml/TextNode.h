@@ -16,6 +16,7 @@ using TextNodeRef = Ref<TextNode>;
 class TextNode : public Node {
  public:
   TextNode() = default;
+  const TextNode* AsTextNode() const noexcept override { return this; }
 
   // The content between the delimiters; for plain text the stored text itself.
   virtual Tessel GetText() const;
