@@ -97,13 +97,15 @@ Integer AttributeDecl::Parse(const Tessel& text) {
   if (c == '#') {
     pos = p + 1;
     const Integer white = text.InWhite(pos, kToEnd);
-    const Tessel keyword = white > 0 ? text.Range(pos, white) : text.Mid(pos);
+    const std::string_view keyword = text.View().substr(static_cast<std::size_t>(pos - 1),
+                                                        white > 0 ? static_cast<std::size_t>(white - pos)
+                                                                  : std::string_view::npos);
     pos = white > 0 ? white : length + 1;
-    if (keyword.Equals("REQUIRED"))
+    if (keyword == "REQUIRED")
       Modifier = kDefaultRequired;
-    else if (keyword.Equals("FIXED"))
+    else if (keyword == "FIXED")
       Modifier = kDefaultFixed;
-    else if (keyword.Equals("IMPLIED"))
+    else if (keyword == "IMPLIED")
       Modifier = kDefaultImplied;
   } else if (c == '\'' || c == '"') {
     Modifier = kDefaultValue;
@@ -128,10 +130,13 @@ Integer AttributeDecl::Parse(const Tessel& text) {
 
 void AttributeDecl::SetValTypeAndValue(const Tessel& word) {
   ValType = kAttCDATA;
-  for (const TypeKeyword& k : kTypeKeywords) {
-    if (Exists(word) && word.Equals(k.word)) {
-      ValType = k.type;
-      return;
+  if (Exists(word)) {
+    const std::string_view w = word.View();
+    for (const TypeKeyword& k : kTypeKeywords) {
+      if (w == k.word) {
+        ValType = k.type;
+        return;
+      }
     }
   }
   const Integer first = Exists(word) ? word.OutWhite(1, kToEnd) : 0;

@@ -7,20 +7,14 @@
 #include "dtd/ContentModelItem.h"
 #include "dtd/DtdEngine.h"
 #include "dtd/DTDNodeTests.h"
+#include "dtd/DTDWhite.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "platform/bytes/ByteSet.h"
 #include "xml/BusyCursorOff.h"
-#include "xml/ByteRoutines.h"
 #include "xml/TextNode.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
 
 namespace {
-
-const ByteSet& Marks() {
-  static const ByteSet set("?+*");
-  return set;
-}
 
 void Record(const char* message) { Dtd::MakeNewVirtualException(Tessel(message)); }
 
@@ -85,20 +79,21 @@ void ContentModelGroup::Constructor() {
   SubGroups.Clear();
 }
 
-void ContentModelGroup::AppendItem(const Tessel& text) {
-  const Tessel s = XmlText::XMLTrimWhiteSpace(text);
-  const Integer len = ByteRoutines::LenB(s);
-  const Integer m = len > 0 ? s.InRevCharSet(1, kToEnd, Marks()) : 0;
-  // A segment that is only a mark belongs to the group closed just before it.
-  if (len == 0 || (m >= 1 && s.OutWhite(1, m - 1) == 0)) return;
-  const Tessel name = m == 0 ? s : s.Mid(1, m - 1);
-  if (name.InWhite(1, kToEnd) > 0) {
+void ContentModelGroup::AppendItem(std::string_view text) {
+  const std::string_view s = DTDWhite::Trim(text);
+  // The last mark of the segment; a segment that is only a mark belongs to the group
+  // closed just before it.
+  const std::size_t m = DTDWhite::FindLastAny(s, "?+*");
+  if (s.empty() || (m != std::string_view::npos && !DTDWhite::HasNonWhite(s.substr(0, m)))) return;
+  const std::string_view name = m == std::string_view::npos ? s : s.substr(0, m);
+  if (DTDWhite::HasWhite(name)) {
     Record("Items can't have whitespace inside.");
     return;
   }
   Ref<ContentModelItem> item = New<ContentModelItem>();
-  item->Constructor(name);
-  item->ParseExistsType(text, text.OutWhite(1, kToEnd) + 1);
+  item->SetName(name);
+  // The mark is read from the byte after the segment's first one that is not white.
+  item->ParseExistsType(text, static_cast<Integer>(text.size() - DTDWhite::TrimStart(text).size()) + 2);
   SubGroups.Append(item);
   UboundSubGroups = SubGroups.Ubound();
   if (item->IsText) {

@@ -32,6 +32,7 @@
 #include "dtd/DTDNotation.h"
 #include "dtd/DTDRuleCollection.h"
 #include "dtd/DTDTickLook.h"
+#include "dtd/DTDWhite.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/MultiReplace.h"
@@ -61,16 +62,15 @@ const ByteSet& KeywordDelimiters() {
 }
 
 // A byte that cannot stand in the name of a parameter-entity reference.
-bool EndsReferenceName(char c) {
-  static constexpr std::string_view kEnds(" \t\r\n%&<>\"'()[]|,;");
-  return kEnds.find(c) != std::string_view::npos;
-}
-
-bool HasNonWhite(std::string_view v) {
-  for (char c : v)
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return true;
-  return false;
-}
+// (A table: each reference's name is read byte by byte.)
+struct ReferenceNameEnds {
+  bool ends[256] = {};
+  constexpr ReferenceNameEnds() {
+    for (const char c : std::string_view(" \t\r\n%&<>\"'()[]|,;")) ends[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr ReferenceNameEnds kReferenceNameEnds;
+bool EndsReferenceName(char c) { return kReferenceNameEnds.ends[static_cast<unsigned char>(c)]; }
 
 const char kCancelled[] = "User cancelled the DTD parse.";
 
@@ -617,7 +617,8 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
                                                             Tessel& value, std::pair<Integer, Integer>& literal) {
   value = Tessel();
   literal = {0, 0};
-  const Integer open = text.IsNil() ? 0 : text.InCharSet(1, kToEnd, ByteSet("'\""));
+  static const ByteSet quotes("'\"");
+  const Integer open = text.IsNil() ? 0 : text.InCharSet(1, kToEnd, quotes);
   const Integer close = open > 0 ? text.InByte(open + 1, kToEnd, text.ByteValue(open)) : 0;
   if (close == 0) return Expand(text, content);
   Tessel head, tail;
@@ -625,7 +626,7 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
   const std::string_view before = text.View().substr(0, static_cast<std::size_t>(open - 1));
   const std::size_t percent = before.find('%');
   if (percent != std::string_view::npos &&
-      (before.find('%', percent + 1) != std::string_view::npos || HasNonWhite(before.substr(percent + 1, 1)))) {
+      (before.find('%', percent + 1) != std::string_view::npos || DTDWhite::HasNonWhite(before.substr(percent + 1, 1)))) {
     if (VerdictRef e = Expand(text.Range(1, open), head)) return e;
   }
   // An external entity's identifiers are no value.
@@ -668,7 +669,7 @@ void DTDTextParser::AddPending(const Tessel& text, Integer from, Integer to) {
 VerdictRef DTDTextParser::FlushPending() {
   if (sectionError_) return sectionError_;
   if (pending_.Length() == 0) return nullptr;
-  if (!HasNonWhite(pending_.View())) {
+  if (!DTDWhite::HasNonWhite(pending_.View())) {
     pending_.SetLength(0);
     return nullptr;
   }
