@@ -1,19 +1,23 @@
 #include "dtd/ContentModel.h"
 
-#include "dtd/DTDWhite.h"
+#include "dtd/DTDBytes.h"
 #include "xml/Dtd.h"
+
+namespace {
+// What may end the search for a particle's mark: a closing bracket, a connector or a mark.
+constexpr DTDBytes::ByteClass kMarkStops("),|?+*");
+}  // namespace
 
 void ContentModel::ParseExistsType(std::string_view data, Integer pos) {
   if (ExistsType != kMarkUnread) return;
-  // The first closing bracket, connector or mark from pos on ends the search.
   const std::size_t from = pos < 1 ? 0 : static_cast<std::size_t>(pos - 1);
-  const std::size_t p = from < data.size() ? DTDWhite::FindAny(data, "),|?+*", from) : std::string_view::npos;
+  const std::size_t p = from < data.size() ? DTDBytes::Find(data, kMarkStops, from) : std::string_view::npos;
   const char c = p != std::string_view::npos ? data[p] : '\0';
   if (c != '?' && c != '+' && c != '*') {
     ExistsType = kMarkOnce;
   } else {
     ExistsType = c;
-    if (DTDWhite::HasWhite(data.substr(from, p - from)))
+    if (DTDBytes::HasWhite(data.substr(from, p - from)))
       Dtd::MakeNewVirtualException("No white space allowed between an item and it's modifier.");
   }
   if (BadExistsType())

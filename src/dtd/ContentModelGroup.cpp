@@ -7,7 +7,7 @@
 #include "dtd/ContentModelItem.h"
 #include "dtd/DtdEngine.h"
 #include "dtd/DTDNodeTests.h"
-#include "dtd/DTDWhite.h"
+#include "dtd/DTDBytes.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "xml/BusyCursorOff.h"
 #include "xml/TextNode.h"
@@ -15,6 +15,8 @@
 #include "xml/MarkupNode.h"
 
 namespace {
+
+constexpr DTDBytes::ByteClass kMarks("?+*");
 
 void Record(const char* message) { Dtd::MakeNewVirtualException(Tessel(message)); }
 
@@ -80,20 +82,20 @@ void ContentModelGroup::Constructor() {
 }
 
 void ContentModelGroup::AppendItem(std::string_view text) {
-  const std::string_view s = DTDWhite::Trim(text);
+  const std::string_view s = DTDBytes::Trim(text);
   // The last mark of the segment; a segment that is only a mark belongs to the group
   // closed just before it.
-  const std::size_t m = DTDWhite::FindLastAny(s, "?+*");
-  if (s.empty() || (m != std::string_view::npos && !DTDWhite::HasNonWhite(s.substr(0, m)))) return;
+  const std::size_t m = DTDBytes::FindLast(s, kMarks);
+  if (s.empty() || (m != std::string_view::npos && !DTDBytes::HasNonWhite(s.substr(0, m)))) return;
   const std::string_view name = m == std::string_view::npos ? s : s.substr(0, m);
-  if (DTDWhite::HasWhite(name)) {
+  if (DTDBytes::HasWhite(name)) {
     Record("Items can't have whitespace inside.");
     return;
   }
   Ref<ContentModelItem> item = New<ContentModelItem>();
   item->SetName(name);
   // The mark is read from the byte after the segment's first one that is not white.
-  item->ParseExistsType(text, static_cast<Integer>(text.size() - DTDWhite::TrimStart(text).size()) + 2);
+  item->ParseExistsType(text, static_cast<Integer>(text.size() - DTDBytes::TrimStart(text).size()) + 2);
   SubGroups.Append(item);
   UboundSubGroups = SubGroups.Ubound();
   if (item->IsText) {

@@ -5,12 +5,15 @@
 #include "dtd/ContentModelItem.h"
 #include "dtd/DtdEngine.h"
 #include "dtd/DTDNodeTests.h"
-#include "dtd/DTDWhite.h"
+#include "dtd/DTDBytes.h"
 #include "xml/XMLSourceDocument.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
 
 namespace {
+
+constexpr DTDBytes::ByteClass kBrackets("()");
+constexpr DTDBytes::ByteClass kConnectors(",|");
 
 // Counts the brackets open while a content model is parsed.
 class DepthGuard {
@@ -76,7 +79,7 @@ Integer DTDElement::ParseElementContainedData(const Tessel& data, Integer pos,
   Integer start = pos;
   for (;;) {
     const std::size_t bracket =
-        start >= 1 && start - 1 < len ? DTDWhite::FindAny(v, "()", static_cast<std::size_t>(start - 1))
+        start >= 1 && start - 1 < len ? DTDBytes::Find(v, kBrackets, static_cast<std::size_t>(start - 1))
                                       : std::string_view::npos;
     const Boolean closing = bracket == std::string_view::npos || v[bracket] == ')';
     const Integer b = bracket == std::string_view::npos ? len + 1 : static_cast<Integer>(bracket) + 1;
@@ -86,7 +89,7 @@ Integer DTDElement::ParseElementContainedData(const Tessel& data, Integer pos,
     Integer s = start;
     for (;;) {
       const std::size_t connector =
-          s <= b - 1 ? DTDWhite::FindAny(v.substr(0, static_cast<std::size_t>(b - 1)), ",|", static_cast<std::size_t>(s - 1))
+          s <= b - 1 ? DTDBytes::Find(v.substr(0, static_cast<std::size_t>(b - 1)), kConnectors, static_cast<std::size_t>(s - 1))
                      : std::string_view::npos;
       const Integer c = connector == std::string_view::npos ? 0 : static_cast<Integer>(connector) + 1;
       const Integer segEnd = c > 0 ? c : b;
@@ -94,7 +97,7 @@ Integer DTDElement::ParseElementContainedData(const Tessel& data, Integer pos,
       if (c > 0) group->SetConnector(static_cast<unsigned char>(v[connector]));
       const std::string_view segment =
           segLen > 0 ? v.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(segLen)) : std::string_view();
-      const Boolean words = DTDWhite::HasNonWhite(segment);
+      const Boolean words = DTDBytes::HasNonWhite(segment);
       if (c == 0 && !closing && words) Dtd::MakeNewVirtualException("Unexpected character found");
       if (words) group->AppendItem(segment);
       if (c == 0) break;

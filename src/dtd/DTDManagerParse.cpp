@@ -32,7 +32,7 @@
 #include "dtd/DTDNotation.h"
 #include "dtd/DTDRuleCollection.h"
 #include "dtd/DTDTickLook.h"
-#include "dtd/DTDWhite.h"
+#include "dtd/DTDBytes.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/MultiReplace.h"
@@ -62,15 +62,8 @@ const ByteSet& KeywordDelimiters() {
 }
 
 // A byte that cannot stand in the name of a parameter-entity reference.
-// (A table: each reference's name is read byte by byte.)
-struct ReferenceNameEnds {
-  bool ends[256] = {};
-  constexpr ReferenceNameEnds() {
-    for (const char c : std::string_view(" \t\r\n%&<>\"'()[]|,;")) ends[static_cast<unsigned char>(c)] = true;
-  }
-};
-constexpr ReferenceNameEnds kReferenceNameEnds;
-bool EndsReferenceName(char c) { return kReferenceNameEnds.ends[static_cast<unsigned char>(c)]; }
+constexpr DTDBytes::ByteClass kReferenceNameEnds(" \t\r\n%&<>\"'()[]|,;");
+bool EndsReferenceName(char c) { return kReferenceNameEnds.Has(c); }
 
 const char kCancelled[] = "User cancelled the DTD parse.";
 
@@ -626,7 +619,7 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
   const std::string_view before = text.View().substr(0, static_cast<std::size_t>(open - 1));
   const std::size_t percent = before.find('%');
   if (percent != std::string_view::npos &&
-      (before.find('%', percent + 1) != std::string_view::npos || DTDWhite::HasNonWhite(before.substr(percent + 1, 1)))) {
+      (before.find('%', percent + 1) != std::string_view::npos || DTDBytes::HasNonWhite(before.substr(percent + 1, 1)))) {
     if (VerdictRef e = Expand(text.Range(1, open), head)) return e;
   }
   // An external entity's identifiers are no value.
@@ -669,7 +662,7 @@ void DTDTextParser::AddPending(const Tessel& text, Integer from, Integer to) {
 VerdictRef DTDTextParser::FlushPending() {
   if (sectionError_) return sectionError_;
   if (pending_.Length() == 0) return nullptr;
-  if (!DTDWhite::HasNonWhite(pending_.View())) {
+  if (!DTDBytes::HasNonWhite(pending_.View())) {
     pending_.SetLength(0);
     return nullptr;
   }

@@ -143,11 +143,16 @@ void XMLEnumToStringArray(const Tessel& text, Array<Tessel>& items) {
   if (s == 0 || e == 0) return;
   e += text.UTF8CharLength(e) - 1;  // the last byte of that character
   if (e < s) return;
+  const std::string_view v = text.View();
   for (;;) {
     Integer bar = text.InByte(s, e, '|');
     const bool last = bar == 0;
     if (last) bar = e + 1;
-    if (text.OutWhite(s, bar - 1) != 0) items.Append(XMLTrimWhiteSpace(text.Mid(s, bar - s)));
+    // The value between s and the bar, trimmed: its bytes are taken once.
+    Integer first = s, after = std::min<Integer>(bar, static_cast<Integer>(v.size()) + 1);
+    while (first < after && IsWhiteByte(v[static_cast<std::size_t>(first - 1)])) ++first;
+    while (after > first && IsWhiteByte(v[static_cast<std::size_t>(after - 2)])) --after;
+    if (after > first) items.Append(text.Mid(first, after - first));
     if (last) return;
     s = bar + 1;
   }
