@@ -83,10 +83,11 @@ void ContentModelGroup::Constructor() {
 
 void ContentModelGroup::AppendItem(std::string_view text) {
   const std::string_view s = DTDBytes::Trim(text);
-  // The last mark of the segment; a segment that is only a mark belongs to the group
-  // closed just before it.
+  // The last mark of the segment ends the name. A segment that is only a mark belongs to the
+  // group closed just before it (s starts with a byte that is not white: a mark at 0 has
+  // nothing but white space before it).
   const std::size_t m = DTDBytes::FindLast(s, kMarks);
-  if (s.empty() || (m != std::string_view::npos && !DTDBytes::HasNonWhite(s.substr(0, m)))) return;
+  if (s.empty() || m == 0) return;
   const std::string_view name = m == std::string_view::npos ? s : s.substr(0, m);
   if (DTDBytes::HasWhite(name)) {
     Record("Items can't have whitespace inside.");
@@ -95,7 +96,7 @@ void ContentModelGroup::AppendItem(std::string_view text) {
   Ref<ContentModelItem> item = New<ContentModelItem>();
   item->SetName(name);
   // The mark is read from the byte after the segment's first one that is not white.
-  item->ParseExistsType(text, static_cast<Integer>(text.size() - DTDBytes::TrimStart(text).size()) + 2);
+  item->ParseExistsType(text, static_cast<Integer>(s.data() - text.data()) + 2);
   SubGroups.Append(item);
   UboundSubGroups = SubGroups.Ubound();
   if (item->IsText) {

@@ -206,6 +206,16 @@ class DTDTextParser {
   // without its partner.
   VerdictRef Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans = nullptr,
                     Boolean* unbalanced = nullptr);
+  // A text an expansion reads: the text expanded, or the text of an entity it refers to.
+  struct ExpansionText {
+    Tessel text;
+    Integer pos;
+    ParameterEntity* entity;
+    std::size_t span = 0;  // its entry in spans
+  };
+  // Expand's stack of texts, kept from call to call (empty between calls) so that each
+  // declaration's expansion does not allocate one.
+  std::vector<ExpansionText> expansionTexts_;
   // The text of an entity declaration after its keyword with its references replaced. The
   // references inside the entity's value are replaced apart, into value (nil when the
   // declaration has no quoted value or its value holds no reference): a quote they bring
@@ -548,13 +558,8 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
                                  Boolean* unbalanced) {
   result = text;
   if (text.IsNil() || entities_.empty() || text.View().find('%') == std::string_view::npos) return nullptr;
-  struct Open {
-    Tessel text;
-    Integer pos;
-    ParameterEntity* entity;
-    std::size_t span = 0;  // its entry in spans
-  };
-  std::vector<Open> stack{Open{text, 1, nullptr}};
+  std::vector<ExpansionText>& stack = expansionTexts_;
+  stack.assign(1, ExpansionText{text, 1, nullptr});
   FastString out;
   VerdictRef error;
   Boolean replaced = false;
@@ -564,7 +569,7 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
       error = MessageError(kCancelled);
       break;
     }
-    Open& top = stack.back();
+    ExpansionText& top = stack.back();
     const std::string_view v = top.text.View();
     const std::size_t k =
         top.pos - 1 < static_cast<Integer>(v.size()) ? v.find('%', top.pos - 1) : std::string_view::npos;
@@ -596,11 +601,12 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
       entity->open = true;
       if (unbalanced && !entity->Balanced()) *unbalanced = true;
       if (spans) spans->push_back(Span{out.Length(), out.Length(), std::string(name)});
-      stack.push_back(Open{entity->text, 1, entity, spans ? spans->size() - 1 : 0});
+      stack.push_back(ExpansionText{entity->text, 1, entity, spans ? spans->size() - 1 : 0});
     }
   }
-  for (const Open& o : stack)
+  for (const ExpansionText& o : stack)
     if (o.entity) o.entity->open = false;
+  stack.clear();
   if (error) return error;
   if (replaced) result = out.GetResult();
   return nullptr;

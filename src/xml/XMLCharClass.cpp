@@ -132,18 +132,11 @@ std::uint32_t Decode(const char* p, std::size_t n, std::size_t* length) {
 
 std::size_t NameBreak(std::string_view s, bool nameToken) {
   if (s.empty()) return 0;
-  // The ASCII name characters as a table: a DTD's names are read byte by byte.
-  static constexpr struct AsciiNameChars {
-    bool name[128] = {};
-    constexpr AsciiNameChars() {
-      for (unsigned char c = 0; c < 128; ++c) name[c] = IsAsciiNameChar(c);
-    }
-  } kAsciiName;
   std::size_t i = 0;
   while (i < s.size()) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
-      if (!(i == 0 && !nameToken ? IsAsciiNameStart(b) : kAsciiName.name[b])) return i;
+      if (!(i == 0 && !nameToken ? IsAsciiNameStart(b) : IsAsciiNameChar(b))) return i;
       ++i;
       continue;
     }
