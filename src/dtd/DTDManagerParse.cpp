@@ -18,6 +18,7 @@
 // the parse is told to stop.
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -283,6 +284,12 @@ class DTDTextParser {
   Ref<AttributeList> AllowedFor(const DTDRuleRef& rule, const Tessel& content);
   void Report(const Tessel& keyword, const Tessel& content);
   void Bind(const Ref<DTDEntity>& entity);
+
+  // The declaration keywords, by kind, and the strings made of them for this parse's
+  // declarations (made at first use).
+  static constexpr std::string_view kKeywords[] = {"ELEMENT", "ATTLIST", "ENTITY", "NOTATION"};
+  static constexpr std::size_t kElement = 0, kAttlist = 1, kEntity = 2, kNotation = 3;
+  Tessel keywords_[std::size(kKeywords)];
 
   DTDManager& m_;
   const Boolean internal_;
@@ -874,16 +881,27 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
     return MessageError("Tags can't have have ' < ' inside them.\r\r" + text.Range(lt, gt + 1));
   const Integer kwEnd = text.InCharSet(lt + 2, gt, KeywordDelimiters());
   Tessel keyword, content;
-  if (VerdictRef e = Expand(XmlText::XMLTrimWhiteSpace(text.Range(lt + 2, kwEnd)), keyword))
+  // The four keywords are strings of the parse's own; another word is taken as written.
+  const std::string_view word =
+      kwEnd > lt + 2 ? DTDBytes::Trim(text.View().substr(static_cast<std::size_t>(lt + 1),
+                                                         static_cast<std::size_t>(kwEnd - lt - 2)))
+                     : std::string_view();
+  const std::size_t kind = static_cast<std::size_t>(
+      std::find(std::begin(kKeywords), std::end(kKeywords), word) - std::begin(kKeywords));
+  if (kind < std::size(kKeywords)) {
+    if (keywords_[kind].IsNil()) keywords_[kind] = Tessel(kKeywords[kind]);
+    keyword = keywords_[kind];
+  } else if (VerdictRef e = Expand(XmlText::XMLTrimWhiteSpace(text.Range(lt + 2, kwEnd)), keyword)) {
     return e;
+  }
   const Integer contentStart = kwEnd < gt ? kwEnd + text.UTF8CharLength(kwEnd) : gt;
   const Tessel raw = text.Range(contentStart, gt);
-  const Boolean element = keyword.Equals("ELEMENT");
+  const Boolean element = kind == kElement;
   Tessel value;
   std::pair<Integer, Integer> literal{0, 0};
   Boolean unbalanced = false;
   const Integer unknownBefore = unknownReferences_;
-  if (keyword.Equals("ENTITY")) {
+  if (kind == kEntity) {
     if (VerdictRef e = ExpandEntityDeclaration(raw, content, value, literal)) return e;
   } else if (VerdictRef e = Expand(raw, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
     return e;
@@ -907,7 +925,7 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
             kErrDeclarationInvalid);
     if (literal.first > 0)
       if (VerdictRef e = CheckEntityDeclaration(raw, contentStart, literal)) return e;
-    if (element || keyword.Equals("ATTLIST")) {
+    if (element || kind == kAttlist) {
       std::vector<std::pair<std::size_t, std::size_t>> defaults;
       const XMLDeclarationSyntax::Break broken = element
                                                      ? XMLDeclarationSyntax::ElementDeclaration(content.View())
@@ -928,16 +946,16 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
     }
   }
   DTDRuleRef rule;
-  if (keyword.Equals("ELEMENT")) {
+  if (kind == kElement) {
     rule = New<DTDElement>();
     rule->Constructor(content);
-  } else if (keyword.Equals("ATTLIST")) {
+  } else if (kind == kAttlist) {
     rule = New<DTDAttribute>();
     rule->Constructor(content);
-  } else if (keyword.Equals("NOTATION")) {
+  } else if (kind == kNotation) {
     rule = New<DTDNotation>();
     rule->Constructor(content);
-  } else if (keyword.Equals("ENTITY")) {
+  } else if (kind == kEntity) {
     if (VerdictRef e = NewEntity(content, value, rule)) return e;
   } else {
     return MessageError("Bad declaration name: '" + keyword + "'");
