@@ -121,9 +121,9 @@ Integer AttributeDecl::Parse(const Tessel& text) {
   if (c == '#') {
     pos = p + 1;
     const Integer white = text.InWhite(pos, kToEnd);
-    const std::string_view keyword = text.View().substr(static_cast<std::size_t>(pos - 1),
-                                                        white > 0 ? static_cast<std::size_t>(white - pos)
-                                                                  : std::string_view::npos);
+    const std::string_view keyword =
+        text.View().substr(static_cast<std::size_t>(pos - 1),
+                           white > 0 ? static_cast<std::size_t>(white - pos) : std::string_view::npos);
     pos = white > 0 ? white : length + 1;
     if (keyword == "REQUIRED")
       Modifier = kDefaultRequired;

@@ -27,7 +27,8 @@ inline constexpr bool IsWhite(char c) noexcept { return kWhite.Has(c); }
 
 // The first byte of v from from on that is in (or, with in false, not in) the class; npos
 // when none.
-inline std::size_t Find(std::string_view v, const ByteClass& set, std::size_t from = 0, bool in = true) noexcept {
+inline std::size_t Find(std::string_view v, const ByteClass& set, std::size_t from = 0,
+                        bool in = true) noexcept {
   for (std::size_t i = from; i < v.size(); ++i)
     if (set.Has(v[i]) == in) return i;
   return std::string_view::npos;

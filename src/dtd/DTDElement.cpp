@@ -78,9 +78,9 @@ Integer DTDElement::ParseElementContainedData(const Tessel& data, Integer pos,
   const std::string_view v = data.View();
   Integer start = pos;
   for (;;) {
-    const std::size_t bracket =
-        start >= 1 && start - 1 < len ? DTDBytes::Find(v, kBrackets, static_cast<std::size_t>(start - 1))
-                                      : std::string_view::npos;
+    const std::size_t bracket = start >= 1 && start - 1 < len
+                                    ? DTDBytes::Find(v, kBrackets, static_cast<std::size_t>(start - 1))
+                                    : std::string_view::npos;
     const Boolean closing = bracket == std::string_view::npos || v[bracket] == ')';
     const Integer b = bracket == std::string_view::npos ? len + 1 : static_cast<Integer>(bracket) + 1;
     const Integer after = b + 1;
@@ -88,15 +88,16 @@ Integer DTDElement::ParseElementContainedData(const Tessel& data, Integer pos,
     // The stretch before the bracket, cut into segments at the connectors.
     Integer s = start;
     for (;;) {
-      const std::size_t connector =
-          s <= b - 1 ? DTDBytes::Find(v.substr(0, static_cast<std::size_t>(b - 1)), kConnectors, static_cast<std::size_t>(s - 1))
-                     : std::string_view::npos;
+      const std::size_t connector = s <= b - 1 ? DTDBytes::Find(v.substr(0, static_cast<std::size_t>(b - 1)),
+                                                                kConnectors, static_cast<std::size_t>(s - 1))
+                                               : std::string_view::npos;
       const Integer c = connector == std::string_view::npos ? 0 : static_cast<Integer>(connector) + 1;
       const Integer segEnd = c > 0 ? c : b;
       const Integer segLen = segEnd - s;
       if (c > 0) group->SetConnector(static_cast<unsigned char>(v[connector]));
       const std::string_view segment =
-          segLen > 0 ? v.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(segLen)) : std::string_view();
+          segLen > 0 ? v.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(segLen))
+                     : std::string_view();
       const Boolean words = DTDBytes::HasNonWhite(segment);
       if (c == 0 && !closing && words) Dtd::MakeNewVirtualException("Unexpected character found");
       if (words) group->AppendItem(segment);

@@ -631,8 +631,8 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
   // (The "%" that marks a parameter entity is followed by white space: no reference.)
   const std::string_view before = text.View().substr(0, static_cast<std::size_t>(open - 1));
   const std::size_t percent = before.find('%');
-  if (percent != std::string_view::npos &&
-      (before.find('%', percent + 1) != std::string_view::npos || DTDBytes::HasNonWhite(before.substr(percent + 1, 1)))) {
+  if (percent != std::string_view::npos && (before.find('%', percent + 1) != std::string_view::npos ||
+                                            DTDBytes::HasNonWhite(before.substr(percent + 1, 1)))) {
     if (VerdictRef e = Expand(text.Range(1, open), head)) return e;
   }
   // An external entity's identifiers are no value.
@@ -903,7 +903,8 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   const Integer unknownBefore = unknownReferences_;
   if (kind == kEntity) {
     if (VerdictRef e = ExpandEntityDeclaration(raw, content, value, literal)) return e;
-  } else if (VerdictRef e = Expand(raw, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
+  } else if (VerdictRef e =
+                 Expand(raw, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
     return e;
   }
   Top().pos = gt + 1;

@@ -41,7 +41,8 @@ bool IsMark(char c) { return c == '?' || c == '*' || c == '+'; }
 struct DelimiterTable {
   bool delimiter[256] = {};
   constexpr DelimiterTable() {
-    for (const char c : std::string_view(" \t\r\n()|,?*+\"'>")) delimiter[static_cast<unsigned char>(c)] = true;
+    for (const char c : std::string_view(" \t\r\n()|,?*+\"'>"))
+      delimiter[static_cast<unsigned char>(c)] = true;
   }
 };
 constexpr DelimiterTable kDelimiters;
