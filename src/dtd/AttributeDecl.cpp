@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "dtd/DTDBytes.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DtdEngine.h"
 #include "platform/bytes/ByteSet.h"
@@ -26,7 +27,7 @@ const ByteSet& Quotes() {
 
 // Type keywords, in the order they are tried.
 struct TypeKeyword {
-  const char* word;
+  std::string_view word;
   Integer type;
 };
 const TypeKeyword kTypeKeywords[] = {
@@ -43,7 +44,7 @@ const TypeKeyword kTypeKeywords[] = {
 
 const char* TypeKeywordFor(Integer type) {
   for (const TypeKeyword& k : kTypeKeywords)
-    if (k.type == type) return k.word;
+    if (k.type == type) return k.word.data();
   return nullptr;
 }
 
@@ -51,6 +52,25 @@ const char* TypeKeywordFor(Integer type) {
 Boolean SameBytes(const Tessel& a, const Tessel& b) {
   if (IsEmpty(a) || IsEmpty(b)) return IsEmpty(a) && IsEmpty(b);
   return a.Equals(b);
+}
+
+// The type keyword that is the word from start on, as XmlText::XMLGetWord reads words, with
+// end := the position after it; -1 when that word is no type keyword (end is left).
+Integer TypeKeywordAt(const Tessel& text, Integer start, Integer& end) {
+  const std::string_view v = text.View();
+  std::size_t k = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
+  while (k < v.size() && DTDBytes::IsWhite(v[k])) ++k;
+  if (k >= v.size() || v[k] == '"' || v[k] == '\'' || v[k] == '(' || v[k] == '[') return -1;
+  std::size_t after = k;
+  while (after < v.size() && !DTDBytes::IsWhite(v[after])) ++after;
+  const std::string_view word = v.substr(k, after - k);
+  for (const TypeKeyword& keyword : kTypeKeywords) {
+    if (word == keyword.word) {
+      end = static_cast<Integer>(after) + 1;
+      return keyword.type;
+    }
+  }
+  return -1;
 }
 
 VerdictRef Failure(const Tessel& reason) {
@@ -71,8 +91,12 @@ Integer AttributeDecl::Parse(const Tessel& text) {
     Record(kBadData);
     return 0;
   }
-  const Tessel typeWord = XmlText::XMLGetWord(text, pos + 1, pos);
-  SetValTypeAndValue(typeWord);
+  // A type keyword is read without a string of its own.
+  const Integer typeStart = pos + 1;
+  if (const Integer type = TypeKeywordAt(text, typeStart, pos); type >= 0)
+    ValType = type;
+  else
+    SetValTypeAndValue(XmlText::XMLGetWord(text, typeStart, pos));
   if (pos < 2) {
     Record(kBadData);
     return 0;
@@ -97,13 +121,15 @@ Integer AttributeDecl::Parse(const Tessel& text) {
   if (c == '#') {
     pos = p + 1;
     const Integer white = text.InWhite(pos, kToEnd);
-    const Tessel keyword = white > 0 ? text.Range(pos, white) : text.Mid(pos);
+    const std::string_view keyword =
+        text.View().substr(static_cast<std::size_t>(pos - 1),
+                           white > 0 ? static_cast<std::size_t>(white - pos) : std::string_view::npos);
     pos = white > 0 ? white : length + 1;
-    if (keyword.Equals("REQUIRED"))
+    if (keyword == "REQUIRED")
       Modifier = kDefaultRequired;
-    else if (keyword.Equals("FIXED"))
+    else if (keyword == "FIXED")
       Modifier = kDefaultFixed;
-    else if (keyword.Equals("IMPLIED"))
+    else if (keyword == "IMPLIED")
       Modifier = kDefaultImplied;
   } else if (c == '\'' || c == '"') {
     Modifier = kDefaultValue;
@@ -128,10 +154,13 @@ Integer AttributeDecl::Parse(const Tessel& text) {
 
 void AttributeDecl::SetValTypeAndValue(const Tessel& word) {
   ValType = kAttCDATA;
-  for (const TypeKeyword& k : kTypeKeywords) {
-    if (Exists(word) && word.Equals(k.word)) {
-      ValType = k.type;
-      return;
+  if (Exists(word)) {
+    const std::string_view w = word.View();
+    for (const TypeKeyword& k : kTypeKeywords) {
+      if (w == k.word) {
+        ValType = k.type;
+        return;
+      }
     }
   }
   const Integer first = Exists(word) ? word.OutWhite(1, kToEnd) : 0;

@@ -1,25 +1,23 @@
 #include "dtd/ContentModel.h"
 
-#include "platform/bytes/ByteSet.h"
+#include "dtd/DTDBytes.h"
 #include "xml/Dtd.h"
 
 namespace {
 // What may end the search for a particle's mark: a closing bracket, a connector or a mark.
-const ByteSet& MarkStops() {
-  static const ByteSet set("),|?+*");
-  return set;
-}
+constexpr DTDBytes::ByteClass kMarkStops("),|?+*");
 }  // namespace
 
-void ContentModel::ParseExistsType(const Tessel& data, Integer pos) {
+void ContentModel::ParseExistsType(std::string_view data, Integer pos) {
   if (ExistsType != kMarkUnread) return;
-  const Integer p = data.InCharSet(pos, kToEnd, MarkStops());
-  const Integer c = p > 0 ? data.ByteValue(p) : 0;
+  const std::size_t from = pos < 1 ? 0 : static_cast<std::size_t>(pos - 1);
+  const std::size_t p = from < data.size() ? DTDBytes::Find(data, kMarkStops, from) : std::string_view::npos;
+  const char c = p != std::string_view::npos ? data[p] : '\0';
   if (c != '?' && c != '+' && c != '*') {
     ExistsType = kMarkOnce;
   } else {
     ExistsType = c;
-    if (data.InWhite(pos, p) > 0)
+    if (DTDBytes::HasWhite(data.substr(from, p - from)))
       Dtd::MakeNewVirtualException("No white space allowed between an item and it's modifier.");
   }
   if (BadExistsType())

@@ -10,6 +10,8 @@
 // written only in the detailed pass (Dtd::DTDVldAnswerReasonMode).
 #pragma once
 
+#include <string_view>
+
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/SmallBlocks.h"
 #include "platform/runtime/Types.h"
@@ -34,8 +36,8 @@ class ContentModel : public RefObject, public SmallBlocks::Pooled {
   // The occurrence mark: kMarkUnread until read, then one of the marks above.
   Integer ExistsType = kMarkUnread;
 
-  // Reads the mark that follows a particle, from pos in data; a mark is read once.
-  virtual void ParseExistsType(const Tessel& data, Integer pos);
+  // Reads the mark that follows a particle, from pos (from 1) in data; a mark is read once.
+  virtual void ParseExistsType(std::string_view data, Integer pos);
   // The particle protocol (see above); the base never matches.
   virtual Boolean FollowsRule(const Ref<MarkupNode>& el, Integer last, Integer& pos,
                               const VerdictRef& err);

@@ -7,20 +7,16 @@
 #include "dtd/ContentModelItem.h"
 #include "dtd/DtdEngine.h"
 #include "dtd/DTDNodeTests.h"
+#include "dtd/DTDBytes.h"
 #include "platform/runtime/RuntimeHost.h"
-#include "platform/bytes/ByteSet.h"
 #include "xml/BusyCursorOff.h"
-#include "xml/ByteRoutines.h"
 #include "xml/TextNode.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
 
 namespace {
 
-const ByteSet& Marks() {
-  static const ByteSet set("?+*");
-  return set;
-}
+constexpr DTDBytes::ByteClass kMarks("?+*");
 
 void Record(const char* message) { Dtd::MakeNewVirtualException(Tessel(message)); }
 
@@ -85,20 +81,22 @@ void ContentModelGroup::Constructor() {
   SubGroups.Clear();
 }
 
-void ContentModelGroup::AppendItem(const Tessel& text) {
-  const Tessel s = XmlText::XMLTrimWhiteSpace(text);
-  const Integer len = ByteRoutines::LenB(s);
-  const Integer m = len > 0 ? s.InRevCharSet(1, kToEnd, Marks()) : 0;
-  // A segment that is only a mark belongs to the group closed just before it.
-  if (len == 0 || (m >= 1 && s.OutWhite(1, m - 1) == 0)) return;
-  const Tessel name = m == 0 ? s : s.Mid(1, m - 1);
-  if (name.InWhite(1, kToEnd) > 0) {
+void ContentModelGroup::AppendItem(std::string_view text) {
+  const std::string_view s = DTDBytes::Trim(text);
+  // The last mark of the segment ends the name. A segment that is only a mark belongs to the
+  // group closed just before it (s starts with a byte that is not white: a mark at 0 has
+  // nothing but white space before it).
+  const std::size_t m = DTDBytes::FindLast(s, kMarks);
+  if (s.empty() || m == 0) return;
+  const std::string_view name = m == std::string_view::npos ? s : s.substr(0, m);
+  if (DTDBytes::HasWhite(name)) {
     Record("Items can't have whitespace inside.");
     return;
   }
   Ref<ContentModelItem> item = New<ContentModelItem>();
-  item->Constructor(name);
-  item->ParseExistsType(text, text.OutWhite(1, kToEnd) + 1);
+  item->SetName(name);
+  // The mark is read from the byte after the segment's first one that is not white.
+  item->ParseExistsType(text, static_cast<Integer>(s.data() - text.data()) + 2);
   SubGroups.Append(item);
   UboundSubGroups = SubGroups.Ubound();
   if (item->IsText) {

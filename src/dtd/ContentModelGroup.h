@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "dtd/ContentModel.h"
@@ -54,7 +55,7 @@ class ContentModelGroup : public ContentModel {
 
   // ---- Building ----
   // One segment of the bracket between connectors, untrimmed.
-  virtual void AppendItem(const Tessel& text);
+  virtual void AppendItem(std::string_view text);
   // A new empty group for a "(" met inside this bracket.
   virtual Ref<ContentModelGroup> NewSubGroup();
   // Checks the finished group; a one-particle group becomes a choice.

@@ -6,10 +6,9 @@
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
 
-void ContentModelItem::Constructor(const Tessel& text) {
-  Name = XmlText::XMLTrimWhiteSpace(text);
-  IsText = Name.Equals("#PCDATA");
-  if (IsText) Name = Tessel::New();
+void ContentModelItem::SetName(std::string_view name) {
+  IsText = name == "#PCDATA";
+  Name = IsText ? Tessel::New() : Tessel(name);
 }
 
 Boolean ContentModelItem::FollowsRule(const Ref<MarkupNode>& el, Integer last, Integer& pos,

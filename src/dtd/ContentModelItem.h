@@ -15,9 +15,8 @@ class ContentModelItem : public ContentModel {
   // The item is "#PCDATA".
   Boolean IsText = false;
 
-  using ContentModel::Constructor;
-  // Name := text trimmed; "#PCDATA" (byte for byte) makes the text item.
-  virtual void Constructor(const Tessel& text);
+  // Name := name; "#PCDATA" (byte for byte) makes the text item.
+  void SetName(std::string_view name);
 
   Boolean FollowsRule(const Ref<MarkupNode>& el, Integer last, Integer& pos,
                       const VerdictRef& err) override;

@@ -20,10 +20,14 @@ void DTDAttribute::DTDAfterNameParse(const Tessel& data, Integer afterName) {
     AttributeDeclRef definition = New<AttributeDecl>();
     p = definition->Parse(rest);
     // Of two definitions of a name in one declaration the first binds.
-    for (const AttributeDeclRef& earlier : AttribItems)
-      if (earlier && !earlier->AttribName.IsNil() && !definition->AttribName.IsNil() &&
-          earlier->AttribName.View() == definition->AttribName.View())
-        definition->Ignored = true;
+    if (!definition->AttribName.IsNil()) {
+      const std::string_view name = definition->AttribName.View();
+      for (const AttributeDeclRef& earlier : AttribItems)
+        if (earlier && !earlier->AttribName.IsNil() && earlier->AttribName.View() == name) {
+          definition->Ignored = true;
+          break;
+        }
+    }
     AttribItems.Append(definition);
     definition->AttemptAddAttribID(Name);
   }

@@ -5,22 +5,15 @@
 #include "dtd/ContentModelItem.h"
 #include "dtd/DtdEngine.h"
 #include "dtd/DTDNodeTests.h"
-#include "platform/bytes/ByteSet.h"
+#include "dtd/DTDBytes.h"
 #include "xml/XMLSourceDocument.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
 
 namespace {
 
-const ByteSet& Brackets() {
-  static const ByteSet set("()");
-  return set;
-}
-
-const ByteSet& Connectors() {
-  static const ByteSet set(",|");
-  return set;
-}
+constexpr DTDBytes::ByteClass kBrackets("()");
+constexpr DTDBytes::ByteClass kConnectors(",|");
 
 // Counts the brackets open while a content model is parsed.
 class DepthGuard {
@@ -81,29 +74,39 @@ Integer DTDElement::ParseElementContainedData(const Tessel& data, Integer pos,
     return len + 1;
   }
   DepthGuard guard(pDepth);
+  // Positions from 1, as in data; v is read from 0.
+  const std::string_view v = data.View();
   Integer start = pos;
   for (;;) {
-    Integer b = data.InCharSet(start, kToEnd, Brackets());
-    const Boolean closing = b == 0 || data.ByteValue(b) == ')';
-    if (b == 0) b = len + 1;
+    const std::size_t bracket = start >= 1 && start - 1 < len
+                                    ? DTDBytes::Find(v, kBrackets, static_cast<std::size_t>(start - 1))
+                                    : std::string_view::npos;
+    const Boolean closing = bracket == std::string_view::npos || v[bracket] == ')';
+    const Integer b = bracket == std::string_view::npos ? len + 1 : static_cast<Integer>(bracket) + 1;
     const Integer after = b + 1;
 
     // The stretch before the bracket, cut into segments at the connectors.
     Integer s = start;
     for (;;) {
-      const Integer c = s <= b - 1 ? data.InCharSet(s, b - 1, Connectors()) : 0;
+      const std::size_t connector = s <= b - 1 ? DTDBytes::Find(v.substr(0, static_cast<std::size_t>(b - 1)),
+                                                                kConnectors, static_cast<std::size_t>(s - 1))
+                                               : std::string_view::npos;
+      const Integer c = connector == std::string_view::npos ? 0 : static_cast<Integer>(connector) + 1;
       const Integer segEnd = c > 0 ? c : b;
       const Integer segLen = segEnd - s;
-      if (c > 0) group->SetConnector(data.ByteValue(c));
-      const Boolean words = segLen > 0 && data.OutWhite(s, segEnd - 1) > 0;
+      if (c > 0) group->SetConnector(static_cast<unsigned char>(v[connector]));
+      const std::string_view segment =
+          segLen > 0 ? v.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(segLen))
+                     : std::string_view();
+      const Boolean words = DTDBytes::HasNonWhite(segment);
       if (c == 0 && !closing && words) Dtd::MakeNewVirtualException("Unexpected character found");
-      if (words) group->AppendItem(data.Mid(s, segLen));
+      if (words) group->AppendItem(segment);
       if (c == 0) break;
       s = c + 1;
     }
 
     if (closing) {
-      group->ParseExistsType(data, after);
+      group->ParseExistsType(v, after);
       group->AfterParse();
       return after;
     }

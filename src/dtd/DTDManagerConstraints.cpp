@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -165,12 +164,10 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
     }
 
   // Of the definitions of an attribute of an element type the first binds, the later ones are
-  // ignored: told in one sort of all the definitions by element type, name and order, the
-  // names numbered first so that the sort compares numbers only.
+  // ignored: told by looking each definition's element type and name (the names numbered
+  // first) up, in order, in an open-addressed set of those pairs.
   struct Definition {
-    std::uint32_t element;
-    std::uint32_t name;
-    std::uint32_t order;
+    std::uint64_t pair;  // element type and name, plus 1 (0 marks a free slot)
     AttributeDecl* definition;
   };
   DTDNameTable attributeNames;
@@ -178,21 +175,25 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
   definitions.reserve(static_cast<std::size_t>(Rules.Count()));
   for (const DTDRuleRef& rule : Rules)
     if (const auto* attributes = RuleAs<DTDAttribute>(rule.Get())) {
-      const auto element = static_cast<std::uint32_t>(entryOf(View(attributes->Name)));
+      const auto element = static_cast<std::uint64_t>(entryOf(View(attributes->Name)));
       for (const AttributeDeclRef& definition : attributes->AttribItems)
         if (definition) {
-          const auto name = static_cast<std::uint32_t>(
-              attributeNames.At(View(definition->AttribName), static_cast<Integer>(attributeNames.Size())));
-          definitions.push_back(
-              Definition{element, name, static_cast<std::uint32_t>(definitions.size()), definition.Get()});
+          const auto name = static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+              attributeNames.At(View(definition->AttribName), static_cast<Integer>(attributeNames.Size()))));
+          definitions.push_back(Definition{((element << 32) | name) + 1, definition.Get()});
         }
     }
-  std::sort(definitions.begin(), definitions.end(), [](const Definition& a, const Definition& b) {
-    return std::tie(a.element, a.name, a.order) < std::tie(b.element, b.name, b.order);
-  });
-  for (std::size_t k = 0; k < definitions.size(); ++k)
-    definitions[k].definition->Ignored =
-        k > 0 && definitions[k - 1].element == definitions[k].element && definitions[k - 1].name == definitions[k].name;
+  {
+    std::size_t capacity = 16;
+    while (capacity < definitions.size() * 2) capacity *= 2;
+    std::vector<std::uint64_t> pairs(capacity, 0);
+    for (const Definition& d : definitions) {
+      std::size_t i = static_cast<std::size_t>((d.pair * 0x9E3779B97F4A7C15ULL) >> 32) & (capacity - 1);
+      while (pairs[i] != 0 && pairs[i] != d.pair) i = (i + 1) & (capacity - 1);
+      d.definition->Ignored = pairs[i] != 0;
+      pairs[i] = d.pair;
+    }
+  }
   definitions = std::vector<Definition>();
 
   // Per element type: its ID attribute.
@@ -207,6 +208,7 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
       std::vector<std::string_view> names;
       if (!element->SubGroupsRoot || !MixedNames(*element->SubGroupsRoot, names)) continue;
       DTDNameTable seen;
+      seen.Reserve(names.size());
       for (const std::string_view name : names)
         if (seen.At(name, 0)++ > 0)
           return MessageError("The mixed content of element '" + element->Name + "' names '" + Tessel(name) +

@@ -18,6 +18,7 @@
 // the parse is told to stop.
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -32,6 +33,7 @@
 #include "dtd/DTDNotation.h"
 #include "dtd/DTDRuleCollection.h"
 #include "dtd/DTDTickLook.h"
+#include "dtd/DTDBytes.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/bytes/FastString.h"
 #include "platform/bytes/MultiReplace.h"
@@ -61,16 +63,8 @@ const ByteSet& KeywordDelimiters() {
 }
 
 // A byte that cannot stand in the name of a parameter-entity reference.
-bool EndsReferenceName(char c) {
-  static constexpr std::string_view kEnds(" \t\r\n%&<>\"'()[]|,;");
-  return kEnds.find(c) != std::string_view::npos;
-}
-
-bool HasNonWhite(std::string_view v) {
-  for (char c : v)
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return true;
-  return false;
-}
+constexpr DTDBytes::ByteClass kReferenceNameEnds(" \t\r\n%&<>\"'()[]|,;");
+bool EndsReferenceName(char c) { return kReferenceNameEnds.Has(c); }
 
 const char kCancelled[] = "User cancelled the DTD parse.";
 
@@ -213,6 +207,16 @@ class DTDTextParser {
   // without its partner.
   VerdictRef Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans = nullptr,
                     Boolean* unbalanced = nullptr);
+  // A text an expansion reads: the text expanded, or the text of an entity it refers to.
+  struct ExpansionText {
+    Tessel text;
+    Integer pos;
+    ParameterEntity* entity;
+    std::size_t span = 0;  // its entry in spans
+  };
+  // Expand's stack of texts, kept from call to call (empty between calls) so that each
+  // declaration's expansion does not allocate one.
+  std::vector<ExpansionText> expansionTexts_;
   // The text of an entity declaration after its keyword with its references replaced. The
   // references inside the entity's value are replaced apart, into value (nil when the
   // declaration has no quoted value or its value holds no reference): a quote they bring
@@ -280,6 +284,12 @@ class DTDTextParser {
   Ref<AttributeList> AllowedFor(const DTDRuleRef& rule, const Tessel& content);
   void Report(const Tessel& keyword, const Tessel& content);
   void Bind(const Ref<DTDEntity>& entity);
+
+  // The declaration keywords, by kind, and the strings made of them for this parse's
+  // declarations (made at first use).
+  static constexpr std::string_view kKeywords[] = {"ELEMENT", "ATTLIST", "ENTITY", "NOTATION"};
+  static constexpr std::size_t kElement = 0, kAttlist = 1, kEntity = 2, kNotation = 3;
+  Tessel keywords_[std::size(kKeywords)];
 
   DTDManager& m_;
   const Boolean internal_;
@@ -555,13 +565,8 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
                                  Boolean* unbalanced) {
   result = text;
   if (text.IsNil() || entities_.empty() || text.View().find('%') == std::string_view::npos) return nullptr;
-  struct Open {
-    Tessel text;
-    Integer pos;
-    ParameterEntity* entity;
-    std::size_t span = 0;  // its entry in spans
-  };
-  std::vector<Open> stack{Open{text, 1, nullptr}};
+  std::vector<ExpansionText>& stack = expansionTexts_;
+  stack.assign(1, ExpansionText{text, 1, nullptr});
   FastString out;
   VerdictRef error;
   Boolean replaced = false;
@@ -571,7 +576,7 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
       error = MessageError(kCancelled);
       break;
     }
-    Open& top = stack.back();
+    ExpansionText& top = stack.back();
     const std::string_view v = top.text.View();
     const std::size_t k =
         top.pos - 1 < static_cast<Integer>(v.size()) ? v.find('%', top.pos - 1) : std::string_view::npos;
@@ -603,11 +608,12 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
       entity->open = true;
       if (unbalanced && !entity->Balanced()) *unbalanced = true;
       if (spans) spans->push_back(Span{out.Length(), out.Length(), std::string(name)});
-      stack.push_back(Open{entity->text, 1, entity, spans ? spans->size() - 1 : 0});
+      stack.push_back(ExpansionText{entity->text, 1, entity, spans ? spans->size() - 1 : 0});
     }
   }
-  for (const Open& o : stack)
+  for (const ExpansionText& o : stack)
     if (o.entity) o.entity->open = false;
+  stack.clear();
   if (error) return error;
   if (replaced) result = out.GetResult();
   return nullptr;
@@ -617,15 +623,16 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
                                                             Tessel& value, std::pair<Integer, Integer>& literal) {
   value = Tessel();
   literal = {0, 0};
-  const Integer open = text.IsNil() ? 0 : text.InCharSet(1, kToEnd, ByteSet("'\""));
+  static const ByteSet quotes("'\"");
+  const Integer open = text.IsNil() ? 0 : text.InCharSet(1, kToEnd, quotes);
   const Integer close = open > 0 ? text.InByte(open + 1, kToEnd, text.ByteValue(open)) : 0;
   if (close == 0) return Expand(text, content);
   Tessel head, tail;
   // (The "%" that marks a parameter entity is followed by white space: no reference.)
   const std::string_view before = text.View().substr(0, static_cast<std::size_t>(open - 1));
   const std::size_t percent = before.find('%');
-  if (percent != std::string_view::npos &&
-      (before.find('%', percent + 1) != std::string_view::npos || HasNonWhite(before.substr(percent + 1, 1)))) {
+  if (percent != std::string_view::npos && (before.find('%', percent + 1) != std::string_view::npos ||
+                                            DTDBytes::HasNonWhite(before.substr(percent + 1, 1)))) {
     if (VerdictRef e = Expand(text.Range(1, open), head)) return e;
   }
   // An external entity's identifiers are no value.
@@ -668,7 +675,7 @@ void DTDTextParser::AddPending(const Tessel& text, Integer from, Integer to) {
 VerdictRef DTDTextParser::FlushPending() {
   if (sectionError_) return sectionError_;
   if (pending_.Length() == 0) return nullptr;
-  if (!HasNonWhite(pending_.View())) {
+  if (!DTDBytes::HasNonWhite(pending_.View())) {
     pending_.SetLength(0);
     return nullptr;
   }
@@ -874,18 +881,30 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
     return MessageError("Tags can't have have ' < ' inside them.\r\r" + text.Range(lt, gt + 1));
   const Integer kwEnd = text.InCharSet(lt + 2, gt, KeywordDelimiters());
   Tessel keyword, content;
-  if (VerdictRef e = Expand(XmlText::XMLTrimWhiteSpace(text.Range(lt + 2, kwEnd)), keyword))
+  // The four keywords are strings of the parse's own; another word is taken as written.
+  const std::string_view word =
+      kwEnd > lt + 2 ? DTDBytes::Trim(text.View().substr(static_cast<std::size_t>(lt + 1),
+                                                         static_cast<std::size_t>(kwEnd - lt - 2)))
+                     : std::string_view();
+  const std::size_t kind = static_cast<std::size_t>(
+      std::find(std::begin(kKeywords), std::end(kKeywords), word) - std::begin(kKeywords));
+  if (kind < std::size(kKeywords)) {
+    if (keywords_[kind].IsNil()) keywords_[kind] = Tessel(kKeywords[kind]);
+    keyword = keywords_[kind];
+  } else if (VerdictRef e = Expand(XmlText::XMLTrimWhiteSpace(text.Range(lt + 2, kwEnd)), keyword)) {
     return e;
+  }
   const Integer contentStart = kwEnd < gt ? kwEnd + text.UTF8CharLength(kwEnd) : gt;
   const Tessel raw = text.Range(contentStart, gt);
-  const Boolean element = keyword.Equals("ELEMENT");
+  const Boolean element = kind == kElement;
   Tessel value;
   std::pair<Integer, Integer> literal{0, 0};
   Boolean unbalanced = false;
   const Integer unknownBefore = unknownReferences_;
-  if (keyword.Equals("ENTITY")) {
+  if (kind == kEntity) {
     if (VerdictRef e = ExpandEntityDeclaration(raw, content, value, literal)) return e;
-  } else if (VerdictRef e = Expand(raw, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
+  } else if (VerdictRef e =
+                 Expand(raw, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
     return e;
   }
   Top().pos = gt + 1;
@@ -907,7 +926,7 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
             kErrDeclarationInvalid);
     if (literal.first > 0)
       if (VerdictRef e = CheckEntityDeclaration(raw, contentStart, literal)) return e;
-    if (element || keyword.Equals("ATTLIST")) {
+    if (element || kind == kAttlist) {
       std::vector<std::pair<std::size_t, std::size_t>> defaults;
       const XMLDeclarationSyntax::Break broken = element
                                                      ? XMLDeclarationSyntax::ElementDeclaration(content.View())
@@ -928,16 +947,16 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
     }
   }
   DTDRuleRef rule;
-  if (keyword.Equals("ELEMENT")) {
+  if (kind == kElement) {
     rule = New<DTDElement>();
     rule->Constructor(content);
-  } else if (keyword.Equals("ATTLIST")) {
+  } else if (kind == kAttlist) {
     rule = New<DTDAttribute>();
     rule->Constructor(content);
-  } else if (keyword.Equals("NOTATION")) {
+  } else if (kind == kNotation) {
     rule = New<DTDNotation>();
     rule->Constructor(content);
-  } else if (keyword.Equals("ENTITY")) {
+  } else if (kind == kEntity) {
     if (VerdictRef e = NewEntity(content, value, rule)) return e;
   } else {
     return MessageError("Bad declaration name: '" + keyword + "'");

@@ -36,7 +36,17 @@ const char kMsgTextDeclaration[] =
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsMark(char c) { return c == '?' || c == '*' || c == '+'; }
-bool IsDelimiter(char c) { return IsWhite(c) || std::string_view("()|,?*+\"'>").find(c) != std::string_view::npos; }
+// The bytes that end a name: white space and the punctuation of the declarations, as a table
+// (the names of a large DTD are read byte by byte).
+struct DelimiterTable {
+  bool delimiter[256] = {};
+  constexpr DelimiterTable() {
+    for (const char c : std::string_view(" \t\r\n()|,?*+\"'>"))
+      delimiter[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr DelimiterTable kDelimiters;
+bool IsDelimiter(char c) { return kDelimiters.delimiter[static_cast<unsigned char>(c)]; }
 
 struct Reader {
   std::string_view t;

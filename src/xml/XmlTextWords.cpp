@@ -1,5 +1,6 @@
 // XmlText: trims, words, lists, enumerations, quoting, messages and previews.
 #include <algorithm>
+#include <string_view>
 
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/bytes/FastString.h"
@@ -14,6 +15,9 @@ namespace XmlText {
 namespace {
 
 Integer LastByte(const Tessel& text) { return text.ByteValue(text.Length()); }
+
+// The white space of the byte strings' searches.
+bool IsWhiteByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A text built from UTF-8 platform bytes.
 Tessel UTF8Text(const String& text) {
@@ -33,11 +37,13 @@ Tessel XMLTrimQuotes(const Tessel& text) {
 
 Tessel XMLTrimWhiteSpace(const Tessel& text) {
   if (IsEmpty(text)) return Tessel::New();
-  const Integer start = text.OutWhite(1, kToEnd);
-  if (start == 0) return Tessel::New();
-  const Integer last = text.OutRevWhite(1, kToEnd);
-  if (start == 1 && last == text.Length()) return text;
-  return text.Range(start, last + 1);
+  const std::string_view v = text.View();
+  std::size_t first = 0, end = v.size();
+  while (first < end && IsWhiteByte(v[first])) ++first;
+  if (first == end) return Tessel::New();
+  while (IsWhiteByte(v[end - 1])) --end;
+  if (first == 0 && end == v.size()) return text;
+  return text.Range(static_cast<Integer>(first) + 1, static_cast<Integer>(end) + 1);
 }
 
 Tessel XMLTrimBrackets(const Tessel& text) {
@@ -72,21 +78,31 @@ Tessel XMLReplaceLines(const Tessel& text) {
 }
 
 Tessel XMLGetWord(const Tessel& text, Integer start, Integer& end) {
-  const Integer s = text.OutWhite(start, kToEnd);
-  if (s == 0) {
+  // Read over the bytes, from 0; the answers count from 1.
+  const std::string_view v = text.View();
+  std::size_t k = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
+  while (k < v.size() && IsWhiteByte(v[k])) ++k;
+  if (k >= v.size()) {
     end = 0;
     return Tessel::New();
   }
-  const Integer b = text.ByteValue(s);
+  const Integer s = static_cast<Integer>(k) + 1;
+  const char b = v[k];
+  // The position after the first close from `from` (0-based) on; 1 when there is none.
+  const auto after = [&](std::size_t from, char close) {
+    const std::size_t at = from < v.size() ? v.find(close, from) : std::string_view::npos;
+    return at == std::string_view::npos ? 1 : static_cast<Integer>(at) + 2;
+  };
   if (b == '"' || b == '\'') {
-    end = text.InByte(s + 1, kToEnd, b) + 1;
+    end = after(k + 1, b);
   } else if (b == '(') {
-    end = text.InByte(s, kToEnd, ')') + 1;
+    end = after(k, ')');
   } else if (b == '[') {
-    end = text.InByte(s, kToEnd, ']') + 1;
+    end = after(k, ']');
   } else {
-    end = text.InWhite(s, kToEnd);
-    if (end == 0) end = text.Length() + 1;
+    std::size_t w = k;
+    while (w < v.size() && !IsWhiteByte(v[w])) ++w;
+    end = static_cast<Integer>(w) + 1;
   }
   return text.Range(s, end);
 }
@@ -127,11 +143,16 @@ void XMLEnumToStringArray(const Tessel& text, Array<Tessel>& items) {
   if (s == 0 || e == 0) return;
   e += text.UTF8CharLength(e) - 1;  // the last byte of that character
   if (e < s) return;
+  const std::string_view v = text.View();
   for (;;) {
     Integer bar = text.InByte(s, e, '|');
     const bool last = bar == 0;
     if (last) bar = e + 1;
-    if (text.OutWhite(s, bar - 1) != 0) items.Append(XMLTrimWhiteSpace(text.Mid(s, bar - s)));
+    // The value between s and the bar, trimmed: its bytes are taken once.
+    Integer first = s, after = std::min<Integer>(bar, static_cast<Integer>(v.size()) + 1);
+    while (first < after && IsWhiteByte(v[static_cast<std::size_t>(first - 1)])) ++first;
+    while (after > first && IsWhiteByte(v[static_cast<std::size_t>(after - 2)])) --after;
+    if (after > first) items.Append(text.Mid(first, after - first));
     if (last) return;
     s = bar + 1;
   }

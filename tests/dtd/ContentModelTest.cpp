@@ -150,6 +150,13 @@ TEST_F(ContentModelTest, ParsesAndRendersContentSpecifications) {
        "<!ELEMENT> can't contain PCDATA and sub groups in it (bracketed items inside the main bracket "
        "pair)."},
       {"p ()", "", "Can't have empty group."},
+      // The last mark of a segment ends its name, and the first one after the name's first
+      // byte is its mark; white space around a segment is no part of it.
+      {"p (a?*)", "<!ELEMENT p (a??)>", ""},
+      {"p (a+b)", "<!ELEMENT p (a+)>", ""},
+      {"p ( a+ ,\n\tb )", "<!ELEMENT p (a+, b)>", ""},
+      {"p (a *)", "", "Items can't have whitespace inside."},
+      {"p (*)", "", "Can't have empty group."},
       {"  ", "", "No name existed."},
   };
   for (const ParseCase& c : cases) {
