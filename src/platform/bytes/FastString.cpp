@@ -6,6 +6,11 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 #include "platform/bytes/Utf8.h"
 
 namespace {
@@ -14,6 +19,23 @@ namespace {
 constexpr std::size_t kHandOverResult = 4096;
 constexpr std::size_t kMinGrowth = 64;
 constexpr std::size_t kMaxLength = static_cast<std::size_t>(std::numeric_limits<Integer>::max());
+
+// A block grown to this size or more (a whole document rendered) takes the pages of its new
+// part in one call rather than a fault for each page as it is written.
+constexpr std::size_t kPopulateFrom = std::size_t{4} << 20;
+
+void TakePages(char* block, std::size_t from, std::size_t to) {
+#ifdef MADV_POPULATE_WRITE
+  if (to < kPopulateFrom) return;
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + from + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + to) & ~(page - 1);
+  // A kernel without it refuses it: the pages then come as they are written.
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)block, (void)from, (void)to;
+#endif
+}
 
 }  // namespace
 
@@ -29,6 +51,7 @@ void FastString::Grow(std::size_t needed) {
   std::size_t want = std::max({needed, size_, kMinGrowth});
   char* block = static_cast<char*>(std::realloc(buffer_, want));
   if (!block) throw std::bad_alloc();
+  TakePages(block, allocated_, want);
   buffer_ = block;
   allocated_ = want;
 }
