@@ -181,9 +181,13 @@ void BM_Changes(benchmark::State& state) {
   state.counters["peak_mb"] = peak;
 }
 
+// The 5 MB page: the same changes small enough to count the main thread's instructions under
+// valgrind --tool=callgrind --separate-threads=yes, which no load changes.
 BENCHMARK(BM_Changes)
     ->Args({50, 0})
     ->Args({50, 1})
+    ->Args({5, 0})
+    ->Args({5, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
