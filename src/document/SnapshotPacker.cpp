@@ -57,7 +57,11 @@ void SnapshotPacker::Work(std::stop_token stop, const std::shared_ptr<Shared>& s
     shared->waiting.pop_front();
     shared->packing = true;
     hold.unlock();
-    job.packed = PackedText::Pack(job.text, stop);
+    try {
+      job.packed = PackedText::Pack(job.text, stop);
+    } catch (...) {
+      // Without the memory to pack it, the snapshot stays whole.
+    }
     hold.lock();
     shared->packing = false;
     if (stop.stop_requested()) return;
