@@ -48,6 +48,17 @@
 
 namespace {
 
+// Tessel::InStr(from, kToEnd, needle): the position of needle at or after from (0: none).
+// A search for the first byte and a compare; a general search would first set up tables,
+// which cost more than the short scans of comments and sections.
+Integer FindFrom(const Tessel& text, Integer from, std::string_view needle) {
+  const std::string_view v = text.IsNil() ? std::string_view() : text.View();
+  const std::size_t lo = from < 1 ? 0 : static_cast<std::size_t>(from - 1);
+  if (lo >= v.size()) return 0;
+  const std::size_t at = v.find(needle, lo);
+  return at == std::string_view::npos ? 0 : static_cast<Integer>(at) + 1;
+}
+
 // Ticks between two progress reports, and before the first.
 constexpr Integer kReportPeriod = 60;
 constexpr Integer kFirstReportDelay = 120;
@@ -729,7 +740,7 @@ VerdictRef DTDTextParser::Construct(Integer lt) {
 
 VerdictRef DTDTextParser::Comment(Integer lt) {
   Integer close = 0;
-  while ((close = Text().InStr(lt + 4, kToEnd, "-->")) == 0)
+  while ((close = FindFrom(Text(), lt + 4, "-->")) == 0)
     if (!JoinWithOuterText(lt))
       return Unclosed(lt, "Comment doesn't close.\r\r" + Text().Mid(lt, 40) + "'. ");
   VerbatimSection(lt, close + 2);
@@ -790,9 +801,9 @@ void DTDTextParser::VerbatimSection(Integer lt, Integer last) {
 }
 
 Boolean DTDTextParser::SectionCloseFollows(Integer from) {
-  if (Text().InStr(from, kToEnd, "]]>") > 0) return true;
+  if (FindFrom(Text(), from, "]]>") > 0) return true;
   for (std::size_t i = frames_.size() - 1; i-- > 0;)
-    if (frames_[i].text.InStr(frames_[i].pos, kToEnd, "]]>") > 0) return true;
+    if (FindFrom(frames_[i].text, frames_[i].pos, "]]>") > 0) return true;
   return false;
 }
 
@@ -814,8 +825,8 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
       Boolean closed = true;
       while (depth > 0) {
         if (!look.Step()) return MessageError(kCancelled);
-        close = Text().InStr(walk, kToEnd, "]]>");
-        const Integer open = Text().InStr(walk, kToEnd, "<![");
+        close = FindFrom(Text(), walk, "]]>");
+        const Integer open = FindFrom(Text(), walk, "<![");
         if (close == 0 && open == 0) {
           closed = false;
           break;
