@@ -218,6 +218,9 @@ class DTDTextParser {
   // without its partner.
   VerdictRef Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans = nullptr,
                     Boolean* unbalanced = nullptr);
+  // Expand for a text that is one reference to an entity whose text refers to no other:
+  // done is set when result is final (or the error is the expansion's).
+  VerdictRef ExpandOneReference(const Tessel& text, Tessel& result, Boolean* unbalanced, Boolean& done);
   // A text an expansion reads: the text expanded, or the text of an entity it refers to.
   struct ExpansionText {
     Tessel text;
@@ -576,6 +579,13 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
                                  Boolean* unbalanced) {
   result = text;
   if (text.IsNil() || entities_.empty() || text.View().find('%') == std::string_view::npos) return nullptr;
+  if (!spans) {
+    // A text that is one reference (a conditional section's keyword, most often), to an
+    // entity whose own text refers to no other: that text, without a copy.
+    Boolean done = false;
+    if (VerdictRef e = ExpandOneReference(text, result, unbalanced, done)) return e;
+    if (done) return nullptr;
+  }
   std::vector<ExpansionText>& stack = expansionTexts_;
   stack.assign(1, ExpansionText{text, 1, nullptr});
   FastString out;
@@ -627,6 +637,31 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
   stack.clear();
   if (error) return error;
   if (replaced) result = out.GetResult();
+  return nullptr;
+}
+
+VerdictRef DTDTextParser::ExpandOneReference(const Tessel& text, Tessel& result, Boolean* unbalanced,
+                                             Boolean& done) {
+  const std::string_view v = text.View();
+  done = false;
+  if (v.size() < 3 || v.front() != '%' || v.back() != ';') return nullptr;
+  for (std::size_t j = 1; j + 1 < v.size(); ++j)
+    if (EndsReferenceName(v[j])) return nullptr;
+  Integer after = 0;
+  std::string_view name;
+  ParameterEntity* entity = ReferenceAt(text, 1, after, name);
+  if (!entity) {
+    // Not a declared entity: the text stays as it is.
+    done = true;
+    return nullptr;
+  }
+  if (VerdictRef e = ReadUnread(*entity)) return e;
+  if (entity->open) return LoopError(name);
+  if (entity->text.IsNil() || entity->text.View().find('%') != std::string_view::npos) return nullptr;
+  if (!Charge(entity->text.Length())) return MessageError(EntityExpansionMessage(m_.EntityExpansionLimit));
+  if (unbalanced && !entity->Balanced()) *unbalanced = true;
+  result = entity->text;
+  done = true;
   return nullptr;
 }
 
