@@ -105,13 +105,12 @@ bool IsXmlTarget(std::string_view pi) {
 // literals and is no quote, until visit answers true: answers that byte, npos when none.
 template <class Visit>
 std::size_t OutsideLiterals(std::string_view text, std::size_t from, Visit visit) {
-  char quote = 0;
   for (std::size_t k = from; k < text.size(); ++k) {
     const char c = text[k];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
+    if (c == '"' || c == '\'') {
+      // A literal is passed over by a search for its closing quote.
+      k = text.find(c, k + 1);
+      if (k == std::string_view::npos) break;
     } else if (visit(k)) {
       return k;
     }
@@ -818,14 +817,28 @@ Integer DTDTextParser::TagEnd(Integer& lt) {
 }
 
 Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray) {
+  // OutsideLiterals looking for ">" and noting the first "<", with the bytes that need no
+  // look told by a table (a long declaration is mostly such bytes).
+  static constexpr struct Stops {
+    bool stop[256] = {};
+    constexpr Stops() {
+      for (const char c : std::string_view("\"'<>")) stop[static_cast<unsigned char>(c)] = true;
+    }
+  } kStops;
   for (;;) {
     const std::string_view v = Text().View();
     stray = 0;
-    const std::size_t gt = OutsideLiterals(v, static_cast<std::size_t>(lt), [&](std::size_t k) {
-      if (v[k] == '<' && stray == 0) stray = static_cast<Integer>(k) + 1;
-      return v[k] == '>';
-    });
-    if (gt != std::string_view::npos) return static_cast<Integer>(gt) + 1;
+    for (std::size_t k = static_cast<std::size_t>(lt); k < v.size(); ++k) {
+      const char c = v[k];
+      if (!kStops.stop[static_cast<unsigned char>(c)]) continue;
+      if (c == '>') return static_cast<Integer>(k) + 1;
+      if (c == '<') {
+        if (stray == 0) stray = static_cast<Integer>(k) + 1;
+        continue;
+      }
+      k = v.find(c, k + 1);  // past the literal
+      if (k == std::string_view::npos) break;
+    }
     if (!JoinWithOuterText(lt)) return 0;
   }
 }
