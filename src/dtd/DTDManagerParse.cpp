@@ -372,7 +372,7 @@ class DTDTextParser {
   std::size_t frameIds_ = 0;
   VerdictRef sectionError_;
   // The file that holds the declaration being read.
-  String declarationFile_;
+  Tessel declarationFile_;
   // With strict syntax: the names of the entities the manager held before this parse (an
   // internal subset read before its external DTD), parameter and general.
   std::unordered_set<std::string> priorParameters_, priorGenerals_;
@@ -914,7 +914,10 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
 }
 
 VerdictRef DTDTextParser::Declaration(Integer lt) {
-  declarationFile_ = HoldingFile();  // before texts are joined: the declaration starts here
+  // Before texts are joined: the declaration starts here. One string per file, which the
+  // entities declared there share.
+  if (const String& file = HoldingFile(); declarationFile_.IsNil() || declarationFile_.View() != file)
+    declarationFile_ = Tessel(file);
   Integer stray = 0;
   const Integer gt = DeclarationEnd(lt, stray);
   // VC: Proper Declaration/PE Nesting: looked for when the declaration reads wrong, as one
@@ -1160,10 +1163,9 @@ std::string DTDTextParser::GroupNestingBreak(std::string_view content, const std
 // ---- After a declaration ----
 
 VerdictRef DTDTextParser::NewEntity(const Tessel& content, const Tessel& value, DTDRuleRef& rule) {
-  Ref<DTDEntity> entity = New<DTDEntity>(content);
+  Ref<DTDEntity> entity = New<DTDEntity>(content, value);
   entity->DeclaredIn = declarationFile_;
-  if (entity->IsLoaded && !entity->IsExternal)
-    entity->Data = DecodeCharacterReferences(value.IsNil() ? entity->Data : value);
+  if (entity->IsLoaded && !entity->IsExternal) entity->Data = DecodeCharacterReferences(entity->Data);
   rule = entity;
   externalPending_ = entity->IsExternal;
   // Of two declarations of a general entity the first binds: the second is not filed.
@@ -1218,7 +1220,7 @@ void DTDTextParser::Bind(const Ref<DTDEntity>& entity) {
   if (entity->IsLoaded)
     BindEntity(entity->Name, [&] {
       return ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr, false,
-                             entity->DeclaredIn};
+                             entity->DeclaredInPath()};
     });
   else if (entity->IsExternal)
     BindEntity(entity->Name, [&] { return ParameterEntity{Tessel::New(), false, entity, true}; });
@@ -1296,8 +1298,8 @@ VerdictRef DTDTextParser::FileSubsetAgain() {
 void DTDManager::SubsetMovedTo(const String& path) {
   if (path == pSubsetFile) return;
   for (const DTDRuleRef& rule : pSubsetRules)
-    if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule); entity && entity->DeclaredIn == pSubsetFile)
-      entity->DeclaredIn = path;
+    if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule); entity && entity->DeclaredInPath() == pSubsetFile)
+      entity->DeclaredIn = Tessel(path);
   pSubsetFile = path;
 }
 

@@ -76,7 +76,7 @@ void RenderEntity(FastString& fs, const DTDEntity& entity) {
     }
     AppendLiteral(fs, SystemIdentifierFromRoot(entity.ExternalUrl.IsNil() ? std::string_view()
                                                                             : entity.ExternalUrl.View(),
-                                               entity.DeclaredIn));
+                                               entity.DeclaredInPath()));
     if (entity.IsUnparsed) {
       fs.AppendData(" NDATA ");
       fs.AppendData(entity.Notation);

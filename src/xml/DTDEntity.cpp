@@ -35,9 +35,11 @@ void AppendLiteral(FastString& out, const Tessel& literal) {
 
 }  // namespace
 
-DTDEntity::DTDEntity(const Tessel& text) { ParseDeclaration(text); }
+DTDEntity::DTDEntity(const Tessel& text) { ParseDeclaration(text, Tessel()); }
 
-void DTDEntity::ParseDeclaration(const Tessel& text) {
+DTDEntity::DTDEntity(const Tessel& text, const Tessel& value) { ParseDeclaration(text, value); }
+
+void DTDEntity::ParseDeclaration(const Tessel& text, const Tessel& value) {
   if (text.IsNil()) {
     Report(kMsgNoName);
     return;
@@ -68,7 +70,7 @@ void DTDEntity::ParseDeclaration(const Tessel& text) {
   const std::string_view w = XmlText::XMLWordView(text.View(), valueAt, e);
   const bool isPublic = w == "PUBLIC";
   if (!isPublic && w != "SYSTEM") {
-    Data = XmlText::XMLGetWordTrimQuotes(text, valueAt, e);
+    Data = value.IsNil() ? XmlText::XMLGetWordTrimQuotes(text, valueAt, e) : value;
     IsLoaded = true;
     return;
   }
