@@ -155,7 +155,7 @@ class DTDTextParser {
     Boolean open = false;       // its text is being read: a reference to it now is a loop
     Ref<DTDEntity> unread;      // an external entity not read yet: read when referenced
     Boolean external = false;   // its text is a file's
-    String file{};              // the file its text stands in (see Frame::file)
+    Tessel file{};              // the file its text stands in (see Frame::file); nil or empty when not known
     Tessel name{};              // holds the bytes of its key in entityIndex_
     // Its text holds a ">" outside quoted literals (it would end a declaration it is
     // referred to in): 1 or 0, -1 until asked.
@@ -548,7 +548,7 @@ VerdictRef DTDTextParser::ReadUnread(ParameterEntity& entity) {
   entity.unread = nullptr;
   if (m_.LoadEntity(declared)) return m_.EntityLoadError(declared);
   entity.text = declared->IsLoaded && !declared->Data.IsNil() ? declared->Data : Tessel::New();
-  entity.file = declared->LoadedFrom;
+  entity.file = declared->LoadedFrom.empty() ? Tessel() : Tessel(declared->LoadedFrom);
   return nullptr;
 }
 
@@ -570,7 +570,8 @@ VerdictRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view n
   externalPending_ = false;
   ++substitutionCount_;
   entity.open = true;
-  frames_.push_back(Frame{entity.text, 1, &entity, std::string(name), entity.file, ++frameIds_});
+  frames_.push_back(Frame{entity.text, 1, &entity, std::string(name),
+                          entity.file.IsNil() ? String() : entity.file.ToString(), ++frameIds_});
   return nullptr;
 }
 
@@ -1220,7 +1221,7 @@ void DTDTextParser::Bind(const Ref<DTDEntity>& entity) {
   if (entity->IsLoaded)
     BindEntity(entity->Name, [&] {
       return ParameterEntity{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr, false,
-                             entity->DeclaredInPath()};
+                             entity->DeclaredIn};
     });
   else if (entity->IsExternal)
     BindEntity(entity->Name, [&] { return ParameterEntity{Tessel::New(), false, entity, true}; });
