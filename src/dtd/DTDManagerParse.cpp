@@ -91,6 +91,14 @@ Tessel DecodeCharacterReferences(const Tessel& literal) {
   return decoder->ReplaceAll(literal);
 }
 
+// text holds a "%" that a name follows: a parameter-entity reference may stand there (the
+// "%" of a parameter entity's declaration is followed by white space).
+bool MayHoldReference(std::string_view text) {
+  for (std::size_t k = text.find('%'); k != std::string_view::npos; k = text.find('%', k + 1))
+    if (k + 1 < text.size() && !EndsReferenceName(text[k + 1])) return true;
+  return false;
+}
+
 // The processing instruction (from "<?" to its ">") is named "xml" in some mix of case.
 bool IsXmlTarget(std::string_view pi) {
   if (pi.size() < 7) return false;
@@ -578,7 +586,7 @@ VerdictRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view n
 VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans,
                                  Boolean* unbalanced) {
   result = text;
-  if (text.IsNil() || entities_.empty() || text.View().find('%') == std::string_view::npos) return nullptr;
+  if (text.IsNil() || entities_.empty() || !MayHoldReference(text.View())) return nullptr;
   if (!spans) {
     // A text that is one reference (a conditional section's keyword, most often), to an
     // entity whose own text refers to no other: that text, without a copy.
