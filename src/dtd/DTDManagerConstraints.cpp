@@ -224,7 +224,8 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
         }
         if (again)
           return MessageError("The mixed content of element '" + element->Name + "' names '" +
-                              Tessel(names[t]) + "' more than once; each element type may appear only once in it.");
+                              Tessel(names[t]) +
+                              "' more than once; each element type may appear only once in it.");
       }
     } else if (const DTDAttribute* attributes = RuleAs<DTDAttribute>(rule.Get())) {
       const std::size_t element = entryOf(View(attributes->Name));

@@ -85,7 +85,7 @@ Boolean AppDtdManager::EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean& 
     return idx > entityDocModificationTime.Ubound() || entityDocModificationTime[idx] == 0;
 
   Ref<FileRef> file = DtdResolver::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false,
-                                             DontAskForResources, entity->DeclaredInPath());
+                                              DontAskForResources, entity->DeclaredInPath());
   if (!file) {
     notFound = true;
     return false;
