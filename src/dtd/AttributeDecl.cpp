@@ -140,8 +140,7 @@ Integer AttributeDecl::Parse(const Tessel& text) {
     // The default is the first quoted string from here on, wherever it stands.
     const Integer q = text.InCharSet(pos + 1, kToEnd, Quotes());
     if (q > 0) {
-      const Tessel word = XmlText::XMLGetWord(text, q, pos);
-      Default = XmlText::XMLTrimQuotes(word);
+      Default = XmlText::XMLGetWordTrimQuotes(text, q, pos);
       if (pos < 2) {
         Record(kBadData);
         return 0;

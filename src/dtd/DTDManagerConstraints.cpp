@@ -155,7 +155,7 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
     return static_cast<std::size_t>(k);
   };
   for (const DTDRuleRef& rule : Rules)
-    if (Ref<DTDElement> element = RuleAs<DTDElement>(rule)) {
+    if (const DTDElement* element = RuleAs<DTDElement>(rule.Get())) {
       Integer& flags = elementFlags[entryOf(View(element->Name))];
       // VC: Unique Element Type Declaration.
       if (flags & kDeclared)
@@ -201,19 +201,33 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
   DTDNameTable tokens;
 
   DTDTickLook look;
+  std::vector<std::string_view> names;
+  DTDNameTable seen;
   for (const DTDRuleRef& rule : Rules) {
     if (!look.Step()) return MessageError("User cancelled the validation.");
-    if (Ref<DTDElement> element = RuleAs<DTDElement>(rule)) {
-      // VC: No Duplicate Types.
-      std::vector<std::string_view> names;
+    if (const DTDElement* element = RuleAs<DTDElement>(rule.Get())) {
+      // VC: No Duplicate Types: a few names are compared with each other, more looked up.
+      names.clear();
       if (!element->SubGroupsRoot || !MixedNames(*element->SubGroupsRoot, names)) continue;
-      DTDNameTable seen;
-      seen.Reserve(names.size());
-      for (const std::string_view name : names)
-        if (seen.At(name, 0)++ > 0)
-          return MessageError("The mixed content of element '" + element->Name + "' names '" + Tessel(name) +
+      constexpr std::size_t kFewNames = 16;
+      if (names.size() > kFewNames) {
+        seen.Clear();
+        seen.Reserve(names.size());
+      }
+      for (std::size_t t = 0; t < names.size(); ++t) {
+        Boolean again = false;
+        if (names.size() > kFewNames) {
+          again = seen.At(names[t], 0)++ > 0;
+        } else {
+          for (std::size_t u = 0; u < t && !again; ++u) again = names[u] == names[t];
+          Dtd::NameComparisons += static_cast<Integer>(t);
+        }
+        if (again)
+          return MessageError("The mixed content of element '" + element->Name + "' names '" +
+                              Tessel(names[t]) +
                               "' more than once; each element type may appear only once in it.");
-    } else if (Ref<DTDAttribute> attributes = RuleAs<DTDAttribute>(rule)) {
+      }
+    } else if (const DTDAttribute* attributes = RuleAs<DTDAttribute>(rule.Get())) {
       const std::size_t element = entryOf(View(attributes->Name));
       for (const AttributeDeclRef& definition : attributes->AttribItems) {
         if (!definition || definition->Ignored) continue;
@@ -268,7 +282,7 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
           }
         }
       }
-    } else if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule)) {
+    } else if (const DTDEntity* entity = RuleAs<DTDEntity>(rule.Get())) {
       // VC: Notation Declared.
       if (entity->IsUnparsed && !notations.Contains(View(entity->Notation)))
         return MessageError("The 'ENTITY' tag '" + entity->Name + "' names the NOTATION '" +

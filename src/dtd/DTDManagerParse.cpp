@@ -48,6 +48,17 @@
 
 namespace {
 
+// Tessel::InStr(from, kToEnd, needle): the position of needle at or after from (0: none).
+// A search for the first byte and a compare; a general search would first set up tables,
+// which cost more than the short scans of comments and sections.
+Integer FindFrom(const Tessel& text, Integer from, std::string_view needle) {
+  const std::string_view v = text.IsNil() ? std::string_view() : text.View();
+  const std::size_t lo = from < 1 ? 0 : static_cast<std::size_t>(from - 1);
+  if (lo >= v.size()) return 0;
+  const std::size_t at = v.find(needle, lo);
+  return at == std::string_view::npos ? 0 : static_cast<Integer>(at) + 1;
+}
+
 // Ticks between two progress reports, and before the first.
 constexpr Integer kReportPeriod = 60;
 constexpr Integer kFirstReportDelay = 120;
@@ -80,6 +91,14 @@ Tessel DecodeCharacterReferences(const Tessel& literal) {
   return decoder->ReplaceAll(literal);
 }
 
+// text holds a "%" that a name follows: a parameter-entity reference may stand there (the
+// "%" of a parameter entity's declaration is followed by white space).
+bool MayHoldReference(std::string_view text) {
+  for (std::size_t k = text.find('%'); k != std::string_view::npos; k = text.find('%', k + 1))
+    if (k + 1 < text.size() && !EndsReferenceName(text[k + 1])) return true;
+  return false;
+}
+
 // The processing instruction (from "<?" to its ">") is named "xml" in some mix of case.
 bool IsXmlTarget(std::string_view pi) {
   if (pi.size() < 7) return false;
@@ -94,13 +113,12 @@ bool IsXmlTarget(std::string_view pi) {
 // literals and is no quote, until visit answers true: answers that byte, npos when none.
 template <class Visit>
 std::size_t OutsideLiterals(std::string_view text, std::size_t from, Visit visit) {
-  char quote = 0;
   for (std::size_t k = from; k < text.size(); ++k) {
     const char c = text[k];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
+    if (c == '"' || c == '\'') {
+      // A literal is passed over by a search for its closing quote.
+      k = text.find(c, k + 1);
+      if (k == std::string_view::npos) break;
     } else if (visit(k)) {
       return k;
     }
@@ -145,7 +163,7 @@ class DTDTextParser {
     Boolean open = false;       // its text is being read: a reference to it now is a loop
     Ref<DTDEntity> unread;      // an external entity not read yet: read when referenced
     Boolean external = false;   // its text is a file's
-    String file{};              // the file its text stands in (see Frame::file)
+    Tessel file{};              // the file its text stands in (see Frame::file); nil or empty when not known
     Tessel name{};              // holds the bytes of its key in entityIndex_
     // Its text holds a ">" outside quoted literals (it would end a declaration it is
     // referred to in): 1 or 0, -1 until asked.
@@ -207,6 +225,9 @@ class DTDTextParser {
   // without its partner.
   VerdictRef Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans = nullptr,
                     Boolean* unbalanced = nullptr);
+  // Expand for a text that is one reference to an entity whose text refers to no other:
+  // done is set when result is final (or the error is the expansion's).
+  VerdictRef ExpandOneReference(const Tessel& text, Tessel& result, Boolean* unbalanced, Boolean& done);
   // A text an expansion reads: the text expanded, or the text of an entity it refers to.
   struct ExpansionText {
     Tessel text;
@@ -359,7 +380,7 @@ class DTDTextParser {
   std::size_t frameIds_ = 0;
   VerdictRef sectionError_;
   // The file that holds the declaration being read.
-  String declarationFile_;
+  Tessel declarationFile_;
   // With strict syntax: the names of the entities the manager held before this parse (an
   // internal subset read before its external DTD), parameter and general.
   std::unordered_set<std::string> priorParameters_, priorGenerals_;
@@ -535,7 +556,7 @@ VerdictRef DTDTextParser::ReadUnread(ParameterEntity& entity) {
   entity.unread = nullptr;
   if (m_.LoadEntity(declared)) return m_.EntityLoadError(declared);
   entity.text = declared->IsLoaded && !declared->Data.IsNil() ? declared->Data : Tessel::New();
-  entity.file = declared->LoadedFrom;
+  entity.file = declared->LoadedFrom.empty() ? Tessel() : Tessel(declared->LoadedFrom);
   return nullptr;
 }
 
@@ -557,14 +578,22 @@ VerdictRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view n
   externalPending_ = false;
   ++substitutionCount_;
   entity.open = true;
-  frames_.push_back(Frame{entity.text, 1, &entity, std::string(name), entity.file, ++frameIds_});
+  frames_.push_back(Frame{entity.text, 1, &entity, std::string(name),
+                          entity.file.IsNil() ? String() : entity.file.ToString(), ++frameIds_});
   return nullptr;
 }
 
 VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans,
                                  Boolean* unbalanced) {
   result = text;
-  if (text.IsNil() || entities_.empty() || text.View().find('%') == std::string_view::npos) return nullptr;
+  if (text.IsNil() || entities_.empty() || !MayHoldReference(text.View())) return nullptr;
+  if (!spans) {
+    // A text that is one reference (a conditional section's keyword, most often), to an
+    // entity whose own text refers to no other: that text, without a copy.
+    Boolean done = false;
+    if (VerdictRef e = ExpandOneReference(text, result, unbalanced, done)) return e;
+    if (done) return nullptr;
+  }
   std::vector<ExpansionText>& stack = expansionTexts_;
   stack.assign(1, ExpansionText{text, 1, nullptr});
   FastString out;
@@ -616,6 +645,31 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
   stack.clear();
   if (error) return error;
   if (replaced) result = out.GetResult();
+  return nullptr;
+}
+
+VerdictRef DTDTextParser::ExpandOneReference(const Tessel& text, Tessel& result, Boolean* unbalanced,
+                                             Boolean& done) {
+  const std::string_view v = text.View();
+  done = false;
+  if (v.size() < 3 || v.front() != '%' || v.back() != ';') return nullptr;
+  for (std::size_t j = 1; j + 1 < v.size(); ++j)
+    if (EndsReferenceName(v[j])) return nullptr;
+  Integer after = 0;
+  std::string_view name;
+  ParameterEntity* entity = ReferenceAt(text, 1, after, name);
+  if (!entity) {
+    // Not a declared entity: the text stays as it is.
+    done = true;
+    return nullptr;
+  }
+  if (VerdictRef e = ReadUnread(*entity)) return e;
+  if (entity->open) return LoopError(name);
+  if (entity->text.IsNil() || entity->text.View().find('%') != std::string_view::npos) return nullptr;
+  if (!Charge(entity->text.Length())) return MessageError(EntityExpansionMessage(m_.EntityExpansionLimit));
+  if (unbalanced && !entity->Balanced()) *unbalanced = true;
+  result = entity->text;
+  done = true;
   return nullptr;
 }
 
@@ -729,7 +783,7 @@ VerdictRef DTDTextParser::Construct(Integer lt) {
 
 VerdictRef DTDTextParser::Comment(Integer lt) {
   Integer close = 0;
-  while ((close = Text().InStr(lt + 4, kToEnd, "-->")) == 0)
+  while ((close = FindFrom(Text(), lt + 4, "-->")) == 0)
     if (!JoinWithOuterText(lt))
       return Unclosed(lt, "Comment doesn't close.\r\r" + Text().Mid(lt, 40) + "'. ");
   VerbatimSection(lt, close + 2);
@@ -772,14 +826,28 @@ Integer DTDTextParser::TagEnd(Integer& lt) {
 }
 
 Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray) {
+  // OutsideLiterals looking for ">" and noting the first "<", with the bytes that need no
+  // look told by a table (a long declaration is mostly such bytes).
+  static constexpr struct Stops {
+    bool stop[256] = {};
+    constexpr Stops() {
+      for (const char c : std::string_view("\"'<>")) stop[static_cast<unsigned char>(c)] = true;
+    }
+  } kStops;
   for (;;) {
     const std::string_view v = Text().View();
     stray = 0;
-    const std::size_t gt = OutsideLiterals(v, static_cast<std::size_t>(lt), [&](std::size_t k) {
-      if (v[k] == '<' && stray == 0) stray = static_cast<Integer>(k) + 1;
-      return v[k] == '>';
-    });
-    if (gt != std::string_view::npos) return static_cast<Integer>(gt) + 1;
+    for (std::size_t k = static_cast<std::size_t>(lt); k < v.size(); ++k) {
+      const char c = v[k];
+      if (!kStops.stop[static_cast<unsigned char>(c)]) continue;
+      if (c == '>') return static_cast<Integer>(k) + 1;
+      if (c == '<') {
+        if (stray == 0) stray = static_cast<Integer>(k) + 1;
+        continue;
+      }
+      k = v.find(c, k + 1);  // past the literal
+      if (k == std::string_view::npos) break;
+    }
     if (!JoinWithOuterText(lt)) return 0;
   }
 }
@@ -790,9 +858,9 @@ void DTDTextParser::VerbatimSection(Integer lt, Integer last) {
 }
 
 Boolean DTDTextParser::SectionCloseFollows(Integer from) {
-  if (Text().InStr(from, kToEnd, "]]>") > 0) return true;
+  if (FindFrom(Text(), from, "]]>") > 0) return true;
   for (std::size_t i = frames_.size() - 1; i-- > 0;)
-    if (frames_[i].text.InStr(frames_[i].pos, kToEnd, "]]>") > 0) return true;
+    if (FindFrom(frames_[i].text, frames_[i].pos, "]]>") > 0) return true;
   return false;
 }
 
@@ -814,8 +882,8 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
       Boolean closed = true;
       while (depth > 0) {
         if (!look.Step()) return MessageError(kCancelled);
-        close = Text().InStr(walk, kToEnd, "]]>");
-        const Integer open = Text().InStr(walk, kToEnd, "<![");
+        close = FindFrom(Text(), walk, "]]>");
+        const Integer open = FindFrom(Text(), walk, "<![");
         if (close == 0 && open == 0) {
           closed = false;
           break;
@@ -855,7 +923,10 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
 }
 
 VerdictRef DTDTextParser::Declaration(Integer lt) {
-  declarationFile_ = HoldingFile();  // before texts are joined: the declaration starts here
+  // Before texts are joined: the declaration starts here. One string per file, which the
+  // entities declared there share.
+  if (const String& file = HoldingFile(); declarationFile_.IsNil() || declarationFile_.View() != file)
+    declarationFile_ = Tessel(file);
   Integer stray = 0;
   const Integer gt = DeclarationEnd(lt, stray);
   // VC: Proper Declaration/PE Nesting: looked for when the declaration reads wrong, as one
@@ -1101,10 +1172,9 @@ std::string DTDTextParser::GroupNestingBreak(std::string_view content, const std
 // ---- After a declaration ----
 
 VerdictRef DTDTextParser::NewEntity(const Tessel& content, const Tessel& value, DTDRuleRef& rule) {
-  Ref<DTDEntity> entity = New<DTDEntity>(content);
+  Ref<DTDEntity> entity = New<DTDEntity>(content, value);
   entity->DeclaredIn = declarationFile_;
-  if (entity->IsLoaded && !entity->IsExternal)
-    entity->Data = DecodeCharacterReferences(value.IsNil() ? entity->Data : value);
+  if (entity->IsLoaded && !entity->IsExternal) entity->Data = DecodeCharacterReferences(entity->Data);
   rule = entity;
   externalPending_ = entity->IsExternal;
   // Of two declarations of a general entity the first binds: the second is not filed.
@@ -1237,8 +1307,8 @@ VerdictRef DTDTextParser::FileSubsetAgain() {
 void DTDManager::SubsetMovedTo(const String& path) {
   if (path == pSubsetFile) return;
   for (const DTDRuleRef& rule : pSubsetRules)
-    if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule); entity && entity->DeclaredIn == pSubsetFile)
-      entity->DeclaredIn = path;
+    if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule); entity && entity->DeclaredInPath() == pSubsetFile)
+      entity->DeclaredIn = Tessel(path);
   pSubsetFile = path;
 }
 

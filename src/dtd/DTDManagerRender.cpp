@@ -74,9 +74,9 @@ void RenderEntity(FastString& fs, const DTDEntity& entity) {
     } else {
       fs.AppendData("SYSTEM ");
     }
-    AppendLiteral(fs, SystemIdentifierFromRoot(entity.ExternalUrl.IsNil() ? std::string_view()
-                                                                            : entity.ExternalUrl.View(),
-                                               entity.DeclaredIn));
+    AppendLiteral(fs, SystemIdentifierFromRoot(
+                          entity.ExternalUrl.IsNil() ? std::string_view() : entity.ExternalUrl.View(),
+                          entity.DeclaredInPath()));
     if (entity.IsUnparsed) {
       fs.AppendData(" NDATA ");
       fs.AppendData(entity.Notation);

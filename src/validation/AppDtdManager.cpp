@@ -42,7 +42,7 @@ Boolean AppDtdManager::LoadEntityMainSub(const Ref<DTDEntity>& entity) {
     Tessel data;
     VerdictRef unreadable;
     if (!DtdResolver::GetDTDData(entity->ExternalRef, entity->ExternalUrl, data, file, false, false,
-                                 DontAskForResources, nullptr, entity->DeclaredIn, &unreadable)) {
+                                 DontAskForResources, nullptr, entity->DeclaredInPath(), &unreadable)) {
       // A general entity's bytes that break their encoding make a break of well-formedness
       // placed in its file; any other failure to read a file that is there is named as data says.
       if (unreadable) {
@@ -85,7 +85,7 @@ Boolean AppDtdManager::EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean& 
     return idx > entityDocModificationTime.Ubound() || entityDocModificationTime[idx] == 0;
 
   Ref<FileRef> file = DtdResolver::GetDTDFile(entity->ExternalRef, entity->ExternalUrl, false,
-                                             DontAskForResources, entity->DeclaredIn);
+                                              DontAskForResources, entity->DeclaredInPath());
   if (!file) {
     notFound = true;
     return false;

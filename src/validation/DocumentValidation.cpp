@@ -275,7 +275,7 @@ VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Bool
   if (error) {
     if (Ref<DTDEntity> entity = TryCast<DTDEntity>(error->ResourceLocator))
       error->ResourceLocator = New<FileResourceLocator>(DtdResolver::GetDTDFile(
-          entity->ExternalRef, entity->ExternalUrl, false, dontAsk, entity->DeclaredIn));
+          entity->ExternalRef, entity->ExternalUrl, false, dontAsk, entity->DeclaredInPath()));
     // An external entity the document refers to is read during the validation: a file
     // that can't be found is a problem with the DTD, as it is while the DTD is read.
     // An entity the document refers to that doesn't parse, or refers to itself, makes the

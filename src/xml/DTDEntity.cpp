@@ -35,9 +35,11 @@ void AppendLiteral(FastString& out, const Tessel& literal) {
 
 }  // namespace
 
-DTDEntity::DTDEntity(const Tessel& text) { ParseDeclaration(text); }
+DTDEntity::DTDEntity(const Tessel& text) { ParseDeclaration(text, Tessel()); }
 
-void DTDEntity::ParseDeclaration(const Tessel& text) {
+DTDEntity::DTDEntity(const Tessel& text, const Tessel& value) { ParseDeclaration(text, value); }
+
+void DTDEntity::ParseDeclaration(const Tessel& text, const Tessel& value) {
   if (text.IsNil()) {
     Report(kMsgNoName);
     return;
@@ -62,25 +64,28 @@ void DTDEntity::ParseDeclaration(const Tessel& text) {
     Report(kMsgSingleQuote);
     return;
   }
-  const Tessel w = XmlText::XMLGetWord(text, e + 1, e);
-  const bool isPublic = w.Equals("PUBLIC");
-  if (!isPublic && !w.Equals("SYSTEM")) {
-    Data = XmlText::XMLTrimQuotes(w);
+  // The value, or the keyword of an external identifier; a quoted value is sliced once,
+  // without its quotes.
+  const Integer valueAt = e + 1;
+  const std::string_view w = XmlText::XMLWordView(text.View(), valueAt, e);
+  const bool isPublic = w == "PUBLIC";
+  if (!isPublic && w != "SYSTEM") {
+    Data = value.IsNil() ? XmlText::XMLGetWordTrimQuotes(text, valueAt, e) : value;
     IsLoaded = true;
     return;
   }
   IsExternal = true;
-  Data = w;
-  const Tessel literal = XmlText::XMLTrimQuotes(XmlText::XMLGetWord(text, e + 1, e));
+  Data = XmlText::XMLGetWord(text, valueAt, e);
+  const Tessel literal = XmlText::XMLGetWordTrimQuotes(text, e + 1, e);
   if (isPublic && e > 0) {
     ExternalRef = literal;
-    ExternalUrl = XmlText::XMLTrimQuotes(XmlText::XMLGetWord(text, e, e));
+    ExternalUrl = XmlText::XMLGetWordTrimQuotes(text, e, e);
   } else {
     ExternalUrl = literal;
   }
   if (e > 0) {
     Integer afterKeyword = 0;
-    if (XmlText::XMLGetWord(text, e + 1, afterKeyword).Equals("NDATA")) {
+    if (XmlText::XMLWordView(text.View(), e + 1, afterKeyword) == "NDATA") {
       Integer afterNotation = 0;
       Notation = XmlText::XMLGetWord(text, afterKeyword + 1, afterNotation);
       IsUnparsed = Exists(Notation);

@@ -21,6 +21,9 @@ class DTDEntity : public DTDRule {
   // Parses a declaration such as `name "value"`, `% name 'value'`, `name SYSTEM "url"`,
   // `name PUBLIC "id" "url" NDATA notation`.
   explicit DTDEntity(const Tessel& text);
+  // The same, with value (when not nil) for the text of an internal entity's literal: the
+  // parse takes that in place of a copy of its own.
+  DTDEntity(const Tessel& text, const Tessel& value);
 
   Boolean IsParameter = false;
   // Declared with SYSTEM or PUBLIC.
@@ -36,8 +39,11 @@ class DTDEntity : public DTDRule {
   // The system identifier.
   Tessel ExternalUrl;
   // The path of the file that holds the declaration, which a relative system identifier is
-  // read against; empty when not known.
-  String DeclaredIn;
+  // read against; nil or empty when not known. The declarations read from one file share
+  // its bytes.
+  Tessel DeclaredIn;
+  // DeclaredIn as a path (empty when not known).
+  String DeclaredInPath() const { return DeclaredIn.IsNil() ? String() : DeclaredIn.ToString(); }
   // The path of the file an external entity's text was read from; empty until it is read.
   String LoadedFrom;
 
@@ -67,7 +73,7 @@ class DTDEntity : public DTDRule {
   virtual VerdictRef AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepWhite);
 
  private:
-  void ParseDeclaration(const Tessel& text);
+  void ParseDeclaration(const Tessel& text, const Tessel& value);
   Tessel Reference(const Tessel& prefix) const;
 };
 

@@ -1,5 +1,6 @@
 #include "xml/XMLCharClass.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -130,19 +131,37 @@ std::uint32_t Decode(const char* p, std::size_t n, std::size_t* length) {
   return c;
 }
 
+namespace {
+
+// Per byte: 1 an ASCII name start character, 2 an ASCII name character; 0 for the others
+// and for every byte of a multi-byte character.
+constexpr std::array<unsigned char, 256> kAsciiNameBytes = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned c = 0; c < 0x80; ++c)
+    table[c] = static_cast<unsigned char>((IsAsciiNameStart(static_cast<unsigned char>(c)) ? 1 : 0) |
+                                          (IsAsciiNameChar(static_cast<unsigned char>(c)) ? 2 : 0));
+  return table;
+}();
+
+}  // namespace
+
 std::size_t NameBreak(std::string_view s, bool nameToken) {
   if (s.empty()) return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   std::size_t i = 0;
   while (i < s.size()) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (!(i == 0 && !nameToken ? IsAsciiNameStart(b) : IsAsciiNameChar(b))) return i;
+    const bool start = i == 0 && !nameToken;
+    const unsigned char b = byte(i);
+    if (kAsciiNameBytes[b] & (start ? 1 : 2)) {
       ++i;
+      // The run of ASCII name characters that follows, by the table alone.
+      while (i < s.size() && (kAsciiNameBytes[byte(i)] & 2)) ++i;
       continue;
     }
+    if (b < 0x80) return i;
     std::size_t length = 1;
     const std::uint32_t c = Decode(s.data() + i, s.size() - i, &length);
-    if (length == 1 || !(i == 0 && !nameToken ? IsNameStart(c) : IsNameChar(c))) return i;
+    if (length == 1 || !(start ? IsNameStart(c) : IsNameChar(c))) return i;
     i += length;
   }
   return kNone;

@@ -63,6 +63,12 @@ Tessel XMLReplaceLines(const Tessel& text);
 // The next word, quoted string or bracketed group at or after start; end is set past it
 // (0: nothing left; 1: an unclosed quote or bracket).
 Tessel XMLGetWord(const Tessel& text, Integer start, Integer& end);
+// The same word's first position in v (0: nothing left), end set as XMLGetWord sets it.
+Integer XMLWordStart(std::string_view v, Integer start, Integer& end);
+// The same word as a view into v (empty when nothing is left or it is unclosed).
+std::string_view XMLWordView(std::string_view v, Integer start, Integer& end);
+// XMLTrimQuotes(XMLGetWord(text, start, end)), without a string for the untrimmed word.
+Tessel XMLGetWordTrimQuotes(const Tessel& text, Integer start, Integer& end);
 void XMLStringToArray(const Tessel& text, const Ref<ByteSet>& separators, Array<Tessel>& items);
 void XMLStringToArrayWhite(const Tessel& text, Array<Tessel>& items);
 // The members of an enumeration such as "(a | b | c)".

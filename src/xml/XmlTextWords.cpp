@@ -77,16 +77,14 @@ Tessel XMLReplaceLines(const Tessel& text) {
   return XMLMultiWhiteSpaceToSingle(text.ReplaceAll('\r', ' ').ReplaceAll('\n', ' '));
 }
 
-Tessel XMLGetWord(const Tessel& text, Integer start, Integer& end) {
+Integer XMLWordStart(std::string_view v, Integer start, Integer& end) {
   // Read over the bytes, from 0; the answers count from 1.
-  const std::string_view v = text.View();
   std::size_t k = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
   while (k < v.size() && IsWhiteByte(v[k])) ++k;
   if (k >= v.size()) {
     end = 0;
-    return Tessel::New();
+    return 0;
   }
-  const Integer s = static_cast<Integer>(k) + 1;
   const char b = v[k];
   // The position after the first close from `from` (0-based) on; 1 when there is none.
   const auto after = [&](std::size_t from, char close) {
@@ -104,6 +102,29 @@ Tessel XMLGetWord(const Tessel& text, Integer start, Integer& end) {
     while (w < v.size() && !IsWhiteByte(v[w])) ++w;
     end = static_cast<Integer>(w) + 1;
   }
+  return static_cast<Integer>(k) + 1;
+}
+
+std::string_view XMLWordView(std::string_view v, Integer start, Integer& end) {
+  const Integer s = XMLWordStart(v, start, end);
+  if (s == 0 || end <= s) return std::string_view();
+  return v.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(end - s));
+}
+
+Tessel XMLGetWord(const Tessel& text, Integer start, Integer& end) {
+  const Integer s = XMLWordStart(text.View(), start, end);
+  if (s == 0) return Tessel::New();
+  return text.Range(s, end);
+}
+
+Tessel XMLGetWordTrimQuotes(const Tessel& text, Integer start, Integer& end) {
+  const std::string_view v = text.View();
+  const Integer s = XMLWordStart(v, start, end);
+  if (s == 0 || end <= s) return Tessel::New();
+  // The word is bytes s .. end - 1; in its own quotes, those are left out.
+  const char first = v[static_cast<std::size_t>(s - 1)];
+  if ((first == '"' || first == '\'') && v[static_cast<std::size_t>(end - 2)] == first)
+    return text.Range(s + 1, end - 1);
   return text.Range(s, end);
 }
 

@@ -84,8 +84,9 @@ std::string Text(const Tessel& t) { return t.IsNil() ? std::string() : t.ToStrin
 // A system identifier as the file it names, read against the file that declares it.
 std::string Named(const DTDEntity& entity) {
   const std::string id = Text(entity.ExternalUrl);
-  if (id.empty() || id[0] == '/' || entity.DeclaredIn.empty() || id.find("://") != std::string::npos) return id;
-  return (std::filesystem::path(entity.DeclaredIn).parent_path() / id).lexically_normal().string();
+  if (id.empty() || id[0] == '/' || entity.DeclaredInPath().empty() || id.find("://") != std::string::npos)
+    return id;
+  return (std::filesystem::path(entity.DeclaredInPath()).parent_path() / id).lexically_normal().string();
 }
 
 // What a manager's declarations say, one line per declaration: the element types and

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/runtime/FileSystemCalls.h"
 
@@ -49,8 +51,19 @@ String BinaryStream::ReadAll() {
   Int64 rest = Length() - Position();
   String out = Read(rest > 0 ? rest : 0);
   // A file that grew meanwhile (or reports no length, like a pipe) is read to its end.
-  for (String more = Read(65536); !more.empty(); more = Read(65536)) out += more;
+  std::unique_ptr<char[]> chunk;
+  while (ReadMore(out, kChunk, chunk) > 0) {
+  }
   return out;
+}
+
+Int64 BinaryStream::ReadMore(String& out, Int64 count, std::unique_ptr<char[]>& chunk) {
+  // Through a buffer that is not cleared first: the last read of a file usually finds
+  // nothing more.
+  if (!chunk) chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+  const Int64 got = ReadInto(chunk.get(), std::min<Int64>(count, kChunk));
+  if (got > 0) out.append(chunk.get(), static_cast<std::size_t>(got));
+  return got;
 }
 
 String BinaryStream::ReadAll(Int64 limit, bool& tooLong) {
@@ -61,11 +74,10 @@ String BinaryStream::ReadAll(Int64 limit, bool& tooLong) {
     return String();
   }
   String out = Read(rest > 0 ? rest : 0);
+  std::unique_ptr<char[]> chunk;
   while (lastError_ == 0) {
     const Int64 room = limit - static_cast<Int64>(out.size());
-    String more = Read(room < 65536 ? room + 1 : 65536);
-    if (more.empty()) break;
-    out += more;
+    if (ReadMore(out, room < kChunk ? room + 1 : kChunk, chunk) <= 0) break;
     if (static_cast<Int64>(out.size()) > limit) {
       tooLong = true;
       return String();

@@ -5,6 +5,8 @@
 // taken or the system refuses.
 #pragma once
 
+#include <memory>
+
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
 
@@ -51,6 +53,10 @@ class BinaryStream : public RefObject {
 
  private:
   bool Fail();
+  // Appends up to count bytes (at most kChunk) read through chunk, made on first use;
+  // answers how many were read.
+  static constexpr Int64 kChunk = 65536;
+  Int64 ReadMore(String& out, Int64 count, std::unique_ptr<char[]>& chunk);
   int fd_;
   bool writable_;
   mutable Integer lastError_ = 0;
