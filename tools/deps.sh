@@ -8,7 +8,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6svg6 libzstd-dev libxml2-dev w3c-sgml-lib docbook-xml)
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils libpugixml-dev
-         unicode-data clang libclang-rt-14-dev xvfb xauth xdotool imagemagick openbox)
+         unicode-data clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick openbox)
 fi
 
 missing=()

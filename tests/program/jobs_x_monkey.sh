@@ -46,7 +46,8 @@ cat > "$work/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u
 openbox >/dev/null 2>&1 &
-sleep 1
+. "$here/x_session_waits.sh"
+wm_ready
 cd /
 run_env() {
   env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" \

@@ -1,6 +1,22 @@
 # Waits shared by the scripts that drive the program under an X server with xdotool
 # (sourced inside the session), and the check of the end of the run (sourced outside it).
 
+# Waits until the window manager just started has taken the screen: the root window names it
+# (at most 30 s). Under load it may take far longer than a second to get there, and a window
+# activated before then is never activated.
+wm_ready() {
+  if ! command -v xprop >/dev/null; then
+    sleep 1
+    return 0
+  fi
+  for _ in $(seq 1 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "no window manager took the screen"
+  return 1
+}
+
 # Waits until the active window's title is $1 (at most 30 s).
 active() {
   for _ in $(seq 1 300); do
