@@ -18,8 +18,6 @@ struct ContextFree {
 };
 }  // namespace
 
-PackedText PackedText::Pack(const Tessel& text) { return Pack(text, std::stop_token()); }
-
 PackedText PackedText::Pack(const Tessel& text, std::stop_token stop) {
   PackedText packed;
   if (text.IsNil() || text.Length() == 0) return packed;

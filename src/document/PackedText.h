@@ -10,11 +10,9 @@
 class PackedText {
  public:
   PackedText() = default;
-  // text, compressed; an empty PackedText when it does not compress (the caller keeps the text).
-  static PackedText Pack(const Tessel& text);
-  // The same, a stretch of the text at a time, looking at stop between them: an empty
-  // PackedText as well when it was told to stop.
-  static PackedText Pack(const Tessel& text, std::stop_token stop);
+  // text, compressed a stretch at a time, looking at stop between them; an empty PackedText
+  // when it does not compress (the caller keeps the text) or was told to stop.
+  static PackedText Pack(const Tessel& text, std::stop_token stop = {});
   // The text again, in a new object of its own; nil when the bytes do not unpack.
   Tessel Unpack() const;
   bool Empty() const { return bytes_.empty(); }

@@ -48,17 +48,6 @@
 
 namespace {
 
-// Tessel::InStr(from, kToEnd, needle): the position of needle at or after from (0: none).
-// A search for the first byte and a compare; a general search would first set up tables,
-// which cost more than the short scans of comments and sections.
-Integer FindFrom(const Tessel& text, Integer from, std::string_view needle) {
-  const std::string_view v = text.IsNil() ? std::string_view() : text.View();
-  const std::size_t lo = from < 1 ? 0 : static_cast<std::size_t>(from - 1);
-  if (lo >= v.size()) return 0;
-  const std::size_t at = v.find(needle, lo);
-  return at == std::string_view::npos ? 0 : static_cast<Integer>(at) + 1;
-}
-
 // Ticks between two progress reports, and before the first.
 constexpr Integer kReportPeriod = 60;
 constexpr Integer kFirstReportDelay = 120;
@@ -110,26 +99,30 @@ bool IsXmlTarget(std::string_view pi) {
 }
 
 // Calls visit(k) with each byte k (from 0) of text from from on that stands outside quoted
-// literals and is no quote, until visit answers true: answers that byte, npos when none.
+// literals and is one of looks (never a quote), until visit answers true: answers that byte,
+// npos when none. The other bytes are told by the table alone (a long declaration is mostly
+// such bytes), and a literal is passed over by a search for its closing quote.
 template <class Visit>
-std::size_t OutsideLiterals(std::string_view text, std::size_t from, Visit visit) {
+std::size_t OutsideLiterals(std::string_view text, std::size_t from, const DTDBytes::ByteClass& looks,
+                            Visit visit) {
   for (std::size_t k = from; k < text.size(); ++k) {
     const char c = text[k];
     if (c == '"' || c == '\'') {
-      // A literal is passed over by a search for its closing quote.
       k = text.find(c, k + 1);
       if (k == std::string_view::npos) break;
-    } else if (visit(k)) {
+    } else if (looks.Has(c) && visit(k)) {
       return k;
     }
   }
   return std::string_view::npos;
 }
 
+constexpr DTDBytes::ByteClass kDeclarationEnd(">");
+
 // A ">" outside quoted literals in text: a parameter entity's text that would end the
 // declaration it is referred to in.
 bool HoldsDeclarationEnd(std::string_view text) {
-  return OutsideLiterals(text, 0, [&](std::size_t k) { return text[k] == '>'; }) != std::string_view::npos;
+  return OutsideLiterals(text, 0, kDeclarationEnd, [](std::size_t) { return true; }) != std::string_view::npos;
 }
 
 // Each "(" of text is closed by a ")" of text, and each ")" closes one of its "(".
@@ -783,7 +776,7 @@ VerdictRef DTDTextParser::Construct(Integer lt) {
 
 VerdictRef DTDTextParser::Comment(Integer lt) {
   Integer close = 0;
-  while ((close = FindFrom(Text(), lt + 4, "-->")) == 0)
+  while ((close = Text().InStr(lt + 4, kToEnd, "-->")) == 0)
     if (!JoinWithOuterText(lt))
       return Unclosed(lt, "Comment doesn't close.\r\r" + Text().Mid(lt, 40) + "'. ");
   VerbatimSection(lt, close + 2);
@@ -826,28 +819,15 @@ Integer DTDTextParser::TagEnd(Integer& lt) {
 }
 
 Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray) {
-  // OutsideLiterals looking for ">" and noting the first "<", with the bytes that need no
-  // look told by a table (a long declaration is mostly such bytes).
-  static constexpr struct Stops {
-    bool stop[256] = {};
-    constexpr Stops() {
-      for (const char c : std::string_view("\"'<>")) stop[static_cast<unsigned char>(c)] = true;
-    }
-  } kStops;
+  static constexpr DTDBytes::ByteClass kTagBytes("<>");
   for (;;) {
     const std::string_view v = Text().View();
     stray = 0;
-    for (std::size_t k = static_cast<std::size_t>(lt); k < v.size(); ++k) {
-      const char c = v[k];
-      if (!kStops.stop[static_cast<unsigned char>(c)]) continue;
-      if (c == '>') return static_cast<Integer>(k) + 1;
-      if (c == '<') {
-        if (stray == 0) stray = static_cast<Integer>(k) + 1;
-        continue;
-      }
-      k = v.find(c, k + 1);  // past the literal
-      if (k == std::string_view::npos) break;
-    }
+    const std::size_t gt = OutsideLiterals(v, static_cast<std::size_t>(lt), kTagBytes, [&](std::size_t k) {
+      if (v[k] == '<' && stray == 0) stray = static_cast<Integer>(k) + 1;
+      return v[k] == '>';
+    });
+    if (gt != std::string_view::npos) return static_cast<Integer>(gt) + 1;
     if (!JoinWithOuterText(lt)) return 0;
   }
 }
@@ -858,9 +838,9 @@ void DTDTextParser::VerbatimSection(Integer lt, Integer last) {
 }
 
 Boolean DTDTextParser::SectionCloseFollows(Integer from) {
-  if (FindFrom(Text(), from, "]]>") > 0) return true;
+  if (Text().InStr(from, kToEnd, "]]>") > 0) return true;
   for (std::size_t i = frames_.size() - 1; i-- > 0;)
-    if (FindFrom(frames_[i].text, frames_[i].pos, "]]>") > 0) return true;
+    if (frames_[i].text.InStr(frames_[i].pos, kToEnd, "]]>") > 0) return true;
   return false;
 }
 
@@ -882,8 +862,8 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
       Boolean closed = true;
       while (depth > 0) {
         if (!look.Step()) return MessageError(kCancelled);
-        close = FindFrom(Text(), walk, "]]>");
-        const Integer open = FindFrom(Text(), walk, "<![");
+        close = Text().InStr(walk, kToEnd, "]]>");
+        const Integer open = Text().InStr(walk, kToEnd, "<![");
         if (close == 0 && open == 0) {
           closed = false;
           break;
@@ -1041,9 +1021,9 @@ std::string DTDTextParser::EndingReference(Integer lt, Integer gt, Integer& end)
   const Tessel text = Text();
   const std::string_view v = text.View();
   std::string found;
+  static constexpr DTDBytes::ByteClass kPercent("%");
   OutsideLiterals(v.substr(0, gt > 0 ? static_cast<std::size_t>(gt) : v.size()), static_cast<std::size_t>(lt),
-                  [&](std::size_t k) {
-                    if (v[k] != '%') return false;
+                  kPercent, [&](std::size_t k) {
                     Integer after = 0;
                     std::string_view name;
                     ParameterEntity* entity = ReferenceAt(text, static_cast<Integer>(k) + 1, after, name);

@@ -185,7 +185,7 @@ void DocumentValidator::Ask(Request request) {
   // a change takes the tree's text now, while the snapshot just taken is known to be the tree:
   // its start then renders nothing.
   if (Validating()) {
-    if (request.OfTreeState() && request.elements.empty())
+    if (request.OfTreeState())
       request.taken = std::make_shared<const Document::VerdictInput>(window_.Doc().ForVerdict());
     next_ = std::move(request);
     job_->RequestStop();

@@ -13,13 +13,14 @@
 #include "xml/TextNode.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
+#include "xml/XMLCharClass.h"
 
 namespace {
 
 // Nodes written between two looks at the tick counter.
 constexpr Integer kProgressStride = 12;
 
-bool IsWhiteByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using XMLCharClass::IsWhite;
 
 // A 64-bit multiplicative hash taken eight bytes at a time (a node's text is hashed at
 // every bind and every check of a whole document, millions of nodes).
@@ -167,14 +168,14 @@ class XMLKeptSourceWriter {
   // dropped), else (a node that was there is gone) the white space that ends it.
   void Gap(Integer from, Integer to) {
     Integer w = to;
-    while (w > from && IsWhiteByte(source_[static_cast<std::size_t>(w - 1)])) --w;
+    while (w > from && IsWhite(source_[static_cast<std::size_t>(w - 1)])) --w;
     Copy(w, to);
   }
 
   // The white space just before offset at in the source, back to no further than floor.
   void WhiteBefore(Integer at, Integer floor, Integer& from, Integer& to) const {
     Integer w = at;
-    while (w > floor && IsWhiteByte(source_[static_cast<std::size_t>(w - 1)])) --w;
+    while (w > floor && IsWhite(source_[static_cast<std::size_t>(w - 1)])) --w;
     from = w;
     to = at;
   }
@@ -228,12 +229,12 @@ class XMLKeptSourceWriter {
       const Node* c = e.Child[i].Get();
       if (!IsPlainText(c)) continue;
       const std::string_view t = c->Text.View();
-      f.mixed = std::any_of(t.begin(), t.end(), [](char b) { return !IsWhiteByte(b); });
+      f.mixed = std::any_of(t.begin(), t.end(), [](char b) { return !IsWhite(b); });
     }
     if (hasContent) {
       // The white space that opens the content separates a new first child.
       Integer w = e.Span.TagEnd();
-      while (w < e.Span.CloseStart() && IsWhiteByte(source_[static_cast<std::size_t>(w)])) ++w;
+      while (w < e.Span.CloseStart() && IsWhite(source_[static_cast<std::size_t>(w)])) ++w;
       f.sepFrom = e.Span.TagEnd();
       f.sepTo = w;
     }

@@ -34,7 +34,7 @@ const char kMsgTextDeclaration[] =
     "The <?xml?> declaration that starts an external DTD or entity must read: optionally version=\"1.x\", "
     "then encoding=\"name\", each value quoted and nothing else.";
 
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using XMLCharClass::IsWhite;
 bool IsMark(char c) { return c == '?' || c == '*' || c == '+'; }
 // The bytes that end a name: white space and the punctuation of the declarations, as a table
 // (the names of a large DTD are read byte by byte).

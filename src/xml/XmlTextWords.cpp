@@ -9,6 +9,7 @@
 #include "xml/Dtd.h"
 #include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
+#include "xml/XMLCharClass.h"
 
 namespace XmlText {
 
@@ -16,8 +17,7 @@ namespace {
 
 Integer LastByte(const Tessel& text) { return text.ByteValue(text.Length()); }
 
-// The white space of the byte strings' searches.
-bool IsWhiteByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using XMLCharClass::IsWhite;
 
 // A text built from UTF-8 platform bytes.
 Tessel UTF8Text(const String& text) {
@@ -39,9 +39,9 @@ Tessel XMLTrimWhiteSpace(const Tessel& text) {
   if (IsEmpty(text)) return Tessel::New();
   const std::string_view v = text.View();
   std::size_t first = 0, end = v.size();
-  while (first < end && IsWhiteByte(v[first])) ++first;
+  while (first < end && IsWhite(v[first])) ++first;
   if (first == end) return Tessel::New();
-  while (IsWhiteByte(v[end - 1])) --end;
+  while (IsWhite(v[end - 1])) --end;
   if (first == 0 && end == v.size()) return text;
   return text.Range(static_cast<Integer>(first) + 1, static_cast<Integer>(end) + 1);
 }
@@ -80,7 +80,7 @@ Tessel XMLReplaceLines(const Tessel& text) {
 Integer XMLWordStart(std::string_view v, Integer start, Integer& end) {
   // Read over the bytes, from 0; the answers count from 1.
   std::size_t k = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
-  while (k < v.size() && IsWhiteByte(v[k])) ++k;
+  while (k < v.size() && IsWhite(v[k])) ++k;
   if (k >= v.size()) {
     end = 0;
     return 0;
@@ -99,7 +99,7 @@ Integer XMLWordStart(std::string_view v, Integer start, Integer& end) {
     end = after(k, ']');
   } else {
     std::size_t w = k;
-    while (w < v.size() && !IsWhiteByte(v[w])) ++w;
+    while (w < v.size() && !IsWhite(v[w])) ++w;
     end = static_cast<Integer>(w) + 1;
   }
   return static_cast<Integer>(k) + 1;
@@ -171,8 +171,8 @@ void XMLEnumToStringArray(const Tessel& text, Array<Tessel>& items) {
     if (last) bar = e + 1;
     // The value between s and the bar, trimmed: its bytes are taken once.
     Integer first = s, after = std::min<Integer>(bar, static_cast<Integer>(v.size()) + 1);
-    while (first < after && IsWhiteByte(v[static_cast<std::size_t>(first - 1)])) ++first;
-    while (after > first && IsWhiteByte(v[static_cast<std::size_t>(after - 2)])) --after;
+    while (first < after && IsWhite(v[static_cast<std::size_t>(first - 1)])) ++first;
+    while (after > first && IsWhite(v[static_cast<std::size_t>(after - 2)])) --after;
     if (after > first) items.Append(text.Mid(first, after - first));
     if (last) return;
     s = bar + 1;

@@ -81,12 +81,29 @@ Integer ScanTable(const Byte* s, std::size_t lo, std::size_t hi, const bool* tab
 }
 
 // The first (forward) or last occurrence of find in s[lo, hi).
+// Needles up to this long are searched for by their first byte.
+constexpr std::size_t kShortNeedle = 8;
+
 Integer FindBytes(const char* s, std::size_t lo, std::size_t hi, std::string_view find, bool lexical,
                   bool forward) {
   std::size_t n = find.size();
   if (n == 0 || hi - lo < n) return kNpos;
   if (!lexical) {
     if (forward) {
+      // A short needle (a delimiter such as "-->" or "]]>"): memchr for its first byte, then a
+      // compare; memmem's setup for each call costs more than the short scans it serves.
+      if (n <= kShortNeedle) {
+        const std::size_t lastStart = hi - n;
+        const Byte first = static_cast<Byte>(find[0]);
+        for (std::size_t at = lo; at <= lastStart;) {
+          const void* r = std::memchr(s + at, first, lastStart + 1 - at);
+          if (!r) return kNpos;
+          at = static_cast<std::size_t>(static_cast<const char*>(r) - s);
+          if (std::memcmp(s + at, find.data(), n) == 0) return static_cast<Integer>(at);
+          ++at;
+        }
+        return kNpos;
+      }
       const void* r = memmem(s + lo, hi - lo, find.data(), n);
       return r ? static_cast<Integer>(static_cast<const char*>(r) - s) : kNpos;
     }

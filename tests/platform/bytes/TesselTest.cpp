@@ -204,6 +204,8 @@ TEST(TesselSearch, RangesAndDirections) {
       {"InStr empty find", [](const Tessel& s) { return s.InStr(1, kToEnd, ""); }, 0},
       {"InStr nil find", [](const Tessel& s) { return s.InStr(1, kToEnd, Tessel()); }, 0},
       {"InStr longer than text", [](const Tessel& s) { return s.InStr(1, kToEnd, "abcabc \txy"); }, 0},
+      {"InStr long find", [](const Tessel& s) { return s.InStr(1, kToEnd, "abcabc \tx"); }, 1},
+      {"InStr long find from start", [](const Tessel& s) { return s.InStr(2, kToEnd, "abcabc \tx"); }, 0},
       {"InRevStr", [](const Tessel& s) { return s.InRevStr(1, kToEnd, "abc"); }, 4},
       {"InRevStr finish", [](const Tessel& s) { return s.InRevStr(1, 5, "abc"); }, 1},
       {"InRevStr lexical", [](const Tessel& s) { return s.InRevStr(1, kToEnd, "ABC", true); }, 4},
