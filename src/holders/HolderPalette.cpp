@@ -90,7 +90,10 @@ void HolderPalette::BuildDataFromXML(const MarkupNodeRef& root, const Ref<FileRe
     for (Integer i = 0; i <= root->UboundChild(); ++i)
       if (MarkupNodeRef el = MakeTagRoot(root->Child[i])) AddDataToCell(el);
   }
-  if (Names.Count() == 0) LoadOrMakeGroup(String());
+  if (Names.Count() == 0) MakeGroupCurrent(String());
+  // The items made their groups quietly: the group menu is filled once, and the group chosen
+  // below is the one shown.
+  FillGroupMenu();
   Inited = true;
   CustomRefresh();
   LoadedCurrGroup = root ? S(root->AttribGet("CurrGroup")) : String();
@@ -118,7 +121,9 @@ void HolderPalette::AddDataToCell(const MarkupNodeRef& element) {
                       : rendered.IsNil()                           ? element->RenderAsStored()
                                                                    : rendered;
   element->Text = storedName;
-  LoadOrMakeGroup(group);
+  // An item read is not shown on its own: its group is made current without a redraw of the
+  // group's button or menu (the load shows the current group once at its end).
+  MakeGroupCurrent(group);
   if (marker) return;
   if (!source.empty() && !name.empty())
     AddDataToGroup(CurrData, CurrNames, CurrHier, source, name);
@@ -262,34 +267,44 @@ String HolderPalette::GetDefaultName(const String& name) {
 }
 
 Integer HolderPalette::GroupNum(const String& name) {
+  const Tessel wanted(name);
   for (Integer i = 0; i <= Names.Ubound(); ++i)
-    if (Names[i] && S(Names[i]->Name) == name) return i;
+    if (Names[i] && Names[i]->Name.Equals(wanted)) return i;
   return -1;
 }
 
-void HolderPalette::LoadOrMakeGroup(const String& name) {
+bool HolderPalette::MakeGroupCurrent(const String& name) {
   const String g = GetDefaultName(name);
+  // The items of a group follow each other in the file: the current group needs no search.
+  if (CurrNames && CurrNames->Name.Equals(Tessel(g))) return false;
   const Integer i = GroupNum(g);
   if (i >= 0) {
     CurrNames = Names[i];
     CurrData = Data[i];
     CurrHier = HierMenus[i];
-  } else {
-    CurrNames = New<NamedList>(g);
-    CurrData = New<NamedList>(g);
-    DocumentContextMenu* xcmm = SharedDocumentMenu();
-    CurrHier = xcmm ? xcmm->AddHierAtStoredPos(g) : New<MenuTree>(g, nullptr);
-    if (CurrHier && CurrHier->Parent) {
-      String caption = "Insert " + HolderFileNames::ctfFileName(File);
-      if (NGroupInFile > 1) caption += " : " + g;
-      CurrHier->Parent->Text = caption;
-    }
-    Names.Append(CurrNames);
-    Data.Append(CurrData);
-    HierMenus.Append(CurrHier);
-    RebuildMenuTree();
+    return false;
   }
-  CallGroupLoaded(g);
+  CurrNames = New<NamedList>(g);
+  CurrData = New<NamedList>(g);
+  DocumentContextMenu* xcmm = SharedDocumentMenu();
+  CurrHier = xcmm ? xcmm->AddHierAtStoredPos(g) : New<MenuTree>(g, nullptr);
+  if (CurrHier && CurrHier->Parent) {
+    String caption = "Insert " + HolderFileNames::ctfFileName(File);
+    if (NGroupInFile > 1) caption += " : " + g;
+    CurrHier->Parent->Text = caption;
+  }
+  Names.Append(CurrNames);
+  Data.Append(CurrData);
+  HierMenus.Append(CurrHier);
+  return true;
+}
+
+void HolderPalette::LoadOrMakeGroup(const String& name) {
+  // A new group joins the group menu, whose rebuild shows the current group.
+  if (MakeGroupCurrent(name))
+    RebuildMenuTree();
+  else
+    CallGroupLoaded(name);
 }
 
 void HolderPalette::ChooseGroup(const String& name) {
@@ -299,7 +314,6 @@ void HolderPalette::ChooseGroup(const String& name) {
   // The cells of the group shown before must not take the presses of this one.
   MustUpdatePosData = true;
   SetScrollVal(0);
-  CallGroupLoaded(name);
   CustomRefresh();
 }
 
@@ -343,11 +357,14 @@ void HolderPalette::DeleteGroup() {
   UpdateAfterChange();
 }
 
+void HolderPalette::FillGroupMenu() {
+  if (!myHierMenu) return;
+  myHierMenu->RemoveItems();
+  for (Integer i = 0; i <= Names.Ubound(); ++i) myHierMenu->AddItem(S(Names[i]->Name));
+}
+
 void HolderPalette::RebuildMenuTree() {
-  if (myHierMenu) {
-    myHierMenu->RemoveItems();
-    for (Integer i = 0; i <= Names.Ubound(); ++i) myHierMenu->AddItem(S(Names[i]->Name));
-  }
+  FillGroupMenu();
   if (CurrNames) CallGroupLoaded(S(CurrNames->Name));
 }
 

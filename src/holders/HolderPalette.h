@@ -135,11 +135,14 @@ class HolderPalette : public Canvas {
   static String InsertInto(const String& source, String& before, String& part);
 
   // ---- Groups ----
+  // Makes the named group current (made when there is none) and shows it: the owner's
+  // GroupLoaded is told once.
   virtual void LoadOrMakeGroup(const String& name);
   virtual void ChooseGroup(const String& name);
   virtual Integer GroupNum(const String& name);
   virtual void CreateGroup(const String& name);
   virtual void RenameGroup(const String& name);
+  // Fills the group menu again and shows the current group.
   virtual void RebuildMenuTree();
   virtual void DeleteGroup();
   virtual void CallGroupLoaded(const String& name);
@@ -152,6 +155,11 @@ class HolderPalette : public Canvas {
   String CurrentGroupName() const;
 
  private:
+  // Makes the named group current, made when there is none, and answers whether it was made;
+  // neither the group menu nor the owner hears of it.
+  bool MakeGroupCurrent(const String& name);
+  // The group menu's items: the groups' names in order.
+  void FillGroupMenu();
   // The HolderPictures folder, looked up once per drawing; nil when there is none.
   Ref<FileRef> pictures_;
   // The selection names an item of the current group.

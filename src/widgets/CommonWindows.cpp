@@ -56,7 +56,17 @@ void ShowReport(const String& text, const String& title, const Ref<Window>& owne
 
 }  // namespace
 
-DialogAnswer CommonDialogHost::Present(const DialogRequest& request) {
+DialogAnswer CommonDialogHost::Present(const DialogRequest& original) {
+  // A message is a question with the one button "OK": its text is selected and copied as a
+  // question's is.
+  DialogRequest request = original;
+  if (request.kind == DialogRequest::Kind::Message) {
+    request.kind = DialogRequest::Kind::Question;
+    if (request.buttons.empty()) {
+      request.buttons = {"OK"};
+      request.defaultButton = request.cancelButton = 1;
+    }
+  }
   const bool buttons = request.kind == DialogRequest::Kind::Question;
   if (!buttons && request.kind != DialogRequest::Kind::TextInput) return desktop_.Present(request);
   // A job that stopped before its question came up asks nothing.

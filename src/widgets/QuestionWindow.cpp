@@ -45,6 +45,7 @@ QuestionWindow::QuestionWindow() : Window(kFrameMovableModal, 334, 392) {
   askef->onOpen = [this] { askef_Open(); };
   messageText = Add(New<StaticText>(), "messageText", 47, 8, 280, 364, Control::kLockAll);
   messageText->SetMultiLine(true);
+  messageText->SetSelectable(true);
   for (Integer i = 0; i < kButtonCount; ++i) {
     Buttons[i] = Add(New<PushButton>(), "Buttons", 0, 0, 60, 20, Control::kLockLeft | Control::kLockTop, i);
     Buttons[i]->onAction = [this, i] { Buttons_Action(i); };

@@ -109,6 +109,38 @@ TEST(HolderWindowTest, LoadsShowsOrClosesUnseen) {
   EXPECT_EQ(ReadBytes(file->NativePath()), ReadBytes(Fixture("two-groups.ctg")));
 }
 
+// Opening a holder draws the window's group button once, for the group shown, whatever the
+// number of its items and groups; the group menu lists every group with that one checked.
+TEST(HolderWindowTest, OpeningDrawsTheGroupButtonOnceWhateverTheItems) {
+  TempFolder tmp;
+  const auto opened = [&](int items) {
+    String file = "<arboletctagroot CurrGroup=\"B\">";
+    for (const char* group : {"A", "B", "C"})
+      for (int i = 0; i < items; ++i)
+        file += "<CustTagRoot name=\"" + String(group) + std::to_string(i) + "\" group=\"" + group + "\"><b/></CustTagRoot>";
+    auto holder = tmp.Item("Many" + std::to_string(items) + ".ctg");
+    WriteBytes(holder->NativePath(), file + "</arboletctagroot>");
+    auto w = NewWindow<HolderWindow>();
+    std::vector<String> drawn;
+    const auto draw = w->TagHolder->GroupLoaded;
+    w->TagHolder->GroupLoaded = [&](const String& group) {
+      drawn.push_back(group);
+      draw(group);
+    };
+    EXPECT_TRUE(w->LoadFile(holder));
+    EXPECT_EQ(w->TagHolder->CurrNames->Ubound(), items - 1);
+    const Ref<MenuTree>& menu = w->pmHolderGroups->MenuRoot;
+    EXPECT_EQ(menu->UboundItems(), 2);
+    for (Integer g = 0; g <= menu->UboundItems(); ++g)
+      EXPECT_EQ(menu->Items[static_cast<size_t>(g)]->Checked, menu->Items[static_cast<size_t>(g)]->Text == "B");
+    w->TagHolder->ChooseGroup("C");
+    w->Close();
+    return drawn;
+  };
+  EXPECT_EQ(opened(2), (std::vector<String>{"B", "C"}));
+  EXPECT_EQ(opened(300), (std::vector<String>{"B", "C"}));
+}
+
 TEST(NewHolderTest, TheNameTypedLosesPathCharactersAndTheSuffix) {
   const std::pair<const char*, const char*> cases[] = {
       {"a/b:c", "abc"}, {"a/b:c.ctg", "abc"}, {"Tags.ctg.old", "Tags"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTimer>
 #include <functional>
 #include <stop_token>
@@ -15,13 +16,16 @@
 namespace {
 
 // Runs action on the question window once it is asked modally; a window still asking after
-// three seconds is hidden, so that no test can hang on it.
+// three seconds is hidden (another modal dialog closed), so that no test can hang on it.
 void WhenAsked(std::function<void(QuestionWindow&)> action) {
   QTimer::singleShot(20, [action] {
     if (QuestionWindow* w = QuestionWindow::Asking()) action(*w);
   });
   QTimer::singleShot(3000, [] {
-    if (QuestionWindow* w = QuestionWindow::Asking()) w->Hide();
+    if (QuestionWindow* w = QuestionWindow::Asking())
+      w->Hide();
+    else if (QWidget* other = QApplication::activeModalWidget())
+      other->close();
   });
 }
 
@@ -70,6 +74,28 @@ TEST_F(AskDialogTest, CtrlCCopiesTheQuestionAndPushesNoButton) {
   EXPECT_EQ(AskDialog::AskSaveDialog("Save changes to doc.xml?"), "Don't Save");
   EXPECT_NE(shown.find("doc.xml"), String::npos) << shown;
   EXPECT_EQ(New<Clipboard>()->Text(), shown);
+}
+
+// An information box is the question window with OK: Ctrl+C copies its text, a drag
+// selects it, and Return closes it.
+TEST_F(AskDialogTest, AnInformationBoxsTextIsCopiedAndSelectedAsAQuestionsIs) {
+  String shown, selected;
+  WhenAsked([&](QuestionWindow& w) {
+    shown = w.messageText->Text();
+    guitest::Key(w.Widget(), Qt::Key_C, "\x03", Qt::ControlModifier);
+    QWidget* label = w.messageText->Widget();
+    const int y = 6;
+    guitest::Mouse(label, QEvent::MouseButtonPress, QPoint(1, y));
+    guitest::Mouse(label, QEvent::MouseMove, QPoint(label->width() - 1, y));
+    guitest::Mouse(label, QEvent::MouseButtonRelease, QPoint(label->width() - 1, y));
+    if (auto* l = qobject_cast<QLabel*>(label)) selected = l->selectedText().toStdString();
+    PressKey(w, Qt::Key_Return, "\r");
+  });
+  ShowMessage("Conversion successful.");
+  EXPECT_EQ(shown, "Conversion successful.");
+  EXPECT_EQ(New<Clipboard>()->Text(), shown);
+  EXPECT_EQ(selected, shown);
+  EXPECT_EQ(QuestionWindow::Asking(), nullptr);
 }
 
 TEST_F(AskDialogTest, YesNoDefaultsAndLetters) {

@@ -6,11 +6,18 @@
 #include "platform/gui/detail/QtBridge.h"
 
 namespace {
-// A label takes the presses on it, so they do not count as presses on the window.
+// A label takes the presses on it, so they do not count as presses on the window; a
+// selectable one selects with them.
 class LabelWidget : public QLabel {
  protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+  void mousePressEvent(QMouseEvent* e) override {
+    QLabel::mousePressEvent(e);
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QLabel::mouseReleaseEvent(e);
+    e->accept();
+  }
 };
 }  // namespace
 
@@ -38,6 +45,11 @@ void StaticText::SetTextColor(Color c) {
   QPalette p = label_->palette();
   p.setColor(QPalette::WindowText, c.ToQColor());
   label_->setPalette(p);
+}
+
+void StaticText::SetSelectable(bool b) {
+  label_->setTextInteractionFlags(b ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                    : Qt::NoTextInteraction);
 }
 
 void StaticText::SetMultiLine(bool b) {

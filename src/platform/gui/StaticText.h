@@ -19,6 +19,9 @@ class StaticText : public Control {
   void SetTextColor(Color c);
   bool MultiLine() const { return multiLine_; }
   void SetMultiLine(bool b);
+  // The text can be selected with the mouse (the selection is the desktop's, pasted with the
+  // middle button) and with the keyboard once clicked.
+  void SetSelectable(bool b);
 
  private:
   QLabel* label_;

@@ -1,0 +1,93 @@
+// A holder of N items in one group (the templates DTD To Holder writes for N element
+// declarations), offscreen, with the document contextual menu the holders add their
+// submenus to:
+// - Read/N: the file read into its root element, the baseline measured in the same run;
+// - Open/N: the holder's window made, loaded and shown, until the palette is drawn; "x_read"
+//   is its time over the read's.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "BenchMeasure.h"
+#include "BenchWindowApp.h"
+#include "holders/HolderFile.h"
+#include "holders/HolderWindow.h"
+#include "holders/HolderWindows.h"
+#include "services/MainDocumentMenu.h"
+#include "widgets/DocumentContextMenu.h"
+
+namespace {
+
+using namespace benchmeasure;
+
+Ref<FileRef> Holder(int items) {
+  const std::filesystem::path path = Folder() / ("holder" + std::to_string(items) + ".ctg");
+  Ref<FileRef> file = New<FileRef>(path.string());
+  if (std::filesystem::exists(path)) return file;
+  auto sources = New<NamedList>(String());
+  auto names = New<NamedList>(String());
+  for (int i = 0; i < items; ++i) {
+    const std::string name = "e" + std::to_string(i);
+    sources->Append(Tessel("<" + name + " id=\"ID\">\n   <e" + std::to_string(items - 1 - i) + "/>\n</" + name + ">"));
+    names->Append(Tessel(name));
+  }
+  Array<NamedListRef> groupSources, groupNames;
+  groupSources.Append(sources);
+  groupNames.Append(names);
+  HolderFile::WriteCTagHolderFile(file, groupSources, groupNames, Tessel(""));
+  return file;
+}
+
+std::map<int64_t, double> readSeconds;
+
+void BM_Read(benchmark::State& state) {
+  EnsureApp();
+  const Ref<FileRef> file = Holder(static_cast<int>(state.range(0)));
+  double total = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    HolderFile::Loaded loaded;
+    const double s = Timed([&] { loaded = HolderFile::Read(file); });
+    if (loaded.doc)
+      loaded.doc->Dispose();
+    else if (loaded.root)
+      loaded.root->Dispose();
+    state.SetIterationTime(s);
+    total += s;
+    ++runs;
+  }
+  readSeconds[state.range(0)] = total / static_cast<double>(runs);
+}
+
+void BM_Open(benchmark::State& state) {
+  EnsureApp();
+  if (!MainDocumentMenu::Shared) {
+    auto menu = New<DocumentContextMenu>();
+    menu->SaveHCPos();
+    MainDocumentMenu::Shared = menu;
+  }
+  const Ref<FileRef> file = Holder(static_cast<int>(state.range(0)));
+  double total = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    Ref<HolderWindow> w;
+    const double s = Timed([&] {
+      HolderWindows::OpenHolder(file);
+      w = HolderWindows::FindHolderWindow(file);
+      if (w) Settle(w);
+    });
+    state.SetIterationTime(s);
+    total += s;
+    ++runs;
+    if (w) w->Close();
+  }
+  const double open = total / static_cast<double>(runs);
+  if (readSeconds.count(state.range(0))) state.counters["x_read"] = open / readSeconds[state.range(0)];
+}
+
+}  // namespace
+
+BENCHMARK(BM_Read)->Arg(20000)->Arg(60000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Open)->Arg(20000)->Arg(60000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
