@@ -6,11 +6,12 @@
 //
 // Parameter entities are read where they are referenced: a reference between constructs
 // opens the entity's text, which the main loop then reads as if it stood there, and the
-// references inside a declaration are replaced before the declaration is parsed. A
-// reference to an entity that is not declared (or not loaded) yet stays as text. The first
-// declaration of a parameter entity binds; an entity whose text refers to itself, directly
-// or through others, stops the parse; and the bytes that references add are capped per
-// parse, so that nested entities cannot blow up.
+// references inside a declaration are replaced before the declaration is parsed (the text
+// declaration an external entity's file starts with is read with the file, and is no part of
+// the text a reference brings). A reference to an entity that is not declared (or not
+// loaded) yet stays as text. The first declaration of a parameter entity binds; an entity
+// whose text refers to itself, directly or through others, stops the parse; and the bytes
+// that references add are capped per parse, so that nested entities cannot blow up.
 //
 // The stop request is looked at before each construct and each reference the main loop
 // reads, and every few steps of an expansion or of an ignored section: no stretch of the
@@ -98,6 +99,16 @@ bool IsXmlTarget(std::string_view pi) {
   return true;
 }
 
+// The length of the text declaration ("<?xml", white space or "?", through "?>") that text
+// starts with; 0 when it starts with none.
+std::size_t TextDeclarationLength(std::string_view text) {
+  if (text.size() < 7 || text.substr(0, 5) != "<?xml") return 0;
+  const char next = text[5];
+  if (next != '?' && next != ' ' && next != '\t' && next != '\r' && next != '\n') return 0;
+  const std::size_t close = text.find("?>", 5);
+  return close == std::string_view::npos ? 0 : close + 2;
+}
+
 // Calls visit(k) with each byte k (from 0) of text from from on that stands outside quoted
 // literals and is one of looks (never a quote), until visit answers true: answers that byte,
 // npos when none. The other bytes are told by the table alone (a long declaration is mostly
@@ -158,17 +169,23 @@ class DTDTextParser {
     Boolean external = false;   // its text is a file's
     Tessel file{};              // the file its text stands in (see Frame::file); nil or empty when not known
     Tessel name{};              // holds the bytes of its key in entityIndex_
+    // Where its replacement text begins in text: past the text declaration of an external
+    // entity's file, which is no part of it.
+    Integer start = 1;
+    std::string_view Replacement() const {
+      return text.IsNil() ? std::string_view() : text.View().substr(static_cast<std::size_t>(start - 1));
+    }
     // Its text holds a ">" outside quoted literals (it would end a declaration it is
     // referred to in): 1 or 0, -1 until asked.
     signed char endsDeclaration = -1;
     Boolean EndsDeclaration() {
-      if (endsDeclaration < 0) endsDeclaration = !text.IsNil() && HoldsDeclarationEnd(text.View()) ? 1 : 0;
+      if (endsDeclaration < 0) endsDeclaration = HoldsDeclarationEnd(Replacement()) ? 1 : 0;
       return endsDeclaration > 0;
     }
     // Each "(" of its text is closed by a ")" of its text: 1 or 0, -1 until asked.
     signed char balanced = -1;
     Boolean Balanced() {
-      if (balanced < 0) balanced = text.IsNil() || BracketsBalance(text.View()) ? 1 : 0;
+      if (balanced < 0) balanced = BracketsBalance(Replacement()) ? 1 : 0;
       return balanced > 0;
     }
   };
@@ -275,8 +292,10 @@ class DTDTextParser {
   std::string UndeclaredParameter(std::string_view raw, std::pair<Integer, Integer> value) const;
   // Whether a general entity of that name is declared so far.
   Boolean GeneralDeclared(std::string_view name) const;
-  // The checks of a declaration's literals and references: nil when they hold.
-  VerdictRef CheckEntityDeclaration(const Tessel& raw, Integer contentStart, std::pair<Integer, Integer> literal);
+  // The checks of an entity declaration's literal as written and, when its references were
+  // replaced (value is not nil), with the texts they bring: nil when they hold.
+  VerdictRef CheckEntityDeclaration(const Tessel& raw, Integer contentStart, std::pair<Integer, Integer> literal,
+                                    const Tessel& value);
   // Where a default stands is known when no reference changed the declaration's text; else
   // the declaration's "<" at lt is named.
   VerdictRef CheckAttributeDefaults(Integer lt, const Tessel& raw, const Tessel& content, Integer contentStart,
@@ -286,6 +305,9 @@ class DTDTextParser {
     return "\r\rDTD Rule: <!" + keyword + " " + XmlText::XMLReplaceLines(content) + ">";
   }
   static std::string GroupNestingBreak(std::string_view content, const std::vector<Span>& spans);
+  // With strict syntax, the break of the conditional section at lt whose "[" a reference in
+  // its keyword's place brings; nil when there is none.
+  VerdictRef SectionBracketNesting(Integer lt);
   // The bytes lt through last become a text section; reading goes on after them.
   void VerbatimSection(Integer lt, Integer last);
   // A "]]>" follows from, in this text or the texts around it.
@@ -387,11 +409,16 @@ class DTDTextParser {
 void DTDTextParser::Start() {
   // The parameter entities the manager already knows (from an earlier parse into it) in
   // rule order, so that the first declaration of a name binds.
-  Array<Tessel> names, texts;
-  m_.GetValueEntities(names, texts, true, true);
-  for (Integer i = 0; i <= names.Ubound(); ++i) {
-    if (IsEmpty(names[i])) continue;
-    BindEntity(names[i], [&] { return ParameterEntity{texts[i].IsNil() ? Tessel::New() : texts[i], false, nullptr}; });
+  Array<Ref<DTDEntity>> known;
+  m_.GetEntities(known, true);
+  for (const Ref<DTDEntity>& entity : known) {
+    if (!entity->IsLoaded || IsEmpty(entity->Name)) continue;
+    BindEntity(entity->Name, [&] {
+      ParameterEntity bound{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr};
+      // (Its text declaration was checked when the file was read.)
+      if (entity->IsExternal) bound.start = static_cast<Integer>(TextDeclarationLength(bound.text.View())) + 1;
+      return bound;
+    });
   }
   entityCount_ = static_cast<Integer>(entities_.size());
   if (m_.StrictSyntax)
@@ -550,6 +577,16 @@ VerdictRef DTDTextParser::ReadUnread(ParameterEntity& entity) {
   if (m_.LoadEntity(declared)) return m_.EntityLoadError(declared);
   entity.text = declared->IsLoaded && !declared->Data.IsNil() ? declared->Data : Tessel::New();
   entity.file = declared->LoadedFrom.empty() ? Tessel() : Tessel(declared->LoadedFrom);
+  // The text declaration the file starts with is read here, and left out wherever the
+  // entity is referred to.
+  const std::size_t declaration = TextDeclarationLength(entity.text.View());
+  if (declaration == 0) return nullptr;
+  const std::string_view pi = entity.text.View().substr(0, declaration);
+  if (m_.StrictSyntax) {
+    const XMLDeclarationSyntax::Break broken = XMLDeclarationSyntax::TextDeclaration(pi.substr(5, pi.size() - 7));
+    if (broken.Found()) return MessageError(Tessel(String(broken.message) + "\r\r" + String(pi)));
+  }
+  entity.start = static_cast<Integer>(declaration) + 1;
   return nullptr;
 }
 
@@ -571,7 +608,7 @@ VerdictRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view n
   externalPending_ = false;
   ++substitutionCount_;
   entity.open = true;
-  frames_.push_back(Frame{entity.text, 1, &entity, std::string(name),
+  frames_.push_back(Frame{entity.text, entity.start, &entity, std::string(name),
                           entity.file.IsNil() ? String() : entity.file.ToString(), ++frameIds_});
   return nullptr;
 }
@@ -630,7 +667,7 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
       entity->open = true;
       if (unbalanced && !entity->Balanced()) *unbalanced = true;
       if (spans) spans->push_back(Span{out.Length(), out.Length(), std::string(name)});
-      stack.push_back(ExpansionText{entity->text, 1, entity, spans ? spans->size() - 1 : 0});
+      stack.push_back(ExpansionText{entity->text, entity->start, entity, spans ? spans->size() - 1 : 0});
     }
   }
   for (const ExpansionText& o : stack)
@@ -658,10 +695,10 @@ VerdictRef DTDTextParser::ExpandOneReference(const Tessel& text, Tessel& result,
   }
   if (VerdictRef e = ReadUnread(*entity)) return e;
   if (entity->open) return LoopError(name);
-  if (entity->text.IsNil() || entity->text.View().find('%') != std::string_view::npos) return nullptr;
+  if (entity->text.IsNil() || entity->Replacement().find('%') != std::string_view::npos) return nullptr;
   if (!Charge(entity->text.Length())) return MessageError(EntityExpansionMessage(m_.EntityExpansionLimit));
   if (unbalanced && !entity->Balanced()) *unbalanced = true;
-  result = entity->text;
+  result = entity->start > 1 ? entity->text.Range(entity->start, entity->text.Length() + 1) : entity->text;
   done = true;
   return nullptr;
 }
@@ -784,9 +821,9 @@ VerdictRef DTDTextParser::Comment(Integer lt) {
 }
 
 VerdictRef DTDTextParser::ProcessingInstruction(Integer lt) {
-  // A file's text may start with a text declaration.
-  const Boolean fileStart =
-      lt == 1 && (Top().entity ? Top().entity->external : frames_.size() == 1 && !internal_);
+  // The external DTD's text may start with a text declaration (a parameter entity's file's is
+  // read with the file).
+  const Boolean fileStart = lt == 1 && frames_.size() == 1 && !internal_;
   const Integer gt = TagEnd(lt);
   if (gt == 0) return Unclosed(lt, "Tag doesn't close:\r\r" + Text().Mid(lt, 40));
   const std::string_view pi =
@@ -844,7 +881,36 @@ Boolean DTDTextParser::SectionCloseFollows(Integer from) {
   return false;
 }
 
+VerdictRef DTDTextParser::SectionBracketNesting(Integer lt) {
+  // VC: Proper Conditional Section/PE Nesting: the "[" that follows the keyword stands in the
+  // text the "<![" stands in.
+  const Tessel text = Text();
+  const std::string_view v = text.View();
+  for (std::size_t i = static_cast<std::size_t>(lt) + 2; i < v.size();) {
+    const char c = v[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    Integer after = 0;
+    std::string_view name;
+    ParameterEntity* entity = c == '%' ? ReferenceAt(text, static_cast<Integer>(i) + 1, after, name) : nullptr;
+    if (!entity) break;
+    Tessel brought;
+    if (VerdictRef e = Expand(text.Range(static_cast<Integer>(i) + 1, after), brought)) return e;
+    if (!brought.IsNil() && brought.View().find('[') != std::string_view::npos)
+      return DeclarationBreak("The text of parameter entity '%" + Tessel(name) +
+                                  ";' holds the '[' of a conditional section that began outside it: a conditional "
+                                  "section's '<![', '[' and ']]>' must stand in the same entity's text.",
+                              kErrDeclarationInvalid);
+    i = static_cast<std::size_t>(after) - 1;
+  }
+  return nullptr;
+}
+
 VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
+  if (m_.StrictSyntax)
+    if (VerdictRef e = SectionBracketNesting(lt)) return e;
   Integer bracket = 0;
   while ((bracket = Text().InByte(lt + 3, kToEnd, '[')) == 0)
     if (!JoinWithOuterText(lt)) return Unclosed(lt, "Missing end ' [ ' character.");
@@ -945,7 +1011,10 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   } else if (VerdictRef e = Expand(XmlText::XMLTrimWhiteSpace(text.Range(lt + 2, kwEnd)), keyword)) {
     return e;
   }
-  const Integer contentStart = kwEnd < gt ? kwEnd + text.UTF8CharLength(kwEnd) : gt;
+  // A reference right after the keyword is its own separator (its text comes with a space on
+  // each side): it starts the content.
+  const Integer contentStart =
+      kwEnd < gt ? (text.ByteValue(kwEnd) == '%' ? kwEnd : kwEnd + text.UTF8CharLength(kwEnd)) : gt;
   const Tessel raw = text.Range(contentStart, gt);
   const Boolean element = kind == kElement;
   Tessel value;
@@ -976,7 +1045,7 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
             "The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it." + rule(),
             kErrDeclarationInvalid);
     if (literal.first > 0)
-      if (VerdictRef e = CheckEntityDeclaration(raw, contentStart, literal)) return e;
+      if (VerdictRef e = CheckEntityDeclaration(raw, contentStart, literal, value)) return e;
     if (element || kind == kAttlist) {
       std::vector<std::pair<std::size_t, std::size_t>> defaults;
       const XMLDeclarationSyntax::Break broken = element
@@ -1082,16 +1151,41 @@ Boolean DTDTextParser::GeneralDeclared(std::string_view name) const {
 }
 
 VerdictRef DTDTextParser::CheckEntityDeclaration(const Tessel& raw, Integer contentStart,
-                                                 std::pair<Integer, Integer> literal) {
+                                                 std::pair<Integer, Integer> literal, const Tessel& value) {
   // WFC: Legal Character, EntityValue (9): read here when the source's check does not read
   // the declaration; an entity nobody refers to breaks the document all the same.
   if (InSubsetText()) return nullptr;
-  const XMLSourceChecker::Break broken =
-      XMLSourceChecker::DeclarationLiteral(raw.View().substr(static_cast<std::size_t>(literal.first - 1),
-                                                             static_cast<std::size_t>(literal.second - literal.first + 1)),
-                                           true);
+  const std::string_view written = raw.View().substr(static_cast<std::size_t>(literal.first - 1),
+                                                     static_cast<std::size_t>(literal.second - literal.first + 1));
+  XMLSourceChecker::Break broken = XMLSourceChecker::DeclarationLiteral(written, true);
+  const Integer literalAt = contentStart - 1 + literal.first - 1;
+  if (broken.position >= 0) return NotWellFormedAt(broken.message, literalAt + broken.position);
+  // The text a reference brings is part of the literal (its quotes are characters of it), and
+  // is held to the same rules.
+  if (value.IsNil() || value.View() == written.substr(1, written.size() - 2)) return nullptr;
+  const String quoted = written.front() + value.ToString() + written.back();
+  broken = XMLSourceChecker::DeclarationLiteral(quoted, true);
   if (broken.position < 0) return nullptr;
-  return NotWellFormedAt(broken.message, contentStart - 1 + literal.first - 1 + broken.position);
+  // Named: the innermost text that holds the break (else the first that follows it), at the
+  // literal's reference that brought it.
+  std::vector<Span> spans;
+  Tessel again;
+  if (VerdictRef e = Expand(raw.Range(literal.first + 1, literal.second), again, &spans)) return e;
+  const Integer at = broken.position - 1;
+  const Span* outer = nullptr;
+  const Span* inner = nullptr;
+  for (const Span& span : spans)
+    if (span.begin <= at && at < span.end) {
+      if (!outer) outer = &span;
+      inner = &span;
+    }
+  for (const Span& span : spans)
+    if (!inner && span.begin >= at) outer = inner = &span;
+  if (!inner) return NotWellFormedAt(broken.message, literalAt);
+  const std::size_t reference = written.find("%" + outer->name + ";");
+  return NotWellFormedAt(broken.message + Tessel(" It stands in the text of parameter entity '%" + inner->name +
+                                                 ";', which the value takes in as part of it."),
+                         literalAt + (reference == std::string_view::npos ? 0 : static_cast<Integer>(reference)));
 }
 
 VerdictRef DTDTextParser::CheckAttributeDefaults(Integer lt, const Tessel& raw, const Tessel& content,

@@ -5,6 +5,7 @@
 
 #include "xml/Dtd.h"
 #include "xml/XMLDeclarationSyntax.h"
+#include "xml/XMLEntityExpansion.h"
 #include "xml/XMLSourceChecker.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
@@ -171,27 +172,32 @@ Tessel DTDEntity::ReplaceAll(const Tessel& text, const Tessel& prefix) {
 
 VerdictRef DTDEntity::TextDeclarationBreak(const Tessel& text) {
   const std::string_view v = text.IsNil() ? std::string_view() : text.View();
-  // "<?xml" then white space or "?": a text declaration, or a misplaced one.
-  const auto declarationAt = [&](std::size_t from) {
-    for (std::size_t at = v.find("<?xml", from); at != std::string_view::npos; at = v.find("<?xml", at + 1)) {
-      const char next = at + 5 < v.size() ? v[at + 5] : 0;
-      if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '?') return at;
-    }
-    return std::string_view::npos;
+  // "<?xml" then white space or "?" at lt: a text declaration, or a misplaced one.
+  const auto declarationAt = [&](std::size_t lt) {
+    if (v.substr(lt, 5) != "<?xml") return false;
+    const char next = lt + 5 < v.size() ? v[lt + 5] : 0;
+    return next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '?';
   };
   std::size_t after = 0;
-  if (declarationAt(0) == 0) {
+  if (declarationAt(0)) {
     const std::size_t close = v.find("?>");
     if (close == std::string_view::npos) return nullptr;
     const XMLDeclarationSyntax::Break broken = XMLDeclarationSyntax::TextDeclaration(v.substr(5, close - 5));
     if (broken.Found()) return New<Verdict>(static_cast<Integer>(5 + broken.offset), String(broken.message));
     after = close + 2;
   }
-  const std::size_t misplaced = declarationAt(after);
-  if (misplaced == std::string_view::npos) return nullptr;
-  return New<Verdict>(static_cast<Integer>(misplaced),
-                      String("A text declaration ('<?xml ...?>') may only stand at the very start of an external "
-                             "entity, before its content."));
+  // Past the start, "<?xml" inside a comment, a CDATA section or another processing
+  // instruction is that markup's text.
+  for (std::size_t lt = v.find('<', after); lt != std::string_view::npos; lt = v.find('<', lt + 1)) {
+    if (declarationAt(lt))
+      return New<Verdict>(static_cast<Integer>(lt),
+                          String("A text declaration ('<?xml ...?>') may only stand at the very start of an "
+                                 "external entity, before its content."));
+    const std::size_t end = XMLEntityExpansion::VerbatimEnd(v, lt);
+    if (end == std::string_view::npos) return nullptr;
+    if (end != 0) lt = end - 1;
+  }
+  return nullptr;
 }
 
 VerdictRef DTDEntity::AddToXMLDocMapper(const XMLEntitiesRef& map, Boolean keepWhite) {

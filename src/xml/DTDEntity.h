@@ -64,8 +64,9 @@ class DTDEntity : public DTDRule {
   // parse gets the refusal as its pending error.
   virtual Tessel ReplaceAll(const Tessel& text, const Tessel& prefix);
   // The break of the text declaration of an external entity's text: one that doesn't read
-  // as TextDecl (77), or one that stands after the start; its position counts bytes of
-  // text from 0. Nil when there is none.
+  // as TextDecl (77), or one that stands after the start in content (inside a comment, a
+  // CDATA section or another processing instruction "<?xml" is their text); its position
+  // counts bytes of text from 0. Nil when there is none.
   static VerdictRef TextDeclarationBreak(const Tessel& text);
   // Adds a general entity to the document's entity map, its text expanded through the
   // map; answers the error of parsing the text as XML (marked as from an entity), or the

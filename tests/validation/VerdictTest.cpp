@@ -425,6 +425,23 @@ class FileVerdictTest : public ValidationTest {
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
+  // The verdicts' openings: a validity break, a problem with the DTD.
+  const String invalid_ = "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\r";
+  const String dtdProblem_ = "Your XML is a well-formed document, but could not be verified because there was a "
+                             "problem with the DTD itself.\\r\\rReason: ";
+  struct FileCase {
+    const char* name;
+    String bytes;
+    String verdict;
+  };
+  // Writes the files of cases, then compares the verdict of each.
+  void ExpectVerdicts(const std::vector<FileCase>& cases) {
+    for (const FileCase& c : cases) Write(c.name, c.bytes);
+    for (const FileCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(FileVerdict(c.name), c.verdict);
+    }
+  }
   void Link(const String& target, const String& name) {
     std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
     ASSERT_EQ(::symlink(target.c_str(), Path(name).c_str()), 0) << name;
@@ -757,6 +774,145 @@ TEST_F(FileVerdictTest, NameTokensEncodingsOfExternalFilesAndCommentsInEntities)
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FileVerdict(c.name), c.verdict);
   }
+}
+
+// "<?xml" inside the markup of an external entity's text is that markup's text: only the one
+// at the very start is a text declaration, and one anywhere else in content is misplaced.
+TEST_F(FileVerdictTest, TextDeclarationsStandOnlyAtTheStartOfAnExternalEntity) {
+  const String head = "<?xml version=\"1.0\"?>\n";
+  const String misplaced =
+      "Badly-Formed: The replacement text of entity 'e' isn't well-formed: A text declaration ('<?xml ...?>') may "
+      "only stand at the very start of an external entity, before its content.";
+  const String fromFile = "\\r\\rThe error was in an external XML file.";
+  const auto entityE = [&](const String& file) {
+    return head + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ELEMENT x ANY><!ENTITY e SYSTEM \"" + file +
+           "\">]><doc>&e;</doc>";
+  };
+  Write("cdata.ent", "<x><![CDATA[<?xml version=\"1.0\"?>]]></x>");
+  Write("comment.ent", "<x><!-- <?xml version=\"1.0\"?> --></x>");
+  Write("pi.ent", "<x><?note <?xml version=\"1.0\"?></x>");
+  Write("declared.ent", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><x><![CDATA[<?xml ?>]]></x>");
+  Write("late.ent", "<x><![CDATA[ a ]]><!-- b --><?xml version=\"1.0\" encoding=\"UTF-8\"?></x>");
+  Write("commented.dtd", "<!ELEMENT doc ANY><!-- <?xml version=\"1.0\"?> --><!ENTITY e \"v\">");
+  Write("commented.pen", "<!-- <?xml version=\"1.0\"?> --><!ENTITY e \"v\">");
+  ExpectVerdicts({
+      {"cdata.xml", entityE("cdata.ent"), ""},
+      {"comment.xml", entityE("comment.ent"), ""},
+      {"pi.xml", entityE("pi.ent"), ""},
+      {"declared.xml", entityE("declared.ent"), ""},
+      {"late.xml", entityE("late.ent"), misplaced + " At byte 28, line 1, column 29 of its text." + fromFile},
+      {"internal.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ELEMENT x ANY>"
+              "<!ENTITY e \"<x><![CDATA[<?xml version='1.0'?>]]></x>\">]><doc>&e;</doc>",
+       ""},
+      {"commented-dtd.xml", head + "<!DOCTYPE doc SYSTEM \"commented.dtd\"><doc>&e;</doc>", ""},
+      {"commented-pen.xml",
+       head + "<!DOCTYPE doc [<!ENTITY % p SYSTEM \"commented.pen\"> %p; <!ELEMENT doc ANY>]><doc>&e;</doc>", ""},
+  });
+}
+
+// The text a parameter-entity reference brings into an entity's value is part of the value:
+// held to the rules of the literal, used or not, and without the text declaration of the
+// entity's file.
+TEST_F(FileVerdictTest, ParameterEntityTextsAnEntityValueTakesIn) {
+  const String head = "<?xml version=\"1.0\"?>\n";
+  const String badCharacter = "Badly-Formed: The character reference '&#1;' names a character that XML doesn't allow.";
+  const String badPercent =
+      "Badly-Formed: '%' literals aren't allowed in entity values: a parameter-entity reference must be '%name;'.";
+  const auto takenIn = [](const String& name) {
+    return " It stands in the text of parameter entity '%" + name + ";', which the value takes in as part of it.";
+  };
+  // A document of the external DTD file that holds the declarations; with content.
+  const auto external = [&](const String& file, const String& declarations, const String& content) {
+    Write(file, "<!ELEMENT doc (#PCDATA)><!ATTLIST doc a CDATA #IMPLIED>" + declarations);
+    return head + "<!DOCTYPE doc SYSTEM \"" + file + "\">" + content;
+  };
+  Write("one.pen", "a&#1;b");
+  Write("declared.pen", "<?xml encoding=\"UTF-8\"?>abc");
+  Write("no-encoding.pen", "<?xml version=\"1.0\"?>abc");
+  Write("plain.pen", "abc");
+  Write("value.pen", "<!ENTITY % pc \"&#37;\"><!ENTITY e \"x%pc;y\">");
+  const String one = "<!ENTITY % p SYSTEM \"one.pen\"><!ENTITY e \"%p;\">";
+  const String percent = "<!ENTITY % pc \"&#37;\"><!ENTITY e \"x%pc;y\">";
+  const String declared = "<!ENTITY % p SYSTEM \"declared.pen\"><!ENTITY e \"[%p;]\">";
+  ExpectVerdicts({
+      {"one.xml", external("one.dtd", one, "<doc>&e;</doc>"),
+       badCharacter + takenIn("p") + " At byte 97, line 1, column 98 of the file 'one.dtd'."},
+      {"one-unused.xml", external("one-unused.dtd", one, "<doc/>"),
+       badCharacter + takenIn("p") + " At byte 97, line 1, column 98 of the file 'one-unused.dtd'."},
+      {"reference.xml", external("reference.dtd", "<!ENTITY % q \"&#38;#1;\"><!ENTITY e \"%q;\">", "<doc/>"),
+       badCharacter + takenIn("q") + " At byte 91, line 1, column 92 of the file 'reference.dtd'."},
+      {"percent.xml", external("percent.dtd", percent, "<doc>&e;</doc>"),
+       badPercent + takenIn("pc") + " At byte 90, line 1, column 91 of the file 'percent.dtd'."},
+      {"percent-unused.xml", external("percent-unused.dtd", percent, "<doc/>"),
+       badPercent + takenIn("pc") + " At byte 90, line 1, column 91 of the file 'percent-unused.dtd'."},
+      {"percent-file.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ENTITY % v SYSTEM \"value.pen\"> %v;]><doc/>",
+       badPercent + takenIn("pc") + " At byte 35, line 1, column 36 of the file 'value.pen'."},
+      // Written in the value, the same characters are legal.
+      {"written.xml", external("written.dtd", "<!ENTITY e \"x&#37;y&#38;#65;\">", "<doc>&e;</doc>"), ""},
+      {"legal.xml",
+       external("legal.dtd", "<!ENTITY % q \"&#38;#65;\"><!ENTITY % p SYSTEM \"plain.pen\"><!ENTITY e \"%q;%p;\">",
+                "<doc>&e;</doc>"),
+       ""},
+      // In the internal subset's own text no reference may stand in a value.
+      {"subset.xml", head + "<!DOCTYPE doc [<!ELEMENT doc ANY>" + percent + "]><doc/>",
+       "Badly-Formed: Parameter-entity references ('%name;') can't stand inside declarations in the internal subset, "
+       "only between them. At byte 90, line 2, column 69."},
+      // The text declaration of the file is left out: no "<" comes into the attribute.
+      {"declared.xml", external("declared.dtd", declared, "<doc a=\"&e;\">&e;</doc>"), ""},
+      {"no-encoding.xml",
+       external("no-encoding.dtd", "<!ENTITY % p SYSTEM \"no-encoding.pen\"><!ENTITY e \"%p;\">", "<doc/>"),
+       dtdProblem_ +
+           "The <?xml?> declaration that starts an external DTD or entity must read: optionally version=\"1.x\", "
+           "then encoding=\"name\", each value quoted and nothing else.\\r\\r<?xml version=\"1.0\"?>"},
+  });
+}
+
+// A parameter-entity reference in an external DTD's markup: one right after a declaration's
+// keyword (its text comes with a space on each side), one that brings a conditional
+// section's "[" (which must stand in the text its "<![" stands in).
+TEST_F(FileVerdictTest, ReferencesAfterAKeywordAndInAConditionalSection) {
+  const String head = "<?xml version=\"1.0\"?>\n";
+  const String bracket = invalid_ +
+                         "The text of parameter entity '%open;' holds the '[' of a conditional section that began "
+                         "outside it: a conditional section's '<![', '[' and ']]>' must stand in the same entity's "
+                         "text.";
+  const auto external = [&](const String& file, const String& declarations, const String& content = "<doc/>") {
+    Write(file, "<!ELEMENT doc (#PCDATA)>\n" + declarations);
+    return head + "<!DOCTYPE doc SYSTEM \"" + file + "\">" + content;
+  };
+  const String percent = "<!ENTITY % percent \"&#x25;\">\n<!ENTITY%percent;def \"ghi\">\n";
+  Write("open.pen", "<!ENTITY % open \"INCLUDE[\"><![%open; <!ENTITY e \"v\"> ]]>");
+  ExpectVerdicts({
+      {"percent.xml", external("percent.dtd", percent + "<!ENTITY abc \"%def;\">", "<doc>&abc;</doc>"), ""},
+      {"percent-unused.xml", external("percent-unused.dtd", percent + "<!ENTITY abc \"%def;\">"), ""},
+      {"percent-between.xml", external("percent-between.dtd", percent + "%def;"),
+       dtdProblem_ +
+           "Text outside the declarations: 'ghi'. A DTD may only hold declarations, comments, processing "
+           "instructions, conditional sections, '%name;' references and white space."},
+      {"name.xml", external("name.dtd", "<!ENTITY % decl \"doc2 ANY\"><!ELEMENT%decl;>"), ""},
+      {"undeclared.xml", external("undeclared.dtd", "<!ENTITY abc \"%def;\">"),
+       invalid_ + "The parameter entity '%def;' is referenced, but the DTD doesn't declare it.\\r\\rDTD Rule: "
+                 "<!ENTITY abc \"%def;\">"},
+      {"percent-subset.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ENTITY % percent \"&#x25;\"><!ENTITY%percent;def \"ghi\">]><doc/>",
+       "Badly-Formed: A declaration's keyword must be followed by white space: '<!ENTITY'. At byte 83, line 2, "
+       "column 62."},
+      {"bracket.xml", external("bracket.dtd", "<!ENTITY % open \"INCLUDE[\"><![%open; <!ENTITY e \"v\"> ]]>"),
+       bracket},
+      {"bracket-ignore.xml",
+       external("bracket-ignore.dtd", "<!ENTITY % open \" IGNORE [ \"><![ %open; <!ENTITY e \"v\"> ]]>"), bracket},
+      {"bracket-file.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ENTITY % p SYSTEM \"open.pen\"> %p;]><doc/>", bracket},
+      {"keyword.xml",
+       external("keyword.dtd", "<!ENTITY % k \"INCLUDE\"><![%k;[ <!ENTITY e \"v\"> ]]>", "<doc>&e;</doc>"), ""},
+      {"bracket-subset.xml",
+       head + "<!DOCTYPE doc [<!ELEMENT doc ANY><!ENTITY % open \"INCLUDE[\"> <![%open; <!ENTITY e \"v\"> ]]>]>"
+              "<doc/>",
+       "Badly-Formed: Conditional sections ('<![') aren't allowed in the internal subset. At byte 83, line 2, "
+       "column 62."},
+  });
 }
 
 // Ten levels of entities, each referring ten times to the one below, in files or in the
