@@ -4,7 +4,7 @@
 #
 #   bench/window_run.sh [BUILD_DIR] [CASE...]
 #
-# Cases (all by default): page10 (~10 MB) and page50 (~50 MB), valid against their DTD (copied
+# Cases (all by default): page9 (~8.6 MB), page10 (~10 MB) and page50 (~50 MB), valid against their DTD (copied
 # beside them), and folder (1,000 small such pages, as in whole_run.sh), generated once under
 # BUILD_DIR/window_run (delete the folder to make them again).
 # Each run starts, per case, arbolet, the peer, and arbolet with Tools > Validate After Change
@@ -24,6 +24,11 @@
 #   memory    VmRSS right after opening; VmRSS once idle after the first key's typing pause
 #             (the pause's undo snapshot and, with Validate After Change, its validation run);
 #             then VmHWM (peak) and VmRSS after the typing
+#   verdict   with Validate After Change, the last burst instead: from its last letter to the
+#             verdict (the last moment a thread other than the GUI thread ran), and from the
+#             verdict to the process running under 2% of a core over 0.5 s
+#   rest      arbolet only: the CPU time of all threads at rest over REST (10) s, given per 20 s,
+#             in the source view after the typing, then in the tree after the switch back
 #   src>tree  arbolet only: Ctrl+U back to the tree, re-reading the typed text
 # The folder case opens Tools > Batch Validator in arbolet-window (started without a file),
 # chooses the folder by typing its path into the folder dialog and clicks Batch Validate: the
@@ -34,7 +39,8 @@
 # than the program's own idle activity (caret blinking, timers; measured over 4.5 s first) over
 # 1.5 s. A switch of view is done when the process runs under 3% of 0.5 s over 0.5 s.
 #
-# Environment: RUNS (default 3), KEYS (5), BURSTS (5), PAUSE (1.2), ARBOLET_WINDOW (default
+# Environment: RUNS (default 3), KEYS (5), BURSTS (5), PAUSE (1.2), REST (10), PREV (a build folder
+# of an earlier version: its arbolet-window runs the same sessions, beside), ARBOLET_WINDOW (default
 # BUILD_DIR/arbolet-window), ARBOLET (default BUILD_DIR/arbolet), PEER (default xmlcopyeditor;
 # PEER=none skips it; when missing and run as root it is installed with apt-get),
 # WINDOW_RUN_DISPLAY (an X display number such as :74 for the virtual display; by default a
@@ -53,7 +59,9 @@ arbolet_cli="${ARBOLET:-$build/arbolet}"
 runs="${RUNS:-3}"
 data="$build/window_run"
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(page10 page50 folder)
+[ ${#cases[@]} -gt 0 ] || cases=(page9 page10 page50 folder)
+prev="${PREV:+$(cd "$PREV" && pwd)/arbolet-window}"
+[ -z "$prev" ] || [ -x "$prev" ] || { echo "no program at $prev" >&2; exit 1; }
 
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (time)" >&2; exit 1; }
 for tool in Xvfb openbox xdotool python3; do
@@ -77,6 +85,7 @@ sys.path.insert(0, sys.argv[1])
 from pages import copy_dtd, write_folder, write_xhtml
 data = sys.argv[2]
 copy_dtd(data)
+write_xhtml(os.path.join(data, 'page9.xhtml'), 8_600_000, True, 'Window run')
 write_xhtml(os.path.join(data, 'page10.xhtml'), 10_000_000, True, 'Window run')
 write_xhtml(os.path.join(data, 'page50.xhtml'), 50_000_000, True, 'Window run')
 write_folder(os.path.join(data, 'folder'))
@@ -138,8 +147,10 @@ for ((i = 0; i < runs; i++)); do
     file="$data/$c.xhtml"
     [ -f "$file" ] || { echo "unknown case $c" >&2; exit 2; }
     session "$c.a" arbolet "$arbolet" "$file" 0
+    [ -z "$prev" ] || session "$c.p" arbolet "$prev" "$file" 0
     [ "$peer" = none ] || session "$c.x" peer "$peer" "$file" 0
     session "$c.v" arbolet "$arbolet" "$file" 1
+    [ -z "$prev" ] || session "$c.q" arbolet "$prev" "$file" 1
   done
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) (after)"
@@ -153,29 +164,34 @@ mb() { awk -v k="$1" 'BEGIN { if (k == "nan") print "-"; else printf "%.0f", k /
 secs() { awk -v s="$1" -v f="$2" 'BEGIN { if (s == "nan") print "-"; else printf f, s }'; }
 
 if ls "$tmp"/page*.a >/dev/null 2>&1; then
-  printf '\n%-7s %-19s %7s %7s %7s %8s %8s %8s %8s %8s %9s %9s\n' case program "open s" "key ms" "max ms" \
-    "burst s" "open MB" "pause MB" "peak MB" "end MB" "tree>src" "src>tree"
+  printf '\n%-7s %-24s %7s %7s %7s %8s %8s %8s %8s %8s %9s %9s %8s %8s %8s %8s\n' case program "open s" "key ms" "max ms" \
+    "burst s" "open MB" "pause MB" "peak MB" "end MB" "tree>src" "src>tree" "verdict" "v>idle" "rest src" "rest tr"
   for c in "${cases[@]}"; do
     [ "$c" != folder ] || continue
-    for who in a v x; do
+    for who in a p v q x; do
       [ -f "$tmp/$c.$who" ] || continue
       case "$who" in
         a) name="arbolet" ;;
         v) name="arbolet, validate" ;;
+        p) name="previous build" ;;
+        q) name="previous build, validate" ;;
         x) name="$(basename "$peer")" ;;
       esac
-      printf '%-7s %-19s %7s %7s %7s %8s %8s %8s %8s %8s %9s %9s\n' "$c" "$name" \
+      printf '%-7s %-24s %7s %7s %7s %8s %8s %8s %8s %8s %9s %9s %8s %8s %8s %8s\n' "$c" "$name" \
         "$(secs "$(med "$c.$who" open)" %.2f)" "$(ms "$(med "$c.$who" key)")" "$(ms "$(most "$c.$who" key)")" \
         "$(secs "$(med "$c.$who" burst)" %.2f)" \
         "$(mb "$(med "$c.$who" rss_open)")" "$(mb "$(med "$c.$who" rss_pause)")" "$(mb "$(med "$c.$who" hwm_typed)")" \
         "$(mb "$(med "$c.$who" rss_typed)")" \
-        "$(secs "$(med "$c.$who" to_source)" %.2f)" "$(secs "$(med "$c.$who" to_tree)" %.2f)"
+        "$(secs "$(med "$c.$who" to_source)" %.2f)" "$(secs "$(med "$c.$who" to_tree)" %.2f)" \
+        "$(secs "$(med "$c.$who" to_verdict)" %.2f)" "$(secs "$(med "$c.$who" verdict_idle)" %.2f)" \
+        "$(secs "$(med "$c.$who" rest_source_ms)" %.0f)" "$(secs "$(med "$c.$who" rest_tree_ms)" %.0f)"
     done
   done
   echo "(medians, but max: the slowest key; key: from the key to its drawing; burst: from the last letter"
   echo " to idle; MB: resident memory after opening, once idle after the first key's typing pause, its"
-  echo " peak and its end after the typing; 'validate':"
-  echo " Validate After Change)"
+  echo " peak and its end after the typing; 'validate': Validate After Change; verdict: from the last"
+  echo " letter of the last burst to the verdict, v>idle: from it to under 2% of a core; rest: CPU ms per"
+  echo " 20 s at rest in the source view and in the tree)"
 fi
 if [ -f "$tmp/folder.b" ]; then
   printf '\nfolder of 1,000 small pages: Batch Validator %s s, peak %s MB; arbolet --validate %s s, peak %s MB\n' \

@@ -21,6 +21,7 @@ kind, program, path, vac, home = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv
 keys = int(os.environ.get("KEYS", "5"))
 bursts = int(os.environ.get("BURSTS", "5"))
 pause = float(os.environ.get("PAUSE", "1.2"))
+rest_s = float(os.environ.get("REST", "10"))
 open_timeout = float(os.environ.get("OPEN_TIMEOUT", "600"))
 step_timeout = float(os.environ.get("STEP_TIMEOUT", "300"))
 POLL = 0.005
@@ -238,6 +239,47 @@ def noise(p, main, q, seconds):
     return worst
 
 
+def rest(p, seconds):
+    """The CPU time (ms) of all the process's threads over SECONDS at rest, given per 20 s."""
+    start, c0 = time.monotonic(), p.cpu(False)
+    time.sleep(seconds)
+    return (p.cpu(False) - c0) / 1e6 * 20.0 / (time.monotonic() - start)
+
+
+def verdict_to_idle(p, start, timeout=120.0):
+    """After typing that ends in a validation on its own thread: (the seconds from START to the
+    last moment a thread other than the GUI thread ran, the seconds from then until the
+    process runs under 2% of a core over 0.5 s)."""
+    samples = []
+    while True:
+        now, main_ns, all_ns = time.monotonic(), p.cpu(True), p.cpu(False)
+        samples.append((now, main_ns, all_ns))
+        if now - start > timeout:
+            return None
+        # Settled once the last 3 s have stayed under 2% and no worker has run in them.
+        old = [s for s in samples if s[0] <= now - 3.0]
+        if old and all_ns - old[-1][2] < 0.02 * 3.0e9 and \
+                (all_ns - main_ns) - (old[-1][2] - old[-1][1]) < 1e6:
+            break
+        time.sleep(POLL)
+    verdict = start
+    for a, b in zip(samples, samples[1:]):
+        if (b[2] - b[1]) - (a[2] - a[1]) > 2e5:
+            verdict = b[0]
+    quiet = None
+    for i, (t, _, c) in enumerate(samples):
+        if t < verdict:
+            continue
+        j = next((j for j in range(i, len(samples)) if samples[j][0] >= t + 0.5), None)
+        if j is None:
+            break
+        if all(samples[k][2] - c < 0.02 * (samples[k][0] - t) * 1e9 + 1e6 for k in range(i, len(samples))
+               if samples[k][0] - t >= 0.5):
+            quiet = t
+            break
+    return verdict - start, (quiet if quiet is not None else samples[-1][0]) - verdict
+
+
 def find_window(pid, name, timeout):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -402,9 +444,23 @@ def main():
                 say("error", "idle-timeout")
                 return
             time.sleep(1.0)
+            if vac and kind == "arbolet" and b == bursts - 1:
+                # The last burst with Validate After Change: from the last letter to the verdict
+                # (the validation's thread done), and from the verdict to under 2% of a core.
+                dpy.type("abcdefghijklmnopqrst", 0.025)
+                found = verdict_to_idle(p, time.monotonic())
+                if found is None:
+                    say("error", "verdict-timeout")
+                    return
+                say("to_verdict", found[0])
+                say("verdict_idle", found[1])
+                continue
             if not timed("burst", p, False, IDLE_Q, idle_limit,
                          lambda: dpy.type("abcdefghijklmnopqrst", 0.025), from_end=True):
                 return
+        # (d) the CPU time at rest in the source view (the caret blinking), per 20 s.
+        if kind == "arbolet" and rest_s > 0:
+            say("rest_source_ms", rest(p, rest_s))
         # (c) memory after that typing.
         rss, hwm = p.memory()
         say("rss_typed", rss)
@@ -415,6 +471,8 @@ def main():
             rss, hwm = p.memory()
             say("rss_tree", rss)
             say("hwm_tree", hwm)
+            if rest_s > 0:
+                say("rest_tree_ms", rest(p, rest_s))
     except Gone:
         say("error", "program-ended")
     finally:
