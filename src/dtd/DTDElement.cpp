@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr DTDBytes::ByteClass kBrackets("()");
-constexpr DTDBytes::ByteClass kConnectors(",|");
+constexpr ByteFlags kBrackets("()");
+constexpr ByteFlags kConnectors(",|");
 
 // Counts the brackets open while a content model is parsed.
 class DepthGuard {

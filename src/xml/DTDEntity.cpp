@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/bytes/ByteFlags.h"
 #include "xml/Dtd.h"
 #include "xml/XMLDeclarationSyntax.h"
 #include "xml/XMLSourceChecker.h"
@@ -175,7 +176,7 @@ VerdictRef DTDEntity::TextDeclarationBreak(const Tessel& text) {
   const auto declarationAt = [&](std::size_t from) {
     for (std::size_t at = v.find("<?xml", from); at != std::string_view::npos; at = v.find("<?xml", at + 1)) {
       const char next = at + 5 < v.size() ? v[at + 5] : 0;
-      if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '?') return at;
+      if (IsXMLWhite(next) || next == '?') return at;
     }
     return std::string_view::npos;
   };
