@@ -63,7 +63,7 @@ const ByteSet& KeywordDelimiters() {
 }
 
 // A byte that cannot stand in the name of a parameter-entity reference.
-constexpr ByteFlags kReferenceNameEnds(" \t\r\n%&<>\"'()[]|,;");
+constexpr ByteFlags kReferenceNameEnds = kXMLWhite | ByteFlags("%&<>\"'()[]|,;");
 bool EndsReferenceName(char c) { return kReferenceNameEnds.Has(c); }
 
 const char kCancelled[] = "User cancelled the DTD parse.";
@@ -684,8 +684,7 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
   }
   // An external entity's identifiers are no value.
   std::string_view last = head.IsNil() ? before : head.View();
-  while (!last.empty() && IsXMLWhite(last.back()))
-    last.remove_suffix(1);
+  while (!last.empty() && IsXMLWhite(last.back())) last.remove_suffix(1);
   if (last.size() >= 6 &&
       (last.substr(last.size() - 6) == "SYSTEM" || last.substr(last.size() - 6) == "PUBLIC"))
     return Expand(text, content);
