@@ -59,10 +59,10 @@ Boolean SameBytes(const Tessel& a, const Tessel& b) {
 Integer TypeKeywordAt(const Tessel& text, Integer start, Integer& end) {
   const std::string_view v = text.View();
   std::size_t k = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
-  while (k < v.size() && DTDBytes::IsWhite(v[k])) ++k;
+  while (k < v.size() && IsXMLWhite(v[k])) ++k;
   if (k >= v.size() || v[k] == '"' || v[k] == '\'' || v[k] == '(' || v[k] == '[') return -1;
   std::size_t after = k;
-  while (after < v.size() && !DTDBytes::IsWhite(v[after])) ++after;
+  while (after < v.size() && !IsXMLWhite(v[after])) ++after;
   const std::string_view word = v.substr(k, after - k);
   for (const TypeKeyword& keyword : kTypeKeywords) {
     if (word == keyword.word) {

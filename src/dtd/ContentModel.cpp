@@ -5,7 +5,7 @@
 
 namespace {
 // What may end the search for a particle's mark: a closing bracket, a connector or a mark.
-constexpr DTDBytes::ByteClass kMarkStops("),|?+*");
+constexpr ByteFlags kMarkStops("),|?+*");
 }  // namespace
 
 void ContentModel::ParseExistsType(std::string_view data, Integer pos) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr DTDBytes::ByteClass kMarks("?+*");
+constexpr ByteFlags kMarks("?+*");
 
 void Record(const char* message) { Dtd::MakeNewVirtualException(Tessel(message)); }
 

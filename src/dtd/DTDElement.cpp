@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr DTDBytes::ByteClass kBrackets("()");
-constexpr DTDBytes::ByteClass kConnectors(",|");
+constexpr ByteFlags kBrackets("()");
+constexpr ByteFlags kConnectors(",|");
 
 // Counts the brackets open while a content model is parsed.
 class DepthGuard {
@@ -180,14 +180,11 @@ void DTDElement::FSRender(FastString& fs) {
     }
     fs.AppendData(names.Empty() ? ")" : ")*");
   } else if (SubGroupsRoot) {
-    // A main group of one group is that group, written with its own brackets and mark.
-    ContentModelGroup* main = SubGroupsRoot.Get();
-    if (main->ExistsType == kMarkOnce && main->UboundSubGroups == 0 && main->SubGroups.Count() == 1)
-      if (auto* only = dynamic_cast<ContentModelGroup*>(main->SubGroups[0].Get()); only && only->NeedsBracket())
-        main = only;
-    const Boolean bracketed = main->FullyBracketed(fs) || main != SubGroupsRoot.Get();
+    // The main group is the declaration's outer brackets: a model that ends in a mark, as
+    // "(a | b)*", is a main group of one marked group and is written "((a | b)*)".
+    const Boolean bracketed = SubGroupsRoot->FullyBracketed(fs);
     if (!bracketed) fs.AppendByte('(');
-    main->FSRender(fs);
+    SubGroupsRoot->FSRender(fs);
     if (!bracketed) fs.AppendByte(')');
   }
   fs.AppendByte('>');

@@ -64,7 +64,7 @@ const ByteSet& KeywordDelimiters() {
 }
 
 // A byte that cannot stand in the name of a parameter-entity reference.
-constexpr DTDBytes::ByteClass kReferenceNameEnds(" \t\r\n%&<>\"'()[]|,;");
+constexpr ByteFlags kReferenceNameEnds = kXMLWhite | ByteFlags("%&<>\"'()[]|,;");
 bool EndsReferenceName(char c) { return kReferenceNameEnds.Has(c); }
 
 const char kCancelled[] = "User cancelled the DTD parse.";
@@ -93,7 +93,7 @@ bool MayHoldReference(std::string_view text) {
 bool IsXmlTarget(std::string_view pi) {
   if (pi.size() < 7) return false;
   const char next = pi[5];
-  if (next != '?' && next != ' ' && next != '\t' && next != '\r' && next != '\n') return false;
+  if (next != '?' && !IsXMLWhite(next)) return false;
   for (std::size_t i = 0; i < 3; ++i)
     if ((pi[2 + i] | 0x20) != "xml"[i]) return false;
   return true;
@@ -114,7 +114,7 @@ std::size_t TextDeclarationLength(std::string_view text) {
 // npos when none. The other bytes are told by the table alone (a long declaration is mostly
 // such bytes), and a literal is passed over by a search for its closing quote.
 template <class Visit>
-std::size_t OutsideLiterals(std::string_view text, std::size_t from, const DTDBytes::ByteClass& looks,
+std::size_t OutsideLiterals(std::string_view text, std::size_t from, const ByteFlags& looks,
                             Visit visit) {
   for (std::size_t k = from; k < text.size(); ++k) {
     const char c = text[k];
@@ -128,7 +128,7 @@ std::size_t OutsideLiterals(std::string_view text, std::size_t from, const DTDBy
   return std::string_view::npos;
 }
 
-constexpr DTDBytes::ByteClass kDeclarationEnd(">");
+constexpr ByteFlags kDeclarationEnd(">");
 
 // A ">" outside quoted literals in text: a parameter entity's text that would end the
 // declaration it is referred to in.
@@ -721,8 +721,7 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
   }
   // An external entity's identifiers are no value.
   std::string_view last = head.IsNil() ? before : head.View();
-  while (!last.empty() && (last.back() == ' ' || last.back() == '\t' || last.back() == '\r' || last.back() == '\n'))
-    last.remove_suffix(1);
+  while (!last.empty() && IsXMLWhite(last.back())) last.remove_suffix(1);
   if (last.size() >= 6 &&
       (last.substr(last.size() - 6) == "SYSTEM" || last.substr(last.size() - 6) == "PUBLIC"))
     return Expand(text, content);
@@ -774,7 +773,7 @@ VerdictRef DTDTextParser::CheckPending() {
   std::size_t i = 0;
   while (i < v.size()) {
     const char c = v[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    if (IsXMLWhite(c)) {
       ++i;
       continue;
     }
@@ -856,7 +855,7 @@ Integer DTDTextParser::TagEnd(Integer& lt) {
 }
 
 Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray) {
-  static constexpr DTDBytes::ByteClass kTagBytes("<>");
+  static constexpr ByteFlags kTagBytes("<>");
   for (;;) {
     const std::string_view v = Text().View();
     stray = 0;
@@ -1090,7 +1089,7 @@ std::string DTDTextParser::EndingReference(Integer lt, Integer gt, Integer& end)
   const Tessel text = Text();
   const std::string_view v = text.View();
   std::string found;
-  static constexpr DTDBytes::ByteClass kPercent("%");
+  static constexpr ByteFlags kPercent("%");
   OutsideLiterals(v.substr(0, gt > 0 ? static_cast<std::size_t>(gt) : v.size()), static_cast<std::size_t>(lt),
                   kPercent, [&](std::size_t k) {
                     Integer after = 0;

@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "platform/runtime/Ref.h"
+#include "platform/bytes/ByteFlags.h"
 #include "xml/Node.h"
 #include "xml/TextNode.h"
 #include "xml/MarkupNode.h"
@@ -42,8 +43,6 @@ inline Ref<MarkupNode> CastElement(const Ref<Node>& node) {
   return Cast<MarkupNode>(node);
 }
 
-inline bool IsWhiteByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // Whether a child that is not an element counts for validation: stored text with a byte
 // outside white space that does not begin with "<!" (comments and marked sections do not).
 inline bool TextCounts(const Tessel& text) {
@@ -52,7 +51,7 @@ inline bool TextCounts(const Tessel& text) {
   if (v.empty()) return false;
   if (v[0] == '<') return v.size() < 2 || v[1] != '!';
   for (const char c : v)
-    if (!IsWhiteByte(c)) return true;
+    if (!IsXMLWhite(c)) return true;
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/bytes/ByteFlags.h"
 #include "platform/bytes/FastString.h"
 #include "xml/Verdict.h"
 #include "xml/TextNode.h"
@@ -13,8 +14,6 @@ namespace SourceTextTools {
 
 namespace {
 
-bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
@@ -23,10 +22,10 @@ Tessel TrimWhiteSpaceExceptEnds(const Tessel& text) {
   const String s = text.ToString();
   const size_t n = s.size();
   size_t first = 0;
-  while (first < n && IsWhite(s[first])) ++first;
+  while (first < n && IsXMLWhite(s[first])) ++first;
   if (first == n) return Tessel(String());
   size_t last = n - 1;
-  while (IsWhite(s[last])) --last;
+  while (IsXMLWhite(s[last])) --last;
   if (first == 0 && last == n - 1) return text;
   if (first > 0) --first;
   if (last < n - 1) ++last;

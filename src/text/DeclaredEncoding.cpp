@@ -6,6 +6,7 @@
 
 #include "platform/runtime/TextConverter.h"
 #include "platform/runtime/TextEncoding.h"
+#include "platform/bytes/ByteFlags.h"
 #include "text/EncodingCatalog.h"
 #include "text/EncodingConverter.h"
 #include "text/EncodingServices.h"
@@ -71,19 +72,18 @@ Ref<TextEncoding> Platform(const Ref<Encoding>& named) {
 
 Declaration Of(std::string_view head) {
   head = head.substr(0, kHeadLength);
-  auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  if (head.substr(0, 5) != "<?xml" || head.size() < 6 || !white(head[5])) return {};
+  if (head.substr(0, 5) != "<?xml" || head.size() < 6 || !IsXMLWhite(head[5])) return {};
   const std::size_t end = head.find("?>");
   if (end == std::string_view::npos) return {};
   const std::string_view decl = head.substr(0, end);
   for (std::size_t at = decl.find("encoding"); at != std::string_view::npos;
        at = decl.find("encoding", at + 1)) {
-    if (!white(decl[at - 1])) continue;
+    if (!IsXMLWhite(decl[at - 1])) continue;
     std::size_t p = at + 8;
-    while (p < decl.size() && white(decl[p])) ++p;
+    while (p < decl.size() && IsXMLWhite(decl[p])) ++p;
     if (p >= decl.size() || decl[p] != '=') continue;
     ++p;
-    while (p < decl.size() && white(decl[p])) ++p;
+    while (p < decl.size() && IsXMLWhite(decl[p])) ++p;
     if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\'')) continue;
     const std::size_t close = decl.find(decl[p], p + 1);
     if (close == std::string_view::npos) return {};
@@ -318,7 +318,7 @@ Tessel DecodeExternal(const Tessel& bytes, Ref<Verdict>& error) {
 
 Tessel WithoutTextDeclaration(const Tessel& text) {
   const std::string_view t = text.View();
-  if (t.size() < 7 || t.substr(0, 5) != "<?xml" || (t[5] != ' ' && t[5] != '\t' && t[5] != '\r' && t[5] != '\n'))
+  if (t.size() < 7 || t.substr(0, 5) != "<?xml" || !IsXMLWhite(t[5]))
     return text;
   const std::size_t end = t.find("?>");
   if (end == std::string_view::npos || XMLDeclarationSyntax::TextDeclaration(t.substr(5, end - 5)).Found())

@@ -22,6 +22,7 @@
 #include "dtd/DTDKeyboardHost.h"
 #include "dtd/DTDManager.h"
 #include "platform/runtime/BinaryStream.h"
+#include "platform/bytes/ByteFlags.h"
 #include "text/DeclaredEncoding.h"
 #include "validation/DtdResolver.h"
 #include "xml/DTDEntity.h"
@@ -39,18 +40,16 @@ constexpr std::string_view kCatalogNamespace = "urn:oasis:names:tc:entity:xmlns:
 // The catalog files one look-up may consult, delegations and next catalogs included.
 constexpr std::size_t kMostCatalogsPerLookUp = 1000;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // A public identifier as catalogs compare them: white space runs made one space, none at the
 // ends.
 String NormalPublic(std::string_view id) {
   bool normal = id.empty() || (id.front() != ' ' && id.back() != ' ');
   for (std::size_t i = 0; i < id.size() && normal; ++i)
-    normal = id[i] == ' ' ? id[i + 1] != ' ' : !IsSpace(id[i]);
+    normal = id[i] == ' ' ? id[i + 1] != ' ' : !IsXMLWhite(id[i]);
   if (normal) return String(id);
   String out;
   for (char c : id) {
-    if (IsSpace(c)) {
+    if (IsXMLWhite(c)) {
       if (!out.empty() && out.back() != ' ') out += ' ';
     } else {
       out += c;

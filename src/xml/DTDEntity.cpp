@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/bytes/ByteFlags.h"
 #include "xml/Dtd.h"
 #include "xml/XMLDeclarationSyntax.h"
 #include "xml/XMLEntityExpansion.h"
@@ -176,7 +177,7 @@ VerdictRef DTDEntity::TextDeclarationBreak(const Tessel& text) {
   const auto declarationAt = [&](std::size_t lt) {
     if (v.substr(lt, 5) != "<?xml") return false;
     const char next = lt + 5 < v.size() ? v[lt + 5] : 0;
-    return next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '?';
+    return IsXMLWhite(next) || next == '?';
   };
   std::size_t after = 0;
   if (declarationAt(0)) {

@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/bytes/ByteFlags.h"
 #include "xml/XMLCharClass.h"
 #include "xml/XMLSourceChecker.h"
 #include "xml/XMLSourceDocument.h"
@@ -78,8 +79,6 @@ constexpr Integer kSharedTextBytes = 64;
 constexpr Integer kParseProgressStride = 45;
 // Tags read between two looks at the stop request of the thread's work.
 constexpr Integer kStopLookStride = 1024;
-
-inline bool IsWhiteByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A well-formedness error: the message and the position reported with it.
 struct ScanFailure {
@@ -150,24 +149,24 @@ class SourceBytes {
   Integer InWhite(Integer from, Integer to) const {
     if (!Clamp(from, to)) return 0;
     for (Integer p = from; p <= to; ++p)
-      if (IsWhiteByte(At(p))) return p;
+      if (IsXMLWhite(At(p))) return p;
     return 0;
   }
   Integer OutWhite(Integer from, Integer to) const {
     if (!Clamp(from, to)) return 0;
     for (Integer p = from; p <= to; ++p)
-      if (!IsWhiteByte(At(p))) return p;
+      if (!IsXMLWhite(At(p))) return p;
     return 0;
   }
   Integer OutRevWhite(Integer from, Integer to) const {
     if (!Clamp(from, to)) return 0;
     for (Integer p = to; p >= from; --p)
-      if (!IsWhiteByte(At(p))) return p;
+      if (!IsXMLWhite(At(p))) return p;
     return 0;
   }
   // The first character in the range that is in the set given by an ASCII byte table plus,
   // when nbsp is set, the no-break space (C2 A0, which must start within the range).
-  Integer InSet(Integer from, Integer to, const bool* table, bool nbsp) const {
+  Integer InSet(Integer from, Integer to, const ByteFlags& table, bool nbsp) const {
     if (!Clamp(from, to)) return 0;
     for (Integer p = from; p <= to; ++p) {
       const unsigned char c = At(p);
@@ -223,19 +222,13 @@ class SourceBytes {
   Integer n_;
 };
 
-struct ByteTable {
-  bool in[256] = {};
-  constexpr ByteTable(std::string_view bytes) {
-    for (char c : bytes) in[static_cast<unsigned char>(c)] = true;
-  }
-};
-// Reference breakers: LF, CR, space, TAB, "&" (and the no-break space).
-constexpr ByteTable kReferenceBreakers(std::string_view("\n\r \t&", 5));
-// Keyword enders: LF, CR, space, TAB, "[" (and the no-break space).
-constexpr ByteTable kKeywordEnders(std::string_view("\n\r \t[", 5));
-constexpr ByteTable kQuotes(std::string_view("'\"", 2));
+// Reference breakers: white space, "&" (and the no-break space).
+constexpr ByteFlags kReferenceBreakers = kXMLWhite | ByteFlags("&");
+// Keyword enders: white space, "[" (and the no-break space).
+constexpr ByteFlags kKeywordEnders = kXMLWhite | ByteFlags("[");
+constexpr ByteFlags kQuotes("'\"");
 // The bytes that end an attribute name of the usual form: white space, "=" and quotes.
-constexpr ByteTable kNameStops(std::string_view("\n\r \t='\"", 7));
+constexpr ByteFlags kNameStops = kXMLWhite | ByteFlags("='\"");
 
 // Remembers where the next occurrence of a search string at or after some position lies,
 // so that look-aheads to the end of the source are not repeated construct after construct.
@@ -601,7 +594,7 @@ class XMLMarkupScanner {
       const Integer amp = bytes_.InByte(a, e, '&');
       if (amp == 0) break;
       const Integer semi = bytes_.InByte(amp, e, ';');
-      if (semi == 0 || bytes_.InSet(amp + 1, semi, kReferenceBreakers.in, true) > 0)
+      if (semi == 0 || bytes_.InSet(amp + 1, semi, kReferenceBreakers, true) > 0)
         Fail(kMsgAmpLiteral, amp - 1);
       if (semi == amp + 1) Fail(kMsgEmptyEntity, amp - 1);
       if (checking_) {
@@ -637,7 +630,7 @@ class XMLMarkupScanner {
   void MarkedSection() {
     const Integer L = L_;
     const Integer k = bytes_.OutWhite(L + 3, kToEnd);
-    const Integer e = k == 0 ? 0 : bytes_.InSet(k + 1, kToEnd, kKeywordEnders.in, true);
+    const Integer e = k == 0 ? 0 : bytes_.InSet(k + 1, kToEnd, kKeywordEnders, true);
     Record(k);
     FastString nameBuffer;
     nameBuffer.AppendData("![");
@@ -836,7 +829,7 @@ class XMLMarkupScanner {
         len = q - 1 - a;
       } else {
         a = bytes_.OutWhite(n + 1, ce);
-        q = bytes_.InSet(a, ce, kQuotes.in, false);
+        q = bytes_.InSet(a, ce, kQuotes, false);
         if (q == 0) {
           problem(kMsgNotQuoted, L - 1);
           break;
@@ -900,7 +893,7 @@ class XMLMarkupScanner {
       }
       node->AttribNames.Append(std::move(name));
       node->AttribVals.Append(std::move(value));
-      if (cq < ce && !IsWhiteByte(bytes_.At(cq + 1))) {
+      if (cq < ce && !IsXMLWhite(bytes_.At(cq + 1))) {
         problem(kMsgNoWhiteBetween, cq);
         break;
       }
@@ -934,16 +927,16 @@ class XMLMarkupScanner {
   // white space is left, -1 for any other form (the general scan takes it).
   int SimpleAttribute(Integer from, Integer ce, Attribute* out) const {
     Integer p = from;
-    while (p <= ce && IsWhiteByte(bytes_.At(p))) ++p;
+    while (p <= ce && IsXMLWhite(bytes_.At(p))) ++p;
     if (p > ce) return 0;
     const Integer a = p;
-    while (p <= ce && !kNameStops.in[bytes_.At(p)]) ++p;
+    while (p <= ce && !kNameStops[bytes_.At(p)]) ++p;
     if (p == a || p >= ce || bytes_.At(p) != '=') return -1;
     const Integer q = p + 1;
     const unsigned char quote = bytes_.At(q);
     if (quote != '"' && quote != '\'') return -1;
     const Integer cq = bytes_.InByte(q + 1, ce, quote);
-    if (cq == 0 || (cq < ce && !IsWhiteByte(bytes_.At(cq + 1)))) return -1;
+    if (cq == 0 || (cq < ce && !IsXMLWhite(bytes_.At(cq + 1)))) return -1;
     *out = Attribute{a, q, cq, cq < ce ? cq + 1 : 0};
     return 1;
   }

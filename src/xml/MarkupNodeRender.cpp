@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/bytes/ByteFlags.h"
 #include "xml/BusyCursorOff.h"
 #include "xml/TextNode.h"
 #include "xml/XmlText.h"
@@ -30,12 +31,10 @@ const Tessel& CarriageReturn() {
   return cr;
 }
 
-bool IsWhiteByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The position of the last byte of view that is not white space; 0 when there is none.
 Integer LastNonWhite(std::string_view view) {
   for (std::size_t i = view.size(); i > 0; --i)
-    if (!IsWhiteByte(static_cast<unsigned char>(view[i - 1]))) return static_cast<Integer>(i);
+    if (!IsXMLWhite(view[i - 1])) return static_cast<Integer>(i);
   return 0;
 }
 

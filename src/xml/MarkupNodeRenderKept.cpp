@@ -10,17 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bytes/ByteFlags.h"
 #include "xml/TextNode.h"
 #include "xml/XmlText.h"
 #include "xml/MarkupNode.h"
-#include "xml/XMLCharClass.h"
 
 namespace {
 
 // Nodes written between two looks at the tick counter.
 constexpr Integer kProgressStride = 12;
 
-using XMLCharClass::IsWhite;
 
 // A 64-bit multiplicative hash taken eight bytes at a time (a node's text is hashed at
 // every bind and every check of a whole document, millions of nodes).
@@ -168,14 +167,14 @@ class XMLKeptSourceWriter {
   // dropped), else (a node that was there is gone) the white space that ends it.
   void Gap(Integer from, Integer to) {
     Integer w = to;
-    while (w > from && IsWhite(source_[static_cast<std::size_t>(w - 1)])) --w;
+    while (w > from && IsXMLWhite(source_[static_cast<std::size_t>(w - 1)])) --w;
     Copy(w, to);
   }
 
   // The white space just before offset at in the source, back to no further than floor.
   void WhiteBefore(Integer at, Integer floor, Integer& from, Integer& to) const {
     Integer w = at;
-    while (w > floor && IsWhite(source_[static_cast<std::size_t>(w - 1)])) --w;
+    while (w > floor && IsXMLWhite(source_[static_cast<std::size_t>(w - 1)])) --w;
     from = w;
     to = at;
   }
@@ -229,12 +228,12 @@ class XMLKeptSourceWriter {
       const Node* c = e.Child[i].Get();
       if (!IsPlainText(c)) continue;
       const std::string_view t = c->Text.View();
-      f.mixed = std::any_of(t.begin(), t.end(), [](char b) { return !IsWhite(b); });
+      f.mixed = std::any_of(t.begin(), t.end(), [](char b) { return !IsXMLWhite(b); });
     }
     if (hasContent) {
       // The white space that opens the content separates a new first child.
       Integer w = e.Span.TagEnd();
-      while (w < e.Span.CloseStart() && IsWhite(source_[static_cast<std::size_t>(w)])) ++w;
+      while (w < e.Span.CloseStart() && IsXMLWhite(source_[static_cast<std::size_t>(w)])) ++w;
       f.sepFrom = e.Span.TagEnd();
       f.sepTo = w;
     }

@@ -1,6 +1,5 @@
 #include "xml/XMLCharClass.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -133,15 +132,10 @@ std::uint32_t Decode(const char* p, std::size_t n, std::size_t* length) {
 
 namespace {
 
-// Per byte: 1 an ASCII name start character, 2 an ASCII name character; 0 for the others
-// and for every byte of a multi-byte character.
-constexpr std::array<unsigned char, 256> kAsciiNameBytes = [] {
-  std::array<unsigned char, 256> table{};
-  for (unsigned c = 0; c < 0x80; ++c)
-    table[c] = static_cast<unsigned char>((IsAsciiNameStart(static_cast<unsigned char>(c)) ? 1 : 0) |
-                                          (IsAsciiNameChar(static_cast<unsigned char>(c)) ? 2 : 0));
-  return table;
-}();
+// The ASCII name start characters and name characters; no byte of a multi-byte character
+// is in either.
+constexpr ByteFlags kAsciiNameStarts = ByteFlags::Where([](unsigned char c) { return IsAsciiNameStart(c); });
+constexpr ByteFlags kAsciiNameChars = ByteFlags::Where([](unsigned char c) { return IsAsciiNameChar(c); });
 
 }  // namespace
 
@@ -152,10 +146,10 @@ std::size_t NameBreak(std::string_view s, bool nameToken) {
   while (i < s.size()) {
     const bool start = i == 0 && !nameToken;
     const unsigned char b = byte(i);
-    if (kAsciiNameBytes[b] & (start ? 1 : 2)) {
+    if ((start ? kAsciiNameStarts : kAsciiNameChars)[b]) {
       ++i;
       // The run of ASCII name characters that follows, by the table alone.
-      while (i < s.size() && (kAsciiNameBytes[byte(i)] & 2)) ++i;
+      while (i < s.size() && kAsciiNameChars[byte(i)]) ++i;
       continue;
     }
     if (b < 0x80) return i;

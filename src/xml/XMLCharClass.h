@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bytes/ByteFlags.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -31,9 +33,6 @@ std::uint32_t Decode(const char* p, std::size_t n, std::size_t* length);
 
 // What a verdict says of the character c that is not a Char.
 std::string NotACharMessage(std::uint32_t c);
-
-// White space (production 3, S): space, TAB, CR, LF.
-constexpr bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A control byte that is not TAB, LF or CR.
 constexpr bool IsBadControl(unsigned char c) { return c < 0x20 && c != 0x9 && c != 0xA && c != 0xD; }

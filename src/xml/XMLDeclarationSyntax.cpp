@@ -34,19 +34,11 @@ const char kMsgTextDeclaration[] =
     "The <?xml?> declaration that starts an external DTD or entity must read: optionally version=\"1.x\", "
     "then encoding=\"name\", each value quoted and nothing else.";
 
-using XMLCharClass::IsWhite;
 bool IsMark(char c) { return c == '?' || c == '*' || c == '+'; }
 // The bytes that end a name: white space and the punctuation of the declarations, as a table
 // (the names of a large DTD are read byte by byte).
-struct DelimiterTable {
-  bool delimiter[256] = {};
-  constexpr DelimiterTable() {
-    for (const char c : std::string_view(" \t\r\n()|,?*+\"'>"))
-      delimiter[static_cast<unsigned char>(c)] = true;
-  }
-};
-constexpr DelimiterTable kDelimiters;
-bool IsDelimiter(char c) { return kDelimiters.delimiter[static_cast<unsigned char>(c)]; }
+constexpr ByteFlags kDelimiters = kXMLWhite | ByteFlags("()|,?*+\"'>");
+bool IsDelimiter(char c) { return kDelimiters.Has(c); }
 
 struct Reader {
   std::string_view t;
@@ -57,7 +49,7 @@ struct Reader {
   char At() const { return End() ? '\0' : t[p]; }
   bool White() {
     const std::size_t s = p;
-    while (!End() && IsWhite(t[p])) ++p;
+    while (!End() && IsXMLWhite(t[p])) ++p;
     return p > s;
   }
   bool Fail(const char* message, std::size_t at) {

@@ -12,8 +12,6 @@ namespace {
 
 using XMLCharClass::kNone;
 
-bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 bool IsPubidChar(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   return c == ' ' || c == '\r' || c == '\n' ||
@@ -291,7 +289,7 @@ Integer XMLSourceChecker::TagBytesFrom(Integer from, Integer to) {
     }
     // A reference: a name or a character number, then ";" (no white space nor quote).
     Integer semi = at + 1;
-    while (semi <= to && At(semi) != ';' && !IsWhite(At(semi)) && At(semi) != '"' && At(semi) != '\'' &&
+    while (semi <= to && At(semi) != ';' && !IsXMLWhite(At(semi)) && At(semi) != '"' && At(semi) != '\'' &&
            At(semi) != '&' && At(semi) != '<')
       ++semi;
     if (semi > to || At(semi) != ';' || semi == at + 1) {
@@ -327,7 +325,7 @@ void XMLSourceChecker::CData(Integer lt, Integer close) { Characters(lt + 9, clo
 
 void XMLSourceChecker::ProcessingInstruction(Integer lt, Integer close, bool first) {
   Integer e = lt + 2;
-  while (e < close && !IsWhite(At(e))) ++e;
+  while (e < close && !IsXMLWhite(At(e))) ++e;
   const std::string_view target = View(lt + 2, e - 1);
   if (EqualsNoCase(target, "xml")) {
     if (first && target == "xml" && !parent_)
@@ -354,16 +352,16 @@ void XMLSourceChecker::XmlDeclaration(Integer lt, Integer close) {
   int next = 0;
   for (;;) {
     const Integer s = p;
-    while (p < close && IsWhite(At(p))) ++p;
+    while (p < close && IsXMLWhite(At(p))) ++p;
     if (p >= close) break;
     if (p == s) return Note(kMsgDeclaration, p - 1);
     const Integer nameStart = p;
-    while (p < close && !IsWhite(At(p)) && At(p) != '=') ++p;
+    while (p < close && !IsXMLWhite(At(p)) && At(p) != '=') ++p;
     const std::string_view name = View(nameStart, p - 1);
-    while (p < close && IsWhite(At(p))) ++p;
+    while (p < close && IsXMLWhite(At(p))) ++p;
     if (p >= close || At(p) != '=') return Note(kMsgDeclaration, nameStart - 1);
     ++p;
-    while (p < close && IsWhite(At(p))) ++p;
+    while (p < close && IsXMLWhite(At(p))) ++p;
     if (p >= close || (At(p) != '"' && At(p) != '\'')) return Note(kMsgDeclaration, nameStart - 1);
     const unsigned char quote = At(p);
     const Integer valueStart = p + 1;
@@ -397,13 +395,13 @@ void XMLSourceChecker::XmlDeclaration(Integer lt, Integer close) {
 // ---- The document type declaration and the internal subset -----------------------------
 
 Integer XMLSourceChecker::SkipWhite(Integer p, Integer end) const {
-  while (p <= end && IsWhite(At(p))) ++p;
+  while (p <= end && IsXMLWhite(At(p))) ++p;
   return p;
 }
 
 Integer XMLSourceChecker::NameAt(Integer p, Integer end, bool nameToken) {
   Integer e = p;
-  while (e <= end && !IsWhite(At(e)) && At(e) != '>' && At(e) != '[' && At(e) != '"' && At(e) != '\'' &&
+  while (e <= end && !IsXMLWhite(At(e)) && At(e) != '>' && At(e) != '[' && At(e) != '"' && At(e) != '\'' &&
          At(e) != '%' && At(e) != '(' && At(e) != ')' && At(e) != '|' && At(e) != ',' && At(e) != ';')
     ++e;
   if (XMLCharClass::NameBreak(View(p, e - 1), nameToken) != kNone) Name(p, e - 1);
@@ -546,7 +544,7 @@ void XMLSourceChecker::Subset(Integer from, Integer to) {
 // further.
 Integer XMLSourceChecker::MarkupDeclaration(Integer lt, Integer end) {
   Integer k = lt + 2;
-  while (k <= end && !IsWhite(At(k)) && At(k) != '>' && At(k) != '%') ++k;
+  while (k <= end && !IsXMLWhite(At(k)) && At(k) != '>' && At(k) != '%') ++k;
   const std::string_view keyword = View(lt + 2, k - 1);
   // The ">" that ends it: the first outside quoted literals.
   Integer gt = k;
@@ -556,7 +554,7 @@ Integer XMLSourceChecker::MarkupDeclaration(Integer lt, Integer end) {
       gt = Literal(gt, end, open, close);
       if (close == 0) return 0;
     } else {
-      if (At(gt) == '%' && gt < end && !IsWhite(At(gt + 1))) Note(kMsgSubsetPE, gt - 1);
+      if (At(gt) == '%' && gt < end && !IsXMLWhite(At(gt + 1))) Note(kMsgSubsetPE, gt - 1);
       ++gt;
     }
   }
@@ -565,7 +563,7 @@ Integer XMLSourceChecker::MarkupDeclaration(Integer lt, Integer end) {
     return 0;
   }
   Characters(lt, gt);
-  if (k == lt + 2 || k > gt || !IsWhite(At(k))) {
+  if (k == lt + 2 || k > gt || !IsXMLWhite(At(k))) {
     Note(Tessel("A declaration's keyword must be followed by white space: '<!" + String(keyword) + "'."),
          lt - 1);
     return gt + 1;
@@ -658,7 +656,7 @@ void XMLSourceChecker::EntityValue(Integer open, Integer close) {
     if (At(q) == '%') {
       if (!outsideSubset_) return Note(kMsgSubsetPE, q - 1);
       Integer semi = q + 1;
-      while (semi < close && At(semi) != ';' && !IsWhite(At(semi)) && At(semi) != '%' && At(semi) != '&') ++semi;
+      while (semi < close && At(semi) != ';' && !IsXMLWhite(At(semi)) && At(semi) != '%' && At(semi) != '&') ++semi;
       if (semi >= close || At(semi) != ';' || !XMLCharClass::IsName(View(q + 1, semi - 1)))
         return Note(
             "'%' literals aren't allowed in entity values: a parameter-entity reference must be '%name;'.", q - 1);
@@ -667,7 +665,7 @@ void XMLSourceChecker::EntityValue(Integer open, Integer close) {
     }
     if (At(q) != '&') continue;
     Integer semi = q + 1;
-    while (semi < close && At(semi) != ';' && !IsWhite(At(semi)) && At(semi) != '&') ++semi;
+    while (semi < close && At(semi) != ';' && !IsXMLWhite(At(semi)) && At(semi) != '&') ++semi;
     if (semi >= close || At(semi) != ';' || semi == q + 1)
       return Note(
           "'&' literals aren't allowed in entity values: a reference must be '&name;', '&#nn;' or '&#xhh;'.",

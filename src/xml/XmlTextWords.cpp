@@ -3,13 +3,13 @@
 #include <string_view>
 
 #include "platform/runtime/RuntimeHost.h"
+#include "platform/bytes/ByteFlags.h"
 #include "platform/bytes/FastString.h"
 #include "xml/BusyCursorOff.h"
 #include "xml/ByteRoutines.h"
 #include "xml/Dtd.h"
 #include "xml/XmlText.h"
 #include "xml/XML_Constants.h"
-#include "xml/XMLCharClass.h"
 
 namespace XmlText {
 
@@ -17,7 +17,6 @@ namespace {
 
 Integer LastByte(const Tessel& text) { return text.ByteValue(text.Length()); }
 
-using XMLCharClass::IsWhite;
 
 // A text built from UTF-8 platform bytes.
 Tessel UTF8Text(const String& text) {
@@ -39,9 +38,9 @@ Tessel XMLTrimWhiteSpace(const Tessel& text) {
   if (IsEmpty(text)) return Tessel::New();
   const std::string_view v = text.View();
   std::size_t first = 0, end = v.size();
-  while (first < end && IsWhite(v[first])) ++first;
+  while (first < end && IsXMLWhite(v[first])) ++first;
   if (first == end) return Tessel::New();
-  while (IsWhite(v[end - 1])) --end;
+  while (IsXMLWhite(v[end - 1])) --end;
   if (first == 0 && end == v.size()) return text;
   return text.Range(static_cast<Integer>(first) + 1, static_cast<Integer>(end) + 1);
 }
@@ -80,7 +79,7 @@ Tessel XMLReplaceLines(const Tessel& text) {
 Integer XMLWordStart(std::string_view v, Integer start, Integer& end) {
   // Read over the bytes, from 0; the answers count from 1.
   std::size_t k = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
-  while (k < v.size() && IsWhite(v[k])) ++k;
+  while (k < v.size() && IsXMLWhite(v[k])) ++k;
   if (k >= v.size()) {
     end = 0;
     return 0;
@@ -99,7 +98,7 @@ Integer XMLWordStart(std::string_view v, Integer start, Integer& end) {
     end = after(k, ']');
   } else {
     std::size_t w = k;
-    while (w < v.size() && !IsWhite(v[w])) ++w;
+    while (w < v.size() && !IsXMLWhite(v[w])) ++w;
     end = static_cast<Integer>(w) + 1;
   }
   return static_cast<Integer>(k) + 1;
@@ -171,8 +170,8 @@ void XMLEnumToStringArray(const Tessel& text, Array<Tessel>& items) {
     if (last) bar = e + 1;
     // The value between s and the bar, trimmed: its bytes are taken once.
     Integer first = s, after = std::min<Integer>(bar, static_cast<Integer>(v.size()) + 1);
-    while (first < after && IsWhite(v[static_cast<std::size_t>(first - 1)])) ++first;
-    while (after > first && IsWhite(v[static_cast<std::size_t>(after - 2)])) --after;
+    while (first < after && IsXMLWhite(v[static_cast<std::size_t>(first - 1)])) ++first;
+    while (after > first && IsXMLWhite(v[static_cast<std::size_t>(after - 2)])) --after;
     if (after > first) items.Append(text.Mid(first, after - first));
     if (last) return;
     s = bar + 1;

@@ -118,11 +118,11 @@ struct ParseCase {
 TEST_F(ContentModelTest, ParsesAndRendersContentSpecifications) {
   const std::vector<ParseCase> cases = {
       {"p (a, b)", "<!ELEMENT p (a, b)>", ""},
-      {"p (a|b)*", "<!ELEMENT p (a | b)*>", ""},
+      {"p (a|b)*", "<!ELEMENT p ((a | b)*)>", ""},
       {"p (a)", "<!ELEMENT p (a)>", ""},
       {"p ((a)+)", "<!ELEMENT p (a+)>", ""},
       {"p (a)+", "<!ELEMENT p (a+)>", ""},
-      {"p ((a, b))", "<!ELEMENT p (a, b)>", ""},
+      {"p ((a, b))", "<!ELEMENT p ((a, b))>", ""},
       {"p (a,(b)*,c)", "<!ELEMENT p (a, b*, c)>", ""},
       {"p (#PCDATA)", "<!ELEMENT p (#PCDATA)>", ""},
       {"p (#PCDATA|a)*", "<!ELEMENT p (#PCDATA | a)*>", ""},

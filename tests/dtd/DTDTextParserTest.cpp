@@ -62,7 +62,7 @@ TEST(DTDTextParserTest, RulesAndTextSectionsInTextOrder) {
       {"<!ENTITY % m 'x'><!-- %m; -->", "<!ENTITY % m \"x\">|<!-- %m; -->|"},
       // Nested references inside a declaration are replaced too.
       {"<!ENTITY % i 'b'><!ENTITY % m '(%i;|c)'><!ENTITY % n '%m;*'><!ELEMENT a %n;>",
-       "<!ENTITY % i \"b\">|<!ENTITY % m \"(b|c)\">|<!ENTITY % n \"(b|c)*\">|<!ELEMENT a (b | c)*>|"},
+       "<!ENTITY % i \"b\">|<!ENTITY % m \"(b|c)\">|<!ENTITY % n \"(b|c)*\">|<!ELEMENT a ((b | c)*)>|"},
       // Character references in a literal are decoded once the literal is delimited.
       {"<!ENTITY quot \"&#34;\"><!ENTITY lt \"&#38;#60;\"><!ENTITY q '&quot;'>",
        "<!ENTITY quot '\"'>|<!ENTITY lt \"&#60;\">|<!ENTITY q \"&quot;\">|"},

@@ -13,7 +13,7 @@ namespace {
 
 const char kSubset[] =
     "<!ELEMENT a ANY><!ELEMENT b EMPTY><!ELEMENT c (b, b)><!ATTLIST d x CDATA #IMPLIED>"
-    "<!ATTLIST b k (u|v) #IMPLIED>";
+    "<!ATTLIST b k (u|v) #IMPLIED><!ELEMENT f (b|c)*>";
 
 struct Outcome {
   std::string reason;
@@ -70,6 +70,11 @@ TEST(DTDValidateTest, MessagesOfTheWalk) {
        "Element 'c' (<c> <b/> </c>)   didn't contain the right elements / text.\r\rDTD constraint: <!ELEMENT "
        "c (b, b)>",
        "c"},
+      // The declaration as it reads back: its outer brackets hold the marked group.
+      {dt + "<a><f><a/></f></a>",
+       "Element 'f' (<f> <a/> </f>)  contained the element 'a' (<a/>)  , which shouldn't have been in 'f' at "
+       "any position.\r\rDTD constraint: <!ELEMENT f ((b | c)*)>",
+       "a"},
   };
   for (const Case& c : cases) {
     const Outcome v = Validate(c.source);

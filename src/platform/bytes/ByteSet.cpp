@@ -56,7 +56,7 @@ void ByteSet::AddChars(std::string_view chars, bool ranges) {
 
 void ByteSet::AddByte(Integer byteValue) {
   Byte b = static_cast<Byte>(byteValue & 0xFF);
-  bytes_[b] = true;
+  bytes_.Set(b);
   if (b >= 0x80) asciiOnly_ = false;
 }
 
@@ -66,7 +66,7 @@ void ByteSet::AddRange(Integer firstCodePoint, Integer lastCodePoint) {
   std::int64_t lo = std::max<std::int64_t>(firstCodePoint, 0);
   std::int64_t hi = std::min<std::int64_t>(lastCodePoint, 0x10FFFF);
   if (lo > hi) return;
-  for (; lo <= hi && lo < 0x80; ++lo) bytes_[lo] = true;
+  for (; lo <= hi && lo < 0x80; ++lo) bytes_.Set(static_cast<Byte>(lo));
   if (lo > hi) return;
   asciiOnly_ = false;
   multi_.emplace_back(static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi));
@@ -96,12 +96,12 @@ Boolean ByteSet::Contains(const TesselArg& ch) const {
 
 Boolean ByteSet::ContainsCodePoint(Integer codePoint) const {
   if (codePoint < 0) return false;
-  if (codePoint < 0x80) return bytes_[codePoint];
+  if (codePoint < 0x80) return bytes_[static_cast<Byte>(codePoint)];
   return HasMulti(static_cast<std::uint32_t>(codePoint));
 }
 
 Integer ByteSet::Count() const {
-  std::int64_t n = std::count(std::begin(bytes_), std::end(bytes_), true);
+  std::int64_t n = bytes_.Count();
   for (const auto& r : multi_) n += r.second - r.first + 1;
   return static_cast<Integer>(n);
 }

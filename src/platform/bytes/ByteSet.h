@@ -9,6 +9,7 @@
 
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
+#include "platform/bytes/ByteFlags.h"
 #include "platform/bytes/Tessel.h"
 
 class ByteSet : public RefObject {
@@ -34,7 +35,7 @@ class ByteSet : public RefObject {
   Boolean Contains(const TesselArg& ch) const;
   Boolean ContainsCodePoint(Integer codePoint) const;
   Boolean ContainsByte(Integer byteValue) const {
-    return byteValue >= 0 && byteValue < 256 && bytes_[byteValue];
+    return byteValue >= 0 && byteValue < 256 && bytes_[static_cast<unsigned char>(byteValue)];
   }
   // The number of members (code points and single bytes).
   Integer Count() const;
@@ -44,14 +45,14 @@ class ByteSet : public RefObject {
   // The length of the member character starting at p (p < end), 0 when the character
   // there is not a member. *charLength receives the length of that character.
   Integer MatchAt(const char* p, const char* end, Integer* charLength = nullptr) const noexcept;
-  // The byte table of single-byte members (256 entries).
-  const bool* ByteTable() const noexcept { return bytes_; }
+  // The single-byte members.
+  const ByteFlags& ByteTable() const noexcept { return bytes_; }
 
  private:
   void AddChars(std::string_view chars, bool ranges);
   bool HasMulti(std::uint32_t cp) const noexcept;
 
-  bool bytes_[256] = {};
+  ByteFlags bytes_;
   bool asciiOnly_ = true;
   // Code-point ranges of members from U+0080, kept sorted and merged.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> multi_;

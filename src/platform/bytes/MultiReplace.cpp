@@ -59,11 +59,10 @@ Boolean MultiReplace::Pass(std::string_view text, FastString& out) const {
   const TesselTrie& trie = *dictionary_->trie_;
   const Byte* base = reinterpret_cast<const Byte*>(text.data());
   const Byte* end = base + text.size();
-  bool first[256];
-  std::memcpy(first, trie.first, sizeof first);
+  ByteFlags first = trie.first;
   int count = trie.firstCount, only = trie.onlyFirst;
   if (xmlEntity_ && !first['&']) {
-    first['&'] = true;
+    first.Set('&');
     ++count;
     only = count == 1 ? '&' : -1;
   }

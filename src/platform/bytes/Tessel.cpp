@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/runtime/SmallBlocks.h"
+#include "platform/bytes/ByteFlags.h"
 #include "platform/bytes/ByteSet.h"
 #include "platform/bytes/Utf8.h"
 
@@ -21,12 +22,6 @@ constexpr std::size_t kMinSharedSlice = 64;
 constexpr std::size_t kMaxPinRatio = 8;
 
 constexpr Integer kNpos = -1;
-
-struct WhiteTable {
-  bool white[256] = {};
-  constexpr WhiteTable() { white[' '] = white['\t'] = white['\r'] = white['\n'] = true; }
-};
-constexpr WhiteTable kWhite;
 
 Integer CheckedLength(std::size_t n) {
   if (n > static_cast<std::size_t>(std::numeric_limits<Integer>::max()))
@@ -69,7 +64,8 @@ Integer CompareBytes(std::string_view a, std::string_view b, bool lexical) {
 }
 
 // Forward / backward search of a byte table in [lo, hi): the index found, or kNpos.
-Integer ScanTable(const Byte* s, std::size_t lo, std::size_t hi, const bool* table, bool want, bool forward) {
+Integer ScanTable(const Byte* s, std::size_t lo, std::size_t hi, const ByteFlags& table, bool want,
+                  bool forward) {
   if (forward) {
     for (std::size_t i = lo; i < hi; ++i)
       if (table[s[i]] == want) return static_cast<Integer>(i);
@@ -420,7 +416,7 @@ Integer Tessel::InWhite(Integer start, Integer finish, Boolean dir, Boolean isin
   TesselRep* p = Get();
   std::size_t lo, hi;
   if (!Span(p->Length(), start, finish, &lo, &hi)) return 0;
-  return ToPosition(ScanTable(reinterpret_cast<const Byte*>(p->Bytes()), lo, hi, kWhite.white, isin, dir));
+  return ToPosition(ScanTable(reinterpret_cast<const Byte*>(p->Bytes()), lo, hi, kXMLWhite, isin, dir));
 }
 
 Integer Tessel::InCharSet(Integer start, Integer finish, const ByteSet& set, Boolean dir,
@@ -464,7 +460,7 @@ Integer Tessel::TextInteger(Integer start, Integer finish) const {
   if (!Span(p->Length(), start, finish, &lo, &hi)) return 0;
   const Byte* s = reinterpret_cast<const Byte*>(p->Bytes());
   std::size_t i = lo;
-  while (i < hi && kWhite.white[s[i]]) ++i;
+  while (i < hi && kXMLWhite[s[i]]) ++i;
   bool negative = false;
   if (i < hi && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
   std::int64_t v = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/runtime/Ref.h"
+#include "platform/bytes/ByteFlags.h"
 #include "platform/bytes/Tessel.h"
 
 struct TesselTrie {
@@ -117,7 +118,7 @@ struct TesselTrie {
           ++firstCount;
           onlyFirst = firstCount == 1 ? b : -1;
         }
-        first[b] = true;
+        first.Set(b);
       }
       maxKey = std::max(maxKey, key.size());
     }
@@ -235,7 +236,8 @@ struct TesselTrie {
   // The first byte in [p, end) that table marks (end when none); memchr when only one byte,
   // `only`, is marked.
   static const unsigned char* SkipToCandidate(const unsigned char* p, const unsigned char* end,
-                                              const bool* table, int count, int only) noexcept {
+                                              const ByteFlags& table, int count,
+                                              int only) noexcept {
     if (count == 0) return end;
     if (only >= 0) {
       const void* r = std::memchr(p, only, static_cast<std::size_t>(end - p));
@@ -247,7 +249,7 @@ struct TesselTrie {
 
   std::vector<Node> nodes;  // nodes[0] is the root, whose children live in `root`
   std::int32_t root[256];
-  bool first[256];
+  ByteFlags first;
   int firstCount = 0;
   int onlyFirst = -1;  // the one byte that starts keys, when there is exactly one
   std::vector<Entry> entries;
@@ -363,7 +365,7 @@ struct TesselTrie {
     firstCount = 0;
     onlyFirst = -1;
     for (int b = 0; b < 256; ++b) {
-      first[b] = root[b] >= 0;
+      first.Set(static_cast<unsigned char>(b), root[b] >= 0);
       if (first[b]) {
         ++firstCount;
         onlyFirst = firstCount == 1 ? b : -1;
