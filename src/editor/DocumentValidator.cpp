@@ -120,7 +120,8 @@ void DocumentValidator::ValidateElements(const Array<NodeRef>& nodes) {
 
 void DocumentValidator::MouseOverRow(const NodeRef& node) {
   // While the window's own run is under way, passing over a row says nothing.
-  if (owner_.OwnerView() == View::kSource || !underMouse_ || !TryCast<MarkupNode>(node) || Validating()) return;
+  if (owner_.OwnerView() == View::kSource || !underMouse_ || !TryCast<MarkupNode>(node) || Validating())
+    return;
   Array<NodeRef> nodes;
   nodes.Append(node);
   ValidateElements(nodes);
@@ -192,7 +193,9 @@ void DocumentValidator::Ask(Request request) {
 
 Boolean DocumentValidator::Validating() const { return job_ && !job_->Done(); }
 
-Integer DocumentValidator::TreeState() const { return static_cast<Integer>(owner_.OwnerDocument().TreeGeneration()); }
+Integer DocumentValidator::TreeState() const {
+  return static_cast<Integer>(owner_.OwnerDocument().TreeGeneration());
+}
 
 Boolean DocumentValidator::StopRun() {
   if (!Validating()) return false;
@@ -390,11 +393,13 @@ void DocumentValidator::ShowOutcome(const Request& request, const Outcome& outco
     show.node = outcome.checkedPath.empty() ? NodeRef(root) : NodeAtPath(outcome.checkedPath, root);
   }
   const Ref<Window> typing = Window::KeyWindow();
-  facts.personStayed = !typing || typing.Get() == &window_ || typing.Get() == AppWindowRoles::ToolBarWindow().Get();
+  facts.personStayed =
+      !typing || typing.Get() == &window_ || typing.Get() == AppWindowRoles::ToolBarWindow().Get();
   facts.keysTyped = GiveBackHeldKeys();
   facts.closed = owner_.OwnerClosed();
   const View view = owner_.OwnerView();
-  facts.sameView = request.source ? view == View::kSource : view == View::kTree && owner_.OwnerDocument().Root();
+  facts.sameView =
+      request.source ? view == View::kSource : view == View::kTree && owner_.OwnerDocument().Root();
   const Decision decision = Decide(request, facts);
   if (decision.shows) {
     if (!facts.sameView) {
@@ -431,7 +436,8 @@ Boolean DocumentValidator::GiveBackHeldKeys() {
   // act on what the person saw when typing them. A Validate among them starts a run of its
   // own, which holds the keys after it.
   hold->End();
-  owner_.ShowRun(RunSign::kHoldChanged);  // the bar's buttons, which some menu items follow, are the window's again
+  // The bar's buttons, which some menu items follow, are the window's again.
+  owner_.ShowRun(RunSign::kHoldChanged);
   hold->Release();
   return typed;
 }

@@ -170,7 +170,6 @@ class DocumentValidator {
     Boolean selects = false;
     Boolean activates = false;
     Boolean touchesViewer = false;
-    bool operator==(const Decision&) const = default;
   };
   static Decision Decide(const Request& request, const Facts& facts);
 

@@ -6,6 +6,7 @@
 namespace {
 
 using Cause = DocumentValidator::Cause;
+using enum DocumentValidator::Cause;
 using Facts = DocumentValidator::Facts;
 using Decision = DocumentValidator::Decision;
 
@@ -14,49 +15,27 @@ struct Case {
   Cause cause;
   bool source;  // the source text was judged
   Facts facts;
-  Decision expected;  // shows, selects, activates, touchesViewer
+  Decision expected;
 };
 
-Facts With(void (*change)(Facts&)) {
-  Facts facts;
-  change(facts);
-  return facts;
-}
-
 TEST(DocumentValidatorDecide, WhatAVerdictMayDo) {
+  // Expected: shows, selects, activates, touchesViewer.
   const Case cases[] = {
-      {"the person's, nothing since", Cause::kPerson, false, Facts{}, {true, true, true, true}},
-      {"keys typed meanwhile select nothing", Cause::kPerson, false, With([](Facts& f) { f.keysTyped = true; }),
-       {true, false, true, true}},
-      {"the person went to another window", Cause::kPerson, false,
-       With([](Facts& f) { f.personStayed = false; }), {true, true, false, false}},
-      {"stopped by the cancel keys: says so", Cause::kPerson, false, With([](Facts& f) { f.stopped = true; }),
-       {true, true, true, true}},
-      {"stopped by a newer request", Cause::kPerson, false, With([](Facts& f) {
-         f.stopped = true;
-         f.newerWaits = true;
-       }),
-       {false, true, true, true}},
-      {"a newer request waits, this one ran to its end", Cause::kPerson, false,
-       With([](Facts& f) { f.newerWaits = true; }), {true, true, true, true}},
-      {"the window closed", Cause::kPerson, false, With([](Facts& f) { f.closed = true; }),
-       {false, true, true, true}},
-      {"the person's across a view switch", Cause::kPerson, false, With([](Facts& f) { f.sameView = false; }),
-       {true, false, true, true}},
-      {"the text changed since", Cause::kPerson, true, With([](Facts& f) { f.current = false; }),
-       {false, true, true, true}},
-      {"a typing pause's, stopped", Cause::kTypingPause, true, With([](Facts& f) { f.stopped = true; }),
-       {false, true, true, true}},
-      {"the Enter key's, stopped", Cause::kEnterKey, true, With([](Facts& f) { f.stopped = true; }),
-       {false, true, true, true}},
-      {"every change's, stopped", Cause::kEveryChange, true, With([](Facts& f) { f.stopped = true; }),
-       {true, true, true, true}},
-      {"a typing pause's across a view switch", Cause::kTypingPause, true,
-       With([](Facts& f) { f.sameView = false; }), {false, false, true, true}},
-      {"a tree change's, the tree moved on", Cause::kTreeChange, false, With([](Facts& f) { f.current = false; }),
-       {false, true, true, true}},
-      {"a tree change's across a view switch", Cause::kTreeChange, false,
-       With([](Facts& f) { f.sameView = false; }), {false, false, true, true}},
+      {"the person's, nothing since", kPerson, false, {}, {true, true, true, true}},
+      {"keys typed meanwhile", kPerson, false, {.keysTyped = true}, {true, false, true, true}},
+      {"the person went elsewhere", kPerson, false, {.personStayed = false}, {true, true, false, false}},
+      {"stopped by the cancel keys: says so", kPerson, false, {.stopped = true}, {true, true, true, true}},
+      {"superseded", kPerson, false, {.stopped = true, .newerWaits = true}, {false, true, true, true}},
+      {"a newer request waits", kPerson, false, {.newerWaits = true}, {true, true, true, true}},
+      {"the window closed", kPerson, false, {.closed = true}, {false, true, true, true}},
+      {"the person's across a view switch", kPerson, false, {.sameView = false}, {true, false, true, true}},
+      {"the text changed since", kPerson, true, {.current = false}, {false, true, true, true}},
+      {"a typing pause's, stopped", kTypingPause, true, {.stopped = true}, {false, true, true, true}},
+      {"the Enter key's, stopped", kEnterKey, true, {.stopped = true}, {false, true, true, true}},
+      {"every change's, stopped", kEveryChange, true, {.stopped = true}, {true, true, true, true}},
+      {"a pause's, view switched", kTypingPause, true, {.sameView = false}, {false, false, true, true}},
+      {"a tree change's, tree moved on", kTreeChange, false, {.current = false}, {false, true, true, true}},
+      {"a tree change's, view switched", kTreeChange, false, {.sameView = false}, {false, false, true, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

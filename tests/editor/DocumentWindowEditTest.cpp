@@ -368,7 +368,8 @@ TEST_F(EditTest, OnlyANewNodesOwnChangeGoesUnjudged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingShell shell;
-    Write("n.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY>]>\n<a><b/></a>\n");
+    Write("n.xml",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY>]>\n<a><b/></a>\n");
     Ref<DocumentWindow> w = Open("n.xml");
     ASSERT_TRUE(w);
     w->Validator().SetAfterChange(c.onFirst);
