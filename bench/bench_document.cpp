@@ -195,7 +195,7 @@ void BM_TreeEdit(benchmark::State& state) {
   const int mb = static_cast<int>(state.range(0));
   Settings::MaxXMLUndos = 5;
   Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(Document(mb).string()));
-  w->SetValidateChange(true);
+  w->Validator().SetAfterChange(true);
   // The parse baseline of the same document, in this run.
   const std::string text = ReadAll(Document(mb));
   MarkupNodeRef parsed = New<MarkupNode>();

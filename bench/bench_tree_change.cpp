@@ -118,7 +118,7 @@ void BM_Changes(benchmark::State& state) {
     TrimHeap();
     Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(path.string()));
     Settle(w);
-    w->SetValidateChange(validate);
+    w->Validator().SetAfterChange(validate);
     if (!w->ModeIsXML || !SelectParagraph(w)) {
       state.SkipWithError("the page did not open in the tree");
       break;
@@ -155,7 +155,7 @@ void BM_Changes(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
       keys.push_back(std::chrono::duration<double, std::milli>(moved - posted).count());
-      w->FinishValidation();
+      w->Validator().Finish();
       Settle(w);
       idle.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       SelectParagraph(w);

@@ -222,7 +222,7 @@ void BM_ToTree(benchmark::State& state) {
 Ref<DocumentWindow> OpenAsSource(int megabytes, bool validate) {
   EnsureApp();
   Ref<DocumentWindow> w = OpenPage(Page(megabytes));
-  w->SetValidateChange(validate);
+  w->Validator().SetAfterChange(validate);
   w->FlipMode();
   Settle(w);
   w->sourceField->SetSelStart(w->sourceField->Length() / 2);
@@ -282,7 +282,7 @@ void BM_Pauses(benchmark::State& state) {
       QApplication::processEvents();
       if (runs) {
         target->removeEventFilter(&stamp);
-        w->FinishValidation();  // idle once the verdict is shown
+        w->Validator().Finish();  // idle once the verdict is shown
         QApplication::processEvents();
       }
       const auto end = std::chrono::steady_clock::now();

@@ -7,12 +7,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "editor/DocumentWindow.h"
-#include "platform/runtime/RuntimeHost.h"
-#include "services/AppShellHost.h"
+#include "platform/gui/Window.h"
 #include "services/AppWindowRoles.h"
 #include "services/Settings.h"
-#include "ui/toolbar/ToolBarWindow.h"
 #include "validation/DocumentValidation.h"
 #include "xml/OffsetTable.h"
 #include "xml/TextNode.h"
@@ -90,8 +87,8 @@ void LetGoOfJobTree(const VerdictRef& err) {
 
 }  // namespace
 
-DocumentValidator::DocumentValidator(DocumentWindow& window, Ref<Timer> typingTimer)
-    : window_(window), typingTimer_(std::move(typingTimer)) {
+DocumentValidator::DocumentValidator(Owner& owner, Window& window, Ref<Timer> typingTimer)
+    : owner_(owner), window_(window), typingTimer_(std::move(typingTimer)) {
   typingTimer_->onAction = [this] { TypingPaused(false); };
 }
 
@@ -106,16 +103,16 @@ void DocumentValidator::Validate(Boolean useDTD) {
 }
 
 void DocumentValidator::ValidateElements(const Array<NodeRef>& nodes) {
-  if (!window_.ModeIsXML || !window_.Doc().Root()) return;
+  const MarkupNodeRef& root = owner_.OwnerDocument().Root();
+  if (owner_.OwnerView() != View::kTree || !root) return;
   Request request;
   request.keepWhite = !Settings::ViewIgnoreWhiteSpace;
   for (const NodeRef& node : nodes)
     if (const MarkupNodeRef element = TryCast<MarkupNode>(node))
-      if (std::vector<Integer> path = PathIn(element, window_.Doc().Root()); !path.empty())
+      if (std::vector<Integer> path = PathIn(element, root); !path.empty())
         request.elements.push_back(std::move(path));
-  // Nothing that could be validated was chosen: no verdict at all.
   if (request.elements.empty()) {
-    Beep();
+    owner_.ShowRun(RunSign::kNothingToJudge);
     return;
   }
   Ask(std::move(request));
@@ -123,18 +120,15 @@ void DocumentValidator::ValidateElements(const Array<NodeRef>& nodes) {
 
 void DocumentValidator::MouseOverRow(const NodeRef& node) {
   // While the window's own run is under way, passing over a row says nothing.
-  if (window_.ModeIsSource || !underMouse_ || !TryCast<MarkupNode>(node) || Validating()) return;
+  if (owner_.OwnerView() == View::kSource || !underMouse_ || !TryCast<MarkupNode>(node) || Validating())
+    return;
   Array<NodeRef> nodes;
   nodes.Append(node);
   ValidateElements(nodes);
 }
 
-void DocumentValidator::TreeChanged() {
-  if (!afterChange_) return;
-  if (skipNextTreeChange_) {
-    skipNextTreeChange_ = false;
-    return;
-  }
+void DocumentValidator::TreeChanged(Boolean newNode) {
+  if (!afterChange_ || newNode) return;
   Request request;
   request.cause = Cause::kTreeChange;
   request.alwaysReport = false;
@@ -145,7 +139,7 @@ void DocumentValidator::TextChanged() {
   ++generation_;
   // A run on the text before this change is stale: it stops. One the person asked for starts
   // again on the new text.
-  if (Validating() && window_.ModeIsSource) {
+  if (Validating() && owner_.OwnerView() == View::kSource) {
     job_->RequestStop();
     if (running_.Holds() && !next_) next_ = running_;
   }
@@ -175,10 +169,11 @@ void DocumentValidator::TreeStateLeft() {
 }
 
 void DocumentValidator::Ask(Request request) {
-  if (window_.Closed) return;
+  if (owner_.OwnerClosed()) return;
   if (request.elements.empty()) {
-    if (!window_.ModeIsSource && !window_.Doc().Root()) return;
-    request.source = window_.ModeIsSource;
+    const Boolean source = owner_.OwnerView() == View::kSource;
+    if (!source && !owner_.OwnerDocument().Root()) return;
+    request.source = source;
     request.generation = request.OfTreeState() ? TreeState() : generation_;
   }
   // Asked while a run is under way: that run stops, and this one starts after it. A run after
@@ -186,7 +181,7 @@ void DocumentValidator::Ask(Request request) {
   // its start then renders nothing.
   if (Validating()) {
     if (request.OfTreeState())
-      request.taken = std::make_shared<const Document::VerdictInput>(window_.Doc().ForVerdict());
+      request.taken = std::make_shared<const Document::VerdictInput>(owner_.OwnerDocument().ForVerdict());
     next_ = std::move(request);
     job_->RequestStop();
     return;
@@ -198,7 +193,9 @@ void DocumentValidator::Ask(Request request) {
 
 Boolean DocumentValidator::Validating() const { return job_ && !job_->Done(); }
 
-Integer DocumentValidator::TreeState() const { return static_cast<Integer>(window_.Doc().TreeGeneration()); }
+Integer DocumentValidator::TreeState() const {
+  return static_cast<Integer>(owner_.OwnerDocument().TreeGeneration());
+}
 
 Boolean DocumentValidator::StopRun() {
   if (!Validating()) return false;
@@ -212,7 +209,7 @@ void DocumentValidator::Cancel() {
   if (hold_) {
     hold_->DropWaiting();
     hold_.reset();
-    window_.UpdateToolBar();
+    owner_.ShowRun(RunSign::kHoldChanged);
   }
   if (!job_) return;
   job_->Cancel();
@@ -233,9 +230,7 @@ void DocumentValidator::Finish() {
 }
 
 void DocumentValidator::EndAfterChangeWait(const Request& request) {
-  if (request.cause != Cause::kTreeChange) return;
-  CurrentAppShellHost().SetWaitCursor(false);
-  if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->ClearTipsString();
+  if (request.cause == Cause::kTreeChange) owner_.ShowRun(RunSign::kAfterChangeEnds);
 }
 
 DocumentValidator::Outcome DocumentValidator::Judge(const Document::VerdictInput& input, const Request& request,
@@ -297,15 +292,12 @@ void DocumentValidator::Start(const Request& asked) {
     next_ = asked;
     return;
   }
-  const Document::VerdictInput input = asked.taken ? *asked.taken : window_.Doc().ForVerdict();
+  const Document::VerdictInput input = asked.taken ? *asked.taken : owner_.OwnerDocument().ForVerdict();
   Request request = asked;
   request.taken.reset();
   running_ = request;
-  if (request.cause == Cause::kTreeChange) {
-    if (ToolBar::Installed() && ToolBar::Bar()) ToolBar::Bar()->SetTipsString("Validating...");
-    CurrentAppShellHost().SetWaitCursor(true);
-  }
-  const Integer shownBytes = request.source ? window_.sourceField->ByteLength() : 0;
+  if (request.cause == Cause::kTreeChange) owner_.ShowRun(RunSign::kAfterChangeStarts);
+  const Integer shownBytes = request.source ? owner_.OwnerSourceBytes() : 0;
   // The job works on its own input: the file, or the text a save would write (the tree
   // rendered now, or the source view's pieces as they are now). It hands back the verdict
   // and the place of its bad node, never a node of its own tree, which it tears down itself.
@@ -329,21 +321,20 @@ void DocumentValidator::Start(const Request& asked) {
         },
         [](int key, bool control) { return control && (key == Qt::Key_Q || key == Qt::Key_W); });
     // The bar's buttons pass the window over meanwhile.
-    window_.UpdateToolBar();
+    owner_.ShowRun(RunSign::kHoldChanged);
   }
 }
 
 void DocumentValidator::Delivered(const Request& request, const Outcome& outcome) {
   job_ = nullptr;
   EndAfterChangeWait(request);
-  if (hold_ && !window_.Closed) {
+  if (hold_ && !owner_.OwnerClosed()) {
     // Keys on their way when the verdict comes were typed before the person saw it: the hold
-    // stays for them until the next turn of the event loop, where the verdict shows.
+    // stays for them until the next turn of the event loop, where the verdict shows. The
+    // window, kept meanwhile, keeps its validator.
     pending_ = std::make_unique<Pending>(Pending{request, outcome});
     QMetaObject::invokeMethod(
-        window_.Widget(),
-        [keep = Ref<Window>(&window_)] { static_cast<DocumentWindow&>(*keep).Validator().ShowPending(); },
-        Qt::QueuedConnection);
+        window_.Widget(), [this, keep = Ref<Window>(&window_)] { ShowPending(); }, Qt::QueuedConnection);
     return;
   }
   ShowOutcome(request, outcome);
@@ -355,9 +346,30 @@ void DocumentValidator::ShowPending() {
   ShowOutcome(pending->request, pending->outcome);
 }
 
+DocumentValidator::Decision DocumentValidator::Decide(const Request& request, const Facts& facts) {
+  // A run a newer request stopped shows nothing; nor does a run on a text changed since, a run
+  // after a change of the tree for a tree changed since (an undo meanwhile), or a run of the
+  // typing timer told to stop by the cancel keys (the timer stays on for a run that reaches
+  // the text's verdict).
+  Boolean stands = !facts.closed && facts.current && !(facts.stopped && facts.newerWaits);
+  if (request.source && request.ByTypingTimer()) stands = stands && !facts.stopped;
+  Decision decision;
+  // The keys may have switched the view: only a run of the person's shows across a switch (in
+  // the view now shown, selecting nothing there); a run while typing belongs to the text it
+  // judged.
+  decision.shows = stands && (facts.sameView || request.Holds());
+  // A person who typed while it was judged goes on typing: the verdict then selects nothing,
+  // so that the next keys land where the typing left off, not on the error.
+  decision.selects = !facts.keysTyped && facts.sameView;
+  // A person gone on to another window meanwhile: the verdict changes nothing outside this
+  // window, neither what is in front, nor the keyboard, nor the property viewer.
+  decision.activates = facts.personStayed;
+  decision.touchesViewer = facts.personStayed;
+  return decision;
+}
+
 void DocumentValidator::ShowOutcome(const Request& request, const Outcome& outcome) {
-  DocumentWindow& w = window_;
-  const Ref<Window> keep(&w);
+  const Ref<Window> keep(&window_);
   Show show;
   show.verdict = outcome.verdict;
   show.cause = request.cause;
@@ -365,49 +377,47 @@ void DocumentValidator::ShowOutcome(const Request& request, const Outcome& outco
   show.judgedSource = request.source;
   show.elements = !request.elements.empty();
   show.noneJudged = show.elements && outcome.checkedPath.empty();
-  // What the verdict is about is settled before the keys that waited come back: whether it
-  // still stands, and the tree's bad node found by its place. A run a newer request stopped
-  // shows nothing; nor does a run on a text changed since, or a run of the typing timer told
-  // to stop by the cancel keys (the timer stays on for a run that reaches the text's verdict).
-  Boolean shows = !w.Closed && !(outcome.stopped && next_);
+  Facts facts;
+  facts.stopped = outcome.stopped;
+  facts.newerWaits = next_.has_value();
   if (request.source)
-    shows = shows && request.generation == generation_ && !(outcome.stopped && request.ByTypingTimer());
-  // A run after a change of the tree shows nothing for a tree changed since (an undo meanwhile).
-  if (request.OfTreeState()) shows = shows && request.generation == TreeState();
-  const MarkupNodeRef& root = w.Doc().Root();
-  if (shows && !request.source && w.ModeIsXML && root) {
+    facts.current = request.generation == generation_;
+  else if (request.OfTreeState())
+    facts.current = request.generation == TreeState();
+  // The tree's bad node is found by its place before the keys that waited come back, which may
+  // change the tree.
+  const MarkupNodeRef& root = owner_.OwnerDocument().Root();
+  if (!owner_.OwnerClosed() && !request.source && owner_.OwnerView() == View::kTree && root) {
     if (const VerdictRef& err = show.verdict)
       err->XML = outcome.badNodePath.empty() ? nullptr : NodeAtPath(outcome.badNodePath, root);
     show.node = outcome.checkedPath.empty() ? NodeRef(root) : NodeAtPath(outcome.checkedPath, root);
   }
-  // The person may have gone on to another window meanwhile (the tool bar, whose buttons act
-  // on the front document, counts as this one): the verdict then changes nothing outside this
-  // window, neither what is in front, nor the keyboard, nor the property viewer.
   const Ref<Window> typing = Window::KeyWindow();
-  show.activates = !typing || typing.Get() == &w || typing.Get() == AppWindowRoles::ToolBarWindow().Get();
-  show.touchesViewer = show.activates;
-  // A person who typed while it was judged goes on typing: the verdict then selects nothing,
-  // so that the next keys land where the typing left off, not on the error.
-  const Boolean typed = GiveBackHeldKeys();
-  // The keys may have switched the view: the verdict shows in the view now shown, selecting
-  // nothing there. Only a run of the person's shows across a switch: a run while typing belongs
-  // to the text it judged.
-  const Boolean sameView = request.source ? w.ModeIsSource : w.ModeIsXML && w.Doc().Root();
-  if (shows && !w.Closed && (sameView || request.Holds())) {
-    if (!sameView) {
+  facts.personStayed =
+      !typing || typing.Get() == &window_ || typing.Get() == AppWindowRoles::ToolBarWindow().Get();
+  facts.keysTyped = GiveBackHeldKeys();
+  facts.closed = owner_.OwnerClosed();
+  const View view = owner_.OwnerView();
+  facts.sameView =
+      request.source ? view == View::kSource : view == View::kTree && owner_.OwnerDocument().Root();
+  const Decision decision = Decide(request, facts);
+  if (decision.shows) {
+    if (!facts.sameView) {
       if (show.verdict) show.verdict->XML = nullptr;
       show.node = nullptr;
     }
-    show.selects = !typed && sameView;
+    show.selects = decision.selects;
+    show.activates = decision.activates;
+    show.touchesViewer = decision.touchesViewer;
     // The text's verdict is in: the typing timer stops before it is shown.
     if (request.source && request.ByTypingTimer()) typingTimer_->SetMode(Timer::kModeOff);
-    w.ShowVerdict(show);
+    owner_.ShowVerdict(show);
   }
-  if (!next_ || w.Closed) return;
+  if (!next_ || owner_.OwnerClosed()) return;
   Request next = std::move(*next_);
   next_.reset();
   if (next.source) {
-    if (!w.ModeIsSource) return;
+    if (owner_.OwnerView() != View::kSource) return;
     next.generation = generation_;
   } else if (next.OfTreeState()) {
     // It judges the tree as it is when it starts: the text taken when it was asked for, when
@@ -426,7 +436,8 @@ Boolean DocumentValidator::GiveBackHeldKeys() {
   // act on what the person saw when typing them. A Validate among them starts a run of its
   // own, which holds the keys after it.
   hold->End();
-  window_.UpdateToolBar();  // the bar's buttons, which some menu items follow, are the window's again
+  // The bar's buttons, which some menu items follow, are the window's again.
+  owner_.ShowRun(RunSign::kHoldChanged);
   hold->Release();
   return typed;
 }

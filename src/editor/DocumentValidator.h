@@ -2,11 +2,14 @@
 // (Ask, or one of the calls that make one: Validate, ValidateElements, TreeChanged,
 // TextChanged, TypingPaused); it runs as a job of its own on a worker thread, one at a time
 // (a request that comes while one runs waits its turn, and a newer one stops the run under
-// way); while a run the person waits for is under way the window's input is held. When the
-// job answers, the keys that waited go back to the window first, then one show call
-// (DocumentWindow::ShowVerdict) gets the verdict with everything its showing may do decided
-// here and passed as values: the view judged, whether it selects the error, whether it brings
-// the window forward, whether it touches the property viewer.
+// way); while a run the person waits for is under way the window's input is held. The
+// validator decides, the window shows: it knows its window only as an Owner (the document,
+// the view shown, closed or not), and everything it shows goes out through it, the run's own
+// look (ShowRun) and the verdict (ShowVerdict). When the job answers, the keys that waited go
+// back to the window first, then one ShowVerdict call gets the verdict with everything its
+// showing may do decided here (Decide) and passed as values: the view judged, whether it
+// selects the error, whether it brings the window forward, whether it touches the property
+// viewer.
 #pragma once
 
 #include <memory>
@@ -24,7 +27,7 @@
 #include "xml/MarkupNode.h"
 #include "xml/Verdict.h"
 
-class DocumentWindow;
+class Window;
 
 class DocumentValidator {
  public:
@@ -107,8 +110,73 @@ class DocumentValidator {
     Boolean touchesViewer = true;
   };
 
-  // typingTimer: the window's timer of the pause in typing (its action calls TypingPaused).
-  DocumentValidator(DocumentWindow& window, Ref<Timer> typingTimer);
+  // What the run shows of itself beside its verdict.
+  enum class RunSign {
+    // A run after a change of the tree starts: the tips line says "Validating...", the cursor
+    // waits.
+    kAfterChangeStarts,
+    // That run ended, or was cancelled: the cursor and the tips line are as before it.
+    kAfterChangeEnds,
+    // The window's input was held or given back: the tool bar's buttons pass a held window over.
+    kHoldChanged,
+    // Nothing that could be validated was chosen: a beep, and no verdict at all.
+    kNothingToJudge,
+  };
+
+  // The view the window shows: none yet, the tree, or the source text.
+  enum class View { kNone, kTree, kSource };
+
+  // What the validator knows of its window, and how it shows anything.
+  class Owner {
+   public:
+    // The document judged.
+    virtual Document& OwnerDocument() = 0;
+    virtual View OwnerView() const = 0;
+    // The source view's text length in bytes (one CR for each line end).
+    virtual Integer OwnerSourceBytes() const = 0;
+    // The window has closed: nothing of a run shows any more, and nothing new starts.
+    virtual Boolean OwnerClosed() const = 0;
+    // The one show call of a verdict.
+    virtual void ShowVerdict(const Show& show) = 0;
+    virtual void ShowRun(RunSign sign) = 0;
+
+   protected:
+    ~Owner() = default;
+  };
+
+  // What a verdict's showing is decided from, all known when it comes.
+  struct Facts {
+    // The run was told to stop.
+    Boolean stopped = false;
+    // A newer request waits for its turn (known before the keys that waited come back).
+    Boolean newerWaits = false;
+    // What it judged is still what the window has: the same text (of the source view), the
+    // same state of the tree (of a run after a change of the tree). Known before the keys that
+    // waited come back, which may change either.
+    Boolean current = true;
+    Boolean closed = false;
+    // Keys typed while it was judged came back first.
+    Boolean keysTyped = false;
+    // The person stayed with the window: the window with the keyboard is this one, or the tool
+    // bar, whose buttons act on the front document.
+    Boolean personStayed = true;
+    // The view shown once the keys are back is the one judged.
+    Boolean sameView = true;
+  };
+  // What the verdict may do: show at all, select the error, bring the window forward, touch
+  // the property viewer.
+  struct Decision {
+    Boolean shows = false;
+    Boolean selects = false;
+    Boolean activates = false;
+    Boolean touchesViewer = false;
+  };
+  static Decision Decide(const Request& request, const Facts& facts);
+
+  // window: the owner's window, whose input a run the person waits for holds and whose title
+  // the job's questions carry. typingTimer: the window's timer of the pause in typing (its
+  // action calls TypingPaused).
+  DocumentValidator(Owner& owner, Window& window, Ref<Timer> typingTimer);
   ~DocumentValidator();
   DocumentValidator(const DocumentValidator&) = delete;
   DocumentValidator& operator=(const DocumentValidator&) = delete;
@@ -125,8 +193,10 @@ class DocumentValidator {
   // The mouse went onto the tree row of node: judged when Validate Under Mouse is on and no
   // run is under way.
   void MouseOverRow(const NodeRef& node);
-  // After a change of the tree: a run when Validate After Change is on.
-  void TreeChanged();
+  // After a change of the tree: a run when Validate After Change is on, unless newNode (the
+  // change that adds a new node, whose placeholder name comes next, is not judged; the
+  // change after it is).
+  void TreeChanged(Boolean newNode);
   // The source text changed: a run on the old text is stale and stops (one the person asked
   // for starts again on the new text); with Validate After Change, a run now or after a pause.
   void TextChanged();
@@ -141,8 +211,6 @@ class DocumentValidator {
   void SetAfterChange(Boolean on) { afterChange_ = on; }
   Boolean UnderMouse() const { return underMouse_; }
   void SetUnderMouse(Boolean on) { underMouse_ = on; }
-  // The next change of the tree is not judged (a new node whose placeholder name comes next).
-  void SkipNextTreeChange() { skipNextTreeChange_ = true; }
   Timer& TypingTimer() { return *typingTimer_; }
 
   // ---- The run ----
@@ -171,11 +239,11 @@ class DocumentValidator {
   static Outcome Judge(const Document::VerdictInput& input, const Request& request, Integer shownBytes,
                        std::stop_token token);
 
-  DocumentWindow& window_;
+  Owner& owner_;
+  Window& window_;
   Ref<Timer> typingTimer_;
   Boolean afterChange_ = false;
   Boolean underMouse_ = false;
-  Boolean skipNextTreeChange_ = false;
   Integer generation_ = 0;
   std::shared_ptr<ValidationJob> job_;
   // What the run under way was asked for.

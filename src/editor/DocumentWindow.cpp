@@ -86,7 +86,8 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
                                       Integer lineSpan) {
     UpdateLblSel(selStart, selLength, firstLine, lineSpan);
   };
-  validator_ = std::make_unique<DocumentValidator>(*this, Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0));
+  validator_ = std::make_unique<DocumentValidator>(static_cast<DocumentValidator::Owner&>(*this), *this,
+                                                   Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0));
   sourceField->onGetDocumentFile = [this] { return document_.File(); };
   sourceText_ = std::make_unique<SourceFieldText>(*sourceField);
   pbUTF->onOpen = [this] { pbUTF_Open(); };
@@ -125,15 +126,15 @@ void DocumentWindow::AddMenuHandlers() {
   AddMenuHandler("EditScrollToSelection",
                  std::function<bool()>([this] { return _EditScrollToSelection_Action(); }));
   AddMenuHandler("ToolsVerify", std::function<bool()>([this] {
-                   mMenuVerify();
+                   validator_->Validate(true);
                    return true;
                  }));
   AddMenuHandler("ToolsValidateWithoutDTD", std::function<bool()>([this] {
-                   mVerify(false);
+                   validator_->Validate(false);
                    return true;
                  }));
   AddMenuHandler("ToolsValidateAfterChange", std::function<bool()>([this] {
-                   SetValidateChange(!validator_->AfterChange());
+                   validator_->SetAfterChange(!validator_->AfterChange());
                    return true;
                  }));
   AddMenuHandler("ToolsValidateUnderMouse", std::function<bool()>([this] {
@@ -281,7 +282,7 @@ void DocumentWindow::Altered() {
   if (Closed || !ModeIsXML) return;
   SetAlteredFromFile(true);
   UpdateSelCount();
-  NowIsAfterChange();
+  NowIsAfterChange(insertingNewNode_);
 }
 
 void DocumentWindow::MouseOverRow(Integer row, const NodeRef& node) {
@@ -306,7 +307,7 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
   (void)quitting;
   if (Closed) return false;
   // A validation under way stops before anything is asked.
-  CancelValidation();
+  validator_->Cancel();
   if (!quitAnswered_ && !AskSaveBeforeClosing()) return true;
   Closed = true;
   // The Tree Find window searches this document only: it closes with it.
@@ -355,7 +356,7 @@ Boolean DocumentWindow::AskSaveBeforeClosing() {
 
 Boolean DocumentWindow::ReadyToQuit() {
   if (Closed) return true;
-  CancelValidation();
+  validator_->Cancel();
   quitAnswered_ = AskSaveBeforeClosing();
   return quitAnswered_;
 }

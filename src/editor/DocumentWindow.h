@@ -47,7 +47,8 @@ class DocumentWindow : public Window,
                        public DocumentWindowRole,
                        public XMLListOwner,
                        public FindTargetWindow,
-                       public DocumentWindowFacets {
+                       public DocumentWindowFacets,
+                       private DocumentValidator::Owner {
  public:
   // asNew: a new untitled document (InitAsNew runs once the window has opened, see New).
   DocumentWindow();
@@ -71,7 +72,6 @@ class DocumentWindow : public Window,
   Boolean Closed = false;
   Boolean ModeIsXML = false;
   Boolean Opened = false;
-  Boolean ClosingByMenu = false;
   Boolean MapTyping = false;
   String LastChangedEleName;
   Boolean pLoadedOnceBefore = false;
@@ -274,7 +274,6 @@ class DocumentWindow : public Window,
   void QuitCancelled() override { quitAnswered_ = false; }
   // How far a new document window stands from the front one.
   static constexpr Integer kCascadeStep = 22;
-  void SetClosingByMenu() override { ClosingByMenu = true; }
   void ReshowTree() override;
 
   // ---- Switching views and the source field's events ----
@@ -290,12 +289,11 @@ class DocumentWindow : public Window,
   void sourceField_TextChange();
   Boolean sourceField_EnterKey();
   Boolean sourceField_KeyDown(const String& key);
-  Boolean IgnoreTreeViewFocusChange = false;
 
   // ---- After-change step and snapshot undo ----
-  // The snapshot, modified mark follow-up and validation after a change of the tree.
-  void NowIsAfterChange();
-  void SetValidateChange(Boolean on);
+  // The snapshot, modified mark follow-up and validation after a change of the tree (not of
+  // the change that adds a new node, newNode, whose placeholder name comes next).
+  void NowIsAfterChange(Boolean newNode = false);
   // The document's snapshots carry the tree view's expansion with them. known: the
   // document's text as the render would write it, when the caller holds it (the text the
   // tree was just parsed from and is bound to); nil: the tree is rendered.
@@ -312,27 +310,12 @@ class DocumentWindow : public Window,
   // ---- Validation and the verdict ----
   // The window's validation: its requests, its run, the hold on the input while it runs.
   DocumentValidator& Validator() { return *validator_; }
-  // Validate (useDTD) or Check Well-Formedness.
-  void mVerify(Boolean useDTD);
-  void mMenuVerify();
   void mValidateSelection();
-  // The validation of the source text after a typing pause (the timer) or at the Enter key
-  // (selectError: its error is selected, as Validate selects it).
-  void SourceValidateAfterChange(Boolean selectError = false);
-  // The one show call of a verdict: sound, message, and the error selected as show allows.
-  void ShowVerdict(const DocumentValidator::Show& show);
   void mOpenDocDTD();
   // Selects the stretch of source text the verdict points at; false when it points nowhere.
   Boolean SelectSourceError(const VerdictRef& err);
   // The last verdict of a validation while typing pauses, as the tips line showed it.
   String LastSourceVerdict;
-  // A whole document's validation runs (a job of its own, on a worker thread).
-  Boolean Validating() const { return validator_->Validating(); }
-  // Stops the validation under way, if any, and waits for its work to end; nothing of it
-  // is shown (a close, a quit, a newer request that cannot wait).
-  void CancelValidation() { validator_->Cancel(); }
-  // Waits for the validation under way, if any, and shows its verdict now (tests).
-  void FinishValidation() { validator_->Finish(); }
 
   // ---- Editing commands in both views ----
   // Tree view: inserts node at every selected row (at the top level when none is), as
@@ -376,6 +359,10 @@ class DocumentWindow : public Window,
   Boolean AnyRowSelected() const;
   Boolean TopLevelHasPI() const;
   void InsertAtRow(Integer row, Integer where, const NodeRef& item);
+  // A new-node command's insertion (InsertInXML), whose change of the tree is the new node's.
+  void InsertNewNode(const NodeRef& node);
+  // While InsertNewNode inserts: the tree's change is the new node's own.
+  Boolean insertingNewNode_ = false;
   // DocumentWindowFacets: the window's answers to the bar and the holders.
   Boolean FacetModeIsSource() const override { return ModeIsSource; }
   Boolean FacetModeIsXML() const override { return ModeIsXML; }
@@ -451,6 +438,16 @@ class DocumentWindow : public Window,
   std::unique_ptr<SourceFieldText> sourceText_;
 
   // ---- Showing a verdict ----
+  // DocumentValidator::Owner: the validator's look at the window, and what it shows through it.
+  Document& OwnerDocument() override { return document_; }
+  DocumentValidator::View OwnerView() const override;
+  Integer OwnerSourceBytes() const override;
+  Boolean OwnerClosed() const override { return Closed; }
+  // The one show call of a verdict: sound, message, and the error selected as show allows.
+  void ShowVerdict(const DocumentValidator::Show& show) override;
+  // The run's own look: the tips line and the wait cursor of a run after a change, the tool
+  // bar's buttons while the input is held, the beep when nothing could be judged.
+  void ShowRun(DocumentValidator::RunSign sign) override;
   // show's verdict: the message, the sound, and the error selected as show allows; also in
   // the window of the file the error lies in.
   void mDealWithError(const DocumentValidator::Show& show);

@@ -2,6 +2,7 @@
 // dialogs, InsertInXML (the one road by which the window adds nodes to the tree) and its
 // source-view twin SetSelText, the clipboard, selection and expansion commands.
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "services/Messages.h"
@@ -135,40 +136,47 @@ void DocumentWindow::GetSelected(Array<NodeRef>& nodes) {
 
 // ---- New nodes ----
 
+void DocumentWindow::InsertNewNode(const NodeRef& node) {
+  // The insertion's change of the tree is not judged: the new node's placeholder name comes
+  // next, and the change after it is judged. Nothing outside this insertion is affected.
+  struct Inserting {
+    Boolean& flag;
+    const Boolean was = std::exchange(flag, true);
+    ~Inserting() { flag = was; }
+  } inserting{insertingNewNode_};
+  InsertInXML(node);
+}
+
 void DocumentWindow::mNewElement() {
-  validator_->SkipNextTreeChange();
   if (ModeIsSource) {
     const String s = SelText();
     SetSelText("<unnamed>" + s + "</unnamed>", "<unnamed>", s);
   } else {
-    InsertInXML(XmlText::NewMarkupNode(Tessel(LastChangedEleName), false));
+    InsertNewNode(XmlText::NewMarkupNode(Tessel(LastChangedEleName), false));
   }
   SetAlteredFromFile(true);
 }
 
 void DocumentWindow::mNewEmpty() {
-  validator_->SkipNextTreeChange();
   if (ModeIsSource)
     SetSelText("<unnamed/>", "", "***");
   else
-    InsertInXML(XmlText::NewMarkupNode(Tessel(LastChangedEleName), true));
+    InsertNewNode(XmlText::NewMarkupNode(Tessel(LastChangedEleName), true));
   SetAlteredFromFile(true);
 }
 
 void DocumentWindow::mNewPI() {
-  validator_->SkipNextTreeChange();
   if (ModeIsSource) {
     SetSelText("<?xml version='1.0'?>", "", "***");
   } else {
     const MarkupNodeRef pi = XmlText::NewMarkupNode(Tessel("?xml"), true);
     pi->AttribAdd("version", "1.0");
-    InsertInXML(pi);
+    InsertNewNode(pi);
   }
   SetAlteredFromFile(true);
 }
 
 void DocumentWindow::mNewDTD() {
-  validator_->SkipNextTreeChange();
   const String templ = kDoctypeTemplate;
   if (ModeIsSource) {
     SetSelText(templ, "", "***");
@@ -178,7 +186,7 @@ void DocumentWindow::mNewDTD() {
       content = docRoot->Name().ToString();
     const MarkupNodeRef decl = XmlText::NewMarkupNode(Tessel("!DOCTYPE"), true);
     decl->AttribAdd(content, String());
-    InsertInXML(decl);
+    InsertNewNode(decl);
   }
   SetAlteredFromFile(true);
 }
@@ -194,12 +202,11 @@ void DocumentWindow::mNewCData() {
 }
 
 void DocumentWindow::mNewComment() {
-  validator_->SkipNextTreeChange();
   if (ModeIsSource) {
     const String s = SelText();
     SetSelText("<!--" + s + "-->", "<!--", s);
   } else {
-    InsertInXML(XmlText::NewXMLExComment(Tessel("Comment")));
+    InsertNewNode(XmlText::NewXMLExComment(Tessel("Comment")));
   }
   SetAlteredFromFile(true);
 }

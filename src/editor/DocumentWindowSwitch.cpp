@@ -166,7 +166,6 @@ Boolean DocumentWindow::FlipMode() {
   if (FindReplaceWindow::FindWinOpen)
     if (const Ref<Window> find = AppWindowList::FindWinFindString(); find && !find->IsClosed())
       find->SetVisible(ModeIsSource);
-  IgnoreTreeViewFocusChange = true;
   SetTextEditLblVis(ModeIsSource);
   if (sourceField->Visible() != ModeIsSource) sourceField->SetVisible(ModeIsSource);
   if (treeView->Visible() != ModeIsXML) treeView->SetVisible(ModeIsXML);
@@ -192,7 +191,6 @@ Boolean DocumentWindow::FlipMode() {
       if (!document_.Modified()) document_.MarkSaved();
     }
   }
-  IgnoreTreeViewFocusChange = false;
   UpdateToolBar();
   return true;
 }

@@ -82,10 +82,10 @@ void DocumentWindow::RunToolCommand(ToolCommand command) {
       mFlipToObj();
       break;
     case ToolCommand::kValidate:
-      mMenuVerify();
+      validator_->Validate(true);
       break;
     case ToolCommand::kCheckWellFormed:
-      mVerify(false);
+      validator_->Validate(false);
       break;
     case ToolCommand::kClean:
       mClean();

@@ -12,20 +12,18 @@
 #include "editor/DocumentWindow.h"
 #include "ui/toolbar/ToolBarWindow.h"
 
-void DocumentWindow::NowIsAfterChange() {
+void DocumentWindow::NowIsAfterChange(Boolean newNode) {
   if (Closed) return;
   document_.NoteTreeEdited();
   if (!mAppendXMLUndoCache()) mInitUndoCache();
   if (!document_.Root() || !document_.Root()->DocType()) {
-    SetValidateChange(false);
+    validator_->SetAfterChange(false);
     return;
   }
   // With Validate After Change the tree is judged; the tips line and the cursor say so until
   // the verdict is in.
-  validator_->TreeChanged();
+  validator_->TreeChanged(newNode);
 }
-
-void DocumentWindow::SetValidateChange(Boolean on) { validator_->SetAfterChange(on); }
 
 void DocumentWindow::mInitUndoCache(const Tessel& known) {
   document_.ClearHistory();

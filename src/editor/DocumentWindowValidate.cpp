@@ -1,12 +1,14 @@
-// The document window's side of validation: the menu commands that ask its DocumentValidator
-// for a run, the text a run of the source view judges, and the one show call of a verdict:
-// sound, message and the bad node or bytes selected as the show allows, also in another
-// document window when the error lies in its file.
+// The document window's side of validation: Validate Selection, which asks its
+// DocumentValidator for a run, the text a run of the source view judges, and the window as the
+// validator's owner: its look at the window, the run's own look, and the one show call of a
+// verdict (sound, message and the bad node or bytes selected as the show allows, also in
+// another document window when the error lies in its file).
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "services/AppRequests.h"
+#include "services/AppShellHost.h"
 #include "services/Media.h"
 #include "services/Messages.h"
 #include "services/SourceText.h"
@@ -99,11 +101,7 @@ std::function<Tessel()> DocumentWindow::SourceFieldText::TextWithLineEnds(const 
   return [text = std::move(text), lineEnd] { return SourceWithLineEnds(text, lineEnd); };
 }
 
-DocumentWindow::~DocumentWindow() { CancelValidation(); }
-
-void DocumentWindow::mVerify(Boolean useDTD) { validator_->Validate(useDTD); }
-
-void DocumentWindow::mMenuVerify() { mVerify(true); }
+DocumentWindow::~DocumentWindow() { validator_->Cancel(); }
 
 void DocumentWindow::mValidateSelection() {
   if (!ModeIsXML) return;
@@ -113,7 +111,33 @@ void DocumentWindow::mValidateSelection() {
   validator_->ValidateElements(selected);
 }
 
-void DocumentWindow::SourceValidateAfterChange(Boolean selectError) { validator_->TypingPaused(selectError); }
+DocumentValidator::View DocumentWindow::OwnerView() const {
+  using View = DocumentValidator::View;
+  return ModeIsSource ? View::kSource : ModeIsXML ? View::kTree : View::kNone;
+}
+
+Integer DocumentWindow::OwnerSourceBytes() const { return sourceField->ByteLength(); }
+
+void DocumentWindow::ShowRun(DocumentValidator::RunSign sign) {
+  using RunSign = DocumentValidator::RunSign;
+  const Boolean bar = ToolBar::Installed() && ToolBar::Bar();
+  switch (sign) {
+    case RunSign::kAfterChangeStarts:
+      if (bar) ToolBar::Bar()->SetTipsString("Validating...");
+      CurrentAppShellHost().SetWaitCursor(true);
+      break;
+    case RunSign::kAfterChangeEnds:
+      CurrentAppShellHost().SetWaitCursor(false);
+      if (bar) ToolBar::Bar()->ClearTipsString();
+      break;
+    case RunSign::kHoldChanged:
+      UpdateToolBar();
+      break;
+    case RunSign::kNothingToJudge:
+      Beep();
+      break;
+  }
+}
 
 void DocumentWindow::ShowVerdict(const DocumentValidator::Show& show) {
   if (show.noneJudged) {

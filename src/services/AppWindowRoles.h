@@ -38,8 +38,6 @@ class DocumentWindowRole {
   virtual Boolean ReadyToQuit() { return true; }
   // The quit that asked ReadyToQuit did not happen: the next close asks again.
   virtual void QuitCancelled() {}
-  // The window is about to be closed by the File menu's Close.
-  virtual void SetClosingByMenu() {}
   // The document node of the tree the window holds (nameless; its children are the
   // document's top-level nodes); nil when it has none.
   virtual MarkupNodeRef DocumentRoot() const { return nullptr; }

@@ -366,7 +366,6 @@ Ref<Window> EditorApp::WindowToClose() {
 Boolean EditorApp::_FileClose_Action() {
   Ref<Window> w = WindowToClose();
   if (!w) return true;
-  if (DocumentWindowRole* document = AppWindowRoles::AsDocumentWindow(w)) document->SetClosingByMenu();
   w->Close();
   return true;
 }

@@ -50,7 +50,7 @@ class EditTest : public DocumentTest {
     if (!w) return w;
     w->FlipMode();
     Settings::SourceValPeriod = 1000;
-    w->SetValidateChange(true);
+    w->Validator().SetAfterChange(true);
     return w;
   }
   // Inserts a new empty element "c" at the first row: one tree change.
@@ -318,8 +318,8 @@ TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
   Write("v.xml", kValid);
   Ref<DocumentWindow> w = Open("v.xml");
   ASSERT_TRUE(w);
-  w->mMenuVerify();
-  w->FinishValidation();
+  w->Validator().Validate(true);
+  w->Validator().Finish();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
   EXPECT_EQ(CurrentAppShellHost().MessageWindowText(),
             "Your XML is a well-formed document and conforms to the DTD perfectly!");
@@ -327,24 +327,79 @@ TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
             "Message (" + Numbers::IntStr(Messages::ErrorWinMsgCount) + ")");
 
   shell.sounds.clear();
-  w->mVerify(false);
-  w->FinishValidation();
+  w->Validator().Validate(false);
+  w->Validator().Finish();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"valid"});
   EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "Your XML is a well-formed document.");
 
   // After a change, with the message window closed: the sound only.
   shell.sounds.clear();
   const int shown = shell.shown;
-  w->SetValidateChange(true);
+  w->Validator().SetAfterChange(true);
   const NodeRef a = ElementA(w);
   w->treeView->SetExpanded(w->treeView->GetRowOfXML(a), true);
   Deselect(w);
   w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[0]), true);
   w->treeView->DeleteXMLSelected(true);
-  w->FinishValidation();
+  w->Validator().Finish();
   EXPECT_EQ(w->Doc().Text().find("<b/><b/>"), String::npos);
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
   EXPECT_EQ(shell.shown, shown);
+}
+
+// A new node's own change of the tree is not judged, and only that change: the deletion of a
+// required child after it gets its verdict, also when Validate After Change came on after the
+// new node, or the node was made in the source view.
+TEST_F(EditTest, OnlyANewNodesOwnChangeGoesUnjudged) {
+  struct Case {
+    const char* name;
+    Boolean onFirst;  // Validate After Change is on before the new node
+    Boolean inSource;
+    // The new node's own change gets a verdict: only the source view's text change, judged as
+    // every change of the text is.
+    Boolean ownJudged;
+  };
+  const Case cases[] = {
+      {"on, in the tree", true, false, false},
+      {"turned on after the new node", false, false, false},
+      {"in the source view", true, true, true},
+  };
+  Settings::InsertWhere = 1;  // a new node goes in as the selected row's last child
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingShell shell;
+    Write("n.xml",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY>]>\n<a><b/></a>\n");
+    Ref<DocumentWindow> w = Open("n.xml");
+    ASSERT_TRUE(w);
+    w->Validator().SetAfterChange(c.onFirst);
+    if (c.inSource) {
+      w->FlipMode();
+      w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("</a>")));
+      w->mNewElement();
+      w->Validator().Finish();
+      ASSERT_TRUE(w->FlipMode());
+    } else {
+      Deselect(w);
+      w->treeView->SetSelected(w->treeView->GetRowOfXML(ElementA(w)), true);
+      w->mNewElement();
+      w->Validator().Finish();
+    }
+    EXPECT_EQ(shell.sounds.size(), c.ownJudged ? 1u : 0u);
+    shell.sounds.clear();
+    w->Validator().SetAfterChange(true);
+    const NodeRef a = ElementA(w);
+    ASSERT_TRUE(a);
+    w->treeView->SetExpanded(w->treeView->GetRowOfXML(a), true);
+    Deselect(w);
+    w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[0]), true);
+    w->treeView->DeleteXMLSelected(true);
+    w->Validator().Finish();
+    EXPECT_EQ(w->Doc().Text().find("<b/>"), String::npos);
+    EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
+    w->Doc().SetModified(false);
+    w->Close();
+  }
 }
 
 TEST_F(EditTest, AnInvalidNodeIsSelectedInTheTreeAndASourceErrorToItsLineEnd) {
@@ -353,8 +408,8 @@ TEST_F(EditTest, AnInvalidNodeIsSelectedInTheTreeAndASourceErrorToItsLineEnd) {
         "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b EMPTY>]>\n<a><b/><z/></a>\n");
   Ref<DocumentWindow> w = Open("bad.xml");
   ASSERT_TRUE(w);
-  w->mMenuVerify();
-  w->FinishValidation();
+  w->Validator().Validate(true);
+  w->Validator().Finish();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   Array<NodeRef> selected;
   w->treeView->GetSelected(selected);
@@ -362,10 +417,10 @@ TEST_F(EditTest, AnInvalidNodeIsSelectedInTheTreeAndASourceErrorToItsLineEnd) {
   EXPECT_EQ(selected[0]->Text.ToString(), "z");
 
   w->FlipMode();
-  w->SetValidateChange(true);
+  w->Validator().SetAfterChange(true);
   w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("<z/>")));
   w->sourceField->SetSelText("<q");
-  w->FinishValidation();
+  w->Validator().Finish();
   EXPECT_EQ(CurrentAppShellHost().MessageWindowTitle().rfind("Source Error Found (", 0), 0u);
   const String text = w->sourceField->Text();
   const Integer lineEnd = static_cast<Integer>(text.find_first_of("\r\n", w->sourceField->SelStart()));
@@ -395,7 +450,7 @@ TEST_F(EditTest, ValidateSelectionSkipsTextRowsAndNeverCallsNothingValid) {
   Deselect(w);
   w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[1]), true);
   w->mValidateSelection();
-  w->FinishValidation();
+  w->Validator().Finish();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
   EXPECT_NE(CurrentAppShellHost().MessageWindowText().find("' is valid."), String::npos);
 }
@@ -416,20 +471,20 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
     w->Validator().TypingTimer().onAction = nullptr;
     w->FlipMode();
     ASSERT_TRUE(w->ModeIsSource);
-    w->SetValidateChange(true);
+    w->Validator().SetAfterChange(true);
     Settings::SourceValPeriod = period;
     const Integer at = static_cast<Integer>(w->sourceField->Text().find("</a>"));
     {
       HeldDTDParse held;
       w->sourceField->SetSelStart(w->sourceField->Length());
       w->sourceField->SetSelText(" ");
-      if (period != 0) w->SourceValidateAfterChange();
+      if (period != 0) w->Validator().TypingPaused(false);
       held.WaitUntilHeld();
-      EXPECT_TRUE(w->Validating());
+      EXPECT_TRUE(w->Validator().Validating());
       w->sourceField->SetSelStart(at);
       w->sourceField->SetSelText("<z/>");
       held.Release();
-      w->FinishValidation();
+      w->Validator().Finish();
     }
     EXPECT_NE(w->sourceField->Text().find("<z/></a>"), String::npos);
     if (period == 0) {
@@ -440,8 +495,8 @@ TEST_F(EditTest, AKeyTypedWhileTheSourceValidatesIsTakenAndOnlyTheNewTextGetsAVe
       // when the timer fires.
       EXPECT_TRUE(shell.sounds.empty());
       EXPECT_NE(w->Validator().TypingTimer().Mode(), Timer::kModeOff);
-      w->SourceValidateAfterChange();
-      w->FinishValidation();
+      w->Validator().TypingPaused(false);
+      w->Validator().Finish();
       EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
       EXPECT_EQ(w->Validator().TypingTimer().Mode(), Timer::kModeOff);
     }
@@ -460,18 +515,18 @@ TEST_F(EditTest, ATimerRunStoppedByTheCancelKeysLeavesNoVerdictAndTheNextRunGive
   ASSERT_TRUE(w);
   w->Validator().TypingTimer().onAction = nullptr;
   w->FlipMode();
-  w->SetValidateChange(true);
+  w->Validator().SetAfterChange(true);
   w->sourceField->SetSelStart(w->sourceField->Length());
   w->sourceField->SetSelText(" ");  // edited: the text is judged, not the file
   const String tips = ToolBar::Bar()->stToolTips->Text();
   {
     HeldDTDParse held;
-    w->SourceValidateAfterChange();
+    w->Validator().TypingPaused(false);
     held.WaitUntilHeld();
     // Escape in the text stops the run; the text stays as it was.
     const String text = w->sourceField->Text();
     EXPECT_TRUE(w->sourceField->onKeyDown("\x1b"));
-    w->FinishValidation();
+    w->Validator().Finish();
     EXPECT_EQ(held.Stopped(), 1);
     EXPECT_EQ(w->sourceField->Text(), text);
   }
@@ -480,8 +535,8 @@ TEST_F(EditTest, ATimerRunStoppedByTheCancelKeysLeavesNoVerdictAndTheNextRunGive
   EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), tips);
   EXPECT_NE(w->Validator().TypingTimer().Mode(), Timer::kModeOff);
   // The timer's next run reaches the text's own verdict.
-  w->SourceValidateAfterChange();
-  w->FinishValidation();
+  w->Validator().TypingPaused(false);
+  w->Validator().Finish();
   EXPECT_EQ(w->LastSourceVerdict, valid);
   EXPECT_EQ(w->Validator().TypingTimer().Mode(), Timer::kModeOff);
   EXPECT_EQ(shell.sounds.back(), "wellformed");
@@ -499,13 +554,13 @@ TEST_F(EditTest, AKeyThatArrivesWhileARunWorksReachesTheTextAtOnce) {
   ASSERT_TRUE(w);
   w->FlipMode();
   Settings::SourceValPeriod = 1000;
-  w->SetValidateChange(true);
+  w->Validator().SetAfterChange(true);
   w->Validator().TypingTimer().onAction = nullptr;
   w->sourceField->SetSelStart(w->sourceField->Length());
   w->sourceField->SetSelText(" ");
   w->sourceField->SetFocus();
   HeldDTDParse held;
-  w->SourceValidateAfterChange();
+  w->Validator().TypingPaused(false);
   held.WaitUntilHeld();
   QWidget* field = w->sourceField->Widget();
   QApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ShiftModifier, "Q"));
@@ -513,7 +568,7 @@ TEST_F(EditTest, AKeyThatArrivesWhileARunWorksReachesTheTextAtOnce) {
   QApplication::processEvents();
   EXPECT_NE(w->sourceField->Text().find('Q'), String::npos);
   held.Release();
-  w->FinishValidation();
+  w->Validator().Finish();
   EXPECT_TRUE(shell.sounds.empty());
   w->Doc().SetModified(false);
   w->Close();
@@ -544,8 +599,8 @@ TEST_F(EditTest, TheTypingTimerIsOffWhileItsVerdictIsShownAndNoEventLoopRunsForT
       ++yields;
       if (w->Validator().TypingTimer().Mode() != Timer::kModeOff) ++timerOn;
     });
-    w->SourceValidateAfterChange();
-    w->FinishValidation();
+    w->Validator().TypingPaused(false);
+    w->Validator().Finish();
   }
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   EXPECT_EQ(yields, 0);
@@ -570,13 +625,13 @@ TEST_F(EditTest, TheAfterChangeValidationShowsValidatingWithTheWaitCursorUntilIt
   Write("s.xml", kValid);
   Ref<DocumentWindow> w = Open("s.xml");
   ASSERT_TRUE(w);
-  w->SetValidateChange(true);
+  w->Validator().SetAfterChange(true);
   {
     CursorProbe probe;
     w->NowIsAfterChange();
     EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), "Validating...");
     EXPECT_TRUE(probe.waiting);
-    w->FinishValidation();
+    w->Validator().Finish();
     EXPECT_FALSE(probe.waiting);
   }
   EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(), "");
@@ -636,8 +691,8 @@ TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineAndLeavesTheCaretWher
   w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find("</a>")));
   w->sourceField->SetSelText("<q");
   const Integer caret = w->sourceField->SelStart();
-  w->SourceValidateAfterChange();
-  w->FinishValidation();
+  w->Validator().TypingPaused(false);
+  w->Validator().Finish();
   EXPECT_EQ(shell.shown, shown);  // no window takes the keyboard from the text
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   ASSERT_FALSE(w->LastSourceVerdict.empty());
@@ -649,8 +704,8 @@ TEST_F(EditTest, AVerdictWhileTypingPausesGoesToTheTipsLineAndLeavesTheCaretWher
   // Mended: the verdict says so in the same place.
   w->sourceField->SelectAll();
   w->sourceField->SetSelText(kValid);
-  w->SourceValidateAfterChange();
-  w->FinishValidation();
+  w->Validator().TypingPaused(false);
+  w->Validator().Finish();
   EXPECT_EQ(ToolBar::Bar()->stToolTips->Text(),
             "Your XML is a well-formed document and conforms to the DTD perfectly!");
   EXPECT_EQ(shell.shown, shown);
@@ -693,8 +748,8 @@ TEST_F(EditTest, TheEnterKeysVerdictSelectsTheBadTextToItsLineEndWhateverCharact
     typeAt("<b/></a>", "<b>" + c.before + "</b>\n");
     typeAt("</a>", "<b>" + c.line + "&" + c.tail + "</b>\n");
     if (w->sourceField->SnapshotPending()) w->sourceField->AddToCache();
-    w->SourceValidateAfterChange(true);
-    w->FinishValidation();
+    w->Validator().TypingPaused(true);
+    w->Validator().Finish();
     EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
     const std::string bad = "&" + c.tail + "</b>";
     EXPECT_EQ(w->sourceField->SelText(), bad.substr(0, 200));  // the longest selection

@@ -54,7 +54,7 @@ TEST_F(DocumentWindowLinksTest, ARenameInTheViewerIsValidatedAndUndoneOnItsOwn) 
   Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
   const String original = w->Doc().Text();
-  w->SetValidateChange(true);
+  w->Validator().SetAfterChange(true);
   w->treeView->SetExpanded(RowOf(w, "a"), true);
   SelectOnly(w, RowOf(w, "b"));
   const Ref<PropertyViewerWindow> viewer = Viewer();
@@ -68,7 +68,7 @@ TEST_F(DocumentWindowLinksTest, ARenameInTheViewerIsValidatedAndUndoneOnItsOwn) 
   EXPECT_TRUE(w->Doc().Modified());
   EXPECT_EQ(w->LastChangedEleName, "c");
   // Validation after change ran on the renamed document: "c" is not declared.
-  w->FinishValidation();
+  w->Validator().Finish();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   EXPECT_GE(w->CurrentMenuState().nextUndo, 0);
 
@@ -90,10 +90,10 @@ TEST_F(DocumentWindowLinksTest, AReloadInTheTreeViewIsValidatedAfterChange) {
   Write("d.xml", kDeclared);
   Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
-  w->SetValidateChange(true);
+  w->Validator().SetAfterChange(true);
   Write("d.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b (#PCDATA)>]>\n<a><z/></a>\n");
   w->mReloadFile();
-  w->FinishValidation();
+  w->Validator().Finish();
   EXPECT_NE(w->Doc().Text().find("<z/>"), String::npos);
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
   EXPECT_FALSE(w->Doc().Modified());

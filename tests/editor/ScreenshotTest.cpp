@@ -104,8 +104,8 @@ TEST_F(ScreenshotTest, DocumentWindowVerdictWithTheBadNodeSelected) {
   Ref<DocumentWindow> w = Open("invalid.xml");
   ASSERT_TRUE(w);
   w->SetBounds(40, 60, 620, 420);
-  w->mMenuVerify();
-  w->FinishValidation();
+  w->Validator().Validate(true);
+  w->Validator().Finish();
   Array<NodeRef> selected;
   w->treeView->GetSelected(selected);
   ASSERT_EQ(selected.Count(), 1);

@@ -28,12 +28,12 @@ class WindowVerdictTest : public DocumentTest {
     Ref<DocumentWindow> w = Open(name);
     if (!w) return shown;
     for (int view = 0; view < 2; ++view) {
-      w->mMenuVerify();
-      w->FinishValidation();
+      w->Validator().Validate(true);
+      w->Validator().Finish();
       shown.push_back(Shown());
       if (wellFormedness) {
-        w->mVerify(false);  // Check Well-Formedness
-        w->FinishValidation();
+        w->Validator().Validate(false);  // Check Well-Formedness
+        w->Validator().Finish();
         shown.push_back(Shown());
       }
       if (!w->FlipMode()) break;
@@ -105,15 +105,15 @@ TEST_F(WindowVerdictTest, TheBadNodeOrBytesAreSelected) {
   Ref<DocumentWindow> w = Open("c.xml");
   ASSERT_TRUE(w);
   ASSERT_FALSE(w->ModeIsSource);
-  w->mMenuVerify();
-  w->FinishValidation();
+  w->Validator().Validate(true);
+  w->Validator().Finish();
   const NodeRef bad = Selected(w);
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->Text.ToString().rfind("<!-- a -- b", 0), 0u) << bad->Text.ToString();
 
   ASSERT_TRUE(w->FlipMode());
-  w->mMenuVerify();
-  w->FinishValidation();
+  w->Validator().Validate(true);
+  w->Validator().Finish();
   const String text = w->sourceField->Text();
   EXPECT_EQ(w->sourceField->SelStart(), static_cast<Integer>(text.find("-- b")));
 }
@@ -122,8 +122,8 @@ TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
   Write("e.xml", kHead + "<html><!-- a b --><p>x</p></html>\n");
   Ref<DocumentWindow> w = Open("e.xml");
   ASSERT_TRUE(w);
-  w->mMenuVerify();
-  w->FinishValidation();
+  w->Validator().Validate(true);
+  w->Validator().Finish();
   EXPECT_EQ(Shown(), "Your XML is a well-formed document and conforms to the DTD perfectly!");
 
   // "--" typed into the comment: the file still holds the old text.
@@ -131,8 +131,8 @@ TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
   w->sourceField->SetSelStart(static_cast<Integer>(w->sourceField->Text().find(" b -->")));
   w->sourceField->SetSelText(" --");
   ASSERT_TRUE(w->Doc().Modified());
-  w->mMenuVerify();
-  w->FinishValidation();
+  w->Validator().Validate(true);
+  w->Validator().Finish();
   const String edited = Shown();
   EXPECT_EQ(edited.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << edited;
   EXPECT_NE(edited.find("'--' isn't allowed inside a comment"), String::npos) << edited;
@@ -140,8 +140,8 @@ TEST_F(WindowVerdictTest, AnEditedDocumentIsJudgedAsItWouldBeSaved) {
 
   // The tree view judges the text it would save, and selects the comment.
   ASSERT_TRUE(w->FlipMode());
-  w->mMenuVerify();
-  w->FinishValidation();
+  w->Validator().Validate(true);
+  w->Validator().Finish();
   const String fromTree = Shown();
   EXPECT_NE(fromTree.find("'--' isn't allowed inside a comment"), String::npos) << fromTree;
   const NodeRef bad = Selected(w);

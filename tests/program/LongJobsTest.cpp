@@ -62,7 +62,7 @@ TEST_F(LongJobsTest, AWindowClosedWhileItsDTDParsesAsksToSaveAndCloses) {
   HeldDTDParse held;
   const Ref<DocumentWindow> w = StartValidatingHeld(held, false);
   ASSERT_TRUE(w);
-  EXPECT_TRUE(w->Validating());
+  EXPECT_TRUE(w->Validator().Validating());
   dialogs.Queue(DialogAnswer::Button(3));  // Save
   w->Widget()->close();                    // the window manager's close
   Pump();
@@ -151,7 +151,7 @@ TEST_F(LongJobsTest, TheTreeTakesNoEditWhileItIsJudgedAndTheCancelKeysStopTheJud
       SettleJobs(true);
       Pump();
       EXPECT_EQ(held.Stopped(), 1);
-      EXPECT_FALSE(w->Validating());
+      EXPECT_FALSE(w->Validator().Validating());
       EXPECT_EQ(w->Doc().Text(), before);  // stopping the judging forgot the key typed for after it
       continue;
     }
@@ -166,7 +166,7 @@ TEST_F(LongJobsTest, TheTreeTakesNoEditWhileItIsJudgedAndTheCancelKeysStopTheJud
     SettleJobs(true);
     Pump();
     EXPECT_EQ(held.Stopped(), 1);
-    EXPECT_FALSE(w->Validating());
+    EXPECT_FALSE(w->Validator().Validating());
   }
 }
 
@@ -197,14 +197,14 @@ TEST_F(LongJobsTest, ValidateSelectionBesideAHeldBatchWaitsItsTurnThenGivesTheEl
   held.WaitUntilHeld();
   w->treeView->SetSelected(w->treeView->uBoundRows, true);  // the root element's row
   ASSERT_TRUE(Choose("ToolsValidateSelection"));
-  ASSERT_TRUE(w->Validating());
+  ASSERT_TRUE(w->Validator().Validating());
   MainThread::RunPostedUntil([] { return ValidationGuard::Waiting() == 1; });
   const Ref<MessageWindow> early = MessageWindow::Existing();
   EXPECT_FALSE(early && early->Visible()) << early->MainMsg->Text();
   held.Release();
   SettleJobs(true);
   Pump();
-  EXPECT_FALSE(w->Validating());
+  EXPECT_FALSE(w->Validator().Validating());
   const Ref<MessageWindow> messages = MessageWindow::Existing();
   ASSERT_TRUE(messages);
   const String verdict = messages->MainMsg->Text();

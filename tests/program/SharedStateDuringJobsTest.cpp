@@ -76,7 +76,7 @@ class SharedStateDuringJobsTest : public ProgramTest {
   // Does what a person does again and again while the window's validation runs, with what
   // the job hands to the main thread run in between, until the verdict is in.
   static void WhileValidating(const Ref<DocumentWindow>& w, const std::function<void()>& act) {
-    while (w->Validating()) {
+    while (w->Validator().Validating()) {
       act();
       MainThread::RunPosted();
     }

@@ -217,9 +217,9 @@ TEST_F(WorkWhileValidatingTest, ValidateInAnotherWindowRunsAsItsOwnJob) {
   ValidateHeld(a, held);
   Activate(Ref<Window>(b));
   Key(Qt::Key_R, Qt::ControlModifier);
-  EXPECT_TRUE(b->Validating());
+  EXPECT_TRUE(b->Validator().Validating());
   Release(held);
-  EXPECT_FALSE(a->Validating() || b->Validating());
+  EXPECT_FALSE(a->Validator().Validating() || b->Validator().Validating());
   // Each window's own error is selected in it.
   EXPECT_EQ(Selected(a).rfind("<q>", 0), 0u) << Selected(a);
   EXPECT_EQ(Selected(b).rfind("<r>", 0), 0u) << Selected(b);
@@ -286,7 +286,7 @@ TEST_F(WorkWhileValidatingTest, AKeyArrivingAsTheVerdictComesGoesAfterTheKeysTha
   QWidget* field = QApplication::focusWidget();
   ASSERT_TRUE(field);
   QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c"));
-  a->FinishValidation();
+  a->Validator().Finish();
   SettleJobs(true);
   Pump();
   // The keys that waited are where they were typed, the next one after them.
