@@ -1137,11 +1137,7 @@ VerdictRef DTDTextParser::CheckAttributeDefaults(Integer lt, const Tessel& raw, 
   const XMLSourceChecker::EntityLookup entities = [this](std::string_view name,
                                                          XMLSourceChecker::KnownEntity& known) {
     const DTDEntity* entity = GeneralEntity(name);
-    if (!entity) return false;
-    known.external = entity->IsExternal;
-    known.unparsed = entity->IsUnparsed;
-    known.text = entity->IsExternal || entity->Data.IsNil() ? std::string_view() : entity->Data.View();
-    return true;
+    return entity && DTDManager::KnownEntityOf(*entity, known);
   };
   const std::string_view v = content.View();
   std::vector<std::string> undeclared;
