@@ -26,6 +26,7 @@
 #include "xml/Dtd.h"
 #include "xml/DTDRule.h"
 #include "xml/Verdict.h"
+#include "xml/XMLSourceChecker.h"
 
 class DTDEntity;
 class DTDElement;
@@ -138,8 +139,18 @@ class DTDManager : public DTDManagerBase {
   Boolean EntityNeeded(const Ref<DTDEntity>& entity) const;
   // Notes the general entities the tree refers to (in text and attribute values), and
   // those their values refer to in turn. The walk looks at the cancel keys once a tick; false
-  // when the look says stop (the references are then not known).
-  Boolean CollectReferencedEntities(const Ref<MarkupNode>& root);
+  // when the look says stop (the references are then not known). inAttributes (when given)
+  // receives each name an attribute value refers to, once, with the first element whose
+  // value does, in the order of the document.
+  Boolean CollectReferencedEntities(const Ref<MarkupNode>& root,
+                                    std::vector<std::pair<std::string, Ref<MarkupNode>>>* inAttributes = nullptr);
+  // The references of the document's attribute values (as CollectReferencedEntities gives
+  // them) to the entities of the DTD, read as XML 1.0 reads an attribute value: an entity that
+  // is external or unparsed, or whose replacement text holds "<", directly or through the
+  // entities it refers to, breaks well-formedness. Nil when none does.
+  VerdictRef CheckAttributeReferences(const std::vector<std::pair<std::string, Ref<MarkupNode>>>& inAttributes) const;
+  // What an attribute value's check needs to know of the declaration of an entity: true.
+  static Boolean KnownEntityOf(const DTDEntity& entity, XMLSourceChecker::KnownEntity& known);
   // Follows the references noted into the texts of the external entities among them that
   // have been read, and into the values of the internal entities named there, noting the
   // names met. True when a new name was noted (the entity map is then brought up to date

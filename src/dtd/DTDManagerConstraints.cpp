@@ -313,6 +313,33 @@ Tessel DTDManager::NormalizedValue(const Tessel& raw, Boolean tokenized) const {
   return Tessel(XMLCharClass::NormalizedAttributeValue(v, tokenized, &lookup));
 }
 
+VerdictRef DTDManager::CheckAttributeReferences(
+    const std::vector<std::pair<std::string, Ref<MarkupNode>>>& inAttributes) const {
+  if (inAttributes.empty()) return nullptr;
+  // The declaration that binds: the internal subset's, filed after the external DTD's.
+  const XMLSourceChecker::EntityLookup entities = [this](std::string_view name, XMLSourceChecker::KnownEntity& known) {
+    for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
+      if (!DocEntities[k]->IsParameter) return KnownEntityOf(*DocEntities[k], known);
+    return false;
+  };
+  for (const auto& [name, element] : inAttributes) {
+    const XMLSourceChecker::Break broken = XMLSourceChecker::AttributeValue("&" + name + ";", entities);
+    if (broken.position < 0) continue;
+    VerdictRef e = MessageError(broken.message);
+    e->NotWellFormed = true;
+    e->XML = element;
+    return e;
+  }
+  return nullptr;
+}
+
+Boolean DTDManager::KnownEntityOf(const DTDEntity& entity, XMLSourceChecker::KnownEntity& known) {
+  known.external = entity.IsExternal;
+  known.unparsed = entity.IsUnparsed;
+  known.text = entity.IsExternal || entity.Data.IsNil() ? std::string_view() : entity.Data.View();
+  return true;
+}
+
 Boolean DTDManager::EntityNeeded(const Ref<DTDEntity>& entity) const {
   if (!entity || entity->IsUnparsed) return false;
   // An external parameter entity is read when the DTD refers to it.
@@ -322,7 +349,8 @@ Boolean DTDManager::EntityNeeded(const Ref<DTDEntity>& entity) const {
   return !entity->Name.IsNil() && pReferencedEntities.count(std::string(entity->Name.View())) > 0;
 }
 
-Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
+Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root,
+                                           std::vector<std::pair<std::string, Ref<MarkupNode>>>* inAttributes) {
   pReferencedEntities.clear();
   pReferencesKnown = false;
   DTDTickLook look;
@@ -332,6 +360,7 @@ Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
       if (pReferencedEntities.emplace(name).second) pending.emplace_back(name);
     });
   };
+  std::unordered_set<std::string> seenInAttributes;
   // The tree, without recursion (documents nest deeply).
   std::vector<Node*> stack;
   if (root) stack.push_back(root.Get());
@@ -342,8 +371,14 @@ Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root) {
     if (MarkupNode* element = DTDNodeTests::AsElement(node)) {
       // A processing instruction's data is not parsed: what looks like a reference is none.
       if (element->IsPI()) continue;
-      for (const Tessel& value : element->AttribVals)
-        if (!value.IsNil()) scan(value.View());
+      for (const Tessel& value : element->AttribVals) {
+        if (value.IsNil()) continue;
+        scan(value.View());
+        if (inAttributes && value.View().find('&') != std::string_view::npos)
+          ForEachReference(value.View(), [&](std::string_view name) {
+            if (seenInAttributes.emplace(name).second) inAttributes->emplace_back(std::string(name), Ref<MarkupNode>(element));
+          });
+      }
       if (element->IsExclam()) continue;  // the DOCTYPE's subset declares, it doesn't refer
     } else if (!node->Text.IsNil()) {
       // Character data of CDATA sections and comments holds no references.

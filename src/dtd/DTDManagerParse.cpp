@@ -22,6 +22,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -292,6 +293,8 @@ class DTDTextParser {
   std::string UndeclaredParameter(std::string_view raw, std::pair<Integer, Integer> value) const;
   // Whether a general entity of that name is declared so far.
   Boolean GeneralDeclared(std::string_view name) const;
+  // The declaration of the general entity name that binds, of those read so far; nil when none.
+  const DTDEntity* GeneralEntity(std::string_view name) const;
   // The checks of an entity declaration's literal as written and, when its references were
   // replaced (value is not nil), with the texts they bring: nil when they hold.
   VerdictRef CheckEntityDeclaration(const Tessel& raw, Integer contentStart, std::pair<Integer, Integer> literal,
@@ -397,11 +400,19 @@ class DTDTextParser {
   // The file that holds the declaration being read.
   Tessel declarationFile_;
   // With strict syntax: the names of the entities the manager held before this parse (an
-  // internal subset read before its external DTD), parameter and general.
-  std::unordered_set<std::string> priorParameters_, priorGenerals_;
-  // The general entities the attribute defaults refer to before a declaration of theirs,
-  // with the break each is if the DTD never declares it; judged at the end of the parse.
-  std::vector<std::pair<std::string, VerdictRef>> laterEntities_;
+  // internal subset read before its external DTD), parameter and general; the first
+  // declaration of a general entity by its name.
+  std::unordered_set<std::string> priorParameters_;
+  std::unordered_map<std::string, const DTDEntity*> priorGenerals_;
+  // The general entities the attribute defaults refer to, directly or through other
+  // entities, before a declaration of theirs, with the attribute-list declaration; each is a
+  // break of VC: Entity Declared, told at the end of the parse (a break of well-formedness
+  // found meanwhile comes first).
+  struct LaterEntity {
+    std::string name;
+    Tessel list;
+  };
+  std::vector<LaterEntity> laterEntities_;
   // The references ReferenceAt met to names it doesn't know.
   Integer unknownReferences_ = 0;
 };
@@ -423,8 +434,12 @@ void DTDTextParser::Start() {
   entityCount_ = static_cast<Integer>(entities_.size());
   if (m_.StrictSyntax)
     for (const DTDRuleRef& rule : m_.Rules)
-      if (const auto* entity = RuleAs<DTDEntity>(rule.Get()); entity && !IsEmpty(entity->Name))
-        (entity->IsParameter ? priorParameters_ : priorGenerals_).insert(entity->Name.ToString());
+      if (const auto* entity = RuleAs<DTDEntity>(rule.Get()); entity && !IsEmpty(entity->Name)) {
+        if (entity->IsParameter)
+          priorParameters_.insert(entity->Name.ToString());
+        else
+          priorGenerals_.emplace(entity->Name.ToString(), entity);
+      }
 
   if (!internal_) {
     m_.AllDTDNotas.Clear();
@@ -489,10 +504,20 @@ VerdictRef DTDTextParser::Run() {
 }
 
 VerdictRef DTDTextParser::Finish() {
-  // VC: Entity Declared, for the references in attribute defaults. An entity that the DTD
-  // declares after the list that refers to it is let pass.
-  for (const auto& [name, undeclared] : laterEntities_)
-    if (!GeneralDeclared(name)) return undeclared;
+  // VC: Entity Declared, for the references in attribute defaults: an entity must be
+  // declared before the list that refers to it.
+  if (!laterEntities_.empty()) {
+    const LaterEntity& later = laterEntities_.front();
+    // (The internal subset, read first, doesn't know what the external DTD declares.)
+    const char* const when = GeneralDeclared(later.name) ? "declares it only after the attribute-list declaration "
+                                                           "whose default refers to it."
+                             : internal_ ? "doesn't declare it before the attribute-list declaration whose default "
+                                           "refers to it."
+                                         : "doesn't declare it.";
+    return DeclarationBreak("Entity '" + Tessel(later.name) + "' is referenced, but the DTD " + when +
+                                RuleText(Tessel("ATTLIST"), later.list),
+                            kErrDeclarationInvalid);
+  }
   for (const Ref<AttributeList>& rule : allowed_) {
     m_.Rules.Append(rule);
     if (VerdictRef e = m_.AddActiveRule(rule)) return e;
@@ -991,10 +1016,12 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   if (gt == 0) return Unclosed(lt, "Tag doesn't close:\r\r" + Text().Mid(lt, 40));
   const Tessel text = Text();
   // An entity's value may hold "<" (its replacement text is markup); an attribute's
-  // default may not (production 10), nor may any declaration outside its literals.
-  const Boolean entity = text.View().substr(static_cast<std::size_t>(lt) + 1, 6) == "ENTITY";
-  if (stray > 0 || (!entity && text.InByte(lt + 1, gt, '<') > 0))
-    return MessageError("Tags can't have have ' < ' inside them.\r\r" + text.Range(lt, gt + 1));
+  // default may not (production 10: with strict syntax a break of well-formedness, told with
+  // its place by the checks of the defaults), nor may any declaration outside its literals.
+  const std::string_view head = text.View().substr(static_cast<std::size_t>(lt) + 1, 7);
+  const Boolean literalsMayHold = head.substr(0, 6) == "ENTITY" || (m_.StrictSyntax && head == "ATTLIST");
+  if (stray > 0 || (!literalsMayHold && text.InByte(lt + 1, gt, '<') > 0))
+    return MessageError("Tags can't have ' < ' inside them.\r\r" + text.Range(lt, gt + 1));
   const Integer kwEnd = text.InCharSet(lt + 2, gt, KeywordDelimiters());
   Tessel keyword, content;
   // The four keywords are strings of the parse's own; another word is taken as written.
@@ -1149,6 +1176,14 @@ Boolean DTDTextParser::GeneralDeclared(std::string_view name) const {
   return generalNames_.table.Contains(name) || priorGenerals_.count(std::string(name)) > 0;
 }
 
+const DTDEntity* DTDTextParser::GeneralEntity(std::string_view name) const {
+  if (const auto prior = priorGenerals_.find(std::string(name)); prior != priorGenerals_.end()) return prior->second;
+  if (!generalNames_.table.Contains(name)) return nullptr;
+  // This parse files the first declaration of a name only.
+  const Integer k = m_.LastDocEntity(name);
+  return k >= 0 ? m_.DocEntities[k].Get() : nullptr;
+}
+
 VerdictRef DTDTextParser::CheckEntityDeclaration(const Tessel& raw, Integer contentStart,
                                                  std::pair<Integer, Integer> literal, const Tessel& value) {
   // WFC: Legal Character, EntityValue (9): read here when the source's check does not read
@@ -1190,32 +1225,27 @@ VerdictRef DTDTextParser::CheckEntityDeclaration(const Tessel& raw, Integer cont
 VerdictRef DTDTextParser::CheckAttributeDefaults(Integer lt, const Tessel& raw, const Tessel& content,
                                                  Integer contentStart,
                                                  const std::vector<std::pair<std::size_t, std::size_t>>& defaults) {
+  // The entities declared so far, the internal subset's first: a default is normalised where
+  // it is declared.
+  const XMLSourceChecker::EntityLookup entities = [this](std::string_view name,
+                                                         XMLSourceChecker::KnownEntity& known) {
+    const DTDEntity* entity = GeneralEntity(name);
+    return entity && DTDManager::KnownEntityOf(*entity, known);
+  };
   const std::string_view v = content.View();
+  std::vector<std::string> undeclared;
   for (const auto& [open, close] : defaults) {
-    const std::string_view literal = v.substr(open, close - open + 1);
-    // AttValue (10), whether the document gives the attribute or not.
-    if (!InSubsetText()) {
-      const XMLSourceChecker::Break broken = XMLSourceChecker::DeclarationLiteral(literal, false);
-      if (broken.position >= 0)
-        return NotWellFormedAt(broken.message, raw.Equals(content)
-                                                   ? contentStart - 1 + static_cast<Integer>(open) + broken.position
-                                                   : lt - 1);
-    }
-    // The entities referred to (VC: Entity Declared), judged once the external DTD is read
-    // (the internal subset, read first, may leave them to it).
-    if (internal_) continue;
-    for (std::size_t amp = literal.find('&'); amp != std::string_view::npos; amp = literal.find('&', amp + 1)) {
-      const std::size_t semi = literal.find(';', amp);
-      if (semi == std::string_view::npos) break;
-      const std::string_view name = literal.substr(amp + 1, semi - amp - 1);
-      if (!XMLCharClass::IsName(name) || XMLCharClass::IsPredefinedEntity(name) || GeneralDeclared(name)) continue;
-      laterEntities_.emplace_back(
-          std::string(name), DeclarationBreak("Entity '" + Tessel(name) +
-                                                  "' is referenced, but the DTD doesn't declare it." +
-                                                  RuleText(Tessel("ATTLIST"), content),
-                                              kErrDeclarationInvalid));
-    }
+    // AttValue (10) and the entities it refers to, whether the document gives the attribute
+    // or not. The source's check reads the internal subset's own text (where an entity a
+    // default refers to may stand in the external DTD, it leaves that to the names below).
+    const XMLSourceChecker::Break broken =
+        XMLSourceChecker::DeclarationLiteral(v.substr(open, close - open + 1), false, &entities, &undeclared);
+    if (broken.position >= 0 && !InSubsetText())
+      return NotWellFormedAt(broken.message, raw.Equals(content)
+                                                 ? contentStart - 1 + static_cast<Integer>(open) + broken.position
+                                                 : lt - 1);
   }
+  for (std::string& name : undeclared) laterEntities_.push_back(LaterEntity{std::move(name), content});
   return nullptr;
 }
 

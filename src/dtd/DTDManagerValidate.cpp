@@ -232,7 +232,10 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
     // (with the external entities the document refers to, directly or through the texts
     // of other entities).
     const MarkupNodeRef document = single ? root : MarkupNodeRef(Cast<MarkupNode>(root->Root()));
-    if (!CollectReferencedEntities(document)) return MessageError("User cancelled the validation.");
+    std::vector<std::pair<std::string, Ref<MarkupNode>>> inAttributes;
+    if (!CollectReferencedEntities(document, &inAttributes)) return MessageError("User cancelled the validation.");
+    // Before any file is read: an attribute value never reads an external entity.
+    if (VerdictRef e = CheckAttributeReferences(inAttributes)) return e;
     DocIDProgenyList = XmlText::NewMarkupNode(Tessel::New());
     const VerdictRef entityError = [&]() -> VerdictRef {
       // Until the texts of the files read name no entity more.

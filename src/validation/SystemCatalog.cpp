@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "dtd/AttributeDecl.h"
+#include "dtd/DTDAttribute.h"
 #include "dtd/DTDKeyboardHost.h"
 #include "dtd/DTDManager.h"
 #include "platform/runtime/BinaryStream.h"
@@ -233,15 +235,26 @@ class EntryReader {
   // default) -> name.
   using Scope = std::vector<std::pair<std::string_view, String>>;
 
-  // An attribute's value as XML 1.0 reads it when it holds a reference (character
-  // references, the predefined entities and the general entities of the document's internal
-  // subset replaced, white space characters made spaces); false when it refers to an entity
-  // whose text cannot be had (undeclared, external, or past the expansion budget).
-  bool Value(const MarkupNode& el, Integer k, String& value);
+  // An attribute's value (raw, as written) as XML 1.0 reads it when it holds a reference
+  // (character references, the predefined entities and the general entities of the
+  // document's internal subset replaced, white space characters made spaces); false when it
+  // refers to an entity whose text cannot be had (undeclared, external, or past the
+  // expansion budget).
+  bool Value(std::string_view raw, String& value);
   // The internal general entities the document's internal subset declares (the first
   // declaration of a name binds), read by the DTD engine on first use.
   using Entities = std::unordered_map<std::string_view, const DTDEntity*>;
   const Entities& SubsetEntities();
+  // The attributes with a default (or a fixed value) the internal subset declares for the
+  // elements of that name, as written (the first definition binds): a validating reader
+  // gives them to each element that lacks them. Nil when there are none.
+  struct Default {
+    std::string_view attribute;
+    std::string_view value;
+    bool defaults = false;  // false: the binding definition gives no value (#IMPLIED, #REQUIRED)
+  };
+  using Defaults = std::vector<Default>;
+  const Defaults* DefaultsOf(std::string_view element);
 
   MarkupNodeRef doc_;
   Catalog& out_;
@@ -249,9 +262,39 @@ class EntryReader {
   // The bytes entity references may still add to the values of this catalog.
   Int64 budget_;
   bool subsetRead_ = false;
+  bool defaultsLooked_ = false;
   DTDManagerRef subset_;
   Entities entities_;
+  std::unordered_map<std::string_view, Defaults> defaults_;
 };
+
+const EntryReader::Defaults* EntryReader::DefaultsOf(std::string_view element) {
+  if (!defaultsLooked_) {
+    defaultsLooked_ = true;
+    // Only a subset that holds an attribute-list declaration (its own, or in a parameter
+    // entity's text) is parsed for them.
+    const MarkupNodeRef docType = doc_->DocType();
+    const Tessel subset = docType ? docType->UnparsedData() : Tessel();
+    if (View(subset).find("ATTLIST") != std::string_view::npos) SubsetEntities();
+    if (subset_) {
+      for (const DTDRuleRef& rule : subset_->Rules)
+        if (const auto* attributes = RuleAs<DTDAttribute>(rule.Get()); attributes && !attributes->Name.IsNil()) {
+          Defaults& given = defaults_[attributes->Name.View()];
+          for (const AttributeDeclRef& definition : attributes->AttribItems) {
+            if (!definition || definition->AttribName.IsNil()) continue;
+            const std::string_view name = definition->AttribName.View();
+            // A later definition of a name binds nothing, however it defaults.
+            if (std::any_of(given.begin(), given.end(), [&](const Default& earlier) { return earlier.attribute == name; }))
+              continue;
+            given.push_back(Default{name, View(definition->Default),
+                                    definition->Modifier == kDefaultValue || definition->Modifier == kDefaultFixed});
+          }
+        }
+    }
+  }
+  const auto found = defaults_.find(element);
+  return found == defaults_.end() ? nullptr : &found->second;
+}
 
 const EntryReader::Entities& EntryReader::SubsetEntities() {
   if (subsetRead_) return entities_;
@@ -268,6 +311,7 @@ const EntryReader::Entities& EntryReader::SubsetEntities() {
   if (error) {
     // A subset that does not parse declares nothing usable.
     out_.cut = Dtd::CancelKeysHeld();
+    subset_ = nullptr;
     return entities_;
   }
   for (const Ref<DTDEntity>& entity : subset_->DocEntities)
@@ -276,8 +320,7 @@ const EntryReader::Entities& EntryReader::SubsetEntities() {
   return entities_;
 }
 
-bool EntryReader::Value(const MarkupNode& el, Integer k, String& value) {
-  const std::string_view raw = View(el.AttribVals[k]);
+bool EntryReader::Value(std::string_view raw, String& value) {
   // Most values hold no reference (one fast search says so); their TAB, CR and LF are taken
   // as written, which the identifiers' own normalising makes spaces or escapes.
   if (raw.empty() || !std::memchr(raw.data(), '&', raw.size())) {
@@ -304,32 +347,42 @@ bool EntryReader::Value(const MarkupNode& el, Integer k, String& value) {
 
 void EntryReader::Collect(const MarkupNode& el, std::size_t outerBase, bool outerPreferPublic, int depth) {
   const std::size_t scoped = scope_.size();
-  // The attributes a catalog entry may have, by name.
+  // The attributes a catalog entry may have, by name, and their values as written.
   struct Found {
     std::string_view name;
-    Integer index = -1;
+    bool present = false;
+    std::string_view raw{};
   };
   Found found[] = {{"publicId"},           {"systemId"}, {"uri"},     {"systemIdStartString"},
                    {"rewritePrefix"},      {"systemIdSuffix"},         {"publicIdStartString"},
                    {"catalog"},            {"xml:base"}, {"prefer"}};
   enum { kPublicId, kSystemId, kUri, kSystemStart, kRewritePrefix, kSystemSuffixName, kPublicStart, kCatalogName,
          kXmlBase, kPrefer };
-  for (Integer k = 0; k < el.AttribCount() && k < el.AttribVals.Count(); ++k) {
-    const std::string_view name = View(el.AttribNames[k]);
+  const auto take = [&](std::string_view name, std::string_view raw) {
     String value;
     if (name == "xmlns") {
-      Value(el, k, value);
+      Value(raw, value);
       scope_.emplace_back(std::string_view(), std::move(value));
     } else if (name.rfind("xmlns:", 0) == 0) {
-      Value(el, k, value);
+      Value(raw, value);
       scope_.emplace_back(name.substr(6), std::move(value));
     } else {
       for (Found& f : found)
-        if (f.name == name) f.index = k;
+        if (f.name == name) f = Found{f.name, true, raw};
     }
-  }
-  const Tessel qualifiedName = el.Name();
-  const std::string_view qualified = View(qualifiedName);
+  };
+  const Integer given = std::min(el.AttribCount(), el.AttribVals.Count());
+  for (Integer k = 0; k < given; ++k) take(View(el.AttribNames[k]), View(el.AttribVals[k]));
+  // Then the defaults of the internal subset for the attributes the element lacks.
+  const Tessel elementName = el.Name();
+  if (const Defaults* defaults = DefaultsOf(View(elementName)))
+    for (const Default& d : *defaults) {
+      if (!d.defaults) continue;
+      bool written = false;
+      for (Integer k = 0; k < given && !written; ++k) written = View(el.AttribNames[k]) == d.attribute;
+      if (!written) take(d.attribute, d.value);
+    }
+  const std::string_view qualified = View(elementName);
   const std::size_t colon = qualified.find(':');
   const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
   const std::string_view local = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
@@ -337,25 +390,24 @@ void EntryReader::Collect(const MarkupNode& el, std::size_t outerBase, bool oute
   for (auto binding = scope_.rbegin(); binding != scope_.rend() && !space; ++binding)
     if (binding->first == prefix) space = &binding->second;
   std::size_t base = outerBase;
-  if (String reference; found[kXmlBase].index >= 0 && Value(el, found[kXmlBase].index, reference)) {
+  if (String reference; found[kXmlBase].present && Value(found[kXmlBase].raw, reference)) {
     out_.bases.push_back(Absolute(out_.bases[outerBase], reference));
     base = out_.bases.size() - 1;
   }
   // prefer="public" or "system" holds for the element and what it holds; another value
   // leaves the setting around it.
   bool preferPublic = outerPreferPublic;
-  if (String prefer; found[kPrefer].index >= 0 && Value(el, found[kPrefer].index, prefer)) {
+  if (String prefer; found[kPrefer].present && Value(found[kPrefer].raw, prefer)) {
     prefer = NormalPublic(prefer);
     if (prefer == "public" || prefer == "system") preferPublic = prefer == "public";
   }
 
   const auto add = [&](Entry::Kind kind, int keyAt, int targetAt, bool publicKey) {
-    const Integer target = found[targetAt].index;
-    const Integer key = keyAt < 0 ? -1 : found[keyAt].index;
-    if (target < 0 || (keyAt >= 0 && key < 0)) return;
+    const Found* const key = keyAt < 0 ? nullptr : &found[keyAt];
+    if (!found[targetAt].present || (key && !key->present)) return;
     String text, uri;
-    if ((key >= 0 && !Value(el, key, text)) || !Value(el, target, uri)) return;
-    if (key >= 0) text = publicKey ? NormalPublic(text) : NormalSystem(text);
+    if ((key && !Value(key->raw, text)) || !Value(found[targetAt].raw, uri)) return;
+    if (key) text = publicKey ? NormalPublic(text) : NormalSystem(text);
     out_.entries.push_back(Entry{kind, std::move(text), std::move(uri), base, preferPublic});
   };
   if (!space || *space != kCatalogNamespace) {

@@ -1,5 +1,7 @@
 #include "xml/XMLSourceChecker.h"
 
+#include <algorithm>
+
 #include "xml/XMLCharClass.h"
 #include "xml/XMLDeclarationSyntax.h"
 #include "xml/XMLEntityExpansion.h"
@@ -101,25 +103,60 @@ XMLSourceChecker::Break XMLSourceChecker::EntityText(const std::string& text) {
   return {checker.message_, checker.position_};
 }
 
-XMLSourceChecker::Break XMLSourceChecker::DeclarationLiteral(std::string_view literal, bool entityValue) {
+XMLSourceChecker::Break XMLSourceChecker::DeclarationLiteral(std::string_view literal, bool entityValue,
+                                                             const EntityLookup* entities,
+                                                             std::vector<std::string>* undeclared) {
+  return OutsideSubset(literal, entityValue, true, entityValue ? nullptr : entities, undeclared);
+}
+
+XMLSourceChecker::Break XMLSourceChecker::AttributeValue(std::string_view value, const EntityLookup& entities,
+                                                         std::vector<std::string>* undeclared) {
+  return OutsideSubset(value, false, false, &entities, undeclared);
+}
+
+XMLSourceChecker::Break XMLSourceChecker::OutsideSubset(std::string_view text, bool entityValue, bool quoted,
+                                                        const EntityLookup* lookup,
+                                                        std::vector<std::string>* undeclared) {
   // Its characters were read with the file: only references and "<" may break it.
   const char other = entityValue ? '%' : '<';
   bool marked = false;
-  for (const char c : literal) marked = marked || c == '&' || c == other;
+  for (const char c : text) marked = marked || c == '&' || c == other;
   if (!marked) return {};
   Shared shared;
   shared.doctypeSeen = true;
   shared.allDeclared = false;
-  XMLSourceChecker checker(literal.data(), static_cast<Integer>(literal.size()), shared);
+  shared.lookup = lookup;
+  shared.undeclared = undeclared;
+  XMLSourceChecker checker(text.data(), static_cast<Integer>(text.size()), shared);
   checker.outsideSubset_ = true;
-  const Integer close = static_cast<Integer>(literal.size());
-  if (close >= 2) {
-    if (entityValue)
-      checker.EntityValue(1, close);
-    else
-      checker.AttributeDefault(1, close);
-  }
+  const Integer n = static_cast<Integer>(text.size());
+  if (!quoted)
+    checker.AttributeDefault(0, n + 1);
+  else if (n >= 2 && entityValue)
+    checker.EntityValue(1, n);
+  else if (n >= 2)
+    checker.AttributeDefault(1, n);
   return {checker.message_, checker.position_};
+}
+
+XMLSourceChecker::Entity* XMLSourceChecker::FindEntity(const std::string& name) {
+  const auto it = shared_->entities.find(name);
+  if (it != shared_->entities.end()) return &it->second;
+  if (!shared_->lookup) return nullptr;
+  KnownEntity known;
+  if (!(*shared_->lookup)(name, known)) {
+    std::vector<std::string>* undeclared = shared_->undeclared;
+    if (undeclared && std::find(undeclared->begin(), undeclared->end(), name) == undeclared->end())
+      undeclared->push_back(name);
+    return nullptr;
+  }
+  Entity entity;
+  entity.literal.assign(known.text);
+  entity.replaced = true;
+  entity.external = known.external;
+  entity.unparsed = known.unparsed;
+  // (An element of the table stays where it is as others are added.)
+  return &shared_->entities.emplace(name, std::move(entity)).first->second;
 }
 
 void XMLSourceChecker::Note(const Tessel& message, Integer position) {
@@ -180,8 +217,8 @@ void XMLSourceChecker::ReferenceBody(std::string_view body, Integer amp, bool in
   }
   if (XMLCharClass::IsPredefinedEntity(body)) return;
   const std::string name(body);
-  auto it = shared_->entities.find(name);
-  if (it == shared_->entities.end()) {
+  Entity* entity = FindEntity(name);
+  if (!entity) {
     if (shared_->allDeclared)
       Note(Tessel("Entity '" + name + "' is referenced, but " +
                   (shared_->doctypeSeen ? String("the internal subset doesn't declare it.")
@@ -189,11 +226,11 @@ void XMLSourceChecker::ReferenceBody(std::string_view body, Integer amp, bool in
            amp - 1);
     return;
   }
-  if (it->second.overridable) return;
+  if (entity->overridable) return;
   if (inAttribute)
-    EntityInAttribute(name, it->second, amp);
+    EntityInAttribute(name, *entity, amp);
   else
-    EntityInContent(name, it->second, amp);
+    EntityInContent(name, *entity, amp);
 }
 
 void XMLSourceChecker::EntityInContent(const std::string& name, Entity& entity, Integer amp) {
@@ -226,7 +263,7 @@ void XMLSourceChecker::EntityInAttribute(const std::string& name, Entity& entity
   }
   if (entity.checkedAttribute) return;
   entity.checkedAttribute = true;
-  const std::string text = ReplacementText(entity.literal);
+  const std::string text = entity.replaced ? entity.literal : ReplacementText(entity.literal);
   if (text.find('<') != std::string::npos) {
     Note(Tessel("Entity '" + name +
                 "' is referenced in an attribute value, but its replacement text holds '<'."),

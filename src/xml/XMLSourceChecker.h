@@ -5,11 +5,13 @@
 // forward pass; the checker keeps the first break it finds (the earliest in the source).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/runtime/Types.h"
 #include "platform/bytes/Tessel.h"
@@ -38,7 +40,26 @@ class XMLSourceChecker {
   // an entity's value (9), where "%" starts a parameter-entity reference, or an attribute's
   // default (10). Entity references are left to whoever knows the declarations; the
   // position counts from 0 in literal.
-  static Break DeclarationLiteral(std::string_view literal, bool entityValue);
+  //
+  // For an attribute's default, entities (when given) finds the general entities declared so
+  // far: a reference to one is read as in an attribute value (AttributeValue), and the names
+  // it doesn't find are added to undeclared (when given), each once, in the order met.
+  struct KnownEntity {
+    std::string_view text;  // the replacement text of an internal entity
+    bool external = false;
+    bool unparsed = false;
+  };
+  // Finds the declaration of the general entity name that binds; false when there is none.
+  using EntityLookup = std::function<bool(std::string_view name, KnownEntity& entity)>;
+  static Break DeclarationLiteral(std::string_view literal, bool entityValue, const EntityLookup* entities = nullptr,
+                                  std::vector<std::string>* undeclared = nullptr);
+  // The first break of the references of an attribute value (quotes off) to the entities
+  // found through entities: one that is external or unparsed, that refers to itself, or whose
+  // replacement text holds "<", directly or through the entities that text refers to (WFC: No
+  // External Entity References, Parsed Entity, No Recursion, No < in Attribute Values). The
+  // names it doesn't find are added to undeclared (when given) as DeclarationLiteral does.
+  static Break AttributeValue(std::string_view value, const EntityLookup& entities,
+                              std::vector<std::string>* undeclared = nullptr);
 
   // The first break found: nil message when none; the position counts bytes from 0.
   const Tessel& Message() const { return message_; }
@@ -96,6 +117,7 @@ class XMLSourceChecker {
     bool overridable = false;
     bool open = false;  // its replacement text is being checked (in an attribute value, or a
                         // parameter entity's; in content the gate knows)
+    bool replaced = false;  // literal holds the replacement text already (an entity the lookup found)
   };
   // The tables a document's checker and the checkers of its entities share.
   struct Shared {
@@ -110,7 +132,16 @@ class XMLSourceChecker {
     bool unreadReference = false;
     // Reads the general entities referred to in content.
     XMLEntityExpansion::Gate gate;
+    // Where the general entities not in entities are looked for (a literal outside the
+    // internal subset), and where the names found nowhere go.
+    const EntityLookup* lookup = nullptr;
+    std::vector<std::string>* undeclared = nullptr;
   };
+  // The checker of a literal outside the internal subset, reading entities through lookup.
+  static Break OutsideSubset(std::string_view text, bool entityValue, bool quoted, const EntityLookup* lookup,
+                             std::vector<std::string>* undeclared);
+  // The entity name of the tables, or found through the lookup; nil when neither knows it.
+  Entity* FindEntity(const std::string& name);
 
   // A checker that reads its entities in tables of the caller's.
   XMLSourceChecker(const char* data, Integer n, Shared& shared) : d_(data), n_(n), shared_(&shared) {}

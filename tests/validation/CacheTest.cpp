@@ -173,13 +173,13 @@ TEST_F(CacheTest, TheSavedCopyGivesEachDocumentTheVerdictOfItsSource) {
         "<!ENTITY % inline \"i | b\">\n<!ENTITY % para.content \"(#PCDATA | %inline;)*\">\n"
         "<!ENTITY % extras SYSTEM \"mod/extras.mod\">\n%extras;\n"
         "<![%with.notes;[ <!ELEMENT note (#PCDATA)> ]]>\n<![IGNORE[ <!ELEMENT gone ANY> ]]>\n"
-        "<!ELEMENT book (title, (p | note | fig)*)>\n"
+        "<!ELEMENT book (title, (p | note | fig)*)>\n<!ENTITY lang \"en\">\n"
         "<!ATTLIST book lang CDATA \"&lang;\" version (1 | 2) #FIXED \"2\" id ID #IMPLIED>\n"
         "<!ELEMENT title (#PCDATA)>\n<!ELEMENT p %para.content;>\n<!ELEMENT i (#PCDATA)>\n"
         "<!ELEMENT b (#PCDATA | i)*>\n<!ELEMENT fig (#PCDATA)>\n"
         "<!ATTLIST fig src ENTITY #REQUIRED kind NOTATION (png) #IMPLIED ref IDREF #IMPLIED>\n"
         "<!NOTATION png SYSTEM \"image/png\">\n<!ENTITY pic SYSTEM \"pic.png\" NDATA png>\n"
-        "<!ENTITY chap SYSTEM \"chap.ent\">\n<!ENTITY lang \"en\">\n"
+        "<!ENTITY chap SYSTEM \"chap.ent\">\n"
         "<!ENTITY quote '\"q\" &#38;#60; 50&#37; &amp;'>\n");
   Write("DTDs/mod/extras.mod", "<!ENTITY % with.notes \"INCLUDE\">\n<!ENTITY mdash \"&#x2014;\">\n");
   Write("DTDs/chap.ent", "<p>from a file &mdash; <i>x</i></p>");

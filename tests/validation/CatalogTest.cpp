@@ -363,6 +363,56 @@ TEST_F(CatalogTest, EachCatalogAnswersBySystemThenPublicAsPreferAllows) {
   EXPECT_EQ(VerdictText(doc + "<doc><item id=\"a\">&mark;</item></doc>"), "");
 }
 
+// The attribute defaults a catalog's internal subset declares stand where the elements lack
+// the attributes, as a validating reader gives them: a target, a group's base, prefer, and the
+// namespace declaration itself; an attribute written keeps its value.
+TEST_F(CatalogTest, TheInternalSubsetsAttributeDefaultsAreApplied) {
+  const String dtds = Path("def/dtds/");
+  for (const char* name : {"A", "B", "C"})
+    Write(String("def/dtds/") + name + ".dtd", String("<!ELEMENT ") + name + " EMPTY>");
+  Write("def/dtds/sub/B.dtd", "<!ELEMENT B EMPTY>");
+  const String ns = "urn:oasis:names:tc:entity:xmlns:xml:catalog";
+  const auto catalog = [&](const String& subset, const String& entries, bool withNamespace = true) {
+    return "<!DOCTYPE catalog [" + subset + "]>\n<catalog" + (withNamespace ? " xmlns=\"" + ns + "\"" : String()) +
+           ">" + entries + "</catalog>\n";
+  };
+  Write("def/uri.xml", catalog("<!ATTLIST public uri CDATA \"dtds/A.dtd\">",
+                               "<public publicId=\"-//U//DTD X//EN\"/>"
+                               "<public publicId=\"-//U//DTD Own//EN\" uri=\"dtds/C.dtd\"/>"));
+  Write("def/base.xml", catalog("<!ENTITY sub \"sub/\"><!ATTLIST group xml:base CDATA \"dtds/&sub;\">",
+                                "<group><public publicId=\"-//G//DTD X//EN\" uri=\"B.dtd\"/></group>"
+                                "<public publicId=\"-//G//DTD Out//EN\" uri=\"dtds/B.dtd\"/>"));
+  Write("def/prefer.xml", catalog("<!ATTLIST catalog prefer (system|public) \"system\">",
+                                  "<public publicId=\"-//P//DTD X//EN\" uri=\"dtds/C.dtd\"/>"));
+  Write("def/xmlns.xml", catalog("<!ATTLIST catalog xmlns CDATA #FIXED \"" + ns + "\">",
+                                 "<public publicId=\"-//N//DTD X//EN\" uri=\"dtds/A.dtd\"/>", false));
+  // A definition without a value, or one after the first of its name, gives nothing.
+  Write("def/implied.xml",
+        catalog("<!ATTLIST catalog xmlns CDATA #IMPLIED><!ATTLIST catalog xmlns CDATA \"" + ns + "\">",
+                "<public publicId=\"-//I//DTD X//EN\" uri=\"dtds/A.dtd\"/>", false));
+  const char* const unknown = "http://unknown.invalid/x.dtd";
+  const struct {
+    const char* catalog;
+    const char* publicId;
+    const char* systemId;
+    String found;
+  } rows[] = {
+      {"uri", "-//U//DTD X//EN", "", dtds + "A.dtd"},
+      {"uri", "-//U//DTD Own//EN", "", dtds + "C.dtd"},
+      {"base", "-//G//DTD X//EN", "", dtds + "sub/B.dtd"},
+      {"base", "-//G//DTD Out//EN", "", dtds + "B.dtd"},
+      {"prefer", "-//P//DTD X//EN", unknown, "nil"},
+      {"prefer", "-//P//DTD X//EN", "", dtds + "C.dtd"},
+      {"xmlns", "-//N//DTD X//EN", "", dtds + "A.dtd"},
+      {"implied", "-//I//DTD X//EN", "", "nil"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(String(row.catalog) + ": " + row.publicId + " | " + row.systemId);
+    UseCatalogs(Path(String("def/") + row.catalog + ".xml"));
+    EXPECT_EQ(Found(row.publicId, row.systemId), row.found);
+  }
+}
+
 TEST_F(CatalogTest, BadCatalogsArePassedOverQuietly) {
   Write("bad/malformed.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"><public");
   Write("bad/notacatalog.xml", "<html><public publicId=\"-//T//DTD Pub//EN\" uri=\"x.dtd\"/></html>");

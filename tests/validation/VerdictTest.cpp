@@ -1028,4 +1028,134 @@ TEST_F(FileVerdictTest, SectionsInParameterEntitiesAndExternalTextsWithoutAMark)
   }
 }
 
+// The references of an external DTD's attribute defaults (or a parameter-entity file's)
+// are read as those of the internal subset: to an entity whose text holds "<", to an external
+// or unparsed entity, directly or through another entity, they break well-formedness with
+// their place in the file, whether the document uses the default or not; to an entity
+// declared only after the list, or nowhere (through another entity too), they break VC:
+// Entity Declared. Beside them the neighbours that keep their verdict.
+TEST_F(FileVerdictTest, TheExternalDTDsAttributeDefaultsReadTheirEntitiesAsTheSubsetsDo) {
+  const String head = "<?xml version=\"1.0\"?>\n";
+  const String d = "<!ELEMENT d (#PCDATA)>\n";
+  const String pic = "<!NOTATION n SYSTEM \"n\">\n<!ENTITY pic SYSTEM \"p.bin\" NDATA n>\n";
+  const auto list = [](const String& value) { return "<!ATTLIST d u CDATA \"x" + value + "y\">\n"; };
+  const auto lateBreak = [&](const String& name, const String& value) {
+    return "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\rEntity '" + name +
+           "' is referenced, but the DTD " + "declares it only after the attribute-list declaration whose default "
+           "refers to it.\\r\\rDTD Rule: <!ATTLIST d u CDATA \"x" + value + "y\">";
+  };
+  const String undeclared = "XML-Validity: Your XML is a well-formed document, but it conflicts with the DTD:\\r\\r"
+                            "Entity 'nowhere' is referenced, but the DTD doesn't declare it.\\r\\rDTD Rule: "
+                            "<!ATTLIST d u CDATA \"x&a;y\">";
+  const String external = "Entity 'ext' is external: attribute values can't refer to external entities.";
+  Write("ext.ent", "text");
+  Write("lt-file.ent", "<!ENTITY less \"&#60;\">\n" + list("&less;"));
+  const struct {
+    const char* name;
+    String dtd;
+    String verdict;  // with the document using the default; "" for valid
+  } cases[] = {
+      {"lt", d + "<!ENTITY less \"&#60;\">\n" + list("&less;"),
+       "Badly-Formed: Entity 'less' is referenced in an attribute value, but its replacement text holds '<'. At byte "
+       "68, line 3, column 23 of the file 'lt.dtd'."},
+      {"lt-through", d + "<!ENTITY less \"&#60;\">\n<!ENTITY a \"&less;\">\n" + list("&a;"),
+       "Badly-Formed: The replacement text of entity 'a' isn't well-formed: Entity 'less' is referenced in an "
+       "attribute value, but its replacement text holds '<'. At byte 89, line 4, column 23 of the file "
+       "'lt-through.dtd'."},
+      {"lt-in-file", d + "<!ENTITY % file SYSTEM \"lt-file.ent\">\n%file;\n",
+       "Badly-Formed: Entity 'less' is referenced in an attribute value, but its replacement text holds '<'. At byte "
+       "45, line 2, column 23 of the file 'lt-file.ent'."},
+      {"lt-itself", d + list("<"),
+       "Badly-Formed: '<' isn't allowed in attribute values, a default value included. At byte 45, line 2, column "
+       "23 of the file 'lt-itself.dtd'."},
+      {"external", d + "<!ENTITY ext SYSTEM \"ext.ent\">\n" + list("&ext;"),
+       "Badly-Formed: " + external + " At byte 76, line 3, column 23 of the file 'external.dtd'."},
+      {"external-through", d + "<!ENTITY ext SYSTEM \"ext.ent\">\n<!ENTITY a \"&ext;\">\n" + list("&a;"),
+       "Badly-Formed: The replacement text of entity 'a' isn't well-formed: " + external +
+           " At byte 96, line 4, column 23 of the file 'external-through.dtd'."},
+      {"unparsed", d + pic + list("&pic;"),
+       "Badly-Formed: Entity 'pic' is external: attribute values can't refer to external entities. At byte 107, "
+       "line 4, column 23 of the file 'unparsed.dtd'."},
+      {"declared-after", d + list("&late;") + "<!ENTITY late \"v\">\n", lateBreak("late", "&late;")},
+      {"declared-after-through", d + "<!ENTITY a \"&late;\">\n" + list("&a;") + "<!ENTITY late \"v\">\n",
+       lateBreak("late", "&a;")},
+      {"never-declared-through", d + "<!ENTITY a \"&nowhere;\">\n" + list("&a;"), undeclared},
+      // Close but fine: declared before, a character reference to "<", an external entity
+      // nobody's default refers to, "&#38;#60;" whose text is a reference to "<".
+      {"declared-before", d + "<!ENTITY a \"&b;\">\n<!ENTITY b \"v\">\n" + list("&a;"), ""},
+      {"character-reference", d + list("&#60;"), ""},
+      {"unreferenced", d + "<!ENTITY ext SYSTEM \"ext.ent\">\n" + pic + "<!ENTITY less \"&#60;\">\n" + list("&#38;#60;"),
+       ""},
+  };
+  for (const auto& c : cases) {
+    Write(String(c.name) + ".dtd", c.dtd);
+    Write(String(c.name) + ".xml", head + "<!DOCTYPE d SYSTEM \"" + c.name + ".dtd\"><d>t</d>");
+    Write(String(c.name) + "-given.xml", head + "<!DOCTYPE d SYSTEM \"" + c.name + ".dtd\"><d u=\"v\">t</d>");
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileVerdict(String(c.name) + ".xml"), c.verdict);
+    EXPECT_EQ(FileVerdict(String(c.name) + "-given.xml"), c.verdict);
+  }
+  // The internal subset's own text gives the same verdicts, from the source's check; an
+  // external DTD beside it doesn't declare for the subset what the subset refers to first.
+  Write("empty.dtd", d);
+  const struct {
+    const char* name;
+    String subset;
+    const char* verdict;  // its start
+  } subsets[] = {
+      {"subset-lt.xml", "<!ENTITY less \"&#60;\"><!ATTLIST d u CDATA \"&less;\">", "Badly-Formed: "},
+      {"subset-external.xml", "<!ENTITY ext SYSTEM \"ext.ent\"><!ATTLIST d u CDATA \"&ext;\">", "Badly-Formed: "},
+      {"subset-later.xml", "<!ATTLIST d u CDATA \"&late;\"><!ENTITY late \"v\">", "XML-Validity: "},
+      {"subset-in-external.xml", "<!ATTLIST d u CDATA \"&late;\">", "XML-Validity: "},
+      {"subset-before.xml", "<!ENTITY e \"v\"><!ATTLIST d u CDATA \"&e;\">", ""},
+  };
+  Write("declares-late.dtd", d + "<!ENTITY late \"v\">\n");
+  for (const auto& c : subsets) {
+    SCOPED_TRACE(c.name);
+    const String dtd = String(c.name) == "subset-in-external.xml" ? "declares-late.dtd" : "empty.dtd";
+    Write(c.name, head + "<!DOCTYPE d SYSTEM \"" + dtd + "\" [" + c.subset + "]><d>t</d>");
+    const String v = FileVerdict(c.name);
+    EXPECT_EQ(v.rfind(c.verdict, 0), 0u) << v;
+    if (*c.verdict == '\0') EXPECT_EQ(v, "");
+  }
+}
+
+// A document's attribute that refers to an entity of the external DTD is read as XML reads
+// an attribute value: an external entity (its file missing or not), an unparsed one, one
+// whose text holds "<", directly or through another entity, makes it badly formed; the same
+// entities in its content, or unused, keep their verdict.
+TEST_F(FileVerdictTest, ADocumentsAttributeReadsTheExternalDTDsEntitiesAsAnAttributeValue) {
+  const String head = "<?xml version=\"1.0\"?>\n<!DOCTYPE d SYSTEM \"doc.dtd\">";
+  Write("ext.ent", "text");
+  Write("doc.dtd", "<!ELEMENT d (#PCDATA)>\n<!ATTLIST d t CDATA #IMPLIED>\n<!NOTATION n SYSTEM \"n\">\n"
+                   "<!ENTITY ext SYSTEM \"ext.ent\">\n<!ENTITY gone SYSTEM \"missing.ent\">\n"
+                   "<!ENTITY pic SYSTEM \"p.bin\" NDATA n>\n<!ENTITY less \"&#60;\">\n<!ENTITY a \"x &ext; y\">\n"
+                   "<!ENTITY v \"value\">\n");
+  const String external = "Badly-Formed: Entity 'ext' is external: attribute values can't refer to external entities.";
+  const struct {
+    const char* name;
+    const char* body;
+    String verdict;
+  } cases[] = {
+      {"external.xml", "<d t=\"&ext;\">t</d>", external},
+      {"missing.xml", "<d t=\"&gone;\">t</d>",
+       "Badly-Formed: Entity 'gone' is external: attribute values can't refer to external entities."},
+      {"unparsed.xml", "<d t=\"&pic;\">t</d>",
+       "Badly-Formed: Entity 'pic' is external: attribute values can't refer to external entities."},
+      {"lt.xml", "<d t=\"&less;\">t</d>",
+       "Badly-Formed: Entity 'less' is referenced in an attribute value, but its replacement text holds '<'."},
+      {"through.xml", "<d t=\"&a;\">t</d>", "Badly-Formed: The replacement text of entity 'a' isn't well-formed: " +
+                                               external.substr(String("Badly-Formed: ").size())},
+      {"internal.xml", "<d t=\"&v;\">&ext;</d>", ""},
+      {"unused.xml", "<d t=\"v\">t</d>", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.name, head + c.body);
+    EXPECT_EQ(FileVerdict(c.name), c.verdict);
+  }
+}
+
 }  // namespace
