@@ -907,12 +907,12 @@ Boolean DTDTextParser::SectionCloseFollows(Integer from) {
 
 VerdictRef DTDTextParser::SectionBracketNesting(Integer lt) {
   // VC: Proper Conditional Section/PE Nesting: the "[" that follows the keyword stands in the
-  // text the "<![" stands in.
+  // text the "<![" stands in, whether the keyword is written or brought by a reference.
   const Tessel text = Text();
   const std::string_view v = text.View();
   for (std::size_t i = static_cast<std::size_t>(lt) + 2; i < v.size();) {
     const char c = v[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    if (IsXMLWhite(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
       ++i;
       continue;
     }

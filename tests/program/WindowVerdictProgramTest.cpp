@@ -39,6 +39,69 @@ void ExpectTheWindowsShowTheVerdicts(const Documents& documents, const std::vect
   }
 }
 
+// A document written to the documents' folder, with the start of the verdict it gets and
+// words found in it.
+struct DocumentVerdict {
+  std::string name;
+  std::string text;
+  const char* verdict;  // its start
+  std::string words;    // found in it
+};
+
+constexpr const char* kValid = "";
+constexpr const char* kBadlyFormed = "Badly-Formed: ";
+constexpr const char* kInvalid = "XML-Validity: ";
+
+// Each document gets its verdict from the command line, the same from a request through the
+// socket, and the same from Validate in both views of its window.
+class EverywhereVerdictTest : public ProgramTest {
+ protected:
+  void ExpectTheSameVerdictEverywhere(const std::vector<DocumentVerdict>& documents);
+};
+
+void EverywhereVerdictTest::ExpectTheSameVerdictEverywhere(const std::vector<DocumentVerdict>& documents) {
+  std::vector<std::string> paths;
+  std::string lines;
+  for (const auto& document : documents) {
+    paths.push_back(WriteDoc(document.name, document.text).string());
+    std::ostringstream out, err;
+    std::istringstream in;
+    ValidationCommandLine::Run({"--validate", paths.back()}, in, out, err, (Root() / "none.sock").string());
+    lines += out.str();
+  }
+  // The command line writes a carriage return as "\r"; a request through its socket gets
+  // the same verdict.
+  std::istringstream printed(lines);
+  std::vector<String> verdicts;
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.name);
+    std::string line;
+    ASSERT_TRUE(std::getline(printed, line));
+    EXPECT_EQ(line.rfind(document.verdict, 0), 0u) << line;
+    if (*document.verdict == '\0') EXPECT_EQ(line, "");
+    EXPECT_NE(line.find(document.words), std::string::npos) << line;
+    verdicts.push_back(CommandLineVerdict(DocsDir() / document.name));
+    String escaped;
+    for (const char c : verdicts.back()) escaped += c == '\r' ? String("\\r") : String(1, c);
+    EXPECT_EQ(line, escaped);
+  }
+  ASSERT_TRUE(Start(paths));
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(documents[i].name);
+    const String expected =
+        verdicts[i].empty() ? "Your XML is a well-formed document and conforms to the DTD perfectly!" : verdicts[i];
+    const Ref<DocumentWindow> window = TryCast<DocumentWindow>(WindowTitled(documents[i].name));
+    ASSERT_TRUE(window);
+    for (const bool source : {false, true}) {
+      Activate(window);
+      if (window->ModeIsSource != source) ASSERT_TRUE(Choose("ToolsViewMode"));
+      ASSERT_EQ(window->ModeIsSource, source);
+      ASSERT_TRUE(Choose("ToolsVerify"));
+      EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), expected) << (source ? "source view" : "tree view");
+    }
+  }
+}
+
 TEST_F(ProgramTest, ValidateInTheWindowGivesTheCommandLinesVerdict) {
   const std::string head =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE html [<!ELEMENT html (p)*><!ELEMENT p (#PCDATA)>]>\n";
@@ -220,7 +283,7 @@ TEST_F(MenuVerdictTest, NameTokensEntityEncodingsAndCommentsGiveTheSameVerdictIn
 // declared, parameter entities that break a declaration or a group. Each beside the
 // neighbours that keep their verdict (the same declaration used, or in the internal subset,
 // a model that is not deterministic). The command line and both views of the window agree.
-TEST_F(ProgramTest, ChoicesAndTheExternalDTDsDeclarationsGetTheirVerdictEverywhere) {
+TEST_F(EverywhereVerdictTest, ChoicesAndTheExternalDTDsDeclarationsGetTheirVerdictEverywhere) {
   const std::string head = "<?xml version=\"1.0\"?>\n";
   std::string empties;
   for (const char* name : {"b", "c", "e", "f", "g"}) empties += "<!ELEMENT " + std::string(name) + " EMPTY>";
@@ -237,15 +300,10 @@ TEST_F(ProgramTest, ChoicesAndTheExternalDTDsDeclarationsGetTheirVerdictEverywhe
   const auto internal = [&](const std::string& declarations, const std::string& body = "<d u=\"v\">t</d>") {
     return head + "<!DOCTYPE d [" + declarations + "]>" + body;
   };
-  const char* const valid = "";
-  const char* const badlyFormed = "Badly-Formed: ";
-  const char* const invalid = "XML-Validity: ";
-  const struct {
-    std::string name;
-    std::string text;
-    const char* verdict;  // its start
-    std::string words;    // found in it
-  } documents[] = {
+  const char* const valid = kValid;
+  const char* const badlyFormed = kBadlyFormed;
+  const char* const invalid = kInvalid;
+  const std::vector<DocumentVerdict> documents = {
       {"empty-first.xml", model("((b?, c?) | f)", "<f/>"), valid, ""},
       {"mapping.xml", model("(b, ((c*, f*) | e* | g*))", "<b/><e/><e/>"), valid, ""},
       {"sequence-first.xml", model("((b, c) | f)", "<f/>"), valid, ""},
@@ -305,46 +363,61 @@ TEST_F(ProgramTest, ChoicesAndTheExternalDTDsDeclarationsGetTheirVerdictEverywhe
   WriteDoc("group-nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>");
   WriteDoc("whole-parts.dtd", "<!ENTITY % m \"EMPTY\"><!ENTITY % g \"(b|c)\"><!ELEMENT d %m;>"
                               "<!ELEMENT e (%g;, (c)?)><!ELEMENT b EMPTY><!ELEMENT c EMPTY>");
-  std::vector<std::string> paths;
-  std::string lines;
-  for (const auto& document : documents) {
-    paths.push_back(WriteDoc(document.name, document.text).string());
-    std::ostringstream out, err;
-    std::istringstream in;
-    ValidationCommandLine::Run({"--validate", paths.back()}, in, out, err, (Root() / "none.sock").string());
-    lines += out.str();
-  }
-  // The command line writes a carriage return as "\r"; a request through its socket gets
-  // the same verdict.
-  std::istringstream printed(lines);
-  std::vector<String> verdicts;
-  for (const auto& document : documents) {
-    SCOPED_TRACE(document.name);
-    std::string line;
-    ASSERT_TRUE(std::getline(printed, line));
-    EXPECT_EQ(line.rfind(document.verdict, 0), 0u) << line;
-    if (*document.verdict == '\0') EXPECT_EQ(line, "");
-    EXPECT_NE(line.find(document.words), std::string::npos) << line;
-    verdicts.push_back(CommandLineVerdict(DocsDir() / document.name));
-    String escaped;
-    for (const char c : verdicts.back()) escaped += c == '\r' ? String("\\r") : String(1, c);
-    EXPECT_EQ(line, escaped);
-  }
-  ASSERT_TRUE(Start(paths));
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    SCOPED_TRACE(documents[i].name);
-    const String expected =
-        verdicts[i].empty() ? "Your XML is a well-formed document and conforms to the DTD perfectly!" : verdicts[i];
-    const Ref<DocumentWindow> window = TryCast<DocumentWindow>(WindowTitled(documents[i].name));
-    ASSERT_TRUE(window);
-    for (const bool source : {false, true}) {
-      Activate(window);
-      if (window->ModeIsSource != source) ASSERT_TRUE(Choose("ToolsViewMode"));
-      ASSERT_EQ(window->ModeIsSource, source);
-      ASSERT_TRUE(Choose("ToolsVerify"));
-      EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), expected) << (source ? "source view" : "tree view");
-    }
-  }
+  ExpectTheSameVerdictEverywhere(documents);
+}
+
+// An external entity's markup, the external DTD's attribute defaults and what a document's
+// attributes refer to, parameter entities taken into values, a conditional section's '[' brought
+// by a reference and a declaration whose '%' a reference gives: the command line, the socket and
+// both views of the window agree, and the neighbours keep their verdicts.
+TEST_F(EverywhereVerdictTest, ExternalEntitiesDefaultsAndParameterTextsGetTheirVerdictEverywhere) {
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  const auto entity = [&](const std::string& file) {
+    return head + "<!DOCTYPE d [<!ELEMENT d (#PCDATA)><!ENTITY m SYSTEM \"" + file + "\">]><d>&m;</d>";
+  };
+  const auto external = [&](const std::string& dtd, const std::string& body = "<d>t</d>") {
+    return head + "<!DOCTYPE d SYSTEM \"" + dtd + "\">" + body;
+  };
+  const std::vector<DocumentVerdict> documents = {
+      {"markup-entity.xml", entity("markup.ent"), kValid, ""},
+      {"declaration-first.xml", entity("first.ent"), kValid, ""},
+      {"declaration-late.xml", entity("late.ent"), kBadlyFormed, "may only stand at the very start"},
+      {"lt-default.xml", external("lt-default.dtd"), kBadlyFormed,
+       "its replacement text holds '<'. At byte 58, line 1, column 59 of the file 'lt-default.dtd'."},
+      {"external-default.xml", external("external-default.dtd"), kBadlyFormed,
+       "can't refer to external entities. At byte"},
+      {"later-default.xml", external("later-default.dtd"), kInvalid,
+       "declares it only after the attribute-list declaration"},
+      {"through-default.xml", external("through-default.dtd"), kInvalid,
+       "Entity 'nowhere' is referenced, but the DTD doesn't declare it."},
+      {"declared-before.xml", external("declared-before.dtd"), kValid, ""},
+      {"external-attribute.xml", external("external-attribute.dtd", "<d t=\"&x;\">t</d>"), kBadlyFormed,
+       "Entity 'x' is external: attribute values can't refer to external entities."},
+      {"external-content.xml", external("external-attribute.dtd", "<d>&x;</d>"), kValid, ""},
+      {"percent-in-value.xml", external("percent-value.dtd"), kBadlyFormed,
+       "It stands in the text of parameter entity '%p;'"},
+      {"section-bracket.xml", external("section-bracket.dtd"), kInvalid,
+       "holds the '[' of a conditional section that began outside it"},
+      {"section-keyword.xml", external("section-keyword.dtd"), kValid, ""},
+      {"percent-reference.xml", external("percent-reference.dtd"), kValid, ""},
+  };
+  WriteDoc("markup.ent", "<!-- <?xml version=\"1.0\"?> --><![CDATA[<?xml ?>]]><?pi <?xml ?>?>");
+  WriteDoc("first.ent", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>text");
+  WriteDoc("late.ent", "x<?xml version=\"1.0\"?>");
+  WriteDoc("x.ent", "text");
+  WriteDoc("lt-default.dtd", "<!ENTITY e \"<\"><!ELEMENT d (#PCDATA)><!ATTLIST d u CDATA \"&e;\">");
+  WriteDoc("external-default.dtd", "<!ENTITY x SYSTEM \"x.ent\"><!ELEMENT d (#PCDATA)><!ATTLIST d u CDATA \"&x;\">");
+  WriteDoc("later-default.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d u CDATA \"&e;\"><!ENTITY e \"later\">");
+  WriteDoc("through-default.dtd", "<!ENTITY a \"&nowhere;\"><!ELEMENT d (#PCDATA)><!ATTLIST d u CDATA \"&a;\">");
+  WriteDoc("declared-before.dtd", "<!ENTITY e \"&#38;#60;\"><!ENTITY a \"x&e;\"><!ELEMENT d (#PCDATA)>"
+                                  "<!ATTLIST d u CDATA \"&a;\">");
+  WriteDoc("external-attribute.dtd", "<!ENTITY x SYSTEM \"x.ent\"><!ELEMENT d (#PCDATA)><!ATTLIST d t CDATA #IMPLIED>");
+  WriteDoc("percent-value.dtd", "<!ENTITY % p \"&#37;\"><!ENTITY e \"a %p; b\"><!ELEMENT d (#PCDATA)>");
+  WriteDoc("section-bracket.dtd", "<!ENTITY % open \"[\"><!ELEMENT d (#PCDATA)><![INCLUDE %open; <!ENTITY e \"x\"> ]]>");
+  WriteDoc("section-keyword.dtd", "<!ENTITY % k \"INCLUDE\"><!ELEMENT d (#PCDATA)><![%k;[ <!ENTITY e \"x\"> ]]>");
+  WriteDoc("percent-reference.dtd",
+           "<!ENTITY % percent \"&#x25;\"><!ENTITY%percent;def \"ghi\"><!ENTITY abc \"%def;\"><!ELEMENT d (#PCDATA)>");
+  ExpectTheSameVerdictEverywhere(documents);
 }
 
 }  // namespace
