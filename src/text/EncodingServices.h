@@ -66,6 +66,7 @@ ReadingSettings CurrentReadingSettings();
 // Fixes the settings the calling thread reads with (nullptr: the preferences' again) and
 // answers those it replaces; settings must outlive their use.
 const ReadingSettings* FixReadingSettings(const ReadingSettings* settings);
+
 // The line-ending code of text (0 CR, 1 LF, 2 CR LF, -1 mixed; PrefSaveLines when it has
 // none), from one detector kept for the whole process.
 Integer DetectLineType(const Tessel& text);

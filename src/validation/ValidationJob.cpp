@@ -393,7 +393,8 @@ void ValidationJob::Body(std::stop_token token) {
   RuntimeHost* previousRuntime = InstallRuntimeHost(&runtime);
   DTDProgressHost* previousProgress = Dtd::InstallProgressHost(&progress);
   ValidationHost* previousHost = InstallValidationHost(hosts_.get());
-  const EncodingServices::ReadingSettings* previousReading = EncodingServices::FixReadingSettings(&hosts_->Reading());
+  const EncodingServices::ReadingSettings* previousReading =
+      EncodingServices::FixReadingSettings(&hosts_->Reading());
   Delivery delivery;
   try {
     delivery = work_(token);

@@ -271,7 +271,8 @@ void ValidatorThread::ValidateItem(Counts& counts) {
     verdict = String(DocumentValidation::kDTDProblem) + FailureLine(failure, kRunPlace);
   }
   // A file found valid was judged whole; any other answer may be where the stop left it.
-  const Boolean valid = verdict.empty() || ::strcasecmp(verdict.c_str(), DocumentValidation::kWellFormed) == 0;
+  const Boolean valid =
+      verdict.empty() || ::strcasecmp(verdict.c_str(), DocumentValidation::kWellFormed) == 0;
   if (!valid && CutShort(counts)) return;
   SortVerdict(verdict, counts);
 }

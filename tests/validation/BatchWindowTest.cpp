@@ -306,7 +306,8 @@ TEST_F(BatchWindowTest, StopLetsTheFileInHandEndAndACloseLeavesItNotValidated) {
     EXPECT_FALSE(parse.TimedOut());
     EXPECT_EQ(run->ReadCount, 1);
     const String report = Report(*run);
-    for (const char* piece : c.expected) EXPECT_NE(report.find(piece), String::npos) << piece << "\n" << report;
+    for (const char* piece : c.expected)
+      EXPECT_NE(report.find(piece), String::npos) << piece << "\n" << report;
     EXPECT_EQ(report.find("Invalid"), String::npos) << report;
   }
 }

@@ -88,7 +88,7 @@ TEST_F(ValidationJobTest, AJobReadsWithTheReadingSettingsItStartedWith) {
   EncodingStuff::AssumedUTFIn = EncodingCatalog::UTF8();
   std::atomic<int> reads{0};
   std::vector<std::string> outcomes;
-  const std::shared_ptr<ValidationJob> job = ValidationJob::Start([&](std::stop_token stop) -> ValidationJob::Delivery {
+  const auto reading = [&](std::stop_token stop) -> ValidationJob::Delivery {
     std::vector<std::string> mine;
     while (!stop.stop_requested()) {
       Ref<Encoding> encoding;
@@ -98,7 +98,8 @@ TEST_F(ValidationJobTest, AJobReadsWithTheReadingSettingsItStartedWith) {
       reads.fetch_add(1, std::memory_order_relaxed);
     }
     return [&outcomes, mine] { outcomes = mine; };
-  });
+  };
+  const std::shared_ptr<ValidationJob> job = ValidationJob::Start(reading);
   // The job reads on; the settings change as the window's OK sets them, and the job reads a few
   // more times. Nothing orders the change with the readings: only progress is counted.
   while (reads.load(std::memory_order_relaxed) < 1) std::this_thread::yield();
