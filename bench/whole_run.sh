@@ -126,6 +126,11 @@ cpu_between() {
 # nothing useful). The time is taken around /usr/bin/time to the millisecond (its own is to the
 # hundredth); the CPU time counts /usr/bin/time's own, about a millisecond.
 tmp="$(mktemp -d)"
+# A home and run-time folder of its own: with the window program running for this user,
+# `arbolet --validate` would hand the work to it and the bench would time another process.
+mkdir -m 700 "$tmp/home" "$tmp/run"
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/config" XDG_DATA_HOME="$tmp/home/data" \
+  XDG_CACHE_HOME="$tmp/home/cache" XDG_RUNTIME_DIR="$tmp/run"
 run() {
   local label="$1" expect="$2"
   shift 2

@@ -92,6 +92,11 @@ write_folder(os.path.join(data, 'folder'))
 PY
 
 tmp="$(mktemp -d)"
+# A home and run-time folder of its own (each session has one of its own too): with the window
+# program running for this user, `arbolet --validate` would hand the work to it.
+mkdir -m 700 "$tmp/home" "$tmp/run"
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/config" XDG_DATA_HOME="$tmp/home/data" \
+  XDG_CACHE_HOME="$tmp/home/cache" XDG_RUNTIME_DIR="$tmp/run"
 xvfb="" wm=""
 cleanup() {
   [ -z "$wm" ] || kill "$wm" 2>/dev/null || true

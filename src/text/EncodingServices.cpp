@@ -1,10 +1,12 @@
 #include "text/EncodingServices.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/runtime/TextEncoding.h"
 #include "text/EncodingCatalog.h"
 #include "text/EncodingSupport.h"
+#include "text/Files.h"
 #include "text/LineTypeDetector.h"
 #include "text/UTFGuesser.h"
 #include "xml/BusyCursorOff.h"
@@ -74,8 +76,23 @@ Ref<Encoding> UTFXMLEncodingGuess(const String& text, Boolean isWhole) {
 
 Ref<Encoding> UTFMultiGuess(const String& text) { return RunGuess(text, false, true); }
 
+namespace {
+thread_local const ReadingSettings* tFixedReading = nullptr;
+}  // namespace
+
+ReadingSettings PreferredReadingSettings() { return {EncodingStuff::AssumedUTFIn, SkipUTF8Validation}; }
+
+ReadingSettings CurrentReadingSettings() {
+  return tFixedReading ? *tFixedReading : PreferredReadingSettings();
+}
+
+const ReadingSettings* FixReadingSettings(const ReadingSettings* settings) {
+  return std::exchange(tFixedReading, settings);
+}
+
 Ref<Verdict> ValidateUTF8ByPrefs(const Tessel& text) {
-  if (SkipUTF8Validation || text.IsNil()) return nullptr;
+  const Boolean skip = tFixedReading ? tFixedReading->skipUTF8Check : SkipUTF8Validation;
+  if (skip || text.IsNil()) return nullptr;
   // A handle of its own, so that the caller's value keeps its declared form.
   Tessel t = text.ObjectCopy();
   t.SetUTF(8);

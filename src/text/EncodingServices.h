@@ -50,6 +50,23 @@ extern Boolean SkipUTF8Validation;
 // nil when text is valid UTF-8 (or the check is off); else an error at the first bad byte:
 // "Invalid UTF-8 at the bytepos: " and its 1-based position.
 Ref<Verdict> ValidateUTF8ByPrefs(const Tessel& text);
+
+// What reading a text takes from the preferences: the encoding assumed where nothing else
+// settles it (EncodingStuff::AssumedUTFIn; nil: UTF-8) and whether the UTF-8 check is off.
+// The main thread writes the preferences; a thread that reads meanwhile (a job's worker)
+// reads a copy fixed for it, taken on the main thread.
+struct ReadingSettings {
+  Ref<Encoding> assumedEncoding;
+  Boolean skipUTF8Check = false;
+};
+// The preferences' settings as they are now.
+ReadingSettings PreferredReadingSettings();
+// The settings the calling thread reads with: those fixed for it, else the preferences'.
+ReadingSettings CurrentReadingSettings();
+// Fixes the settings the calling thread reads with (nullptr: the preferences' again) and
+// answers those it replaces; settings must outlive their use.
+const ReadingSettings* FixReadingSettings(const ReadingSettings* settings);
+
 // The line-ending code of text (0 CR, 1 LF, 2 CR LF, -1 mixed; PrefSaveLines when it has
 // none), from one detector kept for the whole process.
 Integer DetectLineType(const Tessel& text);

@@ -117,8 +117,8 @@ bool DeclaresEncoding(const String& head) {
   return at != String::npos && (end == String::npos || at < end);
 }
 
-Ref<Encoding> DefaultEncoding() {
-  if (EncodingStuff::AssumedUTFIn) return EncodingStuff::AssumedUTFIn;
+Ref<Encoding> DefaultEncoding(const EncodingServices::ReadingSettings& settings) {
+  if (settings.assumedEncoding) return settings.assumedEncoding;
   // Before the preferences are read: UTF-8, the text default of this system.
   Ref<Encoding> utf8 = EncodingCatalog::UTF8();
   return utf8 ? utf8 : New<Encoding>();
@@ -268,6 +268,7 @@ namespace {
 // nothing is copied. nil when the conversion failed.
 Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<Encoding>& encoding,
                    Ref<Verdict>& error) {
+  const EncodingServices::ReadingSettings settings = EncodingServices::CurrentReadingSettings();
   const String head(bytes.View().substr(0, kHeadLength));
   Ref<Encoding> found = EncodingCatalog::ReadBOM(Tessel(head));
   const bool fromMark = static_cast<bool>(found);
@@ -284,7 +285,7 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<E
         return document ? Tessel() : text;
       case DeclaredEncoding::Outcome::kUnknown:
         if (document) {
-          encoding = DefaultEncoding();
+          encoding = DefaultEncoding(settings);
           return Tessel();
         }
         // Other texts are read as the guess finds them (the window asks at the save).
@@ -296,8 +297,8 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<E
   }
   if (!fromMark) found = EncodingServices::UTFXMLEncodingGuess(head, false);
 
-  const bool checking = !EncodingServices::SkipUTF8Validation;
-  Ref<Encoding> fallback = DefaultEncoding();
+  const bool checking = !settings.skipUTF8Check;
+  Ref<Encoding> fallback = DefaultEncoding(settings);
   Ref<Verdict> bad;
   if (document && checking && !fromMark && !DeclaresEncoding(head) &&
       (!found || found->UTF == 0 || found->UTF == 8)) {

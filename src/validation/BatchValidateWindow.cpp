@@ -153,10 +153,10 @@ void BatchValidateWindow::Event_Moved() {
 
 bool BatchValidateWindow::Event_CancelClose(bool quitting) {
   (void)quitting;
-  // A run under way stops, and its end (the report's summary, written to its file too) is
-  // in before the window goes.
+  // A run under way stops at once, and its end (the report's summary, written to its file
+  // too) is in before the window goes.
   if (Val && Val->Busy) {
-    Val->Stop();
+    Val->StopNow();
     Val->Finish();
   }
   reportFailureNotice_->SetMode(Timer::kModeOff);

@@ -18,6 +18,7 @@
 #include "platform/runtime/MainThread.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/SmallBlocks.h"
+#include "text/EncodingServices.h"
 #include "validation/ValidationHost.h"
 #include "xml/ParseObserver.h"
 
@@ -170,7 +171,11 @@ class ValidationJob::WorkerHosts : public ValidationHost {
     ignoreWhite_ = main.ViewIgnoreWhiteSpace();
     canAsk_ = main.CanAsk();
     showsCache_ = main.ShowsDTDCache();
+    reading_ = EncodingServices::PreferredReadingSettings();
   }
+
+  // The assumed encoding and the UTF-8 check the job's readings use, as they were when it started.
+  const EncodingServices::ReadingSettings& Reading() const { return reading_; }
 
   Boolean FastDTDParse() override { return fast_; }
   Boolean ViewIgnoreWhiteSpace() override { return ignoreWhite_; }
@@ -293,6 +298,7 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   Boolean ignoreWhite_ = true;
   Boolean canAsk_ = false;
   Boolean showsCache_ = false;
+  EncodingServices::ReadingSettings reading_;
   Boolean progressShown_ = false;
   std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
   // Runs step on the main thread unless the job was cancelled first.
@@ -387,6 +393,8 @@ void ValidationJob::Body(std::stop_token token) {
   RuntimeHost* previousRuntime = InstallRuntimeHost(&runtime);
   DTDProgressHost* previousProgress = Dtd::InstallProgressHost(&progress);
   ValidationHost* previousHost = InstallValidationHost(hosts_.get());
+  const EncodingServices::ReadingSettings* previousReading =
+      EncodingServices::FixReadingSettings(&hosts_->Reading());
   Delivery delivery;
   try {
     delivery = work_(token);
@@ -394,6 +402,7 @@ void ValidationJob::Body(std::stop_token token) {
     // The work reports its own failures; one that escapes it delivers nothing.
   }
   hosts_->CloseWhatWasShown();
+  EncodingServices::FixReadingSettings(previousReading);
   InstallValidationHost(previousHost);
   Dtd::InstallProgressHost(previousProgress);
   InstallRuntimeHost(previousRuntime);

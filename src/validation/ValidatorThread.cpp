@@ -78,7 +78,9 @@ void ValidatorThread::CallRun() {
   });
 }
 
-void ValidatorThread::Stop() {
+void ValidatorThread::Stop() { Cancelled = true; }
+
+void ValidatorThread::StopNow() {
   Cancelled = true;
   if (job_) job_->RequestStop();
 }
@@ -213,7 +215,7 @@ void ValidatorThread::RunBatch() {
     if (AfterItem) AfterItem(CurrFileNum - 1);
   }
   AddReportSummary(Now() - start - waited_, counts.invalidDtd, counts.badOrFragment, counts.conflict,
-                   counts.dtdLess, counts.conforming);
+                   counts.dtdLess, counts.conforming, counts.stopped);
   EndRun();
 }
 
@@ -252,6 +254,7 @@ void ValidatorThread::ValidateItem(Counts& counts) {
     error = New<Verdict>(-1, FailureLine(failure, kRunPlace));
   }
   if (error || !parsed.document) {
+    if (CutShort(counts)) return;
     counts.badOrFragment += 1;
     AddReportBadSourceForm(error);
     return;
@@ -267,7 +270,19 @@ void ValidatorThread::ValidateItem(Counts& counts) {
     // A validation that broke off has not shown the document valid.
     verdict = String(DocumentValidation::kDTDProblem) + FailureLine(failure, kRunPlace);
   }
+  // A file found valid was judged whole; any other answer may be where the stop left it.
+  const Boolean valid =
+      verdict.empty() || ::strcasecmp(verdict.c_str(), DocumentValidation::kWellFormed) == 0;
+  if (!valid && CutShort(counts)) return;
   SortVerdict(verdict, counts);
+}
+
+Boolean ValidatorThread::CutShort(Counts& counts) {
+  if (!ValidationJobs::Token().stop_requested()) return false;
+  Cancelled = true;
+  counts.stopped += 1;
+  AddReportNotValidated();
+  return true;
 }
 
 void ValidatorThread::SortVerdict(const String& verdict, Counts& counts) {

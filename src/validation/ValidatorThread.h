@@ -49,8 +49,8 @@ class ValidatorThread : public RefObject, private QuestionWatcher {
   Ref<BatchValidateWindow> MyWin;
   // From CallRun until the run's end has been delivered on the main thread.
   Boolean Busy = false;
-  // The run stops before its next item: set by Stop, and by the run itself when a person
-  // declined to give a missing file.
+  // The run stops before its next item: set by Stop and StopNow, and by the run itself when
+  // a person declined to give a missing file.
   std::atomic<bool> Cancelled{false};
 
   // What the window shows of a run: the 1-based number of the folder item in hand, the
@@ -111,9 +111,13 @@ class ValidatorThread : public RefObject, private QuestionWatcher {
   // Starts a run as a validation job: Busy, not Cancelled, the run's settings fixed.
   // Nothing while a run is still going.
   void CallRun();
-  // Stops the run in hand: before its next item, and inside the validation of the item in
-  // hand. Its end is still delivered.
+  // Stops the run in hand before its next item: the item in hand gets its verdict. Its end
+  // is still delivered.
   void Stop();
+  // Stops the run in hand at once, inside the reading or validation of the item in hand (the
+  // window's close): an item that had not come out valid is reported as not validated. Its
+  // end is still delivered.
+  void StopNow();
   // Waits for the run in hand to end and delivers its end now (questions it asks meanwhile
   // are answered).
   void Finish();
@@ -153,8 +157,12 @@ class ValidatorThread : public RefObject, private QuestionWatcher {
   void AddReportInvalidDTDItself(const String& verdict);
   void AddReportInvalidFragment(const String& verdict);
   void AddReportInvalidDTDConflict(const String& verdict);
+  // The run was stopped at once while the file was read or validated: it has no verdict.
+  void AddReportNotValidated();
+  // stoppedCount, the files the stop cut short, has a line (an attribute) only when there are any.
   void AddReportSummary(Double elapsed, Integer invalidDtdCount, Integer badOrFragmentCount,
-                        Integer conflictCount, Integer dtdLessCount, Integer conformingCount);
+                        Integer conflictCount, Integer dtdLessCount, Integer conformingCount,
+                        Integer stoppedCount = 0);
   // The item's name with each CR made a space; "" for nil.
   static String SafeFileName(const Ref<FileRef>& item);
 
@@ -170,7 +178,7 @@ class ValidatorThread : public RefObject, private QuestionWatcher {
 
  private:
   struct Counts {
-    Integer invalidDtd = 0, badOrFragment = 0, conflict = 0, dtdLess = 0, conforming = 0;
+    Integer invalidDtd = 0, badOrFragment = 0, conflict = 0, dtdLess = 0, conforming = 0, stopped = 0;
   };
   // The main thread's end of the object, which the run's posts reach it through; cut when
   // the object goes.
@@ -182,6 +190,9 @@ class ValidatorThread : public RefObject, private QuestionWatcher {
   void RunBatch();
   void ValidateItem(Counts& counts);
   void SortVerdict(const String& verdict, Counts& counts);
+  // The run was stopped at once (StopNow, a quit): the item in hand, cut short, is counted
+  // and reported as not validated. False while the run goes on.
+  Boolean CutShort(Counts& counts);
   void EndRun();
   void EndAfterFailure(const std::exception& failure);
   // On the main thread once the run has ended: Busy cleared, the window told.

@@ -21,6 +21,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$work/c/arbolet" "$work/d/arbolet" "$work/docs"
+# A run-time folder of its own: a program already running for this user would otherwise be
+# handed the document.
+mkdir -m 700 "$work/r"
 # Badly formed: the second p is never closed. It opens in the source view.
 printf '<?xml version="1.0"?>\n<doc>\n<p>one</p>\n<p>two\n</doc>\n' > "$work/docs/bad.xml"
 cp "$work/docs/bad.xml" "$work/original.xml"

@@ -71,10 +71,16 @@ grep -q "pictures cannot be loaded" "$work/alone.err" ||
 mkdir "$work/lone"
 cp "$work/moved/bin/arbolet" "$work/lone/arbolet"
 printf '<?xml version="1.0"?>\n<a/>\n' >"$work/lone/doc.xml"
+# A home and run-time folder of its own: a program already running for this user would otherwise
+# be handed the document, and answer for the lone copy.
+lone_home=$(mktemp -d "$work/home.XXXX")
+mkdir -m 700 "$lone_home/run"
+lone=(env HOME="$lone_home" XDG_CONFIG_HOME="$lone_home/config" XDG_DATA_HOME="$lone_home/data"
+  XDG_CACHE_HOME="$lone_home/cache" XDG_RUNTIME_DIR="$lone_home/run" QT_QPA_PLATFORM=offscreen)
 status=0
-env QT_QPA_PLATFORM=offscreen "$work/lone/arbolet" "$work/lone/doc.xml" >/dev/null 2>"$work/lone.err" || status=$?
+"${lone[@]}" "$work/lone/arbolet" "$work/lone/doc.xml" >/dev/null 2>"$work/lone.err" || status=$?
 [ "$status" = 127 ] && grep -q "^arbolet: the window program $work/lone/arbolet-window cannot be started: " "$work/lone.err" ||
   { echo "arbolet without its window program did not say so ($status):"; cat "$work/lone.err"; exit 1; }
-[ "$(XDG_RUNTIME_DIR="$work/lone" "$work/lone/arbolet" --validate "$work/lone/doc.xml")" = well-formed ] ||
+[ "$("${lone[@]}" "$work/lone/arbolet" --validate "$work/lone/doc.xml")" = well-formed ] ||
   { echo "the command line of a lone arbolet did not answer"; exit 1; }
 echo "installed program finds its data"

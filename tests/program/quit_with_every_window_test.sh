@@ -36,7 +36,7 @@ openbox >/dev/null 2>&1 &
 wm_ready
 cd /
 env -u QT_QPA_PLATFORM HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
-  XDG_RUNTIME_DIR="$work/r" "$program" "$work/docs/doc.xml" >"$work/out" 2>"$work/err" &
+  "$program" "$work/docs/doc.xml" >"$work/out" 2>"$work/err" &
 pid=\$!
 . "$here/x_session_waits.sh"
 status=0

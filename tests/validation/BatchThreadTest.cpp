@@ -65,9 +65,9 @@ TEST_F(BatchThreadTest, StopBeforeTheNextItemAndAFreshRunAfter) {
   EXPECT_EQ(ValidationJobs::Pending(), 0u);
 }
 
-// The validation in hand stops too: a run held in its DTD parse until its job is told to
-// stop ends at Stop, with the file in hand cut short and no file after it.
-TEST_F(BatchThreadTest, StopReachesTheDTDParseInHand) {
+// The program's end stops the validation in hand too: a run held in its DTD parse ends at
+// once, the file in hand reported as not validated and counted apart, and no file after it.
+TEST_F(BatchThreadTest, TheProgramsEndStopsTheDTDParseInHandAndLeavesTheFileNotValidated) {
   Ref<FileRef> folder = Dir("held");
   Write("held/list.dtd", "<!ELEMENT list (item*)>\n<!ELEMENT item (#PCDATA)>\n");
   for (const char* name : {"1.xml", "2.xml", "3.xml"})
@@ -76,16 +76,21 @@ TEST_F(BatchThreadTest, StopReachesTheDTDParseInHand) {
   Ref<ValidatorThread> v = NewValidator();
   v->XMLFolder = folder;
   v->CallRun();
-  MainThread::RunPostedUntil([&] { return parse.Entered() > 0; });
-  v->Stop();
-  ValidationJobs::Settle();
-  EXPECT_FALSE(parse.TimedOut());
-  EXPECT_FALSE(v->Busy);
+  parse.WaitUntilHeld();
+  ValidationJobs::CancelAll();
+  EXPECT_EQ(parse.Stopped(), 1);
   const String report = Report(*v);
   EXPECT_EQ(v->ReadCount, 1);
-  EXPECT_NE(report.find("\rReading-file: 1  '1.xml'\rValidity-Status: Invalid DTD\r"), String::npos) << report;
+  EXPECT_NE(report.find("\rReading-file: 1  '1.xml'\rValidity-Status: Not validated\r"
+                        "Reason: The run was stopped before this file was validated.\r"),
+            String::npos)
+      << report;
   EXPECT_NE(report.find("\rUser cancelled operation:\r"), String::npos) << report;
   EXPECT_NE(report.find("\r1 files read, out of a possible 4\r"), String::npos) << report;
+  EXPECT_NE(report.find("\rUnable to validate due to invalid DTDs: 0\r"), String::npos) << report;
+  EXPECT_NE(report.find("\rWell formed, DTD conforming XML: 0\rNot validated, the run was stopped: 1\r"),
+            String::npos)
+      << report;
 }
 
 // A batch and a document's validation at the same time: the batch's files get their own

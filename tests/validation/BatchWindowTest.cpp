@@ -244,6 +244,74 @@ TEST_F(BatchWindowTest, ClosingWhileARunGoesOnStopsItFirst) {
   }
 }
 
+// Stop lets the file in hand, held in its DTD parse, come to its own verdict and ends the run
+// before the next file. Closing the window or quitting stops the run at once: the file cut
+// short is reported as not validated and counted apart, in either form, never as invalid.
+TEST_F(BatchWindowTest, StopLetsTheFileInHandEndAndACloseLeavesItNotValidated) {
+  Ref<FileRef> folder = Dir("held");
+  Write("held/list.dtd", "<!ELEMENT list (item*)>\n<!ELEMENT item (#PCDATA)>\n");
+  for (const char* name : {"1.xml", "2.xml", "3.xml"})
+    Write(String("held/") + name,
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE list SYSTEM \"list.dtd\">\n<list><item>x</item></list>\n");
+  enum class How { kStop, kClose, kQuit };
+  struct Case {
+    How how;
+    bool xml;
+    std::vector<const char*> expected;
+  };
+  const Case cases[] = {
+      {How::kStop,
+       false,
+       {"\rReading-file: 1  '1.xml'\rValidity-Status: OK\r", "\rUser cancelled operation:\r",
+        "\r1 files read, out of a possible 4\r", "\rWell formed, DTD conforming XML: 1\r\r{"}},
+      {How::kClose,
+       false,
+       {"\rReading-file: 1  '1.xml'\rValidity-Status: Not validated\r"
+        "Reason: The run was stopped before this file was validated.\r---",
+        "\rUser cancelled operation:\r", "\r1 files read, out of a possible 4\r",
+        "\rUnable to validate due to invalid DTDs: 0\r", "\rWell formed XML, but conflicts the DTD: 0\r",
+        "\rWell formed, DTD conforming XML: 0\rNot validated, the run was stopped: 1\r"}},
+      {How::kQuit,
+       true,
+       {"name=\"1.xml\" num=\"1\" validity=\"Not validated\" "
+        "reason=\"The run was stopped before this file was validated\"/>",
+        "cancelled=\"true\"", "dtd-itself-invalid=\"0\" badly-formed-xml=\"0\" xml-invalid-by-dtd=\"0\"",
+        "well-formed-dtd-conforming=\"0\" not-validated-stopped=\"1\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how == How::kStop ? "Stop" : c.how == How::kClose ? "closed" : "quit");
+    // The DTD is parsed anew, not taken from the cache the stopped run filled.
+    DocumentValidation::SetDTDCache(nullptr);
+    HeldDTDParse parse;
+    w_->UseXMLFolder(folder);
+    w_->Val->FormatInXML = c.xml;
+    w_->pbValidate->Push();
+    parse.WaitUntilHeld();
+    const Ref<ValidatorThread> run = w_->Val;
+    if (c.how == How::kStop) {
+      w_->pbStop->Push();
+      // The parse in hand goes on.
+      EXPECT_TRUE(run->Busy);
+      EXPECT_EQ(parse.Stopped(), 0);
+      parse.Release();
+      ASSERT_TRUE(PumpUntil([&] { return !run->Busy; }));
+    } else {
+      EXPECT_TRUE(w_->CloseWindow(c.how == How::kQuit));
+      EXPECT_FALSE(run->Busy);
+      EXPECT_EQ(parse.Stopped(), 1);
+      w_ = BatchValidateWindow::Get();
+      w_->Val->Clock = [this] { return ticks_; };
+      w_->Val->ReportDate = [] { return String("today"); };
+    }
+    EXPECT_FALSE(parse.TimedOut());
+    EXPECT_EQ(run->ReadCount, 1);
+    const String report = Report(*run);
+    for (const char* piece : c.expected)
+      EXPECT_NE(report.find(piece), String::npos) << piece << "\n" << report;
+    EXPECT_EQ(report.find("Invalid"), String::npos) << report;
+  }
+}
+
 // While the question about a missing DTD is up the status says that the run waits for an
 // answer, and the seconds the run took leave the wait out.
 TEST_F(BatchWindowTest, TheQuestionAboutAMissingDTDIsAWaitNotWork) {

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +21,8 @@
 #include "dtd/DTDProgressHost.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/MainThread.h"
+#include "text/EncodingCatalog.h"
+#include "text/EncodingServices.h"
 #include "text/Files.h"
 #include "validation/AppDtdManager.h"
 #include "validation/ValidationEvents.h"
@@ -71,6 +74,45 @@ TEST_F(ValidationJobTest, DocumentsSharingOneDTDJudgedAtOnceGetTheirOwnVerdicts)
     else
       EXPECT_EQ(*verdicts[i], "");
   }
+}
+
+// Preferences OK while a job reads files: the job reads with the assumed encoding and the
+// UTF-8 check it started with, and the main thread's new settings never meet its reading
+// (under ThreadSanitizer too).
+TEST_F(ValidationJobTest, AJobReadsWithTheReadingSettingsItStartedWith) {
+  // Not UTF-8 and declaring no encoding: refused while the check is on.
+  const Ref<FileRef> file = Write("latin.xml", "<?xml version=\"1.0\"?>\n<a>caf\xE9</a>\n");
+  const Boolean skipBefore = EncodingServices::SkipUTF8Validation;
+  const Ref<Encoding> assumedBefore = EncodingStuff::AssumedUTFIn;
+  EncodingServices::SkipUTF8Validation = false;
+  EncodingStuff::AssumedUTFIn = EncodingCatalog::UTF8();
+  std::atomic<int> reads{0};
+  std::vector<std::string> outcomes;
+  const auto reading = [&](std::stop_token stop) -> ValidationJob::Delivery {
+    std::vector<std::string> mine;
+    while (!stop.stop_requested()) {
+      Ref<Encoding> encoding;
+      VerdictRef error;
+      Files::ReadDocumentText(file, encoding, error);
+      mine.push_back(error ? "refused" : "read");
+      reads.fetch_add(1, std::memory_order_relaxed);
+    }
+    return [&outcomes, mine] { outcomes = mine; };
+  };
+  const std::shared_ptr<ValidationJob> job = ValidationJob::Start(reading);
+  // The job reads on; the settings change as the window's OK sets them, and the job reads a few
+  // more times. Nothing orders the change with the readings: only progress is counted.
+  while (reads.load(std::memory_order_relaxed) < 1) std::this_thread::yield();
+  EncodingServices::SkipUTF8Validation = true;
+  EncodingStuff::AssumedUTFIn = EncodingCatalog::Get("ISO Latin1");
+  const int before = reads.load(std::memory_order_relaxed);
+  while (reads.load(std::memory_order_relaxed) < before + 3) std::this_thread::yield();
+  job->RequestStop();
+  job->Finish();
+  EncodingServices::SkipUTF8Validation = skipBefore;
+  EncodingStuff::AssumedUTFIn = assumedBefore;
+  ASSERT_GE(outcomes.size(), 4u);
+  EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), "refused"), static_cast<long>(outcomes.size()));
 }
 
 TEST_F(ValidationJobTest, AMissingDTDIsAskedForOnTheMainThreadWhileTheJobWaits) {

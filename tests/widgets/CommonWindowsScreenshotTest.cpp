@@ -2,6 +2,8 @@
 // under the build folder for a person to look at.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QPixmap>
 #include <QTimer>
@@ -29,6 +31,21 @@ bool Save(Window& w, const char* name) {
   return !shot.isNull() && shot.save(dir + "/" + name + ".png");
 }
 
+// Runs action on the question window at the first turn of its modal loop, however long the
+// window took to come up.
+void WhenAsked(std::function<void(QuestionWindow&)> action) {
+  auto* poll = new QTimer;
+  poll->setInterval(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, action = std::move(action)] {
+    QuestionWindow* w = QuestionWindow::Asking();
+    if (!w) return;
+    poll->stop();
+    poll->deleteLater();
+    action(*w);
+  });
+  poll->start();
+}
+
 // The settings of a new preference file and the program's windows behind the seams.
 struct Scene {
   Scene() {
@@ -41,14 +58,9 @@ struct Scene {
 TEST(ScreenshotTest, QuestionWindow) {
   Scene scene;
   bool saved = false;
-  QTimer::singleShot(50, [&] {
-    QuestionWindow* w = QuestionWindow::Asking();
-    if (!w) return;
-    saved = Save(*w, "question_window");
-    w->Buttons[2]->Push();
-  });
-  QTimer::singleShot(4000, [] {
-    if (QuestionWindow* w = QuestionWindow::Asking()) w->Hide();
+  WhenAsked([&](QuestionWindow& w) {
+    saved = Save(w, "question_window");
+    w.Buttons[2]->Push();
   });
   EXPECT_EQ(AskDialog::AskSaveDialog("Do you want to save the changes you made to the document "
                                      "\xE2\x80\x9C"
@@ -60,14 +72,9 @@ TEST(ScreenshotTest, QuestionWindow) {
 TEST(ScreenshotTest, TextQuestionWindow) {
   Scene scene;
   bool saved = false;
-  QTimer::singleShot(50, [&] {
-    QuestionWindow* w = QuestionWindow::Asking();
-    if (!w) return;
-    saved = Save(*w, "text_question_window");
-    w->Buttons[0]->Push();
-  });
-  QTimer::singleShot(4000, [] {
-    if (QuestionWindow* w = QuestionWindow::Asking()) w->Hide();
+  WhenAsked([&](QuestionWindow& w) {
+    saved = Save(w, "text_question_window");
+    w.Buttons[0]->Push();
   });
   EXPECT_EQ(AskDialog::AskString("Name of the new element:", "section"), "section");
   EXPECT_TRUE(saved);
