@@ -35,9 +35,8 @@ rounds=50
 cat > "$work/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u
-openbox >/dev/null 2>&1 &
 . "$here/x_session_waits.sh"
-wm_ready
+start_wm
 cd /
 env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
   XDG_RUNTIME_DIR="$work/r" "$program" "$work/docs/bad.xml" >"$work/out" 2>"$work/err" &

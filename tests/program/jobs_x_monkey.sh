@@ -45,9 +45,8 @@ export TSAN_OPTIONS="suppressions=$here/../../tools/tsan.supp halt_on_error=0 lo
 cat > "$work/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u
-openbox >/dev/null 2>&1 &
 . "$here/x_session_waits.sh"
-wm_ready
+start_wm
 cd /
 run_env() {
   env -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" \

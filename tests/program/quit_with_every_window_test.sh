@@ -31,9 +31,8 @@ printf '<?xml version="1.0"?>\n<arboletctagroot CurrGroup="A"><CustTagRoot name=
 cat > "$work/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u
-openbox >/dev/null 2>&1 &
 . "$here/x_session_waits.sh"
-wm_ready
+start_wm
 cd /
 env -u QT_QPA_PLATFORM HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
   "$program" "$work/docs/doc.xml" >"$work/out" 2>"$work/err" &

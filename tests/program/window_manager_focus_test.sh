@@ -19,9 +19,8 @@ cp "$work/doc.xml" "$work/first.xml"
 cat > "$work/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u
-openbox >/dev/null 2>&1 &
 . "$here/x_session_waits.sh"
-wm_ready
+start_wm
 env -u QT_QPA_PLATFORM HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/c" XDG_DATA_HOME="$work/d" XDG_CACHE_HOME="$work/k" \
   "$build/arbolet" "$work/doc.xml" >/dev/null 2>&1 &
 pid=\$!

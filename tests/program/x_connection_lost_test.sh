@@ -64,9 +64,7 @@ run_case() {
     sleep 0.1
   done
   export DISPLAY=":$(head -n 1 "$dir/display")"
-  openbox >/dev/null 2>&1 &
-  manager=$!
-  wm_ready || ok=1
+  start_wm || ok=1
   (cd / && exec env -u QT_QPA_PLATFORM HOME="$dir" XDG_CONFIG_HOME="$dir/c" XDG_DATA_HOME="$dir/d" \
     XDG_CACHE_HOME="$dir/k" XDG_RUNTIME_DIR="$dir/r" "$program" "${docs[@]}" >"$dir/out" 2>"$dir/err") &
   local pid=$!

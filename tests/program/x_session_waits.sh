@@ -1,16 +1,23 @@
 # Waits shared by the scripts that drive the program under an X server with xdotool
 # (sourced inside the session), and the check of the end of the run (sourced outside it).
 
-# Waits until the window manager just started has taken the screen: the root window names it
-# (at most 30 s). Under load it may take far longer than a second to get there, and a window
-# activated before then is never activated.
-wm_ready() {
+# Starts the window manager (its process in $manager) and waits until it has taken the screen:
+# the root window names it (at most 30 s). Under load it may take far longer than a second to get
+# there, and a window activated before then is never activated; a manager that ended before it
+# took the screen is started again.
+start_wm() {
+  openbox >/dev/null 2>&1 &
+  manager=$!
   if ! command -v xprop >/dev/null; then
     sleep 1
     return 0
   fi
   for _ in $(seq 1 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    if ! kill -0 "$manager" 2>/dev/null; then
+      openbox >/dev/null 2>&1 &
+      manager=$!
+    fi
     sleep 0.1
   done
   echo "no window manager took the screen"
