@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchDocumentWindow.h"
 #include "BenchMeasure.h"
 #include "BenchWindowApp.h"
 #include "editor/DocumentWindow.h"
@@ -36,29 +37,7 @@ namespace {
 
 using namespace benchmeasure;
 
-// The elements and attributes of XhtmlText's page.
-const char kDTD[] =
-    "<!ELEMENT html (head, body)>\n"
-    "<!ATTLIST html xmlns CDATA #FIXED \"http://www.w3.org/1999/xhtml\">\n"
-    "<!ELEMENT head (title)>\n<!ELEMENT title (#PCDATA)>\n<!ELEMENT body (div)*>\n"
-    "<!ELEMENT div (h2, p*, ul)>\n<!ATTLIST div class CDATA #IMPLIED id ID #IMPLIED>\n"
-    "<!ELEMENT h2 (#PCDATA)>\n<!ELEMENT p (#PCDATA|b|a)*>\n<!ATTLIST p class CDATA #IMPLIED>\n"
-    "<!ELEMENT b (#PCDATA)>\n<!ELEMENT a (#PCDATA)>\n<!ATTLIST a href CDATA #IMPLIED>\n"
-    "<!ELEMENT ul (li)+>\n<!ELEMENT li (#PCDATA)>\n";
-
-// XhtmlText's page of about megabytes MB, naming the DTD beside it.
-const std::filesystem::path& Page(int megabytes) {
-  static std::map<int, std::filesystem::path> made;
-  auto it = made.find(megabytes);
-  if (it != made.end()) return it->second;
-  std::ofstream(Folder() / "page.dtd", std::ios::binary) << kDTD;
-  std::string text = XhtmlText(static_cast<std::size_t>(megabytes) * 1000 * 1000);
-  const std::string plain = "<!DOCTYPE html>";
-  text.replace(text.find(plain), plain.size(), "<!DOCTYPE html SYSTEM \"page.dtd\">");
-  const std::filesystem::path path = Folder() / ("valid" + std::to_string(megabytes) + ".xhtml");
-  std::ofstream(path, std::ios::binary) << text;
-  return made.emplace(megabytes, path).first->second;
-}
+const std::filesystem::path& Page(int megabytes) { return benchwindow::ValidPage(megabytes); }
 
 void EnsureApp() {
   benchmeasure::EnsureApp();
@@ -73,40 +52,13 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The first row from row on whose node is the element name; -1 when none is.
-Integer RowNamed(const Ref<DocumentWindow>& w, const std::string& name, Integer row = 0) {
-  for (; row <= w->treeView->uBoundRows; ++row)
-    if (const NodeRef node = w->treeView->NodeOfRow(row); node && node->Text.ToString() == name) return row;
-  return -1;
-}
-
 Integer SelectedRow(const Ref<DocumentWindow>& w) {
   for (Integer row = 0; row <= w->treeView->uBoundRows; ++row)
     if (w->treeView->RowSelected(row)) return row;
   return -1;
 }
 
-// A paragraph of a section in the middle of the page, selected alone.
-bool SelectParagraph(const Ref<DocumentWindow>& w) {
-  Integer body = RowNamed(w, "body");
-  if (body < 0) {
-    const Integer html = RowNamed(w, "html");
-    if (html < 0) return false;
-    w->treeView->SetExpanded(html, true);
-    body = RowNamed(w, "body");
-  }
-  if (body < 0) return false;
-  w->treeView->SetExpanded(body, true);
-  const Integer div = RowNamed(w, "div", body + (w->treeView->uBoundRows - body) / 2);
-  if (div < 0) return false;
-  w->treeView->SetExpanded(div, true);
-  const Integer p = RowNamed(w, "p", div);
-  if (p < 0) return false;
-  for (Integer r = 0; r <= w->treeView->uBoundRows; ++r) w->treeView->SetSelected(r, false);
-  w->treeView->SetSelected(p, true);
-  Settle(w);
-  return true;
-}
+using benchwindow::SelectParagraph;
 
 void BM_Changes(benchmark::State& state) {
   EnsureApp();
@@ -167,9 +119,7 @@ void BM_Changes(benchmark::State& state) {
     rssSix = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;
     peak = static_cast<double>(ReadStatus("VmHWM:")) / 1e6;
     state.SetIterationTime(Median(changes) / 1e3);
-    w->Doc().SetModified(false);
-    w->Close();
-    QApplication::processEvents();
+    benchwindow::CloseUnsaved(w);
   }
   SetSpread(state, "change", changes);
   SetSpread(state, "change_cpu", changesCpu);

@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDocumentWindow.h"
 #include "BenchMeasure.h"
 #include "BenchWindowApp.h"
 #include "services/Settings.h"
@@ -106,23 +107,8 @@ Ref<DocumentWindow> OpenPage(const std::filesystem::path& path) {
   return w;
 }
 
-void Close(const Ref<DocumentWindow>& w) {
-  w->Doc().SetModified(false);
-  w->Close();
-  QApplication::processEvents();
-}
-
-// One typed character sent to the source field as the keyboard would.
-void TypeKey(const Ref<DocumentWindow>& w, char c) {
-  QWidget* target = w->sourceField->Widget();
-  const QString text(QChar::fromLatin1(c));
-  const int key = Qt::Key_A + (c - 'a');
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &press);
-  QApplication::sendEvent(target, &release);
-  Settle(w);
-}
+using benchwindow::TypeKey;
+void Close(const Ref<DocumentWindow>& w) { benchwindow::CloseUnsaved(w); }
 
 int Keys() {
   const char* env = std::getenv("KEYS");

@@ -635,47 +635,96 @@ std::size_t Document::HistoryBytes() const {
   std::unordered_set<const TesselRep*> seen;
   std::size_t bytes = 0;
   for (const Kept& kept : history_) {
-    if (kept.text.IsNil())
-      bytes += kept.packed.HeldBytes();
-    else if (seen.insert(kept.text.Rep()).second)
+    bytes += kept.packed.HeldBytes();
+    if (!kept.text.IsNil() && seen.insert(kept.text.Rep()).second)
       bytes += static_cast<std::size_t>(kept.text.Length());
   }
   return bytes;
 }
 
-void Document::PackOthers() {
+Boolean Document::BesideCurrent(std::size_t index) const {
+  return position_ >= 0 && (index + 1 == static_cast<std::size_t>(position_) ||
+                            index == static_cast<std::size_t>(position_) + 1);
+}
+
+Boolean Document::SharesKeptSource(const Kept& kept) const {
+  return !keptSource_.IsNil() && !kept.text.IsNil() && kept.text.Rep() == keptSource_.Rep();
+}
+
+void Document::Arrange() {
   for (std::size_t i = 0; i < history_.size(); ++i) {
     Kept& kept = history_[i];
-    if (static_cast<Integer>(i) == position_ || kept.text.IsNil() || kept.packing ||
-        (!keptSource_.IsNil() && kept.text.Rep() == keptSource_.Rep()))
-      continue;
-    if (!packer_) packer_ = std::make_unique<SnapshotPacker>([this] { TakePacked(); });
-    kept.packing = true;
-    packer_->Pack(kept.id, kept.text);
+    if (static_cast<Integer>(i) == position_ || SharesKeptSource(kept)) continue;
+    if (!kept.text.IsNil() && kept.packed.Empty() && !kept.packAsked) {
+      if (!packer_) packer_ = std::make_unique<SnapshotPacker>([this] { TakePacked(); });
+      kept.packAsked = true;
+      packer_->Pack(kept.id, kept.text);
+    }
+    if (BesideCurrent(i))
+      UnpackAhead(kept);
+    else if (!kept.packed.Empty())
+      kept.text = Tessel();
+  }
+}
+
+Boolean Document::RoomFor(const PackedText& packed) const {
+  return HistoryBytes() + static_cast<std::size_t>(packed.Length()) <= undoBudget_;
+}
+
+void Document::UnpackAhead(Kept& kept) {
+  if (!kept.text.IsNil() || kept.unpacking || !packer_ || !RoomFor(kept.packed)) return;
+  kept.unpacking = true;
+  packer_->Unpack(kept.id, kept.packed);
+}
+
+void Document::UnpackBeside(Integer index) {
+  for (const Integer i : {index - 1, index + 1})
+    if (i >= 0 && i < SnapshotCount()) UnpackAhead(history_[static_cast<std::size_t>(i)]);
+}
+
+void Document::DropWholeCopies() {
+  for (std::size_t i = 0; i < history_.size(); ++i) {
+    Kept& kept = history_[i];
+    if (static_cast<Integer>(i) != position_ && !kept.packed.Empty() && !SharesKeptSource(kept)) kept.text = Tessel();
   }
 }
 
 void Document::TakePacked() {
-  if (!packer_) return;
-  for (SnapshotPacker::Packed& done : packer_->Take()) {
+  if (TakeFinished()) Arrange();
+}
+
+Boolean Document::TakeFinished() {
+  if (!packer_) return false;
+  std::vector<SnapshotPacker::Packed> done = packer_->Take();
+  for (SnapshotPacker::Packed& one : done) {
     for (std::size_t i = 0; i < history_.size(); ++i) {
       Kept& kept = history_[i];
-      if (kept.id != done.id) continue;
-      // A text that does not pack stays whole.
-      if (static_cast<Integer>(i) != position_ && !done.packed.Empty() && kept.text.Rep() == done.text.Rep() &&
-          (keptSource_.IsNil() || kept.text.Rep() != keptSource_.Rep())) {
-        kept.packed = std::move(done.packed);
-        kept.text = Tessel();
+      if (kept.id != one.id) continue;
+      if (one.unpacked) {
+        kept.unpacking = false;
+        if (kept.text.IsNil() && (BesideCurrent(i) || static_cast<Integer>(i) == position_) && RoomFor(kept.packed))
+          kept.text = one.text;
+      } else if (kept.text.Rep() == one.text.Rep()) {
+        // A text that does not pack stays whole.
+        if (kept.packed.Empty()) kept.packed = std::move(one.packed);
+      } else if (kept.packed.Empty()) {
+        // The snapshot holds another copy of its text now: that one is packed.
+        kept.packAsked = false;
       }
       break;
     }
   }
+  return !done.empty();
 }
 
 void Document::SettleHistory() {
   if (!packer_) return;
   packer_->Settle();
-  TakePacked();
+  TakeFinished();
+  // What is taken in may be arranged anew (a whole copy dropped, a text that changed packed).
+  Arrange();
+  packer_->Settle();
+  TakeFinished();
 }
 
 Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const ParseObserverRef& progress) {
@@ -705,8 +754,6 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const P
     if (!text.IsNil() && text.View() == state.View()) {
       current.view = view ? view() : Tessel();
       current.text = text;
-      current.packed = PackedText();
-      current.packing = false;
       treeIsSnapshot_ = true;
       return true;
     }
@@ -724,24 +771,28 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const P
     position_ = SnapshotCount() - 1;
     return false;
   }
-  // The one that was current goes to be packed.
-  position_ = -1;
-  TakePacked();
-  PackOthers();
-  // The snapshots together stay within the memory budget; the newest is always kept. Bytes
-  // shared by several snapshots count once. Texts on their way to being packed count whole
-  // until the budget is passed: then they are waited for.
-  const auto held = [&] {
-    const std::size_t bytes = HistoryBytes();
-    for (const Kept& kept : history_)
-      if (kept.text.Rep() == state.Rep()) return bytes;
-    return bytes + static_cast<std::size_t>(state.Length());
-  };
-  if (held() > Settings::kUndoBudgetBytes) SettleHistory();
-  while (!history_.empty() && held() > Settings::kUndoBudgetBytes) dropOldest();
+  TakeFinished();
   history_.push_back(Kept{std::move(state), PackedText(), view ? view() : Tessel(), nextId_++});
   position_ = SnapshotCount() - 1;
   treeIsSnapshot_ = true;
+  // The one that was current goes to be packed, and stays whole beside the new one.
+  Arrange();
+  // The snapshots together stay within the memory budget; the newest is always kept. Bytes
+  // shared by several snapshots count once. Texts on their way to being packed count whole
+  // until the budget is passed: then they are waited for.
+  if (HistoryBytes() > undoBudget_) {
+    DropWholeCopies();
+    if (HistoryBytes() > undoBudget_ && packer_) {
+      packer_->Settle();
+      TakeFinished();
+      DropWholeCopies();
+    }
+    while (SnapshotCount() > 1 && HistoryBytes() > undoBudget_) {
+      dropOldest();
+      --position_;
+    }
+    Arrange();
+  }
   return true;
 }
 
@@ -772,6 +823,10 @@ Integer Document::RedoIndex() {
 Boolean Document::StepTo(Integer index, MarkupNodeRef& old, const ParseObserverRef& progress) {
   old = nullptr;
   if (index < 0 || index >= SnapshotCount()) return false;
+  // The texts unpacked ahead are taken in, and those beside the snapshot brought back are
+  // unpacked while it is parsed.
+  TakeFinished();
+  UnpackBeside(index);
   const Tessel text = SnapshotText(index);
   if (text.IsNil()) return false;
   VerdictRef err;
@@ -783,13 +838,11 @@ Boolean Document::StepTo(Integer index, MarkupNodeRef& old, const ParseObserverR
   }
   Kept& kept = history_[static_cast<std::size_t>(index)];
   kept.text = text;
-  kept.packed = PackedText();
-  kept.packing = false;
   position_ = index;
   old = SetRoot(parsed);
   KeepSource(text);
   // The snapshot left is packed, unless it is the text the new tree is bound to.
-  PackOthers();
+  Arrange();
   treeIsSnapshot_ = true;
   // Back at the saved file's state the document is no longer modified, unless a choice of
   // the format waits for the save.

@@ -25,6 +25,7 @@
 #include "platform/runtime/FileRef.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
+#include "services/Settings.h"
 #include "text/Encoding.h"
 #include "xml/MarkupNode.h"
 #include "xml/OffsetTable.h"
@@ -225,8 +226,11 @@ class Document {
   using ViewPayload = std::function<Tessel()>;
   // The tree as it now is becomes the newest snapshot (the redo branch goes); known: its
   // text when the caller holds it. False when no snapshot was taken. progress gets the
-  // progress of the tree's render. The current snapshot is held whole; the others are held
-  // packed, unless they share their bytes with the kept source.
+  // progress of the tree's render. The current snapshot is held whole, and so are the two
+  // beside it (those Undo and Redo bring back next: unpacked ahead on the packer's thread
+  // when they were packed); the others are held packed, unless they share their bytes with
+  // the kept source. The snapshots stay within the undo budget: past it the whole copies of
+  // those packed go first, then the oldest snapshots.
   Boolean Snapshot(const Tessel& known = Tessel(), const ViewPayload& view = nullptr,
                    const ParseObserverRef& progress = nullptr);
   void ClearHistory();
@@ -237,9 +241,14 @@ class Document {
   Tessel SnapshotText(Integer index) const;
   const Tessel& SnapshotView(Integer index) const { return history_[static_cast<std::size_t>(index)].view; }
   void SetSnapshotView(Integer index, const Tessel& view);
-  // The bytes the snapshots hold: packed ones as packed, bytes shared by several once.
+  // The bytes the snapshots hold: packed forms and whole texts, bytes shared by several once.
   std::size_t HistoryBytes() const;
-  // Waits for the snapshots on their way to being packed and holds them packed.
+  // The most bytes the snapshots may hold (Settings::kUndoBudgetBytes unless set).
+  std::size_t UndoBudget() const { return undoBudget_; }
+  void SetUndoBudget(std::size_t bytes) { undoBudget_ = bytes; }
+  // Whether snapshot index is held whole (packed or not beside it).
+  Boolean SnapshotWhole(Integer index) const { return !history_[static_cast<std::size_t>(index)].text.IsNil(); }
+  // Waits for the snapshots on their way to being packed or unpacked and takes them in.
   void SettleHistory();
   // The current snapshot, brought within the history (-1: none).
   Integer Position();
@@ -281,26 +290,44 @@ class Document {
   Boolean modified_ = false;
   Boolean unsavedChoice_ = false;
   // One snapshot: the rendered tree, whole (sharing its bytes with the text it equals: the kept
-  // source, the view's text) or packed; the view's payload with it and its id.
+  // source, the view's text), packed, or both; the view's payload with it and its id.
   struct Kept {
     Tessel text;
     PackedText packed;
     Tessel view;
     Integer id = 0;
-    // Its text (whole) went to the packer; it stays whole until the packed form is taken in.
-    Boolean packing = false;
+    // Its text went to the packer (a text that does not shrink stays whole, asked once).
+    Boolean packAsked = false;
+    // Its packed form went to the packer to be unpacked ahead.
+    Boolean unpacking = false;
   };
-  // Has every snapshot but the current one packed, except those whose bytes the kept source
-  // holds anyway: on the packer's thread, and held packed once taken in.
-  void PackOthers();
-  // Takes in the packs finished: each replaces its snapshot's whole text while that snapshot
-  // still holds the text packed and is neither current nor the kept source.
+  // Whether snapshot index is one Undo or Redo brings back next.
+  Boolean BesideCurrent(std::size_t index) const;
+  Boolean SharesKeptSource(const Kept& kept) const;
+  // Holds each snapshot as it is wanted: has those beside the current one unpacked ahead, the
+  // others but the current one packed (except those whose bytes the kept source holds anyway),
+  // and drops the whole copies of those packed that are not beside the current one. The work
+  // is done on the packer's thread and taken in by TakePacked.
+  void Arrange();
+  // Has kept unpacked ahead when it is held packed alone and the budget has room for it.
+  void UnpackAhead(Kept& kept);
+  Boolean RoomFor(const PackedText& packed) const;
+  // Has the snapshots beside index unpacked ahead.
+  void UnpackBeside(Integer index);
+  // Drops the whole copies of the snapshots packed but the current one's (over the budget).
+  void DropWholeCopies();
+  // Takes in what the packer finished: a packed form while its snapshot still holds the text
+  // it was packed from, a text unpacked ahead while its snapshot is still beside the current
+  // one (and within the budget); false when there was nothing.
+  Boolean TakeFinished();
+  // Takes in what the packer finished and arranges the snapshots again.
   void TakePacked();
   std::vector<Kept> history_;
   Integer position_ = -1;
   Integer nextId_ = 0;
   // The id of the snapshot the file holds (-1: none of them).
   Integer savedId_ = -1;
+  std::size_t undoBudget_ = Settings::kUndoBudgetBytes;
   // Made at the first pack; last, so that its worker is gone before the history.
   std::unique_ptr<SnapshotPacker> packer_;
 };

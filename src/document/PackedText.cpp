@@ -15,6 +15,7 @@ constexpr std::size_t kStretch = std::size_t{4} << 20;
 
 struct ContextFree {
   void operator()(ZSTD_CCtx* context) const { ZSTD_freeCCtx(context); }
+  void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
 }  // namespace
 
@@ -40,16 +41,30 @@ PackedText PackedText::Pack(const Tessel& text, std::stop_token stop) {
     if (last && left == 0) break;
   }
   if (to.pos >= view.size()) return packed;
-  packed.bytes_.assign(out.get(), to.pos);
+  packed.bytes_ = std::make_shared<const std::string>(out.get(), to.pos);
   packed.length_ = text.Length();
   return packed;
 }
 
-Tessel PackedText::Unpack() const {
-  if (bytes_.empty()) return Tessel();
+Tessel PackedText::Unpack(std::stop_token stop) const {
+  if (Empty()) return Tessel();
+  const std::unique_ptr<ZSTD_DCtx, ContextFree> context(ZSTD_createDCtx());
+  if (!context) return Tessel();
+  const std::size_t length = static_cast<std::size_t>(length_);
   char* out = nullptr;
-  Tessel text = Tessel::FromRep(TesselRep::Uninitialised(static_cast<std::size_t>(length_), &out));
-  const std::size_t size = ZSTD_decompress(out, static_cast<std::size_t>(length_), bytes_.data(), bytes_.size());
-  if (ZSTD_isError(size) || size != static_cast<std::size_t>(length_)) return Tessel();
+  Tessel text = Tessel::FromRep(TesselRep::Uninitialised(length, &out));
+  ZSTD_inBuffer from{bytes_->data(), bytes_->size(), 0};
+  ZSTD_outBuffer to{out, 0, 0};
+  for (;;) {
+    if (stop.stop_requested()) return Tessel();
+    to.size = std::min(length, to.pos + kStretch);
+    const std::size_t read = from.pos, written = to.pos;
+    const std::size_t left = ZSTD_decompressStream(context.get(), &to, &from);
+    if (ZSTD_isError(left)) return Tessel();
+    if (left == 0) break;
+    // A frame that wants more room than the text's length, or more bytes than there are.
+    if (from.pos == read && to.pos == written) return Tessel();
+  }
+  if (to.pos != length || from.pos != from.size) return Tessel();
   return text;
 }

@@ -1,7 +1,9 @@
 // PackedText: a text held compressed (a zstd frame) while nobody reads it, such as an undo
-// snapshot that is neither the document's present state nor shared with another text.
+// snapshot that is neither the document's present state nor shared with another text. Its
+// bytes never change once packed, so copies share them, on any thread.
 #pragma once
 
+#include <memory>
 #include <stop_token>
 #include <string>
 
@@ -13,14 +15,15 @@ class PackedText {
   // text, compressed a stretch at a time, looking at stop between them; an empty PackedText
   // when it does not compress (the caller keeps the text) or was told to stop.
   static PackedText Pack(const Tessel& text, std::stop_token stop = {});
-  // The text again, in a new object of its own; nil when the bytes do not unpack.
-  Tessel Unpack() const;
-  bool Empty() const { return bytes_.empty(); }
+  // The text again, in a new object of its own, unpacked a stretch at a time; nil when the
+  // bytes do not unpack or it was told to stop.
+  Tessel Unpack(std::stop_token stop = {}) const;
+  bool Empty() const { return !bytes_ || bytes_->empty(); }
   // What it holds: the compressed bytes.
-  std::size_t HeldBytes() const { return bytes_.capacity(); }
+  std::size_t HeldBytes() const { return bytes_ ? bytes_->capacity() : 0; }
   Integer Length() const { return length_; }
 
  private:
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
   Integer length_ = 0;
 };

@@ -22,10 +22,18 @@ SnapshotPacker::~SnapshotPacker() {
   }
 }
 
-void SnapshotPacker::Pack(Integer id, const Tessel& text) {
+void SnapshotPacker::Pack(Integer id, const Tessel& text) { Ask(Packed{id, text, PackedText(), false}); }
+
+void SnapshotPacker::Unpack(Integer id, const PackedText& packed) { Ask(Packed{id, Tessel(), packed, true}); }
+
+void SnapshotPacker::Ask(Packed job) {
   {
     const std::lock_guard<std::mutex> hold(shared_->lock);
-    shared_->waiting.push_back(Packed{id, text, PackedText()});
+    // An unpack is for a step that may come at once: it goes first.
+    if (job.unpacked)
+      shared_->waiting.push_front(std::move(job));
+    else
+      shared_->waiting.push_back(std::move(job));
   }
   shared_->changed.notify_all();
   if (!worker_.joinable())
@@ -39,7 +47,7 @@ std::vector<SnapshotPacker::Packed> SnapshotPacker::Take() {
 
 void SnapshotPacker::Settle() {
   std::unique_lock<std::mutex> hold(shared_->lock);
-  shared_->changed.wait(hold, [&] { return shared_->waiting.empty() && !shared_->packing; });
+  shared_->changed.wait(hold, [&] { return shared_->waiting.empty() && !shared_->working; });
 }
 
 void SnapshotPacker::Clear() {
@@ -55,15 +63,18 @@ void SnapshotPacker::Work(std::stop_token stop, const std::shared_ptr<Shared>& s
     if (!shared->changed.wait(hold, stop, [&] { return !shared->waiting.empty(); })) return;
     Packed job = std::move(shared->waiting.front());
     shared->waiting.pop_front();
-    shared->packing = true;
+    shared->working = true;
     hold.unlock();
     try {
-      job.packed = PackedText::Pack(job.text, stop);
+      if (job.unpacked)
+        job.text = job.packed.Unpack(stop);
+      else
+        job.packed = PackedText::Pack(job.text, stop);
     } catch (...) {
-      // Without the memory to pack it, the snapshot stays whole.
+      // Without the memory for it, the snapshot stays as it is.
     }
     hold.lock();
-    shared->packing = false;
+    shared->working = false;
     if (stop.stop_requested()) return;
     // The taker is nudged once for everything that finishes before it takes it.
     const Boolean nudge = shared->finished.empty();

@@ -1,7 +1,9 @@
 // SnapshotPacker: packs a document's undo snapshots on a worker thread of its own, so that a
-// change of a large document never waits for the state it left to be compressed. The texts
-// it packs are shared and read-only; what it packs waits here until the document's thread
-// takes it, and that thread is nudged (through MainThread's queue) when there is some.
+// change of a large document never waits for the state it left to be compressed, and unpacks
+// ahead the snapshots Undo and Redo bring back next, so that a step never waits for that
+// either. The texts and packed forms it reads are shared and read-only; what it makes waits
+// here until the document's thread takes it, and that thread is nudged (through MainThread's
+// queue) when there is some.
 #pragma once
 
 #include <condition_variable>
@@ -19,12 +21,15 @@
 
 class SnapshotPacker {
  public:
-  // One text packed: the snapshot's id, the text it packed (so that the taker can tell it is
-  // still the snapshot's) and its packed form (empty when it did not shrink).
+  // One text packed or unpacked: the snapshot's id, the text (packed: the one it packed, so
+  // that the taker can tell it is still the snapshot's; unpacked: the text again, nil when it
+  // failed) and the packed form (packed: empty when it did not shrink; unpacked: the one it
+  // unpacked).
   struct Packed {
     Integer id = 0;
     Tessel text;
     PackedText packed;
+    Boolean unpacked = false;
   };
 
   // ready: runs on the main thread, from its queue of posted work, some time after packs have
@@ -37,11 +42,13 @@ class SnapshotPacker {
 
   // Packs text, snapshot id's, after those asked for before it.
   void Pack(Integer id, const Tessel& text);
+  // Unpacks packed, snapshot id's, before the packs that wait.
+  void Unpack(Integer id, const PackedText& packed);
   // The packs finished since the last call.
   std::vector<Packed> Take();
-  // Waits until every pack asked for has finished.
+  // Waits until everything asked for has finished.
   void Settle();
-  // Forgets the packs asked for and not begun, and those finished and not taken.
+  // Forgets what was asked for and not begun, and what finished and was not taken.
   void Clear();
 
  private:
@@ -50,9 +57,10 @@ class SnapshotPacker {
     std::condition_variable_any changed;
     std::deque<Packed> waiting;
     std::vector<Packed> finished;
-    Boolean packing = false;
+    Boolean working = false;
     std::function<void()> ready;
   };
+  void Ask(Packed job);
   static void Work(std::stop_token stop, const std::shared_ptr<Shared>& shared);
 
   std::shared_ptr<Shared> shared_;

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -309,6 +310,13 @@ class ValidationJob::WorkerHosts : public ValidationHost {
   }
 };
 
+namespace {
+// How long a worker thread waits for another job before it gives back the memory its last job
+// kept for the next (milliseconds): jobs come in runs (the changes of a tree, typing pauses, a
+// Validate again), and a run's pages are taken once.
+std::atomic<std::int64_t> gIdleReleaseMs{5000};
+}  // namespace
+
 // The worker threads. A thread stays when its job ends and takes the next one, so that what a
 // thread keeps of its own (its small-block pool) serves job after job; one more thread is made
 // whenever more jobs wait than threads are idle, so a job never waits for another to end. Made
@@ -333,8 +341,18 @@ class ValidationJob::Workers {
     // Named, so that a profile or a debugger tells the job threads from the main thread.
     pthread_setname_np(pthread_self(), "job");
     std::unique_lock<std::mutex> hold(lock_);
+    // Whether the emptied chunks a job left for the next one are still kept.
+    bool kept = false;
     for (;;) {
       ++idle_;
+      if (kept && !waiting_.wait_for(hold, std::chrono::milliseconds(gIdleReleaseMs.load()),
+                                     [&] { return !tasks_.empty(); })) {
+        // No job came for a while: the memory kept for it goes back to the system.
+        hold.unlock();
+        SmallBlocks::ReleaseEmptyChunks();
+        hold.lock();
+        kept = false;
+      }
       waiting_.wait(hold, [&] { return !tasks_.empty(); });
       --idle_;
       std::function<void()> task = std::move(tasks_.front());
@@ -342,6 +360,7 @@ class ValidationJob::Workers {
       hold.unlock();
       task();
       task = nullptr;
+      kept = true;
       hold.lock();
     }
   }
@@ -396,6 +415,7 @@ void ValidationJob::Body(std::stop_token token) {
   const EncodingServices::ReadingSettings* previousReading =
       EncodingServices::FixReadingSettings(&hosts_->Reading());
   Delivery delivery;
+  SmallBlocks::TakePeakChunkBytes();
   try {
     delivery = work_(token);
   } catch (...) {
@@ -409,11 +429,12 @@ void ValidationJob::Body(std::stop_token token) {
   Dtd::InstallKeyboardHost(previousKeys);
   // The work's own objects go on this thread, before the main thread may look.
   work_ = nullptr;
-  // The tree the work built and tore down gives its pages back to the system now: the small
-  // blocks' emptied chunks would otherwise stay resident after every run, kept for a next tree.
-  // (The C heap keeps its free pages: the main thread's next render reuses them rather than
-  // taking each page again.)
-  SmallBlocks::ReleaseEmptyChunks();
+  // The small blocks' emptied chunks keep their pages for as much as this job held at once,
+  // so that the next job's tree (the next change's, a Validate again) takes them as they are
+  // instead of having the system clear every page again; more goes back now, and the rest
+  // once the thread has waited a while for another job (Workers). (The C heap keeps its free
+  // pages: the main thread's next render reuses them rather than taking each page again.)
+  SmallBlocks::ReleaseEmptyChunks(SmallBlocks::TakePeakChunkBytes());
   delivery_ = std::move(delivery);
   ValidationJobs::SetCurrent(nullptr, std::stop_token());
   // The delivery is posted before the end is told: once a quit has seen every job end, no
@@ -486,6 +507,10 @@ void CancelAll() {
 }
 
 std::size_t Pending() { return Jobs().size(); }
+
+std::chrono::milliseconds SetIdleRelease(std::chrono::milliseconds wait) {
+  return std::chrono::milliseconds(gIdleReleaseMs.exchange(wait.count()));
+}
 
 
 }  // namespace ValidationJobs

@@ -11,6 +11,7 @@
 // declined).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +93,11 @@ std::size_t Pending();
 ValidationJob* Current();
 // The calling thread's job's stop token (one that is never stopped outside a job).
 std::stop_token Token();
+
+// How long a worker thread waits for another job before it gives back the small blocks' pages
+// its last job kept for the next (5 s); answers the wait it replaces. A thread already waiting
+// keeps the wait it began with.
+std::chrono::milliseconds SetIdleRelease(std::chrono::milliseconds wait);
 
 // The job's own thread says which job it runs (nullptr and no token: none).
 void SetCurrent(ValidationJob* job, std::stop_token token);

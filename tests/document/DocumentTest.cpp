@@ -2,6 +2,8 @@
 // answers instead of writing, the history and the modified state, and the verdict.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -314,32 +316,107 @@ std::string ManyLines(int lines) {
   return text + "</a>\n";
 }
 
-TEST(DocumentHistory, SnapshotsOtherThanTheCurrentAreHeldPackedAndComeBackWhole) {
+TEST(DocumentHistory, SnapshotsAwayFromTheCurrentAreHeldPackedAndThoseBesideItWholeAhead) {
   TempFolder dir;
   Document doc;
   LoadAsTree(doc, dir.File("doc.xml", ManyLines(2000)));
+  std::vector<std::string> texts = {doc.Text()};
+  for (const char* name : {"b", "c", "d", "e"}) {
+    AddElement(doc, name);
+    ASSERT_TRUE(doc.Snapshot());
+    texts.push_back(doc.Text());
+  }
+  ASSERT_EQ(doc.SnapshotCount(), 5);
+  const auto size = [&](std::size_t i) { return texts[i].size(); };
+  // Whole: the file's text (the kept source), the current snapshot and the one Undo brings
+  // back next (packed beside it); the two between packed alone, once the packer's thread is
+  // done with them.
+  doc.SettleHistory();
+  const std::size_t whole = size(0) + size(4) + size(3);
+  EXPECT_GT(doc.HistoryBytes(), whole);
+  EXPECT_LT(doc.HistoryBytes(), whole + (size(1) + size(2) + size(3)) / 4);
+  // Undo and Redo bring each back byte for byte; once the packer is done, the snapshots beside
+  // the one brought back are whole, and only they (and the kept source, which it now is).
+  for (const Integer index : {3, 2, 1, 0, 1, 2, 4, 0}) {
+    MarkupNodeRef old;
+    ASSERT_TRUE(doc.StepTo(index, old)) << index;
+    if (old) old->Dispose();
+    EXPECT_EQ(doc.Text(), texts[static_cast<std::size_t>(index)]) << index;
+    doc.SettleHistory();
+    for (Integer i = 0; i < doc.SnapshotCount(); ++i) {
+      EXPECT_EQ(static_cast<bool>(doc.SnapshotWhole(i)), i >= index - 1 && i <= index + 1) << index << " " << i;
+      EXPECT_EQ(doc.SnapshotText(i).ToString(), texts[static_cast<std::size_t>(i)]) << index << " " << i;
+    }
+  }
+}
+
+// The undo budget: past it the whole copies of the snapshots beside the current one go
+// first, then the oldest snapshots; a text that does not pack is held whole, and every one
+// comes back byte for byte.
+TEST(DocumentHistory, TheUndoBudgetDropsWholeCopiesFirstThenTheOldest) {
+  TempFolder dir;
+  Document doc;
+  LoadAsTree(doc, dir.File("doc.xml", ManyLines(2000)));
+  const std::size_t size = doc.Text().size();
+  doc.SetUndoBudget(size * 5 / 2);
   std::vector<std::string> texts = {doc.Text()};
   for (const char* name : {"b", "c", "d"}) {
     AddElement(doc, name);
     ASSERT_TRUE(doc.Snapshot());
     texts.push_back(doc.Text());
+    EXPECT_LE(doc.HistoryBytes(), doc.UndoBudget()) << name;
   }
-  ASSERT_EQ(doc.SnapshotCount(), 4);
-  // The file's text (the kept source) and the current snapshot whole, the two between packed
-  // once the packer's thread is done with them.
-  const std::size_t whole = texts[0].size() + texts[3].size();
+  // The kept source and the current snapshot whole; no snapshot dropped, none beside whole.
   doc.SettleHistory();
-  EXPECT_GT(doc.HistoryBytes(), whole);
-  EXPECT_LT(doc.HistoryBytes(), whole + (texts[1].size() + texts[2].size()) / 4);
-  // Undo and Redo bring each back byte for byte, whichever is packed meanwhile.
-  for (const Integer index : {2, 1, 0, 1, 2, 3, 0}) {
-    MarkupNodeRef old;
-    ASSERT_TRUE(doc.StepTo(index, old)) << index;
-    if (old) old->Dispose();
-    EXPECT_EQ(doc.Text(), texts[static_cast<std::size_t>(index)]) << index;
-    for (Integer i = 0; i < doc.SnapshotCount(); ++i)
-      EXPECT_EQ(doc.SnapshotText(i).ToString(), texts[static_cast<std::size_t>(i)]) << index << " " << i;
+  ASSERT_EQ(doc.SnapshotCount(), 4);
+  EXPECT_FALSE(doc.SnapshotWhole(2));
+  MarkupNodeRef old;
+  ASSERT_TRUE(doc.Undo(old));
+  old->Dispose();
+  EXPECT_EQ(doc.Text(), texts[2]);
+  doc.SettleHistory();
+  EXPECT_LE(doc.HistoryBytes(), doc.UndoBudget());
+  ASSERT_TRUE(doc.Redo(old));
+  old->Dispose();
+  EXPECT_EQ(doc.Text(), texts[3]);
+
+  // Room for less than two whole texts: the oldest go, the newest stays.
+  doc.SetUndoBudget(size * 3 / 2);
+  AddElement(doc, "e");
+  ASSERT_TRUE(doc.Snapshot());
+  EXPECT_LE(doc.HistoryBytes(), doc.UndoBudget());
+  EXPECT_LT(doc.SnapshotCount(), 5);
+  EXPECT_EQ(doc.SnapshotText(doc.SnapshotCount() - 1).ToString(), doc.Text());
+
+  // Bytes that do not pack (a state handed over as text) stay whole, asked to pack once.
+  doc.SetUndoBudget(Settings::kUndoBudgetBytes);
+  std::string noise(200000, ' ');
+  std::uint64_t x = 88172645463325252ull;
+  for (char& c : noise) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    c = static_cast<char>((x >> 24) % 255 + 1);
   }
+  ASSERT_TRUE(doc.Snapshot(Tessel(noise)));
+  AddElement(doc, "f");
+  ASSERT_TRUE(doc.Snapshot());
+  AddElement(doc, "g");
+  ASSERT_TRUE(doc.Snapshot());
+  doc.SettleHistory();
+  const Integer noisy = doc.SnapshotCount() - 3;
+  EXPECT_TRUE(doc.SnapshotWhole(noisy));
+  EXPECT_EQ(doc.SnapshotText(noisy).ToString(), noise);
+}
+
+// A stop ends a pack or an unpack between two stretches, with nothing made.
+TEST(PackedText, AStopEndsAPackOrAnUnpackWithNothing) {
+  const Tessel text(ManyLines(20000));
+  const PackedText packed = PackedText::Pack(text);
+  ASSERT_FALSE(packed.Empty());
+  EXPECT_EQ(packed.Unpack().ToString(), text.ToString());
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_TRUE(PackedText::Pack(text, stop.get_token()).Empty());
+  EXPECT_TRUE(packed.Unpack(stop.get_token()).IsNil());
 }
 
 TEST(DocumentHistory, PacksFinishedAreTakenInOnTheMainThreadAndAnUnfinishedOneDiesWithItsDocument) {
@@ -348,10 +425,10 @@ TEST(DocumentHistory, PacksFinishedAreTakenInOnTheMainThreadAndAnUnfinishedOneDi
     Document doc;
     LoadAsTree(doc, dir.File("doc.xml", ManyLines(2000)));
     const std::string first = doc.Text();
-    AddElement(doc, "b");
-    ASSERT_TRUE(doc.Snapshot());
-    AddElement(doc, "c");
-    ASSERT_TRUE(doc.Snapshot());
+    for (const char* name : {"b", "c", "d"}) {
+      AddElement(doc, name);
+      ASSERT_TRUE(doc.Snapshot());
+    }
     const std::size_t before = doc.HistoryBytes();
     // The nudge the packer posts takes the packed text in; nothing else is asked of the document.
     MainThread::RunPostedUntil([&] { return doc.HistoryBytes() < before; });

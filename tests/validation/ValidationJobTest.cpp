@@ -21,6 +21,7 @@
 #include "dtd/DTDProgressHost.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/MainThread.h"
+#include "platform/runtime/SmallBlocks.h"
 #include "text/EncodingCatalog.h"
 #include "text/EncodingServices.h"
 #include "text/Files.h"
@@ -176,6 +177,46 @@ TEST_F(ValidationJobTest, AJobHasPostedItsLastOnceItsEndIsTold) {
   MainThread::InstallPoster(previous);
   EXPECT_GT(posts.load(), 0);  // its delivery
   EXPECT_EQ(postsAfterEnd.load(), 0);
+}
+
+// Makes bytes' worth of small blocks on the calling thread and frees them again.
+void MakeAndFreeBlocks(std::size_t bytes) {
+  std::vector<void*> blocks(bytes / 64);
+  for (void*& b : blocks) b = SmallBlocks::Allocate(64);
+  for (void* b : blocks) SmallBlocks::Free(b, 64);
+}
+
+// The emptied chunks every thread returned that keep their pages (seen from a thread of its own,
+// which keeps none).
+std::size_t ReturnedBytes() {
+  std::size_t bytes = 0;
+  std::thread([&] { bytes = SmallBlocks::KeptEmptyBytes(); }).join();
+  return bytes;
+}
+
+// A job's tree leaves its memory to the next job (no page of it to be taken and cleared again),
+// as much as it held at once, and what other threads left beyond that goes back; once the
+// worker has waited a while for another job, the rest goes back too.
+TEST_F(ValidationJobTest, AJobLeavesItsMemoryToTheNextUntilItsThreadWaitsAWhile) {
+  MakeAndFreeBlocks(64);
+  if (SmallBlocks::ChunkBytes() == 0) GTEST_SKIP() << "blocks are plain allocations in this build";
+  const auto previous = ValidationJobs::SetIdleRelease(std::chrono::hours(1));
+  const std::size_t mb = 1u << 20;
+  MakeAndFreeBlocks(16 * mb);
+  ValidationJob::Start([mb](std::stop_token) -> ValidationJob::Delivery {
+    MakeAndFreeBlocks(4 * mb);
+    return [] {};
+  })->Finish();
+  EXPECT_GE(ReturnedBytes(), 7 * mb / 2);
+  EXPECT_LT(ReturnedBytes(), 7 * mb);
+
+  ValidationJobs::SetIdleRelease(std::chrono::milliseconds(0));
+  ValidationJob::Start([](std::stop_token) -> ValidationJob::Delivery { return [] {}; })->Finish();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (ReturnedBytes() > 0 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(ReturnedBytes(), 0u);
+  ValidationJobs::SetIdleRelease(previous);
 }
 
 // Where a delivery runs: wherever the main thread runs what was posted to it, so inside a

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #if defined(SMALL_BLOCKS_PLAIN)
@@ -13,7 +14,9 @@
 void* SmallBlocks::Allocate(std::size_t size) { return ::operator new(size); }
 void SmallBlocks::Free(void* block, std::size_t size) noexcept { ::operator delete(block, size); }
 std::size_t SmallBlocks::ChunkBytes() noexcept { return 0; }
-void SmallBlocks::ReleaseEmptyChunks() noexcept {}
+std::size_t SmallBlocks::TakePeakChunkBytes() noexcept { return 0; }
+std::size_t SmallBlocks::KeptEmptyBytes() noexcept { return 0; }
+void SmallBlocks::ReleaseEmptyChunks(std::size_t) noexcept {}
 
 #else
 
@@ -46,7 +49,8 @@ constexpr std::uint32_t kKeptEmptyChunks = 32;
 // before a new slab is mapped. The returned chunks keep their pages, so that the next tree
 // built does not pay again for first touching them, until kKeptResident of them have
 // gathered or ReleaseEmptyChunks is called; then those give their pages back to the system
-// at once, a run of adjacent chunks (a disposed tree's, mostly) in one call. The slabs serve
+// at once (but those ReleaseEmptyChunks is told to keep), a run of adjacent chunks (a
+// disposed tree's, mostly) in one call. The slabs serve
 // every thread, under a lock taken once per chunk.
 constexpr std::size_t kSlabChunks = 64;
 constexpr std::size_t kKeptResident = 16384;  // 512 MiB
@@ -65,24 +69,28 @@ Slabs& TheSlabs() {
   return *slabs;
 }
 
-// Gives the pages of the resident returned chunks back to the system.
-void ReleaseResident(Slabs& slabs) noexcept {
+// Gives the pages of the resident returned chunks back to the system, all but keep bytes of
+// them: those of the highest addresses stay, so that what goes back lies in long runs.
+void ReleaseResident(Slabs& slabs, std::size_t keep) noexcept {
   std::vector<Chunk*>& chunks = slabs.resident;
+  const std::size_t kept = keep / kChunkBytes;
+  if (chunks.size() <= kept) return;
   std::sort(chunks.begin(), chunks.end());
-  for (std::size_t i = 0; i < chunks.size();) {
+  const std::size_t gone = chunks.size() - kept;
+  for (std::size_t i = 0; i < gone;) {
     std::size_t j = i + 1;
-    while (j < chunks.size() &&
+    while (j < gone &&
            reinterpret_cast<char*>(chunks[j]) == reinterpret_cast<char*>(chunks[j - 1]) + kChunkBytes)
       ++j;
     ::madvise(chunks[i], (j - i) * kChunkBytes, MADV_DONTNEED);
     i = j;
   }
   try {
-    slabs.released.insert(slabs.released.end(), chunks.begin(), chunks.end());
+    slabs.released.insert(slabs.released.end(), chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(gone));
   } catch (...) {
     // Without room to list them the chunks are lost to reuse; their pages are gone anyway.
   }
-  chunks.clear();
+  chunks.erase(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(gone));
 }
 
 Chunk* CutChunk() {
@@ -138,13 +146,19 @@ void ReturnChunk(Chunk* chunk) noexcept {
     ::madvise(chunk, kChunkBytes, MADV_DONTNEED);  // without room to list it: lost to reuse
     return;
   }
-  if (slabs.resident.size() >= kKeptResident) ReleaseResident(slabs);
+  if (slabs.resident.size() >= kKeptResident) ReleaseResident(slabs, 0);
 }
 
-void ReleaseReturned() noexcept {
+void ReleaseReturned(std::size_t keep) noexcept {
   Slabs& slabs = TheSlabs();
   std::lock_guard<std::mutex> hold(slabs.lock);
-  ReleaseResident(slabs);
+  ReleaseResident(slabs, keep);
+}
+
+std::size_t ReturnedBytes() noexcept {
+  Slabs& slabs = TheSlabs();
+  std::lock_guard<std::mutex> hold(slabs.lock);
+  return slabs.resident.size() * kChunkBytes;
 }
 
 // Pools are told apart by number, not by address: a new thread's pool may lie where an ended
@@ -174,6 +188,7 @@ Chunk* NewChunk(ThreadPool& pool, std::size_t cls) {
     chunk = CutChunk();
     if (pool.id == 0) pool.id = gLastPoolId.fetch_add(1, std::memory_order_relaxed) + 1;
     pool.chunkBytes += kChunkBytes;
+    pool.peakBytes = std::max(pool.peakBytes, pool.chunkBytes);
   }
   *chunk =
       Chunk{nullptr, FirstBlock(chunk), 0, static_cast<std::uint16_t>(cls), false, pool.id, nullptr, nullptr};
@@ -259,7 +274,16 @@ void ResetCurrent(SizeClass& c) noexcept {
 
 std::size_t SmallBlocks::ChunkBytes() noexcept { return Pool::tPool.chunkBytes; }
 
-void SmallBlocks::ReleaseEmptyChunks() noexcept {
+std::size_t SmallBlocks::TakePeakChunkBytes() noexcept {
+  Pool::ThreadPool& pool = Pool::tPool;
+  return std::exchange(pool.peakBytes, pool.chunkBytes);
+}
+
+std::size_t SmallBlocks::KeptEmptyBytes() noexcept {
+  return Pool::tPool.emptyCount * Pool::kChunkBytes + Pool::ReturnedBytes();
+}
+
+void SmallBlocks::ReleaseEmptyChunks(std::size_t keep) noexcept {
   Pool::ThreadPool& pool = Pool::tPool;
   while (Pool::Chunk* chunk = pool.empty) {
     pool.empty = chunk->next;
@@ -267,7 +291,7 @@ void SmallBlocks::ReleaseEmptyChunks() noexcept {
     Pool::ReturnChunk(chunk);
   }
   pool.emptyCount = 0;
-  Pool::ReleaseReturned();
+  Pool::ReleaseReturned(keep);
 }
 
 #endif

@@ -35,8 +35,16 @@ inline constexpr std::size_t kAlignment = 8;
 
 // Bytes of the chunks of the calling thread's pool (0 in sanitizer builds).
 std::size_t ChunkBytes() noexcept;
-// Gives the empty chunks the calling thread's pool keeps for reuse back to the system.
-void ReleaseEmptyChunks() noexcept;
+// The most bytes of chunks the calling thread's pool has held at once since the last call;
+// the count starts again from what it holds now.
+std::size_t TakePeakChunkBytes() noexcept;
+// Bytes of the emptied chunks that keep their pages for reuse: the calling thread's own and
+// those returned by every thread.
+std::size_t KeptEmptyBytes() noexcept;
+// Gives the empty chunks the calling thread's pool keeps for reuse, and the returned chunks
+// of every thread, back to the system, all but keep bytes of them, which keep their pages
+// for the next tree.
+void ReleaseEmptyChunks(std::size_t keep = 0) noexcept;
 
 // Allocate(size): size bytes (0 counts as 1). Free(block, size): size must be the one given
 // to Allocate.
@@ -76,6 +84,7 @@ struct ThreadPool {
   std::uint32_t emptyCount;
   std::uint64_t id;  // 0 until the first chunk
   std::size_t chunkBytes;
+  std::size_t peakBytes;  // the most chunkBytes since TakePeakChunkBytes
 };
 
 extern constinit thread_local ThreadPool tPool;

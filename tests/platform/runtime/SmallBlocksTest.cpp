@@ -68,6 +68,32 @@ TEST(SmallBlocksTest, ChunksOfAFreedBatchGoBackToTheHeap) {
   EXPECT_LE(SmallBlocks::ChunkBytes(), before + 4 * 32 * 1024);
 }
 
+TEST(SmallBlocksTest, AReleaseKeepsThePagesOfAsManyEmptiedChunksAsItIsTold) {
+  Free(Make(8, 1));
+  if (SmallBlocks::ChunkBytes() == 0) GTEST_SKIP() << "blocks are plain allocations in this build";
+  SmallBlocks::ReleaseEmptyChunks();
+  EXPECT_EQ(SmallBlocks::KeptEmptyBytes(), 0u);
+  SmallBlocks::TakePeakChunkBytes();
+  const std::size_t before = SmallBlocks::ChunkBytes();
+  std::vector<Block> batch;
+  for (int i = 0; i < 100000; ++i) batch.push_back(Make(8 + i % 4 * 40, 3));
+  for (const Block& b : batch) Free(b);
+  // The most the batch held at once, though its chunks are empty again.
+  const std::size_t peak = SmallBlocks::TakePeakChunkBytes();
+  EXPECT_GT(peak, before + (4u << 20));
+  EXPECT_LE(SmallBlocks::TakePeakChunkBytes(), SmallBlocks::ChunkBytes());
+  const std::size_t chunk = 32 * 1024;
+  SmallBlocks::ReleaseEmptyChunks(peak / 2);
+  EXPECT_EQ(SmallBlocks::KeptEmptyBytes(), peak / 2 / chunk * chunk);
+  // A new batch takes the kept chunks first; what it frees is kept again, and then goes back.
+  for (int i = 0; i < 50000; ++i) batch[static_cast<std::size_t>(i)] = Make(64, 4);
+  EXPECT_LT(SmallBlocks::KeptEmptyBytes(), peak / 4);
+  for (int i = 0; i < 50000; ++i) ASSERT_TRUE(Intact(batch[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < 50000; ++i) Free(batch[static_cast<std::size_t>(i)]);
+  SmallBlocks::ReleaseEmptyChunks();
+  EXPECT_EQ(SmallBlocks::KeptEmptyBytes(), 0u);
+}
+
 TEST(SmallBlocksTest, BlocksMayBeFreedOnAnotherThread) {
   std::vector<Block> made;
   std::thread maker([&] {
