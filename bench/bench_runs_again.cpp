@@ -137,7 +137,7 @@ Ref<DocumentWindow> OpenInTree(benchmark::State& state, bool validate) {
   benchmeasure::TrimHeap();
   Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(Page(static_cast<int>(state.range(0))).string()));
   Settle(w);
-  w->SetValidateChange(validate);
+  w->Validator().SetAfterChange(validate);
   if (!w->ModeIsXML || !SelectParagraph(w)) {
     state.SkipWithError("the page did not open in the tree");
     return nullptr;
@@ -154,12 +154,12 @@ void BM_Jobs(benchmark::State& state) {
     for (int run = 0; run < 6; ++run) {
       const double before = JobCpuSeconds();
       if (again) {
-        w->mMenuVerify();
+        w->Validator().Validate(true);
       } else {
         w->mDuplicateSelectedXML();
         Settle(w);
       }
-      w->FinishValidation();
+      w->Validator().Finish();
       Settle(w);
       cpu.push_back((JobCpuSeconds() - before) * 1e3);
       if (!again) SelectParagraph(w);
@@ -178,7 +178,7 @@ void BM_Typing(benchmark::State& state) {
     benchmeasure::TrimHeap();
     Ref<DocumentWindow> w = DocumentWindow::OpenDocument(New<FileRef>(Page(static_cast<int>(state.range(0))).string()));
     Settle(w);
-    w->SetValidateChange(true);
+    w->Validator().SetAfterChange(true);
     if (w->ModeIsXML) w->FlipMode();
     Settle(w);
     w->sourceField->SetSelStart(w->sourceField->Length() / 2);
@@ -188,8 +188,8 @@ void BM_Typing(benchmark::State& state) {
       for (int k = 0; k < 4; ++k) TypeKey(w, static_cast<char>('a' + (burst + k) % 26));
       const double before = JobCpuSeconds();
       // The typing pause's run, at once.
-      w->SourceValidateAfterChange();
-      w->FinishValidation();
+      w->Validator().TypingPaused(false);
+      w->Validator().Finish();
       Settle(w);
       cpu.push_back((JobCpuSeconds() - before) * 1e3);
     }
