@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# What a person meets in the window program: `arbolet-window` beside XML Copy Editor (Debian
+# What a person meets in the window program: `arbolet-window`, started as a person starts it (by
+# `arbolet`, which becomes it with its settings for the C library), beside XML Copy Editor (Debian
 # package xmlcopyeditor) on generated XHTML 1.0 Strict pages, under a virtual X display.
 #
 #   bench/window_run.sh [BUILD_DIR] [CASE...]
@@ -40,8 +41,9 @@
 # 1.5 s. A switch of view is done when the process runs under 3% of 0.5 s over 0.5 s.
 #
 # Environment: RUNS (default 3), KEYS (5), BURSTS (5), PAUSE (1.2), REST (10), PREV (a build folder
-# of an earlier version: its arbolet-window runs the same sessions, beside), ARBOLET_WINDOW (default
-# BUILD_DIR/arbolet-window), ARBOLET (default BUILD_DIR/arbolet), PEER (default xmlcopyeditor;
+# of an earlier version: its arbolet, or its arbolet-window where it has no arbolet, runs the same
+# sessions, beside), ARBOLET_WINDOW (the program the sessions start, default BUILD_DIR/arbolet),
+# ARBOLET (the command line, default BUILD_DIR/arbolet), PEER (default xmlcopyeditor;
 # PEER=none skips it; when missing and run as root it is installed with apt-get),
 # WINDOW_RUN_DISPLAY (an X display number such as :74 for the virtual display; by default a
 # free one), SESSION_TIMEOUT (1800 s).
@@ -54,20 +56,21 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build}"
 shift || true
 build="$(cd "$build" && pwd)"
-arbolet="${ARBOLET_WINDOW:-$build/arbolet-window}"
+arbolet="${ARBOLET_WINDOW:-$build/arbolet}"
 arbolet_cli="${ARBOLET:-$build/arbolet}"
 runs="${RUNS:-3}"
 data="$build/window_run"
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(page9 page10 page50 folder)
-prev="${PREV:+$(cd "$PREV" && pwd)/arbolet-window}"
+prev="${PREV:+$(cd "$PREV" && pwd)/arbolet}"
+[ -z "$prev" ] || [ -x "$prev" ] || prev="${prev}-window"
 [ -z "$prev" ] || [ -x "$prev" ] || { echo "no program at $prev" >&2; exit 1; }
 
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (time)" >&2; exit 1; }
 for tool in Xvfb openbox xdotool python3; do
   command -v "$tool" >/dev/null || { echo "$tool is needed (packages xvfb openbox xdotool python3)" >&2; exit 1; }
 done
-[ -x "$arbolet" ] || { echo "no program at $arbolet: build the arbolet-window target" >&2; exit 1; }
+[ -x "$arbolet" ] || { echo "no program at $arbolet: build the arbolet target" >&2; exit 1; }
 peer="${PEER:-xmlcopyeditor}"
 if [ "$peer" != none ] && ! command -v "$peer" >/dev/null; then
   if [ "$peer" = xmlcopyeditor ] && [ "$(id -u)" = 0 ]; then

@@ -2,7 +2,7 @@
 // an unknown option) is answered here by a program that loads no GUI library, so a run
 // that opens no window does not pay for loading them. Anything else becomes the window
 // program that stands beside this executable, in this same process (its id stays the one
-// the caller knows).
+// the caller knows), with the C library told to back its large blocks with huge pages.
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +28,17 @@ std::string OwnFolder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The C library's setting for the window program: large blocks (the source view's text, the
+// tree's slabs) backed by huge pages, so that their first touch costs a fault per 2 MB rather
+// than per 4 KB. Settings of the caller's own come after it and so take precedence.
+void AskForHugePages() {
+  const char kSetting[] = "glibc.malloc.hugetlb=1";
+  const char* own = std::getenv("GLIBC_TUNABLES");
+  std::string value = kSetting;
+  if (own && *own) value.append(":").append(own);
+  ::setenv("GLIBC_TUNABLES", value.c_str(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +52,7 @@ int main(int argc, char** argv) {
     std::_Exit(status);
   }
   const std::string window = OwnFolder() + kWindowProgram;
+  AskForHugePages();
   ::execv(window.c_str(), argv);
   std::fprintf(stderr, "arbolet: the window program %s cannot be started: %s\n", window.c_str(),
                std::strerror(errno));

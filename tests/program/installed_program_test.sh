@@ -4,7 +4,8 @@
 # and the desktop entry names the installed program. A lone copy of the executables, with no
 # data anywhere near them, says on its error output that it cannot load its pictures; a copy
 # of arbolet without the window program beside it says so and fails, while its command line
-# still answers.
+# still answers. The window program is started with its arguments and with huge pages asked of
+# the C library, a setting of the caller's own for it coming after (and so winning).
 # Usage: installed_program_test.sh BUILD-DIR CMAKE
 set -euo pipefail
 build=$1
@@ -83,4 +84,13 @@ status=0
   { echo "arbolet without its window program did not say so ($status):"; cat "$work/lone.err"; exit 1; }
 [ "$("${lone[@]}" "$work/lone/arbolet" --validate "$work/lone/doc.xml")" = well-formed ] ||
   { echo "the command line of a lone arbolet did not answer"; exit 1; }
+
+# A stand-in window program shows what arbolet hands it.
+printf '#!/bin/sh\necho "$* $GLIBC_TUNABLES"\n' >"$work/lone/arbolet-window"
+chmod +x "$work/lone/arbolet-window"
+[ "$(env -u GLIBC_TUNABLES "$work/lone/arbolet" one two)" = "one two glibc.malloc.hugetlb=1" ] ||
+  { echo "arbolet did not start its window program with huge pages"; exit 1; }
+[ "$(GLIBC_TUNABLES=glibc.malloc.hugetlb=0 "$work/lone/arbolet" doc.xml)" = \
+  "doc.xml glibc.malloc.hugetlb=1:glibc.malloc.hugetlb=0" ] ||
+  { echo "arbolet did not keep the caller's settings for the C library"; exit 1; }
 echo "installed program finds its data"

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MenuDispatch.h"
@@ -35,6 +36,21 @@ inline int ExtraOf(QChar c) {
   if (u < 0x80 || u == QChar::ParagraphSeparator) return 0;
   if (u < 0x800 || c.isSurrogate()) return 1;
   return 2;
+}
+
+// Whether the text is all ASCII (no character beyond 7 bits), read four characters at a time.
+bool AllAscii(const QString& text) {
+  const auto* p = text.utf16();
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  std::uint64_t seen = 0;
+  for (; i + 4 <= n; i += 4) {
+    std::uint64_t four;
+    std::memcpy(&four, p + i, sizeof four);
+    seen |= four;
+  }
+  for (; i < n; ++i) seen |= p[i];
+  return (seen & 0xff80ff80ff80ff80u) == 0;
 }
 
 bool HasLongLine(const QString& text) {
@@ -418,14 +434,15 @@ void EditField::TrackBytes(int at, int removed, int added) {
   removals_.clear();
 }
 
-void EditField::InsertText(QTextCursor& cursor, QString text) {
+bool EditField::InsertText(QTextCursor& cursor, QString text) {
   // A text that holds line separators of its own keeps one block a line: its separators are
   // its characters, never line ends.
   const bool pack = multiLine_ && text.contains(u'\n') && !text.contains(QChar::LineSeparator);
   if (!pack && !HasLongLine(text)) {
     cursor.insertText(text);
-    return;
+    return false;
   }
+  bool broke = false;
   const QTextCharFormat plain;
   const QTextCharFormat mark = DisplayBreakFormat();
   cursor.beginEditBlock();
@@ -467,6 +484,7 @@ void EditField::InsertText(QTextCursor& cursor, QString text) {
         if (t.at(cut - 1).isHighSurrogate()) --cut;
         putUpTo(cut);
         cursor.insertBlock(cursor.blockFormat(), mark);
+        broke = true;
         at = cut;
       }
       blockChars = kPackChars;  // a long line's last piece takes no other line
@@ -499,6 +517,7 @@ void EditField::InsertText(QTextCursor& cursor, QString text) {
     pendingPacks_.clear();
   }
   breakInsert_ = false;
+  return broke;
 }
 
 Integer EditField::LineCount() const {
@@ -635,16 +654,12 @@ void EditField::SetText(std::string_view text) {
     end = end == std::string_view::npos ? text.size() : std::min(end + 1, text.size());
     QString t = gui::ToWidgetText(text.substr(start, end - start));
     if (!multiLine_) t.replace('\n', ' ');
-    int run = 0;  // the characters since the last line end (a piece ends with one)
-    for (const QChar ch : t) {
-      extra += ExtraOf(ch);
-      surrogates = surrogates || ch.isSurrogate();
-      if (ch == u'\n' || ch == QChar::ParagraphSeparator)
-        run = 0;
-      else if (++run > kLongLine)
-        longLines = true;
-    }
-    InsertText(fill, std::move(t));
+    if (!AllAscii(t))
+      for (const QChar ch : t) {
+        extra += ExtraOf(ch);
+        surrogates = surrogates || ch.isSurrogate();
+      }
+    longLines = InsertText(fill, std::move(t)) || longLines;
     start = end;
   }
   // The display breaks are gathered when the document reports the change, at the block's end.

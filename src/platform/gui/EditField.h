@@ -163,8 +163,8 @@ class EditField : public Control {
   void CheckSelection(bool force);
   void ApplyPalette();
   // Inserts text at the cursor, breaking its long lines for display and packing its short
-  // lines into blocks.
-  void InsertText(QTextCursor& cursor, QString text);
+  // lines into blocks; true when it made display breaks.
+  bool InsertText(QTextCursor& cursor, QString text);
   // Keeps the display breaks' positions in step with a change of the widget's document.
   void TrackBreaks(int at, int removed, int added);
   // The same for the packed line ends, taking those the field has just inserted.

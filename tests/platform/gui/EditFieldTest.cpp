@@ -429,3 +429,15 @@ TEST_F(EditFieldTest, NoBreakSpacesAndLineSeparatorsKeepTheirCharacters) {
 }
 
 }  // namespace
+
+TEST_F(EditFieldTest, AParagraphSeparatorInALongLineReadsBackAsALineEnd) {
+  // The separator parts the line in two short ones; the display breaks are still the field's.
+  const String half(2 * EditField::kLongLine / 3, 'p');
+  const String text = "top\r" + half + "\xE2\x80\xA9" + half + "\rend";
+  String expected = text;
+  expected.replace(4 + half.size(), 3, "\r");
+  f->SetText(text);
+  EXPECT_TRUE(f->Text() == expected);
+  EXPECT_EQ(f->LineCount(), 4);
+  EXPECT_EQ(f->ByteLength(), static_cast<Integer>(expected.size()));
+}
