@@ -78,7 +78,9 @@ void EverywhereVerdictTest::ExpectTheSameVerdictEverywhere(const std::vector<Doc
     std::string line;
     ASSERT_TRUE(std::getline(printed, line));
     EXPECT_EQ(line.rfind(document.verdict, 0), 0u) << line;
-    if (*document.verdict == '\0') EXPECT_EQ(line, "");
+    if (*document.verdict == '\0') {
+      EXPECT_EQ(line, "");
+    }
     EXPECT_NE(line.find(document.words), std::string::npos) << line;
     verdicts.push_back(CommandLineVerdict(DocsDir() / document.name));
     String escaped;
@@ -94,7 +96,9 @@ void EverywhereVerdictTest::ExpectTheSameVerdictEverywhere(const std::vector<Doc
     ASSERT_TRUE(window);
     for (const bool source : {false, true}) {
       Activate(window);
-      if (window->ModeIsSource != source) ASSERT_TRUE(Choose("ToolsViewMode"));
+      if (window->ModeIsSource != source) {
+        ASSERT_TRUE(Choose("ToolsViewMode"));
+      }
       ASSERT_EQ(window->ModeIsSource, source);
       ASSERT_TRUE(Choose("ToolsVerify"));
       EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), expected) << (source ? "source view" : "tree view");

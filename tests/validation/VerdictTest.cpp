@@ -1118,7 +1118,9 @@ TEST_F(FileVerdictTest, TheExternalDTDsAttributeDefaultsReadTheirEntitiesAsTheSu
     Write(c.name, head + "<!DOCTYPE d SYSTEM \"" + dtd + "\" [" + c.subset + "]><d>t</d>");
     const String v = FileVerdict(c.name);
     EXPECT_EQ(v.rfind(c.verdict, 0), 0u) << v;
-    if (*c.verdict == '\0') EXPECT_EQ(v, "");
+    if (*c.verdict == '\0') {
+      EXPECT_EQ(v, "");
+    }
   }
 }
 
