@@ -29,12 +29,18 @@
 //   file chosen), from its button to the end of the run, the event loop turning as in the
 //   program; "x_bare", its ratio to the same run of the validator without a window, and
 //   "x_line", to the command line's work for the same files (each read and judged);
+// - Rest/N: page N in the source view after one typed key, the window active and the field
+//   focused, left alone for 3 s (the typing pause's work) and then measured over REST_S
+//   seconds (3 unless the environment says otherwise) with the event loop turning: "cpu_ms_per_s", the GUI thread's CPU time a second (the caret's
+//   blinking and timers); "paints_per_s", the field's viewport paint events a second;
 // - LongLine/N: a page of N hundred KB on one line opened as source text and painted, then
 //   one key typed in the middle of the line.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QWidget>
@@ -43,6 +49,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -364,6 +371,53 @@ void BM_Batch(benchmark::State& state) {
   QApplication::processEvents();
 }
 
+double ThreadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+void BM_Rest(benchmark::State& state) {
+  Ref<DocumentWindow> w = OpenAsSource(static_cast<int>(state.range(0)), false);
+  TypeKey(w, 'a');
+  auto* edit = static_cast<QAbstractScrollArea*>(w->sourceField->Widget());
+  edit->window()->activateWindow();
+  edit->setFocus();
+  Settle(w);
+  const char* env = std::getenv("REST_S");
+  const double seconds = env ? std::max(1.0, std::atof(env)) : 3.0;
+  // The typing pause's work (its undo snapshot) is done before the rest is measured.
+  {
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  PaintCounter counter;
+  edit->viewport()->installEventFilter(&counter);
+  double cpu = 0;
+  for (auto _ : state) {
+    const double c0 = ThreadCpu();
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1e3), &loop, &QEventLoop::quit);
+    state.SetIterationTime(Timed([&] { loop.exec(); }));
+    cpu = ThreadCpu() - c0;
+  }
+  edit->viewport()->removeEventFilter(&counter);
+  state.counters["cpu_ms_per_s"] = cpu * 1e3 / seconds;
+  state.counters["paints_per_s"] = counter.paints / seconds;
+  Close(w);
+}
+
 void BM_LongLine(benchmark::State& state) {
   EnsureApp();
   const std::filesystem::path& path = LongLinePage(static_cast<int>(state.range(0)));
@@ -398,6 +452,7 @@ BENCHMARK(BM_Batch)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_Rest)->Arg(1)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongLine)->Arg(9)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -74,9 +74,38 @@ class EditWidget : public QPlainTextEdit {
     setUndoRedoEnabled(false);
     setContextMenuPolicy(Qt::NoContextMenu);
     setTabChangesFocus(true);
+    // Text put in where a block starts goes into that block; a block whose start was removed
+    // became part of the block at the change.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int at, int removed, int added) {
+      if (shapedAt_ > at) shapedAt_ = shapedAt_ >= at + removed ? shapedAt_ + added - removed : at;
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { KeepCaretBlockShaped(); });
   }
   using QPlainTextEdit::firstVisibleBlock;
   void Forget() { field_ = nullptr; }
+
+  // The block that holds the caret keeps its shaped glyphs: the caret's blinking measures and
+  // repaints it twice a second, and a layout that drops its glyphs after laying out shapes its
+  // text afresh for each of these. One block at a time keeps them; the block the caret leaves
+  // gives them back and is laid out again when next needed.
+  void KeepCaretBlockShaped() {
+    const QTextBlock block = textCursor().block();
+    QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+    // A layout made since at the address of one that went keeps no glyphs yet.
+    if (layout == shaped_ && (!layout || layout->cacheEnabled())) return;
+    if (shaped_) {
+      // The block left is found where it began (kept in step with the changes since): a block
+      // that is gone took its layout with it.
+      const QTextBlock left = document()->findBlock(std::clamp(shapedAt_, 0, document()->characterCount() - 1));
+      if (left.isValid() && left.layout() == shaped_ && shaped_ != layout) {
+        shaped_->setCacheEnabled(false);
+        shaped_->setText(QString());  // frees its glyphs and lines; the block's text stays the document's
+      }
+    }
+    shaped_ = layout;
+    shapedAt_ = block.position();
+    if (layout) layout->setCacheEnabled(true);
+  }
 
  protected:
   bool event(QEvent* e) override {
@@ -174,6 +203,8 @@ class EditWidget : public QPlainTextEdit {
 
  private:
   EditField* field_;
+  QTextLayout* shaped_ = nullptr;
+  int shapedAt_ = 0;
 };
 
 }  // namespace gui

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "GuiTestSupport.h"
@@ -419,6 +420,51 @@ TEST_F(EditFieldTest, ShortLinesShareBlocksThatTheTextNeverSees) {
   f->SetText("u\xE2\x80\xA8v\rw\rx");
   EXPECT_EQ(f->PackedLineEnds(), 0);
   ExpectLines(f, "u\xE2\x80\xA8v\rw\rx");
+}
+
+// The numbers of the blocks whose layouts keep their shaped glyphs.
+std::vector<int> ShapedBlocks(const Ref<EditField>& f) {
+  std::vector<int> shaped;
+  const QTextDocument* doc = static_cast<QPlainTextEdit*>(f->Widget())->document();
+  for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
+    if (b.layout()->cacheEnabled()) shaped.push_back(b.blockNumber());
+  return shaped;
+}
+
+TEST_F(EditFieldTest, OnlyTheCaretsBlockKeepsItsShapedText) {
+  String text;
+  for (int i = 0; i < 400; ++i) text += "<p>" + std::to_string(i) + "</p>\r";
+  f->SetText(text);
+  auto* edit = static_cast<QPlainTextEdit*>(f->Widget());
+  QTextDocument* doc = edit->document();
+  // The text is ASCII without long lines: the field's positions are the widget's.
+  const auto blockStart = [&](int n) -> Integer { return doc->findBlockByNumber(n).position(); };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"set", [] {}},
+      {"moved", [&] { f->SetSelStart(blockStart(10) + 3); }},
+      {"typed", [&] { guitest::Key(f->Widget(), Qt::Key_X, "x"); }},
+      {"joined to the block before", [&] {
+         f->SetSelStart(blockStart(12));
+         guitest::Key(f->Widget(), Qt::Key_Backspace, QString());
+       }},
+      {"lines put in before it by another cursor, then moved", [&] {
+         QTextCursor(doc).insertText(QStringLiteral("a\nb\nc\n"));
+         f->SetSelStart(0);
+       }},
+      {"blocks replaced over it", [&] {
+         f->SetSelStart(blockStart(2) + 1);
+         f->SetSelLength(blockStart(6) + 2 - f->SelStart());
+         f->SetSelText("y\rz");
+       }},
+      {"moved on", [&] { f->SetSelStart(blockStart(20)); }},
+      {"set again", [&] { f->SetText(text); }},
+      {"moved after", [&] { f->SetSelStart(blockStart(3)); }},
+  };
+  for (const auto& [name, step] : steps) {
+    step();
+    guitest::Spin(5);
+    EXPECT_EQ(ShapedBlocks(f), std::vector<int>{edit->textCursor().blockNumber()}) << name;
+  }
 }
 
 TEST_F(EditFieldTest, NoBreakSpacesAndLineSeparatorsKeepTheirCharacters) {
