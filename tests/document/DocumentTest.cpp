@@ -424,18 +424,22 @@ TEST(DocumentHistory, PacksFinishedAreTakenInOnTheMainThreadAndAnUnfinishedOneDi
   {
     Document doc;
     LoadAsTree(doc, dir.File("doc.xml", ManyLines(2000)));
-    const std::string first = doc.Text();
+    std::vector<std::string> texts = {doc.Text()};
     for (const char* name : {"b", "c", "d"}) {
       AddElement(doc, name);
       ASSERT_TRUE(doc.Snapshot());
+      texts.push_back(doc.Text());
     }
-    const std::size_t before = doc.HistoryBytes();
-    // The nudge the packer posts takes the packed text in; nothing else is asked of the document.
-    MainThread::RunPostedUntil([&] { return doc.HistoryBytes() < before; });
-    MarkupNodeRef old;
-    ASSERT_TRUE(doc.StepTo(0, old));
-    if (old) old->Dispose();
-    EXPECT_EQ(doc.Text(), first);
+    // The nudge the packer posts takes the packed text in (or the next snapshot did, when the
+    // pack was done by then): the second snapshot, away from the current one, is held packed
+    // alone. Nothing else is asked of the document.
+    MainThread::RunPostedUntil([&] { return !doc.SnapshotWhole(1); });
+    for (const Integer step : {1, 0}) {
+      MarkupNodeRef old;
+      ASSERT_TRUE(doc.StepTo(step, old));
+      if (old) old->Dispose();
+      EXPECT_EQ(doc.Text(), texts[static_cast<std::size_t>(step)]);
+    }
   }
   // A document closed while its snapshots are packed waits for nothing but the stretch under way.
   {
