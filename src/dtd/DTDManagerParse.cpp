@@ -100,16 +100,6 @@ bool IsXmlTarget(std::string_view pi) {
   return true;
 }
 
-// The length of the text declaration ("<?xml", white space or "?", through "?>") that text
-// starts with; 0 when it starts with none.
-std::size_t TextDeclarationLength(std::string_view text) {
-  if (text.size() < 7 || text.substr(0, 5) != "<?xml") return 0;
-  const char next = text[5];
-  if (next != '?' && next != ' ' && next != '\t' && next != '\r' && next != '\n') return 0;
-  const std::size_t close = text.find("?>", 5);
-  return close == std::string_view::npos ? 0 : close + 2;
-}
-
 // Calls visit(k) with each byte k (from 0) of text from from on that stands outside quoted
 // literals and is one of looks (never a quote), until visit answers true: answers that byte,
 // npos when none. The other bytes are told by the table alone (a long declaration is mostly
@@ -427,7 +417,7 @@ void DTDTextParser::Start() {
     BindEntity(entity->Name, [&] {
       ParameterEntity bound{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr};
       // (Its text declaration was checked when the file was read.)
-      if (entity->IsExternal) bound.start = static_cast<Integer>(TextDeclarationLength(bound.text.View())) + 1;
+      if (entity->IsExternal) bound.start = static_cast<Integer>(DTDEntity::TextDeclarationLength(bound.text.View())) + 1;
       return bound;
     });
   }
@@ -604,7 +594,7 @@ VerdictRef DTDTextParser::ReadUnread(ParameterEntity& entity) {
   entity.file = declared->LoadedFrom.empty() ? Tessel() : Tessel(declared->LoadedFrom);
   // The text declaration the file starts with is read here, and left out wherever the
   // entity is referred to.
-  const std::size_t declaration = TextDeclarationLength(entity.text.View());
+  const std::size_t declaration = DTDEntity::TextDeclarationLength(entity.text.View());
   if (declaration == 0) return nullptr;
   const std::string_view pi = entity.text.View().substr(0, declaration);
   if (m_.StrictSyntax) {
@@ -1021,7 +1011,7 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   const std::string_view head = text.View().substr(static_cast<std::size_t>(lt) + 1, 7);
   const Boolean literalsMayHold = head.substr(0, 6) == "ENTITY" || (m_.StrictSyntax && head == "ATTLIST");
   if (stray > 0 || (!literalsMayHold && text.InByte(lt + 1, gt, '<') > 0))
-    return MessageError("Tags can't have ' < ' inside them.\r\r" + text.Range(lt, gt + 1));
+    return MessageError("Tags can't have have ' < ' inside them.\r\r" + text.Range(lt, gt + 1));
   const Integer kwEnd = text.InCharSet(lt + 2, gt, KeywordDelimiters());
   Tessel keyword, content;
   // The four keywords are strings of the parse's own; another word is taken as written.

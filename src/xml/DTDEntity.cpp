@@ -171,14 +171,22 @@ Tessel DTDEntity::ReplaceAll(const Tessel& text, const Tessel& prefix) {
   return text.ReplaceAll(reference, Data);
 }
 
+bool DTDEntity::TextDeclarationAt(std::string_view text, std::size_t at) {
+  if (text.substr(at, 5) != "<?xml") return false;
+  const char next = at + 5 < text.size() ? text[at + 5] : 0;
+  return IsXMLWhite(next) || next == '?';
+}
+
+std::size_t DTDEntity::TextDeclarationLength(std::string_view text) {
+  if (!TextDeclarationAt(text, 0)) return 0;
+  const std::size_t close = text.find("?>", 5);
+  return close == std::string_view::npos ? 0 : close + 2;
+}
+
 VerdictRef DTDEntity::TextDeclarationBreak(const Tessel& text) {
   const std::string_view v = text.IsNil() ? std::string_view() : text.View();
-  // "<?xml" then white space or "?" at lt: a text declaration, or a misplaced one.
-  const auto declarationAt = [&](std::size_t lt) {
-    if (v.substr(lt, 5) != "<?xml") return false;
-    const char next = lt + 5 < v.size() ? v[lt + 5] : 0;
-    return IsXMLWhite(next) || next == '?';
-  };
+  // A text declaration at lt, or a misplaced one.
+  const auto declarationAt = [&](std::size_t lt) { return TextDeclarationAt(v, lt); };
   std::size_t after = 0;
   if (declarationAt(0)) {
     const std::size_t close = v.find("?>");

@@ -4,6 +4,9 @@
 // recorded as the running DTD parse's pending error.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
@@ -68,6 +71,11 @@ class DTDEntity : public DTDRule {
   // CDATA section or another processing instruction "<?xml" is their text); its position
   // counts bytes of text from 0. Nil when there is none.
   static VerdictRef TextDeclarationBreak(const Tessel& text);
+  // Whether a text declaration ("<?xml" then white space or "?") starts at byte at of text.
+  static bool TextDeclarationAt(std::string_view text, std::size_t at);
+  // The length of the text declaration text starts with, through its "?>"; 0 when it starts
+  // with none.
+  static std::size_t TextDeclarationLength(std::string_view text);
   // Adds a general entity to the document's entity map, its text expanded through the
   // map; answers the error of parsing the text as XML (marked as from an entity), or the
   // refusal of an expansion past the map's limit.
