@@ -145,6 +145,15 @@ Ref<DocumentWindow> OpenInTree(benchmark::State& state, bool validate) {
   return w;
 }
 
+// The job's CPU time per run (milliseconds) as the iteration's time, with its spread, and the
+// memory at the last verdict and once idle.
+void ReportJobRuns(benchmark::State& state, const std::vector<double>& cpu) {
+  state.SetIterationTime(MedianOf(cpu) / 1e3);
+  Spread(state, "job_cpu", cpu);
+  state.counters["rss_verdict_mb"] = RssMb();
+  state.counters["rss_idle_mb"] = IdleRssMb();
+}
+
 void BM_Jobs(benchmark::State& state) {
   const bool again = state.range(1) != 0;
   for (auto _ : state) {
@@ -164,10 +173,7 @@ void BM_Jobs(benchmark::State& state) {
       cpu.push_back((JobCpuSeconds() - before) * 1e3);
       if (!again) SelectParagraph(w);
     }
-    state.SetIterationTime(MedianOf(cpu) / 1e3);
-    Spread(state, "job_cpu", cpu);
-    state.counters["rss_verdict_mb"] = RssMb();
-    state.counters["rss_idle_mb"] = IdleRssMb();
+    ReportJobRuns(state, cpu);
     CloseUnsaved(w);
   }
 }
@@ -193,10 +199,7 @@ void BM_Typing(benchmark::State& state) {
       Settle(w);
       cpu.push_back((JobCpuSeconds() - before) * 1e3);
     }
-    state.SetIterationTime(MedianOf(cpu) / 1e3);
-    Spread(state, "job_cpu", cpu);
-    state.counters["rss_verdict_mb"] = RssMb();
-    state.counters["rss_idle_mb"] = IdleRssMb();
+    ReportJobRuns(state, cpu);
     CloseUnsaved(w);
   }
 }
