@@ -29,8 +29,9 @@
 //   file chosen), from its button to the end of the run, the event loop turning as in the
 //   program; "x_bare", its ratio to the same run of the validator without a window, and
 //   "x_line", to the command line's work for the same files (each read and judged);
-// - Rest/N: page N in the source view after one typed key, the window active and the field
-//   focused, left alone for 3 s (the typing pause's work) and then measured over REST_S
+// - Rest/N/V: page N in the source view after one typed key (V 1: with Validate After Change),
+//   the window active and the field focused, left alone for 3 s (the typing pause's work, and
+//   the verdict) and then measured over REST_S
 //   seconds (3 unless the environment says otherwise) with the event loop turning: "cpu_ms_per_s", the GUI thread's CPU time a second (the caret's
 //   blinking and timers); "paints_per_s", the field's viewport paint events a second;
 // - LongLine/N: a page of N hundred KB on one line opened as source text and painted, then
@@ -388,7 +389,8 @@ class PaintCounter : public QObject {
 };
 
 void BM_Rest(benchmark::State& state) {
-  Ref<DocumentWindow> w = OpenAsSource(static_cast<int>(state.range(0)), false);
+  const bool validate = state.range(1) != 0;
+  Ref<DocumentWindow> w = OpenAsSource(static_cast<int>(state.range(0)), validate);
   TypeKey(w, 'a');
   auto* edit = static_cast<QAbstractScrollArea*>(w->sourceField->Widget());
   edit->window()->activateWindow();
@@ -396,11 +398,16 @@ void BM_Rest(benchmark::State& state) {
   Settle(w);
   const char* env = std::getenv("REST_S");
   const double seconds = env ? std::max(1.0, std::atof(env)) : 3.0;
-  // The typing pause's work (its undo snapshot) is done before the rest is measured.
+  // The typing pause's work (its undo snapshot, and with Validate After Change its run) is done
+  // before the rest is measured.
   {
     QEventLoop loop;
     QTimer::singleShot(3000, &loop, &QEventLoop::quit);
     loop.exec();
+  }
+  if (validate) {
+    w->Validator().Finish();
+    Settle(w);
   }
   PaintCounter counter;
   edit->viewport()->installEventFilter(&counter);
@@ -452,7 +459,7 @@ BENCHMARK(BM_Batch)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_Rest)->Arg(1)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Rest)->Args({1, 0})->Args({1, 1})->Args({50, 0})->Args({50, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongLine)->Arg(9)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

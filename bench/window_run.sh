@@ -5,7 +5,8 @@
 #
 #   bench/window_run.sh [BUILD_DIR] [CASE...]
 #
-# Cases (all by default): page9 (~8.6 MB), page10 (~10 MB) and page50 (~50 MB), valid against their DTD (copied
+# Cases (all but page1 by default): page1 (~1 MB, the small page the others' costs at rest are set
+# beside), page9 (~8.6 MB), page10 (~10 MB) and page50 (~50 MB), valid against their DTD (copied
 # beside them), and folder (1,000 small such pages, as in whole_run.sh), generated once under
 # BUILD_DIR/window_run (delete the folder to make them again).
 # Each run starts, per case, arbolet, the peer, and arbolet with Tools > Validate After Change
@@ -29,7 +30,8 @@
 #             verdict (the last moment a thread other than the GUI thread ran), and from the
 #             verdict to the process running under 2% of a core over 0.5 s
 #   rest      arbolet only: the CPU time of all threads at rest over REST (10) s, given per 20 s,
-#             in the source view after the typing, then in the tree after the switch back
+#             in the source view after the typing, then in the tree after the switch back (the
+#             session files also give each second's and each thread's milliseconds)
 #   src>tree  arbolet only: Ctrl+U back to the tree, re-reading the typed text
 # The folder case opens Tools > Batch Validator in arbolet-window (started without a file),
 # chooses the folder by typing its path into the folder dialog and clicks Batch Validate: the
@@ -88,6 +90,7 @@ sys.path.insert(0, sys.argv[1])
 from pages import copy_dtd, write_folder, write_xhtml
 data = sys.argv[2]
 copy_dtd(data)
+write_xhtml(os.path.join(data, 'page1.xhtml'), 1_000_000, True, 'Window run')
 write_xhtml(os.path.join(data, 'page9.xhtml'), 8_600_000, True, 'Window run')
 write_xhtml(os.path.join(data, 'page10.xhtml'), 10_000_000, True, 'Window run')
 write_xhtml(os.path.join(data, 'page50.xhtml'), 50_000_000, True, 'Window run')

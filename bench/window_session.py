@@ -239,11 +239,47 @@ def noise(p, main, q, seconds):
     return worst
 
 
-def rest(p, seconds):
-    """The CPU time (ms) of all the process's threads over SECONDS at rest, given per 20 s."""
-    start, c0 = time.monotonic(), p.cpu(False)
-    time.sleep(seconds)
-    return (p.cpu(False) - c0) / 1e6 * 20.0 / (time.monotonic() - start)
+def thread_cpu(p):
+    """{thread id: (name, nanoseconds on the CPU)} of the process's live threads."""
+    times = {}
+    for name in glob.glob(f"/proc/{p.pid}/task/*/schedstat"):
+        folder = os.path.dirname(name)
+        try:
+            with open(name) as f:
+                ns = int(f.read().split()[0])
+            with open(os.path.join(folder, "comm")) as f:
+                comm = f.read().strip()
+        except OSError:
+            continue  # a thread that ended meanwhile
+        times[os.path.basename(folder)] = (comm, ns)
+    return times
+
+
+def rest(p, seconds, name):
+    """The CPU time (ms) of all the process's threads over SECONDS at rest, given per 20 s, said
+    as NAME; NAME_by_s gives the milliseconds of each second, and NAME_by_thread each thread's
+    milliseconds over the whole rest, so that work done once (a verdict's memory given back after
+    its worker waited) and work of a thread other than the window's show apart from the caret's.
+    A thread that ends in the rest counts with the time last seen for it."""
+    start = time.monotonic()
+    first = thread_cpu(p)
+    seen = dict(first)
+    seconds_ms, last_total = [], sum(ns for _, ns in first.values())
+    while time.monotonic() - start < seconds:
+        time.sleep(min(1.0, max(0.0, seconds - (time.monotonic() - start))))
+        seen.update(thread_cpu(p))
+        total = sum(ns for _, ns in seen.values())
+        seconds_ms.append("%.1f" % ((total - last_total) / 1e6))
+        last_total = total
+    elapsed = time.monotonic() - start
+    by_thread = []
+    for tid, (comm, ns) in sorted(seen.items()):
+        delta = ns - first.get(tid, (comm, 0))[1]
+        if delta > 0:
+            by_thread.append("%s:%s=%.1f" % (comm.replace(" ", "_"), tid, delta / 1e6))
+    say(name + "_by_s", " ".join(seconds_ms))
+    say(name + "_by_thread", " ".join(by_thread))
+    say(name, (last_total - sum(ns for _, ns in first.values())) / 1e6 * 20.0 / elapsed)
 
 
 def verdict_to_idle(p, start, timeout=120.0):
@@ -460,7 +496,7 @@ def main():
                 return
         # (d) the CPU time at rest in the source view (the caret blinking), per 20 s.
         if kind == "arbolet" and rest_s > 0:
-            say("rest_source_ms", rest(p, rest_s))
+            rest(p, rest_s, "rest_source_ms")
         # (c) memory after that typing.
         rss, hwm = p.memory()
         say("rss_typed", rss)
@@ -472,7 +508,7 @@ def main():
             say("rss_tree", rss)
             say("hwm_tree", hwm)
             if rest_s > 0:
-                say("rest_tree_ms", rest(p, rest_s))
+                rest(p, rest_s, "rest_tree_ms")
     except Gone:
         say("error", "program-ended")
     finally:
