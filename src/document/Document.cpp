@@ -185,42 +185,81 @@ void WriteAsReferences(String& text, std::map<Integer, Boolean>& fits) {
   text.swap(replaced);
 }
 
+// Calls at(i) for the offset i of each byte c of v in [from, to), found by memchr.
+template <class At>
+void EachByte(std::string_view v, char c, std::size_t from, std::size_t to, At at) {
+  while (from < to) {
+    const void* hit = std::memchr(v.data() + from, c, to - from);
+    if (!hit) return;
+    const std::size_t i = static_cast<std::size_t>(static_cast<const char*>(hit) - v.data());
+    at(i);
+    from = i + 1;
+  }
+}
+
+// The offset of the first byte c of v from from on; v.size() when there is none.
+std::size_t NextByte(std::string_view v, char c, std::size_t from) {
+  const void* hit = from < v.size() ? std::memchr(v.data() + from, c, v.size() - from) : nullptr;
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - v.data()) : v.size();
+}
+
 // text with every line end (CR LF, CR or LF) written as lineEnd, as a save writes it: text
-// itself (an object of its own on the same bytes) when it holds no other line end. Looks at
-// the calling job's stop request between slices; nil when it says stop.
+// itself (an object of its own on the same bytes) when it holds no other line end. The line
+// ends are found by memchr, a kind at a time, so that the text's other bytes cost no more
+// than a search; a text of one-byte line ends made into the other kind is copied whole and
+// its line ends written over. Looks at the calling job's stop request between slices; nil
+// when it says stop.
 Tessel WithLineEnds(const Tessel& text, const String& lineEnd) {
   const std::string_view v = text.View();
+  const std::size_t n = v.size();
   const std::stop_token stop = ValidationJobs::Token();
   constexpr std::size_t kSlice = std::size_t{1} << 20;
-  // The line ends, and whether one of them is not lineEnd.
-  std::size_t ends = 0, pairs = 0;
-  bool other = false;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i % kSlice == 0 && stop.stop_requested()) return Tessel();
-    const char c = v[i];
-    if (c != '\r' && c != '\n') continue;
-    ++ends;
-    const bool pair = c == '\r' && i + 1 < v.size() && v[i + 1] == '\n';
-    if (pair) {
-      ++pairs;
-      ++i;
-    }
-    other = other || std::string_view(v.data() + i - (pair ? 1 : 0), pair ? 2 : 1) != lineEnd;
+  // The CRs, the CR LF pairs among them and (unless the save writes LF, where a lone LF
+  // stays as it is and takes no more room) the LFs.
+  const bool countLFs = lineEnd != "\n";
+  std::size_t crs = 0, pairs = 0, lfs = 0;
+  for (std::size_t from = 0; from < n; from += kSlice) {
+    if (stop.stop_requested()) return Tessel();
+    const std::size_t to = std::min(n, from + kSlice);
+    EachByte(v, '\r', from, to, [&](std::size_t i) {
+      ++crs;
+      if (i + 1 < n && v[i + 1] == '\n') ++pairs;
+    });
+    if (countLFs) EachByte(v, '\n', from, to, [&](std::size_t) { ++lfs; });
   }
+  const bool other = (pairs > 0 && lineEnd != "\r\n") || (crs > pairs && lineEnd != "\r") ||
+                     (countLFs && lfs > pairs && lineEnd != "\n");
   if (!other) return text.ObjectCopy();
   char* out = nullptr;
-  Tessel result =
-      Tessel::FromRep(TesselRep::Uninitialised(v.size() - pairs + ends * (lineEnd.size() - 1), &out));
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i % kSlice == 0 && stop.stop_requested()) return Tessel();
-    const char c = v[i];
-    if (c != '\r' && c != '\n') {
-      *out++ = c;
-      continue;
+  const std::size_t ends = crs + (countLFs ? lfs : pairs) - pairs;
+  Tessel result = Tessel::FromRep(TesselRep::Uninitialised(n - pairs + ends * (lineEnd.size() - 1), &out));
+  if (lineEnd.size() == 1 && pairs == 0) {
+    // One byte for one: the text as it is, its line ends of the other kind written over.
+    for (std::size_t from = 0; from < n; from += kSlice) {
+      if (stop.stop_requested()) return Tessel();
+      const std::size_t to = std::min(n, from + kSlice);
+      std::memcpy(out + from, v.data() + from, to - from);
+      for (const char c : {'\r', '\n'})
+        if (c != lineEnd[0]) EachByte(v, c, from, to, [&](std::size_t i) { out[i] = lineEnd[0]; });
     }
+    return result;
+  }
+  // The runs between line ends copied whole, each line end written as lineEnd.
+  std::size_t nextCR = NextByte(v, '\r', 0), nextLF = NextByte(v, '\n', 0);
+  for (std::size_t i = 0, look = 0; i < n;) {
+    if (i >= look) {
+      if (stop.stop_requested()) return Tessel();
+      look = i + kSlice;
+    }
+    const std::size_t end = std::min(nextCR, nextLF);
+    std::memcpy(out, v.data() + i, end - i);
+    out += end - i;
+    if (end == n) break;
     std::memcpy(out, lineEnd.data(), lineEnd.size());
     out += lineEnd.size();
-    if (c == '\r' && i + 1 < v.size() && v[i + 1] == '\n') ++i;
+    i = end + (end == nextCR && end + 1 < n && v[end + 1] == '\n' ? 2 : 1);
+    if (nextCR < i) nextCR = NextByte(v, '\r', i);
+    if (nextLF < i) nextLF = NextByte(v, '\n', i);
   }
   return result;
 }

@@ -371,13 +371,14 @@ Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root,
     if (MarkupNode* element = DTDNodeTests::AsElement(node)) {
       // A processing instruction's data is not parsed: what looks like a reference is none.
       if (element->IsPI()) continue;
+      // One search of each value finds both what it refers to and the attributes' own list.
       for (const Tessel& value : element->AttribVals) {
         if (value.IsNil()) continue;
-        scan(value.View());
-        if (inAttributes && value.View().find('&') != std::string_view::npos)
-          ForEachReference(value.View(), [&](std::string_view name) {
-            if (seenInAttributes.emplace(name).second) inAttributes->emplace_back(std::string(name), Ref<MarkupNode>(element));
-          });
+        ForEachReference(value.View(), [&](std::string_view name) {
+          if (pReferencedEntities.emplace(name).second) pending.emplace_back(name);
+          if (inAttributes && seenInAttributes.emplace(name).second)
+            inAttributes->emplace_back(std::string(name), Ref<MarkupNode>(element));
+        });
       }
       if (element->IsExclam()) continue;  // the DOCTYPE's subset declares, it doesn't refer
     } else if (!node->Text.IsNil()) {
