@@ -702,8 +702,17 @@ void Document::Arrange() {
     if (BesideCurrent(i))
       UnpackAhead(kept);
     else if (!kept.packed.Empty())
-      kept.text = Tessel();
+      LetGo(std::move(kept.text));
   }
+}
+
+void Document::LetGo(Tessel&& text) {
+  // Freeing a large block gives its pages back to the system, which takes a while: the
+  // packer's thread does it. Small ones go here, into this thread's own blocks.
+  constexpr Integer kLarge = Integer{1} << 20;
+  if (packer_ && !text.IsNil() && text.Length() >= kLarge)
+    packer_->Release(std::move(text));
+  text = Tessel();
 }
 
 Boolean Document::RoomFor(const PackedText& packed) const {
@@ -724,7 +733,8 @@ void Document::UnpackBeside(Integer index) {
 void Document::DropWholeCopies() {
   for (std::size_t i = 0; i < history_.size(); ++i) {
     Kept& kept = history_[i];
-    if (static_cast<Integer>(i) != position_ && !kept.packed.Empty() && !SharesKeptSource(kept)) kept.text = Tessel();
+    if (static_cast<Integer>(i) != position_ && !kept.packed.Empty() && !SharesKeptSource(kept))
+      LetGo(std::move(kept.text));
   }
 }
 
@@ -753,6 +763,9 @@ Boolean Document::TakeFinished() {
       break;
     }
   }
+  // What was not taken in (a text unpacked for a snapshot no longer beside the current one),
+  // and the handles to the texts packed.
+  for (SnapshotPacker::Packed& one : done) LetGo(std::move(one.text));
   return !done.empty();
 }
 
@@ -865,6 +878,12 @@ Boolean Document::StepTo(Integer index, MarkupNodeRef& old, const ParseObserverR
   // The texts unpacked ahead are taken in, and those beside the snapshot brought back are
   // unpacked while it is parsed.
   TakeFinished();
+  // A snapshot the packer is unpacking is waited for rather than unpacked a second time here
+  // (a pack under way gives way to the unpack).
+  if (const Kept& wanted = history_[static_cast<std::size_t>(index)]; wanted.text.IsNil() && wanted.unpacking) {
+    packer_->WaitUnpacked(wanted.id);
+    TakeFinished();
+  }
   UnpackBeside(index);
   const Tessel text = SnapshotText(index);
   if (text.IsNil()) return false;

@@ -316,6 +316,8 @@ class Document {
   void UnpackBeside(Integer index);
   // Drops the whole copies of the snapshots packed but the current one's (over the budget).
   void DropWholeCopies();
+  // Lets a whole text go (a large one on the packer's thread); text is nil after.
+  void LetGo(Tessel&& text);
   // Takes in what the packer finished: a packed form while its snapshot still holds the text
   // it was packed from, a text unpacked ahead while its snapshot is still beside the current
   // one (and within the budget); false when there was nothing.

@@ -1,9 +1,11 @@
 // SnapshotPacker: packs a document's undo snapshots on a worker thread of its own, so that a
 // change of a large document never waits for the state it left to be compressed, and unpacks
 // ahead the snapshots Undo and Redo bring back next, so that a step never waits for that
-// either. The texts and packed forms it reads are shared and read-only; what it makes waits
-// here until the document's thread takes it, and that thread is nudged (through MainThread's
-// queue) when there is some.
+// either: an unpack goes before the packs that wait, and a pack under way gives way to it
+// (it starts again after it). Large texts the document lets go are freed there too, so that
+// giving their pages back costs the document's thread nothing. The texts and packed forms it
+// reads are shared and read-only; what it makes waits here until the document's thread takes
+// it, and that thread is nudged (through MainThread's queue) when there is some.
 #pragma once
 
 #include <condition_variable>
@@ -42,8 +44,13 @@ class SnapshotPacker {
 
   // Packs text, snapshot id's, after those asked for before it.
   void Pack(Integer id, const Tessel& text);
-  // Unpacks packed, snapshot id's, before the packs that wait.
+  // Unpacks packed, snapshot id's, before the packs that wait; a pack under way stops within a
+  // stretch and is done again afterwards.
   void Unpack(Integer id, const PackedText& packed);
+  // Lets text go on the worker (freed there when this was its last handle).
+  void Release(Tessel text);
+  // Waits until the unpack asked for snapshot id has finished (at once when none is asked).
+  void WaitUnpacked(Integer id);
   // The packs finished since the last call.
   std::vector<Packed> Take();
   // Waits until everything asked for has finished.
@@ -56,11 +63,21 @@ class SnapshotPacker {
     std::mutex lock;
     std::condition_variable_any changed;
     std::deque<Packed> waiting;
+    std::deque<Tessel> released;
     std::vector<Packed> finished;
     Boolean working = false;
+    // The job under way (while working): its id, whether it unpacks, and the stop that makes a
+    // pack give way to an unpack.
+    Integer workingId = 0;
+    Boolean workingUnpacks = false;
+    std::stop_source giveWay;
     std::function<void()> ready;
   };
   void Ask(Packed job);
+  // Tells the worker there is work, starting it the first time.
+  void Wake();
+  // Whether an unpack for id waits or is under way.
+  static Boolean Unpacking(const Shared& shared, Integer id);
   static void Work(std::stop_token stop, const std::shared_ptr<Shared>& shared);
 
   std::shared_ptr<Shared> shared_;
