@@ -6,8 +6,8 @@
 #include "xml/XmlText.h"
 
 // A parsed document holds a node per construct, millions for a large file: keep them small.
-static_assert(sizeof(Node) <= 56, "TreeVar grew");
-static_assert(sizeof(MarkupNode) <= 80, "XML_Element grew");
+static_assert(sizeof(Node) <= 56, "Node grew");
+static_assert(sizeof(MarkupNode) <= 72, "MarkupNode grew");
 
 namespace {
 Integer IndexFromLast(const Array<Tessel>& values, const TesselArg& wanted) {

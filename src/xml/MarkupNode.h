@@ -34,8 +34,8 @@ class MarkupNode : public Node {
   Array<Tessel> AttribNames;
   // Attribute values, entry i belonging to AttribNames entry i; stored escaped.
   Array<Tessel> AttribVals;
-  // Written as an empty-element tag. Cleared when a child is attached to an element.
-  Boolean IsEmpty = false;
+  // IsEmpty (held in Node, beside the source number): written as an empty-element tag.
+  // Cleared when a child is attached to an element.
 
   // ---- Creation and kinds ----
   virtual void Initialise(const Tessel& name, Boolean isEmpty);

@@ -445,6 +445,7 @@ class XMLMarkupScanner {
     receiver_.DeleteProgeny();
     receiver_.Initialise(Tessel::New(), false);
     receiver_.Span.Clear();
+    receiver_.SetSourceNumber(0);
     recording_ = !(positions_.Count() == 1 && positions_[0] == 0);
     if (recording_) {
       positions_.Clear();

@@ -76,8 +76,8 @@ std::uint32_t ContentDigest(const Node& node) {
 
 std::uint32_t MarkupNode::NewSourceNumber() {
   static std::atomic<std::uint32_t> next{0};
-  std::uint32_t n = ++next;
-  if (n == 0) n = ++next;
+  std::uint32_t n = ++next & kSourceNumbers;
+  if (n == 0) n = ++next & kSourceNumbers;
   return n;
 }
 
@@ -87,7 +87,7 @@ void MarkupNode::BindSource(std::uint32_t sourceNumber) {
     Node* node = pending.back();
     pending.pop_back();
     if (node->Span.Start() >= 0) {
-      node->Span.source = sourceNumber;
+      node->SetSourceNumber(sourceNumber);
       node->Span.digest = ContentDigest(*node);
     }
     for (Integer i = node->UboundChild(); i >= 0; --i) pending.push_back(node->Child[i].Get());
@@ -153,7 +153,7 @@ class XMLKeptSourceWriter {
   // The node belongs to the source and its offsets fit in it.
   bool Bound(const Node& n) const {
     const Node::SourceSpan& s = n.Span;
-    return number_ != 0 && s.source == number_ && s.Start() >= 0 && s.Start() <= s.TagEnd() &&
+    return number_ != 0 && n.SourceNumber() == number_ && s.Start() >= 0 && s.Start() <= s.TagEnd() &&
            s.TagEnd() <= s.CloseStart() && s.CloseStart() <= s.End() &&
            s.End() <= static_cast<Integer>(source_.size());
   }
@@ -399,7 +399,7 @@ Boolean MarkupNode::RenderKeepingSource(const Tessel& source, std::uint32_t sour
 Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sourceLength) const {
   const auto bound = [&](const Node& n) {
     const Node::SourceSpan& s = n.Span;
-    return sourceNumber != 0 && s.source == sourceNumber && s.Start() >= 0 && s.Start() <= s.TagEnd() &&
+    return sourceNumber != 0 && n.SourceNumber() == sourceNumber && s.Start() >= 0 && s.Start() <= s.TagEnd() &&
            s.TagEnd() <= s.CloseStart() && s.CloseStart() <= s.End() && s.End() <= sourceLength &&
            ContentDigest(n) == s.digest;
   };

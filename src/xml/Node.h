@@ -29,11 +29,11 @@ class Node : public RefObject {
   // Where a parsed node came from: byte offsets into the text it was read from (its first
   // byte, the end of its start tag, the start of its end tag, its end; the last three
   // equal for a node without content), and, once the tree is bound to that text
-  // (MarkupNode::BindSource), the text's number and a digest of the node's own content,
-  // so that an unchanged node can be written back as the bytes it was read from.
-  // Kept in 20 bytes: the start and the end, and the lengths of the start tag (below 2^24)
-  // and of the end tag (below 255). A node whose tags are longer has no span (Start -1),
-  // and is written anew.
+  // (MarkupNode::BindSource), a digest of the node's own content (the text's number is the
+  // node's SourceNumber), so that an unchanged node can be written back as the bytes it was
+  // read from. Kept in 16 bytes: the start and the end, and the lengths of the start tag
+  // (below 2^24) and of the end tag (below 255). A node whose tags are longer has no span
+  // (Start -1), and is written anew.
   class SourceSpan {
    public:
     Integer Start() const noexcept { return start_; }
@@ -61,7 +61,6 @@ class Node : public RefObject {
     }
     void Clear() noexcept { *this = SourceSpan(); }
 
-    std::uint32_t source = 0;
     std::uint32_t digest = 0;
 
    private:
@@ -72,7 +71,21 @@ class Node : public RefObject {
     Integer end_ = -1;
     std::uint32_t lengths_ = kWhole;
   };
-  // First, so that it fills the room the reference count leaves before the pointers.
+  // The number of the text the node is bound to (MarkupNode::BindSource), 0 while it is bound
+  // to none. Numbers below 2^31: the word's last bit is IsEmpty's.
+  static constexpr std::uint32_t kSourceNumbers = 0x7FFFFFFF;
+  std::uint32_t SourceNumber() const noexcept { return sourceNumber_; }
+  void SetSourceNumber(std::uint32_t number) noexcept { sourceNumber_ = number & kSourceNumbers; }
+
+ private:
+  // First, so that the word and the span fill the room the reference count leaves before the
+  // pointers.
+  std::uint32_t sourceNumber_ : 31 = 0;
+
+ public:
+  // An element written as an empty-element tag (see MarkupNode); false in other nodes. It
+  // shares the source number's word, so that an element takes no more room for it.
+  Boolean IsEmpty : 1 = false;
   SourceSpan Span;
 
   // The children in document order. Never holds nil.
