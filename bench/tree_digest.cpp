@@ -118,8 +118,8 @@ void Dump(const NodeRef& node, int depth, std::string& out) {
     out += "E[" + (el->Text.IsNil() ? std::string("nil") : el->Text.ToString()) + "]";
     out += el->IsEmpty ? " empty" : "";
     for (Integer i = 0; i < el->AttribCount(); ++i)
-      out += " " + el->AttribNames[i].ToString() + "=" +
-             (el->AttribVals[i].IsNil() ? std::string("nil") : "{" + el->AttribVals[i].ToString() + "}");
+      out += " " + el->AttribNames()[i].ToString() + "=" +
+             (el->AttribVals()[i].IsNil() ? std::string("nil") : "{" + el->AttribVals()[i].ToString() + "}");
   } else if (auto text = TryCast<TextNode>(node)) {
     out += "T{" + (text->Text.IsNil() ? std::string("nil") : text->Text.ToString()) + "}";
   } else {

@@ -371,7 +371,7 @@ Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root,
     if (MarkupNode* element = DTDNodeTests::AsElement(node)) {
       // A processing instruction's data is not parsed: what looks like a reference is none.
       if (element->IsPI()) continue;
-      for (const Tessel& value : element->AttribVals) {
+      for (const Tessel& value : element->AttribVals()) {
         if (value.IsNil()) continue;
         scan(value.View());
         if (inAttributes && value.View().find('&') != std::string_view::npos)

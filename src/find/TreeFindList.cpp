@@ -72,8 +72,8 @@ Boolean TreeFindList::MyMatch(const String& text) { return MyMatch(text, CurrMat
 
 Boolean TreeFindList::HasAttribNameOrValue(const MarkupNodeRef& element) {
   for (Integer k = element->AttribCount() - 1; k >= 0; --k) {
-    const String name = element->AttribNames[k] ? element->AttribNames[k].ToString() : String();
-    const String val = element->AttribVals[k] ? element->AttribVals[k].ToString() : String();
+    const String name = element->AttribNames()[k] ? element->AttribNames()[k].ToString() : String();
+    const String val = element->AttribVals()[k] ? element->AttribVals()[k].ToString() : String();
     if (MyMatch(name) || MyMatch(val)) return true;
   }
   return false;
@@ -82,8 +82,8 @@ Boolean TreeFindList::HasAttribNameOrValue(const MarkupNodeRef& element) {
 Boolean TreeFindList::MatchAttrib(const MarkupNodeRef& element, const String& namePattern,
                                  const String& valuePattern) {
   for (Integer k = element->AttribCount() - 1; k >= 0; --k) {
-    const String name = element->AttribNames[k] ? element->AttribNames[k].ToString() : String();
-    const String val = element->AttribVals[k] ? element->AttribVals[k].ToString() : String();
+    const String name = element->AttribNames()[k] ? element->AttribNames()[k].ToString() : String();
+    const String val = element->AttribVals()[k] ? element->AttribVals()[k].ToString() : String();
     if (MyMatch(name, namePattern) && MyMatch(val, valuePattern)) return true;
   }
   return false;

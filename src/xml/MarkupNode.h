@@ -1,9 +1,12 @@
 // MarkupNode: the markup node of a document tree. One class serves the document node,
 // elements, processing instructions, declarations and marked sections: the kind is told
 // by the stored name (Node::Text), whose first bytes carry a kind prefix ("?xml",
-// "!DOCTYPE", "![INCLUDE["; empty or nil for the document node). Attributes are two
-// parallel arrays; values are kept escaped, as written in the source.
+// "!DOCTYPE", "![INCLUDE["; empty or nil for the document node). Attributes are pairs of a
+// name and a value, seen as two parallel arrays; values are kept escaped, as written in the
+// source.
 #pragma once
+
+#include <type_traits>
 
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
@@ -24,16 +27,58 @@ using TextNodeRef = Ref<TextNode>;
 // PlainText, ExComment and CData are TextNode kinds (told by the stored text).
 enum class XMLNodeKind { Root, Normal, PI, Exclam, Brace, PlainText, ExComment, CData };
 
+// One side (Side 0 the names, 1 the values) of an element's attributes, seen as an array
+// of its own: entry i belongs to entry i of the other side. An element keeps both sides in
+// one block, each name beside its value, so that it holds one pointer for them and an
+// element with attributes one block. A view lives no longer than the element's attributes
+// stay as they are in count.
+template <class Pairs, int Side>
+class AttribSide {
+ public:
+  using Entry = std::conditional_t<std::is_const_v<Pairs>, const Tessel, Tessel>;
+  class Iterator {
+   public:
+    explicit Iterator(Entry* at) noexcept : at_(at) {}
+    Entry& operator*() const noexcept { return *at_; }
+    Entry* operator->() const noexcept { return at_; }
+    Iterator& operator++() noexcept {
+      at_ += 2;
+      return *this;
+    }
+    bool operator==(const Iterator& o) const noexcept { return at_ == o.at_; }
+
+   private:
+    Entry* at_;
+  };
+
+  explicit AttribSide(Pairs& pairs) noexcept : pairs_(pairs) {}
+  Integer Count() const noexcept { return pairs_.Count() / 2; }
+  Integer Ubound() const noexcept { return Count() - 1; }
+  Entry& operator[](Integer i) const {
+    if (i < 0 || i >= Count()) throw OutOfBoundsException();
+    return pairs_.data()[2 * i + Side];
+  }
+  Iterator begin() const noexcept { return Iterator(Count() > 0 ? pairs_.data() + Side : nullptr); }
+  Iterator end() const noexcept { return Iterator(Count() > 0 ? pairs_.data() + 2 * Count() + Side : nullptr); }
+
+ private:
+  Pairs& pairs_;
+};
+
 class MarkupNode : public Node {
  public:
   MarkupNode() = default;
   MarkupNode* AsMarkupNode() noexcept override { return this; }
   const MarkupNode* AsMarkupNode() const noexcept override { return this; }
 
+  using AttribNamesSide = AttribSide<Array<Tessel>, 0>;
+  using AttribValsSide = AttribSide<Array<Tessel>, 1>;
   // Attribute names in the order they were added; never nil.
-  Array<Tessel> AttribNames;
+  AttribNamesSide AttribNames() noexcept { return AttribNamesSide(attribs_); }
+  AttribSide<const Array<Tessel>, 0> AttribNames() const noexcept { return AttribSide<const Array<Tessel>, 0>(attribs_); }
   // Attribute values, entry i belonging to AttribNames entry i; stored escaped.
-  Array<Tessel> AttribVals;
+  AttribValsSide AttribVals() noexcept { return AttribValsSide(attribs_); }
+  AttribSide<const Array<Tessel>, 1> AttribVals() const noexcept { return AttribSide<const Array<Tessel>, 1>(attribs_); }
   // IsEmpty (held in Node, beside the source number): written as an empty-element tag.
   // Cleared when a child is attached to an element.
 
@@ -83,6 +128,10 @@ class MarkupNode : public Node {
   virtual void AttribAlter(const Tessel& name, const Tessel& value);
   virtual void AttribDelete(const Tessel& name);
   virtual void AttribNumDelete(Integer index);
+  // Moves attribute from (name and value) to index to, the others keeping their order.
+  void AttribMove(Integer from, Integer to);
+  // Puts the pair in at index (0 to AttribCount); an index beyond throws OutOfBoundsException.
+  void AttribInsert(Integer index, const Tessel& name, const Tessel& value);
   virtual void AttribClearAll();
   // Raw content of a processing instruction or declaration: its first attribute's name.
   virtual Tessel UnparsedData() const;
@@ -293,6 +342,13 @@ class MarkupNode : public Node {
   void ChildAttached() override;
 
  private:
+  // The attributes: name 0, value 0, name 1, value 1, ...
+  Array<Tessel> attribs_;
+  void AttribAppend(Tessel name, Tessel value) {
+    attribs_.Append(std::move(name));
+    attribs_.Append(std::move(value));
+  }
+
   // The byte at 1-based pos of the stored name; -1 when there is none.
   Integer NameByte(Integer pos) const;
   Boolean NameIsBrace() const;

@@ -36,8 +36,7 @@ void MarkupNode::Copy(const MarkupNodeRef& source) {
   const MarkupNode& from = *source;
   Text = from.Text;
   IsEmpty = from.IsEmpty;
-  AttribNames = from.AttribNames;
-  AttribVals = from.AttribVals;
+  attribs_ = from.attribs_;
 }
 
 void MarkupNode::CopyProgeny(const MarkupNodeRef& source) {
@@ -93,8 +92,7 @@ MarkupNodeRef MarkupNode::CopyWithRefs() {
   copy->Initialise(Text, false);
   copy->Parent = Parent;
   copy->Child = Child;
-  copy->AttribNames = AttribNames;
-  copy->AttribVals = AttribVals;
+  copy->attribs_ = attribs_;
   return copy;
 }
 

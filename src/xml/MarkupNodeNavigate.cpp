@@ -161,7 +161,7 @@ NodeRef MarkupNode::SearchChildrenAttribs(const Tessel& attribName, const Tessel
     bool take;
     if (!anyName) {
       const Integer k = e->AttribNameToNum(attribName);
-      take = k >= 0 && (anyValue || e->AttribVals[k].Equals(attribValue));
+      take = k >= 0 && (anyValue || e->AttribVals()[k].Equals(attribValue));
     } else {
       take = anyValue || e->AttribValToNum(attribValue) >= 0;
     }

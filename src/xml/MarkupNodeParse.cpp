@@ -892,8 +892,7 @@ class XMLMarkupScanner {
         problem(kMsgDuplicateAttrib, a - 1);
         break;
       }
-      node->AttribNames.Append(std::move(name));
-      node->AttribVals.Append(std::move(value));
+      node->AttribAppend(std::move(name), std::move(value));
       if (cq < ce && !IsXMLWhite(bytes_.At(cq + 1))) {
         problem(kMsgNoWhiteBetween, cq);
         break;
@@ -902,7 +901,7 @@ class XMLMarkupScanner {
     }
     // A single attribute with an empty value is how raw data is held; such a processing
     // instruction is kept raw, so that it is written back as it was read.
-    if (isPI && !raw && node->AttribNames.Count() == 1 && IsEmpty(node->AttribVals[0]))
+    if (isPI && !raw && node->AttribNames().Count() == 1 && IsEmpty(node->AttribVals()[0]))
       node->UnParsedDataSet(source_.Mid(w + 1, ce - w));
     return node;
   }
@@ -912,8 +911,7 @@ class XMLMarkupScanner {
   void ReserveAttributes(MarkupNode& node, Integer from, Integer to) {
     const Integer equals = bytes_.CountByte(from, to, '=');
     attributesReserved_ = equals;
-    node.AttribNames.Reserve(equals);
-    node.AttribVals.Reserve(equals);
+    node.attribs_.Reserve(2 * equals);
   }
 
   // Where an attribute starts (a), its opening and closing quotes (q, cq), and the white byte
@@ -948,8 +946,8 @@ class XMLMarkupScanner {
   // linear in their count.
   bool IsDuplicate(const MarkupNode& node, const Tessel& name) {
     constexpr Integer kCompared = 8;
-    if (node.AttribNames.Count() < kCompared) {
-      for (const Tessel& other : node.AttribNames)
+    if (node.AttribNames().Count() < kCompared) {
+      for (const Tessel& other : node.AttribNames())
         if (other.SameObject(name) || other.View() == name.View()) return true;
       return false;
     }
@@ -959,9 +957,9 @@ class XMLMarkupScanner {
       std::size_t slots = 16;
       while (slots < 2 * static_cast<std::size_t>(attributesReserved_ + 1)) slots *= 2;
       nameSlots_.assign(slots, NameSlot{});
-      for (Integer i = 0; i < node.AttribNames.Count(); ++i) AddName(node, node.AttribNames[i].View(), i);
+      for (Integer i = 0; i < node.AttribNames().Count(); ++i) AddName(node, node.AttribNames()[i].View(), i);
     }
-    return AddName(node, name.View(), node.AttribNames.Count());
+    return AddName(node, name.View(), node.AttribNames().Count());
   }
 
   // Files the name of attribute index in the table of the tag's names (open addressing);
@@ -976,7 +974,7 @@ class XMLMarkupScanner {
         slot = NameSlot{key, static_cast<std::uint32_t>(index)};
         return false;
       }
-      if (slot.key == key && node.AttribNames[static_cast<Integer>(slot.index)].View() == name) return true;
+      if (slot.key == key && node.AttribNames()[static_cast<Integer>(slot.index)].View() == name) return true;
     }
   }
 

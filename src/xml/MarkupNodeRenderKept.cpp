@@ -61,9 +61,9 @@ std::uint32_t ContentDigest(const Node& node) {
     d.Byte('E');
     d.Add(e->Text.View());
     d.Byte(e->IsEmpty ? 1 : 0);
-    for (Integer i = 0; i < e->AttribNames.Count(); ++i) {
-      d.Add(e->AttribNames[i].View());
-      d.Add(i < e->AttribVals.Count() ? e->AttribVals[i].View() : std::string_view());
+    for (Integer i = 0; i < e->AttribNames().Count(); ++i) {
+      d.Add(e->AttribNames()[i].View());
+      d.Add(i < e->AttribVals().Count() ? e->AttribVals()[i].View() : std::string_view());
     }
   } else {
     d.Byte('T');

@@ -94,8 +94,8 @@ TEST_F(ParseTest, AnEditedTreeIsNotTakenForItsSource) {
       // The same bytes with the line between name and value moved.
       {"attribute split", [](MarkupNode* ul) {
          const auto li = TryCast<MarkupNode>(ul->Child[0]);
-         li->AttribNames[0] = Tessel("a1");
-         li->AttribVals[0] = Tessel("");
+         li->AttribNames()[0] = Tessel("a1");
+         li->AttribVals()[0] = Tessel("");
        }},
       {"text of a later sibling", [](MarkupNode* ul) { ul->Child[2]->Child[0]->Text = Tessel("thre"); }},
       {"name", [](MarkupNode* ul) { ul->Child[1]->Text = Tessel("lo"); }},
@@ -320,7 +320,7 @@ TEST_F(ParseTest, ANewDeepSubtreeIsIndentedWithinBoundsOrFailsWhole) {
 
   RecordingHost host;
   inner->AttribAdd(Tessel("x"), Tessel("1"));
-  inner->AttribVals[0] = Tessel();  // a nil value: the writer meets a run-time error
+  inner->AttribVals()[0] = Tessel();  // a nil value: the writer meets a run-time error
   FastString out;
   out.AppendData("kept");
   EXPECT_FALSE(b.parsed.doc->RenderKeepingSource(b.source, b.number, 2, ' ', Tessel("\n"), nullptr, out));

@@ -13,7 +13,7 @@ std::string Shape(const NodeRef& node) {
   std::string out = node->Text.IsNil() ? std::string() : S(node->Text);
   if (auto* e = dynamic_cast<MarkupNode*>(node.Get())) {
     for (Integer i = 0; i < e->AttribCount(); ++i)
-      out += "[" + S(e->AttribNames[i]) + "=" + S(e->AttribVals[i]) + "]";
+      out += "[" + S(e->AttribNames()[i]) + "=" + S(e->AttribVals()[i]) + "]";
     if (e->IsEmpty) out += "/";
   }
   if (node->IsParent()) {

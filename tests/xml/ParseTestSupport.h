@@ -60,8 +60,8 @@ inline std::string Dump(const NodeRef& root) {
     if (auto* e = dynamic_cast<MarkupNode*>(node)) {
       out += "E[" + (e->Text.IsNil() ? std::string("<nil>") : e->Text.ToString()) + "]";
       if (e->IsEmpty) out += "/";
-      for (Integer i = 0; i < e->AttribNames.Count(); ++i)
-        out += " {" + e->AttribNames[i].ToString() + "}={" + e->AttribVals[i].ToString() + "}";
+      for (Integer i = 0; i < e->AttribNames().Count(); ++i)
+        out += " {" + e->AttribNames()[i].ToString() + "}={" + e->AttribVals()[i].ToString() + "}";
     } else {
       out += "T[" + (node->Text.IsNil() ? std::string("<nil>") : node->Text.ToString()) + "]";
     }

@@ -127,7 +127,7 @@ TEST_F(ParseTest, RenderFailureLeavesNoPartialOutput) {
   RecordingHost host;
   Parsed p = ParseText("<a><b x=\"1\"/><c/></a>", true);
   MarkupNodeRef b = p.doc->XMLChild(0)->XMLChild(0);
-  b->AttribVals[0] = Tessel();  // a nil value: the writer meets a run-time error
+  b->AttribVals()[0] = Tessel();  // a nil value: the writer meets a run-time error
   FastString out;
   out.AppendData("kept");
   auto table = New<OffsetTable>();
