@@ -244,7 +244,7 @@ void BoundCheckBench(benchmark::State& state, Shape shape, std::size_t size) {
   const std::uint32_t number = MarkupNode::NewSourceNumber();
   doc->BindSource(number);
   for (auto _ : state)
-    if (!doc->BoundNodesUnchanged(number, source.Length())) state.SkipWithError("not bound");
+    if (!doc->BoundNodesUnchanged(number, source)) state.SkipWithError("not bound");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.Length()));
   doc->Dispose();
 }

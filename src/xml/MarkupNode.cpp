@@ -8,7 +8,8 @@
 #include "xml/XmlText.h"
 
 // A parsed document holds a node per construct, millions for a large file: keep them small.
-static_assert(sizeof(Node) <= 56, "Node grew");
+static_assert(sizeof(Node) <= 48, "Node grew");
+static_assert(sizeof(TextNode) <= 48, "TextNode grew");
 static_assert(sizeof(MarkupNode) <= 64, "MarkupNode grew");
 
 namespace {
@@ -19,6 +20,31 @@ Integer IndexFromLast(const Side& values, const TesselArg& wanted) {
   return -1;
 }
 }  // namespace
+
+void MarkupNode::SetSpan(Integer start, Integer tagEnd, Integer closeStart, Integer end) noexcept {
+  if (tagEnd == end && closeStart == end && start >= 0 && start <= end) {
+    Span.Set(start, end);
+    spanLengths_ = kWhole;
+    return;
+  }
+  const Int64 tagLength = static_cast<Int64>(tagEnd) - start;
+  const Int64 closeLength = static_cast<Int64>(end) - closeStart;
+  if (start < 0 || tagLength < 0 || tagLength >= (Int64{1} << 24) || closeStart < tagEnd || closeLength < 0 ||
+      closeLength >= static_cast<Int64>(kWhole)) {
+    Span.Clear();
+    spanLengths_ = kWhole;
+    return;
+  }
+  Span.Set(start, end);
+  spanLengths_ = static_cast<std::uint32_t>(tagLength << 8) | static_cast<std::uint32_t>(closeLength);
+}
+
+void MarkupNode::ClearSpan() noexcept {
+  Span.Clear();
+  spanLengths_ = kWhole;
+  spanDigest_ = 0;
+  SetSourceNumber(0);
+}
 
 void MarkupNode::Initialise(const Tessel& name, Boolean isEmpty) {
   Text = name;

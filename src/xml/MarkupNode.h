@@ -6,6 +6,7 @@
 // source.
 #pragma once
 
+#include <string_view>
 #include <type_traits>
 
 #include "platform/runtime/Array.h"
@@ -81,6 +82,23 @@ class MarkupNode : public Node {
   AttribSide<const Array<Tessel>, 1> AttribVals() const noexcept { return AttribSide<const Array<Tessel>, 1>(attribs_); }
   // IsEmpty (held in Node, beside the source number): written as an empty-element tag.
   // Cleared when a child is attached to an element.
+
+  // Where the start tag ends and the end tag starts in the text the element was read from
+  // (see Node::Span); both are the span's end for a node read as one piece.
+  Integer SpanTagEnd() const noexcept {
+    return Whole() ? Span.End() : Span.Start() + static_cast<Integer>(spanLengths_ >> 8);
+  }
+  Integer SpanCloseStart() const noexcept {
+    return Whole() ? Span.End() : Span.End() - static_cast<Integer>(spanLengths_ & 0xFF);
+  }
+  // The four offsets, in order. The start tag's length is kept below 2^24 and the end tag's
+  // below 255: an element with longer tags, or offsets out of order, has no span (Start -1)
+  // and is written anew.
+  void SetSpan(Integer start, Integer tagEnd, Integer closeStart, Integer end) noexcept;
+  // No span, bound to no text.
+  void ClearSpan() noexcept;
+  // A digest of the element's own content when it was bound to a text (BindSource).
+  std::uint32_t SpanDigest() const noexcept { return spanDigest_; }
 
   // ---- Creation and kinds ----
   virtual void Initialise(const Tessel& name, Boolean isEmpty);
@@ -292,9 +310,13 @@ class MarkupNode : public Node {
   virtual Tessel RenderPreview();
   virtual Tessel RenderTextOnly();
   // Binds the tree just parsed from a text to that text: every node read from it notes
-  // the text's number (a fresh one from NewSourceNumber) and a digest of its own content.
+  // the text's number (a fresh one from NewSourceNumber), and every element a digest of its
+  // own content.
   void BindSource(std::uint32_t sourceNumber);
   static std::uint32_t NewSourceNumber();
+  // Whether text node holds what the parse made of its bytes in source (Span), trimmed as it
+  // was read: such a node is as it was read.
+  static Boolean TextAsRead(std::string_view source, const Node& text);
   // Writes the tree as RenderKeepingSource would find it unchanged: every node bound to
   // source (by BindSource with sourceNumber) whose own content is as read is written as
   // the bytes it was read from, with the white space that lay around it; edited nodes are
@@ -308,7 +330,7 @@ class MarkupNode : public Node {
   // Whether every node of the tree is still bound to the text of sourceNumber with its own
   // content as read, each node's bytes lying after its previous sibling's and inside its
   // parent's: a tree that fails this is certainly not written as that text.
-  Boolean BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sourceLength) const;
+  Boolean BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel& source) const;
   virtual Tessel RenderStart();
   virtual Tessel RenderEnd();
   virtual Tessel RenderAttrib(Integer index);
@@ -342,6 +364,13 @@ class MarkupNode : public Node {
   void ChildAttached() override;
 
  private:
+  // The end-tag length that marks a node read as one piece: tagEnd = closeStart = end.
+  static constexpr std::uint32_t kWhole = 0xFF;
+  bool Whole() const noexcept { return (spanLengths_ & 0xFF) == kWhole; }
+  // The lengths of the start tag (above 8 bits) and of the end tag (the low 8 bits).
+  std::uint32_t spanLengths_ = kWhole;
+  // A digest of the element's own content when it was bound (BindSource).
+  std::uint32_t spanDigest_ = 0;
   // The attributes: name 0, value 0, name 1, value 1, ...
   Array<Tessel> attribs_;
   void AttribAppend(Tessel name, Tessel value) {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -221,6 +222,22 @@ class SourceBytes {
   const char* d_;
   Integer n_;
 };
+
+// The part of a text run (1-based, p..e, its first byte that is not white space f, 0 when
+// there is none) that is kept where white space is not: one white byte on each side of the
+// text, and leading white space that holds a line end from its first line end on. Sets s
+// and e to the part's first and last bytes.
+[[gnu::always_inline]] inline void TrimmedRun(const SourceBytes& bytes, Integer p, Integer f, Integer& s, Integer& e) {
+  if (f > 1) {
+    if (f > p) f = f - 1;
+    const Integer r = bytes.OutInlineWhite(p, f - 1);
+    if (r != 0) f = r;
+  }
+  s = f;
+  Integer r = bytes.OutRevWhite(p, e);
+  if (r < e) r = r + 1;
+  e = r;
+}
 
 // Reference breakers: white space, "&" (and the no-break space).
 constexpr ByteFlags kReferenceBreakers = kXMLWhite | ByteFlags("&");
@@ -444,8 +461,7 @@ class XMLMarkupScanner {
   void SetUp() {
     receiver_.DeleteProgeny();
     receiver_.Initialise(Tessel::New(), false);
-    receiver_.Span.Clear();
-    receiver_.SetSourceNumber(0);
+    receiver_.ClearSpan();
     recording_ = !(positions_.Count() == 1 && positions_[0] == 0);
     if (recording_) {
       positions_.Clear();
@@ -501,20 +517,25 @@ class XMLMarkupScanner {
   // are linked to them directly. The receiver, which may be of a subclass, is filled through
   // its own operations.
   // from, to: the bytes the node was read from (0-based, to excluded).
-  [[gnu::always_inline]] void AddText(Tessel text, Integer from, Integer to) {
+  // trimmed: the text is the bytes trimmed as TrimmedRun trims them (else all of them).
+  [[gnu::always_inline]] void AddText(Tessel text, Integer from, Integer to, bool trimmed = false) {
     if (current_ == &receiver_) {
-      if (TextNodeRef node = receiver_.NewTextChild(text)) SetSpan(*node, from, to, to);
+      if (TextNodeRef node = receiver_.NewTextChild(text)) {
+        node->Span.Set(from, to);
+        node->SetReadTrimmed(trimmed);
+      }
       return;
     }
     if (::IsEmpty(text)) return;
     TextNodeRef node = New<TextNode>();
     node->Text = std::move(text);
-    SetSpan(*node, from, to, to);
+    node->Span.Set(from, to);
+    node->SetReadTrimmed(trimmed);
     Link(node);
   }
 
-  static void SetSpan(Node& node, Integer from, Integer tagEnd, Integer to) {
-    node.Span.Set(from, tagEnd, to, to);
+  static void SetSpan(MarkupNode& node, Integer from, Integer tagEnd, Integer to) {
+    node.SetSpan(from, tagEnd, to, to);
   }
 
   // A node below the receiver waits in pending_ until its parent's end tag, which gives the
@@ -567,19 +588,7 @@ class XMLMarkupScanner {
       return;
     }
     Integer s = p;
-    if (!keepMode_) {
-      // One white byte is kept on each side of the text; leading white space that holds
-      // a line end is kept from its first line end on.
-      if (f > 1) {
-        if (f > p) f = f - 1;
-        const Integer r = bytes_.OutInlineWhite(p, f - 1);
-        if (r != 0) f = r;
-      }
-      s = f;
-      Integer r = bytes_.OutRevWhite(p, e);
-      if (r < e) r = r + 1;
-      e = r;
-    }
+    if (!keepMode_) TrimmedRun(bytes_, p, f, s, e);
     const Integer cdataEnd = bytes_.InStr(s, e, "]]>");
     if (cdataEnd > 0) Fail(kMsgCDataEndInText, cdataEnd - 2);
     if (checking_) check_->Text(s, e);
@@ -588,7 +597,7 @@ class XMLMarkupScanner {
     AddText(f == 0                                                     ? values_.Get(run)
             : run.size() <= static_cast<std::size_t>(kSharedTextBytes) ? texts_.Get(run)
                                                                        : source_.Mid(s, e - s + 1),
-            rawFrom, rawTo);
+            rawFrom, rawTo, !keepMode_);
     // Every "&" must open a reference: "&", bytes without white space or "&", ";".
     Integer a = s;
     for (;;) {
@@ -1033,7 +1042,7 @@ class XMLMarkupScanner {
   void CloseTop() {
     TakePending(*open_.back(), pendingFrom_.back());
     MarkupNodeRef closed = std::move(open_.back());
-    closed->Span.Set(closed->Span.Start(), closed->Span.TagEnd(), L_ - 1, G_);
+    closed->SetSpan(closed->Span.Start(), closed->SpanTagEnd(), L_ - 1, G_);
     if (whiteIn_ == closed.Get() && !closed->IsParent() && !dummy_) whiteOnly_.push_back(closed.Get());
     open_.pop_back();
     pendingFrom_.pop_back();
@@ -1157,6 +1166,22 @@ void XMLScanEntityText(const std::string& text, XMLSourceChecker& checker) {
     checker.NoteFailure(Tessel(reason), failure->CharPos);
   }
   holder->Dispose();
+}
+
+Boolean MarkupNode::TextAsRead(std::string_view source, const Node& text) {
+  const Integer from = text.Span.Start();
+  const Integer to = text.Span.End();
+  if (text.Text.IsNil() || from < 0 || to < from || static_cast<std::size_t>(to) > source.size() ||
+      source.size() > static_cast<std::size_t>(std::numeric_limits<Integer>::max()))
+    return false;
+  const std::string_view held = text.Text.View();
+  if (!text.ReadTrimmed()) return held == source.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  const SourceBytes bytes(source.data(), static_cast<Integer>(source.size()));
+  const Integer f = bytes.OutWhite(from + 1, to);
+  if (f == 0) return false;
+  Integer s = from + 1, e = to;
+  TrimmedRun(bytes, from + 1, f, s, e);
+  return held == bytes.View(s, e - s + 1);
 }
 
 VerdictRef MarkupNode::ParseMainSubWrapper(const Tessel& source, Boolean keepWhite,

@@ -26,61 +26,49 @@ class Node : public RefObject {
   static void* operator new(std::size_t size) { return SmallBlocks::Allocate(size); }
   static void operator delete(void* node, std::size_t size) noexcept { SmallBlocks::Free(node, size); }
 
-  // Where a parsed node came from: byte offsets into the text it was read from (its first
-  // byte, the end of its start tag, the start of its end tag, its end; the last three
-  // equal for a node without content), and, once the tree is bound to that text
-  // (MarkupNode::BindSource), a digest of the node's own content (the text's number is the
-  // node's SourceNumber), so that an unchanged node can be written back as the bytes it was
-  // read from. Kept in 16 bytes: the start and the end, and the lengths of the start tag
-  // (below 2^24) and of the end tag (below 255). A node whose tags are longer has no span
-  // (Start -1), and is written anew.
+  // Where a parsed node came from: byte offsets into the text it was read from, its first
+  // byte and its end (an element's tags: MarkupNode::SpanTagEnd and SpanCloseStart); -1 when
+  // it has none. Once the tree is bound to that text (MarkupNode::BindSource) a node holds the
+  // text's number, and an element a digest of its own content, so that an unchanged node can
+  // be written back as the bytes it was read from (a text node is compared with those bytes:
+  // MarkupNode::TextAsRead).
   class SourceSpan {
    public:
     Integer Start() const noexcept { return start_; }
     Integer End() const noexcept { return end_; }
-    Integer TagEnd() const noexcept { return Whole() ? end_ : start_ + static_cast<Integer>(lengths_ >> 8); }
-    Integer CloseStart() const noexcept { return Whole() ? end_ : end_ - static_cast<Integer>(lengths_ & 0xFF); }
-    // The four offsets, in order; any other set leaves no span.
-    void Set(Integer start, Integer tagEnd, Integer closeStart, Integer end) noexcept {
-      if (tagEnd == end && closeStart == end && start >= 0 && start <= end) {
-        start_ = start;
-        end_ = end;
-        lengths_ = kWhole;
-        return;
-      }
-      const Int64 tagLength = static_cast<Int64>(tagEnd) - start;
-      const Int64 closeLength = static_cast<Int64>(end) - closeStart;
-      if (start < 0 || tagLength < 0 || tagLength >= (Int64{1} << 24) || closeStart < tagEnd ||
-          closeLength < 0 || closeLength >= static_cast<Int64>(kWhole)) {
+    // Offsets with 0 <= start <= end; any others leave no span.
+    void Set(Integer start, Integer end) noexcept {
+      if (start < 0 || end < start) {
         Clear();
         return;
       }
       start_ = start;
       end_ = end;
-      lengths_ = static_cast<std::uint32_t>(tagLength << 8) | static_cast<std::uint32_t>(closeLength);
     }
-    void Clear() noexcept { *this = SourceSpan(); }
-
-    std::uint32_t digest = 0;
+    void Clear() noexcept {
+      start_ = -1;
+      end_ = -1;
+    }
 
    private:
-    // The end-tag length that marks a node read as one piece: tagEnd = closeStart = end.
-    static constexpr std::uint32_t kWhole = 0xFF;
-    bool Whole() const noexcept { return (lengths_ & 0xFF) == kWhole; }
     Integer start_ = -1;
     Integer end_ = -1;
-    std::uint32_t lengths_ = kWhole;
   };
   // The number of the text the node is bound to (MarkupNode::BindSource), 0 while it is bound
-  // to none. Numbers below 2^31: the word's last bit is IsEmpty's.
-  static constexpr std::uint32_t kSourceNumbers = 0x7FFFFFFF;
+  // to none. Numbers below 2^30: the word's last bits are two flags.
+  static constexpr std::uint32_t kSourceNumbers = 0x3FFFFFFF;
   std::uint32_t SourceNumber() const noexcept { return sourceNumber_; }
   void SetSourceNumber(std::uint32_t number) noexcept { sourceNumber_ = number & kSourceNumbers; }
+  // A text node's text was read with the white space around it trimmed (see
+  // MarkupNode::TextAsRead).
+  Boolean ReadTrimmed() const noexcept { return readTrimmed_; }
+  void SetReadTrimmed(Boolean trimmed) noexcept { readTrimmed_ = trimmed; }
 
  private:
   // First, so that the word and the span fill the room the reference count leaves before the
   // pointers.
-  std::uint32_t sourceNumber_ : 31 = 0;
+  std::uint32_t sourceNumber_ : 30 = 0;
+  Boolean readTrimmed_ : 1 = false;
 
  public:
   // An element written as an empty-element tag (see MarkupNode); false in other nodes. It

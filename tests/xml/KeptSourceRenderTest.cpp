@@ -81,7 +81,7 @@ TEST_F(ParseTest, UneditedDocumentIsWrittenAsItWasRead) {
       Bound b = ParseBound(source, keepWhite);
       ASSERT_TRUE(b.parsed) << b.parsed.Reason();
       EXPECT_EQ(Write(b, keepWhite), source);
-      EXPECT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, static_cast<Integer>(source.size())));
+      EXPECT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, b.source));
     }
   }
 }
@@ -106,11 +106,10 @@ TEST_F(ParseTest, AnEditedTreeIsNotTakenForItsSource) {
     SCOPED_TRACE(what);
     Bound b = ParseBound(source, false);
     ASSERT_TRUE(b.parsed) << b.parsed.Reason();
-    const auto length = static_cast<Integer>(source.size());
-    ASSERT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, length));
-    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number + 1, length));
+    ASSERT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, b.source));
+    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number + 1, b.source));
     edit(FindElement(b.parsed.doc, "ul"));
-    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number, length));
+    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number, b.source));
   }
 }
 
@@ -237,6 +236,21 @@ TEST_F(ParseTest, MixedContentGainsNoWhiteSpace) {
   MarkupNode* p = FindElement(b.parsed.doc, "p");
   p->NewElementChild("br");
   EXPECT_EQ(Write(b, false), "<p>Prices from 5 <img src=\"e.png\" /><br/></p>");
+}
+
+// A text node holds its text as it was read, with its white space trimmed or whole: edited to
+// another form of the same bytes, it is written as edited.
+TEST_F(ParseTest, TextEditedToAnotherFormOfItsBytesIsWrittenAsEdited) {
+  const struct {
+    bool keepWhite;
+    const char* text;
+  } cases[] = {{true, " two  words "}, {true, "two  words"}, {false, "two  words"}, {false, "  two  words  "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keepWhite ? "keep " : "ignore ") + c.text);
+    Bound b = ParseBound("<r>\n<p>  two  words  </p>\n</r>", c.keepWhite);
+    FindElement(b.parsed.doc, "p")->Child[0]->Text = Tessel(c.text);
+    EXPECT_EQ(Write(b, c.keepWhite), std::string("<r>\n<p>") + c.text + "</p>\n</r>");
+  }
 }
 
 TEST_F(ParseTest, ATreeFromAnotherTextIsWrittenAnew) {
