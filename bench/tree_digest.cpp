@@ -126,7 +126,7 @@ void Dump(const NodeRef& node, int depth, std::string& out) {
     out += "N";
   }
   out += " parent=" + std::string(node->Parent ? "yes" : "no") + "\n";
-  for (Integer i = 0; i <= node->UboundChild(); ++i) Dump(node->Child[i], depth + 1, out);
+  for (Integer i = 0; i <= node->UboundChild(); ++i) Dump(node->Children()[i], depth + 1, out);
 }
 
 std::string Show(const Tessel& t) { return t.IsNil() ? std::string("(nil)") : t.ToString(); }
@@ -137,7 +137,7 @@ void Edit(Rng& rng, const MarkupNodeRef& root, std::string& out) {
     const NodeRef all = root->ListAllProgenyFlat();
     const Integer count = all->UboundChild() + 1;
     if (count == 0) return;
-    NodeRef node = all->Child[Pick(rng, count)];
+    NodeRef node = all->Children()[Pick(rng, count)];
     auto el = TryCast<MarkupNode>(node);
     const int op = Pick(rng, 10);
     out += "edit " + std::to_string(op) + "\n";

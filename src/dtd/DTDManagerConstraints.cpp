@@ -386,7 +386,7 @@ Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root,
       if (text && (text->IsCData() || text->IsExComment())) continue;
       scan(node->Text.View());
     }
-    for (const NodeRef& child : node->Child) stack.push_back(child.Get());
+    for (const NodeRef& child : node->Children()) stack.push_back(child.Get());
   }
   // The values of the internal entities referred to, in turn.
   while (!pending.empty()) {
@@ -523,7 +523,7 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
             }
       }
     }
-    for (const NodeRef& child : node->Child) stack.push_back(child.Get());
+    for (const NodeRef& child : node->Children()) stack.push_back(child.Get());
   }
   return nullptr;
 }

@@ -20,7 +20,7 @@ void TreeFindList::Find(const String& value, Boolean pi, Boolean exclam, Boolean
   if (SearchInResults && AddToResults) return;
   NodeRef candidates;
   if (SearchInResults) {
-    candidates = New<Node>();
+    candidates = New<ParentNode>();
     Array<NodeRef> nodes;
     for (Integer r = 0; r <= uBoundRows; ++r) nodes.Append(NodeOfRow(r));
     candidates->CopyArray(nodes);
@@ -34,7 +34,7 @@ void TreeFindList::Find(const String& value, Boolean pi, Boolean exclam, Boolean
   const Boolean noAttribFilter = IsWild(attName) || attName.empty();
   CurrMatch = value;
   for (Integer i = 0; i <= candidates->UboundChild(); ++i) {
-    const NodeRef& n = candidates->Child[i];
+    const NodeRef& n = candidates->Children()[i];
     if (!n) continue;
     if (auto e = TryCast<MarkupNode>(n); e && elementKinds && e->Text && e->Text.Length() > 0) {
       if (!SearchAttsSeparately && HasAttribNameOrValue(e)) {
@@ -56,7 +56,7 @@ void TreeFindList::Find(const String& value, Boolean pi, Boolean exclam, Boolean
   }
   // The candidate list holds the nodes without being their parent: it is emptied, not
   // disposed.
-  candidates->Child.Clear();
+  candidates->ChildrenToChange().Clear();
   lock.Unlock();
 }
 

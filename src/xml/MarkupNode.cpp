@@ -8,8 +8,8 @@
 #include "xml/XmlText.h"
 
 // A parsed document holds a node per construct, millions for a large file: keep them small.
-static_assert(sizeof(Node) <= 48, "Node grew");
-static_assert(sizeof(TextNode) <= 48, "TextNode grew");
+static_assert(sizeof(Node) <= 40, "Node grew");
+static_assert(sizeof(TextNode) <= 40, "TextNode grew");
 static_assert(sizeof(MarkupNode) <= 64, "MarkupNode grew");
 
 namespace {

@@ -66,7 +66,7 @@ class AttribSide {
   Pairs& pairs_;
 };
 
-class MarkupNode : public Node {
+class MarkupNode : public ParentNode {
  public:
   MarkupNode() = default;
   MarkupNode* AsMarkupNode() noexcept override { return this; }

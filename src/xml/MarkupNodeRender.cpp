@@ -109,7 +109,7 @@ class XMLTreeWriter {
         ++pendingCloses_;
         continue;
       }
-      Node* n = top.node->Child[top.next++].Get();
+      Node* n = top.node->Children()[top.next++].Get();
       if (pendingCloses_ > 0) {
         CloseElements(pendingCloses_);
         pendingCloses_ = 0;
@@ -256,7 +256,7 @@ Tessel MarkupNode::RenderTextOnly() {
   FastString out;
   try {
     NodeRef list = ListAllProgenyFlat();
-    const Array<NodeRef>& nodes = list->Child;
+    const Array<NodeRef>& nodes = list->Children();
     for (Integer i = 1; i <= nodes.Ubound(); ++i)
       if (!IsA<MarkupNode>(nodes[i])) out.AppendData(nodes[i]->Text);
     return out.GetResult(nodes.Ubound() >= 1 ? nodes[nodes.Ubound()]->Text : Text);

@@ -112,7 +112,7 @@ void MarkupNode::BindSource(std::uint32_t sourceNumber) {
       node->SetSourceNumber(sourceNumber);
       if (MarkupNode* e = node->AsMarkupNode()) e->spanDigest_ = ContentDigest(*e);
     }
-    for (Integer i = node->UboundChild(); i >= 0; --i) pending.push_back(node->Child[i].Get());
+    for (Integer i = node->UboundChild(); i >= 0; --i) pending.push_back(node->Children()[i].Get());
   }
 }
 
@@ -432,7 +432,7 @@ Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel
       open.pop_back();
       continue;
     }
-    const Node* c = node->Child[top.next++].Get();
+    const Node* c = node->Children()[top.next++].Get();
     if (!bound(*c) || c->Span.Start() < top.cursor || c->Span.End() > CloseStartOf(*node)) return false;
     top.cursor = c->Span.End();
     if (c->UboundChild() >= 0) open.push_back({c, 0, TagEndOf(*c)});

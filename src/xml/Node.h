@@ -1,6 +1,7 @@
 // Node: the node of every document tree, and the program's plain list of nodes.
-// A node holds its children, one text value and a link to its parent; both links are
-// counted references, so a tree lives until it is torn down with Dispose.
+// A node holds one text value and a link to its parent, and (a ParentNode: an element, the
+// document node, a list) its children; both links are counted references, so a tree lives
+// until it is torn down with Dispose.
 #pragma once
 
 #include "platform/runtime/Array.h"
@@ -10,6 +11,7 @@
 #include "platform/bytes/Tessel.h"
 
 class Node;
+class ParentNode;
 class MarkupNode;
 class TextNode;
 using NodeRef = Ref<Node>;
@@ -18,7 +20,6 @@ using NodeRef = Ref<Node>;
 // not each carry a second table pointer for it.
 class Node : public RefObject {
  public:
-  Node() = default;
   ~Node() override;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -55,8 +56,8 @@ class Node : public RefObject {
     Integer end_ = -1;
   };
   // The number of the text the node is bound to (MarkupNode::BindSource), 0 while it is bound
-  // to none. Numbers below 2^30: the word's last bits are two flags.
-  static constexpr std::uint32_t kSourceNumbers = 0x3FFFFFFF;
+  // to none. Numbers below 2^29: the word's last bits are three flags.
+  static constexpr std::uint32_t kSourceNumbers = 0x1FFFFFFF;
   std::uint32_t SourceNumber() const noexcept { return sourceNumber_; }
   void SetSourceNumber(std::uint32_t number) noexcept { sourceNumber_ = number & kSourceNumbers; }
   // A text node's text was read with the white space around it trimmed (see
@@ -67,8 +68,11 @@ class Node : public RefObject {
  private:
   // First, so that the word and the span fill the room the reference count leaves before the
   // pointers.
-  std::uint32_t sourceNumber_ : 30 = 0;
+  std::uint32_t sourceNumber_ : 29 = 0;
   Boolean readTrimmed_ : 1 = false;
+  // A ParentNode, which holds Child.
+  Boolean holdsChildren_ : 1 = false;
+  friend class ParentNode;
 
  public:
   // An element written as an empty-element tag (see MarkupNode); false in other nodes. It
@@ -76,8 +80,12 @@ class Node : public RefObject {
   Boolean IsEmpty : 1 = false;
   SourceSpan Span;
 
-  // The children in document order. Never holds nil.
-  Array<NodeRef> Child;
+  // The children in document order (ParentNode::Child), none in a text node. Never holds nil.
+  const Array<NodeRef>& Children() const noexcept;
+  // The children to change; a text node, which holds none, refuses with TypeMismatchException.
+  Array<NodeRef>& ChildrenToChange();
+  // The node holds children (a ParentNode), as an element, the document node and a list do.
+  Boolean HoldsChildren() const noexcept { return holdsChildren_; }
   // The stored name of an element or the stored text of a text node; nil in a list.
   Tessel Text;
   // The node whose Child array holds this one; nil at the top or when detached.
@@ -149,6 +157,8 @@ class Node : public RefObject {
   virtual void CopyArray(const Array<NodeRef>& nodes);
 
  protected:
+  // A node is a text node or a ParentNode.
+  Node() = default;
   // Called after a child has been attached to self (its Parent is self).
   virtual void ChildAttached() {}
 
@@ -160,3 +170,24 @@ class Node : public RefObject {
   // The number of nodes below self; a list is sized with it before it is filled.
   Integer CountProgeny();
 };
+
+// A node that holds children: the document node, an element, and the program's plain list
+// of nodes (a ParentNode made as it is). A text node holds none, and so takes no room for them.
+class ParentNode : public Node {
+ public:
+  ParentNode() noexcept { holdsChildren_ = true; }
+  ~ParentNode() override;
+
+  // The children in document order. Never holds nil.
+  Array<NodeRef> Child;
+};
+
+inline const Array<NodeRef>& Node::Children() const noexcept {
+  static const Array<NodeRef> kNone;
+  return holdsChildren_ ? static_cast<const ParentNode*>(this)->Child : kNone;
+}
+
+inline Array<NodeRef>& Node::ChildrenToChange() {
+  if (!holdsChildren_) throw TypeMismatchException("a text node holds no children");
+  return static_cast<ParentNode*>(this)->Child;
+}

@@ -89,7 +89,7 @@ TEST_F(ParseTest, UneditedDocumentIsWrittenAsItWasRead) {
 TEST_F(ParseTest, AnEditedTreeIsNotTakenForItsSource) {
   const std::string source = "<ul>\n  <li a=\"1\">one</li>\n  <li>two</li>\n  <li>three</li>\n</ul>\n";
   const std::pair<const char*, std::function<void(MarkupNode*)>> edits[] = {
-      {"text", [](MarkupNode* ul) { ul->Child[0]->Child[0]->Text = Tessel("uno"); }},
+      {"text", [](MarkupNode* ul) { ul->Child[0]->Children()[0]->Text = Tessel("uno"); }},
       {"attribute", [](MarkupNode* ul) { TryCast<MarkupNode>(ul->Child[0])->AttribAlter(Tessel("a"), Tessel("2")); }},
       // The same bytes with the line between name and value moved.
       {"attribute split", [](MarkupNode* ul) {
@@ -97,7 +97,7 @@ TEST_F(ParseTest, AnEditedTreeIsNotTakenForItsSource) {
          li->AttribNames()[0] = Tessel("a1");
          li->AttribVals()[0] = Tessel("");
        }},
-      {"text of a later sibling", [](MarkupNode* ul) { ul->Child[2]->Child[0]->Text = Tessel("thre"); }},
+      {"text of a later sibling", [](MarkupNode* ul) { ul->Child[2]->Children()[0]->Text = Tessel("thre"); }},
       {"name", [](MarkupNode* ul) { ul->Child[1]->Text = Tessel("lo"); }},
       {"new element", [](MarkupNode* ul) { ul->NewElementChild("li"); }},
       {"moved", [](MarkupNode* ul) { ul->MoveChild(2, 0, false); }},
@@ -300,7 +300,7 @@ TEST_F(ParseTest, KeptSourcePositionsMatchTheNodes) {
   for (Integer i = 1; i <= list->UboundChild(); ++i) {
     const Integer at = table->Data[i - 1];
     ASSERT_LT(at, static_cast<Integer>(written.size()));
-    const Node* n = list->Child[i].Get();
+    const Node* n = list->Children()[i].Get();
     if (dynamic_cast<const MarkupNode*>(n)) {
       EXPECT_EQ(written[static_cast<std::size_t>(at)], '<') << i;
     }

@@ -226,7 +226,7 @@ TEST_F(MarkupNodeTest, IsTextOnlyAndXMLParent) {
   EXPECT_TRUE(parsed->IsTextOnly());
   parsed->Dispose();
 
-  NodeRef plain = New<Node>();
+  NodeRef plain = New<ParentNode>();
   MarkupNodeRef e = El("e");
   plain->AppendAsMyChild(e);
   EXPECT_THROW(e->XMLParent(), IllegalCastException);

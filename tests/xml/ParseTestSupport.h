@@ -66,7 +66,7 @@ inline std::string Dump(const NodeRef& root) {
       out += "T[" + (node->Text.IsNil() ? std::string("<nil>") : node->Text.ToString()) + "]";
     }
     out += '\n';
-    for (Integer i = node->UboundChild(); i >= 0; --i) stack.emplace_back(node->Child[i].Get(), depth + 1);
+    for (Integer i = node->UboundChild(); i >= 0; --i) stack.emplace_back(node->Children()[i].Get(), depth + 1);
   }
   return out;
 }

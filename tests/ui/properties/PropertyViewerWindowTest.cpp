@@ -103,7 +103,7 @@ struct ShowCase {
 
 NodeRef NodeAt(const MarkupNodeRef& doc, const std::vector<Integer>& path) {
   NodeRef node = doc;
-  for (Integer i : path) node = node->Child[i];
+  for (Integer i : path) node = node->Children()[i];
   return node;
 }
 
@@ -320,7 +320,7 @@ TEST_F(ViewerTest, ContentEditsKeepEachKindSafe) {
     SCOPED_TRACE(c.source);
     document->messages.clear();
     const MarkupNodeRef doc = ParseDoc(c.source);
-    const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
+    const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Children()[0]);
     viewer->LoadEle(text, document->relay);
     TypeAndLeave(viewer->efNodeText, c.typed);
     EXPECT_EQ(text->GetText().ToString(), c.stored);
@@ -334,7 +334,7 @@ TEST_F(ViewerTest, ContentEditsKeepEachKindSafe) {
 
 TEST_F(ViewerTest, CancelRestoresTheNodesContent) {
   const MarkupNodeRef doc = ParseDoc("<a>keep</a>");
-  const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
+  const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Children()[0]);
   viewer->LoadEle(text, document->relay);
   viewer->efNodeText->SetFocus();
   viewer->efNodeText->SetText("typed");
@@ -356,13 +356,13 @@ TEST_F(ViewerTest, DeclarationTextAndSeveralTextNodes) {
 
   document->messages.clear();
   const NodeRef a = doc->Child[1];
-  viewer->LoadTextArray(Array<NodeRef>{a->Child[0], a->Child[1]}, document->relay);
+  viewer->LoadTextArray(Array<NodeRef>{a->Children()[0], a->Children()[1]}, document->relay);
   EXPECT_EQ(viewer->Title(), "Multiple Text Items");
   EXPECT_EQ(viewer->efNodeText->Text(), "");
   TypeAndLeave(viewer->efNodeText, "x-->y");
-  EXPECT_EQ(Cast<TextNode>(a->Child[0])->GetText().ToString(), "x-->y");
-  EXPECT_TRUE(Cast<TextNode>(a->Child[1])->IsExComment());
-  EXPECT_EQ(Cast<TextNode>(a->Child[1])->GetText().ToString(), "x--&gt;y");
+  EXPECT_EQ(Cast<TextNode>(a->Children()[0])->GetText().ToString(), "x-->y");
+  EXPECT_TRUE(Cast<TextNode>(a->Children()[1])->IsExComment());
+  EXPECT_EQ(Cast<TextNode>(a->Children()[1])->GetText().ToString(), "x--&gt;y");
   EXPECT_EQ(document->messages, (std::vector<String>{"string:updateall"}));
 }
 
@@ -413,7 +413,7 @@ TEST_F(ViewerTest, LargeEditorTextReachesTheFieldAndCommitsOnLeaving) {
 
 TEST_F(ViewerTest, EndingAnEditByKeyHandsTheFocusToTheDocumentsTree) {
   const MarkupNodeRef doc = ParseDoc("<a>text</a>");
-  const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
+  const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Children()[0]);
   viewer->LoadEle(text, document->relay);
   viewer->efNodeText->SetFocus();
   viewer->efNodeText->SetText("typed");
