@@ -244,7 +244,7 @@ void BoundCheckBench(benchmark::State& state, Shape shape, std::size_t size) {
   const std::uint32_t number = MarkupNode::NewSourceNumber();
   doc->BindSource(number);
   for (auto _ : state)
-    if (!doc->BoundNodesUnchanged(number, source.Length())) state.SkipWithError("not bound");
+    if (!doc->BoundNodesUnchanged(number, source)) state.SkipWithError("not bound");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.Length()));
   doc->Dispose();
 }
@@ -376,7 +376,7 @@ void CountNodes(const MarkupNodeRef& doc, Memory& m) {
   const NodeRef all = doc->ListAllProgenyFlat();
   m.nodes = all->UboundChild();
   for (Integer i = 1; i <= m.nodes; ++i) {
-    auto* e = dynamic_cast<MarkupNode*>(all->Child[i].Get());
+    auto* e = dynamic_cast<MarkupNode*>(all->Children()[i].Get());
     if (e && e->IsNormal()) ++m.elements;
   }
   all->UnReference();

@@ -118,15 +118,15 @@ void Dump(const NodeRef& node, int depth, std::string& out) {
     out += "E[" + (el->Text.IsNil() ? std::string("nil") : el->Text.ToString()) + "]";
     out += el->IsEmpty ? " empty" : "";
     for (Integer i = 0; i < el->AttribCount(); ++i)
-      out += " " + el->AttribNames[i].ToString() + "=" +
-             (el->AttribVals[i].IsNil() ? std::string("nil") : "{" + el->AttribVals[i].ToString() + "}");
+      out += " " + el->AttribNames()[i].ToString() + "=" +
+             (el->AttribVals()[i].IsNil() ? std::string("nil") : "{" + el->AttribVals()[i].ToString() + "}");
   } else if (auto text = TryCast<TextNode>(node)) {
     out += "T{" + (text->Text.IsNil() ? std::string("nil") : text->Text.ToString()) + "}";
   } else {
     out += "N";
   }
   out += " parent=" + std::string(node->Parent ? "yes" : "no") + "\n";
-  for (Integer i = 0; i <= node->UboundChild(); ++i) Dump(node->Child[i], depth + 1, out);
+  for (Integer i = 0; i <= node->UboundChild(); ++i) Dump(node->Children()[i], depth + 1, out);
 }
 
 std::string Show(const Tessel& t) { return t.IsNil() ? std::string("(nil)") : t.ToString(); }
@@ -137,7 +137,7 @@ void Edit(Rng& rng, const MarkupNodeRef& root, std::string& out) {
     const NodeRef all = root->ListAllProgenyFlat();
     const Integer count = all->UboundChild() + 1;
     if (count == 0) return;
-    NodeRef node = all->Child[Pick(rng, count)];
+    NodeRef node = all->Children()[Pick(rng, count)];
     auto el = TryCast<MarkupNode>(node);
     const int op = Pick(rng, 10);
     out += "edit " + std::to_string(op) + "\n";

@@ -415,7 +415,7 @@ void Document::KeepSource(const Tessel& text) {
 
 Boolean Document::TreeIsKeptSource() const {
   return root_ && keptSourceNumber_ != 0 && !treeEditedSinceKept_ &&
-         root_->BoundNodesUnchanged(keptSourceNumber_, keptSource_.Length());
+         root_->BoundNodesUnchanged(keptSourceNumber_, keptSource_);
 }
 
 // ---- The declared encoding --------------------------------------------------------------------

@@ -255,7 +255,7 @@ VerdictRef AttributeDecl::FollowsRuleAt(const Ref<MarkupNode>& el, Integer index
   }
   // The value as XML 1.0 normalises it: references replaced, white space collapsed for
   // every type but CDATA.
-  const Tessel raw = el->AttribVals[index];
+  const Tessel raw = el->AttribVals()[index];
   const Boolean tokenized = ValType != kAttCDATA;
   const Ref<DTDManager> manager = Dtd::ActiveManager();
   const auto normalized = [&](const Tessel& text) {
@@ -267,7 +267,7 @@ VerdictRef AttributeDecl::FollowsRuleAt(const Ref<MarkupNode>& el, Integer index
   const Tessel value = normalized(raw);
   const Tessel fixed = Modifier == kDefaultFixed ? normalized(Default) : Tessel::New();
   if (Modifier == kDefaultFixed && !SameBytes(value, fixed))
-    return Failure("'s attribute '" + el->AttribNames[index] + "' is only allowed to be '" + Default +
+    return Failure("'s attribute '" + el->AttribNames()[index] + "' is only allowed to be '" + Default +
                    "', but instead it was '" + value + "'.");
 
   switch (ValType) {

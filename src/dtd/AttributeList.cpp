@@ -9,7 +9,7 @@ void AttributeList::Initialise() { AllowedNames.Clear(); }
 
 Integer AttributeList::BadAttribNum(const Ref<MarkupNode>& el) {
   for (Integer i = el->AttribCount() - 1; i >= 0; --i) {
-    const Tessel& name = el->AttribNames[i];
+    const Tessel& name = el->AttribNames()[i];
     Boolean allowed = false;
     for (const Tessel& candidate : AllowedNames) {
       if (Exists(candidate) && candidate.Equals(name)) {
@@ -31,7 +31,7 @@ bool AttributeList::QuickAllows(const Ref<MarkupNode>& el) {
     for (const Tessel& candidate : AllowedNames)
       if (Exists(candidate)) pQuickNames.Insert(candidate.View(), 0);
   }
-  for (const Tessel& name : el->AttribNames)
+  for (const Tessel& name : el->AttribNames())
     if (name.IsNil() || pQuickNames.FindName(name) < 0) return false;
   return true;
 }
@@ -41,7 +41,7 @@ VerdictRef AttributeList::FollowsRule(const Ref<MarkupNode>& el) {
   const Integer i = BadAttribNum(el);
   if (i < 0) return nullptr;
   VerdictRef e = New<Verdict>();
-  e->Reason = "Contained the attribute '" + el->AttribNames[i] +
+  e->Reason = "Contained the attribute '" + el->AttribNames()[i] +
               "', which shouldn't have been inside the element:\r\r" + Dtd::NameElement(el);
   return e;
 }

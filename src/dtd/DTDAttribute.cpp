@@ -59,9 +59,9 @@ DTDAttribute::QuickTable& DTDAttribute::RebuildQuick() {
 bool DTDAttribute::QuickPasses(const Ref<MarkupNode>& el) {
   QuickTable& q = Quick();
   if (!q.usable || !DTDNodeTests::IsExactly<MarkupNode>(*el)) return false;
-  const Array<Tessel>& names = el->AttribNames;
+  const auto names = el->AttribNames();
   const Integer count = names.Count();
-  if (el->AttribVals.Count() < count) return false;
+  if (el->AttribVals().Count() < count) return false;
   for (const Tessel& name : names)
     if (name.IsNil()) return false;
   try {

@@ -62,7 +62,7 @@ void AddEntityNodes(const Ref<MarkupNode>& holder, const Ref<OffsetTable>& offse
   NodeRef progeny;
   if (!flat) {
     progeny = holder->ListAllProgeny();
-    progeny->Child.Remove(progeny->UboundChild());  // the holder itself
+    progeny->ChildrenToChange().Remove(progeny->UboundChild());  // the holder itself
   }
   holders.Append(holder);
   holderOffsets.Append(offsets);
@@ -143,11 +143,11 @@ void DTDEntitySplitter::FinishCopy(const Ref<MarkupNode>& copy) {
 void DTDEntitySplitter::EndBatch(const Ref<Node>& list) {
   for (const Ref<MarkupNode>& copy : copies_) FinishCopy(copy);
   Array<NodeRef> entries;
-  entries.Reserve(list->Child.Count());
+  entries.Reserve(list->Children().Count());
   for (Integer i = 0; i <= list->UboundChild(); ++i)
     if (i > originalUbound_ || !removed_[static_cast<std::size_t>(i)])
-      entries.Append(std::move(list->Child[i]));
-  list->Child = std::move(entries);
+      entries.Append(std::move(list->Children()[i]));
+  list->ChildrenToChange() = std::move(entries);
 }
 
 Integer DTDEntitySplitter::ReferenceAt(const Tessel& t, Integer start, Integer length) {
@@ -173,7 +173,7 @@ VerdictRef DTDEntitySplitter::SplitTexts(DTDNameTable& collectionOf) {
   Int64 documentBytes = 0;
   std::vector<Integer> candidates;
   for (Integer i = 0; i <= list->UboundChild(); ++i) {
-    Node* entry = list->Child[i].Get();
+    Node* entry = list->Children()[i].Get();
     if (entry->Text.IsNil()) continue;
     documentBytes += entry->Text.Length();
     if (DTDNodeTests::IsExactly<MarkupNode>(*entry)) continue;
@@ -183,7 +183,7 @@ VerdictRef DTDEntitySplitter::SplitTexts(DTDNameTable& collectionOf) {
 
   // First pass, from the last text to the first, as the copies are to be made.
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-    Node* entry = list->Child[*it].Get();
+    Node* entry = list->Children()[*it].Get();
     if (!DTDNodeTests::IsText(entry)) continue;
     const Ref<TextNode> node(static_cast<TextNode*>(entry));
     // A comment or a CDATA section holds no references.
@@ -256,7 +256,7 @@ VerdictRef DTDEntitySplitter::Plan(Integer index, const Ref<Node>& list,
   if (parentIndex < 0) {
     Integer position = -1;
     for (Integer k = index - 1; k >= 0 && position < 0; --k)
-      if (list->Child[k].Get() == parent.Get()) position = k;
+      if (list->Children()[k].Get() == parent.Get()) position = k;
     if (position < 0) return MessageError("Internal Error in ReplaceXMLInList");
     parentIndex = static_cast<Integer>(parents_.size());
     parents_.push_back(Parent{parent, position, false, -1});
@@ -331,7 +331,7 @@ void DTDEntitySplitter::Apply(const PlannedText& text, const Ref<MarkupNode>& pa
   } else {
     copy = parent->CopyWithRefs();
     XMLSourceDocument::CopyStandsFor(*copy, *parent);
-    list_->Child[copyAt] = copy;
+    list_->ChildrenToChange()[copyAt] = copy;
     copyOf_.emplace(parent.Get(), copy);
     copies_.push_back(copy);
   }
@@ -414,7 +414,7 @@ VerdictRef DTDEntitySplitter::Replace(
   if (p >= 0) {
     copy = parent->CopyWithRefs();
     XMLSourceDocument::CopyStandsFor(*copy, *parent);
-    list->Child[p] = copy;
+    list->ChildrenToChange()[p] = copy;
   } else {
     for (Integer j = oldNodes.Ubound(); j >= 0 && !copy; --j)
       if (oldNodes[j].Get() == static_cast<RefObject*>(parent.Get())) copy = Cast<MarkupNode>(newNodes[j]);

@@ -372,7 +372,7 @@ Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root,
       // A processing instruction's data is not parsed: what looks like a reference is none.
       if (element->IsPI()) continue;
       // One search of each value finds both what it refers to and the attributes' own list.
-      for (const Tessel& value : element->AttribVals) {
+      for (const Tessel& value : element->AttribVals()) {
         if (value.IsNil()) continue;
         ForEachReference(value.View(), [&](std::string_view name) {
           if (pReferencedEntities.emplace(name).second) pending.emplace_back(name);
@@ -387,7 +387,7 @@ Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root,
       if (text && (text->IsCData() || text->IsExComment())) continue;
       scan(node->Text.View());
     }
-    for (const NodeRef& child : node->Child) stack.push_back(child.Get());
+    for (const NodeRef& child : node->Children()) stack.push_back(child.Get());
   }
   // The values of the internal entities referred to, in turn.
   while (!pending.empty()) {
@@ -524,7 +524,7 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
             }
       }
     }
-    for (const NodeRef& child : node->Child) stack.push_back(child.Get());
+    for (const NodeRef& child : node->Children()) stack.push_back(child.Get());
   }
   return nullptr;
 }

@@ -80,7 +80,7 @@ Boolean DTDManager::BuildDocIDList() {
     }
     const MarkupNode* el = DTDNodeTests::AsElement(node.Get());
     // An element without attributes adds nothing to the counts of the ID checks.
-    if (!el || !el->IsNormal() || el->AttribNames.Count() == 0) continue;
+    if (!el || !el->IsNormal() || el->AttribNames().Count() == 0) continue;
     // The ID attributes of the element's type, when it has any.
     const Integer known = el->Text.IsNil() ? pIDLists.Find(std::string_view()) : pIDLists.FindName(el->Text);
     if (known < 0) continue;
@@ -143,10 +143,10 @@ void DTDManager::IDIndexCountElement(IDIndex& index, const MarkupNode& el, Integ
   scratch.entries.clear();
   scratch.idValues.clear();
   Boolean hasID = false;
-  const Integer count = std::min(el.AttribNames.Count(), el.AttribVals.Count());
+  const Integer count = std::min(el.AttribNames().Count(), el.AttribVals().Count());
   for (Integer k = 0; k < count; ++k) {
-    const Tessel& name = el.AttribNames[k];
-    const Tessel& value = el.AttribVals[k];
+    const Tessel& name = el.AttribNames()[k];
+    const Tessel& value = el.AttribVals()[k];
     if (only != kNoEntry) {
       const Integer entry = name.IsNil() ? index.names.Find(std::string_view()) : index.names.FindName(name);
       if (entry >= 0 && (only == kEveryEntry || entry == only)) {

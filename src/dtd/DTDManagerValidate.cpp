@@ -55,11 +55,11 @@ Boolean EachProgenyLooking(MarkupNode& top, DTDTickLook& look, F&& f) {
   std::vector<Frame> walk{{&top, 0}};
   while (!walk.empty()) {
     Frame& frame = walk.back();
-    if (frame.next >= frame.node->Child.Count()) {
+    if (frame.next >= frame.node->Children().Count()) {
       walk.pop_back();
       continue;
     }
-    Node* child = frame.node->Child.data()[frame.next++].Get();
+    Node* child = frame.node->Children().data()[frame.next++].Get();
     f(child);
     walk.push_back({child, 0});
     if (!look.Step()) return false;

@@ -42,8 +42,8 @@ std::vector<Integer> PathIn(const NodeRef& node, const NodeRef& from) {
     const NodeRef parent = n->Parent;
     if (!parent) return {};
     Integer index = 0;
-    for (Integer i = 0; i <= parent->UboundChild() && parent->Child[i].Get() != n.Get(); ++i)
-      if (!Skipped(parent->Child[i])) ++index;
+    for (Integer i = 0; i <= parent->UboundChild() && parent->Children()[i].Get() != n.Get(); ++i)
+      if (!Skipped(parent->Children()[i])) ++index;
     path.push_back(index);
   }
   return {path.rbegin(), path.rend()};
@@ -57,7 +57,7 @@ NodeRef NodeAtPath(const std::vector<Integer>& path, const NodeRef& to) {
     NodeRef next;
     Integer index = step;
     for (Integer i = 0; i <= at->UboundChild() && !next; ++i)
-      if (!Skipped(at->Child[i]) && index-- == 0) next = at->Child[i];
+      if (!Skipped(at->Children()[i]) && index-- == 0) next = at->Children()[i];
     if (!next) break;
     at = next;
   }
@@ -73,7 +73,7 @@ NodeRef VerdictNode(const VerdictRef& err, const MarkupNodeRef& parsed, const Of
   for (Integer i = 0; i < starts.Count() && starts[i] - 1 <= err->CharPos; ++i) k = i;
   if (k < 0) return nullptr;
   const NodeRef list = parsed->ListAllProgenyFlat();
-  const NodeRef node = k + 1 <= list->UboundChild() ? list->Child[k + 1] : nullptr;
+  const NodeRef node = k + 1 <= list->UboundChild() ? list->Children()[k + 1] : nullptr;
   list->UnReference();
   return node;
 }

@@ -75,7 +75,7 @@ void DocumentWindow::InsertInXML(const NodeRef& node) {
     if (!IsEmpty(item->Text) || TryCast<TextNode>(item)) {
       inserted.push_back(item);
     } else {
-      for (Integer k = 0; k <= item->UboundChild(); ++k) inserted.push_back(item->Child[k]);
+      for (Integer k = 0; k <= item->UboundChild(); ++k) inserted.push_back(item->Children()[k]);
     }
   };
   // The lock holds the list's events back until the whole insertion is done, and is

@@ -59,7 +59,7 @@ NodeRef ProgenyAt(const NodeRef& top, Integer k, Integer& count) {
       pending.pop_back();
       continue;
     }
-    Node* child = node->Child[next].Get();
+    Node* child = node->Children()[next].Get();
     if (count++ == k) found = NodeRef(child);
     if (child->UboundChild() >= 0) pending.emplace_back(child, 0);
   }

@@ -257,7 +257,7 @@ void DocumentWindow::mDealWithError(const DocumentValidator::Show& show) {
   NodeRef bad = err->XML;
   if (!bad && err->ProgenyPos >= 0 && document_.Root()) {
     const NodeRef list = document_.Root()->ListAllProgenyFlat();
-    if (err->ProgenyPos + 1 <= list->UboundChild()) bad = list->Child[err->ProgenyPos + 1];
+    if (err->ProgenyPos + 1 <= list->UboundChild()) bad = list->Children()[err->ProgenyPos + 1];
   }
   if (bad && show.selects) SelectVerdictNode(bad, !singleElements, show.touchesViewer);
   Messages::ShowError(self, err->Reason.ToString() + MsgDTDParseError());

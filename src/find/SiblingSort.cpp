@@ -44,7 +44,7 @@ String ElementKey(const MarkupNodeRef& e, Integer keyKind, const Array<String>& 
     case kAttributeValues:
       for (Integer k = attribNames.Ubound(); k >= 0; --k) {
         const Integer at = e->AttribNameToNum(attribNames[k]);
-        if (at >= 0) return e->AttribVals[at] ? e->AttribVals[at].ToString() : String();
+        if (at >= 0) return e->AttribVals()[at] ? e->AttribVals()[at].ToString() : String();
       }
       return MissingKey();
     default:

@@ -20,7 +20,7 @@ void TreeFindList::Find(const String& value, Boolean pi, Boolean exclam, Boolean
   if (SearchInResults && AddToResults) return;
   NodeRef candidates;
   if (SearchInResults) {
-    candidates = New<Node>();
+    candidates = New<ParentNode>();
     Array<NodeRef> nodes;
     for (Integer r = 0; r <= uBoundRows; ++r) nodes.Append(NodeOfRow(r));
     candidates->CopyArray(nodes);
@@ -34,7 +34,7 @@ void TreeFindList::Find(const String& value, Boolean pi, Boolean exclam, Boolean
   const Boolean noAttribFilter = IsWild(attName) || attName.empty();
   CurrMatch = value;
   for (Integer i = 0; i <= candidates->UboundChild(); ++i) {
-    const NodeRef& n = candidates->Child[i];
+    const NodeRef& n = candidates->Children()[i];
     if (!n) continue;
     if (auto e = TryCast<MarkupNode>(n); e && elementKinds && e->Text && e->Text.Length() > 0) {
       if (!SearchAttsSeparately && HasAttribNameOrValue(e)) {
@@ -56,7 +56,7 @@ void TreeFindList::Find(const String& value, Boolean pi, Boolean exclam, Boolean
   }
   // The candidate list holds the nodes without being their parent: it is emptied, not
   // disposed.
-  candidates->Child.Clear();
+  candidates->ChildrenToChange().Clear();
   lock.Unlock();
 }
 
@@ -72,8 +72,8 @@ Boolean TreeFindList::MyMatch(const String& text) { return MyMatch(text, CurrMat
 
 Boolean TreeFindList::HasAttribNameOrValue(const MarkupNodeRef& element) {
   for (Integer k = element->AttribCount() - 1; k >= 0; --k) {
-    const String name = element->AttribNames[k] ? element->AttribNames[k].ToString() : String();
-    const String val = element->AttribVals[k] ? element->AttribVals[k].ToString() : String();
+    const String name = element->AttribNames()[k] ? element->AttribNames()[k].ToString() : String();
+    const String val = element->AttribVals()[k] ? element->AttribVals()[k].ToString() : String();
     if (MyMatch(name) || MyMatch(val)) return true;
   }
   return false;
@@ -82,8 +82,8 @@ Boolean TreeFindList::HasAttribNameOrValue(const MarkupNodeRef& element) {
 Boolean TreeFindList::MatchAttrib(const MarkupNodeRef& element, const String& namePattern,
                                  const String& valuePattern) {
   for (Integer k = element->AttribCount() - 1; k >= 0; --k) {
-    const String name = element->AttribNames[k] ? element->AttribNames[k].ToString() : String();
-    const String val = element->AttribVals[k] ? element->AttribVals[k].ToString() : String();
+    const String name = element->AttribNames()[k] ? element->AttribNames()[k].ToString() : String();
+    const String val = element->AttribVals()[k] ? element->AttribVals()[k].ToString() : String();
     if (MyMatch(name, namePattern) && MyMatch(val, valuePattern)) return true;
   }
   return false;

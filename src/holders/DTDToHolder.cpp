@@ -83,7 +83,7 @@ void DTDToHolder::FillDummyElementTree(const MarkupNodeRef& element) {
     bool repeats = false;
     if (ancestors)
       for (Integer a = 0; a <= ancestors->UboundChild() && !repeats; ++a)
-        if (ancestors->Child[a] && ancestors->Child[a]->Text.Equals(name)) repeats = true;
+        if (ancestors->Children()[a] && ancestors->Children()[a]->Text.Equals(name)) repeats = true;
     if (repeats) {
       replacement->Dispose();
       continue;

@@ -61,7 +61,7 @@ Tessel RenderItem(const MarkupNodeRef& element) {
     cost += 6.0 * std::min(depth, MarkupNode::kMaxIndentLevel);  // a start and an end line at most
     if (cost > kMaxItemIndentBytes) return Tessel();
     for (Integer i = 0; i <= node->UboundChild(); ++i)
-      if (Node* child = node->Child[i].Get()) stack.emplace_back(child, depth + 1);
+      if (Node* child = node->Children()[i].Get()) stack.emplace_back(child, depth + 1);
   }
   return element->RenderWhiteLoose();
 }

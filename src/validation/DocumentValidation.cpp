@@ -79,8 +79,8 @@ VerdictRef CheckDocumentLevel(const Ref<MarkupNode>& root, const Ref<Encoding>& 
       if (Dtd::CancelKeysHeld()) return MakeVerdict(kUserCancelled);
     }
     Frame& top = walk.back();
-    if (top.next < top.node->Child.Count()) {
-      Node* child = top.node->Child.data()[top.next++].Get();
+    if (top.next < top.node->Children().Count()) {
+      Node* child = top.node->Children().data()[top.next++].Get();
       walk.push_back({child, 0});
       continue;
     }

@@ -371,15 +371,15 @@ void EntryReader::Collect(const MarkupNode& el, std::size_t outerBase, bool oute
         if (f.name == name) f = Found{f.name, true, raw};
     }
   };
-  const Integer given = std::min(el.AttribCount(), el.AttribVals.Count());
-  for (Integer k = 0; k < given; ++k) take(View(el.AttribNames[k]), View(el.AttribVals[k]));
+  const Integer given = std::min(el.AttribCount(), el.AttribVals().Count());
+  for (Integer k = 0; k < given; ++k) take(View(el.AttribNames()[k]), View(el.AttribVals()[k]));
   // Then the defaults of the internal subset for the attributes the element lacks.
   const Tessel elementName = el.Name();
   if (const Defaults* defaults = DefaultsOf(View(elementName)))
     for (const Default& d : *defaults) {
       if (!d.defaults) continue;
       bool written = false;
-      for (Integer k = 0; k < given && !written; ++k) written = View(el.AttribNames[k]) == d.attribute;
+      for (Integer k = 0; k < given && !written; ++k) written = View(el.AttribNames()[k]) == d.attribute;
       if (!written) take(d.attribute, d.value);
     }
   const std::string_view qualified = View(elementName);

@@ -587,7 +587,7 @@ void DocumentTreeView::UpdateChildrenOfElement(const NodeRef& node, Boolean keep
   const Integer n = node->UboundChild();
   if (keepSelection) {
     for (Integer i = 0; i <= n; ++i) {
-      const Integer r = GetRowOfXML(node->Child[i]);
+      const Integer r = GetRowOfXML(node->Children()[i]);
       wasSelected.push_back(r >= 0 && pSelected[r]);
     }
   }
@@ -600,7 +600,7 @@ void DocumentTreeView::UpdateChildrenOfElement(const NodeRef& node, Boolean keep
   if (keepSelection) {
     for (Integer i = 0; i <= n && i <= node->UboundChild(); ++i) {
       if (!wasSelected[static_cast<std::size_t>(i)]) continue;
-      const Integer r = GetRowOfXML(node->Child[i]);
+      const Integer r = GetRowOfXML(node->Children()[i]);
       if (r >= 0) SetSelected(r, true);
     }
   }

@@ -52,17 +52,17 @@ void DocumentTreeView::DrawRowSub(const Ref<::Graphics>& g, Integer row, Integer
         Boolean partly = false;
         String s;
         for (Integer i = 0; i < ele->AttribCount(); ++i) {
-          if (ViewHideNameSpaces && ele->IsNormal() && i <= ele->AttribNames.Ubound() &&
-              !ele->AttribNames[i].IsNil() && ele->AttribNames[i].Equals("xmlns"))
+          if (ViewHideNameSpaces && ele->IsNormal() && i <= ele->AttribNames().Ubound() &&
+              !ele->AttribNames()[i].IsNil() && ele->AttribNames()[i].Equals("xmlns"))
             continue;
           if (s.size() > shownBytes) break;
-          const Tessel& value = i <= ele->AttribVals.Ubound() ? ele->AttribVals[i] : Tessel();
+          const Tessel& value = i <= ele->AttribVals().Ubound() ? ele->AttribVals()[i] : Tessel();
           if (value.Length() > static_cast<Integer>(shownBytes)) {
             // A value of megabytes (a picture carried in an attribute): only its beginning can
             // show, and only that is taken, quoted as the whole value would be.
             const char quote = value.InByte(1, kToEnd, '"') > 0 ? '\'' : '"';
             FastString part;
-            part.AppendData(ele->AttribNames[i]);
+            part.AppendData(ele->AttribNames()[i]);
             part.AppendByte('=');
             part.AppendByte(quote);
             part.AppendSection(value, 1, static_cast<Integer>(shownBytes));

@@ -63,7 +63,7 @@ void DocumentTreeView::DeleteXMLSelected(Boolean forward) {
     if (!next && p) {
       const Integer n = p->UboundChild();
       for (Integer k = 0; k <= n && !next; ++k) {
-        const NodeRef& c = p->Child[forward ? n - k : k];
+        const NodeRef& c = p->Children()[forward ? n - k : k];
         if (c.Get() != last.Get()) next = c;
       }
     }
@@ -220,7 +220,7 @@ void DocumentTreeView::InsertXMLInRowAtCPos(Integer row, Integer cpos, const Nod
     // The list's children are gathered first: inserting a node gives it a new parent.
     std::vector<NodeRef> nodes;
     if (isList) {
-      for (Integer k = 0; k <= xml->UboundChild(); ++k) nodes.push_back(xml->Child[k]);
+      for (Integer k = 0; k <= xml->UboundChild(); ++k) nodes.push_back(xml->Children()[k]);
     } else {
       nodes.push_back(xml);
     }
@@ -468,7 +468,7 @@ String DocumentTreeView::AssertTreeStructureSub() {
       const NodeRef list = Root->ListAllProgeny();
       std::unordered_set<const Node*> seen;
       for (Integer i = 0; i <= list->UboundChild(); ++i) {
-        if (!seen.insert(list->Child[i].Get()).second) {
+        if (!seen.insert(list->Children()[i].Get()).second) {
           problem = "A child was duplicated in the XML structure.";
           return;
         }
@@ -500,7 +500,7 @@ String DocumentTreeView::AssertTreeStructureSub() {
       // The nearest earlier sibling that gets a row.
       NodeRef prev;
       for (Integer k = pos - 1; k >= 0 && !prev; --k)
-        if (NodeRowLook::IsVisibleChild(parent->Child[k])) prev = parent->Child[k];
+        if (NodeRowLook::IsVisibleChild(parent->Children()[k])) prev = parent->Children()[k];
       if (prev) {
         Boolean seenPrev = false;
         for (Integer j = i - 1; j >= 0; --j) {
@@ -516,7 +516,7 @@ String DocumentTreeView::AssertTreeStructureSub() {
       const Integer kids = cell->UboundChild();
       if (kids >= 0) {
         Integer shown = 0;
-        for (Integer k = 0; k <= kids; ++k) shown += NodeRowLook::IsVisibleChild(cell->Child[k]) ? 1 : 0;
+        for (Integer k = 0; k <= kids; ++k) shown += NodeRowLook::IsVisibleChild(cell->Children()[k]) ? 1 : 0;
         Integer found = 0;
         const Integer end = i + RowProgenyCount(i);
         for (Integer j = i + 1; j <= uBoundRows; ++j) {

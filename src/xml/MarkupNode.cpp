@@ -1,21 +1,50 @@
 // MarkupNode: kinds, names, attributes and new children.
 #include "xml/MarkupNode.h"
 
+#include <algorithm>
+
 #include "platform/bytes/FastString.h"
 #include "xml/TextNode.h"
 #include "xml/XmlText.h"
 
 // A parsed document holds a node per construct, millions for a large file: keep them small.
-static_assert(sizeof(Node) <= 56, "TreeVar grew");
-static_assert(sizeof(MarkupNode) <= 80, "XML_Element grew");
+static_assert(sizeof(Node) <= 40, "Node grew");
+static_assert(sizeof(TextNode) <= 40, "TextNode grew");
+static_assert(sizeof(MarkupNode) <= 64, "MarkupNode grew");
 
 namespace {
-Integer IndexFromLast(const Array<Tessel>& values, const TesselArg& wanted) {
+template <class Side>
+Integer IndexFromLast(const Side& values, const TesselArg& wanted) {
   for (Integer i = values.Ubound(); i >= 0; --i)
     if (values[i].Equals(wanted)) return i;
   return -1;
 }
 }  // namespace
+
+void MarkupNode::SetSpan(Integer start, Integer tagEnd, Integer closeStart, Integer end) noexcept {
+  if (tagEnd == end && closeStart == end && start >= 0 && start <= end) {
+    Span.Set(start, end);
+    spanLengths_ = kWhole;
+    return;
+  }
+  const Int64 tagLength = static_cast<Int64>(tagEnd) - start;
+  const Int64 closeLength = static_cast<Int64>(end) - closeStart;
+  if (start < 0 || tagLength < 0 || tagLength >= (Int64{1} << 24) || closeStart < tagEnd || closeLength < 0 ||
+      closeLength >= static_cast<Int64>(kWhole)) {
+    Span.Clear();
+    spanLengths_ = kWhole;
+    return;
+  }
+  Span.Set(start, end);
+  spanLengths_ = static_cast<std::uint32_t>(tagLength << 8) | static_cast<std::uint32_t>(closeLength);
+}
+
+void MarkupNode::ClearSpan() noexcept {
+  Span.Clear();
+  spanLengths_ = kWhole;
+  spanDigest_ = 0;
+  SetSourceNumber(0);
+}
 
 void MarkupNode::Initialise(const Tessel& name, Boolean isEmpty) {
   Text = name;
@@ -91,28 +120,27 @@ void MarkupNode::NameSet(const Tessel& name) {
 
 Tessel MarkupNode::AttribGet(const Tessel& name) const {
   const Integer i = AttribNameToNum(name);
-  return i < 0 ? Tessel::New() : AttribVals[i];
+  return i < 0 ? Tessel::New() : AttribVals()[i];
 }
 
 Tessel MarkupNode::AttribGet(const String& name) const {
   const Integer i = AttribNameToNum(name);
-  return i < 0 ? Tessel::New() : AttribVals[i];
+  return i < 0 ? Tessel::New() : AttribVals()[i];
 }
 
-Integer MarkupNode::AttribNameToNum(const Tessel& name) const { return IndexFromLast(AttribNames, name); }
+Integer MarkupNode::AttribNameToNum(const Tessel& name) const { return IndexFromLast(AttribNames(), name); }
 
-Integer MarkupNode::AttribNameToNum(const String& name) const { return IndexFromLast(AttribNames, name); }
+Integer MarkupNode::AttribNameToNum(const String& name) const { return IndexFromLast(AttribNames(), name); }
 
 Boolean MarkupNode::AttribExists(const Tessel& name) const { return AttribNameToNum(name) >= 0; }
 
-Integer MarkupNode::AttribValToNum(const Tessel& value) const { return IndexFromLast(AttribVals, value); }
+Integer MarkupNode::AttribValToNum(const Tessel& value) const { return IndexFromLast(AttribVals(), value); }
 
-Integer MarkupNode::AttribCount() const { return AttribNames.Count(); }
+Integer MarkupNode::AttribCount() const { return attribs_.Count() / 2; }
 
 void MarkupNode::AttribAdd(const Tessel& name, const Tessel& value) {
   if (::IsEmpty(name)) return;
-  AttribNames.Append(name);
-  AttribVals.Append(value);
+  AttribAppend(name, value);
 }
 
 void MarkupNode::AttribAdd(const String& name, const String& value) {
@@ -123,15 +151,13 @@ void MarkupNode::AttribAdd(const String& name, const String& value) {
 Boolean MarkupNode::AttribAddNotValid(const Tessel& name, const Tessel& value) {
   if (::IsEmpty(name)) return false;
   if (AttribNameToNum(name) >= 0) return true;
-  AttribNames.Append(name);
-  AttribVals.Append(value);
+  AttribAppend(name, value);
   return false;
 }
 
 void MarkupNode::AttribSafeAdd(const Tessel& name, const Tessel& value) {
   if (::IsEmpty(name)) return;
-  AttribNames.Append(XmlText::EscapeXMLString(name));
-  AttribVals.Append(XmlText::EscapeXMLAttrib(value));
+  AttribAppend(XmlText::EscapeXMLString(name), XmlText::EscapeXMLAttrib(value));
 }
 
 void MarkupNode::AttribSafeAdd(const String& name, const String& value) {
@@ -142,7 +168,7 @@ void MarkupNode::AttribSafeAdd(const String& name, const String& value) {
 Tessel MarkupNode::AttribSafeGet(const Tessel& name) const {
   const Integer i = AttribNameToNum(name);
   if (i < 0) return Tessel::New();
-  return XmlText::UnEscapeXMLAttrib(AttribVals[i]);
+  return XmlText::UnEscapeXMLAttrib(AttribVals()[i]);
 }
 
 void MarkupNode::AttribAlter(const Tessel& name, const Tessel& value) {
@@ -150,24 +176,37 @@ void MarkupNode::AttribAlter(const Tessel& name, const Tessel& value) {
   if (i < 0)
     AttribAdd(name, value);
   else
-    AttribVals[i] = value;
+    AttribVals()[i] = value;
 }
 
 void MarkupNode::AttribDelete(const Tessel& name) { AttribNumDelete(AttribNameToNum(name)); }
 
 void MarkupNode::AttribNumDelete(Integer index) {
   if (index < 0 || index >= AttribCount()) return;
-  AttribVals.Remove(index);
-  AttribNames.Remove(index);
+  attribs_.Remove(2 * index + 1);
+  attribs_.Remove(2 * index);
 }
 
-void MarkupNode::AttribClearAll() {
-  AttribNames.Clear();
-  AttribVals.Clear();
+void MarkupNode::AttribMove(Integer from, Integer to) {
+  const Integer count = AttribCount();
+  if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
+  Tessel* pairs = attribs_.data();
+  if (from < to)
+    std::rotate(pairs + 2 * from, pairs + 2 * from + 2, pairs + 2 * to + 2);
+  else
+    std::rotate(pairs + 2 * to, pairs + 2 * from, pairs + 2 * from + 2);
 }
+
+void MarkupNode::AttribInsert(Integer index, const Tessel& name, const Tessel& value) {
+  if (index < 0 || index > AttribCount()) throw OutOfBoundsException();
+  attribs_.Insert(2 * index, value);
+  attribs_.Insert(2 * index, name);
+}
+
+void MarkupNode::AttribClearAll() { attribs_.Clear(); }
 
 Tessel MarkupNode::UnparsedData() const {
-  if ((IsExclam() || IsPI()) && AttribCount() > 0) return AttribNames[0];
+  if ((IsExclam() || IsPI()) && AttribCount() > 0) return AttribNames()[0];
   return Tessel::New();
 }
 

@@ -1,9 +1,13 @@
 // MarkupNode: the markup node of a document tree. One class serves the document node,
 // elements, processing instructions, declarations and marked sections: the kind is told
 // by the stored name (Node::Text), whose first bytes carry a kind prefix ("?xml",
-// "!DOCTYPE", "![INCLUDE["; empty or nil for the document node). Attributes are two
-// parallel arrays; values are kept escaped, as written in the source.
+// "!DOCTYPE", "![INCLUDE["; empty or nil for the document node). Attributes are pairs of a
+// name and a value, seen as two parallel arrays; values are kept escaped, as written in the
+// source.
 #pragma once
+
+#include <string_view>
+#include <type_traits>
 
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
@@ -24,18 +28,77 @@ using TextNodeRef = Ref<TextNode>;
 // PlainText, ExComment and CData are TextNode kinds (told by the stored text).
 enum class XMLNodeKind { Root, Normal, PI, Exclam, Brace, PlainText, ExComment, CData };
 
-class MarkupNode : public Node {
+// One side (Side 0 the names, 1 the values) of an element's attributes, seen as an array
+// of its own: entry i belongs to entry i of the other side. An element keeps both sides in
+// one block, each name beside its value, so that it holds one pointer for them and an
+// element with attributes one block. A view lives no longer than the element's attributes
+// stay as they are in count.
+template <class Pairs, int Side>
+class AttribSide {
+ public:
+  using Entry = std::conditional_t<std::is_const_v<Pairs>, const Tessel, Tessel>;
+  class Iterator {
+   public:
+    explicit Iterator(Entry* at) noexcept : at_(at) {}
+    Entry& operator*() const noexcept { return *at_; }
+    Entry* operator->() const noexcept { return at_; }
+    Iterator& operator++() noexcept {
+      at_ += 2;
+      return *this;
+    }
+    bool operator==(const Iterator& o) const noexcept { return at_ == o.at_; }
+
+   private:
+    Entry* at_;
+  };
+
+  explicit AttribSide(Pairs& pairs) noexcept : pairs_(pairs) {}
+  Integer Count() const noexcept { return pairs_.Count() / 2; }
+  Integer Ubound() const noexcept { return Count() - 1; }
+  Entry& operator[](Integer i) const {
+    if (i < 0 || i >= Count()) throw OutOfBoundsException();
+    return pairs_.data()[2 * i + Side];
+  }
+  Iterator begin() const noexcept { return Iterator(Count() > 0 ? pairs_.data() + Side : nullptr); }
+  Iterator end() const noexcept { return Iterator(Count() > 0 ? pairs_.data() + 2 * Count() + Side : nullptr); }
+
+ private:
+  Pairs& pairs_;
+};
+
+class MarkupNode : public ParentNode {
  public:
   MarkupNode() = default;
   MarkupNode* AsMarkupNode() noexcept override { return this; }
   const MarkupNode* AsMarkupNode() const noexcept override { return this; }
 
+  using AttribNamesSide = AttribSide<Array<Tessel>, 0>;
+  using AttribValsSide = AttribSide<Array<Tessel>, 1>;
   // Attribute names in the order they were added; never nil.
-  Array<Tessel> AttribNames;
+  AttribNamesSide AttribNames() noexcept { return AttribNamesSide(attribs_); }
+  AttribSide<const Array<Tessel>, 0> AttribNames() const noexcept { return AttribSide<const Array<Tessel>, 0>(attribs_); }
   // Attribute values, entry i belonging to AttribNames entry i; stored escaped.
-  Array<Tessel> AttribVals;
-  // Written as an empty-element tag. Cleared when a child is attached to an element.
-  Boolean IsEmpty = false;
+  AttribValsSide AttribVals() noexcept { return AttribValsSide(attribs_); }
+  AttribSide<const Array<Tessel>, 1> AttribVals() const noexcept { return AttribSide<const Array<Tessel>, 1>(attribs_); }
+  // IsEmpty (held in Node, beside the source number): written as an empty-element tag.
+  // Cleared when a child is attached to an element.
+
+  // Where the start tag ends and the end tag starts in the text the element was read from
+  // (see Node::Span); both are the span's end for a node read as one piece.
+  Integer SpanTagEnd() const noexcept {
+    return Whole() ? Span.End() : Span.Start() + static_cast<Integer>(spanLengths_ >> 8);
+  }
+  Integer SpanCloseStart() const noexcept {
+    return Whole() ? Span.End() : Span.End() - static_cast<Integer>(spanLengths_ & 0xFF);
+  }
+  // The four offsets, in order. The start tag's length is kept below 2^24 and the end tag's
+  // below 255: an element with longer tags, or offsets out of order, has no span (Start -1)
+  // and is written anew.
+  void SetSpan(Integer start, Integer tagEnd, Integer closeStart, Integer end) noexcept;
+  // No span, bound to no text.
+  void ClearSpan() noexcept;
+  // A digest of the element's own content when it was bound to a text (BindSource).
+  std::uint32_t SpanDigest() const noexcept { return spanDigest_; }
 
   // ---- Creation and kinds ----
   virtual void Initialise(const Tessel& name, Boolean isEmpty);
@@ -83,6 +146,10 @@ class MarkupNode : public Node {
   virtual void AttribAlter(const Tessel& name, const Tessel& value);
   virtual void AttribDelete(const Tessel& name);
   virtual void AttribNumDelete(Integer index);
+  // Moves attribute from (name and value) to index to, the others keeping their order.
+  void AttribMove(Integer from, Integer to);
+  // Puts the pair in at index (0 to AttribCount); an index beyond throws OutOfBoundsException.
+  void AttribInsert(Integer index, const Tessel& name, const Tessel& value);
   virtual void AttribClearAll();
   // Raw content of a processing instruction or declaration: its first attribute's name.
   virtual Tessel UnparsedData() const;
@@ -243,9 +310,13 @@ class MarkupNode : public Node {
   virtual Tessel RenderPreview();
   virtual Tessel RenderTextOnly();
   // Binds the tree just parsed from a text to that text: every node read from it notes
-  // the text's number (a fresh one from NewSourceNumber) and a digest of its own content.
+  // the text's number (a fresh one from NewSourceNumber), and every element a digest of its
+  // own content.
   void BindSource(std::uint32_t sourceNumber);
   static std::uint32_t NewSourceNumber();
+  // Whether text node holds what the parse made of its bytes in source (Span), trimmed as it
+  // was read: such a node is as it was read.
+  static Boolean TextAsRead(std::string_view source, const Node& text);
   // Writes the tree as RenderKeepingSource would find it unchanged: every node bound to
   // source (by BindSource with sourceNumber) whose own content is as read is written as
   // the bytes it was read from, with the white space that lay around it; edited nodes are
@@ -259,7 +330,7 @@ class MarkupNode : public Node {
   // Whether every node of the tree is still bound to the text of sourceNumber with its own
   // content as read, each node's bytes lying after its previous sibling's and inside its
   // parent's: a tree that fails this is certainly not written as that text.
-  Boolean BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sourceLength) const;
+  Boolean BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel& source) const;
   virtual Tessel RenderStart();
   virtual Tessel RenderEnd();
   virtual Tessel RenderAttrib(Integer index);
@@ -293,6 +364,20 @@ class MarkupNode : public Node {
   void ChildAttached() override;
 
  private:
+  // The end-tag length that marks a node read as one piece: tagEnd = closeStart = end.
+  static constexpr std::uint32_t kWhole = 0xFF;
+  bool Whole() const noexcept { return (spanLengths_ & 0xFF) == kWhole; }
+  // The lengths of the start tag (above 8 bits) and of the end tag (the low 8 bits).
+  std::uint32_t spanLengths_ = kWhole;
+  // A digest of the element's own content when it was bound (BindSource).
+  std::uint32_t spanDigest_ = 0;
+  // The attributes: name 0, value 0, name 1, value 1, ...
+  Array<Tessel> attribs_;
+  void AttribAppend(Tessel name, Tessel value) {
+    attribs_.Append(std::move(name));
+    attribs_.Append(std::move(value));
+  }
+
   // The byte at 1-based pos of the stored name; -1 when there is none.
   Integer NameByte(Integer pos) const;
   Boolean NameIsBrace() const;

@@ -36,8 +36,7 @@ void MarkupNode::Copy(const MarkupNodeRef& source) {
   const MarkupNode& from = *source;
   Text = from.Text;
   IsEmpty = from.IsEmpty;
-  AttribNames = from.AttribNames;
-  AttribVals = from.AttribVals;
+  attribs_ = from.attribs_;
 }
 
 void MarkupNode::CopyProgeny(const MarkupNodeRef& source) {
@@ -80,11 +79,11 @@ void MarkupNode::CopyProgeny(const MarkupNodeRef& source) {
     if (j >= 0) copy.Parent = copies[static_cast<std::size_t>(j)];
     Array<NodeRef> children = Array<NodeRef>::WithUbound(original.UboundChild());
     for (Integer k = original.UboundChild(); k >= 0; --k) {
-      const Integer c = indexOf(original.Child[k].Get());
+      const Integer c = indexOf(original.Children()[k].Get());
       if (c < 0) throw OutOfBoundsException();
       children[k] = copies[static_cast<std::size_t>(c)];
     }
-    copy.Child = std::move(children);
+    if (copy.HoldsChildren()) copy.ChildrenToChange() = std::move(children);
   }
 }
 
@@ -93,8 +92,7 @@ MarkupNodeRef MarkupNode::CopyWithRefs() {
   copy->Initialise(Text, false);
   copy->Parent = Parent;
   copy->Child = Child;
-  copy->AttribNames = AttribNames;
-  copy->AttribVals = AttribVals;
+  copy->attribs_ = attribs_;
   return copy;
 }
 
@@ -134,7 +132,7 @@ void MarkupNode::MergeStringProgeny() {
     Node& element = *elements->Child[e];
     Node* held = nullptr;
     for (Integer i = element.UboundChild(); i >= 0; --i) {
-      const NodeRef child = element.Child[i];
+      const NodeRef child = element.Children()[i];
       const bool candidate = IsPlainTextNode(child);
       if (candidate && held) {
         held->Text = Joined(child->Text, held->Text);
@@ -152,7 +150,7 @@ void MarkupNode::ListProgenySplit(Array<NodeRef>& elements, Array<NodeRef>& othe
   elements.Clear();
   others.Clear();
   const NodeRef flat = ListAllProgenyFlat();
-  for (const NodeRef& node : flat->Child) {
+  for (const NodeRef& node : flat->Children()) {
     if (AsElement(node))
       elements.Append(node);
     else

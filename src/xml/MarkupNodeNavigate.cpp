@@ -94,7 +94,7 @@ MarkupNodeRef MarkupNode::NextSiblingElement() {
   if (pos < 0) return nullptr;
   const Node& parent = *Parent;
   for (Integer i = pos + 1; i <= parent.UboundChild(); ++i)
-    if (MarkupNode* e = AsElement(parent.Child[i])) return MarkupNodeRef(e);
+    if (MarkupNode* e = AsElement(parent.Children()[i])) return MarkupNodeRef(e);
   return nullptr;
 }
 
@@ -102,7 +102,7 @@ MarkupNodeRef MarkupNode::PrevSiblingElement() {
   if (!Parent) return nullptr;
   const Node& parent = *Parent;
   for (Integer i = parent.FindChildPos(this) - 1; i >= 0; --i)
-    if (MarkupNode* e = AsElement(parent.Child[i])) return MarkupNodeRef(e);
+    if (MarkupNode* e = AsElement(parent.Children()[i])) return MarkupNodeRef(e);
   return nullptr;
 }
 
@@ -110,7 +110,7 @@ TextNodeRef MarkupNode::FirstTextInProgeny() {
   if (IsParent())
     if (TextNode* t = AsText(Child[0])) return TextNodeRef(t);
   const NodeRef list = ListAllProgeny();
-  for (const NodeRef& node : list->Child)
+  for (const NodeRef& node : list->Children())
     if (TextNode* t = AsText(node)) return TextNodeRef(t);
   return nullptr;
 }
@@ -154,14 +154,14 @@ MarkupNodeRef MarkupNode::PI() {
 NodeRef MarkupNode::SearchChildrenAttribs(const Tessel& attribName, const Tessel& attribValue) const {
   const bool anyName = attribName.Equals(kAnyMatch);
   const bool anyValue = attribValue.Equals(kAnyMatch);
-  NodeRef list = New<Node>();
+  NodeRef list = New<ParentNode>();
   for (Integer i = UboundChild(); i >= 0; --i) {
     MarkupNode* e = AsElement(Child[i]);
     if (!e) continue;
     bool take;
     if (!anyName) {
       const Integer k = e->AttribNameToNum(attribName);
-      take = k >= 0 && (anyValue || e->AttribVals[k].Equals(attribValue));
+      take = k >= 0 && (anyValue || e->AttribVals()[k].Equals(attribValue));
     } else {
       take = anyValue || e->AttribValToNum(attribValue) >= 0;
     }
@@ -220,7 +220,7 @@ Boolean MarkupNode::IsNonWhiteSpaceParent() const {
 Boolean MarkupNode::PreserveWhiteSpace() {
   const NodeRef ancestors = ListAllParents();
   for (Integer i = ancestors->UboundChild(); i >= 0; --i) {
-    const MarkupNode* e = AsElement(ancestors->Child[i]);
+    const MarkupNode* e = AsElement(ancestors->Children()[i]);
     if (e && e->AttribGet("xml:space").Equals("preserve")) return true;
   }
   return AttribGet("xml:space").Equals("preserve");

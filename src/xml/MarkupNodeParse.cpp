@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -221,6 +222,22 @@ class SourceBytes {
   const char* d_;
   Integer n_;
 };
+
+// The part of a text run (1-based, p..e, its first byte that is not white space f, 0 when
+// there is none) that is kept where white space is not: one white byte on each side of the
+// text, and leading white space that holds a line end from its first line end on. Sets s
+// and e to the part's first and last bytes.
+[[gnu::always_inline]] inline void TrimmedRun(const SourceBytes& bytes, Integer p, Integer f, Integer& s, Integer& e) {
+  if (f > 1) {
+    if (f > p) f = f - 1;
+    const Integer r = bytes.OutInlineWhite(p, f - 1);
+    if (r != 0) f = r;
+  }
+  s = f;
+  Integer r = bytes.OutRevWhite(p, e);
+  if (r < e) r = r + 1;
+  e = r;
+}
 
 // Reference breakers: white space, "&" (and the no-break space).
 constexpr ByteFlags kReferenceBreakers = kXMLWhite | ByteFlags("&");
@@ -444,7 +461,7 @@ class XMLMarkupScanner {
   void SetUp() {
     receiver_.DeleteProgeny();
     receiver_.Initialise(Tessel::New(), false);
-    receiver_.Span.Clear();
+    receiver_.ClearSpan();
     recording_ = !(positions_.Count() == 1 && positions_[0] == 0);
     if (recording_) {
       positions_.Clear();
@@ -500,20 +517,25 @@ class XMLMarkupScanner {
   // are linked to them directly. The receiver, which may be of a subclass, is filled through
   // its own operations.
   // from, to: the bytes the node was read from (0-based, to excluded).
-  [[gnu::always_inline]] void AddText(Tessel text, Integer from, Integer to) {
+  // trimmed: the text is the bytes trimmed as TrimmedRun trims them (else all of them).
+  [[gnu::always_inline]] void AddText(Tessel text, Integer from, Integer to, bool trimmed = false) {
     if (current_ == &receiver_) {
-      if (TextNodeRef node = receiver_.NewTextChild(text)) SetSpan(*node, from, to, to);
+      if (TextNodeRef node = receiver_.NewTextChild(text)) {
+        node->Span.Set(from, to);
+        node->SetReadTrimmed(trimmed);
+      }
       return;
     }
     if (::IsEmpty(text)) return;
     TextNodeRef node = New<TextNode>();
     node->Text = std::move(text);
-    SetSpan(*node, from, to, to);
+    node->Span.Set(from, to);
+    node->SetReadTrimmed(trimmed);
     Link(node);
   }
 
-  static void SetSpan(Node& node, Integer from, Integer tagEnd, Integer to) {
-    node.Span.Set(from, tagEnd, to, to);
+  static void SetSpan(MarkupNode& node, Integer from, Integer tagEnd, Integer to) {
+    node.SetSpan(from, tagEnd, to, to);
   }
 
   // A node below the receiver waits in pending_ until its parent's end tag, which gives the
@@ -566,19 +588,7 @@ class XMLMarkupScanner {
       return;
     }
     Integer s = p;
-    if (!keepMode_) {
-      // One white byte is kept on each side of the text; leading white space that holds
-      // a line end is kept from its first line end on.
-      if (f > 1) {
-        if (f > p) f = f - 1;
-        const Integer r = bytes_.OutInlineWhite(p, f - 1);
-        if (r != 0) f = r;
-      }
-      s = f;
-      Integer r = bytes_.OutRevWhite(p, e);
-      if (r < e) r = r + 1;
-      e = r;
-    }
+    if (!keepMode_) TrimmedRun(bytes_, p, f, s, e);
     const Integer cdataEnd = bytes_.InStr(s, e, "]]>");
     if (cdataEnd > 0) Fail(kMsgCDataEndInText, cdataEnd - 2);
     if (checking_) check_->Text(s, e);
@@ -587,7 +597,7 @@ class XMLMarkupScanner {
     AddText(f == 0                                                     ? values_.Get(run)
             : run.size() <= static_cast<std::size_t>(kSharedTextBytes) ? texts_.Get(run)
                                                                        : source_.Mid(s, e - s + 1),
-            rawFrom, rawTo);
+            rawFrom, rawTo, !keepMode_);
     // Every "&" must open a reference: "&", bytes without white space or "&", ";".
     Integer a = s;
     for (;;) {
@@ -891,8 +901,7 @@ class XMLMarkupScanner {
         problem(kMsgDuplicateAttrib, a - 1);
         break;
       }
-      node->AttribNames.Append(std::move(name));
-      node->AttribVals.Append(std::move(value));
+      node->AttribAppend(std::move(name), std::move(value));
       if (cq < ce && !IsXMLWhite(bytes_.At(cq + 1))) {
         problem(kMsgNoWhiteBetween, cq);
         break;
@@ -901,7 +910,7 @@ class XMLMarkupScanner {
     }
     // A single attribute with an empty value is how raw data is held; such a processing
     // instruction is kept raw, so that it is written back as it was read.
-    if (isPI && !raw && node->AttribNames.Count() == 1 && IsEmpty(node->AttribVals[0]))
+    if (isPI && !raw && node->AttribNames().Count() == 1 && IsEmpty(node->AttribVals()[0]))
       node->UnParsedDataSet(source_.Mid(w + 1, ce - w));
     return node;
   }
@@ -911,8 +920,7 @@ class XMLMarkupScanner {
   void ReserveAttributes(MarkupNode& node, Integer from, Integer to) {
     const Integer equals = bytes_.CountByte(from, to, '=');
     attributesReserved_ = equals;
-    node.AttribNames.Reserve(equals);
-    node.AttribVals.Reserve(equals);
+    node.attribs_.Reserve(2 * equals);
   }
 
   // Where an attribute starts (a), its opening and closing quotes (q, cq), and the white byte
@@ -947,8 +955,8 @@ class XMLMarkupScanner {
   // linear in their count.
   bool IsDuplicate(const MarkupNode& node, const Tessel& name) {
     constexpr Integer kCompared = 8;
-    if (node.AttribNames.Count() < kCompared) {
-      for (const Tessel& other : node.AttribNames)
+    if (node.AttribNames().Count() < kCompared) {
+      for (const Tessel& other : node.AttribNames())
         if (other.SameObject(name) || other.View() == name.View()) return true;
       return false;
     }
@@ -958,9 +966,9 @@ class XMLMarkupScanner {
       std::size_t slots = 16;
       while (slots < 2 * static_cast<std::size_t>(attributesReserved_ + 1)) slots *= 2;
       nameSlots_.assign(slots, NameSlot{});
-      for (Integer i = 0; i < node.AttribNames.Count(); ++i) AddName(node, node.AttribNames[i].View(), i);
+      for (Integer i = 0; i < node.AttribNames().Count(); ++i) AddName(node, node.AttribNames()[i].View(), i);
     }
-    return AddName(node, name.View(), node.AttribNames.Count());
+    return AddName(node, name.View(), node.AttribNames().Count());
   }
 
   // Files the name of attribute index in the table of the tag's names (open addressing);
@@ -975,7 +983,7 @@ class XMLMarkupScanner {
         slot = NameSlot{key, static_cast<std::uint32_t>(index)};
         return false;
       }
-      if (slot.key == key && node.AttribNames[static_cast<Integer>(slot.index)].View() == name) return true;
+      if (slot.key == key && node.AttribNames()[static_cast<Integer>(slot.index)].View() == name) return true;
     }
   }
 
@@ -1034,7 +1042,7 @@ class XMLMarkupScanner {
   void CloseTop() {
     TakePending(*open_.back(), pendingFrom_.back());
     MarkupNodeRef closed = std::move(open_.back());
-    closed->Span.Set(closed->Span.Start(), closed->Span.TagEnd(), L_ - 1, G_);
+    closed->SetSpan(closed->Span.Start(), closed->SpanTagEnd(), L_ - 1, G_);
     if (whiteIn_ == closed.Get() && !closed->IsParent() && !dummy_) whiteOnly_.push_back(closed.Get());
     open_.pop_back();
     pendingFrom_.pop_back();
@@ -1158,6 +1166,22 @@ void XMLScanEntityText(const std::string& text, XMLSourceChecker& checker) {
     checker.NoteFailure(Tessel(reason), failure->CharPos);
   }
   holder->Dispose();
+}
+
+Boolean MarkupNode::TextAsRead(std::string_view source, const Node& text) {
+  const Integer from = text.Span.Start();
+  const Integer to = text.Span.End();
+  if (text.Text.IsNil() || from < 0 || to < from || static_cast<std::size_t>(to) > source.size() ||
+      source.size() > static_cast<std::size_t>(std::numeric_limits<Integer>::max()))
+    return false;
+  const std::string_view held = text.Text.View();
+  if (!text.ReadTrimmed()) return held == source.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  const SourceBytes bytes(source.data(), static_cast<Integer>(source.size()));
+  const Integer f = bytes.OutWhite(from + 1, to);
+  if (f == 0) return false;
+  Integer s = from + 1, e = to;
+  TrimmedRun(bytes, from + 1, f, s, e);
+  return held == bytes.View(s, e - s + 1);
 }
 
 VerdictRef MarkupNode::ParseMainSubWrapper(const Tessel& source, Boolean keepWhite,

@@ -109,7 +109,7 @@ class XMLTreeWriter {
         ++pendingCloses_;
         continue;
       }
-      Node* n = top.node->Child[top.next++].Get();
+      Node* n = top.node->Children()[top.next++].Get();
       if (pendingCloses_ > 0) {
         CloseElements(pendingCloses_);
         pendingCloses_ = 0;
@@ -256,7 +256,7 @@ Tessel MarkupNode::RenderTextOnly() {
   FastString out;
   try {
     NodeRef list = ListAllProgenyFlat();
-    const Array<NodeRef>& nodes = list->Child;
+    const Array<NodeRef>& nodes = list->Children();
     for (Integer i = 1; i <= nodes.Ubound(); ++i)
       if (!IsA<MarkupNode>(nodes[i])) out.AppendData(nodes[i]->Text);
     return out.GetResult(nodes.Ubound() >= 1 ? nodes[nodes.Ubound()]->Text : Text);
@@ -274,16 +274,16 @@ void MarkupNode::FSRenderStart(FastString& out) {
   const char b = name[0];
   out.AppendByte('<');
   out.AppendData(Text);
-  if ((b == '!' || b == '?') && AttribNames.Ubound() == 0 && ::IsEmpty(AttribVals[0])) {
+  if ((b == '!' || b == '?') && AttribNames().Ubound() == 0 && ::IsEmpty(AttribVals()[0])) {
     // Raw data of a processing instruction, declaration or marked section.
     if (!IsBrace()) out.AppendByte(' ');
-    out.AppendData(AttribNames[0]);
+    out.AppendData(AttribNames()[0]);
   } else {
-    for (Integer i = 0; i <= AttribVals.Ubound(); ++i) {
-      const Tessel& value = AttribVals[i];
+    for (Integer i = 0; i <= AttribVals().Ubound(); ++i) {
+      const Tessel& value = AttribVals()[i];
       const char quote = value.View().find('"') != std::string_view::npos ? '\'' : '"';
       out.AppendByte(' ');
-      out.AppendData(AttribNames[i]);
+      out.AppendData(AttribNames()[i]);
       out.AppendByte('=');
       out.AppendByte(quote);
       out.AppendData(value);
@@ -370,12 +370,12 @@ Tessel MarkupNode::RenderEnd() {
 
 Tessel MarkupNode::RenderAttrib(Integer index) {
   if (index == 0 && Exists(Text) && (Text.View()[0] == '!' || Text.View()[0] == '?') &&
-      ::IsEmpty(AttribVals[0]))
-    return AttribNames[0];
+      ::IsEmpty(AttribVals()[0]))
+    return AttribNames()[0];
   // Written once into a block of the exact size, which the result then takes over: a value
   // can hold megabytes.
-  const Tessel& name = AttribNames[index];
-  const Tessel& value = AttribVals[index];
+  const Tessel& name = AttribNames()[index];
+  const Tessel& value = AttribVals()[index];
   const char quote = value.InByte(1, kToEnd, '"') > 0 ? '\'' : '"';
   FastString out((name.IsNil() ? 0 : name.Length()) + (value.IsNil() ? 0 : value.Length()) + 3);
   out.AppendData(name);

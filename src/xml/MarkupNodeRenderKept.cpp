@@ -54,30 +54,52 @@ class Digest {
   std::uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
-// A digest of what a node itself holds (not its children).
-std::uint32_t ContentDigest(const Node& node) {
+// A digest of what an element itself holds (not its children).
+std::uint32_t ContentDigest(const MarkupNode& e) {
   Digest d;
-  if (const MarkupNode* e = node.AsMarkupNode()) {
-    d.Byte('E');
-    d.Add(e->Text.View());
-    d.Byte(e->IsEmpty ? 1 : 0);
-    for (Integer i = 0; i < e->AttribNames.Count(); ++i) {
-      d.Add(e->AttribNames[i].View());
-      d.Add(i < e->AttribVals.Count() ? e->AttribVals[i].View() : std::string_view());
-    }
-  } else {
-    d.Byte('T');
-    d.Add(node.Text.View());
+  d.Byte('E');
+  d.Add(e.Text.View());
+  d.Byte(e.IsEmpty ? 1 : 0);
+  for (Integer i = 0; i < e.AttribNames().Count(); ++i) {
+    d.Add(e.AttribNames()[i].View());
+    d.Add(e.AttribVals()[i].View());
   }
   return d.Value();
+}
+
+// Where a node's start tag ends and its end tag starts: a text node's are its end.
+Integer TagEndOf(const Node& n) {
+  const MarkupNode* e = n.AsMarkupNode();
+  return e ? e->SpanTagEnd() : n.Span.End();
+}
+Integer CloseStartOf(const Node& n) {
+  const MarkupNode* e = n.AsMarkupNode();
+  return e ? e->SpanCloseStart() : n.Span.End();
+}
+
+// The node belongs to the text of number and its offsets lie in order inside that text.
+bool BoundTo(const Node& n, std::uint32_t number, std::size_t sourceLength) {
+  const Integer start = n.Span.Start();
+  const Integer tagEnd = TagEndOf(n);
+  const Integer closeStart = CloseStartOf(n);
+  const Integer end = n.Span.End();
+  return number != 0 && n.SourceNumber() == number && start >= 0 && start <= tagEnd && tagEnd <= closeStart &&
+         closeStart <= end && static_cast<std::size_t>(end) <= sourceLength;
+}
+
+// A bound node holds its own content as it was read: an element the content of its digest,
+// a text node what the parse made of its bytes.
+bool AsRead(const Node& n, std::string_view source) {
+  if (const MarkupNode* e = n.AsMarkupNode()) return ContentDigest(*e) == e->SpanDigest();
+  return MarkupNode::TextAsRead(source, n);
 }
 
 }  // namespace
 
 std::uint32_t MarkupNode::NewSourceNumber() {
   static std::atomic<std::uint32_t> next{0};
-  std::uint32_t n = ++next;
-  if (n == 0) n = ++next;
+  std::uint32_t n = ++next & kSourceNumbers;
+  if (n == 0) n = ++next & kSourceNumbers;
   return n;
 }
 
@@ -87,10 +109,10 @@ void MarkupNode::BindSource(std::uint32_t sourceNumber) {
     Node* node = pending.back();
     pending.pop_back();
     if (node->Span.Start() >= 0) {
-      node->Span.source = sourceNumber;
-      node->Span.digest = ContentDigest(*node);
+      node->SetSourceNumber(sourceNumber);
+      if (MarkupNode* e = node->AsMarkupNode()) e->spanDigest_ = ContentDigest(*e);
     }
-    for (Integer i = node->UboundChild(); i >= 0; --i) pending.push_back(node->Child[i].Get());
+    for (Integer i = node->UboundChild(); i >= 0; --i) pending.push_back(node->Children()[i].Get());
   }
 }
 
@@ -151,13 +173,8 @@ class XMLKeptSourceWriter {
   };
 
   // The node belongs to the source and its offsets fit in it.
-  bool Bound(const Node& n) const {
-    const Node::SourceSpan& s = n.Span;
-    return number_ != 0 && s.source == number_ && s.Start() >= 0 && s.Start() <= s.TagEnd() &&
-           s.TagEnd() <= s.CloseStart() && s.CloseStart() <= s.End() &&
-           s.End() <= static_cast<Integer>(source_.size());
-  }
-  bool Unchanged(const Node& n) const { return Bound(n) && ContentDigest(n) == n.Span.digest; }
+  bool Bound(const Node& n) const { return BoundTo(n, number_, source_.size()); }
+  bool Unchanged(const Node& n) const { return Bound(n) && AsRead(n, source_); }
 
   void Copy(Integer from, Integer to) {
     if (to > from) out_.AppendData(source_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
@@ -190,14 +207,14 @@ class XMLKeptSourceWriter {
 
   void StartTag(MarkupNode& e, bool same) {
     if (same) {
-      Copy(e.Span.Start(), e.Span.TagEnd());
+      Copy(e.Span.Start(), e.SpanTagEnd());
       return;
     }
     const Integer before = out_.Length();
     e.FSRenderStart(out_);
     // An empty-element tag keeps the space it was read with before its "/>".
-    if (Bound(e) && e.IsEmpty && e.Span.TagEnd() >= e.Span.Start() + 3 &&
-        source_.substr(static_cast<std::size_t>(e.Span.TagEnd() - 3), 3) == " />" &&
+    if (Bound(e) && e.IsEmpty && e.SpanTagEnd() >= e.Span.Start() + 3 &&
+        source_.substr(static_cast<std::size_t>(e.SpanTagEnd() - 3), 3) == " />" &&
         out_.Length() >= before + 2 && out_.View().substr(static_cast<std::size_t>(out_.Length() - 2)) == "/>") {
       out_.SetLength(out_.Length() - 2);
       out_.AppendData(" />");
@@ -206,23 +223,23 @@ class XMLKeptSourceWriter {
 
   void Enter(MarkupNode& e, Integer depth) {
     const bool bound = Bound(e);
-    const bool same = bound && ContentDigest(e) == e.Span.digest;
+    const bool same = bound && AsRead(e, source_);
     StartTag(e, same);
     // An element read with an end tag has content in the source; the document node's is
     // the whole text.
-    const bool hasContent = bound && (e.Span.CloseStart() < e.Span.End() || ::IsEmpty(e.Text));
+    const bool hasContent = bound && (e.SpanCloseStart() < e.Span.End() || ::IsEmpty(e.Text));
     if (e.UboundChild() < 0) {
       if (same) {
         if (hasContent) {
-          Gap(e.Span.TagEnd(), e.Span.CloseStart());
-          Copy(e.Span.CloseStart(), e.Span.End());
+          Gap(e.SpanTagEnd(), e.SpanCloseStart());
+          Copy(e.SpanCloseStart(), e.Span.End());
         }
       } else if (!e.IsEmpty) {
         e.FSRenderEnd(out_);
       }
       return;
     }
-    Frame f{&e, 0, hasContent ? e.Span.TagEnd() : -1, hasContent ? e.Span.CloseStart() : -1, same, depth, -1, -1,
+    Frame f{&e, 0, hasContent ? e.SpanTagEnd() : -1, hasContent ? e.SpanCloseStart() : -1, same, depth, -1, -1,
             false};
     for (Integer i = 0; i <= e.UboundChild() && !f.mixed; ++i) {
       const Node* c = e.Child[i].Get();
@@ -232,9 +249,9 @@ class XMLKeptSourceWriter {
     }
     if (hasContent) {
       // The white space that opens the content separates a new first child.
-      Integer w = e.Span.TagEnd();
-      while (w < e.Span.CloseStart() && IsXMLWhite(source_[static_cast<std::size_t>(w)])) ++w;
-      f.sepFrom = e.Span.TagEnd();
+      Integer w = e.SpanTagEnd();
+      while (w < e.SpanCloseStart() && IsXMLWhite(source_[static_cast<std::size_t>(w)])) ++w;
+      f.sepFrom = e.SpanTagEnd();
       f.sepTo = w;
     }
     frames_.push_back(f);
@@ -243,8 +260,8 @@ class XMLKeptSourceWriter {
   void Leave(const Frame& f) {
     MarkupNode& e = *f.element;
     if (f.cursor >= 0) Gap(f.cursor, f.contentEnd);
-    if (f.same && e.Span.CloseStart() < e.Span.End())
-      Copy(e.Span.CloseStart(), e.Span.End());
+    if (f.same && e.SpanCloseStart() < e.Span.End())
+      Copy(e.SpanCloseStart(), e.Span.End());
     else
       e.FSRenderEnd(out_);
   }
@@ -396,13 +413,9 @@ Boolean MarkupNode::RenderKeepingSource(const Tessel& source, std::uint32_t sour
   return false;
 }
 
-Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sourceLength) const {
-  const auto bound = [&](const Node& n) {
-    const Node::SourceSpan& s = n.Span;
-    return sourceNumber != 0 && s.source == sourceNumber && s.Start() >= 0 && s.Start() <= s.TagEnd() &&
-           s.TagEnd() <= s.CloseStart() && s.CloseStart() <= s.End() && s.End() <= sourceLength &&
-           ContentDigest(n) == s.digest;
-  };
+Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel& source) const {
+  const std::string_view text = source.IsNil() ? std::string_view() : source.View();
+  const auto bound = [&](const Node& n) { return BoundTo(n, sourceNumber, text.size()) && AsRead(n, text); };
   if (!bound(*this)) return false;
   // In document order, the order the nodes were read and allocated in. Each open node: the
   // index of its next child, and where that child may start at the earliest.
@@ -411,7 +424,7 @@ Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sour
     Integer next;
     Integer cursor;
   };
-  std::vector<Open> open{{this, 0, Span.TagEnd()}};
+  std::vector<Open> open{{this, 0, SpanTagEnd()}};
   while (!open.empty()) {
     Open& top = open.back();
     const Node* node = top.node;
@@ -419,10 +432,10 @@ Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, Integer sour
       open.pop_back();
       continue;
     }
-    const Node* c = node->Child[top.next++].Get();
-    if (!bound(*c) || c->Span.Start() < top.cursor || c->Span.End() > node->Span.CloseStart()) return false;
+    const Node* c = node->Children()[top.next++].Get();
+    if (!bound(*c) || c->Span.Start() < top.cursor || c->Span.End() > CloseStartOf(*node)) return false;
     top.cursor = c->Span.End();
-    if (c->UboundChild() >= 0) open.push_back({c, 0, c->Span.TagEnd()});
+    if (c->UboundChild() >= 0) open.push_back({c, 0, TagEndOf(*c)});
   }
   return true;
 }

@@ -13,9 +13,10 @@ using PendingLinks = std::vector<Array<NodeRef>>;
 // Takes what a dying node still refers to into pending, so that releasing a long chain
 // of nodes never nests destructors.
 void TakeLinks(Node& node, PendingLinks& pending) {
-  if (!node.Child.Empty()) {
-    pending.push_back(std::move(node.Child));
-    node.Child.Clear();
+  if (!node.Children().Empty()) {
+    Array<NodeRef>& children = node.ChildrenToChange();
+    pending.push_back(std::move(children));
+    children.Clear();
   }
   if (node.Parent) {
     pending.emplace_back();
@@ -31,12 +32,12 @@ NodeRef HoldSelf(Node* self) { return self->RefCount() > 0 ? NodeRef(self) : Nod
 void RequireNode(const NodeRef& node) {
   if (!node) throw NilObjectException();
 }
-}  // namespace
 
-Node::~Node() {
-  if (Child.Empty() && !Parent) return;
+// Releases what node refers to without nesting destructors.
+void ReleaseLinks(Node& node) {
+  if (node.Children().Empty() && !node.Parent) return;
   PendingLinks pending;
-  TakeLinks(*this, pending);
+  TakeLinks(node, pending);
   while (!pending.empty()) {
     NodeRef r = pending.back().Pop();
     if (pending.back().Empty()) pending.pop_back();
@@ -44,6 +45,15 @@ Node::~Node() {
     // destructor has nothing left to release.
     if (r && r->RefCount() == 1) TakeLinks(*r, pending);
   }
+}
+}  // namespace
+
+Node::~Node() { ReleaseLinks(*this); }
+
+// The children go first, while they are still the node's: the node then no longer holds any.
+ParentNode::~ParentNode() {
+  ReleaseLinks(*this);
+  holdsChildren_ = false;
 }
 
 template <class Enter, class Leave>
@@ -56,7 +66,7 @@ void Node::WalkProgeny(Enter enter, Leave leave) {
   Node* cur = this;
   Integer last = -1;
   for (;;) {
-    const Integer u = cur->Child.Ubound();
+    const Integer u = cur->Children().Ubound();
     if (u == -1 || u == last) {
       if (stack.empty()) return;
       Frame top = stack.back();
@@ -66,7 +76,7 @@ void Node::WalkProgeny(Enter enter, Leave leave) {
       cur = top.node;
     } else {
       stack.push_back({cur, last + 1});
-      cur = cur->Child[last + 1].Get();
+      cur = cur->Children()[last + 1].Get();
       last = -1;
       if (!enter(cur)) return;
     }
@@ -87,45 +97,45 @@ Integer Node::CountProgeny() {
 void Node::DeleteProgeny() {
   WalkProgeny([](Node*) { return true; },
               [](Node* done) {
-                done->Child.Clear();
+                if (done->HoldsChildren()) done->ChildrenToChange().Clear();
                 done->Parent = nullptr;
               });
-  Child.Clear();
+  if (HoldsChildren()) ChildrenToChange().Clear();
 }
 
-Integer Node::UboundChild() const { return Child.Ubound(); }
+Integer Node::UboundChild() const { return Children().Ubound(); }
 
 NodeRef Node::ListAllProgeny(const NodeRef& list) {
   RequireNode(list);
   Node* out = list.Get();
-  out->Child.Reserve(out->Child.Count() + CountProgeny() + 1);
-  WalkProgeny([](Node*) { return true; }, [out](Node* done) { out->Child.Append(NodeRef(done)); });
-  out->Child.Append(NodeRef(this));
+  out->ChildrenToChange().Reserve(out->Children().Count() + CountProgeny() + 1);
+  WalkProgeny([](Node*) { return true; }, [out](Node* done) { out->ChildrenToChange().Append(NodeRef(done)); });
+  out->ChildrenToChange().Append(NodeRef(this));
   return list;
 }
 
 void Node::AppendToChildren(const NodeRef& node) {
   RequireNode(node);
-  Child.Append(node);
+  ChildrenToChange().Append(node);
 }
 
-Boolean Node::IsParent() const { return !Child.Empty(); }
+Boolean Node::IsParent() const { return !Children().Empty(); }
 
 Integer Node::FindChildPos(const Node* node) const {
   if (!node) return -1;
-  const NodeRef* v = Child.data();
-  for (Integer i = Child.Ubound(); i >= 0; --i)
+  const NodeRef* v = Children().data();
+  for (Integer i = Children().Ubound(); i >= 0; --i)
     if (v[i].Get() == node) return i;
   return -1;
 }
 
-void Node::RemoveChild(Integer index) { Child.Remove(index); }
+void Node::RemoveChild(Integer index) { ChildrenToChange().Remove(index); }
 
 void Node::LeaveParent() {
   if (!Parent) return;
   const NodeRef hold = HoldSelf(this);  // the parent's entry may be the last reference
   const Integer pos = Parent->FindChildPos(this);
-  if (pos >= 0) Parent->Child.Remove(pos);
+  if (pos >= 0) Parent->ChildrenToChange().Remove(pos);
   Parent = nullptr;
 }
 
@@ -140,15 +150,15 @@ void Node::WrapChildrenWith(Integer first, Integer last, const NodeRef& wrapper)
   if (first < 0 || (first <= last && last > UboundChild())) throw OutOfBoundsException();
   const NodeRef hold = HoldSelf(this);
   for (Integer i = first; i <= last; ++i) {
-    NodeRef moved = Child[first];
-    Child.Remove(first);
+    NodeRef moved = Children()[first];
+    ChildrenToChange().Remove(first);
     wrapper->AppendAsMyChild(moved);
   }
   wrapper->Parent = NodeRef(this);
   if (first > UboundChild())
-    Child.Append(wrapper);
+    ChildrenToChange().Append(wrapper);
   else
-    Child.Insert(first, wrapper);
+    ChildrenToChange().Insert(first, wrapper);
   ChildAttached();
 }
 
@@ -162,8 +172,8 @@ void Node::Dispose() {
 }
 
 NodeRef Node::ListAllParents() {
-  NodeRef list = New<Node>();
-  for (Node* p = Parent.Get(); p; p = p->Parent.Get()) list->Child.Append(NodeRef(p));
+  NodeRef list = New<ParentNode>();
+  for (Node* p = Parent.Get(); p; p = p->Parent.Get()) list->ChildrenToChange().Append(NodeRef(p));
   return list;
 }
 
@@ -193,9 +203,9 @@ Integer Node::DepthFromRoot() const {
 
 void Node::ReOrderChildren(const Array<Integer>& order) {
   const Integer u = UboundChild();
-  for (Integer i = 0; i <= u; ++i) (void)Child[order[i]];  // fail before anything moves
-  Array<NodeRef> copy = Child;
-  for (Integer i = 0; i <= u; ++i) Child[i] = copy[order[i]];
+  for (Integer i = 0; i <= u; ++i) (void)Children()[order[i]];  // fail before anything moves
+  Array<NodeRef> copy = Children();
+  for (Integer i = 0; i <= u; ++i) ChildrenToChange()[i] = copy[order[i]];
 }
 
 void Node::ReOrderScatteredChildren(const Array<Integer>& order) {
@@ -210,7 +220,7 @@ void Node::ReOrderScatteredChildren(const Array<Integer>& order) {
   // Every place is recorded and checked before anything moves.
   for (Integer i = 0; i <= u; ++i) {
     if (order[i] < 0 || order[i] > u) throw OutOfBoundsException();
-    const NodeRef& n = Child[i];
+    const NodeRef& n = Children()[i];
     nodes.push_back(n);
     parents.push_back(n->Parent);
     places.push_back(parents.back()->FindChildPos(n));
@@ -220,12 +230,12 @@ void Node::ReOrderScatteredChildren(const Array<Integer>& order) {
     const auto k = static_cast<std::size_t>(i);
     const NodeRef& n = nodes[static_cast<std::size_t>(order[i])];
     n->Parent = parents[k];
-    parents[k]->Child[places[k]] = n;
-    Child[i] = n;
+    parents[k]->ChildrenToChange()[places[k]] = n;
+    ChildrenToChange()[i] = n;
   }
 }
 
-NodeRef Node::ListAllProgeny() { return ListAllProgeny(New<Node>()); }
+NodeRef Node::ListAllProgeny() { return ListAllProgeny(New<ParentNode>()); }
 
 void Node::ReplaceWithMyChildren() {
   if (!Parent) return;
@@ -236,17 +246,17 @@ void Node::ReplaceWithMyChildren() {
   if (pos < 0) return;
   const NodeRef hold = HoldSelf(this);
   for (Integer i = 0; i <= u; ++i) {
-    Child[i]->Parent = parent;
-    parent->InsertToChildren(pos + i, Child[i]);
+    Children()[i]->Parent = parent;
+    parent->InsertToChildren(pos + i, Children()[i]);
   }
-  parent->Child.Remove(pos + u + 1);
+  parent->ChildrenToChange().Remove(pos + u + 1);
   Text = Tessel();
   UnReference();
   parent->ChildAttached();
 }
 
 Boolean Node::HasEmbeddedChildren() const {
-  for (const NodeRef& c : Child)
+  for (const NodeRef& c : Children())
     if (c->IsParent()) return true;
   return false;
 }
@@ -259,14 +269,14 @@ void Node::InsertAsMyChild(Integer index, const NodeRef& node) {
 
 void Node::AppendAsMyChild(const NodeRef& node) {
   RequireNode(node);
-  Child.Append(node);
+  ChildrenToChange().Append(node);
   node->Parent = NodeRef(this);
   ChildAttached();
 }
 
 void Node::UnReference() {
   const NodeRef hold = HoldSelf(this);
-  Child.Clear();
+  if (HoldsChildren()) ChildrenToChange().Clear();
   Parent = nullptr;
 }
 
@@ -284,10 +294,10 @@ void Node::ReplaceChild(Integer index, const NodeRef& node) {
     AppendAsMyChild(node);
     return;
   }
-  NodeRef old = Child[index];
+  NodeRef old = Children()[index];
   old->DeleteProgeny();
   old->Parent = nullptr;
-  Child[index] = node;
+  ChildrenToChange()[index] = node;
   node->Parent = NodeRef(this);
   ChildAttached();
 }
@@ -295,44 +305,44 @@ void Node::ReplaceChild(Integer index, const NodeRef& node) {
 NodeRef Node::ListAllProgenyFlat(const NodeRef& list) {
   RequireNode(list);
   Node* out = list.Get();
-  out->Child.Reserve(out->Child.Count() + CountProgeny() + 1);
-  out->Child.Append(NodeRef(this));
+  out->ChildrenToChange().Reserve(out->Children().Count() + CountProgeny() + 1);
+  out->ChildrenToChange().Append(NodeRef(this));
   WalkProgeny(
       [out](Node* entered) {
-        out->Child.Append(NodeRef(entered));
+        out->ChildrenToChange().Append(NodeRef(entered));
         return true;
       },
       [](Node*) {});
   return list;
 }
 
-NodeRef Node::ListAllProgenyFlat() { return ListAllProgenyFlat(New<Node>()); }
+NodeRef Node::ListAllProgenyFlat() { return ListAllProgenyFlat(New<ParentNode>()); }
 
 void Node::AppendScatteredList(const NodeRef& list) {
   RequireNode(list);
-  const Array<NodeRef> entries = list->Child;  // list may be self
-  for (Integer i = entries.Ubound(); i >= 0; --i) Child.Append(entries[i]);
+  const Array<NodeRef> entries = list->Children();  // list may be self
+  for (Integer i = entries.Ubound(); i >= 0; --i) ChildrenToChange().Append(entries[i]);
 }
 
 void Node::InsertToChildren(Integer index, const NodeRef& node) {
   RequireNode(node);
   if (index > UboundChild())
-    Child.Append(node);
+    ChildrenToChange().Append(node);
   else
-    Child.Insert(index, node);
+    ChildrenToChange().Insert(index, node);
 }
 
 NodeRef Node::NextSibling() {
   if (!Parent) return nullptr;
   const Integer pos = Parent->FindChildPos(this) + 1;
-  if (pos >= 1 && pos <= Parent->UboundChild()) return Parent->Child[pos];
+  if (pos >= 1 && pos <= Parent->UboundChild()) return Parent->Children()[pos];
   return nullptr;
 }
 
 NodeRef Node::PrevSibling() {
   if (!Parent) return nullptr;
   const Integer pos = Parent->FindChildPos(this) - 1;
-  if (pos >= 0) return Parent->Child[pos];
+  if (pos >= 0) return Parent->Children()[pos];
   return nullptr;
 }
 
@@ -354,5 +364,5 @@ Integer Node::FindInProgeny(const Node* node) const {
 
 void Node::CopyArray(const Array<NodeRef>& nodes) {
   BusyCursorOff busyOff;
-  Child = nodes;
+  ChildrenToChange() = nodes;
 }

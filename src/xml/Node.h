@@ -1,6 +1,7 @@
 // Node: the node of every document tree, and the program's plain list of nodes.
-// A node holds its children, one text value and a link to its parent; both links are
-// counted references, so a tree lives until it is torn down with Dispose.
+// A node holds one text value and a link to its parent, and (a ParentNode: an element, the
+// document node, a list) its children; both links are counted references, so a tree lives
+// until it is torn down with Dispose.
 #pragma once
 
 #include "platform/runtime/Array.h"
@@ -10,6 +11,7 @@
 #include "platform/bytes/Tessel.h"
 
 class Node;
+class ParentNode;
 class MarkupNode;
 class TextNode;
 using NodeRef = Ref<Node>;
@@ -18,7 +20,6 @@ using NodeRef = Ref<Node>;
 // not each carry a second table pointer for it.
 class Node : public RefObject {
  public:
-  Node() = default;
   ~Node() override;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -26,57 +27,65 @@ class Node : public RefObject {
   static void* operator new(std::size_t size) { return SmallBlocks::Allocate(size); }
   static void operator delete(void* node, std::size_t size) noexcept { SmallBlocks::Free(node, size); }
 
-  // Where a parsed node came from: byte offsets into the text it was read from (its first
-  // byte, the end of its start tag, the start of its end tag, its end; the last three
-  // equal for a node without content), and, once the tree is bound to that text
-  // (MarkupNode::BindSource), the text's number and a digest of the node's own content,
-  // so that an unchanged node can be written back as the bytes it was read from.
-  // Kept in 20 bytes: the start and the end, and the lengths of the start tag (below 2^24)
-  // and of the end tag (below 255). A node whose tags are longer has no span (Start -1),
-  // and is written anew.
+  // Where a parsed node came from: byte offsets into the text it was read from, its first
+  // byte and its end (an element's tags: MarkupNode::SpanTagEnd and SpanCloseStart); -1 when
+  // it has none. Once the tree is bound to that text (MarkupNode::BindSource) a node holds the
+  // text's number, and an element a digest of its own content, so that an unchanged node can
+  // be written back as the bytes it was read from (a text node is compared with those bytes:
+  // MarkupNode::TextAsRead).
   class SourceSpan {
    public:
     Integer Start() const noexcept { return start_; }
     Integer End() const noexcept { return end_; }
-    Integer TagEnd() const noexcept { return Whole() ? end_ : start_ + static_cast<Integer>(lengths_ >> 8); }
-    Integer CloseStart() const noexcept { return Whole() ? end_ : end_ - static_cast<Integer>(lengths_ & 0xFF); }
-    // The four offsets, in order; any other set leaves no span.
-    void Set(Integer start, Integer tagEnd, Integer closeStart, Integer end) noexcept {
-      if (tagEnd == end && closeStart == end && start >= 0 && start <= end) {
-        start_ = start;
-        end_ = end;
-        lengths_ = kWhole;
-        return;
-      }
-      const Int64 tagLength = static_cast<Int64>(tagEnd) - start;
-      const Int64 closeLength = static_cast<Int64>(end) - closeStart;
-      if (start < 0 || tagLength < 0 || tagLength >= (Int64{1} << 24) || closeStart < tagEnd ||
-          closeLength < 0 || closeLength >= static_cast<Int64>(kWhole)) {
+    // Offsets with 0 <= start <= end; any others leave no span.
+    void Set(Integer start, Integer end) noexcept {
+      if (start < 0 || end < start) {
         Clear();
         return;
       }
       start_ = start;
       end_ = end;
-      lengths_ = static_cast<std::uint32_t>(tagLength << 8) | static_cast<std::uint32_t>(closeLength);
     }
-    void Clear() noexcept { *this = SourceSpan(); }
-
-    std::uint32_t source = 0;
-    std::uint32_t digest = 0;
+    void Clear() noexcept {
+      start_ = -1;
+      end_ = -1;
+    }
 
    private:
-    // The end-tag length that marks a node read as one piece: tagEnd = closeStart = end.
-    static constexpr std::uint32_t kWhole = 0xFF;
-    bool Whole() const noexcept { return (lengths_ & 0xFF) == kWhole; }
     Integer start_ = -1;
     Integer end_ = -1;
-    std::uint32_t lengths_ = kWhole;
   };
-  // First, so that it fills the room the reference count leaves before the pointers.
+  // The number of the text the node is bound to (MarkupNode::BindSource), 0 while it is bound
+  // to none. Numbers below 2^29: the word's last bits are three flags.
+  static constexpr std::uint32_t kSourceNumbers = 0x1FFFFFFF;
+  std::uint32_t SourceNumber() const noexcept { return sourceNumber_; }
+  void SetSourceNumber(std::uint32_t number) noexcept { sourceNumber_ = number & kSourceNumbers; }
+  // A text node's text was read with the white space around it trimmed (see
+  // MarkupNode::TextAsRead).
+  Boolean ReadTrimmed() const noexcept { return readTrimmed_; }
+  void SetReadTrimmed(Boolean trimmed) noexcept { readTrimmed_ = trimmed; }
+
+ private:
+  // First, so that the word and the span fill the room the reference count leaves before the
+  // pointers.
+  std::uint32_t sourceNumber_ : 29 = 0;
+  Boolean readTrimmed_ : 1 = false;
+  // A ParentNode, which holds Child.
+  Boolean holdsChildren_ : 1 = false;
+  friend class ParentNode;
+
+ public:
+  // An element written as an empty-element tag (see MarkupNode); false in other nodes. It
+  // shares the source number's word, so that an element takes no more room for it.
+  Boolean IsEmpty : 1 = false;
   SourceSpan Span;
 
-  // The children in document order. Never holds nil.
-  Array<NodeRef> Child;
+  // The children in document order (ParentNode::Child), none in a text node. Never holds nil.
+  const Array<NodeRef>& Children() const noexcept;
+  // The children to change; a text node, which holds none, refuses with TypeMismatchException.
+  Array<NodeRef>& ChildrenToChange();
+  // The node holds children (a ParentNode), as an element, the document node and a list do.
+  Boolean HoldsChildren() const noexcept { return holdsChildren_; }
   // The stored name of an element or the stored text of a text node; nil in a list.
   Tessel Text;
   // The node whose Child array holds this one; nil at the top or when detached.
@@ -148,6 +157,8 @@ class Node : public RefObject {
   virtual void CopyArray(const Array<NodeRef>& nodes);
 
  protected:
+  // A node is a text node or a ParentNode.
+  Node() = default;
   // Called after a child has been attached to self (its Parent is self).
   virtual void ChildAttached() {}
 
@@ -159,3 +170,24 @@ class Node : public RefObject {
   // The number of nodes below self; a list is sized with it before it is filled.
   Integer CountProgeny();
 };
+
+// A node that holds children: the document node, an element, and the program's plain list
+// of nodes (a ParentNode made as it is). A text node holds none, and so takes no room for them.
+class ParentNode : public Node {
+ public:
+  ParentNode() noexcept { holdsChildren_ = true; }
+  ~ParentNode() override;
+
+  // The children in document order. Never holds nil.
+  Array<NodeRef> Child;
+};
+
+inline const Array<NodeRef>& Node::Children() const noexcept {
+  static const Array<NodeRef> kNone;
+  return holdsChildren_ ? static_cast<const ParentNode*>(this)->Child : kNone;
+}
+
+inline Array<NodeRef>& Node::ChildrenToChange() {
+  if (!holdsChildren_) throw TypeMismatchException("a text node holds no children");
+  return static_cast<ParentNode*>(this)->Child;
+}

@@ -173,19 +173,19 @@ TEST(DTDEntityExpansionTest, ReplaceXMLInListMakesOneCopyPerElement) {
     }
     return out;
   };
-  const NodeRef second = list->Child[3], first = list->Child[1];
+  const NodeRef second = list->Children()[3], first = list->Children()[1];
   ASSERT_FALSE(manager->ReplaceXMLInList(3, list, second, pieces("b"), newNodes, oldNodes, contexts, holders,
                                          offsets));
   ASSERT_FALSE(
       manager->ReplaceXMLInList(1, list, first, pieces("a"), newNodes, oldNodes, contexts, holders, offsets));
   // r's copy in r's place, the texts out, the entities' nodes appended.
   ASSERT_EQ(list->UboundChild(), 3);
-  const NodeRef copy = list->Child[0];
+  const NodeRef copy = list->Children()[0];
   EXPECT_NE(copy.Get(), r.Get());
   EXPECT_EQ(copy->Text.ToString(), "r");
-  EXPECT_EQ(list->Child[1].Get(), r->Child[1].Get());
+  EXPECT_EQ(list->Children()[1].Get(), r->Child[1].Get());
   std::string content;
-  for (const NodeRef& child : copy->Child) content += child->Text.ToString() + " ";
+  for (const NodeRef& child : copy->Children()) content += child->Text.ToString() + " ";
   EXPECT_EQ(content, "a c b b c ");
   // Copy records: the copy, twice, standing for r.
   Integer copies = 0;
@@ -197,10 +197,10 @@ TEST(DTDEntityExpansionTest, ReplaceXMLInListMakesOneCopyPerElement) {
   EXPECT_EQ(copies, 2);
   EXPECT_EQ(holders.Count(), 2);
   Array<Ref<Node>> order;
-  order.Append(list->Child[0]);
-  order.Append(list->Child[1]);
+  order.Append(list->Children()[0]);
+  order.Append(list->Children()[1]);
   EXPECT_FALSE(manager->ReplaceXMLOrderingIsOK(list, order));
-  order.Append(list->Child[0]);
+  order.Append(list->Children()[0]);
   EXPECT_EQ(ReasonOf(manager->ReplaceXMLOrderingIsOK(list, order)),
             "Error! in ReplaceXMLInList out of order (1).");
   copy->UnReference();

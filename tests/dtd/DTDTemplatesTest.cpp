@@ -71,7 +71,7 @@ TEST_F(DTDTemplatesTest, PlaceholderAttributes) {
     DTDTemplates::FillDummyElement(list, el, onlyRequired);
     std::string out;
     for (Integer i = 0; i < el->AttribCount(); ++i)
-      out += el->AttribNames[i].ToString() + "=" + el->AttribVals[i].ToString() + " ";
+      out += el->AttribNames()[i].ToString() + "=" + el->AttribVals()[i].ToString() + " ";
     return out;
   };
   EXPECT_EQ(attributes(false), "keep=mine id=ID ref=IDRef note= kind=p lang=en v=1 ");

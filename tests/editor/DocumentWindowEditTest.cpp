@@ -271,7 +271,7 @@ TEST_F(EditTest, SwitchingCarriesTheSelectionBothWays) {
   Ref<DocumentWindow> w = Open("a.xml");
   ASSERT_TRUE(w);
   w->treeView->SetExpanded(0, true);
-  const Integer rowB = w->treeView->GetRowOfXML(w->Doc().Root()->Child[0]->Child[0]);
+  const Integer rowB = w->treeView->GetRowOfXML(w->Doc().Root()->Child[0]->Children()[0]);
   ASSERT_GE(rowB, 0);
   w->treeView->SetSelected(rowB, true);
   ASSERT_TRUE(w->FlipMode());
@@ -339,7 +339,7 @@ TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
   const NodeRef a = ElementA(w);
   w->treeView->SetExpanded(w->treeView->GetRowOfXML(a), true);
   Deselect(w);
-  w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[0]), true);
+  w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Children()[0]), true);
   w->treeView->DeleteXMLSelected(true);
   w->Validator().Finish();
   EXPECT_EQ(w->Doc().Text().find("<b/><b/>"), String::npos);
@@ -392,7 +392,7 @@ TEST_F(EditTest, OnlyANewNodesOwnChangeGoesUnjudged) {
     ASSERT_TRUE(a);
     w->treeView->SetExpanded(w->treeView->GetRowOfXML(a), true);
     Deselect(w);
-    w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[0]), true);
+    w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Children()[0]), true);
     w->treeView->DeleteXMLSelected(true);
     w->Validator().Finish();
     EXPECT_EQ(w->Doc().Text().find("<b/>"), String::npos);
@@ -440,7 +440,7 @@ TEST_F(EditTest, ValidateSelectionSkipsTextRowsAndNeverCallsNothingValid) {
   const Integer rowA = w->treeView->GetRowOfXML(a);
   ASSERT_GE(rowA, 0);
   w->treeView->SetExpanded(rowA, true);
-  const Integer rowText = w->treeView->GetRowOfXML(a->Child[0]);
+  const Integer rowText = w->treeView->GetRowOfXML(a->Children()[0]);
   if (rowText >= 0) {
     Deselect(w);
     w->treeView->SetSelected(rowText, true);
@@ -448,7 +448,7 @@ TEST_F(EditTest, ValidateSelectionSkipsTextRowsAndNeverCallsNothingValid) {
     EXPECT_TRUE(shell.sounds.empty());
   }
   Deselect(w);
-  w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Child[1]), true);
+  w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Children()[1]), true);
   w->mValidateSelection();
   w->Validator().Finish();
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});

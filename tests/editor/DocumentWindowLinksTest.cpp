@@ -110,7 +110,7 @@ TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo
   const Integer rowB = RowOf(w, "b");
   ASSERT_GE(rowB, 0);
   const NodeRef b = w->treeView->NodeOfRow(rowB);
-  const TextNodeRef text = TryCast<TextNode>(b->Child[0]);
+  const TextNodeRef text = TryCast<TextNode>(b->Children()[0]);
   ASSERT_TRUE(text);
 
   // A text edit: the text is drawn in its element's row.
@@ -120,7 +120,7 @@ TEST_F(DocumentWindowLinksTest, TextCommentAndDoctypeEditsRedrawTheirRowsAndUndo
   EXPECT_TRUE(w->Doc().Modified());
 
   const NodeRef a = ElementA(w);
-  const TextNodeRef comment = TryCast<TextNode>(a->Child[1]);
+  const TextNodeRef comment = TryCast<TextNode>(a->Children()[1]);
   ASSERT_TRUE(comment);
   const Integer commentRow = w->treeView->GetRowOfXML(comment);
   ASSERT_GE(commentRow, 0);
@@ -256,7 +256,7 @@ TEST_F(DocumentWindowLinksTest, ASelectedTextOrCommentBecomesItsOwnSourceSelecti
     w->treeView->SetExpanded(RowOf(w, "a"), true);
     NodeRef node = w->treeView->NodeOfRow(RowOf(w, c.row));
     if (c.child) {
-      node = node->Child[0];
+      node = node->Children()[0];
       w->treeView->SetExpanded(RowOf(w, c.row), true);
     }
     SelectOnly(w, w->treeView->GetRowOfXML(node));
@@ -268,7 +268,7 @@ TEST_F(DocumentWindowLinksTest, ASelectedTextOrCommentBecomesItsOwnSourceSelecti
   Ref<DocumentWindow> w = Open("d.xml");
   ASSERT_TRUE(w);
   w->treeView->SetExpanded(RowOf(w, "a"), true);
-  const NodeRef comment = ElementA(w)->Child[1];
+  const NodeRef comment = ElementA(w)->Children()[1];
   const Integer row = w->treeView->GetRowOfXML(comment);
   ASSERT_GE(row, 0);
   SelectOnly(w, row);

@@ -17,17 +17,17 @@ std::vector<String> SortLabels(std::vector<String>& keys, const std::vector<Stri
   Array<String> k(keys);
   Array<NodeRef> nodes;
   for (Integer i = 0; i < firstChild; ++i) {
-    auto n = New<Node>();
+    auto n = New<ParentNode>();
     n->Text = Tessel("before" + std::to_string(i));
     nodes.Append(n);
   }
   for (const String& l : labels) {
-    auto n = New<Node>();
+    auto n = New<ParentNode>();
     n->Text = Tessel(l);
     nodes.Append(n);
   }
   for (Integer i = 0; i < extraNodes; ++i) {
-    auto n = New<Node>();
+    auto n = New<ParentNode>();
     n->Text = Tessel("after" + std::to_string(i));
     nodes.Append(n);
   }

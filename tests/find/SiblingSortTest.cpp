@@ -23,7 +23,7 @@ MarkupNodeRef ParseKeep(const String& source) {
 String Names(const NodeRef& node) {
   String out;
   for (Integer i = 0; i <= node->UboundChild(); ++i) {
-    const NodeRef& c = node->Child[i];
+    const NodeRef& c = node->Children()[i];
     if (!out.empty()) out += ",";
     if (auto e = TryCast<MarkupNode>(c))
       out += e->Name().ToString();
@@ -131,8 +131,8 @@ TEST_F(SiblingSortViewTest, ABrokenSelectionIsRefusedUnlessChildrenAreSorted) {
   EXPECT_EQ(Names(d), "p,q,s");
 
   SiblingSort::Sort(*list, true, 2, "", true, false, true, false);
-  EXPECT_EQ(Names(d->Child[0]), "a,b");
-  EXPECT_EQ(Names(d->Child[2]), "x,y");
+  EXPECT_EQ(Names(d->Children()[0]), "a,b");
+  EXPECT_EQ(Names(d->Children()[2]), "x,y");
   EXPECT_EQ(Names(d), "p,q,s");
   EXPECT_EQ(owner.altered, 2);
   Check();

@@ -21,7 +21,7 @@ String ChildNames(const NodeRef& node) {
   String out;
   for (Integer i = 0; i <= node->UboundChild(); ++i) {
     if (!out.empty()) out += ",";
-    out += Cast<MarkupNode>(node->Child[i])->Name().ToString();
+    out += Cast<MarkupNode>(node->Children()[i])->Name().ToString();
   }
   return out;
 }

@@ -31,8 +31,8 @@ std::string Dump(const NodeRef& root) {
     if (auto* e = dynamic_cast<MarkupNode*>(node)) {
       out += e->IsEmpty ? "E/" : "E";
       out += '[' + std::string(e->Text.View()) + ']';
-      for (Integer i = 0; i < e->AttribNames.Count(); ++i)
-        out += '{' + std::string(e->AttribNames[i].View()) + '=' + std::string(e->AttribVals[i].View()) + '}';
+      for (Integer i = 0; i < e->AttribNames().Count(); ++i)
+        out += '{' + std::string(e->AttribNames()[i].View()) + '=' + std::string(e->AttribVals()[i].View()) + '}';
     } else {
       out += "T[" + std::string(node->Text.View()) + ']';
     }

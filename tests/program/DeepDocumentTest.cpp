@@ -45,7 +45,7 @@ std::string DeepDocument() {
 Integer ChainLength(const NodeRef& node) {
   Integer n = 0;
   for (NodeRef cur = node; cur && IsA<MarkupNode>(cur);
-       cur = cur->UboundChild() >= 0 ? cur->Child[0] : nullptr)
+       cur = cur->UboundChild() >= 0 ? cur->Children()[0] : nullptr)
     ++n;
   return n;
 }
@@ -54,7 +54,7 @@ Integer ChainLength(const NodeRef& node) {
 std::vector<Integer> Chains(const NodeRef& root) {
   std::vector<Integer> out;
   for (Integer i = 0; i <= root->UboundChild(); ++i)
-    if (auto e = TryCast<MarkupNode>(root->Child[i]); e && e->IsNormal()) out.push_back(ChainLength(e));
+    if (auto e = TryCast<MarkupNode>(root->Children()[i]); e && e->IsNormal()) out.push_back(ChainLength(e));
   return out;
 }
 std::vector<Integer> Chains(const Ref<DocumentWindow>& w) { return Chains(w->Doc().Root()); }

@@ -68,7 +68,7 @@ TEST_F(DeepSaveTest, ARenderThatFailsNeverReachesAFile) {
   MarkupNodeRef p = w->Doc().Root()->XMLChild(0)->XMLChild(0);
   ASSERT_TRUE(p);
   p->AttribAlter(Tessel("a"), Tessel("2"));
-  p->AttribVals[0] = Tessel();
+  p->AttribVals()[0] = Tessel();
   w->SetAlteredFromFile(true);
 
   Key(Qt::Key_S, Qt::ControlModifier);
@@ -93,7 +93,7 @@ TEST_F(DeepSaveTest, ARenderThatFailsNeverReachesAFile) {
   EXPECT_FALSE(w->mAppendXMLUndoCache());
   EXPECT_EQ(w->Doc().SnapshotCount(), snapshots);
 
-  p->AttribVals[0] = Tessel("2");
+  p->AttribVals()[0] = Tessel("2");
   dialogs.requests.clear();
   Key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(Messages(dialogs).empty()) << Messages(dialogs).front();

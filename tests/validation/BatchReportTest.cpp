@@ -108,7 +108,7 @@ TEST_F(BatchReportTest, AReportThatCannotBeRenderedIsNotWritten) {
   v->AddStartReport();
   MarkupNodeRef broken = v->xRoot->NewElementChild("broken");
   broken->AttribAdd(Tessel("a"), Tessel("1"));
-  broken->AttribVals[0] = Tessel();  // a nil value: the writer meets a run-time error
+  broken->AttribVals()[0] = Tessel();  // a nil value: the writer meets a run-time error
   recording_.messages.clear();
   v->FinishReport();
   EXPECT_EQ(ReadAll(file->NativePath()), atStart);

@@ -124,7 +124,7 @@ TEST_F(XMLListTest, MixedSelectionIsReported) {
 
 TEST_F(XMLListTest, ShowXMLOpensTheWayAndSelectsTheNode) {
   Load("<r><a><b><c/></b></a></r>");
-  const NodeRef c = list->NodeOfRow(0)->Child[0]->Child[0]->Child[0];
+  const NodeRef c = list->NodeOfRow(0)->Children()[0]->Children()[0]->Children()[0];
   list->ShowXML(c, true);
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a", "2:b", "3:c"}));
   EXPECT_EQ(Selected(), (std::vector<Integer>{3}));
@@ -184,7 +184,7 @@ TEST_F(XMLListTest, ExpandingEverythingOnAPartlyOpenTree) {
 TEST_F(XMLListTest, AHiddenCommentCannotBeShown) {
   Settings::ViewHideComments = true;
   Load("<r><a/><!--note--></r>");
-  const NodeRef comment = list->NodeOfRow(0)->Child[1];
+  const NodeRef comment = list->NodeOfRow(0)->Children()[1];
   list->ShowXML(comment, false);
   EXPECT_EQ(Rows(), (std::vector<String>{"0:r", "1:a"}));
   EXPECT_TRUE(Selected().empty());

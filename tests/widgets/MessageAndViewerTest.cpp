@@ -118,10 +118,10 @@ TEST_F(MessageAndViewerTest, ViewerShowsNodesAsTheUserReadsThem) {
     const char* text;  // nullptr: not checked
   };
   const Case cases[] = {
-      {r->Child[0]->Child[0], "Text", "caf\xC3\xA9 & cr\xC3\xA8me"},
-      {r->Child[1], "Text Of Comment", " a note "},
-      {r->Child[2], "Text Of CData", "x < y"},
-      {r->Child[3], "pi", nullptr},
+      {r->Children()[0]->Children()[0], "Text", "caf\xC3\xA9 & cr\xC3\xA8me"},
+      {r->Children()[1], "Text Of Comment", " a note "},
+      {r->Children()[2], "Text Of CData", "x < y"},
+      {r->Children()[3], "pi", nullptr},
       {r, "r", nullptr},
   };
   for (const Case& c : cases) {
@@ -159,7 +159,7 @@ TEST_F(MessageAndViewerTest, ElementsAreRenderedByTheirDocumentWindow) {
   MarkupNodeRef doc;
   ASSERT_TRUE(XmlText::ParseXMLSource("<!DOCTYPE r><r><a/></r>", doc));
   Ref<RenderingWindow> editor = New<RenderingWindow>();
-  Messages::ViewXMLInViewer(editor, doc->Child[1]->Child[0]);
+  Messages::ViewXMLInViewer(editor, doc->Child[1]->Children()[0]);
   EXPECT_EQ(Newest()->Title(), "a");
   EXPECT_EQ(Newest()->EditField1->Text(), "rendered a");
   Messages::ViewXMLInViewer(editor, doc->Child[0]);  // a declaration: its keyword

@@ -122,7 +122,7 @@ class XMLListTestOf : public ::testing::Test {
   static String Children(const NodeRef& node) {
     String out;
     for (Integer i = 0; i <= node->UboundChild(); ++i) {
-      const NodeRef& c = node->Child[i];
+      const NodeRef& c = node->Children()[i];
       if (!out.empty()) out += ",";
       if (auto e = TryCast<MarkupNode>(c))
         out += e->Name().ToString();

@@ -81,7 +81,7 @@ TEST_F(ParseTest, UneditedDocumentIsWrittenAsItWasRead) {
       Bound b = ParseBound(source, keepWhite);
       ASSERT_TRUE(b.parsed) << b.parsed.Reason();
       EXPECT_EQ(Write(b, keepWhite), source);
-      EXPECT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, static_cast<Integer>(source.size())));
+      EXPECT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, b.source));
     }
   }
 }
@@ -89,15 +89,15 @@ TEST_F(ParseTest, UneditedDocumentIsWrittenAsItWasRead) {
 TEST_F(ParseTest, AnEditedTreeIsNotTakenForItsSource) {
   const std::string source = "<ul>\n  <li a=\"1\">one</li>\n  <li>two</li>\n  <li>three</li>\n</ul>\n";
   const std::pair<const char*, std::function<void(MarkupNode*)>> edits[] = {
-      {"text", [](MarkupNode* ul) { ul->Child[0]->Child[0]->Text = Tessel("uno"); }},
+      {"text", [](MarkupNode* ul) { ul->Child[0]->Children()[0]->Text = Tessel("uno"); }},
       {"attribute", [](MarkupNode* ul) { TryCast<MarkupNode>(ul->Child[0])->AttribAlter(Tessel("a"), Tessel("2")); }},
       // The same bytes with the line between name and value moved.
       {"attribute split", [](MarkupNode* ul) {
          const auto li = TryCast<MarkupNode>(ul->Child[0]);
-         li->AttribNames[0] = Tessel("a1");
-         li->AttribVals[0] = Tessel("");
+         li->AttribNames()[0] = Tessel("a1");
+         li->AttribVals()[0] = Tessel("");
        }},
-      {"text of a later sibling", [](MarkupNode* ul) { ul->Child[2]->Child[0]->Text = Tessel("thre"); }},
+      {"text of a later sibling", [](MarkupNode* ul) { ul->Child[2]->Children()[0]->Text = Tessel("thre"); }},
       {"name", [](MarkupNode* ul) { ul->Child[1]->Text = Tessel("lo"); }},
       {"new element", [](MarkupNode* ul) { ul->NewElementChild("li"); }},
       {"moved", [](MarkupNode* ul) { ul->MoveChild(2, 0, false); }},
@@ -106,11 +106,10 @@ TEST_F(ParseTest, AnEditedTreeIsNotTakenForItsSource) {
     SCOPED_TRACE(what);
     Bound b = ParseBound(source, false);
     ASSERT_TRUE(b.parsed) << b.parsed.Reason();
-    const auto length = static_cast<Integer>(source.size());
-    ASSERT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, length));
-    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number + 1, length));
+    ASSERT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, b.source));
+    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number + 1, b.source));
     edit(FindElement(b.parsed.doc, "ul"));
-    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number, length));
+    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number, b.source));
   }
 }
 
@@ -239,6 +238,21 @@ TEST_F(ParseTest, MixedContentGainsNoWhiteSpace) {
   EXPECT_EQ(Write(b, false), "<p>Prices from 5 <img src=\"e.png\" /><br/></p>");
 }
 
+// A text node holds its text as it was read, with its white space trimmed or whole: edited to
+// another form of the same bytes, it is written as edited.
+TEST_F(ParseTest, TextEditedToAnotherFormOfItsBytesIsWrittenAsEdited) {
+  const struct {
+    bool keepWhite;
+    const char* text;
+  } cases[] = {{true, " two  words "}, {true, "two  words"}, {false, "two  words"}, {false, "  two  words  "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keepWhite ? "keep " : "ignore ") + c.text);
+    Bound b = ParseBound("<r>\n<p>  two  words  </p>\n</r>", c.keepWhite);
+    FindElement(b.parsed.doc, "p")->Child[0]->Text = Tessel(c.text);
+    EXPECT_EQ(Write(b, c.keepWhite), std::string("<r>\n<p>") + c.text + "</p>\n</r>");
+  }
+}
+
 TEST_F(ParseTest, ATreeFromAnotherTextIsWrittenAnew) {
   const std::string source = "<a>\n  <b x=\"1\"/>\n</a>\n";
   Bound b = ParseBound(source, false);
@@ -286,7 +300,7 @@ TEST_F(ParseTest, KeptSourcePositionsMatchTheNodes) {
   for (Integer i = 1; i <= list->UboundChild(); ++i) {
     const Integer at = table->Data[i - 1];
     ASSERT_LT(at, static_cast<Integer>(written.size()));
-    const Node* n = list->Child[i].Get();
+    const Node* n = list->Children()[i].Get();
     if (dynamic_cast<const MarkupNode*>(n)) {
       EXPECT_EQ(written[static_cast<std::size_t>(at)], '<') << i;
     }
@@ -320,7 +334,7 @@ TEST_F(ParseTest, ANewDeepSubtreeIsIndentedWithinBoundsOrFailsWhole) {
 
   RecordingHost host;
   inner->AttribAdd(Tessel("x"), Tessel("1"));
-  inner->AttribVals[0] = Tessel();  // a nil value: the writer meets a run-time error
+  inner->AttribVals()[0] = Tessel();  // a nil value: the writer meets a run-time error
   FastString out;
   out.AppendData("kept");
   EXPECT_FALSE(b.parsed.doc->RenderKeepingSource(b.source, b.number, 2, ' ', Tessel("\n"), nullptr, out));

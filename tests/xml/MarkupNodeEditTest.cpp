@@ -13,12 +13,12 @@ std::string Shape(const NodeRef& node) {
   std::string out = node->Text.IsNil() ? std::string() : S(node->Text);
   if (auto* e = dynamic_cast<MarkupNode*>(node.Get())) {
     for (Integer i = 0; i < e->AttribCount(); ++i)
-      out += "[" + S(e->AttribNames[i]) + "=" + S(e->AttribVals[i]) + "]";
+      out += "[" + S(e->AttribNames()[i]) + "=" + S(e->AttribVals()[i]) + "]";
     if (e->IsEmpty) out += "/";
   }
   if (node->IsParent()) {
     out += "(";
-    for (Integer i = 0; i <= node->UboundChild(); ++i) out += (i ? "," : "") + Shape(node->Child[i]);
+    for (Integer i = 0; i <= node->UboundChild(); ++i) out += (i ? "," : "") + Shape(node->Children()[i]);
     out += ")";
   }
   return out;
@@ -27,8 +27,8 @@ std::string Shape(const NodeRef& node) {
 // Every child names its parent, all the way down.
 bool LinksConsistent(const NodeRef& top) {
   const NodeRef all = top->ListAllProgenyFlat();
-  for (const NodeRef& n : all->Child)
-    for (const NodeRef& c : n->Child)
+  for (const NodeRef& n : all->Children())
+    for (const NodeRef& c : n->Children())
       if (c->Parent != n) return false;
   return true;
 }
@@ -86,7 +86,7 @@ TEST_F(MarkupNodeEditTest, CopyProgenyOfAScatteredListGivesParentlessCopies) {
   EXPECT_EQ(Shape(copy), "(x(1),y)");
   EXPECT_TRUE(copy->Child[0]->Parent.IsNil());
   EXPECT_TRUE(copy->Child[1]->Parent.IsNil());
-  EXPECT_EQ(copy->Child[0]->Child[0]->Parent, copy->Child[0]);
+  EXPECT_EQ(copy->Child[0]->Children()[0]->Parent, copy->Child[0]);
   for (const NodeRef& c : copy->Child) c->Dispose();  // parentless: torn down one by one
 }
 
@@ -181,7 +181,7 @@ TEST_F(MarkupNodeEditTest, ListProgenySplitAndAppendOnlyXML) {
   MarkupNodeRef b = Add(a, El("b"));
   Add(b, Txt("t2"));
   Add(a, Txt("<!--c-->"));
-  Array<NodeRef> elements{New<Node>()}, others{New<Node>()};
+  Array<NodeRef> elements{New<ParentNode>()}, others{New<ParentNode>()};
   a->ListProgenySplit(elements, others);
   ASSERT_EQ(elements.Count(), 2);
   EXPECT_EQ(elements[0], a);
@@ -313,8 +313,8 @@ TEST_F(MarkupNodeEditTest, DeepTreeIsCopiedWithoutRecursion) {
   copy->CopyProgeny(top);
   const NodeRef flat = copy->ListAllProgenyFlat();
   ASSERT_EQ(flat->UboundChild(), kDepth);
-  EXPECT_EQ(S(flat->Child[kDepth]->Text), "leaf");
-  EXPECT_EQ(flat->Child[kDepth]->DepthFromRoot(), kDepth);
+  EXPECT_EQ(S(flat->Children()[kDepth]->Text), "leaf");
+  EXPECT_EQ(flat->Children()[kDepth]->DepthFromRoot(), kDepth);
   EXPECT_EQ(S(copy->FirstText()), "leaf");
   copy->MergeStringProgeny();
   EXPECT_EQ(copy->SearchProgenyElementNames(Array<Tessel>{Tessel("n")})->UboundChild(), kDepth - 1);

@@ -83,8 +83,8 @@ TEST_F(MarkupNodeTest, AttributesOfEqualNamesAnswerTheLast) {
   EXPECT_FALSE(e->AttribExists(Tessel("zz")));
 
   e->AttribAlter(Tessel("k"), Tessel("3"));
-  EXPECT_EQ(S(e->AttribVals[0]), "1");
-  EXPECT_EQ(S(e->AttribVals[1]), "3");
+  EXPECT_EQ(S(e->AttribVals()[0]), "1");
+  EXPECT_EQ(S(e->AttribVals()[1]), "3");
   e->AttribAlter(Tessel("n"), Tessel("v"));
   EXPECT_EQ(e->AttribCount(), 3);
 
@@ -94,11 +94,11 @@ TEST_F(MarkupNodeTest, AttributesOfEqualNamesAnswerTheLast) {
   e->AttribNumDelete(-1);
   EXPECT_EQ(e->AttribCount(), 2);
   e->AttribNumDelete(0);
-  EXPECT_EQ(S(e->AttribNames[0]), "n");
-  EXPECT_EQ(e->AttribVals.Count(), 1);
+  EXPECT_EQ(S(e->AttribNames()[0]), "n");
+  EXPECT_EQ(e->AttribVals().Count(), 1);
   e->AttribClearAll();
   EXPECT_EQ(e->AttribCount(), 0);
-  EXPECT_EQ(e->AttribVals.Count(), 0);
+  EXPECT_EQ(e->AttribVals().Count(), 0);
 }
 
 // AttribAddNotValid is the parser's duplicate check.
@@ -118,7 +118,7 @@ TEST_F(MarkupNodeTest, AttribAddNotValidRefusesDuplicates) {
 TEST_F(MarkupNodeTest, SafeAttributesAreEscapedAndUnescaped) {
   MarkupNodeRef e = El("a");
   e->AttribSafeAdd("n<m", "x<y & 'q'");
-  EXPECT_EQ(S(e->AttribNames[0]), "n&lt;m");
+  EXPECT_EQ(S(e->AttribNames()[0]), "n&lt;m");
   EXPECT_EQ(S(e->AttribGet("n&lt;m")), "x&#60;y &amp; &#39;q&#39;");
   EXPECT_EQ(S(e->AttribSafeGet(Tessel("n&lt;m"))), "x<y & 'q'");
   EXPECT_EQ(S(e->AttribSafeGet(Tessel("n<m"))), "") << "the name is compared as passed";
@@ -133,7 +133,7 @@ TEST_F(MarkupNodeTest, UnparsedDataLivesInTheFirstAttributeOfPIsAndDeclarations)
   EXPECT_EQ(S(pi->UnparsedData()), "version");
   pi->UnParsedDataSet(Tessel("raw data"));
   EXPECT_EQ(pi->AttribCount(), 1);
-  EXPECT_EQ(S(pi->AttribVals[0]), "");
+  EXPECT_EQ(S(pi->AttribVals()[0]), "");
   EXPECT_EQ(S(pi->UnparsedData()), "raw data");
   pi->UnParsedDataSet(Tessel());
   EXPECT_EQ(pi->AttribCount(), 0);
@@ -226,7 +226,7 @@ TEST_F(MarkupNodeTest, IsTextOnlyAndXMLParent) {
   EXPECT_TRUE(parsed->IsTextOnly());
   parsed->Dispose();
 
-  NodeRef plain = New<Node>();
+  NodeRef plain = New<ParentNode>();
   MarkupNodeRef e = El("e");
   plain->AppendAsMyChild(e);
   EXPECT_THROW(e->XMLParent(), IllegalCastException);

@@ -3,13 +3,14 @@
 #include "NodeTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "xml/Node.h"
+#include "xml/TextNode.h"
 
 using namespace nodetest;
 
 namespace {
 
 // A node that counts the live instances, to see trees being freed.
-struct CountedNode : Node {
+struct CountedNode : ParentNode {
   static inline int alive = 0;
   explicit CountedNode(const char* name) {
     Text = Tessel(name);
@@ -44,7 +45,7 @@ TEST(Node, WalksListInDocumentOrderAndPostOrder) {
   EXPECT_EQ(Names(t.a->ListAllProgenyFlat()), "A,B,D,E,C");
   EXPECT_EQ(Names(t.a->ListAllProgeny()), "D,E,B,C,A");
 
-  NodeRef list = New<Node>();
+  NodeRef list = New<ParentNode>();
   list->AppendToChildren(t.c);
   EXPECT_EQ(t.b->ListAllProgeny(list), list);
   EXPECT_EQ(Names(list), "C,D,E,B");
@@ -113,11 +114,11 @@ TEST(Node, InsertAppendAndReplacePastTheEnd) {
   p->InsertAsMyChild(3, N("m"));
   p->InsertAsMyChild(0, N("f"));
   EXPECT_EQ(Names(p), "f,a,b,n,m");
-  EXPECT_EQ(p->Child[0]->Parent, p);
+  EXPECT_EQ(p->Children()[0]->Parent, p);
   EXPECT_THROW(p->InsertAsMyChild(-1, N("x")), OutOfBoundsException);
   EXPECT_THROW(p->AppendAsMyChild(NodeRef()), NilObjectException);
 
-  NodeRef old = p->Child[1];
+  NodeRef old = p->Children()[1];
   NodeRef oldChild = N("k");
   old->AppendAsMyChild(oldChild);
   p->ReplaceChild(1, N("r"));
@@ -126,22 +127,22 @@ TEST(Node, InsertAppendAndReplacePastTheEnd) {
   EXPECT_TRUE(old->Parent.IsNil());
   EXPECT_EQ(S(old->Text), "a");
   EXPECT_TRUE(oldChild->Parent.IsNil()) << "the replaced node is torn down";
-  EXPECT_EQ(p->Child[5]->Parent, p);
+  EXPECT_EQ(p->Children()[5]->Parent, p);
   p->Dispose();
 }
 
 TEST(Node, ListOperationsLeaveParentsAlone) {
   NodeRef p = WithChildren("xyz");
-  NodeRef list = New<Node>();
-  list->CopyArray(p->Child);
-  NodeRef other = New<Node>();
+  NodeRef list = New<ParentNode>();
+  list->CopyArray(p->Children());
+  NodeRef other = New<ParentNode>();
   other->AppendScatteredList(list);
   EXPECT_EQ(Names(other), "z,y,x");
   other->InsertToChildren(1, N("q"));
   EXPECT_EQ(Names(other), "z,q,y,x");
-  EXPECT_EQ(list->Child[0]->Parent, p);
+  EXPECT_EQ(list->Children()[0]->Parent, p);
 
-  NodeRef removed = p->Child[0];
+  NodeRef removed = p->Children()[0];
   p->RemoveChild(0);
   EXPECT_EQ(removed->Parent, p);
   removed->LeaveParent();  // not listed any more: only Parent is cleared
@@ -149,14 +150,14 @@ TEST(Node, ListOperationsLeaveParentsAlone) {
   EXPECT_EQ(Names(p), "y,z");
   EXPECT_THROW(p->RemoveChild(2), OutOfBoundsException);
 
-  NodeRef kept = p->Child[0];
+  NodeRef kept = p->Children()[0];
   p->UnReference();
   EXPECT_FALSE(p->IsParent());
   EXPECT_EQ(kept->Parent, p);
   kept->Parent = nullptr;
   p->Dispose();
   removed->Dispose();
-  other->Child.Clear();
+  other->ChildrenToChange().Clear();
 }
 
 TEST(Node, WrapChildrenWith) {
@@ -166,7 +167,7 @@ TEST(Node, WrapChildrenWith) {
   EXPECT_EQ(Names(p), "a,W,d");
   EXPECT_EQ(Names(w), "b,c");
   EXPECT_EQ(w->Parent, p);
-  EXPECT_EQ(w->Child[0]->Parent, w);
+  EXPECT_EQ(w->Children()[0]->Parent, w);
 
   NodeRef v = N("V");
   p->WrapChildrenWith(1, 0, v);
@@ -188,13 +189,13 @@ TEST(Node, WrapChildrenWithRefusesABadRangeBeforeMovingAnything) {
   EXPECT_EQ(Names(p), "a,b,c");
   EXPECT_FALSE(w->IsParent());
   EXPECT_TRUE(w->Parent.IsNil());
-  for (const NodeRef& c : p->Child) EXPECT_EQ(c->Parent, p);
+  for (const NodeRef& c : p->Children()) EXPECT_EQ(c->Parent, p);
   p->Dispose();
 }
 
 TEST(Node, ReplaceWithMyChildren) {
   NodeRef p = WithChildren("abc");
-  NodeRef b = p->Child[1];
+  NodeRef b = p->Children()[1];
   NodeRef x = N("x"), y = N("y");
   b->AppendAsMyChild(x);
   b->AppendAsMyChild(y);
@@ -206,7 +207,7 @@ TEST(Node, ReplaceWithMyChildren) {
   EXPECT_FALSE(b->IsParent());
   EXPECT_TRUE(b->Text.IsNil());
 
-  NodeRef a = p->Child[0];
+  NodeRef a = p->Children()[0];
   a->ReplaceWithMyChildren();  // childless: nothing happens
   EXPECT_EQ(Names(p), "a,x,y,c");
   p->Dispose();
@@ -235,8 +236,8 @@ TEST(Node, MoveChildAndReOrderChildren) {
 TEST(Node, ReOrderScatteredChildrenSwapsTreePlaces) {
   NodeRef p = WithChildren("xa");
   NodeRef q = WithChildren("bcdy");
-  NodeRef x = p->Child[0], y = q->Child[3];
-  NodeRef list = New<Node>();
+  NodeRef x = p->Children()[0], y = q->Children()[3];
+  NodeRef list = New<ParentNode>();
   list->AppendToChildren(x);
   list->AppendToChildren(y);
 
@@ -257,6 +258,24 @@ TEST(Node, ReOrderScatteredChildrenSwapsTreePlaces) {
   q->Dispose();
 }
 
+// A text node holds no children: the tree operations see none in it, and refuse to add one
+// rather than lose it; tearing it down is as for any node.
+TEST(Node, ATextNodeHoldsNoChildren) {
+  NodeRef p = WithChildren("a");
+  NodeRef text = New<TextNode>();
+  p->AppendAsMyChild(text);
+  EXPECT_FALSE(text->HoldsChildren());
+  EXPECT_EQ(text->UboundChild(), -1);
+  EXPECT_FALSE(text->IsParent());
+  EXPECT_EQ(text->ListAllProgeny()->UboundChild(), 0);
+  EXPECT_THROW(text->AppendAsMyChild(N("x")), TypeMismatchException);
+  EXPECT_THROW(text->InsertAsMyChild(0, N("y")), TypeMismatchException);
+  EXPECT_EQ(p->UboundChild(), 1);
+  text->DeleteProgeny();
+  p->Dispose();
+  EXPECT_TRUE(text->Parent.IsNil());
+}
+
 TEST(Node, DeepTreeIsBuiltWalkedAndTornDownWithoutRecursion) {
   constexpr int kDepth = 100000;
   CountedNode::alive = 0;
@@ -272,7 +291,7 @@ TEST(Node, DeepTreeIsBuiltWalkedAndTornDownWithoutRecursion) {
     EXPECT_EQ(top->DepthFromMe(cur), kDepth - 1);
     EXPECT_EQ(top->FindInProgeny(cur), kDepth - 1);
     EXPECT_EQ(top->ListAllProgenyFlat()->UboundChild(), kDepth - 1);
-    EXPECT_EQ(top->ListAllProgeny()->Child[0], cur);
+    EXPECT_EQ(top->ListAllProgeny()->Children()[0], cur);
     EXPECT_EQ(cur->Root(), top);
     top->Dispose();
     EXPECT_EQ(CountedNode::alive, 2) << "only the nodes still held: top and cur";

@@ -62,7 +62,7 @@ Ref<T> Add(const NodeRef& parent, const Ref<T>& child) {
 // The stored texts of a node's children (or of a list's entries), joined by ",".
 inline std::string Names(const NodeRef& node) {
   std::string out;
-  for (const NodeRef& c : node->Child) {
+  for (const NodeRef& c : node->Children()) {
     if (!out.empty()) out += ",";
     out += S(c->Text);
   }

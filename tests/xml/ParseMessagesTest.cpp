@@ -133,8 +133,8 @@ TEST_F(ParseTest, ProcessingInstructionDataNeverFails) {
     ASSERT_TRUE(p) << p.Reason();
     MarkupNodeRef pi = p.doc->XMLChild(0);
     ASSERT_EQ(pi->AttribCount(), 1);
-    EXPECT_EQ(Str(pi->AttribNames[0]), std::string(source).substr(5, std::string(source).size() - 7));
-    EXPECT_EQ(Str(pi->AttribVals[0]), "");
+    EXPECT_EQ(Str(pi->AttribNames()[0]), std::string(source).substr(5, std::string(source).size() - 7));
+    EXPECT_EQ(Str(pi->AttribVals()[0]), "");
   }
 }
 

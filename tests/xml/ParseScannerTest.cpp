@@ -132,8 +132,8 @@ TEST_F(ParseTest, RepeatedTextRunsShareOneValueAndKeepTheirBytes) {
   ASSERT_EQ(r->UboundChild(), 2 * count - 1);
   for (Integer i = 0; i < count; ++i) {
     SCOPED_TRACE(runs[i]);
-    const Tessel first = r->Child[i]->Child[0]->Text;
-    const Tessel again = r->Child[count + i]->Child[0]->Text;
+    const Tessel first = r->Child[i]->Children()[0]->Text;
+    const Tessel again = r->Child[count + i]->Children()[0]->Text;
     EXPECT_EQ(Str(first), runs[i]);
     EXPECT_EQ(Str(again), runs[i]);
     EXPECT_EQ(first.SameObject(again), runs[i].size() <= 64);

@@ -60,13 +60,13 @@ inline std::string Dump(const NodeRef& root) {
     if (auto* e = dynamic_cast<MarkupNode*>(node)) {
       out += "E[" + (e->Text.IsNil() ? std::string("<nil>") : e->Text.ToString()) + "]";
       if (e->IsEmpty) out += "/";
-      for (Integer i = 0; i < e->AttribNames.Count(); ++i)
-        out += " {" + e->AttribNames[i].ToString() + "}={" + e->AttribVals[i].ToString() + "}";
+      for (Integer i = 0; i < e->AttribNames().Count(); ++i)
+        out += " {" + e->AttribNames()[i].ToString() + "}={" + e->AttribVals()[i].ToString() + "}";
     } else {
       out += "T[" + (node->Text.IsNil() ? std::string("<nil>") : node->Text.ToString()) + "]";
     }
     out += '\n';
-    for (Integer i = node->UboundChild(); i >= 0; --i) stack.emplace_back(node->Child[i].Get(), depth + 1);
+    for (Integer i = node->UboundChild(); i >= 0; --i) stack.emplace_back(node->Children()[i].Get(), depth + 1);
   }
   return out;
 }

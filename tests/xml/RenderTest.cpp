@@ -127,7 +127,7 @@ TEST_F(ParseTest, RenderFailureLeavesNoPartialOutput) {
   RecordingHost host;
   Parsed p = ParseText("<a><b x=\"1\"/><c/></a>", true);
   MarkupNodeRef b = p.doc->XMLChild(0)->XMLChild(0);
-  b->AttribVals[0] = Tessel();  // a nil value: the writer meets a run-time error
+  b->AttribVals()[0] = Tessel();  // a nil value: the writer meets a run-time error
   FastString out;
   out.AppendData("kept");
   auto table = New<OffsetTable>();
@@ -206,7 +206,7 @@ TEST_F(ParseTest, NodeWriterForms) {
 TEST_F(ParseTest, PreviewsAreOneShortLine) {
   Parsed p = ParseText("<a>line one\nline   two</a><!-- a\n comment -->", true);
   EXPECT_EQ(Str(XmlText::ElementPreview(p.doc->Child[0])), "<a>line one line two</a>");
-  EXPECT_EQ(Str(XmlText::ElementPreview(p.doc->Child[0]->Child[0])), "line one line two");
+  EXPECT_EQ(Str(XmlText::ElementPreview(p.doc->Child[0]->Children()[0])), "line one line two");
   EXPECT_EQ(Str(XmlText::ElementPreview(p.doc->Child[1])), "<!-- a comment -->");
   Parsed big = ParseText("<a>" + std::string(300, 'x') + "</a>", true);
   Tessel preview = big.doc->RenderPreview();

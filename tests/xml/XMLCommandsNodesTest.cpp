@@ -47,7 +47,7 @@ TEST_F(XMLCommandsNodesTest, CopyXMLCopiesElementsAndTextOnly) {
   EXPECT_TRUE(textCopy->Parent.IsNil());
   EXPECT_EQ(S(textCopy->Text), "t");
   EXPECT_TRUE(CopyXML(NodeRef()).IsNil());
-  EXPECT_TRUE(CopyXML(New<Node>()).IsNil());
+  EXPECT_TRUE(CopyXML(New<ParentNode>()).IsNil());
   doc->Dispose();
   copy->Dispose();
 }

@@ -40,8 +40,8 @@ void PropertyViewerWindow::lbAttribAlter_Change() {
   ControlSetters::SetControlEnabled(pbUp, selected && i > 0);
   ControlSetters::SetControlEnabled(pbDown, selected && i < last);
   if (selected && SelectedEle && i < SelectedEle->AttribCount()) {
-    Fill(efAttribName, SelectedEle->AttribNames[i]);
-    Fill(efAttribVal, SelectedEle->AttribVals[i]);
+    Fill(efAttribName, SelectedEle->AttribNames()[i]);
+    Fill(efAttribVal, SelectedEle->AttribVals()[i]);
   } else {
     Fill(efAttribName, "");
     Fill(efAttribVal, "");
@@ -66,10 +66,10 @@ void PropertyViewerWindow::EditAttrib() {
     Files::BeepBox(kBadAttribName);
     return;
   }
-  if (Bytes(SelectedEle->AttribNames[i]) == name && Bytes(SelectedEle->AttribVals[i]) == value) return;
+  if (Bytes(SelectedEle->AttribNames()[i]) == name && Bytes(SelectedEle->AttribVals()[i]) == value) return;
   if (RefusedWhileJudged()) return;
-  SelectedEle->AttribNames[i] = Tessel(name);
-  SelectedEle->AttribVals[i] = Tessel(value);
+  SelectedEle->AttribNames()[i] = Tessel(name);
+  SelectedEle->AttribVals()[i] = Tessel(value);
   WriteAttribEditor();
   Altered();
 }
@@ -89,12 +89,7 @@ void PropertyViewerWindow::MoveAttr(Integer delta, Integer row) {
   const Integer count = SelectedEle->AttribCount();
   const Integer to = row + delta;
   if (row < 0 || row >= count || to < 0 || to >= count || RefusedWhileJudged()) return;
-  const Tessel name = SelectedEle->AttribNames[row];
-  const Tessel value = SelectedEle->AttribVals[row];
-  SelectedEle->AttribNames.Remove(row);
-  SelectedEle->AttribVals.Remove(row);
-  SelectedEle->AttribNames.Insert(to, name);
-  SelectedEle->AttribVals.Insert(to, value);
+  SelectedEle->AttribMove(row, to);
   WriteAttribEditor();
   lbAttribAlter->SetListIndex(to);
   Altered();
@@ -157,8 +152,7 @@ void PropertyViewerWindow::lbAttribAlter_PasteRow(const String& text) {
   const MarkupNodeRef pasted = doc->DocRoot();
   Integer at = lbAttribAlter->ListIndex() + 1;
   for (Integer i = 0; i < pasted->AttribCount(); ++i, ++at) {
-    SelectedEle->AttribVals.Insert(at, pasted->AttribVals[i]);
-    SelectedEle->AttribNames.Insert(at, pasted->AttribNames[i]);
+    SelectedEle->AttribInsert(at, pasted->AttribNames()[i], pasted->AttribVals()[i]);
   }
   WriteAttribEditor();
   Altered();

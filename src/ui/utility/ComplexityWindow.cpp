@@ -122,7 +122,7 @@ void ComplexityWindow::CountTree(const MarkupNodeRef& root) {
     ProgressBar1->Refresh();
     const Integer total = list->UboundChild();
     for (Integer i = 1; i <= total; ++i) {
-      const NodeRef& node = list->Child[i];
+      const NodeRef& node = list->Children()[i];
       if (i % kProgressStep == 0 && last < TickSource() - kProgressTicks) {
         ProgressBar1->SetValue(
             static_cast<Integer>(static_cast<Double>(ProgressBar1->Maximum()) * i / total));
@@ -153,7 +153,7 @@ void ComplexityWindow::CountTree(const MarkupNodeRef& root) {
       }
     }
     // The list holds the nodes without owning their links; only its own array goes.
-    list->Child.Clear();
+    list->ChildrenToChange().Clear();
   }
   ProgressBar1->SetVisible(false);
   Display();

@@ -148,7 +148,7 @@ TEST(ScreenshotTest, PropertyViewerWithAnElement) {
   owner->Add(relay, "EventPasser1");
   Ref<PropertyViewerWindow> viewer = NewWindow<PropertyViewerWindow>();
   viewer->Show();
-  viewer->LoadEle(doc->Child[0]->Child[0]->Child[0], relay);
+  viewer->LoadEle(doc->Child[0]->Children()[0]->Children()[0], relay);
   viewer->lbAttribAlter->SetListIndex(1);
   guitest::Spin(80);
   Save(viewer->Widget(), "property_viewer.png");

@@ -103,7 +103,7 @@ struct ShowCase {
 
 NodeRef NodeAt(const MarkupNodeRef& doc, const std::vector<Integer>& path) {
   NodeRef node = doc;
-  for (Integer i : path) node = node->Child[i];
+  for (Integer i : path) node = node->Children()[i];
   return node;
 }
 
@@ -225,7 +225,7 @@ TEST_F(ViewerTest, AttributeEditsChangeTheElementAndReportIt) {
   // Adding.
   viewer->pbDuplicate->Event_Action();
   ASSERT_EQ(a->AttribCount(), 3);
-  EXPECT_EQ(a->AttribNames[2].ToString(), "AttributeName");
+  EXPECT_EQ(a->AttribNames()[2].ToString(), "AttributeName");
   EXPECT_EQ(viewer->lbAttribAlter->ListIndex(), 2);
   EXPECT_EQ(viewer->efAttribName->Text(), "AttributeName");
   EXPECT_EQ(document->messages.size(), 1u);
@@ -235,8 +235,8 @@ TEST_F(ViewerTest, AttributeEditsChangeTheElementAndReportIt) {
   viewer->efAttribVal->SetFocus();
   viewer->efAttribVal->SetText("say \"a&b\"");
   viewer->ClearFocus();
-  EXPECT_EQ(a->AttribNames[2].ToString(), "z");
-  EXPECT_EQ(a->AttribVals[2].ToString(), "say \"a&b\"");
+  EXPECT_EQ(a->AttribNames()[2].ToString(), "z");
+  EXPECT_EQ(a->AttribVals()[2].ToString(), "say \"a&b\"");
   EXPECT_EQ(viewer->lbAttribAlter->List(2), "z='say \"a&b\"'");
   EXPECT_EQ(document->messages.size(), 3u);
 
@@ -258,7 +258,7 @@ TEST_F(ViewerTest, AttributeEditsChangeTheElementAndReportIt) {
     document->messages.clear();
     viewer->efAttribName->SetText(r.name);
     TypeAndLeave(viewer->efAttribVal, r.value);
-    EXPECT_EQ(a->AttribNames[2].ToString(), "z");
+    EXPECT_EQ(a->AttribNames()[2].ToString(), "z");
     EXPECT_TRUE(document->messages.empty());
     ASSERT_EQ(dialogs.requests.size(), r.message ? 1u : 0u);
     if (r.message) {
@@ -270,8 +270,8 @@ TEST_F(ViewerTest, AttributeEditsChangeTheElementAndReportIt) {
   document->messages.clear();
   viewer->lbAttribAlter->SetListIndex(2);
   viewer->pbUp->Event_Action();
-  EXPECT_EQ(a->AttribNames[1].ToString(), "z");
-  EXPECT_EQ(a->AttribNames[2].ToString(), "y");
+  EXPECT_EQ(a->AttribNames()[1].ToString(), "z");
+  EXPECT_EQ(a->AttribNames()[2].ToString(), "y");
   EXPECT_EQ(viewer->lbAttribAlter->ListIndex(), 1);
   EXPECT_EQ(document->messages, (std::vector<String>{"object"}));
 
@@ -281,7 +281,7 @@ TEST_F(ViewerTest, AttributeEditsChangeTheElementAndReportIt) {
   viewer->lbAttribAlter->SetSelected(1, true);
   viewer->pbDelete->Event_Action();
   ASSERT_EQ(a->AttribCount(), 1);
-  EXPECT_EQ(a->AttribNames[0].ToString(), "y");
+  EXPECT_EQ(a->AttribNames()[0].ToString(), "y");
   EXPECT_EQ(viewer->lbAttribAlter->ListCount(), 1);
   EXPECT_EQ(document->messages.size(), 2u);
 }
@@ -293,9 +293,9 @@ TEST_F(ViewerTest, PastedAttributesGoAfterTheSelectedRow) {
   viewer->lbAttribAlter->SetListIndex(0);
   viewer->lbAttribAlter_PasteRow("p=\"&amp;\"\nq='v'");
   ASSERT_EQ(a->AttribCount(), 4);
-  EXPECT_EQ(a->AttribNames[1].ToString(), "p");
-  EXPECT_EQ(a->AttribVals[1].ToString(), "&amp;");
-  EXPECT_EQ(a->AttribNames[2].ToString(), "q");
+  EXPECT_EQ(a->AttribNames()[1].ToString(), "p");
+  EXPECT_EQ(a->AttribVals()[1].ToString(), "&amp;");
+  EXPECT_EQ(a->AttribNames()[2].ToString(), "q");
   EXPECT_EQ(viewer->lbAttribAlter->ListCount(), 4);
   viewer->lbAttribAlter_PasteRow("not an attribute");
   EXPECT_EQ(a->AttribCount(), 4);
@@ -320,7 +320,7 @@ TEST_F(ViewerTest, ContentEditsKeepEachKindSafe) {
     SCOPED_TRACE(c.source);
     document->messages.clear();
     const MarkupNodeRef doc = ParseDoc(c.source);
-    const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
+    const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Children()[0]);
     viewer->LoadEle(text, document->relay);
     TypeAndLeave(viewer->efNodeText, c.typed);
     EXPECT_EQ(text->GetText().ToString(), c.stored);
@@ -334,7 +334,7 @@ TEST_F(ViewerTest, ContentEditsKeepEachKindSafe) {
 
 TEST_F(ViewerTest, CancelRestoresTheNodesContent) {
   const MarkupNodeRef doc = ParseDoc("<a>keep</a>");
-  const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
+  const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Children()[0]);
   viewer->LoadEle(text, document->relay);
   viewer->efNodeText->SetFocus();
   viewer->efNodeText->SetText("typed");
@@ -356,13 +356,13 @@ TEST_F(ViewerTest, DeclarationTextAndSeveralTextNodes) {
 
   document->messages.clear();
   const NodeRef a = doc->Child[1];
-  viewer->LoadTextArray(Array<NodeRef>{a->Child[0], a->Child[1]}, document->relay);
+  viewer->LoadTextArray(Array<NodeRef>{a->Children()[0], a->Children()[1]}, document->relay);
   EXPECT_EQ(viewer->Title(), "Multiple Text Items");
   EXPECT_EQ(viewer->efNodeText->Text(), "");
   TypeAndLeave(viewer->efNodeText, "x-->y");
-  EXPECT_EQ(Cast<TextNode>(a->Child[0])->GetText().ToString(), "x-->y");
-  EXPECT_TRUE(Cast<TextNode>(a->Child[1])->IsExComment());
-  EXPECT_EQ(Cast<TextNode>(a->Child[1])->GetText().ToString(), "x--&gt;y");
+  EXPECT_EQ(Cast<TextNode>(a->Children()[0])->GetText().ToString(), "x-->y");
+  EXPECT_TRUE(Cast<TextNode>(a->Children()[1])->IsExComment());
+  EXPECT_EQ(Cast<TextNode>(a->Children()[1])->GetText().ToString(), "x--&gt;y");
   EXPECT_EQ(document->messages, (std::vector<String>{"string:updateall"}));
 }
 
@@ -403,17 +403,17 @@ TEST_F(ViewerTest, LargeEditorTextReachesTheFieldAndCommitsOnLeaving) {
       });
   viewer->pbAttValMore->Event_Action();
   EXPECT_EQ(viewer->efAttribVal->Text(), "v2");
-  EXPECT_EQ(a->AttribVals[0].ToString(), "v");  // not yet committed
+  EXPECT_EQ(a->AttribVals()[0].ToString(), "v");  // not yet committed
   viewer->efAttribVal->SetFocus();
   viewer->ClearFocus();
-  EXPECT_EQ(a->AttribVals[0].ToString(), "v2");
+  EXPECT_EQ(a->AttribVals()[0].ToString(), "v2");
   AskDialog::SetLargeTextEditor(previous);
   EXPECT_EQ(titles, (std::vector<String>{"Attribute Value Editor"}));
 }
 
 TEST_F(ViewerTest, EndingAnEditByKeyHandsTheFocusToTheDocumentsTree) {
   const MarkupNodeRef doc = ParseDoc("<a>text</a>");
-  const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Child[0]);
+  const TextNodeRef text = Cast<TextNode>(doc->Child[0]->Children()[0]);
   viewer->LoadEle(text, document->relay);
   viewer->efNodeText->SetFocus();
   viewer->efNodeText->SetText("typed");
@@ -440,7 +440,7 @@ TEST_F(ViewerTest, ListKeysAddAttributesAndStepTheSelection) {
   EXPECT_TRUE(viewer->lbAttribAlter_KeyDown("n"));
   EXPECT_TRUE(viewer->lbAttribAlter_KeyDown(" "));
   ASSERT_EQ(a->AttribCount(), 4);
-  EXPECT_EQ(a->AttribNames[3].ToString(), "AttributeName");
+  EXPECT_EQ(a->AttribNames()[3].ToString(), "AttributeName");
   EXPECT_EQ(document->messages.size(), 2u);
 }
 
