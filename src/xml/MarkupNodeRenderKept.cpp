@@ -67,30 +67,21 @@ std::uint32_t ContentDigest(const MarkupNode& e) {
   return d.Value();
 }
 
-// Where a node's start tag ends and its end tag starts: a text node's are its end.
-Integer TagEndOf(const Node& n) {
-  const MarkupNode* e = n.AsMarkupNode();
-  return e ? e->SpanTagEnd() : n.Span.End();
-}
-Integer CloseStartOf(const Node& n) {
-  const MarkupNode* e = n.AsMarkupNode();
-  return e ? e->SpanCloseStart() : n.Span.End();
-}
-
-// The node belongs to the text of number and its offsets lie in order inside that text.
-bool BoundTo(const Node& n, std::uint32_t number, std::size_t sourceLength) {
+// The node belongs to the text of number and its offsets lie in order inside that text; e is
+// the node as an element (nil for a text node), so that its kind is asked once.
+bool BoundTo(const Node& n, const MarkupNode* e, std::uint32_t number, std::size_t sourceLength) {
   const Integer start = n.Span.Start();
-  const Integer tagEnd = TagEndOf(n);
-  const Integer closeStart = CloseStartOf(n);
   const Integer end = n.Span.End();
+  const Integer tagEnd = e ? e->SpanTagEnd() : end;
+  const Integer closeStart = e ? e->SpanCloseStart() : end;
   return number != 0 && n.SourceNumber() == number && start >= 0 && start <= tagEnd && tagEnd <= closeStart &&
          closeStart <= end && static_cast<std::size_t>(end) <= sourceLength;
 }
 
-// A bound node holds its own content as it was read: an element the content of its digest,
-// a text node what the parse made of its bytes.
-bool AsRead(const Node& n, std::string_view source) {
-  if (const MarkupNode* e = n.AsMarkupNode()) return ContentDigest(*e) == e->SpanDigest();
+// A bound node holds its own content as it was read: an element (e) the content of its
+// digest, a text node what the parse made of its bytes.
+bool AsRead(const Node& n, const MarkupNode* e, std::string_view source) {
+  if (e) return ContentDigest(*e) == e->SpanDigest();
   return MarkupNode::TextAsRead(source, n);
 }
 
@@ -173,8 +164,11 @@ class XMLKeptSourceWriter {
   };
 
   // The node belongs to the source and its offsets fit in it.
-  bool Bound(const Node& n) const { return BoundTo(n, number_, source_.size()); }
-  bool Unchanged(const Node& n) const { return Bound(n) && AsRead(n, source_); }
+  bool Bound(const Node& n) const { return BoundTo(n, n.AsMarkupNode(), number_, source_.size()); }
+  bool Unchanged(const Node& n) const {
+    const MarkupNode* e = n.AsMarkupNode();
+    return BoundTo(n, e, number_, source_.size()) && AsRead(n, e, source_);
+  }
 
   void Copy(Integer from, Integer to) {
     if (to > from) out_.AppendData(source_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
@@ -223,7 +217,7 @@ class XMLKeptSourceWriter {
 
   void Enter(MarkupNode& e, Integer depth) {
     const bool bound = Bound(e);
-    const bool same = bound && AsRead(e, source_);
+    const bool same = bound && AsRead(e, &e, source_);
     StartTag(e, same);
     // An element read with an end tag has content in the source; the document node's is
     // the whole text.
@@ -415,27 +409,32 @@ Boolean MarkupNode::RenderKeepingSource(const Tessel& source, std::uint32_t sour
 
 Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel& source) const {
   const std::string_view text = source.IsNil() ? std::string_view() : source.View();
-  const auto bound = [&](const Node& n) { return BoundTo(n, sourceNumber, text.size()) && AsRead(n, text); };
-  if (!bound(*this)) return false;
-  // In document order, the order the nodes were read and allocated in. Each open node: the
-  // index of its next child, and where that child may start at the earliest.
+  const auto bound = [&](const Node& n, const MarkupNode* e) {
+    return BoundTo(n, e, sourceNumber, text.size()) && AsRead(n, e, text);
+  };
+  if (!bound(*this, this)) return false;
+  // In document order, the order the nodes were read and allocated in. Each open node: its
+  // children, the index of the next, where that child may start at the earliest, and where
+  // the children must end (the start of the node's end tag).
   struct Open {
-    const Node* node;
+    const Array<NodeRef>* children;
     Integer next;
     Integer cursor;
+    Integer closeStart;
   };
-  std::vector<Open> open{{this, 0, SpanTagEnd()}};
+  std::vector<Open> open{{&Children(), 0, SpanTagEnd(), SpanCloseStart()}};
   while (!open.empty()) {
     Open& top = open.back();
-    const Node* node = top.node;
-    if (top.next > node->UboundChild()) {
+    if (top.next >= top.children->Count()) {
       open.pop_back();
       continue;
     }
-    const Node* c = node->Children()[top.next++].Get();
-    if (!bound(*c) || c->Span.Start() < top.cursor || c->Span.End() > CloseStartOf(*node)) return false;
+    const Node* c = (*top.children)[top.next++].Get();
+    const MarkupNode* e = c->AsMarkupNode();
+    if (!bound(*c, e) || c->Span.Start() < top.cursor || c->Span.End() > top.closeStart) return false;
     top.cursor = c->Span.End();
-    if (c->UboundChild() >= 0) open.push_back({c, 0, TagEndOf(*c)});
+    if (c->Children().Count() > 0)
+      open.push_back({&c->Children(), 0, e ? e->SpanTagEnd() : c->Span.End(), e ? e->SpanCloseStart() : c->Span.End()});
   }
   return true;
 }
