@@ -136,7 +136,7 @@ session() {
   home="$(mktemp -d "$tmp/home.XXXXXX")"
   timeout "${SESSION_TIMEOUT:-1800}" python3 "$here/window_session.py" "$kind" "$program" "$file" "$vac" "$home" \
     >"$tmp/out" 2>"$tmp/err" || true
-  if grep -q '^error' "$tmp/out" || ! grep -q '^b' "$tmp/out"; then
+  if grep -q '^error' "$tmp/out" || ! grep -qE '^(b|to_verdict )' "$tmp/out"; then
     echo "$label: session failed: $(grep '^error' "$tmp/out" | head -1) $(tail -2 "$tmp/err")" >&2
   fi
   cat "$tmp/out" >>"$tmp/$label"
