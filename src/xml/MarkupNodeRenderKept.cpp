@@ -125,7 +125,7 @@ class XMLKeptSourceWriter {
   // A new subtree could not be rendered; Render has reported why.
   struct RenderFailed {};
 
-  bool Bound(const MarkupNode& top) const { return Bound(static_cast<const Node&>(top)); }
+  bool Bound(const MarkupNode& e) const { return BoundTo(e, &e, number_, source_.size()); }
 
   void Run(MarkupNode& top) {
     progress_.Start();

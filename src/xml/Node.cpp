@@ -108,9 +108,10 @@ Integer Node::UboundChild() const { return Children().Ubound(); }
 NodeRef Node::ListAllProgeny(const NodeRef& list) {
   RequireNode(list);
   Node* out = list.Get();
-  out->ChildrenToChange().Reserve(out->Children().Count() + CountProgeny() + 1);
-  WalkProgeny([](Node*) { return true; }, [out](Node* done) { out->ChildrenToChange().Append(NodeRef(done)); });
-  out->ChildrenToChange().Append(NodeRef(this));
+  Array<NodeRef>& listed = out->ChildrenToChange();
+  listed.Reserve(listed.Count() + CountProgeny() + 1);
+  WalkProgeny([](Node*) { return true; }, [&listed](Node* done) { listed.Append(NodeRef(done)); });
+  listed.Append(NodeRef(this));
   return list;
 }
 

@@ -42,6 +42,15 @@ class EditTest : public DocumentTest {
       if (child->Text.ToString() == "a") return child;
     return nullptr;
   }
+  // Deletes the first child of a (expanded, selected alone) through the tree view, and waits
+  // for a validation the deletion started.
+  static void DeleteFirstChild(const Ref<DocumentWindow>& w, const NodeRef& a) {
+    w->treeView->SetExpanded(w->treeView->GetRowOfXML(a), true);
+    Deselect(w);
+    w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Children()[0]), true);
+    w->treeView->DeleteXMLSelected(true);
+    w->Validator().Finish();
+  }
   // A valid document with its DTD opened as source text, validated after changes by the
   // typing timer (one second).
   Ref<DocumentWindow> OpenSourceValidating(const std::string& name) {
@@ -336,12 +345,7 @@ TEST_F(EditTest, VerdictsPlayTheirSoundsAndShowTheirMessages) {
   shell.sounds.clear();
   const int shown = shell.shown;
   w->Validator().SetAfterChange(true);
-  const NodeRef a = ElementA(w);
-  w->treeView->SetExpanded(w->treeView->GetRowOfXML(a), true);
-  Deselect(w);
-  w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Children()[0]), true);
-  w->treeView->DeleteXMLSelected(true);
-  w->Validator().Finish();
+  DeleteFirstChild(w, ElementA(w));
   EXPECT_EQ(w->Doc().Text().find("<b/><b/>"), String::npos);
   EXPECT_EQ(shell.sounds, std::vector<std::string>{"wellformed"});
   EXPECT_EQ(shell.shown, shown);
@@ -390,11 +394,7 @@ TEST_F(EditTest, OnlyANewNodesOwnChangeGoesUnjudged) {
     w->Validator().SetAfterChange(true);
     const NodeRef a = ElementA(w);
     ASSERT_TRUE(a);
-    w->treeView->SetExpanded(w->treeView->GetRowOfXML(a), true);
-    Deselect(w);
-    w->treeView->SetSelected(w->treeView->GetRowOfXML(a->Children()[0]), true);
-    w->treeView->DeleteXMLSelected(true);
-    w->Validator().Finish();
+    DeleteFirstChild(w, a);
     EXPECT_EQ(w->Doc().Text().find("<b/>"), String::npos);
     EXPECT_EQ(shell.sounds, std::vector<std::string>{"bad"});
     w->Doc().SetModified(false);
