@@ -12,7 +12,10 @@
 # Each run starts, per case, arbolet, the peer, and arbolet with Tools > Validate After Change
 # turned on, in turn, each from a fresh HOME, with the page on its command line; after RUNS
 # runs it prints the medians. Each session (bench/window_session.py):
-#   open      launch to idle (the window is shown and the process then stays quiet, see below)
+#   open      launch to idle (the window is shown and the process then stays quiet, see below);
+#             the window is looked for every 5 ms through the session's own X connection (its
+#             process, its name and its map state), not with a started xdotool, which took tens
+#             of milliseconds a look and left up to 0.1 s between looks
 #   tree>src  arbolet only: Ctrl+U from the tree (where a page opens) to the source view
 #   key       KEYS single letters, each PAUSE (1.2) s after the one before was done with: the
 #             time from the key to the program's first drawing in its document window that

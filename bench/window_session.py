@@ -9,6 +9,7 @@ in $DISPLAY, drives it with xdotool and XTest keys and prints its figures, one "
 import ctypes
 import glob
 import os
+import re
 import select
 import signal
 import subprocess
@@ -51,6 +52,16 @@ class DamageNotify(Structure):
                 ("timestamp", c_ulong), ("area", Rectangle), ("geometry", Rectangle)]
 
 
+class WindowAttributes(Structure):
+    _fields_ = [("x", c_int), ("y", c_int), ("width", c_int), ("height", c_int), ("border_width", c_int),
+                ("depth", c_int), ("visual", c_void_p), ("root", c_ulong), ("c_class", c_int),
+                ("bit_gravity", c_int), ("win_gravity", c_int), ("backing_store", c_int),
+                ("backing_planes", c_ulong), ("backing_pixel", c_ulong), ("save_under", c_int),
+                ("colormap", c_ulong), ("map_installed", c_int), ("map_state", c_int),
+                ("all_event_masks", c_long), ("your_event_mask", c_long),
+                ("do_not_propagate_mask", c_long), ("override_redirect", c_int), ("screen", c_void_p)]
+
+
 class Display:
     """Keys through the XTest extension (a key reaches the server in microseconds, where a
     started xdotool takes tens of milliseconds), and the rectangles of the screen that the
@@ -91,6 +102,64 @@ class Display:
         self.fd = x11.XConnectionNumber(self.d)
         self.event = (c_long * 24)()
         self.area = (0, 0, 1 << 15, 1 << 15)
+        # Looking for a program's window (shown): a few requests to the server from here, where
+        # a started xdotool takes tens of milliseconds. A window that goes away meanwhile
+        # raises an X error: it is ignored (the default handler would end this process).
+        x11.XQueryTree.argtypes = [c_void_p, c_ulong, POINTER(c_ulong), POINTER(c_ulong),
+                                   POINTER(POINTER(c_ulong)), POINTER(c_uint)]
+        x11.XFree.argtypes = [c_void_p]
+        x11.XInternAtom.restype = c_ulong
+        x11.XInternAtom.argtypes = [c_void_p, c_char_p, c_int]
+        x11.XGetWindowProperty.argtypes = [c_void_p, c_ulong, c_ulong, c_long, c_long, c_int, c_ulong,
+                                           POINTER(c_ulong), POINTER(c_int), POINTER(c_ulong),
+                                           POINTER(c_ulong), POINTER(POINTER(ctypes.c_ubyte))]
+        x11.XGetWindowAttributes.argtypes = [c_void_p, c_ulong, c_void_p]
+        x11.XSync.argtypes = [c_void_p, c_int]
+        self._ignore_errors = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p)(lambda d, e: 0)
+        x11.XSetErrorHandler(self._ignore_errors)
+        self.root = x11.XDefaultRootWindow(self.d)
+        self.atoms = {n: x11.XInternAtom(self.d, n.encode(), 0) for n in ("_NET_WM_PID", "_NET_WM_NAME", "WM_NAME")}
+        self.attributes = WindowAttributes()
+
+    def _children(self, window):
+        root, parent, children, count = c_ulong(), c_ulong(), POINTER(c_ulong)(), c_uint()
+        if not self.x11.XQueryTree(self.d, window, byref(root), byref(parent), byref(children), byref(count)):
+            return []
+        found = [children[i] for i in range(count.value)]
+        if children:
+            self.x11.XFree(children)
+        return found
+
+    def _property(self, window, atom):
+        kind, size, items, after = c_ulong(), c_int(), c_ulong(), c_ulong()
+        data = POINTER(ctypes.c_ubyte)()
+        if self.x11.XGetWindowProperty(self.d, window, atom, 0, 1024, 0, 0, byref(kind), byref(size),
+                                       byref(items), byref(after), byref(data)) != 0 or not data:
+            return None
+        if size.value == 32:
+            value = [cast(data, POINTER(c_ulong))[i] for i in range(items.value)]
+        else:
+            value = bytes(data[i] for i in range(items.value * size.value // 8))
+        self.x11.XFree(data)
+        return value
+
+    def find(self, pid, pattern):
+        """A viewable window of process PID whose name matches the regular expression PATTERN
+        (looked for among the top windows and their children, as a window manager frames
+        them), or None."""
+        for top in self._children(self.root):
+            for window in [top] + self._children(top):
+                if self._property(window, self.atoms["_NET_WM_PID"]) != [pid]:
+                    continue
+                name = self._property(window, self.atoms["_NET_WM_NAME"]) or \
+                    self._property(window, self.atoms["WM_NAME"]) or b""
+                if not re.search(pattern, name.decode("utf-8", "replace")):
+                    continue
+                # IsViewable (2): it and its ancestors are mapped.
+                if self.x11.XGetWindowAttributes(self.d, window, byref(self.attributes)) and \
+                        self.attributes.map_state == 2:
+                    return window
+        return None
 
     def code(self, name):
         name = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}.get(name, name)
@@ -316,6 +385,17 @@ def verdict_to_idle(p, start, timeout=120.0):
     return verdict - start, (quiet if quiet is not None else samples[-1][0]) - verdict
 
 
+def shown_window(dpy, pid, name, timeout):
+    """As find_window, looked for through the bench's own connection every POLL seconds."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        found = dpy.find(pid, name)
+        if found:
+            return found
+        time.sleep(POLL)
+    return None
+
+
 def find_window(pid, name, timeout):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -404,7 +484,7 @@ def main():
         if kind == "batch":
             batch(p, dpy, path)
             return
-        window = find_window(p.pid, title, open_timeout)
+        window = shown_window(dpy, p.pid, title, open_timeout)
         if not window:
             say("error", "no-window")
             return

@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/gui/detail/QtBridge.h"
@@ -15,13 +18,18 @@ class HTTPSocket::Impl {
  public:
   QNetworkAccessManager* manager = nullptr;
   QPointer<QNetworkReply> reply;
+  // A request that waits to start (GetAfter), and its address.
+  QTimer* later = nullptr;
+  String laterUrl;
   std::vector<std::pair<String, String>> headers;
 
   ~Impl() {
     Drop();
+    delete later;
     delete manager;
   }
   void Drop() {
+    if (later) later->stop();
     if (reply) {
       QNetworkReply* r = reply;
       reply = nullptr;
@@ -52,7 +60,7 @@ HTTPSocket::HTTPSocket() : impl_(new Impl) {}
 
 HTTPSocket::~HTTPSocket() { delete impl_; }
 
-bool HTTPSocket::IsBusy() const { return !impl_->reply.isNull(); }
+bool HTTPSocket::IsBusy() const { return !impl_->reply.isNull() || (impl_->later && impl_->later->isActive()); }
 
 void HTTPSocket::Disconnect() { impl_->Drop(); }
 
@@ -63,6 +71,19 @@ void HTTPSocket::SetRequestHeader(const String& name, const String& value) {
       return;
     }
   impl_->headers.emplace_back(name, value);
+}
+
+void HTTPSocket::GetAfter(const String& url, Integer milliseconds) {
+  impl_->Drop();
+  lastError_ = 0;
+  if (!impl_->later) {
+    impl_->later = new QTimer();
+    impl_->later->setSingleShot(true);
+    // The timer is the socket's own and ends with it: the socket is there when it fires.
+    QObject::connect(impl_->later, &QTimer::timeout, [this] { Get(impl_->laterUrl); });
+  }
+  impl_->laterUrl = url;
+  impl_->later->start(std::max(0, milliseconds));
 }
 
 void HTTPSocket::Get(const String& url) {

@@ -34,6 +34,9 @@ class HTTPSocket : public Control {
 
   // Starts a GET of url; a request still pending on this socket is dropped.
   void Get(const String& url);
+  // Starts a GET of url once milliseconds have passed in the event loop, as Get; until then
+  // the request is pending (IsBusy), and Get, GetAfter and Disconnect drop it.
+  void GetAfter(const String& url, Integer milliseconds);
   // Drops the pending request, if any; no event follows for it.
   void Disconnect();
   bool IsBusy() const;

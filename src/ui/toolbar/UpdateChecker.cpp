@@ -25,5 +25,7 @@ void UpdateChecker::AutoCheck() {
   if (!System::Network::IsConnected()) return;
   if (Keyboard::AsyncControlKey()) return;
   if (PreferenceStore::GetPrefInteger("checkedweek") == Week()) return;
-  Check(false);
+  NotifyOnFail = false;
+  GetAfter(Url(), AutoCheckDelay);
+  PreferenceStore::SetPrefInteger("checkedweek", Week());
 }

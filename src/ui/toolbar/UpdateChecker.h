@@ -17,8 +17,12 @@ class UpdateChecker : public HTTPSocket {
   // Starts one check; stores this week as "checkedweek" at once.
   void Check(Boolean notify);
   // The automatic check: only with a network, Control not held, and a week other than
-  // the stored one.
+  // the stored one. It is decided, and the week stored, at once; the request goes out
+  // AutoCheckDelay milliseconds later, so that setting up the network (and its encryption)
+  // does not hold back the documents the program opens as it starts. Check and Disconnect
+  // drop it meanwhile.
   void AutoCheck();
+  Integer AutoCheckDelay = 5000;
   // The week of the year of today.
   static Integer Week();
   static String Url();

@@ -136,4 +136,24 @@ TEST(HTTPSocket, ANewGetDropsThePendingOne) {
   EXPECT_EQ(page.url, fast.Url("/second"));
 }
 
+TEST(HTTPSocket, ARequestPutOffStartsWhenItsTimeComesUnlessDropped) {
+  guitest::App();
+  LocalServer server("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\n2.5");
+  Page page;
+  Ref<HTTPSocket> s = Socket(page);
+  // Dropped while it waits: nothing goes out, no event.
+  s->GetAfter(server.Url("/dropped"), 0);
+  EXPECT_TRUE(s->IsBusy());
+  s->Disconnect();
+  EXPECT_FALSE(s->IsBusy());
+  // Replaced while it waits by one put off in turn.
+  s->GetAfter(server.Url("/replaced"), 0);
+  s->GetAfter(server.Url("/later"), 0);
+  WaitFor([&] { return page.count > 0; });
+  EXPECT_EQ(page.count, 1);
+  EXPECT_EQ(page.url, server.Url("/later"));
+  EXPECT_EQ(server.requests, (std::vector<String>{"GET /later HTTP/1.1"}));
+  EXPECT_FALSE(s->IsBusy());
+}
+
 }  // namespace

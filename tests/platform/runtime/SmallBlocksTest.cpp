@@ -115,3 +115,22 @@ TEST(SmallBlocksTest, BlocksMayBeFreedOnAnotherThread) {
   freer.join();
   for (const Block& b : again) Free(b);
 }
+
+// Trees built at once on several threads, each past many slabs: no chunk is handed out twice.
+TEST(SmallBlocksTest, ThreadsGrowingTreesAtOnceGetBlocksOfTheirOwn) {
+  constexpr int kThreads = 4;
+  constexpr std::size_t kBlocks = 8 * 1024 * 1024 / 64;  // four slabs' worth each
+  std::vector<std::vector<Block>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&made, t] {
+      made[t].reserve(kBlocks);
+      for (std::size_t i = 0; i < kBlocks; ++i)
+        made[t].push_back(Make(64, static_cast<unsigned char>(t * 61 + i % 59)));
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const std::vector<Block>& blocks : made) {
+    for (const Block& b : blocks) ASSERT_TRUE(Intact(b));
+    for (const Block& b : blocks) Free(b);
+  }
+}

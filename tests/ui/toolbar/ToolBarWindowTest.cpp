@@ -500,27 +500,39 @@ TEST_F(ToolBarWindowTest, UpdateReplyAsksOrReports) {
   EXPECT_EQ(dialogs.requests[2].message, "Unable to connect to the internet to check for updates.");
 }
 
-// A one-page server on 127.0.0.1.
-TEST_F(ToolBarWindowTest, UpdateCheckFetchesTheVersionFile) {
-  QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-  QObject::connect(&server, &QTcpServer::newConnection, [&server] {
-    QTcpSocket* s = server.nextPendingConnection();
-    QObject::connect(s, &QTcpSocket::readyRead, [s] {
-      s->readAll();
-      s->write("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n2.41");
-      s->disconnectFromHost();
+// A server on 127.0.0.1 whose one page is the version file, "2.41"; it counts its connections
+// and is the update check's address while it lives.
+class VersionFileServer {
+ public:
+  VersionFileServer() {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      ++connections;
+      QTcpSocket* s = server_.nextPendingConnection();
+      QObject::connect(s, &QTcpSocket::readyRead, [s] {
+        s->readAll();
+        s->write("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n2.41");
+        s->disconnectFromHost();
+      });
     });
-  });
+    PreferenceStore::SetPrefString(
+        UpdateChecker::kUrlKey,
+        "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/arbolet/version.txt");
+  }
+  ~VersionFileServer() { PreferenceStore::SetPrefString(UpdateChecker::kUrlKey, ""); }
+  int connections = 0;
+
+ private:
+  QTcpServer server_;
+};
+
+TEST_F(ToolBarWindowTest, UpdateCheckFetchesTheVersionFile) {
+  VersionFileServer server;
   ScriptedDialogs dialogs;
   dialogs.Queue(DialogAnswer::Button(1));
-  PreferenceStore::SetPrefString(
-      UpdateChecker::kUrlKey,
-      "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/arbolet/version.txt");
   bar_->UpdateChecker1->Check(true);
   EXPECT_EQ(PreferenceStore::GetPrefInteger("checkedweek"), UpdateChecker::Week());
   for (int i = 0; i < 100 && dialogs.requests.empty(); ++i) guitest::Spin(20);
-  PreferenceStore::SetPrefString(UpdateChecker::kUrlKey, "");
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].message, "No updates available. You appear to have the latest version!");
 }
@@ -543,6 +555,37 @@ TEST_F(ToolBarWindowTest, AutomaticCheckAtMostOncePerWeekAndOnlyWithANetwork) {
   EXPECT_FALSE(bar_->UpdateChecker1->IsBusy());
   System::Network::SetIsConnectedHook(nullptr);
   PreferenceStore::SetPrefString(UpdateChecker::kUrlKey, "");
+}
+
+// The automatic check is decided at once and goes out after its delay; a Disconnect drops it.
+TEST_F(ToolBarWindowTest, TheAutomaticCheckGoesOutAfterItsDelay) {
+  VersionFileServer server;
+  ScriptedDialogs dialogs;
+  System::Network::SetIsConnectedHook([] { return true; });
+  const Integer week = UpdateChecker::Week();
+  UpdateChecker& checker = *bar_->UpdateChecker1;
+  const Integer delay = checker.AutoCheckDelay;
+
+  PreferenceStore::SetPrefInteger("checkedweek", week - 1);
+  checker.AutoCheckDelay = 60000;
+  checker.AutoCheck();
+  EXPECT_EQ(PreferenceStore::GetPrefInteger("checkedweek"), week);
+  EXPECT_TRUE(checker.IsBusy());
+  guitest::Spin(100);
+  EXPECT_EQ(server.connections, 0);
+  checker.Disconnect();
+  EXPECT_FALSE(checker.IsBusy());
+
+  PreferenceStore::SetPrefInteger("checkedweek", week - 1);
+  checker.AutoCheckDelay = 0;
+  checker.AutoCheck();
+  for (int i = 0; i < 100 && checker.IsBusy(); ++i) guitest::Spin(20);
+  EXPECT_EQ(server.connections, 1);
+  EXPECT_FALSE(checker.IsBusy());
+  EXPECT_TRUE(dialogs.requests.empty());  // automatic, nothing newer: silent
+
+  checker.AutoCheckDelay = delay;
+  System::Network::SetIsConnectedHook(nullptr);
 }
 
 TEST(DocumentCommandsTest, HostileNamesRunNothingExtra) {
