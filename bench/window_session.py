@@ -146,7 +146,7 @@ class Display:
     def find(self, pid, pattern):
         """A viewable window of process PID whose name matches the regular expression PATTERN
         (looked for among the top windows and their children, as a window manager frames
-        them), or None."""
+        them), as its number, or None."""
         for top in self._children(self.root):
             for window in [top] + self._children(top):
                 if self._property(window, self.atoms["_NET_WM_PID"]) != [pid]:
@@ -391,7 +391,7 @@ def shown_window(dpy, pid, name, timeout):
     while time.monotonic() < end:
         found = dpy.find(pid, name)
         if found:
-            return found
+            return str(found)
         time.sleep(POLL)
     return None
 

@@ -198,8 +198,11 @@ class ValidatorThread : public RefObject, private QuestionWatcher {
   // On the main thread once the run has ended: Busy cleared, the window told.
   void RunEnded();
   Integer Now() const;
-  // Fixes the run's folder, form, report file and questions from the window's choices.
+  // Fixes the run's folder, form, report file, questions and the report file's line ends
+  // from the window's choices and the preferences.
   void FixRun();
+  // Report text as the report file holds it: the line ends fixed for the run.
+  String ForFile(const String& text) const;
   // Empties the report in memory and the report file.
   void EmptyReport();
   // Hands the run's progress to the main thread, where the window shows it (first: the
@@ -239,6 +242,8 @@ class ValidatorThread : public RefObject, private QuestionWatcher {
   // The report file of the run in hand as the main thread knows it (nil once removed or
   // failed), and the window's removing it, for the run to see.
   Ref<FileRef> runFile_;
+  // The line ends of the report file: the save-lines preference when the run started.
+  String runLineEnd_ = "\n";
   std::atomic<bool> reportFileRemoved_{false};
   // Questions up (nested ones counted), when the outermost came, the ticks spent waiting.
   Integer questionsUp_ = 0;

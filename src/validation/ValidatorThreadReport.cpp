@@ -30,8 +30,6 @@ const char kDocumentFileType[] = "Arbolet Document";
 
 String Number(Integer n) { return std::to_string(n); }
 
-// Report text as the report file holds it: the line ends of the save-lines preference.
-String ForFile(const String& text) { return ReplaceLineEndings(text, EncodingServices::PrefSaveLinesText()); }
 
 // Text as the XML form can hold it: bytes that are not UTF-8 and control characters that
 // XML does not allow (all below 32 but TAB, LF and CR) become U+FFFD, so that a file name
@@ -84,6 +82,8 @@ void ValidatorThread::DropReportFileWhenRemoved() {
   reportFile_ = nullptr;
   unwritten_.clear();
 }
+
+String ValidatorThread::ForFile(const String& text) const { return ReplaceLineEndings(text, runLineEnd_); }
 
 void ValidatorThread::FlushReportFile() {
   DropReportFileWhenRemoved();
@@ -167,6 +167,7 @@ void ValidatorThread::FixRun() {
   reportInXML_ = FormatInXML;
   runDontAsk_ = DontAskForResources;
   runFile_ = OutputFile;
+  runLineEnd_ = EncodingServices::PrefSaveLinesText();
   reportFileRemoved_.store(false);
 }
 

@@ -3,6 +3,7 @@
 // file when it cannot be written.
 #include "BatchTestSupport.h"
 #include "platform/runtime/TextFilters.h"
+#include "text/EncodingServices.h"
 
 using namespace batch_test;
 
@@ -20,7 +21,11 @@ TEST_F(BatchReportTest, GoldenReportsOfTheFixtureFolder) {
     v->FormatInXML = xml;
     const Ref<FileRef> file = New<FileRef>(Path(xml ? "report.xml" : "report.txt"));
     v->SetOutPutFile(file);
-    RunToEnd(*v, held ? [](Integer) {} : std::function<void(Integer)>());
+    // While the run is held, the save-lines preference changes: the file keeps the line
+    // ends the run started with.
+    const Integer saveLines = EncodingServices::PrefSaveLines();
+    RunToEnd(*v, held ? [](Integer) { EncodingServices::lPrefSaveLines = 2; } : std::function<void(Integer)>());
+    EncodingServices::lPrefSaveLines = saveLines;
     const String report = Report(*v);
     ExpectGolden(xml ? "batch-report.xml" : "batch-report.txt", Lines(report));
     // The file holds the report with LF line ends; in the text form after the space it
