@@ -90,6 +90,43 @@ bool MayHoldReference(std::string_view text) {
   return false;
 }
 
+// The first byte of text from k on that is not white space; text's size when none.
+std::size_t AfterWhite(std::string_view text, std::size_t k) {
+  return std::min(DTDBytes::Find(text, kXMLWhite, k, false), text.size());
+}
+
+// The end of the name that starts at k of text: its first byte that cannot stand in a name.
+std::size_t NameEnd(std::string_view text, std::size_t k) {
+  return std::min(DTDBytes::Find(text, kReferenceNameEnds, k), text.size());
+}
+
+// The byte (from 1) of the "%" of a parameter-entity reference that the name a declaration's
+// text (after its keyword, as written) starts with runs straight into, 0 when there is none.
+// entity: the declaration is an entity's, where a "%" and white space may stand before the
+// name (a "%" without white space after it starts a reference).
+Integer ReferenceAfterName(std::string_view text, bool entity) {
+  std::size_t k = AfterWhite(text, 0);
+  if (entity && k + 1 < text.size() && text[k] == '%' && IsXMLWhite(text[k + 1])) k = AfterWhite(text, k + 1);
+  const std::size_t end = NameEnd(text, k);
+  if (end == k || end >= text.size() || text[end] != '%') return 0;
+  const std::size_t semi = NameEnd(text, end + 1);
+  if (semi == end + 1 || semi >= text.size() || text[semi] != ';') return 0;
+  return static_cast<Integer>(end) + 1;
+}
+
+// The offset (from 0) of what stands after the name of an entity declaration (text: after its
+// keyword, references replaced) where its value or its external identifiers must; npos when
+// a quoted literal, SYSTEM or PUBLIC stands there.
+std::size_t MissingEntityDefinition(std::string_view text) {
+  std::size_t k = AfterWhite(text, 0);
+  // (With the references replaced, a "%" before the name marks a parameter entity.)
+  if (k < text.size() && text[k] == '%') k = AfterWhite(text, k + 1);
+  k = AfterWhite(text, NameEnd(text, k));
+  if (k < text.size() && (text[k] == '"' || text[k] == '\'')) return std::string_view::npos;
+  const std::string_view word = text.substr(k, 6);
+  return word == "SYSTEM" || word == "PUBLIC" ? std::string_view::npos : k;
+}
+
 // The processing instruction (from "<?" to its ">") is named "xml" in some mix of case.
 bool IsXmlTarget(std::string_view pi) {
   if (pi.size() < 7) return false;
@@ -1032,15 +1069,21 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   const Integer contentStart =
       kwEnd < gt ? (text.ByteValue(kwEnd) == '%' ? kwEnd : kwEnd + text.UTF8CharLength(kwEnd)) : gt;
   const Tessel raw = text.Range(contentStart, gt);
+  // The declared name ends at the first byte that cannot stand in a name: a reference it runs
+  // into is expanded with a space before it, as one right after the keyword is.
+  const Integer joined = raw.IsNil() ? 0 : ReferenceAfterName(raw.View(), kind == kEntity);
+  const Tessel expanded = joined > 0 ? raw.Range(1, joined) + " " + raw.Range(joined, raw.Length() + 1) : raw;
   const Boolean element = kind == kElement;
   Tessel value;
   std::pair<Integer, Integer> literal{0, 0};
   Boolean unbalanced = false;
   const Integer unknownBefore = unknownReferences_;
   if (kind == kEntity) {
-    if (VerdictRef e = ExpandEntityDeclaration(raw, content, value, literal)) return e;
+    if (VerdictRef e = ExpandEntityDeclaration(expanded, content, value, literal)) return e;
+    // (The literal follows the name: in raw it stands one byte earlier.)
+    if (joined > 0 && literal.first > 0) literal = {literal.first - 1, literal.second - 1};
   } else if (VerdictRef e =
-                 Expand(raw, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
+                 Expand(expanded, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
     return e;
   }
   Top().pos = gt + 1;
@@ -1060,6 +1103,16 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
         return DeclarationBreak(
             "The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it." + rule(),
             kErrDeclarationInvalid);
+    if (kind == kEntity && !InSubsetText())
+      if (const std::size_t missing = MissingEntityDefinition(content.View()); missing != std::string_view::npos) {
+        // Told where it stands in the text when no reference brought it, else at the first
+        // reference, whose text did.
+        const std::string_view was = expanded.View(), is = content.View();
+        const std::size_t same = static_cast<std::size_t>(std::mismatch(was.begin(), was.end(), is.begin(), is.end()).first - was.begin());
+        Integer at = static_cast<Integer>(std::min(missing, same));
+        if (joined > 0 && at >= joined) --at;
+        return NotWellFormedAt(XMLSourceChecker::kEntityDeclarationForm, contentStart - 1 + at);
+      }
     if (literal.first > 0)
       if (VerdictRef e = CheckEntityDeclaration(raw, contentStart, literal, value)) return e;
     if (element || kind == kAttlist) {
@@ -1074,7 +1127,7 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
       std::vector<Span> spans;
       Tessel again;
       if (unbalanced)
-        if (VerdictRef e = Expand(raw, again, &spans)) return e;
+        if (VerdictRef e = Expand(expanded, again, &spans)) return e;
       if (const std::string name = GroupNestingBreak(content.View(), spans); !name.empty())
         return DeclarationBreak("One bracket of a group of this content model stands in the text of parameter "
                                 "entity '%" + Tessel(name) + ";' and the other outside it: a group must open "

@@ -74,10 +74,6 @@ const char kMsgSubsetConditional[] = "Conditional sections ('<![') aren't allowe
 const char kMsgSubsetText[] =
     "The internal subset may only hold declarations, comments, processing instructions, '%name;' references "
     "and white space.";
-const char kMsgEntityDecl[] =
-    "An entity must be declared as: <!ENTITY name \"value\">, <!ENTITY name SYSTEM \"uri\"> or "
-    "<!ENTITY name PUBLIC \"id\" \"uri\">, with '% ' before the name for a parameter entity and optionally "
-    "NDATA name after an external general entity's identifiers.";
 const char kMsgNotationDecl[] =
     "A notation must be declared as: <!NOTATION name SYSTEM \"uri\">, <!NOTATION name PUBLIC \"id\"> or "
     "<!NOTATION name PUBLIC \"id\" \"uri\">.";
@@ -645,15 +641,15 @@ Integer XMLSourceChecker::EntityDeclaration(Integer p, Integer gt) {
   if (s < gt && At(s) == '%') {
     parameter = true;
     const Integer t = SkipWhite(s + 1, gt - 1);
-    if (t == s + 1) return Note(kMsgEntityDecl, s - 1), gt;
+    if (t == s + 1) return Note(kEntityDeclarationForm, s - 1), gt;
     s = t;
   }
   const Integer nameStart = s;
   const Integer e = NameAt(s, gt - 1);
-  if (e == nameStart) return Note(kMsgEntityDecl, s - 1), gt;
+  if (e == nameStart) return Note(kEntityDeclarationForm, s - 1), gt;
   const std::string name(View(nameStart, e - 1));
   s = SkipWhite(e, gt - 1);
-  if (s == e || s >= gt) return Note(kMsgEntityDecl, e - 1), gt;
+  if (s == e || s >= gt) return Note(kEntityDeclarationForm, e - 1), gt;
   Entity entity;
   if (At(s) == '"' || At(s) == '\'') {
     Integer open, close;
@@ -664,13 +660,13 @@ Integer XMLSourceChecker::EntityDeclaration(Integer p, Integer gt) {
   } else {
     bool found = false;
     s = ExternalID(s, gt, false, found);
-    if (!found) return Note(kMsgEntityDecl, s - 1), gt;
+    if (!found) return Note(kEntityDeclarationForm, s - 1), gt;
     entity.external = true;
     const Integer t = SkipWhite(s, gt - 1);
     if (t < gt && View(t, std::min(gt - 1, t + 4)) == "NDATA") {
-      if (t == s || parameter) return Note(kMsgEntityDecl, t - 1), gt;
+      if (t == s || parameter) return Note(kEntityDeclarationForm, t - 1), gt;
       const Integer u = SkipWhite(t + 5, gt - 1);
-      if (u == t + 5 || u >= gt) return Note(kMsgEntityDecl, t - 1), gt;
+      if (u == t + 5 || u >= gt) return Note(kEntityDeclarationForm, t - 1), gt;
       s = NameAt(u, gt - 1);
       entity.unparsed = true;
     } else {
@@ -678,7 +674,7 @@ Integer XMLSourceChecker::EntityDeclaration(Integer p, Integer gt) {
     }
   }
   s = SkipWhite(s, gt - 1);
-  if (s != gt) Note(kMsgEntityDecl, s - 1);
+  if (s != gt) Note(kEntityDeclarationForm, s - 1);
   // The first declaration binds.
   entity.overridable = shared_->unreadReference;
   (parameter ? shared_->parameterEntities : shared_->entities).try_emplace(name, std::move(entity));

@@ -60,6 +60,11 @@ class XMLSourceChecker {
   // names it doesn't find are added to undeclared (when given) as DeclarationLiteral does.
   static Break AttributeValue(std::string_view value, const EntityLookup& entities,
                               std::vector<std::string>* undeclared = nullptr);
+  // What a malformed entity declaration (70-74) is told.
+  static constexpr char kEntityDeclarationForm[] =
+      "An entity must be declared as: <!ENTITY name \"value\">, <!ENTITY name SYSTEM \"uri\"> or "
+      "<!ENTITY name PUBLIC \"id\" \"uri\">, with '% ' before the name for a parameter entity and optionally "
+      "NDATA name after an external general entity's identifiers.";
 
   // The first break found: nil message when none; the position counts bytes from 0.
   const Tessel& Message() const { return message_; }

@@ -121,6 +121,56 @@ TEST(DTDTextParserTest, SyntaxErrorsHaveExactMessages) {
   for (const Case& c : cases) EXPECT_EQ(Parsed(c.text), std::string("ERROR: ") + c.message) << c.text;
 }
 
+// A declared name ends at the first byte that cannot stand in a name: a reference it runs
+// into is a separator, so its text stands after the name (with strict syntax, where an
+// entity's value or identifiers must, a break told at that reference). References right
+// after the keyword or between the parts are replaced as ever.
+TEST(DTDTextParserTest, ADeclaredNameEndsWhereAReferenceStarts) {
+  const std::string nm = "<!ENTITY % nm \"x\">";
+  const std::string form =
+      "An entity must be declared as: <!ENTITY name \"value\">, <!ENTITY name SYSTEM \"uri\"> or <!ENTITY name "
+      "PUBLIC \"id\" \"uri\">, with '% ' before the name for a parameter entity and optionally NDATA name after an "
+      "external general entity's identifiers.";
+  struct Case {
+    std::string text;
+    std::string lenient;  // the rendering, or the error
+    std::string strict;   // the error with strict syntax; empty: the same rules
+  };
+  const Case cases[] = {
+      {nm + "<!ENTITY % a%nm; \"ghi\">", "<!ENTITY % a \"x\">|",
+       form + " At byte 30, line 1, column 31 of the DTD."},
+      {nm + "\n<!ENTITY b%nm; 'ghi'>", "<!ENTITY b \"x\">|", form + " At byte 29, line 2, column 11 of the DTD."},
+      // Written out, the same declaration breaks where its word stands.
+      {"<!ENTITY % a x \"ghi\">", "<!ENTITY % a \"x\">|", form + " At byte 13, line 1, column 14 of the DTD."},
+      {"<!ENTITY % e '(b)'><!ELEMENT a%e;>", "<!ELEMENT a (b)>|", ""},
+      {nm + "<!ELEMENT a%nm; EMPTY>",
+       "ERROR: <!ELEMENT data must be contained in a bracket, like '<!ELEMENT x (y)>'||DTD Rule: <!ELEMENT a x EMPTY>",
+       "An element type must be declared as: <!ELEMENT name EMPTY>, <!ELEMENT name ANY>, <!ELEMENT name "
+       "(#PCDATA)>, <!ELEMENT name (#PCDATA|name|...)*> or <!ELEMENT name (model)>.||DTD Rule: <!ELEMENT a x "
+       "EMPTY>"},
+      {"<!ENTITY % t 'b CDATA #IMPLIED'><!ATTLIST a%t;>", "<!ATTLIST a b CDATA #IMPLIED>|", ""},
+      {"<!ENTITY % s \"SYSTEM 'n.txt'\"><!NOTATION n%s;>", "<!NOTATION n SYSTEM  \"n.txt\">|", ""},
+      // An empty text leaves the name its own declaration.
+      {"<!ENTITY % z ''><!ENTITY % a%z; 'ghi'>", "<!ENTITY % a \"ghi\">|", ""},
+      // Right after the keyword, between the parts, inside the value: replaced as before.
+      {"<!ENTITY % n 'a'><!ELEMENT %n; EMPTY><!ATTLIST %n; c CDATA #IMPLIED>",
+       "<!ELEMENT a EMPTY>|<!ATTLIST a c CDATA #IMPLIED>|", ""},
+      {nm + "<!ENTITY % d \"'v'\"><!ENTITY e %d;><!ENTITY % f 'w%nm;'>", "<!ENTITY e \"v\">|<!ENTITY % f \"wx\">|", ""},
+  };
+  for (const Case& c : cases) {
+    std::string lenient = Parsed(c.text);
+    for (char& ch : lenient)
+      if (ch == '\r') ch = '|';
+    EXPECT_NE(lenient.find(c.lenient), std::string::npos) << c.text << "\n" << lenient;
+    Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+    manager->StrictSyntax = true;
+    std::string strict = ReasonOf(manager->ParseDTD(Tessel(c.text), false));
+    for (char& ch : strict)
+      if (ch == '\r') ch = '|';
+    EXPECT_EQ(strict, c.strict) << c.text;
+  }
+}
+
 TEST(DTDTextParserTest, ConditionalSectionsAreRefusedInAnInternalSubsetAfterTheirOwnChecks) {
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
   EXPECT_EQ(ReasonOf(manager->ParseDTD(Tessel("<![INCLUDE[ <!ELEMENT a EMPTY> ]]>"), true)),
