@@ -60,7 +60,7 @@ class XMLSourceChecker {
   // names it doesn't find are added to undeclared (when given) as DeclarationLiteral does.
   static Break AttributeValue(std::string_view value, const EntityLookup& entities,
                               std::vector<std::string>* undeclared = nullptr);
-  // What a malformed entity declaration (70-74) is told.
+  // What a malformed entity declaration is told.
   static constexpr char kEntityDeclarationForm[] =
       "An entity must be declared as: <!ENTITY name \"value\">, <!ENTITY name SYSTEM \"uri\"> or "
       "<!ENTITY name PUBLIC \"id\" \"uri\">, with '% ' before the name for a parameter entity and optionally "
