@@ -95,6 +95,8 @@ std::uint32_t MarkupNode::NewSourceNumber() {
 }
 
 void MarkupNode::BindSource(std::uint32_t sourceNumber) {
+  // Children that hold none (text nodes, half of a page's nodes) are bound where they are
+  // met; the others wait their turn.
   std::vector<Node*> pending{this};
   while (!pending.empty()) {
     Node* node = pending.back();
@@ -103,7 +105,14 @@ void MarkupNode::BindSource(std::uint32_t sourceNumber) {
       node->SetSourceNumber(sourceNumber);
       if (MarkupNode* e = node->AsMarkupNode()) e->spanDigest_ = ContentDigest(*e);
     }
-    for (Integer i = node->UboundChild(); i >= 0; --i) pending.push_back(node->Children()[i].Get());
+    const Array<NodeRef>& children = node->Children();
+    for (Integer i = children.Count() - 1; i >= 0; --i) {
+      Node* child = children[i].Get();
+      if (child->HoldsChildren())
+        pending.push_back(child);
+      else if (child->Span.Start() >= 0)
+        child->SetSourceNumber(sourceNumber);
+    }
   }
 }
 
