@@ -11,9 +11,20 @@
 namespace AppDataFolders {
 
 // The user's item of that name, existing or not. When it does not exist and the shipped
-// data folder holds a folder of that name, that folder is first copied there. Nil when
-// there is no user data folder.
+// data folder holds a folder of that name, that folder is first copied there (a copy
+// already under way on a worker is waited for). Nil when there is no user data folder.
 Ref<FileRef> Item(const String& name);
+
+// The existing file of that name inside the user's folder of that name, or nil. A caller
+// that only reads a file there does not wait for the folder's first copy: while the user's
+// folder is missing (or still being copied), the shipped folder's file is given, which is
+// what the copy holds, and the copy is made on a worker. Nil when there is no user data
+// folder.
+Ref<FileRef> ExistingFile(const String& folderName, const String& name);
+
+// Returns once every copy started by ExistingFile has ended (at the end of the program, and
+// before its data folder is taken away).
+void AwaitCopies();
 
 // Copies the folder source, with everything inside it, to destination (which must not
 // exist yet). False when anything could not be copied.
