@@ -28,9 +28,10 @@ class Copies {
     Worker& worker = workers_[destination->NativePath()];
     if (worker.thread.joinable()) return;
     worker.done = std::make_shared<std::atomic<bool>>(false);
-    worker.thread = std::thread([source, destination, done = worker.done] {
+    // The worker has handles of its own: a handle keeps the listing it last made.
+    worker.thread = std::thread([from = source->NativePath(), to = destination->NativePath(), done = worker.done] {
       try {
-        CopyFolder(source, destination);
+        CopyFolder(New<FileRef>(from), New<FileRef>(to));
       } catch (...) {
         // What could not be copied is missing from the copy, as when it is made in place.
       }
@@ -89,9 +90,13 @@ Ref<FileRef> ShippedFolder(const String& name) {
 
 }  // namespace
 
-Ref<FileRef> Item(const String& name) {
+Ref<FileRef> UserItem(const String& name) {
   Ref<FileRef> userData = SpecialFolder::UserData();
-  Ref<FileRef> item = userData ? userData->Child(name) : nullptr;
+  return userData ? userData->Child(name) : nullptr;
+}
+
+Ref<FileRef> Item(const String& name) {
+  Ref<FileRef> item = UserItem(name);
   if (!item) return item;
   WorkerCopies().Await(item);
   if (item->Exists()) return item;
@@ -99,17 +104,18 @@ Ref<FileRef> Item(const String& name) {
   return item;
 }
 
+Ref<FileRef> FolderToRead(const String& name) {
+  Ref<FileRef> folder = UserItem(name);
+  if (!folder || !(WorkerCopies().UnderWay(folder) || !folder->Exists())) return folder;
+  Ref<FileRef> source = ShippedFolder(name);
+  if (!source) return folder;
+  WorkerCopies().Start(source, folder);
+  return source;
+}
+
 Ref<FileRef> ExistingFile(const String& folderName, const String& name) {
-  Ref<FileRef> userData = SpecialFolder::UserData();
-  Ref<FileRef> folder = userData ? userData->Child(folderName) : nullptr;
-  if (!folder) return nullptr;
-  if (WorkerCopies().UnderWay(folder) || !folder->Exists()) {
-    Ref<FileRef> source = ShippedFolder(folderName);
-    if (!source) return nullptr;
-    WorkerCopies().Start(source, folder);
-    folder = source;
-  }
-  if (!folder->Directory()) return nullptr;
+  Ref<FileRef> folder = FolderToRead(folderName);
+  if (!folder || !folder->Directory()) return nullptr;
   Ref<FileRef> file = folder->Child(name);
   return file && file->Exists() ? file : nullptr;
 }

@@ -15,11 +15,19 @@ namespace AppDataFolders {
 // already under way on a worker is waited for). Nil when there is no user data folder.
 Ref<FileRef> Item(const String& name);
 
-// The existing file of that name inside the user's folder of that name, or nil. A caller
-// that only reads a file there does not wait for the folder's first copy: while the user's
-// folder is missing (or still being copied), the shipped folder's file is given, which is
-// what the copy holds, and the copy is made on a worker. Nil when there is no user data
-// folder.
+// The user's item of that name, existing or not, as it stands (nothing is copied). Nil when
+// there is no user data folder.
+Ref<FileRef> UserItem(const String& name);
+
+// The folder to read the user's folder of that name from, for a caller that reads what is
+// there now without waiting for the folder's first copy: the user's folder, or, while it is
+// missing (or still being copied), the shipped folder, which is what the copy holds; the copy
+// is then made on a worker. The user's missing folder when nothing ships one; nil when there
+// is no user data folder.
+Ref<FileRef> FolderToRead(const String& name);
+
+// The existing file of that name inside the user's folder of that name (read from where
+// FolderToRead says), or nil.
 Ref<FileRef> ExistingFile(const String& folderName, const String& name);
 
 // Returns once every copy started by ExistingFile has ended (at the end of the program, and
