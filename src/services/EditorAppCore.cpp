@@ -41,15 +41,19 @@ Boolean EditorAppCore::AskUserFreeMemoryKBProceed(Integer minimumKB, Integer rec
 // ---- The Entities folder ------------------------------------------------------------------
 
 void EditorAppCore::BuildISOEntities() {
-  EntitiesFolder = AppDataFolders::Item("Entities");
-  if (!EntitiesFolder) {
+  // On a first start the maps are read from the shipped folder while the user's copy of it is
+  // made on a worker; the user's folder is the one kept for what is added later.
+  const Ref<FileRef> readFrom = AppDataFolders::FolderToRead("Entities");
+  EntitiesFolder = AppDataFolders::UserItem("Entities");
+  if (!EntitiesFolder || !readFrom) {
     Files::BeepBox("Can't create the entities folder. This folder is necessary for Arbolet to run.");
     CurrentAppShellHost().QuitApplication();
     return;
   }
-  if (!EntitiesFolder->Exists()) {
+  const bool copying = readFrom->NativePath() != EntitiesFolder->NativePath();  // the copy makes it
+  if (!copying && !EntitiesFolder->Exists()) {
     EntitiesFolder->CreateAsFolder();
-  } else if (!EntitiesFolder->Directory()) {
+  } else if (!copying && !EntitiesFolder->Directory()) {
     Files::BeepBox(
         "There is a file existing in place of the entities folder, please remove this file.");
     CurrentAppShellHost().QuitApplication();
@@ -57,7 +61,7 @@ void EditorAppCore::BuildISOEntities() {
   }
   CurrentAppShellHost().SetWaitCursor(true);
   if (!EditorAppCore::gEntityConv) EditorAppCore::gEntityConv = New<EntityConv>();
-  EditorAppCore::gEntityConv->LoadFol(EntitiesFolder);
+  EditorAppCore::gEntityConv->LoadFol(readFrom);
   CurrentAppShellHost().SetWaitCursor(false);
 }
 

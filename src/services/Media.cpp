@@ -9,12 +9,11 @@ namespace Media {
 
 namespace {
 
-// The existing file of that name inside the folder of that name beside the application.
+// The existing file of that name inside the folder of that name beside the application
+// (the tool bar asks for its picture while the program starts, before the folder's first
+// copy need be done).
 Ref<FileRef> FileInFolder(const String& folderName, const String& name) {
-  Ref<FileRef> folder = AppDataFolders::Item(folderName);
-  if (!folder || !folder->Exists() || !folder->Directory()) return nullptr;
-  Ref<FileRef> file = folder->Child(name);
-  return file && file->Exists() ? file : nullptr;
+  return AppDataFolders::ExistingFile(folderName, name);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/AppStartup.h"
 
+#include "services/AppDataFolders.h"
 #include "services/DragAndDrop.h"
 #include "services/AppClipboard.h"
 #include "services/AppFileTypes.h"
@@ -84,6 +85,8 @@ void _Disassemble(const Ref<EditorApp>& app, const std::function<void()>& atEnd)
   Menu::ReleaseInstance();
   // Last, so that the widgets and menus whose deletion was put off go too.
   Application::ReleaseKept();
+  // A first copy of a data folder started at start-up is finished before the program ends.
+  AppDataFolders::AwaitCopies();
 }
 
 int _Main(const MainFactory& factory, const std::function<void()>& beforeRun,

@@ -74,6 +74,8 @@ class DocumentTest : public ::testing::Test {
         w->Doc().SetModified(false);
         w->Close();
       }
+    // The tool bar's picture look-up may have started the pictures folder's first copy.
+    AppDataFolders::AwaitCopies();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }

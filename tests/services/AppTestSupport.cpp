@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "services/AppDataFolders.h"
 #include "services/SystemFlags.h"
 #include "services/Messages.h"
 #include "services/PreferenceStore.h"
@@ -78,6 +79,8 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+  // A data folder's first copy still under way is not left writing into the removed folders.
+  AppDataFolders::AwaitCopies();
   if (PreferenceStore::prefsXML) PreferenceStore::prefsXML->Dispose();
   for (const auto& [name, value] : savedEnv_) {
     if (value)

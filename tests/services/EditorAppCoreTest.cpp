@@ -1,5 +1,6 @@
 // The free-memory checks and the Entities folder.
 #include "AppTestSupport.h"
+#include "services/AppDataFolders.h"
 #include "services/SystemFlags.h"
 #include "services/EditorAppCore.h"
 #include "platform/runtime/DesktopHost.h"
@@ -54,11 +55,14 @@ TEST_F(EditorAppCoreTest, EntitiesFolderIsMadeWhenNothingShipsOne) {
 
 TEST_F(EditorAppCoreTest, ShippedMapsSeedTheUsersFolderAndRebuildFollowsIt) {
   setenv("ARBOLET_DATA_DIR", ARBOLET_DATA_DIR, 1);
-  EditorAppCore::BuildISOEntities();
-  EXPECT_TRUE(std::filesystem::exists(UserDataDir() / "Entities" / "XHTML Symbols.asc"));
+  EditorAppCore::BuildISOEntities();  // read from the shipped folder, copied on a worker
+  ASSERT_TRUE(EditorAppCore::EntitiesFolder);
+  EXPECT_EQ(EditorAppCore::EntitiesFolder->NativePath(), (UserDataDir() / "Entities").string());
   ASSERT_TRUE(EditorAppCore::gEntityConv);
   const Integer shipped = EditorAppCore::gEntityConv->Convs.Ubound();
   EXPECT_GE(shipped, 1);
+  AppDataFolders::AwaitCopies();
+  EXPECT_TRUE(std::filesystem::exists(UserDataDir() / "Entities" / "XHTML Symbols.asc"));
 
   WriteBytes(UserDataDir() / "Entities" / "Mine.asc", "VMKO ISO\r\xC3\xA9 &eacute;");
   EXPECT_TRUE(EditorAppCore::_EntitiesRebuildEntities_Action());

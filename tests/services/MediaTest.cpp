@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "AppTestSupport.h"
+#include "services/AppDataFolders.h"
 #include "services/Media.h"
 #include "services/SystemFlags.h"
 #include "platform/gui/Graphics.h"
@@ -37,10 +38,11 @@ TEST_F(MediaTest, PicturesComeFromThePicturesFolderOrNotAtAll) {
   std::filesystem::create_directories(ShippedDir() / "pictures");
   ASSERT_TRUE(Marked(30, 20)->SavePNG((ShippedDir() / "pictures" / "toolbar.pict").string()));
   WriteBytes(ShippedDir() / "pictures" / "broken.pict", "not a picture");
-  Ref<Picture> pic = GetPicFromFile("toolbar.pict");  // seeds the user's copy
+  Ref<Picture> pic = GetPicFromFile("toolbar.pict");  // seeds the user's copy on a worker
   ASSERT_TRUE(pic);
   EXPECT_EQ(pic->Width(), 30);
   EXPECT_EQ(pic->Height(), 20);
+  AppDataFolders::AwaitCopies();
   EXPECT_TRUE(std::filesystem::exists(UserDataDir() / "pictures" / "toolbar.pict"));
   EXPECT_FALSE(GetPicFromFile("broken.pict"));
   EXPECT_FALSE(GetPicFromFile("missing.pict"));
