@@ -1113,6 +1113,10 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
         if (joined > 0 && at >= joined) --at;
         return NotWellFormedAt(XMLSourceChecker::kEntityDeclarationForm, contentStart - 1 + at);
       }
+    if (kind == kNotation && !InSubsetText())
+      if (const XMLSourceChecker::Break broken = XMLSourceChecker::NotationDeclarationText(content.View());
+          !broken.message.IsNil())
+        return MessageError(broken.message + rule());
     if (literal.first > 0)
       if (VerdictRef e = CheckEntityDeclaration(raw, contentStart, literal, value)) return e;
     if (element || kind == kAttlist) {

@@ -91,6 +91,13 @@ XMLSourceChecker::XMLSourceChecker(XMLSourceChecker& parent, const char* data, I
 
 XMLSourceChecker::~XMLSourceChecker() = default;
 
+XMLSourceChecker::Break XMLSourceChecker::NotationDeclarationText(std::string_view text) {
+  XMLSourceChecker checker(text.data(), static_cast<Integer>(text.size()));
+  // The declaration's ">" stands just after the text.
+  checker.NotationDeclaration(1, static_cast<Integer>(text.size()) + 1);
+  return {checker.message_, checker.position_};
+}
+
 XMLSourceChecker::Break XMLSourceChecker::EntityText(const std::string& text) {
   XMLSourceChecker checker(text.data(), static_cast<Integer>(text.size()));
   checker.shared_->doctypeSeen = true;

@@ -60,6 +60,10 @@ class XMLSourceChecker {
   // names it doesn't find are added to undeclared (when given) as DeclarationLiteral does.
   static Break AttributeValue(std::string_view value, const EntityLookup& entities,
                               std::vector<std::string>* undeclared = nullptr);
+  // The first break of a notation declaration outside the internal subset: text is what
+  // stands between "<!NOTATION" and ">", references replaced; the position counts from 0 in
+  // text.
+  static Break NotationDeclarationText(std::string_view text);
   // What a malformed entity declaration is told.
   static constexpr char kEntityDeclarationForm[] =
       "An entity must be declared as: <!ENTITY name \"value\">, <!ENTITY name SYSTEM \"uri\"> or "

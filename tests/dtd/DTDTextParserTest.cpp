@@ -171,6 +171,34 @@ TEST(DTDTextParserTest, ADeclaredNameEndsWhereAReferenceStarts) {
   }
 }
 
+// With strict syntax a notation declaration outside the internal subset is read as XML has
+// it: a name, then SYSTEM and a quoted identifier or PUBLIC and one or two, nothing after.
+TEST(DTDTextParserTest, ANotationDeclarationOutsideTheInternalSubsetIsReadExactly) {
+  const std::string form =
+      "A notation must be declared as: <!NOTATION name SYSTEM \"uri\">, <!NOTATION name PUBLIC \"id\"> or "
+      "<!NOTATION name PUBLIC \"id\" \"uri\">.";
+  const std::string nm = "<!ENTITY % nm \"x\">";
+  const std::pair<std::string, std::string> cases[] = {
+      {"<!NOTATION n SYSTEM 'u'>", ""},
+      {"<!NOTATION n PUBLIC 'p'>", ""},
+      {"<!NOTATION n PUBLIC 'p' 'u'>", ""},
+      {"<!ENTITY % s \"SYSTEM 'u'\"><!NOTATION n %s;>", ""},
+      {"<!NOTATION n x SYSTEM 'u'>", form},
+      {nm + "<!NOTATION n%nm; SYSTEM 'u'>", form},
+      {"<!NOTATION n SYSTEM 'u' x>", form},
+      {"<!NOTATION n PUBLIC>", "'PUBLIC' must be followed by white space and a quoted identifier."},
+      {"<!NOTATION n system 'u'>", "Keywords are case-sensitive: 'system' must be written 'SYSTEM'."},
+  };
+  for (const auto& [text, reason] : cases) {
+    Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+    manager->StrictSyntax = true;
+    std::string strict = ReasonOf(manager->ParseDTD(Tessel(text), false));
+    // The reason, without the rule it is told with.
+    strict = strict.substr(0, strict.find('\r'));
+    EXPECT_EQ(strict, reason) << text;
+  }
+}
+
 TEST(DTDTextParserTest, ConditionalSectionsAreRefusedInAnInternalSubsetAfterTheirOwnChecks) {
   Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
   EXPECT_EQ(ReasonOf(manager->ParseDTD(Tessel("<![INCLUDE[ <!ELEMENT a EMPTY> ]]>"), true)),
