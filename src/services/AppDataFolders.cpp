@@ -106,7 +106,7 @@ Ref<FileRef> Item(const String& name) {
 
 Ref<FileRef> FolderToRead(const String& name) {
   Ref<FileRef> folder = UserItem(name);
-  if (!folder || !(WorkerCopies().UnderWay(folder) || !folder->Exists())) return folder;
+  if (!folder || (!WorkerCopies().UnderWay(folder) && folder->Exists())) return folder;
   Ref<FileRef> source = ShippedFolder(name);
   if (!source) return folder;
   WorkerCopies().Start(source, folder);

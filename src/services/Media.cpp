@@ -7,19 +7,8 @@
 
 namespace Media {
 
-namespace {
-
-// The existing file of that name inside the folder of that name beside the application
-// (the tool bar asks for its picture while the program starts, before the folder's first
-// copy need be done).
-Ref<FileRef> FileInFolder(const String& folderName, const String& name) {
-  return AppDataFolders::ExistingFile(folderName, name);
-}
-
-}  // namespace
-
 Ref<Picture> GetPicFromFile(const String& name) {
-  Ref<FileRef> file = FileInFolder("pictures", name);
+  Ref<FileRef> file = AppDataFolders::ExistingFile("pictures", name);
   return file ? Picture::Open(file->NativePath()) : nullptr;
 }
 
@@ -35,8 +24,8 @@ void TileWindowWithPic(const Ref<Graphics>& g, const Ref<Picture>& pic) {
 
 void PlaySoundFile(const String& name) {
   // The shipped sounds are WAV files named with their extension.
-  Ref<FileRef> file = FileInFolder("sounds", name);
-  if (!file) file = FileInFolder("sounds", name + ".wav");
+  Ref<FileRef> file = AppDataFolders::ExistingFile("sounds", name);
+  if (!file) file = AppDataFolders::ExistingFile("sounds", name + ".wav");
   if (file) CurrentAppShellHost().PlaySound(file);
 }
 

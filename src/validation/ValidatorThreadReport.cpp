@@ -30,7 +30,6 @@ const char kDocumentFileType[] = "Arbolet Document";
 
 String Number(Integer n) { return std::to_string(n); }
 
-
 // Text as the XML form can hold it: bytes that are not UTF-8 and control characters that
 // XML does not allow (all below 32 but TAB, LF and CR) become U+FFFD, so that a file name
 // or a message can never make the report unreadable.
