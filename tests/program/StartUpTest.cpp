@@ -1,11 +1,16 @@
 // The program started as main() starts it: documents named on the command line, the
 // untitled document of a start without them, the menus on the tool bar, File > New and
-// Close chosen by name.
+// Close chosen by name, and what a first start puts off and copies.
 #include <algorithm>
 #include <filesystem>
 
 #include "ProgramHarness.h"
+#include "platform/gui/HTTPSocket.h"
+#include "services/AppDataFolders.h"
+#include "services/PreferenceStore.h"
 #include "shell/Program.h"
+#include "ui/toolbar/ToolBarWindow.h"
+#include "ui/toolbar/UpdateChecker.h"
 
 namespace program {
 namespace {
@@ -63,6 +68,35 @@ TEST_F(ProgramTest, StartUpThatMakesANewFileEndsWithOneUntitledDocumentToo) {
   const std::vector<String> titles = VisibleTitles();
   EXPECT_EQ(Untitled(titles), 1) << ::testing::PrintToString(titles);
   EXPECT_TRUE(Has(titles, "untitled"));
+}
+
+// A first start on a computer with a network: the document named opens, the week's update
+// check is decided and noted but waits its delay (its request a local address nobody answers),
+// and the shipped data folders are copied whole into the user's folder beside the start.
+TEST_F(ProgramTest, AFirstStartOpensItsDocumentPutsOffTheUpdateCheckAndCopiesTheDataFolders) {
+  WriteFile(PrefPath(), "<updateurl>http://127.0.0.1:9/version.txt</updateurl>");
+  System::Network::SetIsConnectedHook([] { return true; });
+  const auto doc = WriteDoc("page.xml", "<?xml version=\"1.0\"?>\n<doc><p>one</p></doc>\n");
+  ASSERT_TRUE(Start({doc.string()}));
+  EXPECT_TRUE(WindowTitled("page.xml"));
+  UpdateChecker& checker = *ToolBar::Bar()->UpdateChecker1;
+  EXPECT_TRUE(checker.IsBusy());
+  EXPECT_EQ(PreferenceStore::GetPrefInteger("checkedweek"), UpdateChecker::Week());
+  checker.Disconnect();
+
+  AppDataFolders::AwaitCopies();
+  for (const char* folder : {"pictures", "Entities"}) {
+    std::size_t shipped = 0, copied = 0;
+    const std::filesystem::path from = std::filesystem::path(ARBOLET_DATA_DIR) / folder;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+      if (!entry.is_regular_file()) continue;
+      ++shipped;
+      const auto copy = UserDataDir() / folder / std::filesystem::relative(entry.path(), from);
+      if (std::filesystem::exists(copy) && ReadFile(copy) == ReadFile(entry.path())) ++copied;
+    }
+    EXPECT_GT(shipped, 0u) << folder;
+    EXPECT_EQ(copied, shipped) << folder;
+  }
 }
 
 TEST_F(ProgramTest, NewAndCloseChosenFromTheFileMenu) {
