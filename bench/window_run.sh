@@ -131,6 +131,22 @@ openbox >"$tmp/openbox.log" 2>&1 &
 wm=$!
 sleep 1
 
+# The first GTK program on a display probes the display's GL visuals, loading the software GL
+# driver and its compiler (about 50 MB resident), and leaves what it found on the root window
+# (GDK_VISUALS) for every later one, as on a desktop where some GTK program has run since
+# login. The peer is started once, untimed, so that none of its measured sessions is that
+# first one.
+if [ "$peer" != none ]; then
+  mkdir -m 700 "$tmp/prime"
+  HOME="$tmp/prime" XDG_CONFIG_HOME="$tmp/prime" XDG_DATA_HOME="$tmp/prime" XDG_CACHE_HOME="$tmp/prime" \
+    XDG_RUNTIME_DIR="$tmp/prime" "$peer" >/dev/null 2>&1 &
+  primed=$!
+  timeout 60 xdotool search --sync --onlyvisible --pid "$primed" >/dev/null 2>&1 || true
+  kill "$primed" 2>/dev/null || true
+  wait "$primed" 2>/dev/null || true
+  rm -rf "$tmp/prime"
+fi
+
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # session LABEL KIND PROGRAM FILE VAC: one session; appends its "name value" lines to $tmp/LABEL.

@@ -182,9 +182,11 @@ class ParentNode : public Node {
   Array<NodeRef> Child;
 };
 
+// The children of a node that holds none, set before any code runs (no guard on each use).
+inline constinit const Array<NodeRef> kNoChildren;
+
 inline const Array<NodeRef>& Node::Children() const noexcept {
-  static const Array<NodeRef> kNone;
-  return holdsChildren_ ? static_cast<const ParentNode*>(this)->Child : kNone;
+  return holdsChildren_ ? static_cast<const ParentNode*>(this)->Child : kNoChildren;
 }
 
 inline Array<NodeRef>& Node::ChildrenToChange() {

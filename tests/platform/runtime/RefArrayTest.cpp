@@ -117,6 +117,67 @@ TEST(Array, ElementsLiveAsLongAsTheArrayHoldsThem) {
   EXPECT_EQ(alive, 0);
 }
 
+// An array of handles holds a lone element without a block: every way into and out of that
+// state keeps the count, the element and its life right, a nil element included.
+TEST(Array, ALoneHandleIsHeldInPlaceThroughEveryChange) {
+  int alive = 0;
+  {
+    using Handles = Array<Ref<Counted>>;
+    Handles a;
+    EXPECT_EQ(a.begin(), a.end());
+    a.Append(New<Counted>(&alive));
+    EXPECT_EQ(a.Count(), 1);
+    EXPECT_EQ(a.end() - a.begin(), 1);
+    a.Append(a[0]);  // grows from the element held in place, which it copies
+    EXPECT_EQ(a.Count(), 2);
+    EXPECT_EQ(a[0]->RefCount(), 2);
+    a.Remove(0);
+    EXPECT_EQ(a.Count(), 1);
+    EXPECT_EQ(a.Pop()->RefCount(), 1);
+    EXPECT_TRUE(a.Empty());
+    EXPECT_EQ(alive, 0);
+
+    a.Redim(0);  // one nil element is one element
+    EXPECT_EQ(a.Count(), 1);
+    EXPECT_TRUE(a[0].IsNil());
+    a[0] = New<Counted>(&alive);
+    a[0] = nullptr;
+    EXPECT_EQ(a.Count(), 1);
+    EXPECT_EQ(alive, 0);
+    a.Insert(0, New<Counted>(&alive));
+    EXPECT_EQ(a.Count(), 2);
+    EXPECT_TRUE(a[1].IsNil());
+    a.EraseIf([](const Ref<Counted>& r) { return r.IsNil(); });
+    EXPECT_EQ(a.Count(), 1);
+    EXPECT_EQ(alive, 1);
+
+    Handles b;
+    b.Reserve(1);
+    b.Append(New<Counted>(&alive));
+    b[0]->value = 2;
+    a[0]->value = 1;
+    a.Swap(b);
+    EXPECT_EQ(a[0]->value, 2);
+    EXPECT_EQ(b[0]->value, 1);
+    Handles c = std::move(a);
+    EXPECT_TRUE(a.Empty());
+    EXPECT_EQ(c[0]->value, 2);
+    Handles d = c;
+    EXPECT_TRUE(d == c);
+    EXPECT_EQ(d[0]->RefCount(), 2);
+    c = std::move(b);
+    EXPECT_EQ(c[0]->value, 1);
+    EXPECT_EQ(alive, 2);
+    c.EraseIf([](const Ref<Counted>&) { return true; });
+    EXPECT_TRUE(c.Empty());
+    EXPECT_EQ(alive, 1);
+    d.Clear();
+    EXPECT_EQ(alive, 0);
+    d.Append(New<Counted>(&alive));
+  }
+  EXPECT_EQ(alive, 0);
+}
+
 TEST(RuntimeHost, RecordsBeepsMessagesAndCursorSwitches) {
   RecordingHost host;
   Beep();
