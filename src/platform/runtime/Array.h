@@ -238,13 +238,13 @@ class Array {
     char* block = static_cast<char*>(Small(bytes) ? SmallBlocks::Allocate(bytes) : ::operator new(bytes));
     T* fresh = reinterpret_cast<T*>(block + kHead);
     const Integer count = Count();
-    T* const data_ = data();
+    T* const old = data();
     if constexpr (std::is_nothrow_move_constructible_v<T>) {
-      for (Integer i = 0; i < count; ++i) new (fresh + i) T(std::move(data_[i]));
+      for (Integer i = 0; i < count; ++i) new (fresh + i) T(std::move(old[i]));
     } else {
       Integer made = 0;
       try {
-        for (; made < count; ++made) new (fresh + made) T(data_[made]);
+        for (; made < count; ++made) new (fresh + made) T(old[made]);
       } catch (...) {
         while (made > 0) fresh[--made].~T();
         FreeBlock(block, bytes);

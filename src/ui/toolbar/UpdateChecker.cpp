@@ -7,6 +7,7 @@
 
 const char* const UpdateChecker::kUrlKey = "updateurl";
 const char* const UpdateChecker::kDefaultUrl = "https://arbolet.example.org/version.txt";
+const char* const UpdateChecker::kWeekKey = "checkedweek";
 
 Integer UpdateChecker::Week() { return QDate::currentDate().weekNumber(); }
 
@@ -15,17 +16,20 @@ String UpdateChecker::Url() {
   return url.empty() ? String(kDefaultUrl) : url;
 }
 
-void UpdateChecker::Check(Boolean notify) {
+void UpdateChecker::Begin(Boolean notify) {
   NotifyOnFail = notify;
+  PreferenceStore::SetPrefInteger(kWeekKey, Week());
+}
+
+void UpdateChecker::Check(Boolean notify) {
+  Begin(notify);
   Get(Url());
-  PreferenceStore::SetPrefInteger("checkedweek", Week());
 }
 
 void UpdateChecker::AutoCheck() {
   if (!System::Network::IsConnected()) return;
   if (Keyboard::AsyncControlKey()) return;
-  if (PreferenceStore::GetPrefInteger("checkedweek") == Week()) return;
-  NotifyOnFail = false;
+  if (PreferenceStore::GetPrefInteger(kWeekKey) == Week()) return;
+  Begin(false);
   GetAfter(Url(), AutoCheckDelay);
-  PreferenceStore::SetPrefInteger("checkedweek", Week());
 }

@@ -10,6 +10,8 @@ class UpdateChecker : public HTTPSocket {
   // The setting that holds the version file's address, and its value when unset.
   static const char* const kUrlKey;
   static const char* const kDefaultUrl;
+  // The setting that holds the week number of the last check.
+  static const char* const kWeekKey;
 
   // Whether the running check reports a failure and "no newer version".
   Boolean NotifyOnFail = false;
@@ -26,4 +28,8 @@ class UpdateChecker : public HTTPSocket {
   // The week of the year of today.
   static Integer Week();
   static String Url();
+
+ private:
+  // A check starts: whether it reports, and this week stored as checked.
+  void Begin(Boolean notify);
 };
