@@ -78,21 +78,22 @@ struct Model {
   Integer Nodes() const { return static_cast<Integer>(name.size()) - 1; }
 };
 
-// A node of the model as the list's rows carry it (the XML tree view keeps its nodes in
-// the rows' tags the same way).
-struct BenchNode : RefObject {
-  explicit BenchNode(Integer i) : id(i) {}
-  Integer id;
-};
+// A node of the model as the list's rows carry it, as the XML tree view's rows do; its
+// number in the model is kept as its span's start.
+Ref<Node> BenchNode(Integer i) {
+  Ref<Node> node = New<ParentNode>();
+  node->Span.Set(i, i);
+  return node;
+}
 
 // The list's owner: lists a node's children when it is expanded.
 class BenchList : public TreeListView {
  public:
   const Model* model = nullptr;
-  std::vector<Ref<BenchNode>>* objects = nullptr;
+  std::vector<Ref<Node>>* objects = nullptr;
   bool expandAll = false;
 
-  Integer NodeOf(Integer row) { return static_cast<BenchNode*>(RowTag[row].Get())->id; }
+  Integer NodeOf(Integer row) { return RowTag[row]->Span.Start(); }
   void AddNode(Integer at, Integer node, Integer depth) {
     InsertRowOrFolder(at, model->name[node], model->count[node] > 0);
     const Integer row = at > uBoundRows - 1 || at < 0 ? uBoundRows : at;
@@ -139,11 +140,11 @@ const Model& WideModel() {
   static Model m({3, 100000});
   return m;
 }
-std::vector<Ref<BenchNode>>& ObjectsOf(const Model& m) {
-  static std::map<const Model*, std::vector<Ref<BenchNode>>> all;
-  std::vector<Ref<BenchNode>>& v = all[&m];
+std::vector<Ref<Node>>& ObjectsOf(const Model& m) {
+  static std::map<const Model*, std::vector<Ref<Node>>> all;
+  std::vector<Ref<Node>>& v = all[&m];
   if (v.empty())
-    for (Integer i = 0; i <= m.Nodes(); ++i) v.push_back(New<BenchNode>(i));
+    for (Integer i = 0; i <= m.Nodes(); ++i) v.push_back(BenchNode(i));
   return v;
 }
 

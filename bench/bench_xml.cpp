@@ -376,7 +376,7 @@ void CountNodes(const MarkupNodeRef& doc, Memory& m) {
   const NodeRef all = doc->ListAllProgenyFlat();
   m.nodes = all->UboundChild();
   for (Integer i = 1; i <= m.nodes; ++i) {
-    auto* e = dynamic_cast<MarkupNode*>(all->Children()[i].Get());
+    auto* e = DownCast<MarkupNode>(all->Children()[i].Get());
     if (e && e->IsNormal()) ++m.elements;
   }
   all->UnReference();

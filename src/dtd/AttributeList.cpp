@@ -23,8 +23,7 @@ Integer AttributeList::BadAttribNum(const Ref<MarkupNode>& el) {
 }
 
 bool AttributeList::QuickAllows(const Ref<MarkupNode>& el) {
-  if (!DTDNodeTests::IsExactly<AttributeList>(*this) || !DTDNodeTests::IsExactly<MarkupNode>(*el))
-    return false;
+  if (!DTDNodeTests::IsExactly<AttributeList>(*this)) return false;
   if (pQuickEpoch != Dtd::CheckEpoch) {
     pQuickEpoch = Dtd::CheckEpoch;
     pQuickNames.Clear();

@@ -417,7 +417,7 @@ VerdictRef ContentModelGroup::FollowsRuleMain(const Ref<MarkupNode>& el) {
   std::optional<BusyCursorOff> busyOff;
   if (Dtd::CheckEpoch == 0) busyOff.emplace();
   const Integer last = el->UboundChild();
-  if (Dtd::QuickTablesUsable() && DTDNodeTests::IsExactly<MarkupNode>(*el)) {
+  if (Dtd::QuickTablesUsable()) {
     // The walk below answers nil for such a group exactly when every child fits.
     QuickChoice& q = Quick();
     if (q.anyOrder && AllFitAnyOrder(*el, last, q)) return nullptr;

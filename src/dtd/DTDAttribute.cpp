@@ -58,7 +58,7 @@ DTDAttribute::QuickTable& DTDAttribute::RebuildQuick() {
 
 bool DTDAttribute::QuickPasses(const Ref<MarkupNode>& el) {
   QuickTable& q = Quick();
-  if (!q.usable || !DTDNodeTests::IsExactly<MarkupNode>(*el)) return false;
+  if (!q.usable) return false;
   const auto names = el->AttribNames();
   const Integer count = names.Count();
   if (el->AttribVals().Count() < count) return false;

@@ -40,8 +40,8 @@ Ref<TextNode> NewPiece(const Tessel& text) {
   return piece;
 }
 
-void Record(Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes, Array<Ref<Node>>& contexts,
-            const Ref<Node>& node, const Ref<RefObject>& old, const Ref<Node>& context) {
+void Record(Array<Ref<Node>>& newNodes, Array<NodeOrigin>& oldNodes, Array<Ref<Node>>& contexts,
+            const Ref<Node>& node, const NodeOrigin& old, const Ref<Node>& context) {
   newNodes.Append(node);
   oldNodes.Append(old);
   contexts.Append(context);
@@ -54,7 +54,7 @@ void Record(Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes, Array<R
 template <class Place>
 void AddEntityNodes(const Ref<MarkupNode>& holder, const Ref<OffsetTable>& offsets,
                     const Ref<DTDEntity>& entity, const Ref<Node>& list, Place place,
-                    Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes,
+                    Array<Ref<Node>>& newNodes, Array<NodeOrigin>& oldNodes,
                     Array<Ref<Node>>& contexts, Array<Ref<Node>>& holders,
                     Array<Ref<OffsetTable>>& holderOffsets) {
   Boolean flat = true;
@@ -112,7 +112,7 @@ DTDEntitySplitter::~DTDEntitySplitter() {
     m_.XMLMapper->ExpansionLimit = savedLimit_;
   }
   for (Integer j = newNodes_.Ubound(); j >= 0; --j)
-    if (IsA<MarkupNode>(oldNodes_[j]) && newNodes_[j]) newNodes_[j]->UnReference();
+    if (IsA<MarkupNode>(oldNodes_[j].node) && newNodes_[j]) newNodes_[j]->UnReference();
   for (auto& [text, parsed] : parsed_) parsed.tree->Dispose();
 }
 
@@ -176,7 +176,7 @@ VerdictRef DTDEntitySplitter::SplitTexts(DTDNameTable& collectionOf) {
     Node* entry = list->Children()[i].Get();
     if (entry->Text.IsNil()) continue;
     documentBytes += entry->Text.Length();
-    if (DTDNodeTests::IsExactly<MarkupNode>(*entry)) continue;
+    if (entry->AsMarkupNode()) continue;
     const std::string_view text = entry->Text.View();
     if (!text.empty() && std::memchr(text.data(), '&', text.size())) candidates.push_back(i);
   }
@@ -284,7 +284,7 @@ VerdictRef DTDEntitySplitter::Plan(Integer index, const Ref<Node>& list,
         return err;
       Boolean plain = true;
       for (const NodeRef& top : holder->Child)
-        plain = plain && DTDNodeTests::IsExactly<TextNode>(*top) && !top->IsParent();
+        plain = plain && top->ClassOf() == Node::Class::kText;
       known = parsed_.emplace(replacement, ParsedText{holder, offsets, plain}).first;
     }
     reference.parsed = &known->second;
@@ -298,7 +298,7 @@ VerdictRef DTDEntitySplitter::Plan(Integer index, const Ref<Node>& list,
 }
 
 Boolean DTDEntitySplitter::TextBlind(const Ref<MarkupNode>& el, DTDNameTable& collectionOf) {
-  if (!DTDNodeTests::IsExactly<MarkupNode>(*el) || IsEmpty(el->Text)) return false;
+  if (IsEmpty(el->Text)) return false;
   const Integer pos = collectionOf.FindName(el->Text);
   if (pos < 0 || pos > m_.ActiveRules.Ubound()) return false;
   if (textBlind_.size() <= static_cast<std::size_t>(pos))
@@ -404,7 +404,7 @@ Ref<MarkupNode> DTDEntitySplitter::Materialize(Integer index, const Ref<MarkupNo
 
 VerdictRef DTDEntitySplitter::Replace(
     DTDManager& manager, Integer index, const Ref<Node>& list, const Ref<Node>& textNode,
-    const Array<Ref<TextNode>>& pieces, Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes,
+    const Array<Ref<TextNode>>& pieces, Array<Ref<Node>>& newNodes, Array<NodeOrigin>& oldNodes,
     Array<Ref<Node>>& contexts, Array<Ref<Node>>& holders, Array<Ref<OffsetTable>>& holderOffsets) {
   const Ref<MarkupNode> parent = Cast<MarkupNode>(textNode->Parent);
 
@@ -417,7 +417,7 @@ VerdictRef DTDEntitySplitter::Replace(
     list->ChildrenToChange()[p] = copy;
   } else {
     for (Integer j = oldNodes.Ubound(); j >= 0 && !copy; --j)
-      if (oldNodes[j].Get() == static_cast<RefObject*>(parent.Get())) copy = Cast<MarkupNode>(newNodes[j]);
+      if (oldNodes[j].node == parent) copy = Cast<MarkupNode>(newNodes[j]);
   }
   if (!copy) return MessageError("Internal Error in ReplaceXMLInList");
 
@@ -455,12 +455,12 @@ void DTDEntitySplitter::Trace(const Ref<Node>& node, const VerdictRef& err, Tess
   // The latest record of each new node, by kind.
   std::unordered_map<const Node*, Integer> copyRecord, entityRecord, pieceRecord;
   for (Integer j = 0; j <= newNodes_.Ubound(); ++j) {
-    const RefObject* old = oldNodes_[j].Get();
-    if (dynamic_cast<const MarkupNode*>(old))
+    const NodeOrigin& old = oldNodes_[j];
+    if (IsA<MarkupNode>(old.node))
       copyRecord[newNodes_[j].Get()] = j;
-    else if (dynamic_cast<const DTDEntity*>(old))
+    else if (old.entity)
       entityRecord[newNodes_[j].Get()] = j;
-    else if (dynamic_cast<const TextNode*>(old))
+    else if (IsA<TextNode>(old.node))
       pieceRecord[newNodes_[j].Get()] = j;
   }
   // A new node lies below the copy it was put in, through its parents.
@@ -473,7 +473,7 @@ void DTDEntitySplitter::Trace(const Ref<Node>& node, const VerdictRef& err, Tess
   const Integer j = nearest(copyRecord);
   if (j < 0) return;
   if (newNodes_[j].Get() == node.Get()) {
-    err->XML = Cast<Node>(oldNodes_[j]);
+    err->XML = oldNodes_[j].node;
     reason = reason + "\r\rThe element is possibly invalid due to entities that it contains.";
     return;
   }
@@ -481,7 +481,7 @@ void DTDEntitySplitter::Trace(const Ref<Node>& node, const VerdictRef& err, Tess
 
   const Integer m = nearest(entityRecord);
   if (m >= 0) {
-    const Ref<DTDEntity> entity = Cast<DTDEntity>(oldNodes_[m]);
+    const Ref<DTDEntity> entity = oldNodes_[m].entity;
     err->ResourceLocator = entity;
     err->IsFromEntity = true;
     reason = reason + "\r\rThe invalid XML came from an entity.";
@@ -500,7 +500,7 @@ void DTDEntitySplitter::Trace(const Ref<Node>& node, const VerdictRef& err, Tess
   }
 
   if (const auto found = pieceRecord.find(node.Get()); found != pieceRecord.end()) {
-    err->XML = Cast<Node>(oldNodes_[found->second]);
+    err->XML = oldNodes_[found->second].node;
     return;
   }
   reason = Tessel("Internal error 94 in DTDManager.ValidateXMLMainSub");
@@ -510,7 +510,7 @@ void DTDEntitySplitter::Trace(const Ref<Node>& node, const VerdictRef& err, Tess
 
 VerdictRef DTDManager::ReplaceXMLInList(
     Integer index, const Ref<Node>& list, const Ref<Node>& textNode, const Array<Ref<TextNode>>& pieces,
-    Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes, Array<Ref<Node>>& contexts,
+    Array<Ref<Node>>& newNodes, Array<NodeOrigin>& oldNodes, Array<Ref<Node>>& contexts,
     Array<Ref<Node>>& holders, Array<Ref<OffsetTable>>& holderOffsets) {
   try {
     return DTDEntitySplitter::Replace(*this, index, list, textNode, pieces, newNodes, oldNodes, contexts,

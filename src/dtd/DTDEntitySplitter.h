@@ -63,7 +63,7 @@ class DTDEntitySplitter {
   // list in the element's place, takes textNode out of list, and records the new nodes.
   static VerdictRef Replace(DTDManager& manager, Integer index, const Ref<Node>& list,
                                       const Ref<Node>& textNode, const Array<Ref<TextNode>>& pieces,
-                                      Array<Ref<Node>>& newNodes, Array<Ref<RefObject>>& oldNodes,
+                                      Array<Ref<Node>>& newNodes, Array<NodeOrigin>& oldNodes,
                                       Array<Ref<Node>>& contexts, Array<Ref<Node>>& holders,
                                       Array<Ref<OffsetTable>>& holderOffsets);
 
@@ -142,7 +142,7 @@ class DTDEntitySplitter {
   DTDManager& m_;
   Array<Ref<Node>>& holders_;
   Array<Ref<Node>> newNodes_;
-  Array<Ref<RefObject>> oldNodes_;
+  Array<NodeOrigin> oldNodes_;
   Array<Ref<Node>> contexts_;
   Array<Ref<OffsetTable>> holderOffsets_;
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -38,6 +39,22 @@ class OffsetTable;
 class NamedList;
 class TextNode;
 class MarkupNode;
+
+// What a node made during a validation stands for: a node of the document (the element a
+// copy is of, the text node a piece was cut from) or the entity whose text it was parsed
+// from (nil when none is known).
+struct NodeOrigin {
+  NodeOrigin() = default;
+  template <class T>
+  NodeOrigin(const Ref<T>& object) {
+    if constexpr (std::is_convertible_v<T*, Node*>)
+      node = object;
+    else
+      entity = object;
+  }
+  Ref<Node> node;
+  Ref<DTDEntity> entity;
+};
 
 class DTDManager : public DTDManagerBase {
  public:
@@ -266,7 +283,7 @@ class DTDManager : public DTDManagerBase {
                                                 const Ref<Node>& textNode,
                                                 const Array<Ref<TextNode>>& pieces,
                                                 Array<Ref<Node>>& newNodes,
-                                                Array<Ref<RefObject>>& oldNodes,
+                                                Array<NodeOrigin>& oldNodes,
                                                 Array<Ref<Node>>& contexts, Array<Ref<Node>>& holders,
                                                 Array<Ref<OffsetTable>>& holderOffsets);
   virtual VerdictRef ReplaceXMLOrderingIsOK(const Ref<Node>& list,

@@ -465,7 +465,7 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
   Boolean standalone = false;
   if (!single && root)
     for (const NodeRef& child : root->Child)
-      if (const auto* pi = dynamic_cast<const MarkupNode*>(child.Get()))
+      if (const auto* pi = DownCast<const MarkupNode>(child.Get()))
         if (pi->IsPI() && pi->Name().Equals("xml")) standalone = pi->AttribGet("standalone").Equals("yes");
   if (!undeclared.empty()) {
     std::sort(undeclared.begin(), undeclared.end());

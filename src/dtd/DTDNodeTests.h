@@ -1,13 +1,9 @@
 // The node tests that the rule checks run once per child or per element: the kind of a node
-// and the next child that counts for validation. Nodes of exactly MarkupNode or TextNode
-// (all that the parser makes) are told by the address of their type's type_info, which is
-// one object per class within the program; anything else (another class, or a type_info
-// that is not the one this program holds) goes through dynamic_cast, and an element of a
-// derived class is asked through its own virtual DTDNotIgnored, so that the answers are
-// those of the node model in every case.
+// and the next child that counts for validation.
 #pragma once
 
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/runtime/Ref.h"
@@ -19,29 +15,20 @@
 namespace DTDNodeTests {
 
 // Whether object's class is exactly T, as far as the address of its type_info tells (a
-// false answer only sends the caller down its general path).
+// false answer only sends the caller down its general path). For the rule objects, which
+// have virtual functions; a node is told by its class (Node::ClassOf).
 template <class T, class U>
 inline bool IsExactly(const U& object) {
+  static_assert(std::is_polymorphic_v<U>, "the type_info of an object without virtual functions is its static type's");
   return &typeid(object) == &typeid(T);
 }
 
-inline MarkupNode* AsElement(Node* node) {
-  if (IsExactly<MarkupNode>(*node)) return static_cast<MarkupNode*>(node);
-  if (IsExactly<TextNode>(*node)) return nullptr;
-  return dynamic_cast<MarkupNode*>(node);
-}
+inline MarkupNode* AsElement(Node* node) { return node->AsMarkupNode(); }
 
-inline bool IsText(Node* node) {
-  if (IsExactly<TextNode>(*node)) return true;
-  if (IsExactly<MarkupNode>(*node)) return false;
-  return dynamic_cast<TextNode*>(node) != nullptr;
-}
+inline bool IsText(Node* node) { return node->ClassOf() == Node::Class::kText; }
 
 // Cast<MarkupNode>(node): nil for nil, IllegalCastException for a node of another kind.
-inline Ref<MarkupNode> CastElement(const Ref<Node>& node) {
-  if (node && IsExactly<MarkupNode>(*node)) return Ref<MarkupNode>(static_cast<MarkupNode*>(node.Get()));
-  return Cast<MarkupNode>(node);
-}
+inline Ref<MarkupNode> CastElement(const Ref<Node>& node) { return Cast<MarkupNode>(node); }
 
 // Whether a child that is not an element counts for validation: stored text with a byte
 // outside white space that does not begin with "<!" (comments and marked sections do not).
@@ -59,7 +46,6 @@ inline bool TextCounts(const Tessel& text) {
 // validation (not a processing instruction, white space or a comment); UboundChild + 1
 // when there is none.
 inline Integer NextCounting(const MarkupNode& el, Integer start) {
-  if (!IsExactly<MarkupNode>(el)) return el.DTDNotIgnored(start);
   const Integer last = el.Child.Ubound();
   if (start < 0 && start <= last) (void)el.Child[start];  // OutOfBoundsException, as the node model
   const NodeRef* children = el.Child.data();

@@ -199,7 +199,7 @@ class DocumentWindow : public Window,
   static String SelCountText(Integer selected, Integer rows);
   String SelCountText();
   void RelayString(const String& text);
-  void RelayObject(const Ref<RefObject>& obj);
+  void RelayObject(const NodeRef& node);
   void RelayAltered();
   Ref<RefObject> RelayGetObj(const String& name);
 

@@ -109,7 +109,7 @@ void DocumentWindow::AddDocumentCommandHandlers() {
   }
   WindowRelay1 = Add(New<WindowRelay>(), "EventPasser1");
   WindowRelay1->onStringEvent = [this](const String& text) { RelayString(text); };
-  WindowRelay1->onObjEvent = [this](const Ref<RefObject>& obj) { RelayObject(obj); };
+  WindowRelay1->onObjEvent = [this](const NodeRef& node) { RelayObject(node); };
   WindowRelay1->onAlteredEvent = [this] { RelayAltered(); };
   WindowRelay1->onGetObjEvent = [this](const String& name) { return RelayGetObj(name); };
   FindXMLObject = Add(New<XMLObjFindManager>(), "FindXMLObject");
@@ -227,7 +227,7 @@ DocumentWindow::MenuState DocumentWindow::CurrentMenuState() {
     s.rowCount = treeView->ListCount();
     if (s.selCount == 1) {
       const NodeRef node = treeView->SelectedElement();
-      s.elementSelected = node && dynamic_cast<MarkupNode*>(node.Get());
+      s.elementSelected = node && DownCast<MarkupNode>(node.Get());
       s.elementHasChildren = s.elementSelected && node->IsParent();
     }
   }

@@ -121,7 +121,7 @@ void DocumentWindow::EditPropertiesOf(const NodeRef& node) {
 
 void DocumentWindow::SetPropertyEditor(Integer clickType, Boolean touchesViewer) {
   const NodeRef node = IsSingleSelected && treeView ? treeView->SelectedElement() : nullptr;
-  const MarkupNodeRef element = node ? MarkupNodeRef(dynamic_cast<MarkupNode*>(node.Get())) : nullptr;
+  const MarkupNodeRef element = node ? MarkupNodeRef(DownCast<MarkupNode>(node.Get())) : nullptr;
   if (IsSingleSelected && !IsTextSelected) {
     if (element)
       SelectedElement = element;
@@ -206,8 +206,7 @@ void DocumentWindow::RelayString(const String& text) {
 
 // One node edited in the property viewer: its row (and the row that draws it inline) is
 // redrawn, and the edit becomes an undoable, validated change of the document.
-void DocumentWindow::RelayObject(const Ref<RefObject>& obj) {
-  const NodeRef node = obj ? NodeRef(dynamic_cast<Node*>(obj.Get())) : nullptr;
+void DocumentWindow::RelayObject(const NodeRef& node) {
   if (!node) return;
   SetAlteredFromFile(true);
   if (treeView) {

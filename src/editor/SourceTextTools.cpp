@@ -48,7 +48,7 @@ Boolean CleanXML(const String& input, Integer depth, Integer indentPerLevel, Int
   const NodeRef list = doc->ListAllProgenyFlat();
   for (Integer i = list->UboundChild(); i >= 0; --i) {
     const NodeRef& node = list->Children()[i];
-    if (dynamic_cast<TextNode*>(node.Get())) node->Text = TrimWhiteSpaceExceptEnds(node->Text);
+    if (DownCast<TextNode>(node.Get())) node->Text = TrimWhiteSpaceExceptEnds(node->Text);
   }
   list->UnReference();
   FastString buffer;

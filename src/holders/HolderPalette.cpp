@@ -73,7 +73,7 @@ String HolderPalette::CurrentGroupName() const {
 // ---- Reading ---------------------------------------------------------------------------
 
 MarkupNodeRef HolderPalette::MakeTagRoot(const NodeRef& node) {
-  auto* el = dynamic_cast<MarkupNode*>(node.Get());
+  auto* el = DownCast<MarkupNode>(node.Get());
   if (!el || S(el->Text) != HolderFile::kItemName) return nullptr;
   return MarkupNodeRef(el);
 }
@@ -650,10 +650,10 @@ void HolderPalette::Event_DropObject(const Ref<DragItem>& item, Integer action) 
     String proposal;
     if (doc->UboundChild() == 0) {
       NodeRef node = doc->Child[0];
-      if (auto* el = dynamic_cast<MarkupNode*>(node.Get())) {
+      if (auto* el = DownCast<MarkupNode>(node.Get())) {
         proposal = S(el->Name());
         while (!proposal.empty() && (proposal[0] == '?' || proposal[0] == '!')) proposal.erase(0, 1);
-      } else if (auto* t = dynamic_cast<TextNode*>(node.Get())) {
+      } else if (auto* t = DownCast<TextNode>(node.Get())) {
         proposal = S(t->GetEscapedText());
       }
     }

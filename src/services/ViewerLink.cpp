@@ -39,7 +39,7 @@ void ViewerLink::EditPropertyFor(const NodeRef& node, const Ref<Control>& relay)
 void ViewerLink::EditPropertyMulti(const Array<NodeRef>& nodes, const Ref<Control>& relay) {
   PropertyViewerRole* viewer = OpenViewer();
   if (!viewer || nodes.Count() == 0) return;
-  if (dynamic_cast<TextNode*>(nodes[0].Get()))
+  if (DownCast<TextNode>(nodes[0].Get()))
     viewer->LoadTextArray(nodes, relay);
   else
     viewer->LoadXMLArray(nodes, relay);

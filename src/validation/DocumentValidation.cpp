@@ -87,11 +87,11 @@ VerdictRef CheckDocumentLevel(const Ref<MarkupNode>& root, const Ref<Encoding>& 
     Node* done = top.node;
     walk.pop_back();
     // Only an element's stored name starts with "!"; a text's stored form starts with "<"
-    // (and plain text nodes, most of a document, are told by their type alone).
-    if (typeid(*done) == typeid(TextNode)) continue;
+    // (and text nodes, most of a document, are told by their class alone).
+    if (done->ClassOf() == Node::Class::kText) continue;
     const Tessel& stored = done->Text;
     if (stored.IsNil() || stored.Length() == 0 || stored.Data()[0] != '!') continue;
-    auto* element = dynamic_cast<MarkupNode*>(done);
+    auto* element = DownCast<MarkupNode>(done);
     if (element && element->IsExclam()) exclams.push_back(element);
   }
   for (auto it = exclams.rbegin(); it != exclams.rend(); ++it) {

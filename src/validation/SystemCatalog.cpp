@@ -414,7 +414,7 @@ void EntryReader::Collect(const MarkupNode& el, std::size_t outerBase, bool oute
     // Elements of other namespaces are passed over, with what they hold.
   } else if ((local == "catalog" && depth == 0) || (local == "group" && depth == 1)) {
     for (const NodeRef& child : el.Child)
-      if (const auto* inner = dynamic_cast<const MarkupNode*>(child.Get()); inner && inner->IsNormal())
+      if (const auto* inner = DownCast<const MarkupNode>(child.Get()); inner && inner->IsNormal())
         Collect(*inner, base, preferPublic, depth + 1);
   } else if (depth > 0) {
     if (local == "public") add(Entry::kPublic, kPublicId, kUri, true);
@@ -436,12 +436,12 @@ void ReadEntries(const String& bytes, const String& uri, Catalog& out) {
   if (error || text.IsNil()) return;
   MarkupNodeRef doc;
   if (!XmlText::ParseXMLSource(text, doc, error) || error || !doc) return;
-  if (const auto* source = dynamic_cast<const XMLSourceDocument*>(doc.Get()); source && source->HasViolation())
+  if (const auto* source = DownCast<const XMLSourceDocument>(doc.Get()); source && source->HasViolation())
     return;
   out.bases.push_back(uri);
   EntryReader reader(doc, static_cast<Int64>(bytes.size()), out);
   for (const NodeRef& child : doc->Child)
-    if (const auto* root = dynamic_cast<const MarkupNode*>(child.Get()); root && root->IsNormal()) {
+    if (const auto* root = DownCast<const MarkupNode>(child.Get()); root && root->IsNormal()) {
       reader.Collect(*root, 0, true, 0);
       break;
     }

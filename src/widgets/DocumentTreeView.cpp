@@ -26,17 +26,16 @@ DocumentTreeView::~DocumentTreeView() = default;
 
 NodeRef DocumentTreeView::NodeOfRow(Integer row) const {
   if (row < 0 || row > uBoundRows) return nullptr;
-  // Only nodes are ever stored in the tag column.
-  return NodeRef(static_cast<Node*>(RowTag[row].Get()));
+  return RowTag[row];
 }
 
 Boolean DocumentTreeView::SelMark(Integer row) const {
   if (row < 0 || row > uBoundRows || selMark_.empty()) return false;
-  return selMark_.count(static_cast<const Node*>(RowTag[row].Get())) > 0;
+  return selMark_.count(RowTag[row].Get()) > 0;
 }
 
 void DocumentTreeView::SetSelMark(Integer row, Boolean value) {
-  const auto* node = static_cast<const Node*>(RowTag[row].Get());
+  const Node* node = RowTag[row].Get();
   if (!node) return;
   if (value)
     selMark_.insert(node);
@@ -63,7 +62,7 @@ Integer DocumentTreeView::GetRowOfXML(const NodeRef& node) {
   Integer found = -1;
   Guarded("xmllist: getrowofXML", [&] {
     if (!node || node.Get() == Root.Get()) return;
-    const RefObject* target = node.Get();
+    const Node* target = node.Get();
     for (Integer r = uBoundRows; r >= 0; --r) {
       if (RowTag[r].Get() == target) {
         found = r;
@@ -436,7 +435,7 @@ Boolean DocumentTreeView::OpenPathWayToXML(const NodeRef& node) {
       Integer row = -1;
       const auto descend = [&] {
         while (k > 0) {
-          const RefObject* want = chain[k - 1];
+          const Node* want = chain[k - 1];
           const Integer depth = row < 0 ? -1 : RowDepth[row];
           if (row >= 0 && !pExpanded[row]) return;
           Integer hit = -1;

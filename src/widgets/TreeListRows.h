@@ -15,6 +15,7 @@
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/runtime/Types.h"
+#include "xml/Node.h"
 
 // Where the gap of the row columns lies (physical slots gapStart .. gapStart + gapLen - 1).
 struct TreeListGap {
@@ -86,7 +87,7 @@ class TreeListRows {
   RowColumn<Boolean> RowTriangle;
   RowColumn<Boolean> pExpanded;
   RowColumn<Boolean> pSelected;
-  RowColumn<Ref<RefObject>> RowTag;
+  RowColumn<NodeRef> RowTag;
 
   Integer Count() const { return gap_.count; }
 

@@ -47,9 +47,9 @@ class TreeListView : public Canvas, public UpdatableFont, public DisposableObjec
   RowColumn<Ref<Picture>>& RowPicture;
   RowColumn<Integer>& RowDepth;
   RowColumn<Boolean>& RowTriangle;
-  // The owner's object for each row (nil in a new row); it moves with its row, so an
-  // owner that keeps its own per-row data here needs no array of its own to shift.
-  RowColumn<Ref<RefObject>>& RowTag;
+  // The node each row shows (nil in a new row); it moves with its row, so an owner that
+  // keeps its rows' nodes here needs no array of its own to shift.
+  RowColumn<NodeRef>& RowTag;
 
  protected:
   RowColumn<Boolean>& pExpanded;

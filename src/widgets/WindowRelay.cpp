@@ -15,8 +15,8 @@ void WindowRelay::MsgInteger(Integer value) {
   if (OwnerIsOpen()) Event_IntegerEvent(value);
 }
 
-void WindowRelay::MsgObject(const Ref<RefObject>& obj) {
-  if (OwnerIsOpen()) Event_ObjEvent(obj);
+void WindowRelay::MsgObject(const NodeRef& node) {
+  if (OwnerIsOpen()) Event_ObjEvent(node);
 }
 
 void WindowRelay::Alter() {
@@ -31,8 +31,8 @@ void WindowRelay::Event_StringEvent(const String& text) {
   if (onStringEvent) onStringEvent(text);
 }
 
-void WindowRelay::Event_ObjEvent(const Ref<RefObject>& obj) {
-  if (onObjEvent) onObjEvent(obj);
+void WindowRelay::Event_ObjEvent(const NodeRef& node) {
+  if (onObjEvent) onObjEvent(node);
 }
 
 void WindowRelay::Event_IntegerEvent(Integer value) {

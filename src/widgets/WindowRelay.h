@@ -11,23 +11,25 @@
 #include <functional>
 
 #include "platform/gui/Control.h"
+#include "xml/Node.h"
 
 class WindowRelay : public Control {
  public:
   void MsgString(const String& text);
   void MsgInteger(Integer value);
-  void MsgObject(const Ref<RefObject>& obj);
+  // A node the other window changed.
+  void MsgObject(const NodeRef& node);
   void Alter();
   Ref<RefObject> GetObj(const String& name);
 
   // The owner's events; an event the owner does not implement swallows the message.
   virtual void Event_StringEvent(const String& text);
-  virtual void Event_ObjEvent(const Ref<RefObject>& obj);
+  virtual void Event_ObjEvent(const NodeRef& node);
   virtual void Event_IntegerEvent(Integer value);
   virtual void Event_AlteredEvent();
   virtual Ref<RefObject> Event_GetObjEvent(const String& name);
   std::function<void(const String& text)> onStringEvent;
-  std::function<void(const Ref<RefObject>& obj)> onObjEvent;
+  std::function<void(const NodeRef& node)> onObjEvent;
   std::function<void(Integer value)> onIntegerEvent;
   std::function<void()> onAlteredEvent;
   std::function<Ref<RefObject>(const String& name)> onGetObjEvent;

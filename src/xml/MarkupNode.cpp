@@ -267,11 +267,8 @@ void MarkupNode::AppendElement(const MarkupNodeRef& element) {
 
 MarkupNodeRef MarkupNode::XMLParent() const { return Cast<MarkupNode>(Parent); }
 
-Tessel MarkupNode::EntitytoNative(const Tessel& text) { return text; }
 
-Tessel MarkupNode::NativeToEntity(const Tessel& text) { return text; }
 
-Boolean MarkupNode::IsXMLEntities() const { return false; }
 
 Double MarkupNode::MarkupNodeVers() const { return 3.0; }
 
@@ -279,6 +276,3 @@ void MarkupNode::XMLUTF8Assert() {}
 
 NodeRef MarkupNode::XMLStructureAnalyse(Boolean) { return nullptr; }
 
-void MarkupNode::ChildAttached() {
-  if (IsEmpty && IsNormal()) IsEmpty = false;
-}

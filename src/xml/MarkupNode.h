@@ -68,9 +68,12 @@ class AttribSide {
 
 class MarkupNode : public ParentNode {
  public:
-  MarkupNode() = default;
-  MarkupNode* AsMarkupNode() noexcept override { return this; }
-  const MarkupNode* AsMarkupNode() const noexcept override { return this; }
+  MarkupNode() noexcept : ParentNode(Class::kElement) {}
+  // Whether node was made as a MarkupNode (an element, a document node, an entity map).
+  static bool IsClassOf(const Node& node) noexcept {
+    const Class made = node.ClassOf();
+    return made == Class::kElement || made == Class::kSourceDocument || made == Class::kEntities;
+  }
 
   using AttribNamesSide = AttribSide<Array<Tessel>, 0>;
   using AttribValsSide = AttribSide<Array<Tessel>, 1>;
@@ -101,195 +104,192 @@ class MarkupNode : public ParentNode {
   std::uint32_t SpanDigest() const noexcept { return spanDigest_; }
 
   // ---- Creation and kinds ----
-  virtual void Initialise(const Tessel& name, Boolean isEmpty);
+  void Initialise(const Tessel& name, Boolean isEmpty);
   // The stored name is nil or has no bytes.
-  virtual Boolean IsRoot() const;
-  virtual Boolean IsNormal() const;
-  virtual Boolean IsPI() const;
-  virtual Boolean IsExclam() const;
+  Boolean IsRoot() const;
+  Boolean IsNormal() const;
+  Boolean IsPI() const;
+  Boolean IsExclam() const;
   // The stored name is exactly "!DOCTYPE".
-  virtual Boolean IsDTD() const;
+  Boolean IsDTD() const;
   // A marked section: "![" + keyword + "[".
-  virtual Boolean IsBrace() const;
+  Boolean IsBrace() const;
   // A document node whose children include no element.
-  virtual Boolean IsTextOnly() const;
+  Boolean IsTextOnly() const;
   // The name without its kind prefix.
-  virtual Tessel Name() const;
+  Tessel Name() const;
   // Renames the node, keeping its kind prefix unless the new name brings one.
-  virtual void NameSet(const Tessel& name);
+  void NameSet(const Tessel& name);
 
   // ---- Attributes (lookups scan from the last attribute: of equal names the last wins) ----
-  virtual Tessel AttribGet(const Tessel& name) const;
-  virtual Tessel AttribGet(const String& name) const;
+  Tessel AttribGet(const Tessel& name) const;
+  Tessel AttribGet(const String& name) const;
   Tessel AttribGet(const char* name) const { return AttribGet(String(name ? name : "")); }
-  virtual Integer AttribNameToNum(const Tessel& name) const;
-  virtual Integer AttribNameToNum(const String& name) const;
+  Integer AttribNameToNum(const Tessel& name) const;
+  Integer AttribNameToNum(const String& name) const;
   Integer AttribNameToNum(const char* name) const { return AttribNameToNum(String(name ? name : "")); }
-  virtual Boolean AttribExists(const Tessel& name) const;
-  virtual Integer AttribValToNum(const Tessel& value) const;
-  virtual Integer AttribCount() const;
+  Boolean AttribExists(const Tessel& name) const;
+  Integer AttribValToNum(const Tessel& value) const;
+  Integer AttribCount() const;
   // Appends the pair unchanged; an absent name adds nothing.
-  virtual void AttribAdd(const Tessel& name, const Tessel& value);
-  virtual void AttribAdd(const String& name, const String& value);
+  void AttribAdd(const Tessel& name, const Tessel& value);
+  void AttribAdd(const String& name, const String& value);
   void AttribAdd(const char* name, const char* value) {
     AttribAdd(String(name ? name : ""), String(value ? value : ""));
   }
   // Appends the pair given as user text, escaped.
-  virtual void AttribSafeAdd(const Tessel& name, const Tessel& value);
-  virtual void AttribSafeAdd(const String& name, const String& value);
+  void AttribSafeAdd(const Tessel& name, const Tessel& value);
+  void AttribSafeAdd(const String& name, const String& value);
   void AttribSafeAdd(const char* name, const char* value) {
     AttribSafeAdd(String(name ? name : ""), String(value ? value : ""));
   }
   // The value of the last attribute of that name, unescaped; empty when there is none.
-  virtual Tessel AttribSafeGet(const Tessel& name) const;
+  Tessel AttribSafeGet(const Tessel& name) const;
   // Sets the last attribute of that name, or adds the pair.
-  virtual void AttribAlter(const Tessel& name, const Tessel& value);
-  virtual void AttribDelete(const Tessel& name);
-  virtual void AttribNumDelete(Integer index);
+  void AttribAlter(const Tessel& name, const Tessel& value);
+  void AttribDelete(const Tessel& name);
+  void AttribNumDelete(Integer index);
   // Moves attribute from (name and value) to index to, the others keeping their order.
   void AttribMove(Integer from, Integer to);
   // Puts the pair in at index (0 to AttribCount); an index beyond throws OutOfBoundsException.
   void AttribInsert(Integer index, const Tessel& name, const Tessel& value);
-  virtual void AttribClearAll();
+  void AttribClearAll();
   // Raw content of a processing instruction or declaration: its first attribute's name.
-  virtual Tessel UnparsedData() const;
-  virtual void UnParsedDataSet(const Tessel& data);
+  Tessel UnparsedData() const;
+  void UnParsedDataSet(const Tessel& data);
 
   // ---- New children ----
   // Appends a text child holding text as stored (escaped); nil and nothing else for an
   // absent text.
-  virtual TextNodeRef NewTextChild(const Tessel& text);
+  TextNodeRef NewTextChild(const Tessel& text);
   // The same from user text, which is escaped first.
-  virtual TextNodeRef NewSafeTextChild(const Tessel& text);
+  TextNodeRef NewSafeTextChild(const Tessel& text);
   // NewTextChild; IsEmpty := nothing was added (never true while children remain).
-  virtual void AddText(const Tessel& text);
-  virtual void AddSafeText(const Tessel& text);
+  void AddText(const Tessel& text);
+  void AddSafeText(const Tessel& text);
   // Appends a new element child that starts as an empty element.
-  virtual MarkupNodeRef NewElementChild(const Tessel& name);
-  virtual MarkupNodeRef NewElementChild(const String& name);
+  MarkupNodeRef NewElementChild(const Tessel& name);
+  MarkupNodeRef NewElementChild(const String& name);
   MarkupNodeRef NewElementChild(const char* name) { return NewElementChild(String(name ? name : "")); }
-  virtual void AppendElement(const MarkupNodeRef& element);
+  void AppendElement(const MarkupNodeRef& element);
 
   // ---- Lookup by stored name ----
   // Index of the match after n earlier matches, from child 0 up; -1 when none.
-  virtual Integer ElementNameToNum(const Tessel& name, Integer n) const;
-  virtual Integer ElementNameToNum(const Tessel& name) const;
-  virtual MarkupNodeRef ElementGet(const Tessel& name, Integer n) const;
+  Integer ElementNameToNum(const Tessel& name, Integer n) const;
+  Integer ElementNameToNum(const Tessel& name) const;
+  MarkupNodeRef ElementGet(const Tessel& name, Integer n) const;
   // The last child element of that name.
-  virtual MarkupNodeRef ElementGet(const Tessel& name) const;
-  virtual MarkupNodeRef ElementGet(const String& name) const;
+  MarkupNodeRef ElementGet(const Tessel& name) const;
+  MarkupNodeRef ElementGet(const String& name) const;
   MarkupNodeRef ElementGet(const char* name) const { return ElementGet(String(name ? name : "")); }
-  virtual Boolean ElementExists(const Tessel& name) const;
+  Boolean ElementExists(const Tessel& name) const;
   // Disposes of the first child element of that name.
-  virtual void ElementDelete(const Tessel& name);
+  void ElementDelete(const Tessel& name);
   // Disposes of child index; a negative index does nothing.
-  virtual void ElementDelete(Integer index);
+  void ElementDelete(Integer index);
 
   // ---- Positions and neighbours ----
-  virtual Integer FirstElementPos(Integer start) const;
-  virtual Integer FirstElementPos() const;
-  virtual Integer FirstTextPos(Integer start) const;
-  virtual Integer FirstTextPos() const;
-  virtual MarkupNodeRef LastXMLChild() const;
-  virtual TextNodeRef LastTextChild() const;
+  Integer FirstElementPos(Integer start) const;
+  Integer FirstElementPos() const;
+  Integer FirstTextPos(Integer start) const;
+  Integer FirstTextPos() const;
+  MarkupNodeRef LastXMLChild() const;
+  TextNodeRef LastTextChild() const;
   // Child index when it is an element; nil for any other index or node.
-  virtual MarkupNodeRef XMLChild(Integer index) const;
-  virtual MarkupNodeRef NextSiblingElement();
-  virtual MarkupNodeRef PrevSiblingElement();
-  virtual TextNodeRef FirstTextInProgeny();
+  MarkupNodeRef XMLChild(Integer index) const;
+  MarkupNodeRef NextSiblingElement();
+  MarkupNodeRef PrevSiblingElement();
+  TextNodeRef FirstTextInProgeny();
   // The stored text of FirstTextInProgeny; empty when there is none.
-  virtual Tessel FirstText();
+  Tessel FirstText();
 
   // ---- Document level ----
   // The document element of the tree holding self.
-  virtual MarkupNodeRef DocRoot();
+  MarkupNodeRef DocRoot();
   // The "!DOCTYPE" child among the leading declarations and processing instructions.
-  virtual MarkupNodeRef DocType() const;
+  MarkupNodeRef DocType() const;
   // Self when a processing instruction, else the first child that is one.
-  virtual MarkupNodeRef PI();
+  MarkupNodeRef PI();
 
   // ---- Lists (new scattered lists; drop them, never dispose of them) ----
   // Child elements carrying the attribute with that value ("****" matches any); last first.
-  virtual NodeRef SearchChildrenAttribs(const Tessel& attribName, const Tessel& attribValue) const;
+  NodeRef SearchChildrenAttribs(const Tessel& attribName, const Tessel& attribValue) const;
   // Child elements whose stored name is one of names; last first.
-  virtual MarkupNodeRef SearchChildrenElementNames(const Array<Tessel>& names) const;
+  MarkupNodeRef SearchChildrenElementNames(const Array<Tessel>& names) const;
   // Self and the elements below it whose stored name is one of names; reverse document order.
-  virtual MarkupNodeRef SearchProgenyElementNames(const Array<Tessel>& names);
+  MarkupNodeRef SearchProgenyElementNames(const Array<Tessel>& names);
   // Self and every node below, in document order.
-  virtual MarkupNodeRef ListAllProgenyInXML();
-  virtual MarkupNodeRef ListOnlyXMLProgeny();
-  virtual MarkupNodeRef ListOnlyTextProgeny();
+  MarkupNodeRef ListAllProgenyInXML();
+  MarkupNodeRef ListOnlyXMLProgeny();
+  MarkupNodeRef ListOnlyTextProgeny();
 
   // ---- Content tests ----
   // Some child is an element, or text that is not white space only.
-  virtual Boolean IsNonWhiteSpaceParent() const;
+  Boolean IsNonWhiteSpaceParent() const;
   // Self or an ancestor has xml:space="preserve" ("default" cancels nothing).
-  virtual Boolean PreserveWhiteSpace();
+  Boolean PreserveWhiteSpace();
   // No child counts for validation (processing instructions, white space and comments).
-  virtual Boolean IsParentInDTD() const;
+  Boolean IsParentInDTD() const;
   // Index of the first child from start that counts for validation; UboundChild + 1 if none.
-  virtual Integer DTDNotIgnored(Integer start) const;
+  Integer DTDNotIgnored(Integer start) const;
 
   // ---- Copies, insertions and merges ----
   // Self takes source's name, IsEmpty and attributes; children and Parent untouched.
-  virtual void Copy(const MarkupNodeRef& source);
+  void Copy(const MarkupNodeRef& source);
   // Self becomes a deep copy of source and its subtree.
-  virtual void CopyProgeny(const MarkupNodeRef& source);
+  void CopyProgeny(const MarkupNodeRef& source);
   // A detached element with self's name, Parent reference, attributes and child nodes.
-  virtual MarkupNodeRef CopyWithRefs();
+  MarkupNodeRef CopyWithRefs();
   // Child := n + 1 new blank elements.
-  virtual void RedimEraseElements(Integer n);
-  virtual void InsertXML(Integer index, const NodeRef& node);
+  void RedimEraseElements(Integer n);
+  void InsertXML(Integer index, const NodeRef& node);
   // Inserts stored text at child position index, joining a plain-text neighbour before it.
-  virtual void InsertString(Integer index, const Tessel& text);
+  void InsertString(Integer index, const Tessel& text);
   // Joins runs of adjacent plain-text children in self and every element below it.
-  virtual void MergeStringProgeny();
-  virtual void ListProgenySplit(Array<NodeRef>& elements, Array<NodeRef>& others);
+  void MergeStringProgeny();
+  void ListProgenySplit(Array<NodeRef>& elements, Array<NodeRef>& others);
   // Appends the array's elements to Child, last first, without touching their Parent.
-  virtual void AppendOnlyXML(const Array<NodeRef>& nodes);
+  void AppendOnlyXML(const Array<NodeRef>& nodes);
 
   // ---- Bulk replace and insert by name ----
-  virtual void ReplaceAllProgeny(const Array<Tessel>& names, const MarkupNodeRef& replacement);
-  virtual void ReplaceAllProgeny(const Array<Tessel>& names, const MarkupNodeRef& replacement,
+  void ReplaceAllProgeny(const Array<Tessel>& names, const MarkupNodeRef& replacement);
+  void ReplaceAllProgeny(const Array<Tessel>& names, const MarkupNodeRef& replacement,
                                  Boolean keepChildren);
-  virtual MarkupNodeRef ReplaceAllProgenyList(const Array<Tessel>& names, const MarkupNodeRef& replacement,
+  MarkupNodeRef ReplaceAllProgenyList(const Array<Tessel>& names, const MarkupNodeRef& replacement,
                                                Boolean keepChildren);
-  virtual void InsertAfterProgeny(const Array<Tessel>& names, const MarkupNodeRef& element);
-  virtual void InsertAfterProgeny(const Array<Tessel>& names, const MarkupNodeRef& element, Integer offset);
-  virtual MarkupNodeRef InsertAfterProgenyList(const Array<Tessel>& names, const MarkupNodeRef& element,
+  void InsertAfterProgeny(const Array<Tessel>& names, const MarkupNodeRef& element);
+  void InsertAfterProgeny(const Array<Tessel>& names, const MarkupNodeRef& element, Integer offset);
+  MarkupNodeRef InsertAfterProgenyList(const Array<Tessel>& names, const MarkupNodeRef& element,
                                                 Integer offset);
 
   // ---- Other ----
-  virtual MarkupNodeRef XMLParent() const;
-  virtual Tessel EntitytoNative(const Tessel& text);
-  virtual Tessel NativeToEntity(const Tessel& text);
-  virtual Boolean IsXMLEntities() const;
-  virtual Double MarkupNodeVers() const;
-  virtual void XMLUTF8Assert();
+  MarkupNodeRef XMLParent() const;
+  Double MarkupNodeVers() const;
+  void XMLUTF8Assert();
   // A structure hook: answers nil and changes nothing.
-  virtual NodeRef XMLStructureAnalyse(Boolean flag);
+  NodeRef XMLStructureAnalyse(Boolean flag);
 
   // ---- Reading and writing (defined in MarkupNodeParse.cpp / MarkupNodeRender.cpp) ----
   // The scanner and the tree writer build and read nodes through the protected operations.
   friend class XMLMarkupScanner;
   friend class XMLTreeWriter;
   friend class XMLKeptSourceWriter;
-  virtual void Parse(const Tessel& source, Boolean keepWhite, const OffsetTableRef& positions,
+  void Parse(const Tessel& source, Boolean keepWhite, const OffsetTableRef& positions,
                      VerdictRef& err, const ParseObserverRef& callBack);
-  virtual void Parse(const Tessel& source, Boolean keepWhite, VerdictRef& err);
-  virtual void Parse(const Tessel& source, VerdictRef& err);
-  virtual void Parse(const Tessel& source);
-  virtual void ParseWhiteLoose(const Tessel& source, VerdictRef& err);
-  virtual void ParseWhiteLoose(const Tessel& source);
-  virtual void ParseDummy(const Tessel& source, Boolean keepWhite, VerdictRef& err);
-  virtual VerdictRef ParseErrorHandlerStr(const String& message, Integer position);
+  void Parse(const Tessel& source, Boolean keepWhite, VerdictRef& err);
+  void Parse(const Tessel& source, VerdictRef& err);
+  void Parse(const Tessel& source);
+  void ParseWhiteLoose(const Tessel& source, VerdictRef& err);
+  void ParseWhiteLoose(const Tessel& source);
+  void ParseDummy(const Tessel& source, Boolean keepWhite, VerdictRef& err);
+  VerdictRef ParseErrorHandlerStr(const String& message, Integer position);
 
   // Writes the tree as text into out. A nil lineEnd writes nothing between nodes and keeps
   // the line ends inside text as stored (RenderAsStored). Answers false when a run-time
   // error stopped the walk: out is then back at its length before the call, so a caller
   // never takes a truncated document for a whole one. Indentation grows with the nesting
   // level up to kMaxIndentLevel levels and no further.
-  virtual Boolean Render(Integer indentPerLevel, Integer startDepth, Integer indentByte,
+  Boolean Render(Integer indentPerLevel, Integer startDepth, Integer indentByte,
                          const Tessel& lineEnd, Boolean childrenOnly, Integer maxLength,
                          const OffsetTableRef& positions, const ParseObserverRef& callBack,
                          FastString& out);
@@ -300,15 +300,15 @@ class MarkupNode : public ParentNode {
   // The bytes of indentation of a line at that nesting level.
   static Integer IndentBytes(Integer indentPerLevel, Integer level);
   // The wrappers answer nil when Render failed.
-  virtual Tessel Render();
-  virtual Tessel Render(Integer indentPerLevel);
-  virtual Tessel Render(Integer indentPerLevel, Integer startDepth);
-  virtual Tessel RenderWhiteLoose();
+  Tessel Render();
+  Tessel Render(Integer indentPerLevel);
+  Tessel Render(Integer indentPerLevel, Integer startDepth);
+  Tessel RenderWhiteLoose();
   // Every stored byte as it is: no line ends or indentation between nodes, and line ends
   // inside text kept as stored. Parsing the result in keep mode gives the same tree.
-  virtual Tessel RenderAsStored();
-  virtual Tessel RenderPreview();
-  virtual Tessel RenderTextOnly();
+  Tessel RenderAsStored();
+  Tessel RenderPreview();
+  Tessel RenderTextOnly();
   // Binds the tree just parsed from a text to that text: every node read from it notes
   // the text's number (a fresh one from NewSourceNumber), and every element a digest of its
   // own content.
@@ -331,37 +331,37 @@ class MarkupNode : public ParentNode {
   // content as read, each node's bytes lying after its previous sibling's and inside its
   // parent's: a tree that fails this is certainly not written as that text.
   Boolean BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel& source) const;
-  virtual Tessel RenderStart();
-  virtual Tessel RenderEnd();
-  virtual Tessel RenderAttrib(Integer index);
+  Tessel RenderStart();
+  Tessel RenderEnd();
+  Tessel RenderAttrib(Integer index);
 
  protected:
-  virtual VerdictRef ParseMainSub(const Tessel& source, Boolean keepWhite,
+  VerdictRef ParseMainSub(const Tessel& source, Boolean keepWhite,
                                             Array<Integer>& positions, const ParseObserverRef& callBack,
                                             Boolean dummy);
-  virtual VerdictRef ParseMainSubWrapper(const Tessel& source, Boolean keepWhite,
+  VerdictRef ParseMainSubWrapper(const Tessel& source, Boolean keepWhite,
                                                    OffsetTableRef positions,
                                                    const ParseObserverRef& callBack);
-  virtual VerdictRef ParseErrorHandler(const Tessel& message, Integer position);
+  VerdictRef ParseErrorHandler(const Tessel& message, Integer position);
 
-  virtual void FSRenderStart(FastString& out);
-  virtual void FSRenderEnd(FastString& out);
-  virtual void FSRenderPartialUnlessAmParent(FastString& out);
-  virtual void FSRenderParentArray(FastString& out, Array<MarkupNodeRef>& list, Integer indentPerLevel,
+  void FSRenderStart(FastString& out);
+  void FSRenderEnd(FastString& out);
+  void FSRenderPartialUnlessAmParent(FastString& out);
+  void FSRenderParentArray(FastString& out, Array<MarkupNodeRef>& list, Integer indentPerLevel,
                                    Integer indentByte, const Tessel& lineEnd, Integer depth,
                                    const MarkupNodeRef& stop, Boolean& inlineFlag);
-  virtual void FSRenderText(FastString& out, const Tessel& text, const Tessel& lineEnd);
+  void FSRenderText(FastString& out, const Tessel& text, const Tessel& lineEnd);
   // ---- End of reading and writing ----
 
   // Answers true, adding nothing, when the name is already there.
-  virtual Boolean AttribAddNotValid(const Tessel& name, const Tessel& value);
-  virtual MarkupNodeRef ReplaceAllProgenyList(const Array<Tessel>& names, const MarkupNodeRef& replacement,
+  Boolean AttribAddNotValid(const Tessel& name, const Tessel& value);
+  MarkupNodeRef ReplaceAllProgenyList(const Array<Tessel>& names, const MarkupNodeRef& replacement,
                                                Boolean keepChildren, Boolean makeList);
-  virtual MarkupNodeRef InsertAfterProgenyList(const Array<Tessel>& names, const MarkupNodeRef& element,
+  MarkupNodeRef InsertAfterProgenyList(const Array<Tessel>& names, const MarkupNodeRef& element,
                                                 Integer offset, Boolean makeList);
 
-  // An element that gets a child is no longer written as an empty-element tag.
-  void ChildAttached() override;
+ protected:
+  explicit MarkupNode(Class made) noexcept : ParentNode(made) {}
 
  private:
   // The end-tag length that marks a node read as one piece: tagEnd = closeStart = end.
@@ -383,3 +383,10 @@ class MarkupNode : public ParentNode {
   Boolean NameIsBrace() const;
   TextNodeRef AppendNewText(const TextNodeRef& node);
 };
+
+inline MarkupNode* Node::AsMarkupNode() noexcept {
+  return MarkupNode::IsClassOf(*this) ? static_cast<MarkupNode*>(this) : nullptr;
+}
+inline const MarkupNode* Node::AsMarkupNode() const noexcept {
+  return MarkupNode::IsClassOf(*this) ? static_cast<const MarkupNode*>(this) : nullptr;
+}

@@ -8,10 +8,10 @@
 #include "xml/MarkupNode.h"
 
 namespace {
-MarkupNode* AsElement(const NodeRef& node) { return dynamic_cast<MarkupNode*>(node.Get()); }
+MarkupNode* AsElement(const NodeRef& node) { return DownCast<MarkupNode>(node.Get()); }
 
 Boolean IsPlainTextNode(const NodeRef& node) {
-  const TextNode* t = dynamic_cast<const TextNode*>(node.Get());
+  const TextNode* t = DownCast<const TextNode>(node.Get());
   return t && t->IsPlainText();
 }
 

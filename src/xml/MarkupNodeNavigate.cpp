@@ -8,8 +8,8 @@
 namespace {
 constexpr const char* kAnyMatch = "****";
 
-MarkupNode* AsElement(const NodeRef& node) { return dynamic_cast<MarkupNode*>(node.Get()); }
-TextNode* AsText(const NodeRef& node) { return dynamic_cast<TextNode*>(node.Get()); }
+MarkupNode* AsElement(const NodeRef& node) { return DownCast<MarkupNode>(node.Get()); }
+TextNode* AsText(const NodeRef& node) { return DownCast<TextNode>(node.Get()); }
 
 Boolean NameMatches(const MarkupNode& element, const TesselArg& name) {
   return !element.Text.IsNil() && element.Text.Equals(name);

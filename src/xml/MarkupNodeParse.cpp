@@ -415,7 +415,7 @@ class XMLMarkupScanner {
         values_(source_.UTF(), 16, source_.Data() + source_.Length()),
         texts_(source_.UTF(), kSharedTextBytes, source_.Data() + source_.Length()),
         nested_(checker != nullptr),
-        checking_(checker != nullptr || dynamic_cast<XMLSourceDocument*>(&receiver) != nullptr) {
+        checking_(checker != nullptr || DownCast<XMLSourceDocument>(&receiver) != nullptr) {
     if (!checker && checking_) {
       ownChecker_ = std::make_unique<XMLSourceChecker>(source_.Data(), source_.Length());
       checker = ownChecker_.get();
@@ -1060,7 +1060,7 @@ class XMLMarkupScanner {
       Fail(XmlText::XMLMsg(kMsgNoCloseTag, open_.back()->Text), tagStarts_.back() - 2);
     }
     if (!nested_) {
-      if (auto* document = dynamic_cast<XMLSourceDocument*>(&receiver_)) {
+      if (auto* document = DownCast<XMLSourceDocument>(&receiver_)) {
         document->Violation = check_->Message();
         document->ViolationPos = check_->Position();
         if (document->ViolationPos >= 0)

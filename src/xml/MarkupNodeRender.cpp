@@ -118,7 +118,7 @@ class XMLTreeWriter {
       if (!Visit(n)) return false;
       progress_.Node();
       if (n->UboundChild() >= 0) {
-        open_.push_back(dynamic_cast<MarkupNode*>(n));
+        open_.push_back(DownCast<MarkupNode>(n));
         frames.push_back(Frame{n, 0});
       }
     }
@@ -127,7 +127,7 @@ class XMLTreeWriter {
   // Writes one node; false when the length limit is reached.
   bool Visit(Node* n) {
     const Tessel& t = n->Text;
-    MarkupNode* element = dynamic_cast<MarkupNode*>(n);
+    MarkupNode* element = DownCast<MarkupNode>(n);
     if (Exists(t)) {
       if (out_.Length() > startLength_ && !inline_ && (element || XmlText::IsComment(t))) {
         AppendLineEnd();

@@ -1,9 +1,14 @@
 #include "xml/Node.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "xml/BusyCursorOff.h"
+#include "xml/MarkupNode.h"
+#include "xml/TextNode.h"
+#include "xml/XMLEntities.h"
+#include "xml/XMLSourceDocument.h"
 
 namespace {
 // References still to release, in arrays that are never empty: a dying node's children
@@ -48,12 +53,31 @@ void ReleaseLinks(Node& node) {
 }
 }  // namespace
 
-Node::~Node() { ReleaseLinks(*this); }
+Node::~Node() {
+  if (!HoldsChildren()) ReleaseLinks(*this);
+}
 
-// The children go first, while they are still the node's: the node then no longer holds any.
-ParentNode::~ParentNode() {
-  ReleaseLinks(*this);
-  holdsChildren_ = false;
+// The children go first, while they are still the node's.
+ParentNode::~ParentNode() { ReleaseLinks(*this); }
+
+namespace {
+template <class Made>
+void DeleteAs(const Node* node) noexcept {
+  delete static_cast<const Made*>(node);
+}
+// By Node::Class.
+constexpr void (*kDeleters[])(const Node*) noexcept = {DeleteAs<TextNode>, DeleteAs<ParentNode>,
+                                                       DeleteAs<MarkupNode>, DeleteAs<XMLSourceDocument>,
+                                                       DeleteAs<XMLEntities>};
+static_assert(std::size(kDeleters) == static_cast<std::size_t>(Node::Class::kEntities) + 1);
+}  // namespace
+
+void Node::Destroy(const Node* node) noexcept { kDeleters[node->class_](node); }
+
+// An element that gets a child is no longer written as an empty-element tag.
+void Node::ChildAttached() {
+  if (!IsEmpty) return;
+  if (const MarkupNode* element = AsMarkupNode(); element && element->IsNormal()) IsEmpty = false;
 }
 
 template <class Enter, class Leave>

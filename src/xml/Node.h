@@ -4,6 +4,9 @@
 // until it is torn down with Dispose.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/runtime/Array.h"
 #include "platform/runtime/Ref.h"
 #include "platform/runtime/Types.h"
@@ -16,11 +19,24 @@ class MarkupNode;
 class TextNode;
 using NodeRef = Ref<Node>;
 
-// A node is disposed of like a Disposable object but is not one: millions of nodes do
-// not each carry a second table pointer for it.
-class Node : public RefObject {
+// A node is disposed of like a Disposable object but is not one, and is counted like a
+// RefObject but is not one either: millions of nodes carry no table pointer. What a node is
+// made as (its Class) is kept in a few bits of its own, and every question that depends on
+// it (its destruction, a cast to one of its classes) asks them.
+class Node {
  public:
-  ~Node() override;
+  // The classes a node is made as: each subclass that makes nodes has its own.
+  enum class Class : std::uint32_t { kText, kList, kElement, kSourceDocument, kEntities };
+  Class ClassOf() const noexcept { return static_cast<Class>(class_); }
+  // Every node is a Node (see DownCast).
+  static bool IsClassOf(const Node&) noexcept { return true; }
+
+  void AddRef() const noexcept { refCount_.fetch_add(1, std::memory_order_relaxed); }
+  void Release() const noexcept {
+    if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy(this);
+  }
+  long RefCount() const noexcept { return refCount_.load(std::memory_order_relaxed); }
+
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   // A document holds a node per construct, millions of them: nodes come from SmallBlocks.
@@ -56,8 +72,8 @@ class Node : public RefObject {
     Integer end_ = -1;
   };
   // The number of the text the node is bound to (MarkupNode::BindSource), 0 while it is bound
-  // to none. Numbers below 2^29: the word's last bits are three flags.
-  static constexpr std::uint32_t kSourceNumbers = 0x1FFFFFFF;
+  // to none. Numbers below 2^27: the word's last bits are the node's class and two flags.
+  static constexpr std::uint32_t kSourceNumbers = 0x07FFFFFF;
   std::uint32_t SourceNumber() const noexcept { return sourceNumber_; }
   void SetSourceNumber(std::uint32_t number) noexcept { sourceNumber_ = number & kSourceNumbers; }
   // A text node's text was read with the white space around it trimmed (see
@@ -66,13 +82,13 @@ class Node : public RefObject {
   void SetReadTrimmed(Boolean trimmed) noexcept { readTrimmed_ = trimmed; }
 
  private:
-  // First, so that the word and the span fill the room the reference count leaves before the
-  // pointers.
-  std::uint32_t sourceNumber_ : 29 = 0;
+  // Deletes node as the class it was made as.
+  static void Destroy(const Node* node) noexcept;
+  mutable std::atomic<std::uint32_t> refCount_{0};
+  // Next, so that the word fills the room the reference count leaves before the span.
+  std::uint32_t sourceNumber_ : 27 = 0;
+  std::uint32_t class_ : 3;
   Boolean readTrimmed_ : 1 = false;
-  // A ParentNode, which holds Child.
-  Boolean holdsChildren_ : 1 = false;
-  friend class ParentNode;
 
  public:
   // An element written as an empty-element tag (see MarkupNode); false in other nodes. It
@@ -85,7 +101,7 @@ class Node : public RefObject {
   // The children to change; a text node, which holds none, refuses with TypeMismatchException.
   Array<NodeRef>& ChildrenToChange();
   // The node holds children (a ParentNode), as an element, the document node and a list do.
-  Boolean HoldsChildren() const noexcept { return holdsChildren_; }
+  Boolean HoldsChildren() const noexcept { return ClassOf() != Class::kText; }
   // The stored name of an element or the stored text of a text node; nil in a list.
   Tessel Text;
   // The node whose Child array holds this one; nil at the top or when detached.
@@ -93,74 +109,77 @@ class Node : public RefObject {
 
   // The node as the element or text it is, else null: a cast that walks over millions of
   // nodes (a render, a digest) without the cost of dynamic_cast.
-  virtual MarkupNode* AsMarkupNode() noexcept { return nullptr; }
-  virtual const MarkupNode* AsMarkupNode() const noexcept { return nullptr; }
-  virtual const TextNode* AsTextNode() const noexcept { return nullptr; }
+  inline MarkupNode* AsMarkupNode() noexcept;
+  inline const MarkupNode* AsMarkupNode() const noexcept;
+  inline const TextNode* AsTextNode() const noexcept;
 
   // Tears down every descendant and empties Child; Parent and Text stay.
-  virtual void DeleteProgeny();
-  virtual Integer UboundChild() const;
+  void DeleteProgeny();
+  Integer UboundChild() const;
   // Appends the subtree in post-order (self last) to list's Child; answers list.
-  virtual NodeRef ListAllProgeny(const NodeRef& list);
+  NodeRef ListAllProgeny(const NodeRef& list);
   // List operation: appends node without touching its Parent.
-  virtual void AppendToChildren(const NodeRef& node);
+  void AppendToChildren(const NodeRef& node);
   // True when self has at least one child.
-  virtual Boolean IsParent() const;
+  Boolean IsParent() const;
   // Index of node by identity, scanning from the last child; -1 when absent.
-  virtual Integer FindChildPos(const Node* node) const;
+  Integer FindChildPos(const Node* node) const;
   Integer FindChildPos(const NodeRef& node) const { return FindChildPos(node.Get()); }
   // List operation: removes entry index; the removed node keeps its Parent.
-  virtual void RemoveChild(Integer index);
-  virtual void LeaveParent();
-  virtual NodeRef Root();
+  void RemoveChild(Integer index);
+  void LeaveParent();
+  NodeRef Root();
   // Moves children first..last into wrapper and puts wrapper in their place. The range is
   // checked before anything moves: a range outside the children raises OutOfBounds and
   // leaves every child where it was.
-  virtual void WrapChildrenWith(Integer first, Integer last, const NodeRef& wrapper);
-  virtual void WrapAllChildrenWith(const NodeRef& wrapper);
+  void WrapChildrenWith(Integer first, Integer last, const NodeRef& wrapper);
+  void WrapAllChildrenWith(const NodeRef& wrapper);
   // DeleteProgeny, LeaveParent, then Text := nil.
-  virtual void Dispose();
+  void Dispose();
   // The ancestors, nearest first, as a new list.
-  virtual NodeRef ListAllParents();
-  virtual void MoveChild(Integer from, Integer to, Boolean scattered);
-  virtual Integer DepthFromRoot() const;
+  NodeRef ListAllParents();
+  void MoveChild(Integer from, Integer to, Boolean scattered);
+  Integer DepthFromRoot() const;
   // Child(i) := old Child(order(i)).
-  virtual void ReOrderChildren(const Array<Integer>& order);
+  void ReOrderChildren(const Array<Integer>& order);
   // Permutes the listed nodes among their places in their trees, and the list with them.
-  virtual void ReOrderScatteredChildren(const Array<Integer>& order);
-  virtual NodeRef ListAllProgeny();
+  void ReOrderScatteredChildren(const Array<Integer>& order);
+  NodeRef ListAllProgeny();
   // Puts the children in self's place in the parent and drops self.
-  virtual void ReplaceWithMyChildren();
+  void ReplaceWithMyChildren();
   // True when self has grandchildren.
-  virtual Boolean HasEmbeddedChildren() const;
+  Boolean HasEmbeddedChildren() const;
   // Inserts node at index (appends past the end) and makes self its Parent. The node
   // is not taken out of an old parent.
-  virtual void InsertAsMyChild(Integer index, const NodeRef& node);
-  virtual void AppendAsMyChild(const NodeRef& node);
+  void InsertAsMyChild(Integer index, const NodeRef& node);
+  void AppendAsMyChild(const NodeRef& node);
   // Empties Child (the former children keep Parent) and clears Parent.
-  virtual void UnReference();
+  void UnReference();
   // 0 when node is self, k when self is node's k-th ancestor, -1 otherwise.
-  virtual Integer DepthFromMe(const NodeRef& node) const;
-  virtual void ReplaceChild(Integer index, const NodeRef& node);
+  Integer DepthFromMe(const NodeRef& node) const;
+  void ReplaceChild(Integer index, const NodeRef& node);
   // Appends the subtree in document order (self first) to list's Child; answers list.
-  virtual NodeRef ListAllProgenyFlat(const NodeRef& list);
-  virtual NodeRef ListAllProgenyFlat();
+  NodeRef ListAllProgenyFlat(const NodeRef& list);
+  NodeRef ListAllProgenyFlat();
   // Appends list's entries in reverse order, without touching their Parent.
-  virtual void AppendScatteredList(const NodeRef& list);
-  virtual void InsertToChildren(Integer index, const NodeRef& node);
-  virtual NodeRef NextSibling();
-  virtual NodeRef PrevSibling();
+  void AppendScatteredList(const NodeRef& list);
+  void InsertToChildren(Integer index, const NodeRef& node);
+  NodeRef NextSibling();
+  NodeRef PrevSibling();
   // Pre-order number of node in self's subtree (self = 0); -1 when not in it.
-  virtual Integer FindInProgeny(const Node* node) const;
+  Integer FindInProgeny(const Node* node) const;
   Integer FindInProgeny(const NodeRef& node) const { return FindInProgeny(node.Get()); }
   // Child := a copy of nodes; no Parent changes.
-  virtual void CopyArray(const Array<NodeRef>& nodes);
+  void CopyArray(const Array<NodeRef>& nodes);
 
  protected:
   // A node is a text node or a ParentNode.
-  Node() = default;
+  explicit Node(Class made) noexcept : class_(static_cast<std::uint32_t>(made)) {}
+  // Not virtual: Destroy deletes a node as its class. A ParentNode lets go of its links in
+  // its own destructor.
+  ~Node();
   // Called after a child has been attached to self (its Parent is self).
-  virtual void ChildAttached() {}
+  void ChildAttached();
 
  private:
   // The depth-first walk shared by the subtree operations: enter runs when the walk
@@ -175,21 +194,27 @@ class Node : public RefObject {
 // of nodes (a ParentNode made as it is). A text node holds none, and so takes no room for them.
 class ParentNode : public Node {
  public:
-  ParentNode() noexcept { holdsChildren_ = true; }
-  ~ParentNode() override;
+  ParentNode() noexcept : Node(Class::kList) {}
+  static bool IsClassOf(const Node& node) noexcept { return node.HoldsChildren(); }
+  ~ParentNode();
 
   // The children in document order. Never holds nil.
   Array<NodeRef> Child;
+
+ protected:
+  explicit ParentNode(Class made) noexcept : Node(made) {}
 };
+
+static_assert(sizeof(Node) == 32 && sizeof(ParentNode) == 40, "a node is four words, a ParentNode five");
 
 // The children of a node that holds none, set before any code runs (no guard on each use).
 inline constinit const Array<NodeRef> kNoChildren;
 
 inline const Array<NodeRef>& Node::Children() const noexcept {
-  return holdsChildren_ ? static_cast<const ParentNode*>(this)->Child : kNoChildren;
+  return HoldsChildren() ? static_cast<const ParentNode*>(this)->Child : kNoChildren;
 }
 
 inline Array<NodeRef>& Node::ChildrenToChange() {
-  if (!holdsChildren_) throw TypeMismatchException("a text node holds no children");
+  if (!HoldsChildren()) throw TypeMismatchException("a text node holds no children");
   return static_cast<ParentNode*>(this)->Child;
 }

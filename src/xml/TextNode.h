@@ -15,33 +15,37 @@ using TextNodeRef = Ref<TextNode>;
 
 class TextNode : public Node {
  public:
-  TextNode() = default;
-  const TextNode* AsTextNode() const noexcept override { return this; }
+  TextNode() noexcept : Node(Class::kText) {}
+  static bool IsClassOf(const Node& node) noexcept { return node.ClassOf() == Class::kText; }
 
   // The content between the delimiters; for plain text the stored text itself.
-  virtual Tessel GetText() const;
-  virtual void SetTextAsCData(const Tessel& content);
-  virtual void SetTextAsExComment(const Tessel& content);
-  virtual Boolean IsExComment() const;
-  virtual Boolean IsCData() const;
+  Tessel GetText() const;
+  void SetTextAsCData(const Tessel& content);
+  void SetTextAsExComment(const Tessel& content);
+  Boolean IsExComment() const;
+  Boolean IsCData() const;
   // Replaces the stored content, keeping the kind.
-  virtual void SetText(const Tessel& content);
-  virtual void Copy(const TextNodeRef& source);
-  virtual void Constructor();
+  void SetText(const Tessel& content);
+  void Copy(const TextNodeRef& source);
+  void Constructor();
   // Text := text, Parent := parent; the node is not added to the parent's children.
-  virtual void Constructor(const Tessel& text, const Ref<MarkupNode>& parent);
+  void Constructor(const Tessel& text, const Ref<MarkupNode>& parent);
   // No byte outside white space (comments and CDATA never are).
-  virtual Boolean IsWhiteSpace() const;
+  Boolean IsWhiteSpace() const;
   // Escapes user text for the node's kind and stores it.
-  virtual void SetEscapedText(const Tessel& userText);
+  void SetEscapedText(const Tessel& userText);
   // The content with its escaping removed.
-  virtual Tessel GetEscapedText() const;
+  Tessel GetEscapedText() const;
   // The stored text does not begin with "<".
-  virtual Boolean IsPlainText() const;
+  Boolean IsPlainText() const;
   // White space only, or a comment.
-  virtual Boolean IsDTDIgnorable() const;
+  Boolean IsDTDIgnorable() const;
 
  private:
   // The stored text, or an empty value when it was never set.
   Tessel Stored() const;
 };
+
+inline const TextNode* Node::AsTextNode() const noexcept {
+  return TextNode::IsClassOf(*this) ? static_cast<const TextNode*>(this) : nullptr;
+}

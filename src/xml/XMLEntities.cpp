@@ -14,7 +14,7 @@ constexpr Integer kPercent = 37;
 constexpr Integer kSemicolon = 59;
 }  // namespace
 
-XMLEntities::XMLEntities() { Constructor(); }
+XMLEntities::XMLEntities() : MarkupNode(Class::kEntities) { Constructor(); }
 
 void XMLEntities::Constructor() {
   ClearMap();

@@ -40,11 +40,11 @@ class XMLEntities : public MarkupNode {
   void SetExpansionLimitForSource(Int64 sourceBytes);
 
   // Every reference of the map in text replaced by its text (the map's EntityToNative).
-  Tessel EntitytoNative(const Tessel& text) override;
+  Tessel EntitytoNative(const Tessel& text);
   Tessel EntityToNative(const Tessel& text) { return EntitytoNative(text); }
   // Every replacement text in text replaced by its reference.
-  Tessel NativeToEntity(const Tessel& text) override;
-  Boolean IsXMLEntities() const override { return true; }
+  Tessel NativeToEntity(const Tessel& text);
+  static bool IsClassOf(const Node& node) noexcept { return node.ClassOf() == Class::kEntities; }
   // EntityToNative that answers false, leaving result untouched, when the expansion
   // would pass the limit.
   Boolean TryEntityToNative(const Tessel& text, Tessel& result);
@@ -53,29 +53,29 @@ class XMLEntities : public MarkupNode {
   Boolean TryContentToNative(const Tessel& text, Tessel& result);
 
   // The map holds exactly the given pairs (names(i) -> texts(i)); a missing text is empty.
-  virtual void BuildEntityMap(const Array<Tessel>& names, const Array<Tessel>& texts);
+  void BuildEntityMap(const Array<Tessel>& names, const Array<Tessel>& texts);
   // The same from two texts split at the delimiters; nothing happens when the two give
   // different numbers of parts.
-  virtual void BuildDelimEntityMap(const Tessel& names, const Tessel& texts,
+  void BuildDelimEntityMap(const Tessel& names, const Tessel& texts,
                                    const Ref<ByteSet>& delimiters);
-  virtual void Constructor();
+  void Constructor();
   // Sets the kind (references with "%" when true, "&" when false) and switches numeric
   // character reference decoding on.
-  virtual void SetIsParameter(Boolean isParameter);
+  void SetIsParameter(Boolean isParameter);
   // Empties both replacers (numeric decoding goes off); the kind and Count stay.
-  virtual void ClearMap();
+  void ClearMap();
   // ClearMap, then "amp", "lt" and "gt" with the map's reference byte.
-  virtual void ClearMapTo_AmpLtGt();
-  virtual void AddEntityToMap(const Tessel& name, const Tessel& text);
-  virtual void AddStrToMap(const String& name, const String& text);
+  void ClearMapTo_AmpLtGt();
+  void AddEntityToMap(const Tessel& name, const Tessel& text);
+  void AddStrToMap(const String& name, const String& text);
   // True when reference (opening byte, name, ";") is a search string of MungeE2N.
-  virtual Boolean HasEntity(const Tessel& reference);
+  Boolean HasEntity(const Tessel& reference);
 
  protected:
   // The byte that opens the references the map makes: 38 ("&") or 37 ("%").
   Integer pEntityChar = 0;
   // The byte before, the middle text, the byte after.
-  virtual Tessel SurroundChar(Integer before, const Tessel& middle, Integer after);
+  Tessel SurroundChar(Integer before, const Tessel& middle, Integer after);
 
  private:
   // The bytes a conversion of text would add (an estimate that never counts numeric

@@ -10,6 +10,9 @@
 
 class XMLSourceDocument : public MarkupNode {
  public:
+  XMLSourceDocument() noexcept : MarkupNode(Class::kSourceDocument) {}
+  static bool IsClassOf(const Node& node) noexcept { return node.ClassOf() == Class::kSourceDocument; }
+
   // The message of the first break in the source (nil when there is none) and its byte
   // position counted from 0.
   Tessel Violation;
@@ -27,13 +30,13 @@ class XMLSourceDocument : public MarkupNode {
   // The element held such content in the source.
   static Boolean HeldUnseenContent(const MarkupNode& element) {
     const NodeRef root = const_cast<MarkupNode&>(element).Root();
-    const auto* document = dynamic_cast<const XMLSourceDocument*>(root.Get());
+    const auto* document = root && IsClassOf(*root) ? static_cast<const XMLSourceDocument*>(root.Get()) : nullptr;
     return document && document->UnseenContent.count(&element) > 0;
   }
   // copy stands for original in a tree being validated: it held what original held.
   static void CopyStandsFor(const MarkupNode& copy, const MarkupNode& original) {
     const NodeRef root = const_cast<MarkupNode&>(original).Root();
-    auto* document = dynamic_cast<XMLSourceDocument*>(root.Get());
+    auto* document = root && IsClassOf(*root) ? static_cast<XMLSourceDocument*>(root.Get()) : nullptr;
     if (document && document->UnseenContent.count(&original) > 0) document->UnseenContent.insert(&copy);
   }
   void ClearViolation() {

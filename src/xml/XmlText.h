@@ -111,6 +111,7 @@ TextNodeRef NewXMLCData(const Tessel& content);
 NodeRef CopyXML(const NodeRef& node);
 // Dispose when the object is a node or Disposable; anything else is left alone.
 void XMLDispose(const Ref<RefObject>& object);
+void XMLDispose(const NodeRef& node);
 // The unescaped text of the last child element of that name; empty when there is none.
 Tessel ChildTextGet(const MarkupNodeRef& element, const Tessel& name);
 // Makes text the only content of the named child element, creating it when absent.

@@ -48,10 +48,11 @@ NodeRef CopyXML(const NodeRef& node) {
 }
 
 void XMLDispose(const Ref<RefObject>& object) {
-  if (auto* node = dynamic_cast<Node*>(object.Get()))
-    node->Dispose();
-  else if (auto* disposable = dynamic_cast<Disposable*>(object.Get()))
-    disposable->Dispose();
+  if (auto* disposable = dynamic_cast<Disposable*>(object.Get())) disposable->Dispose();
+}
+
+void XMLDispose(const NodeRef& node) {
+  if (node) node->Dispose();
 }
 
 Tessel ChildTextGet(const MarkupNodeRef& element, const Tessel& name) {

@@ -162,7 +162,7 @@ TEST(DTDEntityExpansionTest, ReplaceXMLInListMakesOneCopyPerElement) {
   const MarkupNodeRef r = parsed.doc->DocRoot();
   const NodeRef list = r->ListAllProgenyInXML();  // r, "a&x;", b, "b&x;"
   Array<Ref<Node>> newNodes, contexts, holders;
-  Array<Ref<RefObject>> oldNodes;
+  Array<NodeOrigin> oldNodes;
   Array<Ref<OffsetTable>> offsets;
   auto pieces = [](const char* text) {
     Array<Ref<TextNode>> out;
@@ -190,7 +190,7 @@ TEST(DTDEntityExpansionTest, ReplaceXMLInListMakesOneCopyPerElement) {
   // Copy records: the copy, twice, standing for r.
   Integer copies = 0;
   for (Integer j = 0; j <= newNodes.Ubound(); ++j)
-    if (oldNodes[j].Get() == static_cast<RefObject*>(r.Get())) {
+    if (oldNodes[j].node == r) {
       ++copies;
       EXPECT_EQ(newNodes[j].Get(), copy.Get());
     }

@@ -28,7 +28,7 @@ std::string Dump(const NodeRef& root) {
     Node* node = stack.back();
     stack.pop_back();
     out += std::to_string(node->UboundChild());
-    if (auto* e = dynamic_cast<MarkupNode*>(node)) {
+    if (auto* e = DownCast<MarkupNode>(node)) {
       out += e->IsEmpty ? "E/" : "E";
       out += '[' + std::string(e->Text.View()) + ']';
       for (Integer i = 0; i < e->AttribNames().Count(); ++i)
@@ -47,7 +47,7 @@ std::string Dump(const NodeRef& root) {
 bool HasSlashEndedName(const NodeRef& root) {
   NodeRef list = root->ListAllProgenyFlat();
   for (const NodeRef& node : list->Child) {
-    auto* e = dynamic_cast<MarkupNode*>(node.Get());
+    auto* e = DownCast<MarkupNode>(node.Get());
     if (e && Exists(e->Text) && e->Text.View().back() == '/') return true;
   }
   return false;

@@ -84,7 +84,7 @@ class FakeDocument : public HolderDocumentTarget {
     setSel.push_back(text + "|" + before + "|" + part);
   }
   void InsertInXML(const NodeRef& node) override {
-    auto* el = dynamic_cast<MarkupNode*>(node.Get());
+    auto* el = DownCast<MarkupNode>(node.Get());
     inserted.push_back(el ? el->RenderAsStored().ToString() : String("?"));
   }
 };

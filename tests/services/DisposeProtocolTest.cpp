@@ -107,12 +107,6 @@ TEST_F(DisposeTest, OnlyDisposableObjectsAreDisposed) {
   DisposeObject(nullptr);
   DisposeObject(New<PushButton>("OK"));
 
-  // A node of the document tree has a Dispose of its own, which must not run here.
-  MarkupNodeRef node = New<MarkupNode>();
-  node->NewElementChild("child");
-  DisposeObject(node);
-  EXPECT_EQ(node->UboundChild(), 0);
-
   Ref<Tracked> held = New<Tracked>("held", nullptr);
   held = DisposeProperty(held);
   EXPECT_FALSE(held);

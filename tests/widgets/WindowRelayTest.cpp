@@ -13,8 +13,8 @@ class OwnerWindow : public Window {
   OwnerWindow() {
     WindowRelay1 = Add(New<WindowRelay>(), "EventPasser1");
     WindowRelay1->onStringEvent = [this](const String& text) { heard.push_back("string " + text); };
-    WindowRelay1->onObjEvent = [this](const Ref<RefObject>& obj) {
-      heard.push_back(obj ? "object" : "nil object");
+    WindowRelay1->onObjEvent = [this](const NodeRef& node) {
+      heard.push_back(node ? "object" : "nil object");
     };
     WindowRelay1->onAlteredEvent = [this] { heard.push_back("altered"); };
     WindowRelay1->onGetObjEvent = [this](const String& name) -> Ref<RefObject> {
@@ -29,7 +29,7 @@ TEST(WindowRelayTest, MessagesReachTheOwnerWhileItIsOpen) {
   Ref<OwnerWindow> w = NewWindow<OwnerWindow>();
   Ref<WindowRelay> relay = w->WindowRelay1;
   relay->MsgString("updateall");
-  relay->MsgObject(New<RefObject>());
+  relay->MsgObject(New<ParentNode>());
   relay->Alter();
   // The owner does not implement IntegerEvent: the message is swallowed.
   relay->MsgInteger(3);

@@ -301,7 +301,7 @@ TEST_F(ParseTest, KeptSourcePositionsMatchTheNodes) {
     const Integer at = table->Data[i - 1];
     ASSERT_LT(at, static_cast<Integer>(written.size()));
     const Node* n = list->Children()[i].Get();
-    if (dynamic_cast<const MarkupNode*>(n)) {
+    if (DownCast<const MarkupNode>(n)) {
       EXPECT_EQ(written[static_cast<std::size_t>(at)], '<') << i;
     }
   }

@@ -11,7 +11,7 @@ class MarkupNodeEditTest : public TreeTest {};
 // The kinds and texts of a subtree in document order, e.g. "a[k=v](t,<!--c-->,b/)".
 std::string Shape(const NodeRef& node) {
   std::string out = node->Text.IsNil() ? std::string() : S(node->Text);
-  if (auto* e = dynamic_cast<MarkupNode*>(node.Get())) {
+  if (auto* e = DownCast<MarkupNode>(node.Get())) {
     for (Integer i = 0; i < e->AttribCount(); ++i)
       out += "[" + S(e->AttribNames()[i]) + "=" + S(e->AttribVals()[i]) + "]";
     if (e->IsEmpty) out += "/";

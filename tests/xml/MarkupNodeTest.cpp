@@ -231,9 +231,7 @@ TEST_F(MarkupNodeTest, IsTextOnlyAndXMLParent) {
   plain->AppendAsMyChild(e);
   EXPECT_THROW(e->XMLParent(), IllegalCastException);
   EXPECT_EQ(e->MarkupNodeVers(), 3.0);
-  EXPECT_FALSE(e->IsXMLEntities());
   EXPECT_TRUE(e->XMLStructureAnalyse(true).IsNil());
-  EXPECT_TRUE(e->EntitytoNative(Tessel("&x;")).Equals("&x;"));
   doc->Dispose();
   plain->Dispose();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "NodeTestSupport.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "xml/Node.h"
@@ -9,17 +11,25 @@ using namespace nodetest;
 
 namespace {
 
-// A node that counts the live instances, to see trees being freed.
-struct CountedNode : ParentNode {
-  static inline int alive = 0;
-  explicit CountedNode(const char* name) {
-    Text = Tessel(name);
-    ++alive;
-  }
-  ~CountedNode() override { --alive; }
-};
+// The names of the nodes N made, each its own bytes: a node still holds its name until it
+// is freed (or disposed of, which drops its name), so the names held elsewhere than here
+// count the live nodes, to see trees being freed.
+std::vector<Tessel>& Made() {
+  static std::vector<Tessel> made;
+  return made;
+}
+int Alive() {
+  int alive = 0;
+  for (const Tessel& name : Made()) alive += name.Rep()->RefCount() > 1;
+  return alive;
+}
 
-NodeRef N(const char* name) { return New<CountedNode>(name); }
+NodeRef N(const char* name) {
+  NodeRef node = New<ParentNode>();
+  node->Text = Tessel(name);
+  Made().push_back(node->Text);
+  return node;
+}
 
 // A(B(D, E), C)
 struct SmallTree {
@@ -82,7 +92,7 @@ TEST(Node, PositionsDepthsAndSiblings) {
 }
 
 TEST(Node, DisposeTearsDownTheSubtreeAndFreesIt) {
-  CountedNode::alive = 0;
+  Made().clear();
   {
     SmallTree t;
     t.b->Dispose();
@@ -105,7 +115,7 @@ TEST(Node, DisposeTearsDownTheSubtreeAndFreesIt) {
     EXPECT_TRUE(t.c->Parent.IsNil());
     top->Dispose();
   }
-  EXPECT_EQ(CountedNode::alive, 0);
+  EXPECT_EQ(Alive(), 0);
 }
 
 TEST(Node, InsertAppendAndReplacePastTheEnd) {
@@ -278,7 +288,7 @@ TEST(Node, ATextNodeHoldsNoChildren) {
 
 TEST(Node, DeepTreeIsBuiltWalkedAndTornDownWithoutRecursion) {
   constexpr int kDepth = 100000;
-  CountedNode::alive = 0;
+  Made().clear();
   {
     NodeRef top = N("n");
     NodeRef cur = top;
@@ -294,9 +304,10 @@ TEST(Node, DeepTreeIsBuiltWalkedAndTornDownWithoutRecursion) {
     EXPECT_EQ(top->ListAllProgeny()->Children()[0], cur);
     EXPECT_EQ(cur->Root(), top);
     top->Dispose();
-    EXPECT_EQ(CountedNode::alive, 2) << "only the nodes still held: top and cur";
+    EXPECT_EQ(Alive(), 1) << "only the nodes still held: top (disposed of, so without its name) and cur";
+    EXPECT_EQ(top->RefCount(), 1);
   }
-  EXPECT_EQ(CountedNode::alive, 0);
+  EXPECT_EQ(Alive(), 0);
 
   // A chain held only downwards (a list of lists) is released without nesting either.
   {
@@ -308,7 +319,7 @@ TEST(Node, DeepTreeIsBuiltWalkedAndTornDownWithoutRecursion) {
       cur = next.Get();
     }
   }
-  EXPECT_EQ(CountedNode::alive, 0);
+  EXPECT_EQ(Alive(), 0);
 }
 
 }  // namespace

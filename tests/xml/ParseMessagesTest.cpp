@@ -145,25 +145,29 @@ TEST_F(ParseTest, KeepModeTakesXmlSpaceAsOrdinaryAttribute) {
 }
 
 namespace {
-// A receiver whose text children cannot be made: a run-time failure in the middle of a scan.
-class FailingReceiver : public MarkupNode {
+// A progress sink that fails the first time it is told of progress: a run-time failure in the
+// middle of a scan. Its negative pause makes every look at the clock report.
+class FailingObserver : public ParseObserver {
  public:
-  TextNodeRef NewTextChild(const Tessel& text) override {
-    if (text.View() == "boom") throw NilObjectException();
-    return MarkupNode::NewTextChild(text);
-  }
+  FailingObserver() { TicksPerUpdate = -1000000; }
+  void SendParseProgress(Integer, Integer, const Tessel&) override { throw NilObjectException(); }
 };
 }  // namespace
 
 TEST_F(ParseTest, RunTimeFailureInsideScanIsAnErrorNotAHalfTree) {
   RecordingHost host;
-  Ref<FailingReceiver> doc = New<FailingReceiver>();
+  MarkupNodeRef doc = New<MarkupNode>();
+  std::string source = "x";
+  for (int i = 0; i < 100; ++i) source += "<a/>";
   VerdictRef err;
-  doc->Parse(Tessel("x<a/>boom<b/>"), true, err);
+  doc->Parse(Tessel(source), true, New<OffsetTable>(), err, New<FailingObserver>());
   ASSERT_TRUE(err);
   EXPECT_EQ(err->Reason.ToString(),
             "Bad XML source; the reading stopped on an unexpected NilObject exception.");
-  EXPECT_EQ(err->CharPos, 9);
+  // Where the reading stopped: at the tag of an element of the run, not at its end.
+  ASSERT_GT(err->CharPos, 0);
+  ASSERT_LT(err->CharPos, static_cast<Integer>(source.size()));
+  EXPECT_EQ(source[static_cast<std::size_t>(err->CharPos)], '<');
   EXPECT_EQ(doc->UboundChild(), -1);
   EXPECT_TRUE(doc->Text.IsNil());
   // The user is told of the failure as well, naming where it happened.

@@ -57,7 +57,7 @@ inline std::string Dump(const NodeRef& root) {
     stack.pop_back();
     out += std::to_string(depth);
     out += ' ';
-    if (auto* e = dynamic_cast<MarkupNode*>(node)) {
+    if (auto* e = DownCast<MarkupNode>(node)) {
       out += "E[" + (e->Text.IsNil() ? std::string("<nil>") : e->Text.ToString()) + "]";
       if (e->IsEmpty) out += "/";
       for (Integer i = 0; i < e->AttribNames().Count(); ++i)

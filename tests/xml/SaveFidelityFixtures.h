@@ -48,7 +48,7 @@ inline MarkupNode* FindElement(const MarkupNodeRef& doc, const std::string& name
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
-    if (auto* e = dynamic_cast<MarkupNode*>(n); e && e->Text.ToString() == name) return e;
+    if (auto* e = DownCast<MarkupNode>(n); e && e->Text.ToString() == name) return e;
     for (Integer i = n->UboundChild(); i >= 0; --i) stack.push_back(n->Children()[i].Get());
   }
   return nullptr;

@@ -87,7 +87,8 @@ TEST_F(XMLCommandsNodesTest, XMLDisposeOnlyDisposesDisposables) {
   EXPECT_EQ(error->CharPos, -1);
 
   XMLDispose(Tessel("a string"));
-  XMLDispose(nullptr);
+  XMLDispose(NodeRef());
+  XMLDispose(Ref<RefObject>());
 }
 
 }  // namespace

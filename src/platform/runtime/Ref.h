@@ -96,17 +96,32 @@ Ref<T> New(Args&&... args) {
   return Ref<T>(new T(std::forward<Args>(args)...));
 }
 
+// The object p points to as a U, or null when it is not one. A class that tells its own
+// objects by a static IsClassOf (the tree's nodes, which carry no table of virtual functions)
+// is asked; any other goes through dynamic_cast.
+template <class U, class T>
+U* DownCast(T* p) noexcept {
+  if constexpr (std::is_convertible_v<T*, U*>) {
+    return p;
+  } else if constexpr (requires(const T& object) { U::IsClassOf(object); }) {
+    return p && U::IsClassOf(*p) ? static_cast<U*>(p) : nullptr;
+  } else {
+    static_assert(!requires { &U::IsClassOf; }, "an object of a class that tells its own is cast from another");
+    return dynamic_cast<U*>(p);
+  }
+}
+
 // The framework's IsA test: true when the object is non-nil and of kind U.
 template <class U, class T>
 bool IsA(const Ref<T>& r) noexcept {
-  return dynamic_cast<U*>(r.Get()) != nullptr;
+  return DownCast<U>(r.Get()) != nullptr;
 }
 
 // A checked downcast: nil stays nil; an object of another kind throws IllegalCastException.
 template <class U, class T>
 Ref<U> Cast(const Ref<T>& r) {
   if (!r) return Ref<U>();
-  U* u = dynamic_cast<U*>(r.Get());
+  U* u = DownCast<U>(r.Get());
   if (!u) throw IllegalCastException();
   return Ref<U>(u);
 }
@@ -114,7 +129,7 @@ Ref<U> Cast(const Ref<T>& r) {
 // A soft downcast: nil when the object is nil or of another kind.
 template <class U, class T>
 Ref<U> TryCast(const Ref<T>& r) noexcept {
-  return Ref<U>(dynamic_cast<U*>(r.Get()));
+  return Ref<U>(DownCast<U>(r.Get()));
 }
 
 struct RefHash {

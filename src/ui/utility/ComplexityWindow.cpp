@@ -130,7 +130,7 @@ void ComplexityWindow::CountTree(const MarkupNodeRef& root) {
         ProgressBar1->Refresh();
         last = TickSource();
       }
-      if (MarkupNode* element = dynamic_cast<MarkupNode*>(node.Get())) {
+      if (MarkupNode* element = DownCast<MarkupNode>(node.Get())) {
         // A node made without a name has no first byte; it counts as an element.
         const Integer first = Exists(element->Text) ? ByteRoutines::MidAscB(element->Text, 1) : 0;
         if (first == '!') {
@@ -141,7 +141,7 @@ void ComplexityWindow::CountTree(const MarkupNodeRef& root) {
           coAttributes += element->AttribCount();
           ++coElements;
         }
-      } else if (TextNode* text = dynamic_cast<TextNode*>(node.Get())) {
+      } else if (TextNode* text = DownCast<TextNode>(node.Get())) {
         if (text->IsCData())
           ++coCData;
         else if (text->IsWhiteSpace())

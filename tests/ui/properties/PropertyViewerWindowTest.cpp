@@ -31,8 +31,8 @@ class FakeDocument : public Window, public DocumentWindowRole {
     Add(relay, "EventPasser1");
     treeView = Add(New<EditableList>(), "treeView", 0, 0, 200, 200);
     relay->onStringEvent = [this](const String& text) { messages.push_back("string:" + text); };
-    relay->onObjEvent = [this](const Ref<RefObject>& obj) {
-      objects.push_back(obj);
+    relay->onObjEvent = [this](const NodeRef& node) {
+      objects.push_back(node);
       messages.push_back("object");
     };
     relay->onGetObjEvent = [this](const String& name) -> Ref<RefObject> {
@@ -45,7 +45,7 @@ class FakeDocument : public Window, public DocumentWindowRole {
   Ref<WindowRelay> relay;
   Ref<EditableList> treeView;
   std::vector<String> messages;
-  std::vector<Ref<RefObject>> objects;
+  std::vector<NodeRef> objects;
 };
 
 MarkupNodeRef ParseDoc(const String& source) {
