@@ -343,6 +343,8 @@ MarkupNodeRef Document::SetRoot(const MarkupNodeRef& root) {
   root_ = root;
   keptSource_ = Tessel();
   keptSourceNumber_ = 0;
+  keptPacked_ = PackedText();
+  keptMayRest_ = false;
   NoteTreeEdited();
   ++treeGeneration_;
   return old == root ? nullptr : old;
@@ -378,7 +380,7 @@ Boolean Document::IsEmpty() {
 Boolean Document::Render(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
                          const ParseObserverRef& progress) {
   if (node && node == root_) ++wholeRenders_;
-  if (node && node == root_ && keptSourceNumber_ != 0) {
+  if (node && node == root_ && keptSourceNumber_ != 0 && !KeptWhole().IsNil()) {
     // The whole document: what was not edited is written as it was read.
     if (Settings::ViewIgnoreWhiteSpace)
       return node->RenderKeepingSource(keptSource_, keptSourceNumber_,
@@ -403,18 +405,53 @@ void Document::Parse(const MarkupNodeRef& node, const Tessel& text, VerdictRef& 
 
 // ---- The kept source --------------------------------------------------------------------------
 
-void Document::KeepSource(const Tessel& text) {
+void Document::KeepSource(const Tessel& text, Boolean atRest) {
   keptSource_ = Tessel();
   keptSourceNumber_ = 0;
+  keptPacked_ = PackedText();
+  keptMayRest_ = false;
   if (!root_ || text.IsNil()) return;
   keptSourceNumber_ = MarkupNode::NewSourceNumber();
   root_->BindSource(keptSourceNumber_);
   keptSource_ = text;
   treeEditedSinceKept_ = false;
+  // A small text is not worth the unpacking.
+  constexpr Integer kRestFrom = Integer{1} << 20;
+  keptMayRest_ = atRest && text.Length() >= kRestFrom;
 }
 
-Boolean Document::TreeIsKeptSource() const {
-  return root_ && keptSourceNumber_ != 0 && !treeEditedSinceKept_ &&
+const Tessel& Document::KeptWhole() {
+  if (!keptSource_.IsNil() || keptPacked_.Empty()) return keptSource_;
+  // Wanted again: whole from now on, shared with the current snapshot as before.
+  keptMayRest_ = false;
+  keptSource_ = keptPacked_.Unpack();
+  if (keptSource_.IsNil()) {
+    // It did not unpack: the tree is written anew.
+    keptSourceNumber_ = 0;
+  } else if (position_ >= 0 && position_ < SnapshotCount()) {
+    Kept& current = history_[static_cast<std::size_t>(position_)];
+    if (current.text.IsNil() && current.packed.SameAs(keptPacked_)) current.text = keptSource_;
+  }
+  keptPacked_ = PackedText();
+  return keptSource_;
+}
+
+void Document::RestKeptSource(Kept& current) {
+  if (!keptMayRest_ || treeEditedSinceKept_ || textSource_ || !SharesKeptSource(current)) return;
+  if (current.packed.Empty()) {
+    if (current.packAsked) return;
+    if (!packer_) packer_ = std::make_unique<SnapshotPacker>([this] { TakePacked(); });
+    current.packAsked = true;
+    packer_->Pack(current.id, current.text);
+    return;
+  }
+  keptPacked_ = current.packed;
+  LetGo(std::move(current.text));
+  LetGo(std::move(keptSource_));
+}
+
+Boolean Document::TreeIsKeptSource() {
+  return root_ && keptSourceNumber_ != 0 && !treeEditedSinceKept_ && !KeptWhole().IsNil() &&
          root_->BoundNodesUnchanged(keptSourceNumber_, keptSource_);
 }
 
@@ -693,7 +730,11 @@ Boolean Document::SharesKeptSource(const Kept& kept) const {
 void Document::Arrange() {
   for (std::size_t i = 0; i < history_.size(); ++i) {
     Kept& kept = history_[i];
-    if (static_cast<Integer>(i) == position_ || SharesKeptSource(kept)) continue;
+    if (static_cast<Integer>(i) == position_) {
+      RestKeptSource(kept);
+      continue;
+    }
+    if (SharesKeptSource(kept)) continue;
     if (!kept.text.IsNil() && kept.packed.Empty() && !kept.packAsked) {
       if (!packer_) packer_ = std::make_unique<SnapshotPacker>([this] { TakePacked(); });
       kept.packAsked = true;
@@ -802,7 +843,9 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const P
   // the current snapshot holds it: no snapshot that Undo would step over.
   if (position_ >= 0 && position_ < SnapshotCount()) {
     Kept& current = history_[static_cast<std::size_t>(position_)];
-    const Tessel text = current.text.IsNil() ? current.packed.Unpack() : current.text;
+    const Tessel text = !current.text.IsNil()                  ? current.text
+                        : current.packed.SameAs(keptPacked_) ? KeptWhole()
+                                                             : current.packed.Unpack();
     if (!text.IsNil() && text.View() == state.View()) {
       current.view = view ? view() : Tessel();
       current.text = text;

@@ -128,12 +128,17 @@ class Document {
 
   // ---- The kept source ----
   // Binds the tree to the text it was just parsed from: the renders of the whole document
-  // then write unedited nodes as the bytes they were read from. Nil text unbinds.
-  void KeepSource(const Tessel& text);
-  const Tessel& KeptSource() const { return keptSource_; }
+  // then write unedited nodes as the bytes they were read from. Nil text unbinds. atRest (a
+  // file just read): while the tree stays unedited and the first snapshot is that text, the
+  // text is held packed, with that snapshot, once the packer has packed it (a large text
+  // only); it is unpacked when it is next wanted and then stays whole.
+  void KeepSource(const Tessel& text, Boolean atRest = false);
+  const Tessel& KeptSource() { return KeptWhole(); }
+  // Whether the kept source is held packed alone now.
+  Boolean KeptSourcePacked() const { return keptSource_.IsNil() && !keptPacked_.Empty(); }
   // Whether the tree is, unedited, the text it is bound to: every change of it marks it
   // edited, and its nodes are checked.
-  Boolean TreeIsKeptSource() const;
+  Boolean TreeIsKeptSource();
   void NoteTreeEdited();
   // Counts the tree's states: every change of the tree is followed by its snapshot, which
   // counts unless the tree is as the current snapshot holds it (an edit merely noted does not
@@ -276,9 +281,15 @@ class Document {
   MarkupNodeRef root_;
   DocumentTextSource* textSource_ = nullptr;
   Boolean sourceEdited_ = false;
-  // The text root was parsed from, and the number root is bound to it by (0: none).
+  // The text root was parsed from, and the number root is bound to it by (0: none). While it
+  // is held packed, keptSource_ is nil and keptPacked_ holds it.
   Tessel keptSource_;
   std::uint32_t keptSourceNumber_ = 0;
+  PackedText keptPacked_;
+  // The kept source may be held packed once packed (see KeepSource's atRest).
+  Boolean keptMayRest_ = false;
+  // The kept source whole, unpacked when it was held packed.
+  const Tessel& KeptWhole();
   // Set by every change of the tree since KeepSource bound it.
   Boolean treeEditedSinceKept_ = true;
   std::uint64_t treeGeneration_ = 0;
@@ -301,6 +312,9 @@ class Document {
     // Its packed form went to the packer to be unpacked ahead.
     Boolean unpacking = false;
   };
+  // Holds the kept source packed, with the current snapshot, once that snapshot is packed
+  // (has it packed first), while the tree is unedited and no view holds the text.
+  void RestKeptSource(Kept& current);
   // Whether snapshot index is one Undo or Redo brings back next.
   Boolean BesideCurrent(std::size_t index) const;
   Boolean SharesKeptSource(const Kept& kept) const;

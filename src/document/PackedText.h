@@ -19,6 +19,8 @@ class PackedText {
   // bytes do not unpack or it was told to stop.
   Tessel Unpack(std::stop_token stop = {}) const;
   bool Empty() const { return !bytes_ || bytes_->empty(); }
+  // Both are copies of one packing.
+  bool SameAs(const PackedText& other) const { return bytes_ && bytes_ == other.bytes_; }
   // What it holds: the compressed bytes.
   std::size_t HeldBytes() const { return bytes_ ? bytes_->capacity() : 0; }
   Integer Length() const { return length_; }

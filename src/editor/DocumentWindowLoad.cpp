@@ -112,7 +112,7 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
       treeView->UseRoot(parsed);  // tears the old tree down
       if (old) old->Dispose();
       document_.SetSourceEdited(false);
-      document_.KeepSource(source);
+      document_.KeepSource(source, true);
     }
     read.text = Tessel();
     // The snapshots start from the tree just read, as the text it was read from (an unedited

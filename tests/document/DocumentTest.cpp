@@ -52,7 +52,7 @@ class DocumentEnvironment : public ::testing::Environment {
 const bool kRegistered = (::testing::AddGlobalTestEnvironment(new DocumentEnvironment), true);
 
 // A document loaded from path as the window loads one into its tree.
-void LoadAsTree(Document& doc, const std::string& path) {
+void LoadAsTree(Document& doc, const std::string& path, bool atRest = false) {
   const Ref<FileRef> file = New<FileRef>(path);
   const Document::Reading read = Document::Read(file);
   ASSERT_FALSE(read.error) << read.error->Reason.ToString();
@@ -62,8 +62,8 @@ void LoadAsTree(Document& doc, const std::string& path) {
   Document::Parse(tree, read.text.IsNil() ? Tessel("") : read.text, err);
   ASSERT_FALSE(err) << err->Reason.ToString();
   doc.SetRoot(tree);
-  doc.KeepSource(read.text);
-  doc.StartHistory(read.text);
+  doc.KeepSource(read.text, atRest);
+  doc.StartHistory(doc.KeptSource());
 }
 
 Document::SaveOutcome SaveInPlace(Document& doc, Document::SaveRequest request = {}) {
@@ -408,6 +408,67 @@ TEST(DocumentHistory, TheUndoBudgetDropsWholeCopiesFirstThenTheOldest) {
 }
 
 // A stop ends a pack or an unpack between two stretches, with nothing made.
+// A large file just read into the tree is held packed, with its snapshot, until something
+// wants it: then it is whole again, and stays so. A small file, or one whose tree was edited
+// before the pack came back, stays whole; an edit made after the rest writes what was not
+// edited as read, and Undo brings the file back byte for byte.
+TEST(DocumentHistory, AFileJustReadIsHeldPackedUntilItIsWanted) {
+  TempFolder dir;
+  const std::string big = ManyLines(30000);
+  ASSERT_GE(big.size(), std::size_t{1} << 20);
+  const std::string path = dir.File("big.xml", big);
+  {
+    Document doc;
+    LoadAsTree(doc, path, true);
+    doc.SettleHistory();
+    EXPECT_TRUE(doc.KeptSourcePacked());
+    EXPECT_FALSE(doc.SnapshotWhole(0));
+    EXPECT_LT(doc.HistoryBytes(), big.size() / 4);
+    // Asked for, it is the file again, shared by the snapshot, and is not packed away again.
+    EXPECT_TRUE(doc.TreeIsKeptSource());
+    EXPECT_FALSE(doc.KeptSourcePacked());
+    EXPECT_TRUE(doc.SnapshotWhole(0));
+    EXPECT_EQ(doc.KeptSource().View(), big);
+    EXPECT_LT(doc.HistoryBytes(), big.size() + big.size() / 4);
+    doc.SettleHistory();
+    EXPECT_FALSE(doc.KeptSourcePacked());
+    EXPECT_TRUE(doc.SnapshotWhole(0));
+  }
+  {
+    Document doc;
+    LoadAsTree(doc, path, true);
+    doc.SettleHistory();
+    ASSERT_TRUE(doc.KeptSourcePacked());
+    AddElement(doc, "added");
+    ASSERT_TRUE(doc.Snapshot());
+    const std::string edited = doc.Text();
+    EXPECT_EQ(edited.substr(0, 40), big.substr(0, 40));
+    EXPECT_NE(edited.find("<added"), std::string::npos);
+    MarkupNodeRef old;
+    ASSERT_TRUE(doc.StepTo(0, old));
+    if (old) old->Dispose();
+    EXPECT_EQ(doc.Text(), big);
+    ASSERT_TRUE(doc.StepTo(1, old));
+    if (old) old->Dispose();
+    EXPECT_EQ(doc.Text(), edited);
+  }
+  {
+    Document doc;
+    LoadAsTree(doc, path, true);
+    AddElement(doc, "edited-before-the-pack");
+    doc.SettleHistory();
+    EXPECT_FALSE(doc.KeptSourcePacked());
+    EXPECT_TRUE(doc.SnapshotWhole(0));
+  }
+  {
+    Document doc;
+    LoadAsTree(doc, dir.File("small.xml", ManyLines(100)), true);
+    doc.SettleHistory();
+    EXPECT_FALSE(doc.KeptSourcePacked());
+    EXPECT_TRUE(doc.SnapshotWhole(0));
+  }
+}
+
 TEST(PackedText, AStopEndsAPackOrAnUnpackWithNothing) {
   const Tessel text(ManyLines(20000));
   const PackedText packed = PackedText::Pack(text);

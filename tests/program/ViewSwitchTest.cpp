@@ -110,5 +110,38 @@ TEST_F(ViewSwitchTest, ASourceEditIsWhatTheTreeAndTheNextSwitchHold) {
   EXPECT_EQ(SourceShown(w), kFile);
 }
 
+// A large file, held packed while it rests unedited after the open: every way back to it
+// (the source view, an edit that writes the rest as read, Undo) has the file's bytes.
+TEST_F(ViewSwitchTest, ALargeFileRestingPackedIsTheFileToEveryViewAndUndo) {
+  std::string big = "<?xml version='1.0'?>\n<doc  a = 'x' >\n";
+  while (big.size() < (std::size_t{1} << 20) + 4096) big += "   <p>one</p>\n      <q/>\n";
+  big += " <p id='2' >two</p>\n</doc>\n";
+  Ref<DocumentWindow> w = StartOn("large.xml", big);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->ModeIsXML);
+  w->Doc().SettleHistory();
+  ASSERT_TRUE(w->Doc().KeptSourcePacked());
+
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  ASSERT_TRUE(w->ModeIsSource);
+  EXPECT_EQ(SourceShown(w), big);
+  EXPECT_FALSE(w->Doc().Modified());
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  ASSERT_TRUE(w->ModeIsXML);
+
+  MarkupNodeRef doc = w->Doc().Root()->DocRoot();
+  ASSERT_TRUE(doc);
+  SelectOnly(w, doc->Child[doc->UboundChild()]);
+  ASSERT_TRUE(Choose("EditClear"));
+  const std::string cleared = w->Doc().Text();
+  EXPECT_EQ(cleared.find("<p id='2' >"), std::string::npos);
+  EXPECT_EQ(cleared.substr(0, 200), big.substr(0, 200));
+  ASSERT_TRUE(Choose("EditUndo"));
+  EXPECT_FALSE(w->Doc().Modified());
+  EXPECT_EQ(w->Doc().Text(), big);
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  EXPECT_EQ(SourceShown(w), big);
+}
+
 }  // namespace
 }  // namespace program
