@@ -13,7 +13,7 @@ class MarkupNode;
 class TextNode;
 using TextNodeRef = Ref<TextNode>;
 
-class TextNode : public Node {
+class TextNode final : public Node {
  public:
   TextNode() noexcept : Node(Class::kText) {}
   static bool IsClassOf(const Node& node) noexcept { return node.ClassOf() == Class::kText; }

@@ -17,7 +17,7 @@
 #include "platform/bytes/ByteSet.h"
 #include "xml/MarkupNode.h"
 
-class XMLEntities : public MarkupNode {
+class XMLEntities final : public MarkupNode {
  public:
   // Constructor(): a general-entity map that decodes "&apos;", "&quot;" and numeric
   // character references, leaves "&amp;", "&lt;" and "&gt;" as written, and writes "&", "<",

@@ -8,7 +8,7 @@
 
 #include "xml/MarkupNode.h"
 
-class XMLSourceDocument : public MarkupNode {
+class XMLSourceDocument final : public MarkupNode {
  public:
   XMLSourceDocument() noexcept : MarkupNode(Class::kSourceDocument) {}
   static bool IsClassOf(const Node& node) noexcept { return node.ClassOf() == Class::kSourceDocument; }

@@ -101,16 +101,19 @@ TEST_F(MarkupNodeTest, AttributesOfEqualNamesAnswerTheLast) {
   EXPECT_EQ(e->AttribVals().Count(), 0);
 }
 
-// AttribAddNotValid is the parser's duplicate check.
+// AttribAddNotValid is the parser's duplicate check, reached on a plain element (a node is
+// deleted as the class it was made as, so no class is derived to make one).
 struct ParserSide : MarkupNode {
-  using MarkupNode::AttribAddNotValid;
+  static Boolean AddNotValid(MarkupNode& element, const char* name, const char* value) {
+    return (element.*&ParserSide::AttribAddNotValid)(Tessel(name), Tessel(value));
+  }
 };
 
 TEST_F(MarkupNodeTest, AttribAddNotValidRefusesDuplicates) {
-  auto e = New<ParserSide>();
-  EXPECT_FALSE(e->AttribAddNotValid(Tessel("a"), Tessel("1")));
-  EXPECT_TRUE(e->AttribAddNotValid(Tessel("a"), Tessel("2")));
-  EXPECT_FALSE(e->AttribAddNotValid(Tessel(""), Tessel("3")));
+  MarkupNodeRef e = New<MarkupNode>();
+  EXPECT_FALSE(ParserSide::AddNotValid(*e, "a", "1"));
+  EXPECT_TRUE(ParserSide::AddNotValid(*e, "a", "2"));
+  EXPECT_FALSE(ParserSide::AddNotValid(*e, "", "3"));
   EXPECT_EQ(e->AttribCount(), 1);
   EXPECT_EQ(S(e->AttribGet("a")), "1");
 }
