@@ -341,10 +341,7 @@ void Document::ChooseUTF8() {
 MarkupNodeRef Document::SetRoot(const MarkupNodeRef& root) {
   MarkupNodeRef old = root_;
   root_ = root;
-  keptSource_ = Tessel();
-  keptSourceNumber_ = 0;
-  keptPacked_ = PackedText();
-  keptMayRest_ = false;
+  ForgetKeptSource();
   NoteTreeEdited();
   ++treeGeneration_;
   return old == root ? nullptr : old;
@@ -405,11 +402,15 @@ void Document::Parse(const MarkupNodeRef& node, const Tessel& text, VerdictRef& 
 
 // ---- The kept source --------------------------------------------------------------------------
 
-void Document::KeepSource(const Tessel& text, Boolean atRest) {
+void Document::ForgetKeptSource() {
   keptSource_ = Tessel();
   keptSourceNumber_ = 0;
   keptPacked_ = PackedText();
   keptMayRest_ = false;
+}
+
+void Document::KeepSource(const Tessel& text, Boolean atRest) {
+  ForgetKeptSource();
   if (!root_ || text.IsNil()) return;
   keptSourceNumber_ = MarkupNode::NewSourceNumber();
   root_->BindSource(keptSourceNumber_);

@@ -290,6 +290,8 @@ class Document {
   Boolean keptMayRest_ = false;
   // The kept source whole, unpacked when it was held packed.
   const Tessel& KeptWhole();
+  // No kept source, whole or packed; the tree bound to none.
+  void ForgetKeptSource();
   // Set by every change of the tree since KeepSource bound it.
   Boolean treeEditedSinceKept_ = true;
   std::uint64_t treeGeneration_ = 0;

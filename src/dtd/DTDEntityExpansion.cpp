@@ -251,7 +251,7 @@ VerdictRef DTDEntitySplitter::Plan(Integer index, const Ref<Node>& list,
   if (!batchStarted_) BeginBatch(documentBytes);
 
   // The element precedes its text in the list.
-  const Ref<MarkupNode> parent = DTDNodeTests::CastElement(node->Parent);
+  const Ref<MarkupNode> parent = Cast<MarkupNode>(node->Parent);
   Integer parentIndex = parent ? parentOf_.Find(parent.Get()) : DTDPointerTable::kAbsent;
   if (parentIndex < 0) {
     Integer position = -1;

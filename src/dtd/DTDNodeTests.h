@@ -27,9 +27,6 @@ inline MarkupNode* AsElement(Node* node) { return node->AsMarkupNode(); }
 
 inline bool IsText(Node* node) { return node->ClassOf() == Node::Class::kText; }
 
-// Cast<MarkupNode>(node): nil for nil, IllegalCastException for a node of another kind.
-inline Ref<MarkupNode> CastElement(const Ref<Node>& node) { return Cast<MarkupNode>(node); }
-
 // Whether a child that is not an element counts for validation: stored text with a byte
 // outside white space that does not begin with "<!" (comments and marked sections do not).
 inline bool TextCounts(const Tessel& text) {

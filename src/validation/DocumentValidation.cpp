@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 #include "dtd/DTDKeyboardHost.h"

@@ -30,13 +30,13 @@ class XMLSourceDocument final : public MarkupNode {
   // The element held such content in the source.
   static Boolean HeldUnseenContent(const MarkupNode& element) {
     const NodeRef root = const_cast<MarkupNode&>(element).Root();
-    const auto* document = root && IsClassOf(*root) ? static_cast<const XMLSourceDocument*>(root.Get()) : nullptr;
+    const auto* document = DownCast<const XMLSourceDocument>(root.Get());
     return document && document->UnseenContent.count(&element) > 0;
   }
   // copy stands for original in a tree being validated: it held what original held.
   static void CopyStandsFor(const MarkupNode& copy, const MarkupNode& original) {
     const NodeRef root = const_cast<MarkupNode&>(original).Root();
-    auto* document = root && IsClassOf(*root) ? static_cast<XMLSourceDocument*>(root.Get()) : nullptr;
+    auto* document = DownCast<XMLSourceDocument>(root.Get());
     if (document && document->UnseenContent.count(&original) > 0) document->UnseenContent.insert(&copy);
   }
   void ClearViolation() {
