@@ -79,10 +79,10 @@ struct Model {
 };
 
 // A node of the model as the list's rows carry it, as the XML tree view's rows do; its
-// number in the model is kept as its span's start.
+// number in the model is kept as its source number.
 Ref<Node> BenchNode(Integer i) {
   Ref<Node> node = New<ParentNode>();
-  node->Span.Set(i, i);
+  node->SetSourceNumber(static_cast<std::uint32_t>(i));
   return node;
 }
 
@@ -93,7 +93,7 @@ class BenchList : public TreeListView {
   std::vector<Ref<Node>>* objects = nullptr;
   bool expandAll = false;
 
-  Integer NodeOf(Integer row) { return RowTag[row]->Span.Start(); }
+  Integer NodeOf(Integer row) { return static_cast<Integer>(RowTag[row]->SourceNumber()); }
   void AddNode(Integer at, Integer node, Integer depth) {
     InsertRowOrFolder(at, model->name[node], model->count[node] > 0);
     const Integer row = at > uBoundRows - 1 || at < 0 ? uBoundRows : at;

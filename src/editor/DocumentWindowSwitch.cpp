@@ -108,7 +108,7 @@ Boolean DocumentWindow::FlipMode() {
     if (root && document_.TreeIsKeptSource()) {
       // Unedited since it was read: written as the text it was read from, without a render.
       sourceText = document_.KeptSource();
-      if (table && selNode) selStart = selNode->Span.Start();
+      if (table && selNode) selStart = MarkupNode::SourceStart(sourceText.View(), *selNode);
     } else if (root) {
       FastString out;
       // A tree that cannot be rendered stays in view: an empty text in its place would

@@ -86,8 +86,37 @@ class MarkupNode : public ParentNode {
   // IsEmpty (held in Node, beside the source number): written as an empty-element tag.
   // Cleared when a child is attached to an element.
 
+  // Where a parsed element came from: byte offsets into the text it was read from, its first
+  // byte and its end (its tags: SpanTagEnd and SpanCloseStart); -1 when it has none. Once
+  // the tree is bound to that text (BindSource) an element holds the text's number and a
+  // digest of its own content, so that an unchanged element is written back as the bytes it
+  // was read from. A text node notes no offsets: it stands where its neighbours leave room
+  // (TextReadAt).
+  class SourceSpan {
+   public:
+    Integer Start() const noexcept { return start_; }
+    Integer End() const noexcept { return end_; }
+    // Offsets with 0 <= start <= end; any others leave no span.
+    void Set(Integer start, Integer end) noexcept {
+      if (start < 0 || end < start) {
+        Clear();
+        return;
+      }
+      start_ = start;
+      end_ = end;
+    }
+    void Clear() noexcept {
+      start_ = -1;
+      end_ = -1;
+    }
+
+   private:
+    Integer start_ = -1;
+    Integer end_ = -1;
+  };
+  SourceSpan Span;
   // Where the start tag ends and the end tag starts in the text the element was read from
-  // (see Node::Span); both are the span's end for a node read as one piece.
+  // (Span); both are the span's end for a node read as one piece.
   Integer SpanTagEnd() const noexcept {
     return Whole() ? Span.End() : Span.Start() + static_cast<Integer>(spanLengths_ >> 8);
   }
@@ -314,9 +343,20 @@ class MarkupNode : public ParentNode {
   // own content.
   void BindSource(std::uint32_t sourceNumber);
   static std::uint32_t NewSourceNumber();
-  // Whether text node holds what the parse made of its bytes in source (Span), trimmed as it
-  // was read: such a node is as it was read.
-  static Boolean TextAsRead(std::string_view source, const Node& text);
+  // Where text node stands in source if it is there as it was read, looked for from offset
+  // at and ending by limit: plain text is the run of text starting at at (up to the next
+  // markup), whose bytes the parse made into the node's text, trimmed as it was read; a
+  // comment or CDATA section is its own bytes, after the white space at at (which the parse
+  // drops between markup). Answers the node's first byte and its end; Start -1 when the node
+  // is not there as read.
+  struct TextPlace {
+    Integer start = -1;
+    Integer end = -1;
+  };
+  static TextPlace TextReadAt(std::string_view source, const Node& text, Integer at, Integer limit);
+  // Where node starts in source, the text its tree is bound to unchanged (BoundNodesUnchanged):
+  // an element's Span, a text node's place among its neighbours; -1 when it has none.
+  static Integer SourceStart(std::string_view source, const Node& node);
   // Writes the tree as RenderKeepingSource would find it unchanged: every node bound to
   // source (by BindSource with sourceNumber) whose own content is as read is written as
   // the bytes it was read from, with the white space that lay around it; edited nodes are

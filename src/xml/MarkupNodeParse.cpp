@@ -516,20 +516,16 @@ class XMLMarkupScanner {
   // one is never an empty-element tag, so their hooks for a new child would do nothing: nodes
   // are linked to them directly. The receiver, which may be of a subclass, is filled through
   // its own operations.
-  // from, to: the bytes the node was read from (0-based, to excluded).
-  // trimmed: the text is the bytes trimmed as TrimmedRun trims them (else all of them).
-  [[gnu::always_inline]] void AddText(Tessel text, Integer from, Integer to, bool trimmed = false) {
+  // trimmed: the text is the bytes trimmed as TrimmedRun trims them (else all of them). A
+  // text node notes no offsets: it stands where its neighbours leave room (TextReadAt).
+  [[gnu::always_inline]] void AddText(Tessel text, bool trimmed = false) {
     if (current_ == &receiver_) {
-      if (TextNodeRef node = receiver_.NewTextChild(text)) {
-        node->Span.Set(from, to);
-        node->SetReadTrimmed(trimmed);
-      }
+      if (TextNodeRef node = receiver_.NewTextChild(text)) node->SetReadTrimmed(trimmed);
       return;
     }
     if (::IsEmpty(text)) return;
     TextNodeRef node = New<TextNode>();
     node->Text = std::move(text);
-    node->Span.Set(from, to);
     node->SetReadTrimmed(trimmed);
     Link(node);
   }
@@ -578,8 +574,6 @@ class XMLMarkupScanner {
 
   // The bytes p..e before a "<" (or the end).
   void TextRun(Integer p, Integer e) {
-    const Integer rawFrom = p - 1;
-    const Integer rawTo = e;
     Integer f = bytes_.OutWhite(p, e);
     if (f == 0 && current_ == &receiver_ && !receiver_.IsParent()) leadingWhite_ = true;
     if (f == 0 && !keepMode_) {
@@ -597,7 +591,7 @@ class XMLMarkupScanner {
     AddText(f == 0                                                     ? values_.Get(run)
             : run.size() <= static_cast<std::size_t>(kSharedTextBytes) ? texts_.Get(run)
                                                                        : source_.Mid(s, e - s + 1),
-            rawFrom, rawTo, !keepMode_);
+            !keepMode_);
     // Every "&" must open a reference: "&", bytes without white space or "&", ";".
     Integer a = s;
     for (;;) {
@@ -624,7 +618,7 @@ class XMLMarkupScanner {
     p_ = d + 3;
     if (checking_) check_->Comment(L, d);
     Record(L);
-    AddText(source_.Mid(L, d + 3 - L), L - 1, d + 2);
+    AddText(source_.Mid(L, d + 3 - L));
   }
 
   void CData() {
@@ -634,7 +628,7 @@ class XMLMarkupScanner {
     p_ = d + 3;
     if (checking_) check_->CData(L, d);
     Record(L);
-    AddText(source_.Mid(L, d + 3 - L), L - 1, d + 2);
+    AddText(source_.Mid(L, d + 3 - L));
   }
 
   void MarkedSection() {
@@ -1168,20 +1162,37 @@ void XMLScanEntityText(const std::string& text, XMLSourceChecker& checker) {
   holder->Dispose();
 }
 
-Boolean MarkupNode::TextAsRead(std::string_view source, const Node& text) {
-  const Integer from = text.Span.Start();
-  const Integer to = text.Span.End();
-  if (text.Text.IsNil() || from < 0 || to < from || static_cast<std::size_t>(to) > source.size() ||
+MarkupNode::TextPlace MarkupNode::TextReadAt(std::string_view source, const Node& text, Integer at, Integer limit) {
+  if (text.Text.IsNil() || at < 0 || limit < at || static_cast<std::size_t>(limit) > source.size() ||
       source.size() > static_cast<std::size_t>(std::numeric_limits<Integer>::max()))
-    return false;
+    return {};
   const std::string_view held = text.Text.View();
-  if (!text.ReadTrimmed()) return held == source.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-  const SourceBytes bytes(source.data(), static_cast<Integer>(source.size()));
-  const Integer f = bytes.OutWhite(from + 1, to);
-  if (f == 0) return false;
-  Integer s = from + 1, e = to;
-  TrimmedRun(bytes, from + 1, f, s, e);
-  return held == bytes.View(s, e - s + 1);
+  if (held.empty()) return {};
+  const auto from = static_cast<std::size_t>(at);
+  if (held.front() == '<') {
+    // A comment or CDATA section: its own bytes, after the white space the parse dropped.
+    std::size_t start = from;
+    while (start < static_cast<std::size_t>(limit) && IsXMLWhite(source[start])) ++start;
+    if (held.size() > static_cast<std::size_t>(limit) - start || source.substr(start, held.size()) != held) return {};
+    return {static_cast<Integer>(start), static_cast<Integer>(start + held.size())};
+  }
+  // Plain text: the whole run of text up to the next markup.
+  const std::size_t lt = source.substr(0, static_cast<std::size_t>(limit)).find('<', from);
+  const Integer to = lt == std::string_view::npos ? limit : static_cast<Integer>(lt);
+  if (to == at) return {};
+  bool same;
+  if (!text.ReadTrimmed()) {
+    same = held == source.substr(from, static_cast<std::size_t>(to - at));
+  } else {
+    const SourceBytes bytes(source.data(), static_cast<Integer>(source.size()));
+    const Integer f = bytes.OutWhite(at + 1, to);
+    if (f == 0) return {};
+    Integer s = at + 1, e = to;
+    TrimmedRun(bytes, at + 1, f, s, e);
+    same = held == bytes.View(s, e - s + 1);
+  }
+  if (!same) return {};
+  return {at, to};
 }
 
 VerdictRef MarkupNode::ParseMainSubWrapper(const Tessel& source, Boolean keepWhite,

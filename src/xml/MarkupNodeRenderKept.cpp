@@ -67,23 +67,21 @@ std::uint32_t ContentDigest(const MarkupNode& e) {
   return d.Value();
 }
 
-// The node belongs to the text of number and its offsets lie in order inside that text; e is
-// the node as an element (nil for a text node), so that its kind is asked once.
-bool BoundTo(const Node& n, const MarkupNode* e, std::uint32_t number, std::size_t sourceLength) {
-  const Integer start = n.Span.Start();
-  const Integer end = n.Span.End();
-  const Integer tagEnd = e ? e->SpanTagEnd() : end;
-  const Integer closeStart = e ? e->SpanCloseStart() : end;
-  return number != 0 && n.SourceNumber() == number && start >= 0 && start <= tagEnd && tagEnd <= closeStart &&
+// The element belongs to the text of number and its offsets lie in order inside that text.
+bool BoundTo(const MarkupNode& e, std::uint32_t number, std::size_t sourceLength) {
+  const Integer start = e.Span.Start();
+  const Integer end = e.Span.End();
+  const Integer tagEnd = e.SpanTagEnd();
+  const Integer closeStart = e.SpanCloseStart();
+  return number != 0 && e.SourceNumber() == number && start >= 0 && start <= tagEnd && tagEnd <= closeStart &&
          closeStart <= end && static_cast<std::size_t>(end) <= sourceLength;
 }
 
-// A bound node holds its own content as it was read: an element (e) the content of its
-// digest, a text node what the parse made of its bytes.
-bool AsRead(const Node& n, const MarkupNode* e, std::string_view source) {
-  if (e) return ContentDigest(*e) == e->SpanDigest();
-  return MarkupNode::TextAsRead(source, n);
-}
+// A text node read from the text of number (where it stands there is TextReadAt's to say).
+bool TextBoundTo(const Node& text, std::uint32_t number) { return number != 0 && text.SourceNumber() == number; }
+
+// A bound element holds its own content as it was read: the content of its digest.
+bool AsRead(const MarkupNode& e) { return ContentDigest(e) == e.SpanDigest(); }
 
 }  // namespace
 
@@ -96,24 +94,46 @@ std::uint32_t MarkupNode::NewSourceNumber() {
 
 void MarkupNode::BindSource(std::uint32_t sourceNumber) {
   // Children that hold none (text nodes, half of a page's nodes) are bound where they are
-  // met; the others wait their turn.
+  // met; the others wait their turn. Every text node was read from the text: where it
+  // stands there is found when it is written.
   std::vector<Node*> pending{this};
   while (!pending.empty()) {
     Node* node = pending.back();
     pending.pop_back();
-    if (node->Span.Start() >= 0) {
-      node->SetSourceNumber(sourceNumber);
-      if (MarkupNode* e = node->AsMarkupNode()) e->spanDigest_ = ContentDigest(*e);
+    if (MarkupNode* e = node->AsMarkupNode(); e && e->Span.Start() >= 0) {
+      e->SetSourceNumber(sourceNumber);
+      e->spanDigest_ = ContentDigest(*e);
     }
     const Array<NodeRef>& children = node->Children();
     for (Integer i = children.Count() - 1; i >= 0; --i) {
       Node* child = children[i].Get();
       if (child->HoldsChildren())
         pending.push_back(child);
-      else if (child->Span.Start() >= 0)
+      else
         child->SetSourceNumber(sourceNumber);
     }
   }
+}
+
+Integer MarkupNode::SourceStart(std::string_view source, const Node& node) {
+  if (const MarkupNode* e = node.AsMarkupNode()) return e->Span.Start();
+  const MarkupNode* parent = node.Parent ? node.Parent->AsMarkupNode() : nullptr;
+  if (!parent || parent->Span.Start() < 0) return -1;
+  // The node's neighbours before it, from the parent's start tag on, give its place.
+  Integer cursor = parent->SpanTagEnd();
+  const Integer limit = parent->SpanCloseStart();
+  for (const NodeRef& child : parent->Children()) {
+    if (const MarkupNode* e = child->AsMarkupNode()) {
+      if (e->Span.Start() < cursor || e->Span.End() > limit) return -1;
+      cursor = e->Span.End();
+      continue;
+    }
+    const TextPlace place = TextReadAt(source, *child, cursor, limit);
+    if (place.start < 0) return -1;
+    if (child.Get() == &node) return place.start;
+    cursor = place.end;
+  }
+  return -1;
 }
 
 // One run of RenderKeepingSource.
@@ -134,7 +154,7 @@ class XMLKeptSourceWriter {
   // A new subtree could not be rendered; Render has reported why.
   struct RenderFailed {};
 
-  bool Bound(const MarkupNode& e) const { return BoundTo(e, &e, number_, source_.size()); }
+  bool Bound(const MarkupNode& e) const { return BoundTo(e, number_, source_.size()); }
 
   void Run(MarkupNode& top) {
     progress_.Start();
@@ -172,12 +192,6 @@ class XMLKeptSourceWriter {
     bool mixed;
   };
 
-  // The node belongs to the source and its offsets fit in it.
-  bool Bound(const Node& n) const { return BoundTo(n, n.AsMarkupNode(), number_, source_.size()); }
-  bool Unchanged(const Node& n) const {
-    const MarkupNode* e = n.AsMarkupNode();
-    return BoundTo(n, e, number_, source_.size()) && AsRead(n, e, source_);
-  }
 
   void Copy(Integer from, Integer to) {
     if (to > from) out_.AppendData(source_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
@@ -226,7 +240,7 @@ class XMLKeptSourceWriter {
 
   void Enter(MarkupNode& e, Integer depth) {
     const bool bound = Bound(e);
-    const bool same = bound && AsRead(e, &e, source_);
+    const bool same = bound && AsRead(e);
     StartTag(e, same);
     // An element read with an end tag has content in the source; the document node's is
     // the whole text.
@@ -272,31 +286,136 @@ class XMLKeptSourceWriter {
   void Child(Frame& f, Integer index) {
     MarkupNode& parent = *f.element;
     Node* c = parent.Child[index].Get();
-    const bool bound = Bound(*c);
     const Integer depth = f.depth + (::IsEmpty(parent.Text) ? 0 : 1);
+    MarkupNode* element = c->AsMarkupNode();
+    if (!element) {
+      ChildText(f, index, *c, depth);
+      return;
+    }
+    const bool bound = Bound(*element);
     bool placedAsNeighbours = false;
-    if (bound && f.cursor >= 0 && c->Span.Start() >= f.cursor && c->Span.End() <= f.contentEnd) {
+    if (bound && f.cursor >= 0 && element->Span.Start() >= f.cursor && element->Span.End() <= f.contentEnd) {
       // In its place in the source: what lay between it and the node before is kept.
-      Gap(f.cursor, c->Span.Start());
-      WhiteBefore(c->Span.Start(), f.cursor, f.sepFrom, f.sepTo);
-      f.cursor = c->Span.End();
-    } else if (!IsPlainText(c)) {
+      Gap(f.cursor, element->Span.Start());
+      WhiteBefore(element->Span.Start(), f.cursor, f.sepFrom, f.sepTo);
+      f.cursor = element->Span.End();
+    } else {
       // A new or moved node between markup: the separation its neighbours have.
       placedAsNeighbours = Separate(f, depth);
     }
-    MarkupNode* element = c->AsMarkupNode();
-    if (element && bound) {
+    if (bound) {
       NotePosition();
       Enter(*element, depth);
-    } else if (element) {
-      NewSubtree(*element, placedAsNeighbours ? &parent : nullptr);
     } else {
-      NotePosition();
-      if (Unchanged(*c))
-        Copy(c->Span.Start(), c->Span.End());
-      else
-        out_.AppendData(c->Text);
+      NewSubtree(*element, placedAsNeighbours ? &parent : nullptr);
     }
+  }
+
+  // A text node: where the source holds it as it was read (at the cursor, or just before
+  // the next node from the source when what stood before it is gone), its bytes; an edited
+  // one where its old bytes stand, its text in their place; else (new or moved) its text, a
+  // comment or CDATA section between markup separated as its neighbours are.
+  void ChildText(Frame& f, Integer index, const Node& c, Integer depth) {
+    const bool plain = IsPlainText(&c);
+    bool inPlace = false;
+    if (TextBoundTo(c, number_) && f.cursor >= 0) {
+      // At the cursor, unless the node after it is not where it was: then the same bytes
+      // may stand just before the next node from the source (white space between elements,
+      // all alike, among them), and there they are this node's.
+      MarkupNode::TextPlace place = MarkupNode::TextReadAt(source_, c, f.cursor, f.contentEnd);
+      if (place.start < 0 || !NextFollows(f, index, place.end)) {
+        const MarkupNode::TextPlace before = TextBefore(c, plain, f.cursor, NextPlacedStart(f, index));
+        if (before.start >= 0) place = before;
+      }
+      if (place.start >= 0) {
+        Gap(f.cursor, place.start);
+        WhiteBefore(place.start, f.cursor, f.sepFrom, f.sepTo);
+        f.cursor = place.end;
+        NotePosition();
+        Copy(place.start, place.end);
+        return;
+      }
+      MarkupNode::TextPlace old = OldTextAt(c, plain, f.cursor, f.contentEnd);
+      if (old.start >= 0 && !NextFollows(f, index, old.end)) old = {};
+      if (old.start >= 0) {
+        Gap(f.cursor, old.start);
+        WhiteBefore(old.start, f.cursor, f.sepFrom, f.sepTo);
+        f.cursor = old.end;
+        inPlace = true;
+      }
+    }
+    if (!inPlace && !plain) Separate(f, depth);
+    NotePosition();
+    out_.AppendData(c.Text);
+  }
+
+  // Where the next child after index that keeps its place in the source starts; the end of
+  // the element's content when none follows (only the next few children are looked at).
+  Integer NextPlacedStart(const Frame& f, Integer index) const {
+    const Array<NodeRef>& children = f.element->Child;
+    const Integer last = std::min(children.Count() - 1, index + 64);
+    for (Integer i = index + 1; i <= last; ++i) {
+      const MarkupNode* e = children[i]->AsMarkupNode();
+      if (!e) continue;
+      if (Bound(*e) && e->Span.Start() >= f.cursor && e->Span.End() <= f.contentEnd) return e->Span.Start();
+      return -1;
+    }
+    return last == children.Count() - 1 ? f.contentEnd : -1;
+  }
+
+  // Whether the child after index (or the end of the content) stands at offset at in the
+  // source, as it was read, with no more than white space before it: then the bytes before
+  // at are the place of the child at index.
+  bool NextFollows(const Frame& f, Integer index, Integer at) const {
+    const Array<NodeRef>& children = f.element->Child;
+    Integer w = at;
+    while (w < f.contentEnd && IsXMLWhite(source_[static_cast<std::size_t>(w)])) ++w;
+    if (index + 1 >= children.Count()) return w == f.contentEnd;
+    const Node& next = *children[index + 1];
+    if (const MarkupNode* e = next.AsMarkupNode())
+      return Bound(*e) && e->Span.Start() == w && e->Span.End() <= f.contentEnd;
+    return TextBoundTo(next, number_) && MarkupNode::TextReadAt(source_, next, at, f.contentEnd).start >= 0;
+  }
+
+  // A text node as it was read ending where the next node from the source starts (end), with
+  // the white space the parse dropped before that node; after offset at.
+  MarkupNode::TextPlace TextBefore(const Node& c, bool plain, Integer at, Integer end) const {
+    if (end < at) return {};
+    if (plain) {
+      // Its run starts after the markup before it (a ">" in the text itself hides that start:
+      // then the run is not found, and the text is written anew).
+      const std::size_t gt = source_.substr(0, static_cast<std::size_t>(end)).rfind('>');
+      const Integer from = gt == std::string_view::npos || static_cast<Integer>(gt) < at ? at : static_cast<Integer>(gt) + 1;
+      const MarkupNode::TextPlace place = MarkupNode::TextReadAt(source_, c, from, end);
+      return place.end == end ? place : MarkupNode::TextPlace{};
+    }
+    Integer w = end;
+    while (w > at && IsXMLWhite(source_[static_cast<std::size_t>(w - 1)])) --w;
+    const Integer start = w - c.Text.Length();
+    if (start < at) return {};
+    return MarkupNode::TextReadAt(source_, c, start, w);
+  }
+
+  // The bytes at offset at that an edited text node of that kind was read from: plain text
+  // the run of text there, a comment or CDATA section one of its kind after the white space
+  // there. Start -1 when markup of another kind stands there.
+  MarkupNode::TextPlace OldTextAt(const Node& c, bool plain, Integer at, Integer limit) const {
+    const std::string_view within = source_.substr(0, static_cast<std::size_t>(limit));
+    if (plain) {
+      const std::size_t lt = within.find('<', static_cast<std::size_t>(at));
+      const Integer to = lt == std::string_view::npos ? limit : static_cast<Integer>(lt);
+      if (to == at) return {};
+      return {at, to};
+    }
+    std::size_t start = static_cast<std::size_t>(at);
+    while (start < within.size() && IsXMLWhite(within[start])) ++start;
+    const std::string_view held = c.Text.View();
+    const std::string_view opener = held.rfind("<!--", 0) == 0 ? "<!--" : "<![CDATA[";
+    const std::string_view closer = held.rfind("<!--", 0) == 0 ? "-->" : "]]>";
+    if (within.substr(start).rfind(opener, 0) != 0) return {};
+    const std::size_t close = within.find(closer, start + opener.size());
+    if (close == std::string_view::npos) return {};
+    return {static_cast<Integer>(start), static_cast<Integer>(close + closer.size())};
   }
 
   // Answers whether the separation was the one the neighbours have in the source.
@@ -418,10 +537,8 @@ Boolean MarkupNode::RenderKeepingSource(const Tessel& source, std::uint32_t sour
 
 Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel& source) const {
   const std::string_view text = source.IsNil() ? std::string_view() : source.View();
-  const auto bound = [&](const Node& n, const MarkupNode* e) {
-    return BoundTo(n, e, sourceNumber, text.size()) && AsRead(n, e, text);
-  };
-  if (!bound(*this, this)) return false;
+  const auto bound = [&](const MarkupNode& e) { return BoundTo(e, sourceNumber, text.size()) && AsRead(e); };
+  if (!bound(*this)) return false;
   // In document order, the order the nodes were read and allocated in. Each open node: its
   // children, the index of the next, where that child may start at the earliest, and where
   // the children must end (the start of the node's end tag).
@@ -440,10 +557,17 @@ Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel
     }
     const Node* c = (*top.children)[top.next++].Get();
     const MarkupNode* e = c->AsMarkupNode();
-    if (!bound(*c, e) || c->Span.Start() < top.cursor || c->Span.End() > top.closeStart) return false;
-    top.cursor = c->Span.End();
-    if (c->Children().Count() > 0)
-      open.push_back({&c->Children(), 0, e ? e->SpanTagEnd() : c->Span.End(), e ? e->SpanCloseStart() : c->Span.End()});
+    if (!e) {
+      // A text node stands where the node before it ended, as it was read.
+      if (!TextBoundTo(*c, sourceNumber)) return false;
+      const TextPlace place = TextReadAt(text, *c, top.cursor, top.closeStart);
+      if (place.start < 0) return false;
+      top.cursor = place.end;
+      continue;
+    }
+    if (!bound(*e) || e->Span.Start() < top.cursor || e->Span.End() > top.closeStart) return false;
+    top.cursor = e->Span.End();
+    if (e->Children().Count() > 0) open.push_back({&e->Children(), 0, e->SpanTagEnd(), e->SpanCloseStart()});
   }
   return true;
 }

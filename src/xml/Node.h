@@ -43,41 +43,16 @@ class Node {
   static void* operator new(std::size_t size) { return SmallBlocks::Allocate(size); }
   static void operator delete(void* node, std::size_t size) noexcept { SmallBlocks::Free(node, size); }
 
-  // Where a parsed node came from: byte offsets into the text it was read from, its first
-  // byte and its end (an element's tags: MarkupNode::SpanTagEnd and SpanCloseStart); -1 when
-  // it has none. Once the tree is bound to that text (MarkupNode::BindSource) a node holds the
-  // text's number, and an element a digest of its own content, so that an unchanged node can
-  // be written back as the bytes it was read from (a text node is compared with those bytes:
-  // MarkupNode::TextAsRead).
-  class SourceSpan {
-   public:
-    Integer Start() const noexcept { return start_; }
-    Integer End() const noexcept { return end_; }
-    // Offsets with 0 <= start <= end; any others leave no span.
-    void Set(Integer start, Integer end) noexcept {
-      if (start < 0 || end < start) {
-        Clear();
-        return;
-      }
-      start_ = start;
-      end_ = end;
-    }
-    void Clear() noexcept {
-      start_ = -1;
-      end_ = -1;
-    }
-
-   private:
-    Integer start_ = -1;
-    Integer end_ = -1;
-  };
   // The number of the text the node is bound to (MarkupNode::BindSource), 0 while it is bound
-  // to none. Numbers below 2^27: the word's last bits are the node's class and two flags.
+  // to none: a node bound to a text and holding its own content as read is written back as
+  // the bytes it was read from (an element's bytes are noted in it, MarkupNode::Span; a text
+  // node's are found where it stands among its neighbours, MarkupNode::TextReadAt). Numbers
+  // below 2^27: the word's last bits are the node's class and two flags.
   static constexpr std::uint32_t kSourceNumbers = 0x07FFFFFF;
   std::uint32_t SourceNumber() const noexcept { return sourceNumber_; }
   void SetSourceNumber(std::uint32_t number) noexcept { sourceNumber_ = number & kSourceNumbers; }
   // A text node's text was read with the white space around it trimmed (see
-  // MarkupNode::TextAsRead).
+  // MarkupNode::TextReadAt).
   Boolean ReadTrimmed() const noexcept { return readTrimmed_; }
   void SetReadTrimmed(Boolean trimmed) noexcept { readTrimmed_ = trimmed; }
 
@@ -85,7 +60,7 @@ class Node {
   // Deletes node as the class it was made as.
   static void Destroy(const Node* node) noexcept;
   mutable std::atomic<std::uint32_t> refCount_{0};
-  // Next, so that the word fills the room the reference count leaves before the span.
+  // Next, so that the word fills the room the reference count leaves before the text.
   std::uint32_t sourceNumber_ : 27 = 0;
   std::uint32_t class_ : 3;
   Boolean readTrimmed_ : 1 = false;
@@ -94,7 +69,6 @@ class Node {
   // An element written as an empty-element tag (see MarkupNode); false in other nodes. It
   // shares the source number's word, so that an element takes no more room for it.
   Boolean IsEmpty : 1 = false;
-  SourceSpan Span;
 
   // The children in document order (ParentNode::Child), none in a text node. Never holds nil.
   const Array<NodeRef>& Children() const noexcept;
@@ -205,7 +179,7 @@ class ParentNode : public Node {
   explicit ParentNode(Class made) noexcept : Node(made) {}
 };
 
-static_assert(sizeof(Node) == 32 && sizeof(ParentNode) == 40, "a node is four words, a ParentNode five");
+static_assert(sizeof(Node) == 24 && sizeof(ParentNode) == 32, "a node is three words, a ParentNode four");
 
 // The children of a node that holds none, set before any code runs (no guard on each use).
 inline constinit const Array<NodeRef> kNoChildren;

@@ -253,6 +253,70 @@ TEST_F(ParseTest, TextEditedToAnotherFormOfItsBytesIsWrittenAsEdited) {
   }
 }
 
+// Text, comments and CDATA sections note no offsets of their own: each is found where its
+// neighbours leave room. In mixed content, whatever is deleted, edited or moved around
+// them, the rest is written as it was read and nothing that is gone comes back.
+TEST_F(ParseTest, TextAmongEditedNeighboursIsWrittenAsRead) {
+  const std::string source = "<r>\n  <p>one <b>two</b> three<!--c-->four<![CDATA[<x>]]>and <i>five</i>\n  six\n  </p>\n</r>\n";
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = source;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const struct Case {
+    const char* what;
+    std::function<void(MarkupNode*)> edit;
+    std::string expected;
+  } cases[] = {
+      {"element before a text deleted", [](MarkupNode* p) { p->RemoveChild(1); }, replaced("<b>two</b>", "")},
+      {"comment between texts deleted", [](MarkupNode* p) { p->RemoveChild(3); }, replaced("<!--c-->", "")},
+      {"CDATA deleted", [](MarkupNode* p) { p->RemoveChild(5); }, replaced("<![CDATA[<x>]]>", "")},
+      // The white space that ended a deleted text stays, as after any deleted node.
+      {"first text deleted", [](MarkupNode* p) { p->RemoveChild(0); }, replaced("one <b>", " <b>")},
+      {"text edited", [](MarkupNode* p) { p->Child[2]->Text = Tessel(" 3 "); }, replaced(" three", " 3 ")},
+      {"comment edited", [](MarkupNode* p) { Cast<TextNode>(p->Child[3])->SetTextAsExComment(Tessel("d")); },
+       replaced("<!--c-->", "<!--d-->")},
+      {"texts swapped", [](MarkupNode* p) { p->MoveChild(4, 2, false); },
+       replaced("<b>two</b> three<!--c-->four", "<b>two</b>four three<!--c-->")},
+      {"element moved first", [](MarkupNode* p) { p->MoveChild(7, 0, false); },
+       replaced("<p>one <b>two</b> three<!--c-->four<![CDATA[<x>]]>and <i>five</i>",
+                "<p> <i>five</i>one <b>two</b> three<!--c-->four<![CDATA[<x>]]>and ")},
+  };
+  for (const bool keepWhite : {true, false}) {
+    {
+      Bound b = ParseBound(source, keepWhite);
+      ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+      EXPECT_EQ(Write(b, keepWhite), source);
+      EXPECT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, b.source));
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (keepWhite ? " keep" : " ignore"));
+      Bound b = ParseBound(source, keepWhite);
+      MarkupNode* p = FindElement(b.parsed.doc, "p");
+      ASSERT_EQ(p->Child.Count(), 9);
+      c.edit(p);
+      EXPECT_EQ(Write(b, keepWhite), c.expected);
+    }
+  }
+}
+
+// Where a node of an unedited tree starts in the text it was read from: the place its own
+// bytes are written at.
+TEST_F(ParseTest, EveryNodeOfAnUneditedTreeKnowsWhereItStarts) {
+  for (const bool keepWhite : {true, false}) {
+    for (const auto& file : Fixtures()) {
+      SCOPED_TRACE(file.filename().string() + (keepWhite ? " keep" : " ignore"));
+      Bound b = ParseBound(ReadFixture(file), keepWhite);
+      ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+      auto table = New<OffsetTable>();
+      Write(b, keepWhite, table);
+      NodeRef list = b.parsed.doc->ListAllProgenyFlat();
+      for (Integer i = 1; i <= list->UboundChild(); ++i)
+        EXPECT_EQ(MarkupNode::SourceStart(b.source.View(), *list->Children()[i]), table->Data[i - 1]) << i;
+    }
+  }
+}
+
 TEST_F(ParseTest, ATreeFromAnotherTextIsWrittenAnew) {
   const std::string source = "<a>\n  <b x=\"1\"/>\n</a>\n";
   Bound b = ParseBound(source, false);
