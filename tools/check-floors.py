@@ -5,7 +5,7 @@ import os
 import re
 import sys
 
-FLOORS = [["platform/runtime"], ["platform/bytes"], ["platform/gui"], ["platform/desktop"], ["xml"],
+FLOORS = [["platform/runtime"], ["platform/bytes"], ["platform/gui"], ["platform/net"], ["platform/desktop"], ["xml"],
           ["dtd"], ["text"], ["validation"], ["services"], ["document"], ["widgets"],
           ["ui/properties", "ui/toolbar", "ui/utility", "ui/preferences", "ui/validation", "find", "holders"],
           ["editor"], ["shell"]]

@@ -19,7 +19,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log"
-for f in bin/arbolet bin/arbolet-window share/arbolet/data/pictures/element.svg share/arbolet/data/Entities \
+for f in bin/arbolet bin/arbolet-window libexec/arbolet/libarbolet-http.so share/arbolet/data/pictures/element.svg share/arbolet/data/Entities \
   share/applications/arbolet.desktop share/icons/hicolor/scalable/apps/arbolet.svg \
   share/mime/packages/arbolet.xml; do
   [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }

@@ -1,42 +1,81 @@
 #include "platform/gui/HTTPSocket.h"
 
+#include <dlfcn.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
-#include <QNetworkAccessManager>
-#include <QNetworkInterface>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QTimer>
-#include <QUrl>
 
+#include "platform/gui/detail/HttpTransfer.h"
 #include "platform/gui/detail/QtBridge.h"
+
+namespace {
+
+// The folders the transfer module is looked for in: the program's own (the build folder),
+// where an installation puts it beside the program's folder, and the build folder this
+// code was built in (for the tests' programs, which stand elsewhere).
+std::vector<std::string> ModuleFolders() {
+  std::vector<std::string> folders;
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) {
+    std::string own(path, static_cast<std::size_t>(n));
+    own.erase(own.find_last_of('/') + 1);
+    folders.push_back(own);
+#ifdef ARBOLET_HTTP_MODULE_FROM_PROGRAM
+    folders.push_back(own + ARBOLET_HTTP_MODULE_FROM_PROGRAM "/");
+#endif
+  }
+#ifdef ARBOLET_HTTP_MODULE_BUILD_DIR
+  folders.push_back(ARBOLET_HTTP_MODULE_BUILD_DIR "/");
+#endif
+  return folders;
+}
+
+// The module's function that makes a session, loaded once; null when the module is not there.
+gui::http::NewSessionFunction NewSessionFunction() {
+  static const gui::http::NewSessionFunction make = []() -> gui::http::NewSessionFunction {
+    for (const std::string& folder : ModuleFolders()) {
+      void* module = ::dlopen((folder + gui::http::kModuleFile).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+      if (!module) continue;
+      if (void* symbol = ::dlsym(module, gui::http::kNewSessionSymbol))
+        return reinterpret_cast<gui::http::NewSessionFunction>(symbol);
+    }
+    return nullptr;
+  }();
+  return make;
+}
+
+}  // namespace
 
 class HTTPSocket::Impl {
  public:
-  QNetworkAccessManager* manager = nullptr;
-  QPointer<QNetworkReply> reply;
+  // Made with the first request; it goes with the socket, after the transfer.
+  std::unique_ptr<gui::http::Session> session;
+  std::unique_ptr<gui::http::Transfer> transfer;
   // A request that waits to start (GetAfter), and its address.
   QTimer* later = nullptr;
   String laterUrl;
+  // A request that could not be made, whose failure is told from the event loop.
+  QTimer* failing = nullptr;
   std::vector<std::pair<String, String>> headers;
 
   ~Impl() {
     Drop();
     delete later;
-    delete manager;
+    delete failing;
+    session.reset();
   }
   void Drop() {
     if (later) later->stop();
-    if (reply) {
-      QNetworkReply* r = reply;
-      reply = nullptr;
-      r->disconnect();
-      r->abort();
-      r->deleteLater();
-    }
+    if (failing) failing->stop();
+    transfer.reset();
   }
 };
 
@@ -60,7 +99,10 @@ HTTPSocket::HTTPSocket() : impl_(new Impl) {}
 
 HTTPSocket::~HTTPSocket() { delete impl_; }
 
-bool HTTPSocket::IsBusy() const { return !impl_->reply.isNull() || (impl_->later && impl_->later->isActive()); }
+bool HTTPSocket::IsBusy() const {
+  return impl_->transfer || (impl_->later && impl_->later->isActive()) ||
+         (impl_->failing && impl_->failing->isActive());
+}
 
 void HTTPSocket::Disconnect() { impl_->Drop(); }
 
@@ -89,47 +131,37 @@ void HTTPSocket::GetAfter(const String& url, Integer milliseconds) {
 void HTTPSocket::Get(const String& url) {
   impl_->Drop();
   lastError_ = 0;
-  if (!impl_->manager) impl_->manager = new QNetworkAccessManager();
-  QNetworkRequest request(QUrl(gui::ToQString(url)));
-  for (const auto& [n, v] : impl_->headers)
-    request.setRawHeader(QByteArray::fromStdString(n), QByteArray::fromStdString(v));
-  if (TimeOut > 0) request.setTransferTimeout(TimeOut * 1000);
-  QNetworkReply* reply = impl_->manager->get(request);
-  impl_->reply = reply;
-  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, url] {
-    if (impl_->reply != reply) return;
-    impl_->reply = nullptr;
-    reply->deleteLater();
-    QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
-      Ref<InternetHeaders> headers = New<InternetHeaders>();
-      for (const auto& pair : reply->rawHeaderPairs())
-        headers->AppendHeader(pair.first.toStdString(), pair.second.toStdString());
-      QByteArray body = reply->readAll();
-      String content(body.constData(), static_cast<size_t>(body.size()));
-      Ref<HTTPSocket> keep(this);
-      gui::Guard("HTTPSocket.PageReceived",
-                 [&] { Event_PageReceived(url, status.toInt(), headers, content); });
+  if (!impl_->session) {
+    if (const gui::http::NewSessionFunction make = NewSessionFunction()) impl_->session.reset(make());
+  }
+  if (!impl_->session) {
+    // Without the module no request can be made: a network failure, told as one is.
+    if (!impl_->failing) {
+      impl_->failing = new QTimer();
+      impl_->failing->setSingleShot(true);
+      QObject::connect(impl_->failing, &QTimer::timeout, [this] {
+        lastError_ = 105;
+        Ref<HTTPSocket> keep(this);
+        gui::Guard("HTTPSocket.Error", [&] { Event_Error(lastError_); });
+      });
+    }
+    impl_->failing->start(0);
+    return;
+  }
+  gui::http::Headers headers(impl_->headers.begin(), impl_->headers.end());
+  impl_->transfer.reset(impl_->session->Start(url, headers, TimeOut > 0 ? TimeOut * 1000 : 0, [this, url](gui::http::Reply reply) {
+    // The transfer has ended: it goes once the events are told (they may start another).
+    const std::unique_ptr<gui::http::Transfer> ended = std::move(impl_->transfer);
+    Ref<HTTPSocket> keep(this);
+    if (reply.status > 0) {
+      Ref<InternetHeaders> received = New<InternetHeaders>();
+      for (const auto& [name, value] : reply.headers) received->AppendHeader(name, value);
+      gui::Guard("HTTPSocket.PageReceived", [&] { Event_PageReceived(url, reply.status, received, reply.body); });
       return;
     }
-    switch (reply->error()) {
-      case QNetworkReply::ConnectionRefusedError:
-      case QNetworkReply::RemoteHostClosedError:
-        lastError_ = 102;
-        break;
-      case QNetworkReply::HostNotFoundError:
-        lastError_ = 103;
-        break;
-      case QNetworkReply::TimeoutError:
-      case QNetworkReply::OperationCanceledError:
-        lastError_ = 104;
-        break;
-      default:
-        lastError_ = 105;
-    }
-    Ref<HTTPSocket> keep(this);
+    lastError_ = reply.failure;
     gui::Guard("HTTPSocket.Error", [&] { Event_Error(lastError_); });
-  });
+  }));
 }
 
 void HTTPSocket::Event_PageReceived(const String& url, Integer httpStatus,
@@ -152,13 +184,17 @@ std::function<bool()>& Hook() {
 
 bool IsConnected() {
   if (Hook()) return Hook()();
-  for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-    auto flags = i.flags();
-    if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning) &&
-        !(flags & QNetworkInterface::IsLoopBack) && !i.addressEntries().isEmpty())
-      return true;
+  // An interface up and running, not the loopback, with an address of the internet.
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return false;
+  bool connected = false;
+  for (const ifaddrs* i = list; i && !connected; i = i->ifa_next) {
+    const unsigned flags = i->ifa_flags;
+    connected = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK) && i->ifa_addr &&
+                (i->ifa_addr->sa_family == AF_INET || i->ifa_addr->sa_family == AF_INET6);
   }
-  return false;
+  ::freeifaddrs(list);
+  return connected;
 }
 
 void SetIsConnectedHook(std::function<bool()> hook) { Hook() = std::move(hook); }
