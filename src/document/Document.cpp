@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/SmallBlocks.h"
 #include "platform/runtime/StrComp.h"
 #include "platform/runtime/TextConverter.h"
 #include "services/EditorAppCore.h"
@@ -449,6 +450,8 @@ void Document::RestKeptSource(Kept& current) {
   keptPacked_ = current.packed;
   LetGo(std::move(current.text));
   LetGo(std::move(keptSource_));
+  // The tree is built: the allocator's pages taken ahead for more nodes go back too.
+  SmallBlocks::ReleaseUncutPages();
 }
 
 Boolean Document::TreeIsKeptSource() {

@@ -268,11 +268,11 @@ TEST_F(ParseTest, TextAmongEditedNeighboursIsWrittenAsRead) {
     std::function<void(MarkupNode*)> edit;
     std::string expected;
   } cases[] = {
-      {"element before a text deleted", [](MarkupNode* p) { p->RemoveChild(1); }, replaced("<b>two</b>", "")},
-      {"comment between texts deleted", [](MarkupNode* p) { p->RemoveChild(3); }, replaced("<!--c-->", "")},
-      {"CDATA deleted", [](MarkupNode* p) { p->RemoveChild(5); }, replaced("<![CDATA[<x>]]>", "")},
+      {"element before a text deleted", [](MarkupNode* p) { p->Child[1]->Dispose(); }, replaced("<b>two</b>", "")},
+      {"comment between texts deleted", [](MarkupNode* p) { p->Child[3]->Dispose(); }, replaced("<!--c-->", "")},
+      {"CDATA deleted", [](MarkupNode* p) { p->Child[5]->Dispose(); }, replaced("<![CDATA[<x>]]>", "")},
       // The white space that ended a deleted text stays, as after any deleted node.
-      {"first text deleted", [](MarkupNode* p) { p->RemoveChild(0); }, replaced("one <b>", " <b>")},
+      {"first text deleted", [](MarkupNode* p) { p->Child[0]->Dispose(); }, replaced("one <b>", " <b>")},
       {"text edited", [](MarkupNode* p) { p->Child[2]->Text = Tessel(" 3 "); }, replaced(" three", " 3 ")},
       {"comment edited", [](MarkupNode* p) { Cast<TextNode>(p->Child[3])->SetTextAsExComment(Tessel("d")); },
        replaced("<!--c-->", "<!--d-->")},

@@ -17,6 +17,7 @@ std::size_t SmallBlocks::ChunkBytes() noexcept { return 0; }
 std::size_t SmallBlocks::TakePeakChunkBytes() noexcept { return 0; }
 std::size_t SmallBlocks::KeptEmptyBytes() noexcept { return 0; }
 void SmallBlocks::ReleaseEmptyChunks(std::size_t) noexcept {}
+void SmallBlocks::ReleaseUncutPages() noexcept {}
 
 #else
 
@@ -153,6 +154,12 @@ void ReleaseReturned(std::size_t keep) noexcept {
   Slabs& slabs = TheSlabs();
   std::lock_guard<std::mutex> hold(slabs.lock);
   ReleaseResident(slabs, keep);
+}
+
+void ReleaseUncut() noexcept {
+  Slabs& slabs = TheSlabs();
+  std::lock_guard<std::mutex> hold(slabs.lock);
+  if (slabs.next < slabs.end) ::madvise(slabs.next, static_cast<std::size_t>(slabs.end - slabs.next), MADV_DONTNEED);
 }
 
 std::size_t ReturnedBytes() noexcept {
@@ -293,5 +300,7 @@ void SmallBlocks::ReleaseEmptyChunks(std::size_t keep) noexcept {
   pool.emptyCount = 0;
   Pool::ReleaseReturned(keep);
 }
+
+void SmallBlocks::ReleaseUncutPages() noexcept { Pool::ReleaseUncut(); }
 
 #endif

@@ -46,6 +46,11 @@ std::size_t KeptEmptyBytes() noexcept;
 // for the next tree.
 void ReleaseEmptyChunks(std::size_t keep = 0) noexcept;
 
+// Gives back the pages of the part of the slab being cut that no chunk has been cut from yet
+// (taken in one call when the slab was mapped): a process that has built its tree and rests
+// holds only the chunks it uses. Those pages are taken again, one at a time, as chunks are.
+void ReleaseUncutPages() noexcept;
+
 // Allocate(size): size bytes (0 counts as 1). Free(block, size): size must be the one given
 // to Allocate.
 #if defined(SMALL_BLOCKS_PLAIN)
