@@ -3,6 +3,7 @@
 #include "platform/runtime/MainThread.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QCursor>
 #include <QEventLoop>
 #include <QFileOpenEvent>
@@ -107,6 +108,10 @@ Application::Application(int& argc, char** argv) {
   (void)filtering;
   if (!QApplication::instance()) ownedApp_ = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's shared pool serves its own image work (the style's scaled pictures): the window's
+  // pictures are small, and a helper thread per core, each with its stack and heap, would
+  // cost more than they save.
+  QThreadPool::globalInstance()->setMaxThreadCount(2);
   gApplication = this;
   gui::Core::Get();
   host_ = std::make_unique<Host>(this);
