@@ -63,6 +63,9 @@ struct Slabs {
   std::vector<Chunk*> resident;  // returned chunks with their pages
   std::vector<Chunk*> released;  // returned chunks whose pages went back
   std::size_t slabsMapped = 0;
+  // The uncut rest of a slab went back (ReleaseUncut): the next slab is not populated ahead
+  // either, as chunks are not being taken in bulk.
+  bool quiet = false;
 };
 
 Slabs& TheSlabs() {
@@ -120,8 +123,11 @@ Chunk* CutChunk() {
 #ifdef MADV_POPULATE_WRITE
     // Every chunk of the slab is cut before another slab is mapped: its pages are taken in
     // one call instead of one fault each. Not the first slab's: a small document (a process
-    // started for one file) touches a few of its chunks only, and pays for those alone.
-    if (slabs.slabsMapped > 0) {
+    // started for one file) touches a few of its chunks only, and pays for those alone; nor
+    // the first after a rest (ReleaseUncut), for the few chunks a process at rest may want.
+    const bool bulk = slabs.slabsMapped > 0 && !slabs.quiet;
+    slabs.quiet = false;
+    if (bulk) {
 #ifdef MADV_HUGEPAGE
       ::madvise(start, bytes, MADV_HUGEPAGE);
 #endif
@@ -159,7 +165,14 @@ void ReleaseReturned(std::size_t keep) noexcept {
 void ReleaseUncut() noexcept {
   Slabs& slabs = TheSlabs();
   std::lock_guard<std::mutex> hold(slabs.lock);
-  if (slabs.next < slabs.end) ::madvise(slabs.next, static_cast<std::size_t>(slabs.end - slabs.next), MADV_DONTNEED);
+  slabs.quiet = true;
+  if (slabs.next >= slabs.end) return;
+  const auto bytes = static_cast<std::size_t>(slabs.end - slabs.next);
+#ifdef MADV_NOHUGEPAGE
+  // A chunk cut there later takes its own pages, not a large page for the whole rest again.
+  ::madvise(slabs.next, bytes, MADV_NOHUGEPAGE);
+#endif
+  ::madvise(slabs.next, bytes, MADV_DONTNEED);
 }
 
 std::size_t ReturnedBytes() noexcept {

@@ -68,6 +68,22 @@ TEST(SmallBlocksTest, ChunksOfAFreedBatchGoBackToTheHeap) {
   EXPECT_LE(SmallBlocks::ChunkBytes(), before + 4 * 32 * 1024);
 }
 
+// The pages of the slab's uncut rest go back at rest; blocks made before keep their bytes, and
+// blocks made after (in that rest, then in slabs mapped after it) are whole memory of their own.
+TEST(SmallBlocksTest, BlocksAfterTheUncutRestWentBackAreWholeAndApart) {
+  std::vector<Block> before;
+  for (int i = 0; i < 40000; ++i) before.push_back(Make(40, static_cast<unsigned char>(i)));
+  SmallBlocks::ReleaseUncutPages();
+  std::vector<Block> after;
+  // More than two slabs' worth: the rest given back, a slab not taken ahead, one taken ahead.
+  for (int i = 0; i < 150000; ++i) after.push_back(Make(40, static_cast<unsigned char>(i * 7)));
+  for (const Block& b : before) ASSERT_TRUE(Intact(b));
+  for (const Block& b : after) ASSERT_TRUE(Intact(b));
+  for (const Block& b : before) Free(b);
+  for (const Block& b : after) Free(b);
+  SmallBlocks::ReleaseEmptyChunks();
+}
+
 TEST(SmallBlocksTest, AReleaseKeepsThePagesOfAsManyEmptiedChunksAsItIsTold) {
   Free(Make(8, 1));
   if (SmallBlocks::ChunkBytes() == 0) GTEST_SKIP() << "blocks are plain allocations in this build";
