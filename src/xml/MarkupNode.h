@@ -354,6 +354,8 @@ class MarkupNode : public ParentNode {
     Integer end = -1;
   };
   static TextPlace TextReadAt(std::string_view source, const Node& text, Integer at, Integer limit);
+  // Where the run of text starting at offset at ends: the next markup, or limit.
+  static Integer TextRunEnd(std::string_view source, Integer at, Integer limit);
   // Where node starts in source, the text its tree is bound to unchanged (BoundNodesUnchanged):
   // an element's Span, a text node's place among its neighbours; -1 when it has none.
   static Integer SourceStart(std::string_view source, const Node& node);

@@ -1162,6 +1162,11 @@ void XMLScanEntityText(const std::string& text, XMLSourceChecker& checker) {
   holder->Dispose();
 }
 
+Integer MarkupNode::TextRunEnd(std::string_view source, Integer at, Integer limit) {
+  const std::size_t lt = source.substr(0, static_cast<std::size_t>(limit)).find('<', static_cast<std::size_t>(at));
+  return lt == std::string_view::npos ? limit : static_cast<Integer>(lt);
+}
+
 MarkupNode::TextPlace MarkupNode::TextReadAt(std::string_view source, const Node& text, Integer at, Integer limit) {
   if (text.Text.IsNil() || at < 0 || limit < at || static_cast<std::size_t>(limit) > source.size() ||
       source.size() > static_cast<std::size_t>(std::numeric_limits<Integer>::max()))
@@ -1177,8 +1182,7 @@ MarkupNode::TextPlace MarkupNode::TextReadAt(std::string_view source, const Node
     return {static_cast<Integer>(start), static_cast<Integer>(start + held.size())};
   }
   // Plain text: the whole run of text up to the next markup.
-  const std::size_t lt = source.substr(0, static_cast<std::size_t>(limit)).find('<', from);
-  const Integer to = lt == std::string_view::npos ? limit : static_cast<Integer>(lt);
+  const Integer to = TextRunEnd(source, at, limit);
   if (to == at) return {};
   bool same;
   if (!text.ReadTrimmed()) {

@@ -296,9 +296,7 @@ class XMLKeptSourceWriter {
     bool placedAsNeighbours = false;
     if (bound && f.cursor >= 0 && element->Span.Start() >= f.cursor && element->Span.End() <= f.contentEnd) {
       // In its place in the source: what lay between it and the node before is kept.
-      Gap(f.cursor, element->Span.Start());
-      WhiteBefore(element->Span.Start(), f.cursor, f.sepFrom, f.sepTo);
-      f.cursor = element->Span.End();
+      TakePlace(f, element->Span.Start(), element->Span.End());
     } else {
       // A new or moved node between markup: the separation its neighbours have.
       placedAsNeighbours = Separate(f, depth);
@@ -328,9 +326,7 @@ class XMLKeptSourceWriter {
         if (before.start >= 0) place = before;
       }
       if (place.start >= 0) {
-        Gap(f.cursor, place.start);
-        WhiteBefore(place.start, f.cursor, f.sepFrom, f.sepTo);
-        f.cursor = place.end;
+        TakePlace(f, place.start, place.end);
         NotePosition();
         Copy(place.start, place.end);
         return;
@@ -338,15 +334,21 @@ class XMLKeptSourceWriter {
       MarkupNode::TextPlace old = OldTextAt(c, plain, f.cursor, f.contentEnd);
       if (old.start >= 0 && !NextFollows(f, index, old.end)) old = {};
       if (old.start >= 0) {
-        Gap(f.cursor, old.start);
-        WhiteBefore(old.start, f.cursor, f.sepFrom, f.sepTo);
-        f.cursor = old.end;
+        TakePlace(f, old.start, old.end);
         inPlace = true;
       }
     }
     if (!inPlace && !plain) Separate(f, depth);
     NotePosition();
     out_.AppendData(c.Text);
+  }
+
+  // A child written in its place in the source, from start to end: what lay between it and
+  // the node before is kept, and the cursor goes past it.
+  void TakePlace(Frame& f, Integer start, Integer end) {
+    Gap(f.cursor, start);
+    WhiteBefore(start, f.cursor, f.sepFrom, f.sepTo);
+    f.cursor = end;
   }
 
   // Where the next child after index that keeps its place in the source starts; the end of
@@ -402,16 +404,15 @@ class XMLKeptSourceWriter {
   MarkupNode::TextPlace OldTextAt(const Node& c, bool plain, Integer at, Integer limit) const {
     const std::string_view within = source_.substr(0, static_cast<std::size_t>(limit));
     if (plain) {
-      const std::size_t lt = within.find('<', static_cast<std::size_t>(at));
-      const Integer to = lt == std::string_view::npos ? limit : static_cast<Integer>(lt);
+      const Integer to = MarkupNode::TextRunEnd(source_, at, limit);
       if (to == at) return {};
       return {at, to};
     }
     std::size_t start = static_cast<std::size_t>(at);
     while (start < within.size() && IsXMLWhite(within[start])) ++start;
-    const std::string_view held = c.Text.View();
-    const std::string_view opener = held.rfind("<!--", 0) == 0 ? "<!--" : "<![CDATA[";
-    const std::string_view closer = held.rfind("<!--", 0) == 0 ? "-->" : "]]>";
+    const bool comment = c.Text.View().rfind("<!--", 0) == 0;
+    const std::string_view opener = comment ? "<!--" : "<![CDATA[";
+    const std::string_view closer = comment ? "-->" : "]]>";
     if (within.substr(start).rfind(opener, 0) != 0) return {};
     const std::size_t close = within.find(closer, start + opener.size());
     if (close == std::string_view::npos) return {};

@@ -4,7 +4,6 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include "platform/gui/detail/HttpTransfer.h"
 #include "platform/gui/detail/QtBridge.h"
+#include "platform/runtime/StandardFolders.h"
 
 namespace {
 
@@ -22,11 +22,8 @@ namespace {
 // code was built in (for the tests' programs, which stand elsewhere).
 std::vector<std::string> ModuleFolders() {
   std::vector<std::string> folders;
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n > 0) {
-    std::string own(path, static_cast<std::size_t>(n));
-    own.erase(own.find_last_of('/') + 1);
+  if (const Ref<FileRef> program = SpecialFolder::Executable()) {
+    const std::string own = program->NativePath() + "/";
     folders.push_back(own);
 #ifdef ARBOLET_HTTP_MODULE_FROM_PROGRAM
     folders.push_back(own + ARBOLET_HTTP_MODULE_FROM_PROGRAM "/");

@@ -42,7 +42,6 @@ int FailureOf(QNetworkReply::NetworkError error) {
 
 class AccessSession final : public gui::http::Session {
  public:
-  ~AccessSession() override = default;
   gui::http::Transfer* Start(const std::string& url, const gui::http::Headers& headers, int timeoutMs,
                              std::function<void(gui::http::Reply)> done) override {
     QNetworkRequest request(QUrl(QString::fromStdString(url)));

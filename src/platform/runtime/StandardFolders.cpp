@@ -45,15 +45,15 @@ Ref<FileRef> UserDir(const char* variable, const char* fallback) {
 const char* const kDataFromBinDir = ARBOLET_DATA_FROM_BINDIR;
 const char* const kInstalledDataDir = ARBOLET_INSTALLED_DATA_DIR;
 
-Ref<FileRef> ExecutableFolder() {
+}  // namespace
+
+namespace SpecialFolder {
+Ref<FileRef> Executable() {
   char buffer[4096];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return nullptr;
   return New<FileRef>(String(buffer, static_cast<std::size_t>(n)))->Parent();
 }
-}  // namespace
-
-namespace SpecialFolder {
 Ref<FileRef> Home() { return New<FileRef>(HomePath()); }
 Ref<FileRef> Preferences() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
 Ref<FileRef> UserData() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
@@ -69,7 +69,7 @@ Ref<FileRef> Temporary() {
 Ref<FileRef> ApplicationData() {
   String configured = Env("ARBOLET_DATA_DIR");
   if (!configured.empty()) return New<FileRef>(configured);
-  Ref<FileRef> dir = ExecutableFolder();
+  Ref<FileRef> dir = Executable();
   if (!dir) return nullptr;
   // An installation keeps data in <prefix>/share/arbolet/data, found from <prefix>/bin
   // wherever the prefix was moved.

@@ -35,6 +35,8 @@ Ref<FileRef> ApplicationData();
 std::vector<Ref<FileRef>> ApplicationFolders();
 // The first existing item of that name among ApplicationFolders(); nil when none has it.
 Ref<FileRef> FindApplicationItem(const String& name);
+// The folder of the running executable; nil when it cannot be read.
+Ref<FileRef> Executable();
 // Makes a folder and its missing parents; true when it exists afterwards.
 bool MakeFolders(const Ref<FileRef>& folder);
 }  // namespace SpecialFolder
