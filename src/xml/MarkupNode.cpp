@@ -10,7 +10,7 @@
 // A parsed document holds a node per construct, millions for a large file: keep them small.
 static_assert(sizeof(Node) <= 40, "Node grew");
 static_assert(sizeof(TextNode) <= 40, "TextNode grew");
-static_assert(sizeof(MarkupNode) <= 64, "MarkupNode grew");
+static_assert(sizeof(MarkupNode) <= 48, "MarkupNode grew");
 
 namespace {
 template <class Side>
@@ -21,28 +21,8 @@ Integer IndexFromLast(const Side& values, const TesselArg& wanted) {
 }
 }  // namespace
 
-void MarkupNode::SetSpan(Integer start, Integer tagEnd, Integer closeStart, Integer end) noexcept {
-  if (tagEnd == end && closeStart == end && start >= 0 && start <= end) {
-    Span.Set(start, end);
-    spanLengths_ = kWhole;
-    return;
-  }
-  const Int64 tagLength = static_cast<Int64>(tagEnd) - start;
-  const Int64 closeLength = static_cast<Int64>(end) - closeStart;
-  if (start < 0 || tagLength < 0 || tagLength >= (Int64{1} << 24) || closeStart < tagEnd || closeLength < 0 ||
-      closeLength >= static_cast<Int64>(kWhole)) {
-    Span.Clear();
-    spanLengths_ = kWhole;
-    return;
-  }
-  Span.Set(start, end);
-  spanLengths_ = static_cast<std::uint32_t>(tagLength << 8) | static_cast<std::uint32_t>(closeLength);
-}
-
 void MarkupNode::ClearSpan() noexcept {
   Span.Clear();
-  spanLengths_ = kWhole;
-  spanDigest_ = 0;
   SetSourceNumber(0);
 }
 

@@ -87,11 +87,11 @@ class MarkupNode : public ParentNode {
   // Cleared when a child is attached to an element.
 
   // Where a parsed element came from: byte offsets into the text it was read from, its first
-  // byte and its end (its tags: SpanTagEnd and SpanCloseStart); -1 when it has none. Once
-  // the tree is bound to that text (BindSource) an element holds the text's number and a
-  // digest of its own content, so that an unchanged element is written back as the bytes it
-  // was read from. A text node notes no offsets: it stands where its neighbours leave room
-  // (TextReadAt).
+  // byte and its end; -1 when it has none. Once the tree is bound to that text (BindSource)
+  // an element holds the text's number; where its tags end and whether it still holds what
+  // its tags say are read from the text itself when it is written, so that an unchanged
+  // element is written back as the bytes it was read from. A text node notes no offsets: it
+  // stands where its neighbours leave room (TextReadAt).
   class SourceSpan {
    public:
     Integer Start() const noexcept { return start_; }
@@ -115,22 +115,8 @@ class MarkupNode : public ParentNode {
     Integer end_ = -1;
   };
   SourceSpan Span;
-  // Where the start tag ends and the end tag starts in the text the element was read from
-  // (Span); both are the span's end for a node read as one piece.
-  Integer SpanTagEnd() const noexcept {
-    return Whole() ? Span.End() : Span.Start() + static_cast<Integer>(spanLengths_ >> 8);
-  }
-  Integer SpanCloseStart() const noexcept {
-    return Whole() ? Span.End() : Span.End() - static_cast<Integer>(spanLengths_ & 0xFF);
-  }
-  // The four offsets, in order. The start tag's length is kept below 2^24 and the end tag's
-  // below 255: an element with longer tags, or offsets out of order, has no span (Start -1)
-  // and is written anew.
-  void SetSpan(Integer start, Integer tagEnd, Integer closeStart, Integer end) noexcept;
   // No span, bound to no text.
   void ClearSpan() noexcept;
-  // A digest of the element's own content when it was bound to a text (BindSource).
-  std::uint32_t SpanDigest() const noexcept { return spanDigest_; }
 
   // ---- Creation and kinds ----
   void Initialise(const Tessel& name, Boolean isEmpty);
@@ -339,8 +325,7 @@ class MarkupNode : public ParentNode {
   Tessel RenderPreview();
   Tessel RenderTextOnly();
   // Binds the tree just parsed from a text to that text: every node read from it notes
-  // the text's number (a fresh one from NewSourceNumber), and every element a digest of its
-  // own content.
+  // the text's number (a fresh one from NewSourceNumber).
   void BindSource(std::uint32_t sourceNumber);
   static std::uint32_t NewSourceNumber();
   // Where text node stands in source if it is there as it was read, looked for from offset
@@ -406,13 +391,6 @@ class MarkupNode : public ParentNode {
   explicit MarkupNode(Class made) noexcept : ParentNode(made) {}
 
  private:
-  // The end-tag length that marks a node read as one piece: tagEnd = closeStart = end.
-  static constexpr std::uint32_t kWhole = 0xFF;
-  bool Whole() const noexcept { return (spanLengths_ & 0xFF) == kWhole; }
-  // The lengths of the start tag (above 8 bits) and of the end tag (the low 8 bits).
-  std::uint32_t spanLengths_ = kWhole;
-  // A digest of the element's own content when it was bound (BindSource).
-  std::uint32_t spanDigest_ = 0;
   // The attributes: name 0, value 0, name 1, value 1, ...
   Array<Tessel> attribs_;
   void AttribAppend(Tessel name, Tessel value) {

@@ -530,10 +530,6 @@ class XMLMarkupScanner {
     Link(node);
   }
 
-  static void SetSpan(MarkupNode& node, Integer from, Integer tagEnd, Integer to) {
-    node.SetSpan(from, tagEnd, to, to);
-  }
-
   // A node below the receiver waits in pending_ until its parent's end tag, which gives the
   // parent's Child array its final size in one allocation.
   void Link(const NodeRef& node) {
@@ -984,7 +980,7 @@ class XMLMarkupScanner {
   void Attach(const MarkupNodeRef& node, bool opens, Boolean pushMode, Boolean contentKeep) {
     // The construct runs from its "<" up to where the scan goes on; an open element's end
     // is set when its end tag is read.
-    SetSpan(*node, L_ - 1, p_ - 1, p_ - 1);
+    node->Span.Set(L_ - 1, p_ - 1);
     if (leadingWhite_ && current_ == &receiver_ && node->IsPI() && node->Text.Equals("?xml") &&
         !receiver_.IsNonWhiteSpaceParent())
       Fail(kMsgWhiteBeforeXmlDecl, L_ - 1);
@@ -1036,7 +1032,7 @@ class XMLMarkupScanner {
   void CloseTop() {
     TakePending(*open_.back(), pendingFrom_.back());
     MarkupNodeRef closed = std::move(open_.back());
-    closed->SetSpan(closed->Span.Start(), closed->SpanTagEnd(), L_ - 1, G_);
+    closed->Span.Set(closed->Span.Start(), G_);
     if (whiteIn_ == closed.Get() && !closed->IsParent() && !dummy_) whiteOnly_.push_back(closed.Get());
     open_.pop_back();
     pendingFrom_.pop_back();
@@ -1066,7 +1062,7 @@ class XMLMarkupScanner {
       }
     }
     receiver_.Text = Tessel::New();
-    SetSpan(receiver_, 0, 0, bytes_.Length());
+    receiver_.Span.Set(0, bytes_.Length());
     receiver_.XMLStructureAnalyse(true);
     return VerdictRef();
   }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,67 +20,137 @@ namespace {
 constexpr Integer kProgressStride = 12;
 
 
-// A 64-bit multiplicative hash taken eight bytes at a time (a node's text is hashed at
-// every bind and every check of a whole document, millions of nodes).
-class Digest {
- public:
-  void Add(std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    for (; n >= 8; p += 8, n -= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      Mix(w);
-    }
-    // The last bytes with their count in a top byte no UTF-8 text holds (0xF8 and above): the
-    // end of one part is never taken for bytes of another.
-    std::uint64_t tail = 0;
-    if (n > 0) std::memcpy(&tail, p, n);
-    Mix(tail | (std::uint64_t{0xF8} + n) << 56);
-  }
-  // A byte as a part of its own.
-  void Byte(unsigned char b) { Mix(std::uint64_t{b} | std::uint64_t{0xF9} << 56); }
-  std::uint32_t Value() const {
-    const auto v = static_cast<std::uint32_t>(hash_ ^ hash_ >> 32);
-    return v == 0 ? 1 : v;
-  }
-
- private:
-  void Mix(std::uint64_t w) {
-    hash_ = (hash_ ^ w) * 0x9E3779B97F4A7C15ull;
-    hash_ ^= hash_ >> 29;
-  }
-  std::uint64_t hash_ = 0xCBF29CE484222325ull;
-};
-
-// A digest of what an element itself holds (not its children).
-std::uint32_t ContentDigest(const MarkupNode& e) {
-  Digest d;
-  d.Byte('E');
-  d.Add(e.Text.View());
-  d.Byte(e.IsEmpty ? 1 : 0);
-  for (Integer i = 0; i < e.AttribNames().Count(); ++i) {
-    d.Add(e.AttribNames()[i].View());
-    d.Add(e.AttribVals()[i].View());
-  }
-  return d.Value();
-}
-
-// The element belongs to the text of number and its offsets lie in order inside that text.
-bool BoundTo(const MarkupNode& e, std::uint32_t number, std::size_t sourceLength) {
+// The element belongs to the text of number and its span lies inside that text (where its
+// tags are is TagsAsRead's to say).
+bool PlacedIn(const MarkupNode& e, std::uint32_t number, std::size_t sourceLength) {
   const Integer start = e.Span.Start();
   const Integer end = e.Span.End();
-  const Integer tagEnd = e.SpanTagEnd();
-  const Integer closeStart = e.SpanCloseStart();
-  return number != 0 && e.SourceNumber() == number && start >= 0 && start <= tagEnd && tagEnd <= closeStart &&
-         closeStart <= end && static_cast<std::size_t>(end) <= sourceLength;
+  return number != 0 && e.SourceNumber() == number && start >= 0 && start <= end &&
+         static_cast<std::size_t>(end) <= sourceLength;
 }
 
 // A text node read from the text of number (where it stands there is TextReadAt's to say).
 bool TextBoundTo(const Node& text, std::uint32_t number) { return number != 0 && text.SourceNumber() == number; }
 
-// A bound element holds its own content as it was read: the content of its digest.
-bool AsRead(const MarkupNode& e) { return ContentDigest(e) == e.SpanDigest(); }
+// Where the tags of an element placed in source lie, as the parse read them: its start tag
+// ends at tagEnd and its end tag starts at closeStart; both are its end for a node read as
+// one piece, and the document node's start tag is empty. tagEnd -1 when the bytes there are
+// not such an element.
+struct Tags {
+  Integer tagEnd = -1;
+  Integer closeStart = -1;
+  bool Read() const { return tagEnd >= 0; }
+};
+
+char ByteAt(std::string_view source, Integer at) { return source[static_cast<std::size_t>(at)]; }
+
+// A byte that opens a processing instruction or a declaration after "<": read as one piece.
+bool OnePieceKind(char b) { return b == '?' || b == '!'; }
+
+Tags TagsAsRead(std::string_view source, const MarkupNode& e) {
+  const Integer start = e.Span.Start();
+  const Integer end = e.Span.End();
+  if (::IsEmpty(e.Text)) return {start, end};
+  if (end - start < 3 || ByteAt(source, start) != '<' || ByteAt(source, end - 1) != '>') return {};
+  if (OnePieceKind(ByteAt(source, start + 1))) return {end, end};
+  // A start tag ends at its first ">" outside the quoted values after its name (a name, read
+  // up to white space, has no values).
+  Integer i = start + 1;
+  while (i < end && !IsXMLWhite(ByteAt(source, i)) && ByteAt(source, i) != '>') ++i;
+  char quote = 0;
+  for (; i < end; ++i) {
+    const char b = ByteAt(source, i);
+    if (quote != 0) {
+      if (b == quote) quote = 0;
+    } else if (b == '"' || b == '\'') {
+      quote = b;
+    } else if (b == '>') {
+      break;
+    }
+  }
+  if (i >= end) return {};
+  const Integer tagEnd = i + 1;
+  if (ByteAt(source, tagEnd - 2) == '/') return tagEnd == end ? Tags{end, end} : Tags{};
+  // An end tag holds no "<": it starts at the last one.
+  const std::size_t lt = source.substr(0, static_cast<std::size_t>(end)).rfind('<');
+  if (lt == std::string_view::npos || static_cast<Integer>(lt) < tagEnd || ByteAt(source, static_cast<Integer>(lt) + 1) != '/')
+    return {};
+  return {tagEnd, static_cast<Integer>(lt)};
+}
+
+bool SameAttributes(const MarkupNode& a, const MarkupNode& b) {
+  if (a.AttribNames().Count() != b.AttribNames().Count()) return false;
+  for (Integer i = 0; i < a.AttribNames().Count(); ++i)
+    if (a.AttribNames()[i].View() != b.AttribNames()[i].View() || a.AttribVals()[i].View() != b.AttribVals()[i].View())
+      return false;
+  return true;
+}
+
+// Whether element e holds what its start tag (up to tagEnd) says as the parse reads it: its
+// name up to white space, its attributes in order with their values as written between
+// their quotes, and whether the tag is an empty-element tag. Any other form answers false.
+bool StartTagAsRead(std::string_view source, const MarkupNode& e, Integer tagEnd) {
+  const bool empty = ByteAt(source, tagEnd - 2) == '/';
+  if (static_cast<bool>(e.IsEmpty) != empty) return false;
+  const Integer ce = tagEnd - 1 - (empty ? 1 : 0);
+  const Integer cs = e.Span.Start() + 1;
+  Integer i = cs;
+  while (i < ce && !IsXMLWhite(ByteAt(source, i))) ++i;
+  const auto bytes = [&](Integer from, Integer to) {
+    return source.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  };
+  if (e.Text.View() != bytes(cs, i)) return false;
+  const auto names = e.AttribNames();
+  const auto values = e.AttribVals();
+  const auto skipWhite = [&] {
+    while (i < ce && IsXMLWhite(ByteAt(source, i))) ++i;
+  };
+  Integer n = 0;
+  for (;;) {
+    skipWhite();
+    if (i >= ce) break;
+    const Integer a = i;
+    while (i < ce && !IsXMLWhite(ByteAt(source, i)) && ByteAt(source, i) != '=') ++i;
+    const Integer nameEnd = i;
+    skipWhite();
+    if (i >= ce || ByteAt(source, i) != '=') return false;
+    ++i;
+    skipWhite();
+    if (i >= ce || (ByteAt(source, i) != '"' && ByteAt(source, i) != '\'')) return false;
+    const Integer q = i;
+    const std::size_t close = source.find(ByteAt(source, q), static_cast<std::size_t>(q) + 1);
+    if (close == std::string_view::npos || static_cast<Integer>(close) >= ce) return false;
+    const Integer cq = static_cast<Integer>(close);
+    if (n >= names.Count() || names[n].View() != bytes(a, nameEnd) || values[n].View() != bytes(q + 1, cq))
+      return false;
+    ++n;
+    i = cq + 1;
+    if (i < ce && !IsXMLWhite(ByteAt(source, i))) return false;
+  }
+  return n == names.Count();
+}
+
+// Whether a processing instruction or declaration holds what its bytes (few in a document)
+// say: they are read again by the parse and the node compared with what it reads.
+bool OnePieceAsRead(std::string_view source, const MarkupNode& e) {
+  Tessel bytes{source.substr(static_cast<std::size_t>(e.Span.Start()),
+                             static_cast<std::size_t>(e.Span.End() - e.Span.Start()))};
+  MarkupNodeRef holder = New<MarkupNode>();
+  VerdictRef failure;
+  holder->Parse(bytes, true, failure);
+  const MarkupNode* read = !failure && holder->Children().Count() == 1 ? holder->Children()[0]->AsMarkupNode() : nullptr;
+  const bool same = read && read->Text.View() == e.Text.View() && read->IsEmpty == e.IsEmpty && SameAttributes(*read, e);
+  holder->Dispose();
+  return same;
+}
+
+// Whether an element placed in source, its tags read there, holds its own content as it
+// was read (its children aside).
+bool AsRead(std::string_view source, const MarkupNode& e, const Tags& tags) {
+  if (::IsEmpty(e.Text)) return e.AttribNames().Count() == 0;
+  if (OnePieceKind(ByteAt(source, e.Span.Start() + 1))) return OnePieceAsRead(source, e);
+  return StartTagAsRead(source, e, tags.tagEnd);
+}
 
 }  // namespace
 
@@ -100,10 +169,7 @@ void MarkupNode::BindSource(std::uint32_t sourceNumber) {
   while (!pending.empty()) {
     Node* node = pending.back();
     pending.pop_back();
-    if (MarkupNode* e = node->AsMarkupNode(); e && e->Span.Start() >= 0) {
-      e->SetSourceNumber(sourceNumber);
-      e->spanDigest_ = ContentDigest(*e);
-    }
+    if (MarkupNode* e = node->AsMarkupNode(); e && e->Span.Start() >= 0) e->SetSourceNumber(sourceNumber);
     const Array<NodeRef>& children = node->Children();
     for (Integer i = children.Count() - 1; i >= 0; --i) {
       Node* child = children[i].Get();
@@ -118,10 +184,12 @@ void MarkupNode::BindSource(std::uint32_t sourceNumber) {
 Integer MarkupNode::SourceStart(std::string_view source, const Node& node) {
   if (const MarkupNode* e = node.AsMarkupNode()) return e->Span.Start();
   const MarkupNode* parent = node.Parent ? node.Parent->AsMarkupNode() : nullptr;
-  if (!parent || parent->Span.Start() < 0) return -1;
+  if (!parent || parent->Span.Start() < 0 || static_cast<std::size_t>(parent->Span.End()) > source.size()) return -1;
+  const Tags tags = TagsAsRead(source, *parent);
+  if (!tags.Read()) return -1;
   // The node's neighbours before it, from the parent's start tag on, give its place.
-  Integer cursor = parent->SpanTagEnd();
-  const Integer limit = parent->SpanCloseStart();
+  Integer cursor = tags.tagEnd;
+  const Integer limit = tags.closeStart;
   for (const NodeRef& child : parent->Children()) {
     if (const MarkupNode* e = child->AsMarkupNode()) {
       if (e->Span.Start() < cursor || e->Span.End() > limit) return -1;
@@ -154,11 +222,18 @@ class XMLKeptSourceWriter {
   // A new subtree could not be rendered; Render has reported why.
   struct RenderFailed {};
 
-  bool Bound(const MarkupNode& e) const { return BoundTo(e, number_, source_.size()); }
+  // The element is in the text: its span lies there (enough to place its neighbours).
+  bool Placed(const MarkupNode& e) const { return PlacedIn(e, number_, source_.size()); }
+  // Placed, with its tags where the parse read them (tags set): written from the text.
+  bool Bound(const MarkupNode& e, Tags& tags) const {
+    if (!Placed(e)) return false;
+    tags = TagsAsRead(source_, e);
+    return tags.Read();
+  }
 
-  void Run(MarkupNode& top) {
+  void Run(MarkupNode& top, const Tags& tags) {
     progress_.Start();
-    Enter(top, 0);
+    Enter(top, tags, 0);
     while (!frames_.empty()) {
       Frame& f = frames_.back();
       if (f.next > f.element->UboundChild()) {
@@ -222,41 +297,41 @@ class XMLKeptSourceWriter {
     if (positions_) positions_->Append(out_.Length());
   }
 
-  void StartTag(MarkupNode& e, bool same) {
+  void StartTag(MarkupNode& e, const Tags& tags, bool same) {
     if (same) {
-      Copy(e.Span.Start(), e.SpanTagEnd());
+      Copy(e.Span.Start(), tags.tagEnd);
       return;
     }
     const Integer before = out_.Length();
     e.FSRenderStart(out_);
     // An empty-element tag keeps the space it was read with before its "/>".
-    if (Bound(e) && e.IsEmpty && e.SpanTagEnd() >= e.Span.Start() + 3 &&
-        source_.substr(static_cast<std::size_t>(e.SpanTagEnd() - 3), 3) == " />" &&
+    if (e.IsEmpty && tags.tagEnd >= e.Span.Start() + 3 &&
+        source_.substr(static_cast<std::size_t>(tags.tagEnd - 3), 3) == " />" &&
         out_.Length() >= before + 2 && out_.View().substr(static_cast<std::size_t>(out_.Length() - 2)) == "/>") {
       out_.SetLength(out_.Length() - 2);
       out_.AppendData(" />");
     }
   }
 
-  void Enter(MarkupNode& e, Integer depth) {
-    const bool bound = Bound(e);
-    const bool same = bound && AsRead(e);
-    StartTag(e, same);
+  // A bound element, its tags where they were read.
+  void Enter(MarkupNode& e, const Tags& tags, Integer depth) {
+    const bool same = AsRead(source_, e, tags);
+    StartTag(e, tags, same);
     // An element read with an end tag has content in the source; the document node's is
     // the whole text.
-    const bool hasContent = bound && (e.SpanCloseStart() < e.Span.End() || ::IsEmpty(e.Text));
+    const bool hasContent = tags.closeStart < e.Span.End() || ::IsEmpty(e.Text);
     if (e.UboundChild() < 0) {
       if (same) {
         if (hasContent) {
-          Gap(e.SpanTagEnd(), e.SpanCloseStart());
-          Copy(e.SpanCloseStart(), e.Span.End());
+          Gap(tags.tagEnd, tags.closeStart);
+          Copy(tags.closeStart, e.Span.End());
         }
       } else if (!e.IsEmpty) {
         e.FSRenderEnd(out_);
       }
       return;
     }
-    Frame f{&e, 0, hasContent ? e.SpanTagEnd() : -1, hasContent ? e.SpanCloseStart() : -1, same, depth, -1, -1,
+    Frame f{&e, 0, hasContent ? tags.tagEnd : -1, hasContent ? tags.closeStart : -1, same, depth, -1, -1,
             false};
     for (Integer i = 0; i <= e.UboundChild() && !f.mixed; ++i) {
       const Node* c = e.Child[i].Get();
@@ -266,9 +341,9 @@ class XMLKeptSourceWriter {
     }
     if (hasContent) {
       // The white space that opens the content separates a new first child.
-      Integer w = e.SpanTagEnd();
-      while (w < e.SpanCloseStart() && IsXMLWhite(source_[static_cast<std::size_t>(w)])) ++w;
-      f.sepFrom = e.SpanTagEnd();
+      Integer w = tags.tagEnd;
+      while (w < tags.closeStart && IsXMLWhite(source_[static_cast<std::size_t>(w)])) ++w;
+      f.sepFrom = tags.tagEnd;
       f.sepTo = w;
     }
     frames_.push_back(f);
@@ -277,8 +352,8 @@ class XMLKeptSourceWriter {
   void Leave(const Frame& f) {
     MarkupNode& e = *f.element;
     if (f.cursor >= 0) Gap(f.cursor, f.contentEnd);
-    if (f.same && e.SpanCloseStart() < e.Span.End())
-      Copy(e.SpanCloseStart(), e.Span.End());
+    if (f.same && f.contentEnd >= 0 && f.contentEnd < e.Span.End())
+      Copy(f.contentEnd, e.Span.End());
     else
       e.FSRenderEnd(out_);
   }
@@ -292,7 +367,8 @@ class XMLKeptSourceWriter {
       ChildText(f, index, *c, depth);
       return;
     }
-    const bool bound = Bound(*element);
+    Tags tags;
+    const bool bound = Bound(*element, tags);
     bool placedAsNeighbours = false;
     if (bound && f.cursor >= 0 && element->Span.Start() >= f.cursor && element->Span.End() <= f.contentEnd) {
       // In its place in the source: what lay between it and the node before is kept.
@@ -303,7 +379,7 @@ class XMLKeptSourceWriter {
     }
     if (bound) {
       NotePosition();
-      Enter(*element, depth);
+      Enter(*element, tags, depth);
     } else {
       NewSubtree(*element, placedAsNeighbours ? &parent : nullptr);
     }
@@ -359,7 +435,7 @@ class XMLKeptSourceWriter {
     for (Integer i = index + 1; i <= last; ++i) {
       const MarkupNode* e = children[i]->AsMarkupNode();
       if (!e) continue;
-      if (Bound(*e) && e->Span.Start() >= f.cursor && e->Span.End() <= f.contentEnd) return e->Span.Start();
+      if (Placed(*e) && e->Span.Start() >= f.cursor && e->Span.End() <= f.contentEnd) return e->Span.Start();
       return -1;
     }
     return last == children.Count() - 1 ? f.contentEnd : -1;
@@ -375,7 +451,7 @@ class XMLKeptSourceWriter {
     if (index + 1 >= children.Count()) return w == f.contentEnd;
     const Node& next = *children[index + 1];
     if (const MarkupNode* e = next.AsMarkupNode())
-      return Bound(*e) && e->Span.Start() == w && e->Span.End() <= f.contentEnd;
+      return Placed(*e) && e->Span.Start() == w && e->Span.End() <= f.contentEnd;
     return TextBoundTo(next, number_) && MarkupNode::TextReadAt(source_, next, at, f.contentEnd).start >= 0;
   }
 
@@ -448,7 +524,7 @@ class XMLKeptSourceWriter {
   // is a run of one byte. False when the source shows none (the parent's tag does not
   // open its line, or the child is not indented further).
   bool StepOfPlace(const MarkupNode& parent, std::string_view indent, Integer& perLevel, Integer& byte) const {
-    if (!Bound(parent)) return false;
+    if (!Placed(parent)) return false;
     const std::string_view before = source_.substr(0, static_cast<std::size_t>(parent.Span.Start()));
     const std::string_view parentIndent = LastLineIndent(before);
     // Only white space may come between the line's start and the tag.
@@ -522,9 +598,10 @@ Boolean MarkupNode::RenderKeepingSource(const Tessel& source, std::uint32_t sour
   try {
     XMLKeptSourceWriter writer(source, sourceNumber, indentPerLevel, indentByte, lineEnd, positions, callBack, out);
     // A tree not read from that text is written as Render writes it.
-    if (!writer.Bound(*this))
+    Tags tags;
+    if (!writer.Bound(*this, tags))
       return Render(indentPerLevel, 0, indentByte, lineEnd, false, 0, positions, callBack, out);
-    writer.Run(*this);
+    writer.Run(*this, tags);
     return true;
   } catch (const XMLKeptSourceWriter::RenderFailed&) {
     // Render has told the user already.
@@ -538,7 +615,13 @@ Boolean MarkupNode::RenderKeepingSource(const Tessel& source, std::uint32_t sour
 
 Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel& source) const {
   const std::string_view text = source.IsNil() ? std::string_view() : source.View();
-  const auto bound = [&](const MarkupNode& e) { return BoundTo(e, sourceNumber, text.size()) && AsRead(e); };
+  // Placed in the text, its tags read there (tags set), its own content as read.
+  Tags tags;
+  const auto bound = [&](const MarkupNode& e) {
+    if (!PlacedIn(e, sourceNumber, text.size())) return false;
+    tags = TagsAsRead(text, e);
+    return tags.Read() && AsRead(text, e, tags);
+  };
   if (!bound(*this)) return false;
   // In document order, the order the nodes were read and allocated in. Each open node: its
   // children, the index of the next, where that child may start at the earliest, and where
@@ -549,7 +632,7 @@ Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel
     Integer cursor;
     Integer closeStart;
   };
-  std::vector<Open> open{{&Children(), 0, SpanTagEnd(), SpanCloseStart()}};
+  std::vector<Open> open{{&Children(), 0, tags.tagEnd, tags.closeStart}};
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next >= top.children->Count()) {
@@ -568,7 +651,7 @@ Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel
     }
     if (!bound(*e) || e->Span.Start() < top.cursor || e->Span.End() > top.closeStart) return false;
     top.cursor = e->Span.End();
-    if (e->Children().Count() > 0) open.push_back({&e->Children(), 0, e->SpanTagEnd(), e->SpanCloseStart()});
+    if (e->Children().Count() > 0) open.push_back({&e->Children(), 0, tags.tagEnd, tags.closeStart});
   }
   return true;
 }

@@ -113,6 +113,58 @@ TEST_F(ParseTest, AnEditedTreeIsNotTakenForItsSource) {
   }
 }
 
+// Whether a node still holds what its tags say is read from the text it came from: every
+// form a tag may take is written back as read, and every edit of a node's own content is
+// written, however the tag was laid out.
+TEST_F(ParseTest, AnEditOfANodesOwnContentIsSeenInEveryFormOfTag) {
+  const std::string source =
+      "<?xml version='1.0' encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE r [\n  <!ELEMENT r ANY>\n]>\n"
+      "<?app raw data?>\n"
+      "<r  a = 'one'\n   b=\"t>o\"\tc='say \"hi\"'>\n"
+      "  <e x=\"1\"/><f y='2' /><g></g >\n"
+      "  <h z=\">\">text</h>\n"
+      "</r>\n";
+  const std::pair<const char*, std::function<void(MarkupNode*)>> edits[] = {
+      {"r", [](MarkupNode* n) { n->AttribAlter(Tessel("a"), Tessel("two")); }},
+      {"r", [](MarkupNode* n) { n->AttribAlter(Tessel("b"), Tessel("t")); }},
+      {"r", [](MarkupNode* n) { n->AttribDelete(Tessel("c")); }},
+      {"r", [](MarkupNode* n) { n->AttribAdd(Tessel("d"), Tessel("4")); }},
+      {"r", [](MarkupNode* n) { n->AttribMove(0, 1); }},
+      {"r", [](MarkupNode* n) { n->Text = Tessel("s"); }},
+      {"e", [](MarkupNode* n) { n->IsEmpty = false; }},
+      {"e", [](MarkupNode* n) { n->AttribNames()[0] = Tessel("x1"); }},
+      {"f", [](MarkupNode* n) { n->AttribVals()[0] = Tessel("2 "); }},
+      {"g", [](MarkupNode* n) { n->IsEmpty = true; }},
+      {"g", [](MarkupNode* n) { n->AttribAdd(Tessel("k"), Tessel(">")); }},
+      {"h", [](MarkupNode* n) { n->AttribAlter(Tessel("z"), Tessel(">>")); }},
+      {"?xml", [](MarkupNode* n) { n->AttribAlter(Tessel("version"), Tessel("1.1")); }},
+      {"?app", [](MarkupNode* n) { n->UnParsedDataSet(Tessel("other data")); }},
+      {"!DOCTYPE", [](MarkupNode* n) { n->UnParsedDataSet(Tessel("s")); }},
+  };
+  {
+    Bound b = ParseBound(source, true);
+    ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+    EXPECT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, b.source));
+    EXPECT_EQ(Write(b, true), source);
+  }
+  for (const auto& [name, edit] : edits) {
+    Bound b = ParseBound(source, true);
+    ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+    MarkupNode* node = FindElement(b.parsed.doc, name);
+    ASSERT_NE(node, nullptr) << name;
+    edit(node);
+    SCOPED_TRACE(b.parsed.doc->RenderAsStored().ToString());
+    EXPECT_FALSE(b.parsed.doc->BoundNodesUnchanged(b.number, b.source));
+    // What is written reads back as the edited tree.
+    Parsed again;
+    again.doc = New<MarkupNode>();
+    again.doc->Parse(Tessel(Write(b, true)), true, nullptr, again.err, nullptr);
+    ASSERT_TRUE(again) << again.Reason();
+    EXPECT_EQ(again.doc->RenderAsStored().ToString(), b.parsed.doc->RenderAsStored().ToString());
+  }
+}
+
 TEST_F(ParseTest, ChangedAttributeChangesOnlyItsLine) {
   struct Case {
     const char* file;
@@ -338,14 +390,14 @@ TEST_F(ParseTest, ATreeFromAnotherTextIsWrittenAnew) {
 
 // An end tag padded past what a node notes of its source: that element is written anew,
 // the nodes around and inside it as they were read.
-TEST_F(ParseTest, AnElementWithAnOverlongEndTagIsWrittenAnew) {
-  for (const std::size_t pad : {std::size_t{200}, std::size_t{300}}) {
+TEST_F(ParseTest, AnElementWithLongTagsIsWrittenAsRead) {
+  for (const std::size_t pad : {std::size_t{200}, std::size_t{300}, std::size_t{70000}}) {
     SCOPED_TRACE(pad);
-    const std::string source =
-        "<r>\n  <a x = '1'>t</a" + std::string(pad, ' ') + ">\n  <b y = '2'/>\n</r>\n";
+    const std::string source = "<r>\n  <a x = '1'" + std::string(pad, ' ') + ">t</a" + std::string(pad, ' ') +
+                               ">\n  <b y = '2'/>\n</r>\n";
     Bound b = ParseBound(source, true);
     ASSERT_TRUE(b.parsed) << b.parsed.Reason();
-    EXPECT_EQ(Write(b, true), pad < 250 ? source : "<r>\n  <a x=\"1\">t</a>\n  <b y = '2'/>\n</r>\n");
+    EXPECT_EQ(Write(b, true), source);
   }
 }
 
