@@ -44,13 +44,16 @@ struct Tags {
 
 char ByteAt(std::string_view source, Integer at) { return source[static_cast<std::size_t>(at)]; }
 
+// The document node: the top of its tree, without a name (no edit of an element makes one).
+bool IsDocumentNode(const MarkupNode& e) { return !e.Parent && ::IsEmpty(e.Text); }
+
 // A byte that opens a processing instruction or a declaration after "<": read as one piece.
 bool OnePieceKind(char b) { return b == '?' || b == '!'; }
 
 Tags TagsAsRead(std::string_view source, const MarkupNode& e) {
   const Integer start = e.Span.Start();
   const Integer end = e.Span.End();
-  if (::IsEmpty(e.Text)) return {start, end};
+  if (IsDocumentNode(e)) return {start, end};
   if (end - start < 3 || ByteAt(source, start) != '<' || ByteAt(source, end - 1) != '>') return {};
   if (OnePieceKind(ByteAt(source, start + 1))) return {end, end};
   // A start tag ends at its first ">" outside the quoted values after its name (a name, read
@@ -147,7 +150,7 @@ bool OnePieceAsRead(std::string_view source, const MarkupNode& e) {
 // Whether an element placed in source, its tags read there, holds its own content as it
 // was read (its children aside).
 bool AsRead(std::string_view source, const MarkupNode& e, const Tags& tags) {
-  if (::IsEmpty(e.Text)) return e.AttribNames().Count() == 0;
+  if (IsDocumentNode(e)) return e.AttribNames().Count() == 0;
   if (OnePieceKind(ByteAt(source, e.Span.Start() + 1))) return OnePieceAsRead(source, e);
   return StartTagAsRead(source, e, tags.tagEnd);
 }
@@ -319,7 +322,7 @@ class XMLKeptSourceWriter {
     StartTag(e, tags, same);
     // An element read with an end tag has content in the source; the document node's is
     // the whole text.
-    const bool hasContent = tags.closeStart < e.Span.End() || ::IsEmpty(e.Text);
+    const bool hasContent = tags.closeStart < e.Span.End() || IsDocumentNode(e);
     if (e.UboundChild() < 0) {
       if (same) {
         if (hasContent) {
