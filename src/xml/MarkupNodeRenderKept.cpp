@@ -121,8 +121,8 @@ bool StartTagAsRead(std::string_view source, const MarkupNode& e, Integer tagEnd
     skipWhite();
     if (i >= ce || (ByteAt(source, i) != '"' && ByteAt(source, i) != '\'')) return false;
     const Integer q = i;
-    const std::size_t close = source.find(ByteAt(source, q), static_cast<std::size_t>(q) + 1);
-    if (close == std::string_view::npos || static_cast<Integer>(close) >= ce) return false;
+    const std::size_t close = bytes(0, ce).find(ByteAt(source, q), static_cast<std::size_t>(q) + 1);
+    if (close == std::string_view::npos) return false;
     const Integer cq = static_cast<Integer>(close);
     if (n >= names.Count() || names[n].View() != bytes(a, nameEnd) || values[n].View() != bytes(q + 1, cq))
       return false;
@@ -145,6 +145,13 @@ bool OnePieceAsRead(std::string_view source, const MarkupNode& e) {
   const bool same = read && read->Text.View() == e.Text.View() && read->IsEmpty == e.IsEmpty && SameAttributes(*read, e);
   holder->Dispose();
   return same;
+}
+
+// Placed in the text of number, its tags where the parse read them (tags set).
+bool BoundTo(std::string_view source, const MarkupNode& e, std::uint32_t number, Tags& tags) {
+  if (!PlacedIn(e, number, source.size())) return false;
+  tags = TagsAsRead(source, e);
+  return tags.Read();
 }
 
 // Whether an element placed in source, its tags read there, holds its own content as it
@@ -228,11 +235,7 @@ class XMLKeptSourceWriter {
   // The element is in the text: its span lies there (enough to place its neighbours).
   bool Placed(const MarkupNode& e) const { return PlacedIn(e, number_, source_.size()); }
   // Placed, with its tags where the parse read them (tags set): written from the text.
-  bool Bound(const MarkupNode& e, Tags& tags) const {
-    if (!Placed(e)) return false;
-    tags = TagsAsRead(source_, e);
-    return tags.Read();
-  }
+  bool Bound(const MarkupNode& e, Tags& tags) const { return BoundTo(source_, e, number_, tags); }
 
   void Run(MarkupNode& top, const Tags& tags) {
     progress_.Start();
@@ -620,11 +623,7 @@ Boolean MarkupNode::BoundNodesUnchanged(std::uint32_t sourceNumber, const Tessel
   const std::string_view text = source.IsNil() ? std::string_view() : source.View();
   // Placed in the text, its tags read there (tags set), its own content as read.
   Tags tags;
-  const auto bound = [&](const MarkupNode& e) {
-    if (!PlacedIn(e, sourceNumber, text.size())) return false;
-    tags = TagsAsRead(text, e);
-    return tags.Read() && AsRead(text, e, tags);
-  };
+  const auto bound = [&](const MarkupNode& e) { return BoundTo(text, e, sourceNumber, tags) && AsRead(text, e, tags); };
   if (!bound(*this)) return false;
   // In document order, the order the nodes were read and allocated in. Each open node: its
   // children, the index of the next, where that child may start at the earliest, and where
