@@ -2,13 +2,10 @@
 // input, and what the verdict may do once the keys that waited are back.
 #include "editor/DocumentValidator.h"
 
-#include <QMetaObject>
-#include <QWidget>
+#include <QtCore/qnamespace.h>
 #include <algorithm>
 #include <string_view>
 
-#include "platform/gui/Window.h"
-#include "services/AppWindowRoles.h"
 #include "services/Settings.h"
 #include "validation/DocumentValidation.h"
 #include "xml/OffsetTable.h"
@@ -87,8 +84,8 @@ void LetGoOfJobTree(const VerdictRef& err) {
 
 }  // namespace
 
-DocumentValidator::DocumentValidator(Owner& owner, Window& window, Ref<Timer> typingTimer)
-    : owner_(owner), window_(window), typingTimer_(std::move(typingTimer)) {
+DocumentValidator::DocumentValidator(Owner& owner, Ref<Timer> typingTimer)
+    : owner_(owner), typingTimer_(std::move(typingTimer)) {
   typingTimer_->onAction = [this] { TypingPaused(false); };
 }
 
@@ -307,21 +304,20 @@ void DocumentValidator::Start(const Request& asked) {
         Outcome outcome = Judge(input, request, shownBytes, token);
         return [this, request, outcome = std::move(outcome)] { Delivered(request, outcome); };
       },
-      window_.Title());
+      owner_.OwnerTitle());
   if (request.Holds()) {
     // The document takes no edits while it is judged as the person asked: the keys wait for
     // the verdict, the cancel keys stop the job, and Quit and Close go through (they stop it
     // too). A run while typing holds nothing: the keys go to the text and make it stale. Nor
     // does the tree's run after a change: the next change stops it, and its verdict for an
     // older tree is dropped.
-    hold_ = std::make_unique<InputHold>(
-        window_,
+    hold_ = owner_.OwnerHoldInput(
         [job = std::weak_ptr<ValidationJob>(job_)] {
           if (const auto running = job.lock()) running->RequestStop();
         },
         [](int key, bool control) { return control && (key == Qt::Key_Q || key == Qt::Key_W); });
     // The bar's buttons pass the window over meanwhile.
-    owner_.ShowRun(RunSign::kHoldChanged);
+    if (hold_) owner_.ShowRun(RunSign::kHoldChanged);
   }
 }
 
@@ -331,10 +327,9 @@ void DocumentValidator::Delivered(const Request& request, const Outcome& outcome
   if (hold_ && !owner_.OwnerClosed()) {
     // Keys on their way when the verdict comes were typed before the person saw it: the hold
     // stays for them until the next turn of the event loop, where the verdict shows. The
-    // window, kept meanwhile, keeps its validator.
+    // owner, kept meanwhile, keeps its validator.
     pending_ = std::make_unique<Pending>(Pending{request, outcome});
-    QMetaObject::invokeMethod(
-        window_.Widget(), [this, keep = Ref<Window>(&window_)] { ShowPending(); }, Qt::QueuedConnection);
+    owner_.OwnerPostLater([this] { ShowPending(); });
     return;
   }
   ShowOutcome(request, outcome);
@@ -369,7 +364,7 @@ DocumentValidator::Decision DocumentValidator::Decide(const Request& request, co
 }
 
 void DocumentValidator::ShowOutcome(const Request& request, const Outcome& outcome) {
-  const Ref<Window> keep(&window_);
+  const Ref<RefObject> keep = owner_.OwnerKeep();
   Show show;
   show.verdict = outcome.verdict;
   show.cause = request.cause;
@@ -392,9 +387,7 @@ void DocumentValidator::ShowOutcome(const Request& request, const Outcome& outco
       err->XML = outcome.badNodePath.empty() ? nullptr : NodeAtPath(outcome.badNodePath, root);
     show.node = outcome.checkedPath.empty() ? NodeRef(root) : NodeAtPath(outcome.checkedPath, root);
   }
-  const Ref<Window> typing = Window::KeyWindow();
-  facts.personStayed =
-      !typing || typing.Get() == &window_ || typing.Get() == AppWindowRoles::ToolBarWindow().Get();
+  facts.personStayed = !owner_.OwnerLeft();
   facts.keysTyped = GiveBackHeldKeys();
   facts.closed = owner_.OwnerClosed();
   const View view = owner_.OwnerView();

@@ -12,6 +12,7 @@
 // viewer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -26,8 +27,6 @@
 #include "validation/ValidationJob.h"
 #include "xml/MarkupNode.h"
 #include "xml/Verdict.h"
-
-class Window;
 
 class DocumentValidator {
  public:
@@ -139,6 +138,21 @@ class DocumentValidator {
     // The one show call of a verdict.
     virtual void ShowVerdict(const Show& show) = 0;
     virtual void ShowRun(RunSign sign) = 0;
+    // The title the job's questions carry.
+    virtual String OwnerTitle() const = 0;
+    // The person went on to another window: the one with the keyboard is neither this one nor
+    // the tool bar (whose buttons act on the front document).
+    virtual Boolean OwnerLeft() const = 0;
+    // Holds the window's input while a run the person waits for is under way (InputHold):
+    // onCancel for the cancel keys, passes for the keys that go through at once. None: nothing
+    // to hold (the verdict then shows as soon as it comes).
+    virtual std::unique_ptr<InputHold> OwnerHoldInput(std::function<void()> onCancel, InputHold::KeyTest passes) = 0;
+    // Runs call on the next turn of the event loop, after the events already on their way (the
+    // keys held among them); the owner is kept until it has run.
+    virtual void OwnerPostLater(std::function<void()> call) = 0;
+    // The owner kept for as long as the handle lives: a verdict's showing, or the keys given
+    // back before it, may close the window, which takes its validator with it.
+    virtual Ref<RefObject> OwnerKeep() = 0;
 
    protected:
     ~Owner() = default;
@@ -173,10 +187,8 @@ class DocumentValidator {
   };
   static Decision Decide(const Request& request, const Facts& facts);
 
-  // window: the owner's window, whose input a run the person waits for holds and whose title
-  // the job's questions carry. typingTimer: the window's timer of the pause in typing (its
-  // action calls TypingPaused).
-  DocumentValidator(Owner& owner, Window& window, Ref<Timer> typingTimer);
+  // typingTimer: the window's timer of the pause in typing (its action calls TypingPaused).
+  DocumentValidator(Owner& owner, Ref<Timer> typingTimer);
   ~DocumentValidator();
   DocumentValidator(const DocumentValidator&) = delete;
   DocumentValidator& operator=(const DocumentValidator&) = delete;
@@ -240,7 +252,6 @@ class DocumentValidator {
                        std::stop_token token);
 
   Owner& owner_;
-  Window& window_;
   Ref<Timer> typingTimer_;
   Boolean afterChange_ = false;
   Boolean underMouse_ = false;

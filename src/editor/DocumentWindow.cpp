@@ -86,7 +86,7 @@ DocumentWindow::DocumentWindow() : Window(Window::kFrameDocument, 520, 283) {
                                       Integer lineSpan) {
     UpdateLblSel(selStart, selLength, firstLine, lineSpan);
   };
-  validator_ = std::make_unique<DocumentValidator>(static_cast<DocumentValidator::Owner&>(*this), *this,
+  validator_ = std::make_unique<DocumentValidator>(static_cast<DocumentValidator::Owner&>(*this),
                                                    Add(New<Timer>(), "tmSourceValidate", 0, 0, 0, 0));
   sourceField->onGetDocumentFile = [this] { return document_.File(); };
   sourceText_ = std::make_unique<SourceFieldText>(*sourceField);

@@ -448,6 +448,13 @@ class DocumentWindow : public Window,
   // The run's own look: the tips line and the wait cursor of a run after a change, the tool
   // bar's buttons while the input is held, the beep when nothing could be judged.
   void ShowRun(DocumentValidator::RunSign sign) override;
+  String OwnerTitle() const override { return Title(); }
+  // The window with the keyboard is another than this one and the tool bar.
+  Boolean OwnerLeft() const override;
+  std::unique_ptr<InputHold> OwnerHoldInput(std::function<void()> onCancel, InputHold::KeyTest passes) override;
+  // Queued on the window's widget, the window kept until it has run.
+  void OwnerPostLater(std::function<void()> call) override;
+  Ref<RefObject> OwnerKeep() override { return Ref<RefObject>(this); }
   // show's verdict: the message, the sound, and the error selected as show allows; also in
   // the window of the file the error lies in.
   void mDealWithError(const DocumentValidator::Show& show);

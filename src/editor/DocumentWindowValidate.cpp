@@ -3,6 +3,8 @@
 // validator's owner: its look at the window, the run's own look, and the one show call of a
 // verdict (sound, message and the bad node or bytes selected as the show allows, also in
 // another document window when the error lies in its file).
+#include <QMetaObject>
+#include <QWidget>
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -137,6 +139,21 @@ void DocumentWindow::ShowRun(DocumentValidator::RunSign sign) {
       Beep();
       break;
   }
+}
+
+Boolean DocumentWindow::OwnerLeft() const {
+  const Ref<Window> typing = Window::KeyWindow();
+  return typing && typing.Get() != this && typing.Get() != AppWindowRoles::ToolBarWindow().Get();
+}
+
+std::unique_ptr<InputHold> DocumentWindow::OwnerHoldInput(std::function<void()> onCancel,
+                                                          InputHold::KeyTest passes) {
+  return std::make_unique<InputHold>(*this, std::move(onCancel), std::move(passes));
+}
+
+void DocumentWindow::OwnerPostLater(std::function<void()> call) {
+  QMetaObject::invokeMethod(
+      Widget(), [keep = Ref<Window>(this), call = std::move(call)] { call(); }, Qt::QueuedConnection);
 }
 
 void DocumentWindow::ShowVerdict(const DocumentValidator::Show& show) {

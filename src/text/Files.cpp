@@ -14,6 +14,7 @@
 #include "platform/runtime/Date.h"
 #include "platform/runtime/DesktopHost.h"
 #include "platform/runtime/FileSystemCalls.h"
+#include "platform/runtime/MainThread.h"
 #include "platform/runtime/ResourceFork.h"
 #include "platform/runtime/RuntimeHost.h"
 #include "platform/runtime/SafeFileWriter.h"
@@ -131,10 +132,16 @@ Ref<Encoding> UTF8Entry() {
 
 String UnixPathText(const Ref<FileRef>& item) { return PathText::UnixPath(item, 0); }
 
+// The beep, the box and the menus' pass after it go together where the calling thread's
+// messages show: a job's worker hands them to the main thread. The pass is the main thread's
+// alone; a thread with no host of its own shows its messages on the error output, and
+// touches no menu.
 void ShowMessage(const String& message, bool beep) {
-  if (beep) Beep();
-  MsgBox(message);
-  if (AfterMessageHook()) AfterMessageHook()();
+  CurrentRuntimeHost().Show([message, beep] {
+    if (beep) Beep();
+    MsgBox(message);
+    if (AfterMessageHook() && MainThread::IsMain()) AfterMessageHook()();
+  });
 }
 }  // namespace
 

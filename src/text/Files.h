@@ -156,11 +156,13 @@ void OpenFileWithApp(const Ref<FileRef>& file, const String& creator);
 
 // ---- Messages -------------------------------------------------------------------------
 
-// Beep, then message in a modal box, then the menu update hook.
+// Beep, then message in a modal box, then the menu update hook; called on a job's worker,
+// all three run on the main thread.
 void BeepBox(const String& message);
 // The same without the beep.
 void BetterMsg_Box(const String& message);
-// What runs after each box (the application installs its menu update; none by default).
+// What runs after each box on the main thread (the application installs its menu update;
+// none by default).
 void SetAfterMessageHook(std::function<void()> hook);
 
 }  // namespace Files

@@ -594,8 +594,11 @@ std::vector<String> CatalogFiles() {
   const String names = variable ? String(variable) : String("file:///etc/xml/catalog");
   std::vector<String> files;
   std::size_t start = 0;
-  while ((start = names.find_first_not_of(" \t\r\n", start)) != String::npos) {
-    const std::size_t end = std::min(names.find_first_of(" \t\r\n", start), names.size());
+  while (true) {
+    while (start < names.size() && IsXMLWhite(names[start])) ++start;
+    if (start == names.size()) break;
+    std::size_t end = start;
+    while (end < names.size() && !IsXMLWhite(names[end])) ++end;
     String name = names.substr(start, end - start);
     // A relative name in the variable is the user's own, taken as a shell would.
     if (name[0] != '/' && name.find(':') == String::npos) name = CurrentFolder() + "/" + name;

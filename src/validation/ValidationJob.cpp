@@ -95,11 +95,12 @@ class WorkerRuntime : public RuntimeHost {
   explicit WorkerRuntime(std::stop_token token) : token_(std::move(token)) {}
   bool StopRequested() override { return token_.stop_requested(); }
   void Beep() override {
-    MainThread::Post([] { ::Beep(); });
+    Show([] { ::Beep(); });
   }
   void MsgBox(const String& message) override {
-    MainThread::Post([message] { ::MsgBox(message); });
+    Show([message] { ::MsgBox(message); });
   }
+  void Show(std::function<void()> show) override { MainThread::Post(std::move(show)); }
 
  private:
   std::stop_token token_;

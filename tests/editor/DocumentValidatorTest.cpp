@@ -1,7 +1,13 @@
-// What a delivered verdict may do, decided from what is known when it comes: no window needed.
+// What a delivered verdict may do, decided from what is known when it comes, and a validator
+// whose owner is no window.
 #include <gtest/gtest.h>
 
 #include "editor/DocumentValidator.h"
+#include "platform/gui/Timer.h"
+#include "services/EditorAppCore.h"
+#include "text/EncodingCatalog.h"
+#include "validation/DocumentValidation.h"
+#include "xml/XML_Constants.h"
 
 namespace {
 
@@ -47,6 +53,76 @@ TEST(DocumentValidatorDecide, WhatAVerdictMayDo) {
     EXPECT_EQ(d.selects, c.expected.selects);
     EXPECT_EQ(d.activates, c.expected.activates);
     EXPECT_EQ(d.touchesViewer, c.expected.touchesViewer);
+  }
+}
+
+// The validator of a plain owner, no window: a document whose text is the source view's.
+class PlainOwner : public DocumentValidator::Owner, public DocumentTextSource {
+ public:
+  explicit PlainOwner(std::string text) : text_(std::move(text)) { document_.SetTextSource(this); }
+
+  Document& OwnerDocument() override { return document_; }
+  DocumentValidator::View OwnerView() const override { return DocumentValidator::View::kSource; }
+  Integer OwnerSourceBytes() const override { return static_cast<Integer>(text_.size()); }
+  Boolean OwnerClosed() const override { return false; }
+  void ShowVerdict(const DocumentValidator::Show& show) override { shown.push_back(show); }
+  void ShowRun(DocumentValidator::RunSign sign) override { signs.push_back(sign); }
+  String OwnerTitle() const override { return "plain"; }
+  Boolean OwnerLeft() const override { return left; }
+  std::unique_ptr<InputHold> OwnerHoldInput(std::function<void()>, InputHold::KeyTest) override { return nullptr; }
+  void OwnerPostLater(std::function<void()> call) override { later.push_back(std::move(call)); }
+  Ref<RefObject> OwnerKeep() override { return nullptr; }
+
+  String Text() override { return text_; }
+  Integer Length() override { return static_cast<Integer>(text_.size()); }
+  String Mid(Integer start, Integer length) override {
+    return text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+  }
+  std::function<Tessel()> TextWithLineEnds(const String&) override {
+    return [text = text_] { return Tessel(text); };
+  }
+
+  Boolean left = false;
+  std::vector<DocumentValidator::Show> shown;
+  std::vector<DocumentValidator::RunSign> signs;
+  std::vector<std::function<void()>> later;
+
+ private:
+  std::string text_;
+  Document document_;
+};
+
+TEST(DocumentValidatorOwner, APlainOwnerGetsTheVerdictAndSaysWhetherThePersonLeft) {
+  XML_Constants::CreateTheXmlTables();
+  if (EncodingCatalog::Count() < 0) EditorAppCore::BuildDefaultEncodings();
+  struct {
+    const char* name;
+    std::string text;
+    bool left;
+    bool wellFormed;
+  } const cases[] = {
+      {"broken, the person stayed", "<?xml version=\"1.0\"?>\n<a><b></a>", false, false},
+      {"broken, the person left", "<?xml version=\"1.0\"?>\n<a><b></a>", true, false},
+      {"well-formed, the person left", "<?xml version=\"1.0\"?>\n<a><b/></a>", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlainOwner owner(c.text);
+    owner.left = c.left;
+    DocumentValidator validator(owner, New<Timer>());
+    validator.Validate(false);
+    validator.Finish();
+    ASSERT_EQ(owner.shown.size(), 1u);
+    const DocumentValidator::Show& show = owner.shown[0];
+    ASSERT_TRUE(show.verdict);
+    EXPECT_EQ(show.verdict->Reason.ToString() == DocumentValidation::kWellFormed, c.wellFormed)
+        << show.verdict->Reason.ToString();
+    EXPECT_TRUE(show.judgedSource);
+    EXPECT_EQ(show.activates, !c.left);
+    EXPECT_EQ(show.touchesViewer, !c.left);
+    // Nothing was held, so nothing waited for the next turn of the event loop.
+    EXPECT_TRUE(owner.signs.empty());
+    EXPECT_TRUE(owner.later.empty());
   }
 }
 

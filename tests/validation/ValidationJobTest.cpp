@@ -1,8 +1,8 @@
 // Validation jobs on their worker threads: two documents sharing one DTD judged at once, a
 // question a job asks answered on the main thread, a stop that reaches a job waiting for an
 // answer or for the validation another job holds, a job's last post, made before its end
-// is told, where a delivery runs, the guard taken in turn, and the progress window kept by the
-// job whose parse it shows. (The ThreadSanitizer stage of CI runs these, with the batch and
+// is told, a job's message shown through the main thread, where a delivery runs, the guard
+// taken in turn, and the progress window kept by the job whose parse it shows. (The ThreadSanitizer stage of CI runs these, with the batch and
 // socket tests.)
 #include <QApplication>
 #include <QDialog>
@@ -177,6 +177,31 @@ TEST_F(ValidationJobTest, AJobHasPostedItsLastOnceItsEndIsTold) {
   MainThread::InstallPoster(previous);
   EXPECT_GT(posts.load(), 0);  // its delivery
   EXPECT_EQ(postsAfterEnd.load(), 0);
+}
+
+// A message a job shows (the DTD templates' beep when memory runs short among them) reaches the
+// person through the main thread: the beep, the box, and the menus' pass after the box.
+TEST_F(ValidationJobTest, AWorkersMessageReachesThePersonThroughTheMainThread) {
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::atomic<int> passesOffMain{0};
+  std::vector<std::size_t> passesAfterBoxes;
+  Files::SetAfterMessageHook([&] {
+    if (std::this_thread::get_id() != mainThread)
+      ++passesOffMain;
+    else
+      passesAfterBoxes.push_back(recording_.messages.size());
+  });
+  const auto job = ValidationJob::Start([](std::stop_token) -> ValidationJob::Delivery {
+    Files::BeepBox("Short of memory");
+    Files::BetterMsg_Box("Done");
+    return [] {};
+  });
+  job->Finish();
+  Files::SetAfterMessageHook(nullptr);
+  EXPECT_EQ(passesOffMain.load(), 0);
+  EXPECT_EQ(recording_.beeps, 1);
+  EXPECT_EQ(recording_.messages, (std::vector<String>{"Short of memory", "Done"}));
+  EXPECT_EQ(passesAfterBoxes, (std::vector<std::size_t>{1, 2}));
 }
 
 // Makes bytes' worth of small blocks on the calling thread and frees them again.

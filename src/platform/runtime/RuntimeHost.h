@@ -4,6 +4,7 @@
 // none gets the quiet default (messages go to standard error).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/runtime/HostSeam.h"
@@ -14,6 +15,9 @@ class RuntimeHost {
   virtual ~RuntimeHost() = default;
   virtual void Beep() {}
   virtual void MsgBox(const String& message);
+  // Runs show, work that shows the person something (a message and what follows it), where
+  // this thread's messages show: here by default; a job's worker hands it to the main thread.
+  virtual void Show(std::function<void()> show) { show(); }
   virtual void SetAutoWaitCursor(bool enabled) { (void)enabled; }
   // A yield point was reached (no host runs the event loop from it: long work runs on worker
   // threads); a recording host counts it.

@@ -3,6 +3,7 @@
 #include "services/PreferenceStore.h"
 #include "platform/gui/ListBox.h"
 #include "platform/runtime/DesktopHost.h"
+#include "platform/bytes/TesselFields.h"
 #include "platform/runtime/StrComp.h"
 #include "ui/toolbar/ToolBarWindow.h"
 #include "ui/toolbar/BrowserOpenerWindow.h"
@@ -20,16 +21,11 @@ void BrowserOpener::LoadFromPrefs() {
   String text = PreferenceStore::GetPrefString("browseropener2");
   if (text.empty()) text = kDefaultBrowser;
   Paths.clear();
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\r', start);
-    if (end == String::npos) end = text.size();
-    const String piece = text.substr(start, end - start);
-    const size_t b = piece.find_first_not_of(" \t\n");
-    const size_t e = piece.find_last_not_of(" \t\n");
-    if (b != String::npos) Paths.push_back(piece.substr(b, e - b + 1));
-    start = end + 1;
-  }
+  // One path a field between CRs, white space around it trimmed (a list written with CR LF
+  // line ends keeps no LF).
+  TesselFields fields(Tessel(text), Tessel("\r"));
+  while (fields.MoveNext())
+    if (const Tessel path = fields.Field().Trim(); path.Length() > 0) Paths.push_back(path.ToString());
 }
 
 void BrowserOpener::SaveToPrefs() {

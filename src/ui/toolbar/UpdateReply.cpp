@@ -2,11 +2,11 @@
 
 #include <charconv>
 
+#include "platform/bytes/Tessel.h"
+
 namespace UpdateReply {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsDecimal(const String& s) {
   bool digit = false, point = false;
@@ -27,10 +27,7 @@ bool IsDecimal(const String& s) {
 UpdateVerdict Judge(const String& content, Double ownVersion, String& version) {
   version.clear();
   if (content.size() > kMaxLength) return UpdateVerdict::kGarbage;
-  size_t b = 0, e = content.size();
-  while (b < e && IsBlank(content[b])) ++b;
-  while (e > b && IsBlank(content[e - 1])) --e;
-  const String text = content.substr(b, e - b);
+  const String text = Tessel(content).Trim().ToString();
   if (!IsDecimal(text)) return UpdateVerdict::kGarbage;
   version = text;
   // from_chars reads the point whatever the desktop's locale.

@@ -357,6 +357,8 @@ TEST_F(BrowserListTest, TheStoredListReadsBackTrimmedAndTheMenuEndsWithTheEditIt
        {"firefox", "firefox", "chromium"}},
       {"/usr/bin/a\r/usr/bin/a", {"/usr/bin/a", "/usr/bin/a"}, {"/usr/bin/a", "/usr/bin/a"}},
       {" \r \r", {}, {}},  // not empty, so no default entry
+      // Written with CR LF line ends: no field keeps a line end byte.
+      {"/usr/bin/a\r\n/opt/b\r\n", {"/usr/bin/a", "/opt/b"}, {"a", "b"}},
   };
   for (const Case& c : cases) {
     PreferenceStore::SetPrefString("browseropener2", c.stored);
@@ -466,6 +468,7 @@ TEST(UpdateReplyTest, OnlyANumberIsCompared) {
   } const cases[] = {
       {"2.5", UpdateVerdict::kNewer},
       {"2.41\n", UpdateVerdict::kNotNewer},
+      {"\r\n 2.5\t\r\n", UpdateVerdict::kNewer},
       {"2.4", UpdateVerdict::kNotNewer},
       {"3", UpdateVerdict::kNewer},
       {"", UpdateVerdict::kGarbage},
