@@ -154,18 +154,31 @@ class DTDManager : public DTDManagerBase {
   // The entity must be read for the document in validation: a parsed entity that is
   // internal, or external and referred to (all of them when the references aren't known).
   Boolean EntityNeeded(const Ref<DTDEntity>& entity) const;
+  // A reference the document itself makes to a general entity: the name, the element whose
+  // attribute value or content holds it, and which of the two.
+  struct DocumentReference {
+    std::string name;
+    Ref<MarkupNode> element;
+    Boolean inAttribute = false;
+  };
   // Notes the general entities the tree refers to (in text and attribute values), and
   // those their values refer to in turn. The walk looks at the cancel keys once a tick; false
-  // when the look says stop (the references are then not known). inAttributes (when given)
-  // receives each name an attribute value refers to, once, with the first element whose
-  // value does, in the order of the document.
-  Boolean CollectReferencedEntities(const Ref<MarkupNode>& root,
-                                    std::vector<std::pair<std::string, Ref<MarkupNode>>>* inAttributes = nullptr);
-  // The references of the document's attribute values (as CollectReferencedEntities gives
-  // them) to the entities of the DTD, read as XML 1.0 reads an attribute value: an entity that
-  // is external or unparsed, or whose replacement text holds "<", directly or through the
-  // entities it refers to, breaks well-formedness. Nil when none does.
-  VerdictRef CheckAttributeReferences(const std::vector<std::pair<std::string, Ref<MarkupNode>>>& inAttributes) const;
+  // when the look says stop (the references are then not known). references (when given)
+  // receives each name the attribute values refer to and each name the content refers to,
+  // once each, with the first element that does, in the order of the document.
+  Boolean CollectReferencedEntities(const Ref<MarkupNode>& root, std::vector<DocumentReference>* references = nullptr);
+  // The document's own references (as CollectReferencedEntities gives them) to the entities
+  // of the DTD. One in an attribute value is read as XML 1.0 reads an attribute value: an
+  // entity that is external or unparsed, or whose replacement text holds "<", directly or
+  // through the entities it refers to, breaks well-formedness; so does one in content to an
+  // unparsed entity. The first break in the order given, nil when none.
+  VerdictRef CheckDocumentReferences(const std::vector<DocumentReference>& references) const;
+  // The references inside the tags of the texts of the entities the document refers to
+  // (internal ones, and with filesRead the external ones read) are read as the document's
+  // own attribute values are: the first break, marked NotWellFormed and naming the entity
+  // whose text holds it; nil when none. checked holds the entities whose texts were checked
+  // (and are passed over), and takes those checked now.
+  VerdictRef CheckReferencesInEntityTags(Boolean filesRead, std::unordered_set<const DTDEntity*>& checked) const;
   // What an attribute value's check needs to know of the declaration of an entity: true.
   static Boolean KnownEntityOf(const DTDEntity& entity, XMLSourceChecker::KnownEntity& known);
   // Follows the references noted into the texts of the external entities among them that
@@ -386,6 +399,11 @@ class DTDManager : public DTDManagerBase {
   // the name follow through EarlierDocEntity.
   Integer LastDocEntity(std::string_view name) const;
   Integer EarlierDocEntity(Integer index) const { return pEntityPrevious[static_cast<std::size_t>(index)]; }
+  // The declaration of the general entity name that binds (the internal subset's, filed after
+  // the external DTD's); nil when none.
+  Ref<DTDEntity> BindingGeneralEntity(std::string_view name) const;
+  // Finds the entities an attribute value's check reads through their binding declarations.
+  XMLSourceChecker::EntityLookup AttributeEntities() const;
 
   // ---- The per-element rule collections (DTDManagerActiveRules.cpp) ----
   // Every collection of ActiveRules, in order of creation, and their index there by name.

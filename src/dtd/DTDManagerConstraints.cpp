@@ -14,6 +14,7 @@
 #include "dtd/ContentModelGroup.h"
 #include "dtd/ContentModelItem.h"
 #include "dtd/DTDElement.h"
+#include "dtd/DTDEntitySplitter.h"
 #include "dtd/DTDManager.h"
 #include "dtd/DTDMessageError.h"
 #include "dtd/DTDNameTable.h"
@@ -313,21 +314,73 @@ Tessel DTDManager::NormalizedValue(const Tessel& raw, Boolean tokenized) const {
   return Tessel(XMLCharClass::NormalizedAttributeValue(v, tokenized, &lookup));
 }
 
-VerdictRef DTDManager::CheckAttributeReferences(
-    const std::vector<std::pair<std::string, Ref<MarkupNode>>>& inAttributes) const {
-  if (inAttributes.empty()) return nullptr;
-  // The declaration that binds: the internal subset's, filed after the external DTD's.
-  const XMLSourceChecker::EntityLookup entities = [this](std::string_view name, XMLSourceChecker::KnownEntity& known) {
-    for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
-      if (!DocEntities[k]->IsParameter) return KnownEntityOf(*DocEntities[k], known);
-    return false;
+Ref<DTDEntity> DTDManager::BindingGeneralEntity(std::string_view name) const {
+  for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
+    if (!DocEntities[k]->IsParameter) return DocEntities[k];
+  return nullptr;
+}
+
+XMLSourceChecker::EntityLookup DTDManager::AttributeEntities() const {
+  return [this](std::string_view name, XMLSourceChecker::KnownEntity& known) {
+    const Ref<DTDEntity> entity = BindingGeneralEntity(name);
+    return entity && KnownEntityOf(*entity, known);
   };
-  for (const auto& [name, element] : inAttributes) {
-    const XMLSourceChecker::Break broken = XMLSourceChecker::AttributeValue("&" + name + ";", entities);
+}
+
+VerdictRef DTDManager::CheckDocumentReferences(const std::vector<DocumentReference>& references) const {
+  if (references.empty()) return nullptr;
+  const XMLSourceChecker::EntityLookup entities = AttributeEntities();
+  for (const DocumentReference& reference : references) {
+    Tessel message;
+    if (reference.inAttribute) {
+      const XMLSourceChecker::Break broken = XMLSourceChecker::AttributeValue("&" + reference.name + ";", entities);
+      if (broken.position < 0) continue;
+      message = broken.message;
+    } else {
+      // WFC: Parsed Entity (the internal subset's entities were checked with the source).
+      const Ref<DTDEntity> entity = BindingGeneralEntity(reference.name);
+      if (!entity || !entity->IsUnparsed) continue;
+      message = Tessel(XMLEntityExpansion::UnparsedMessage(reference.name));
+    }
+    VerdictRef e = MessageError(message);
+    e->NotWellFormed = true;
+    e->XML = reference.element;
+    return e;
+  }
+  return nullptr;
+}
+
+VerdictRef DTDManager::CheckReferencesInEntityTags(Boolean filesRead,
+                                                   std::unordered_set<const DTDEntity*>& checked) const {
+  // The entities the document refers to, in the order of their names.
+  std::vector<std::string_view> names;
+  names.reserve(pReferencedEntities.size());
+  for (const std::string& name : pReferencedEntities) names.emplace_back(name);
+  std::sort(names.begin(), names.end());
+  const XMLSourceChecker::EntityLookup entities = AttributeEntities();
+  for (const std::string_view name : names) {
+    const Ref<DTDEntity> entity = BindingGeneralEntity(name);
+    if (!entity || entity->IsUnparsed || (entity->IsExternal && !(filesRead && entity->IsLoaded)) ||
+        entity->Data.IsNil() || !checked.insert(entity.Get()).second)
+      continue;
+    const std::string_view text = entity->Data.View();
+    // Most texts hold no tag with a reference: one fast search says so.
+    if (text.find('<') == std::string_view::npos) continue;
+    XMLSourceChecker::Break broken;
+    std::size_t at = 0;
+    XMLEntityExpansion::ForEachReference(text, [&](std::string_view referenced, std::size_t amp, bool inTag) {
+      if (!inTag || broken.position >= 0) return;
+      broken = XMLSourceChecker::AttributeValue("&" + std::string(referenced) + ";", entities);
+      at = amp;
+    });
     if (broken.position < 0) continue;
     VerdictRef e = MessageError(broken.message);
-    e->NotWellFormed = true;
-    e->XML = element;
+    e->CharPos = static_cast<Integer>(at);
+    DTDEntitySplitter::EntityBreak(*e, entity, entity->Data);
+    if (entity->IsExternal) {
+      e->Reason = e->Reason + Tessel("\r\rThe error was in an external XML file.");
+      e->ResourceLocator = entity;
+    }
     return e;
   }
   return nullptr;
@@ -349,45 +402,44 @@ Boolean DTDManager::EntityNeeded(const Ref<DTDEntity>& entity) const {
   return !entity->Name.IsNil() && pReferencedEntities.count(std::string(entity->Name.View())) > 0;
 }
 
-Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root,
-                                           std::vector<std::pair<std::string, Ref<MarkupNode>>>* inAttributes) {
+Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root, std::vector<DocumentReference>* references) {
   pReferencedEntities.clear();
   pReferencesKnown = false;
   DTDTickLook look;
   std::vector<std::string> pending;
-  auto scan = [&](std::string_view text) {
-    ForEachReference(text, [&](std::string_view name) {
-      if (pReferencedEntities.emplace(name).second) pending.emplace_back(name);
-    });
+  // The names already given to references, in attribute values and in content.
+  std::unordered_set<std::string> seen[2];
+  const auto note = [&](std::string_view name, MarkupNode* element, bool inAttribute) {
+    if (pReferencedEntities.emplace(name).second) pending.emplace_back(name);
+    if (references && element && seen[inAttribute].emplace(name).second)
+      references->push_back(DocumentReference{std::string(name), Ref<MarkupNode>(element), inAttribute});
   };
-  std::unordered_set<std::string> seenInAttributes;
-  // The tree, without recursion (documents nest deeply).
-  std::vector<Node*> stack;
-  if (root) stack.push_back(root.Get());
+  // The tree in document order, without recursion (documents nest deeply): each node with
+  // the element it stands in.
+  std::vector<std::pair<Node*, MarkupNode*>> stack;
+  if (root) stack.emplace_back(root.Get(), nullptr);
   while (!stack.empty()) {
     if (!look.Step()) return false;
-    Node* node = stack.back();
+    auto [node, parent] = stack.back();
     stack.pop_back();
-    if (MarkupNode* element = DTDNodeTests::AsElement(node)) {
+    MarkupNode* element = DTDNodeTests::AsElement(node);
+    if (element) {
       // A processing instruction's data is not parsed: what looks like a reference is none.
       if (element->IsPI()) continue;
       // One search of each value finds both what it refers to and the attributes' own list.
       for (const Tessel& value : element->AttribVals()) {
         if (value.IsNil()) continue;
-        ForEachReference(value.View(), [&](std::string_view name) {
-          if (pReferencedEntities.emplace(name).second) pending.emplace_back(name);
-          if (inAttributes && seenInAttributes.emplace(name).second)
-            inAttributes->emplace_back(std::string(name), Ref<MarkupNode>(element));
-        });
+        ForEachReference(value.View(), [&](std::string_view name) { note(name, element, true); });
       }
       if (element->IsExclam()) continue;  // the DOCTYPE's subset declares, it doesn't refer
     } else if (!node->Text.IsNil()) {
       // Character data of CDATA sections and comments holds no references.
       const auto* text = DTDNodeTests::IsText(node) ? static_cast<const TextNode*>(node) : nullptr;
       if (text && (text->IsCData() || text->IsExComment())) continue;
-      scan(node->Text.View());
+      ForEachReference(node->Text.View(), [&](std::string_view name) { note(name, parent, false); });
     }
-    for (const NodeRef& child : node->Children()) stack.push_back(child.Get());
+    const Array<NodeRef>& children = node->Children();
+    for (Integer k = children.Ubound(); k >= 0; --k) stack.emplace_back(children[k].Get(), element ? element : parent);
   }
   // The values of the internal entities referred to, in turn.
   while (!pending.empty()) {
@@ -395,7 +447,7 @@ Boolean DTDManager::CollectReferencedEntities(const Ref<MarkupNode>& root,
     pending.pop_back();
     for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
       if (const Ref<DTDEntity>& entity = DocEntities[k]; !entity->IsExternal && !entity->Data.IsNil())
-        scan(entity->Data.View());
+        ForEachReference(entity->Data.View(), [&](std::string_view name) { note(name, nullptr, false); });
   }
   pReferencesKnown = true;
   return true;

@@ -232,13 +232,17 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
     // (with the external entities the document refers to, directly or through the texts
     // of other entities).
     const MarkupNodeRef document = single ? root : MarkupNodeRef(Cast<MarkupNode>(root->Root()));
-    std::vector<std::pair<std::string, Ref<MarkupNode>>> inAttributes;
-    if (!CollectReferencedEntities(document, &inAttributes)) return MessageError("User cancelled the validation.");
-    // Before any file is read: an attribute value never reads an external entity.
-    if (VerdictRef e = CheckAttributeReferences(inAttributes)) return e;
+    std::vector<DocumentReference> references;
+    if (!CollectReferencedEntities(document, &references)) return MessageError("User cancelled the validation.");
+    // Before any file is read: an attribute value never reads an external entity, nor does
+    // one in the tags of an entity's text.
+    if (VerdictRef e = CheckDocumentReferences(references)) return e;
+    std::unordered_set<const DTDEntity*> tagsChecked;
+    if (VerdictRef e = CheckReferencesInEntityTags(false, tagsChecked)) return e;
     DocIDProgenyList = XmlText::NewMarkupNode(Tessel::New());
     const VerdictRef entityError = [&]() -> VerdictRef {
-      // Until the texts of the files read name no entity more.
+      // Until the texts of the files read name no entity more; the tags of those read are
+      // checked before the files they name are.
       do {
         Boolean failed = false;
         const Boolean changed = DocEntitiesChanged(failed);
@@ -251,6 +255,7 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
           if (VerdictRef e = RebuildXMLDocMapperData()) return e;
           LoadedInternalDocEntities = true;
         }
+        if (VerdictRef e = CheckReferencesInEntityTags(true, tagsChecked)) return e;
       } while (CollectNestedReferences());
       return CheckEntityRecursion();
     }();

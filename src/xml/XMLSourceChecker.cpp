@@ -222,6 +222,7 @@ void XMLSourceChecker::ReferenceBody(std::string_view body, Integer amp, bool in
   const std::string name(body);
   Entity* entity = FindEntity(name);
   if (!entity) {
+    ++shared_->unknownMet;
     if (shared_->allDeclared)
       Note(Tessel("Entity '" + name + "' is referenced, but " +
                   (shared_->doctypeSeen ? String("the internal subset doesn't declare it.")
@@ -264,8 +265,17 @@ void XMLSourceChecker::EntityInAttribute(const std::string& name, Entity& entity
     Note(Tessel(XMLEntityExpansion::LoopMessage(name)), amp - 1);
     return;
   }
-  if (entity.checkedAttribute) return;
+  if (entity.checkedAttribute) {
+    if (entity.checkedWith < 0) return;
+    // A name it refers to may have been declared since (after the default that read it).
+    if (entity.checkedWith == shared_->declared) {
+      ++shared_->unknownMet;
+      return;
+    }
+  }
   entity.checkedAttribute = true;
+  entity.checkedWith = -1;
+  const Integer unknownBefore = shared_->unknownMet;
   const std::string text = entity.replaced ? entity.literal : ReplacementText(entity.literal);
   if (text.find('<') != std::string::npos) {
     Note(Tessel("Entity '" + name +
@@ -285,6 +295,7 @@ void XMLSourceChecker::EntityInAttribute(const std::string& name, Entity& entity
                         true);
   }
   entity.open = false;
+  if (shared_->unknownMet != unknownBefore) entity.checkedWith = shared_->declared;
 }
 
 // The replacement text of an internal parameter entity referenced between declarations
@@ -684,7 +695,9 @@ Integer XMLSourceChecker::EntityDeclaration(Integer p, Integer gt) {
   if (s != gt) Note(kEntityDeclarationForm, s - 1);
   // The first declaration binds.
   entity.overridable = shared_->unreadReference;
-  (parameter ? shared_->parameterEntities : shared_->entities).try_emplace(name, std::move(entity));
+  if ((parameter ? shared_->parameterEntities : shared_->entities).try_emplace(name, std::move(entity)).second &&
+      !parameter)
+    ++shared_->declared;
   return gt;
 }
 

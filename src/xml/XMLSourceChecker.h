@@ -119,7 +119,11 @@ class XMLSourceChecker {
     bool external = false;
     bool unparsed = false;
     bool checkedContent = false;  // a parameter entity's, read between declarations
+    // Its replacement text passed as an attribute value's: for good, or, when it referred to a
+    // name not declared then, while no other general entity is declared (checkedWith, the count
+    // of those declared when it was checked; -1 when for good).
     bool checkedAttribute = false;
+    Integer checkedWith = -1;
     // Declared after a reference to an external parameter entity, which the checker doesn't
     // read: an earlier declaration there may bind instead, so its replacement text is left to
     // the DTD engine, which reads the entity.
@@ -141,6 +145,9 @@ class XMLSourceChecker {
     bool unreadReference = false;
     // Reads the general entities referred to in content.
     XMLEntityExpansion::Gate gate;
+    // The general entities declared so far, and the references met to names not declared.
+    Integer declared = 0;
+    Integer unknownMet = 0;
     // Where the general entities not in entities are looked for (a literal outside the
     // internal subset), and where the names found nowhere go.
     const EntityLookup* lookup = nullptr;

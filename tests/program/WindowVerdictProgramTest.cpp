@@ -424,5 +424,51 @@ TEST_F(EverywhereVerdictTest, ExternalEntitiesDefaultsAndParameterTextsGetTheirV
   ExpectTheSameVerdictEverywhere(documents);
 }
 
+// A tag in an entity's text that names an unparsed or external entity (the entity a file or
+// the DTD's, in the internal subset or the external DTD), a reference in content to an unparsed
+// entity of the external DTD, and a loop of entities an attribute default read before the loop
+// was declared: each badly formed, the command line, the socket and both views of the window
+// agree; the neighbours stay valid.
+TEST_F(EverywhereVerdictTest, EntityTagsUnparsedContentAndLoopsADefaultReadGetTheirVerdictEverywhere) {
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  const std::string declarations =
+      "<!ELEMENT d (#PCDATA|b)*><!ELEMENT b EMPTY><!ATTLIST b t CDATA #IMPLIED><!NOTATION n SYSTEM \"n\">"
+      "<!ENTITY u SYSTEM \"u.bin\" NDATA n><!ENTITY ext SYSTEM \"ext.ent\"><!ENTITY v \"value\">";
+  const auto subset = [&](const std::string& more, const std::string& body) {
+    return head + "<!DOCTYPE d [" + declarations + more + "]><d>" + body + "</d>";
+  };
+  const auto external = [&](const std::string& body) {
+    return head + "<!DOCTYPE d SYSTEM \"entities.dtd\"><d>" + body + "</d>";
+  };
+  const std::vector<DocumentVerdict> documents = {
+      {"tag-unparsed.xml", subset("<!ENTITY c SYSTEM \"c-u.ent\">", "&c;"), kBadlyFormed,
+       "The replacement text of entity 'c' isn't well-formed: Entity 'u' is external: attribute values can't refer "
+       "to external entities."},
+      {"tag-external.xml", subset("<!ENTITY c SYSTEM \"c-ext.ent\">", "&c;"), kBadlyFormed,
+       "Entity 'ext' is external"},
+      {"tag-external-dtd-file.xml", external("&c-ext;"), kBadlyFormed,
+       "The replacement text of entity 'c-ext' isn't well-formed: Entity 'ext' is external"},
+      {"tag-external-dtd-internal.xml", external("&i-ext;"), kBadlyFormed,
+       "The replacement text of entity 'i-ext' isn't well-formed: Entity 'ext' is external"},
+      {"content-unparsed-dtd.xml", external("&u;"), kBadlyFormed,
+       "Entity 'u' is unparsed (it has NDATA): it can only be named in an ENTITY attribute, never referenced."},
+      {"default-read-loop.xml",
+       head + "<!DOCTYPE doc SYSTEM \"N\" [\n<!ENTITY a \"&b;\">\n<!ATTLIST x y CDATA \"&a;\">\n<!ENTITY b \"&a;\">\n]>\n"
+              "<doc attr=\"&a;\"/>\n",
+       kBadlyFormed, "Entity 'a' refers to itself, directly or through other entities."},
+      {"tag-internal.xml", subset("<!ENTITY c SYSTEM \"c-v.ent\">", "&c;"), kValid, ""},
+      {"tag-internal-dtd.xml", external("&c-v;&i-v;"), kValid, ""},
+      {"content-external-dtd.xml", external("&ext;"), kValid, ""},
+  };
+  WriteDoc("ext.ent", "text");
+  WriteDoc("c-u.ent", "<b t=\"&u;\"/>");
+  WriteDoc("c-ext.ent", "<b t=\"&ext;\"/>");
+  WriteDoc("c-v.ent", "<b t=\"&v;\"/>&ext;");
+  WriteDoc("entities.dtd", declarations +
+                               "<!ENTITY c-ext SYSTEM \"c-ext.ent\"><!ENTITY c-v SYSTEM \"c-v.ent\">"
+                               "<!ENTITY i-ext \"<b t='&#38;ext;'/>\"><!ENTITY i-v \"<b t='&#38;v;'/>\">");
+  ExpectTheSameVerdictEverywhere(documents);
+}
+
 }  // namespace
 }  // namespace program

@@ -1160,4 +1160,66 @@ TEST_F(FileVerdictTest, ADocumentsAttributeReadsTheExternalDTDsEntitiesAsAnAttri
   }
 }
 
+// What an entity's text holds inside its tags is read as the document's own attribute values
+// are, whether the entity is a file or the DTD's, declared in the internal subset or the
+// external DTD: a reference to an unparsed or external entity (its file missing or not), or to
+// one whose text holds "<", directly or through another entity, makes the document badly
+// formed, before any file it names is read. A reference in the document's content to an
+// unparsed entity of the external DTD does too. Beside them the neighbours that stay valid.
+TEST_F(FileVerdictTest, TheTagsInAnEntitysTextAndTheContentReadTheExternalDTDsEntitiesAsTheDocumentsOwn) {
+  const String head = "<?xml version=\"1.0\"?>\n";
+  const String declarations =
+      "<!ELEMENT d (#PCDATA|b)*>\n<!ATTLIST d p ENTITY #IMPLIED>\n<!ELEMENT b EMPTY>\n<!ATTLIST b t CDATA #IMPLIED>\n"
+      "<!NOTATION n SYSTEM \"n\">\n<!ENTITY pic SYSTEM \"p.bin\" NDATA n>\n<!ENTITY ext SYSTEM \"ext.ent\">\n"
+      "<!ENTITY gone SYSTEM \"missing.ent\">\n<!ENTITY less \"&#60;\">\n<!ENTITY v \"value\">\n"
+      "<!ENTITY a \"x &ext; y\">\n";
+  // Entity files whose tags refer to those entities, the same as the DTD's own entities.
+  String files;
+  for (const char* name : {"pic", "ext", "gone", "less", "a", "v"}) {
+    Write("b-" + String(name) + ".ent", "<b t=\"&" + String(name) + ";\"/>&ext;");
+    files += "<!ENTITY f-" + String(name) + " SYSTEM \"b-" + name + ".ent\">\n<!ENTITY i-" + name +
+             " \"<b t='&#38;" + name + ";'/>&#38;ext;\">\n";
+  }
+  Write("ext.ent", "text");
+  Write("tags.dtd", declarations + files);
+  const auto text = [](const String& entity, const String& message, bool file) {
+    return "Badly-Formed: The replacement text of entity '" + entity + "' isn't well-formed: " + message +
+           " At byte 6, line 1, column 7 of its text." + (file ? "\\r\\rThe error was in an external XML file." : "");
+  };
+  const auto external = [](const String& name) {
+    return "Entity '" + name + "' is external: attribute values can't refer to external entities.";
+  };
+  const String lt = "Entity 'less' is referenced in an attribute value, but its replacement text holds '<'.";
+  const String through = "The replacement text of entity 'a' isn't well-formed: " + external("ext");
+  const String unparsed = "Entity 'pic' is unparsed (it has NDATA): it can only be named in an ENTITY attribute, "
+                          "never referenced.";
+  const auto inDTD = [&](const String& body) { return head + "<!DOCTYPE d SYSTEM \"tags.dtd\"><d>" + body + "</d>"; };
+  // The same in the internal subset: an entity file, or an entity of the subset, whose tag
+  // names an entity the subset or the external DTD declares.
+  const auto inSubset = [&](const String& subset, const String& body) {
+    return head + "<!DOCTYPE d [" + declarations + subset + "]><d>" + body + "</d>";
+  };
+  ExpectVerdicts({
+      {"file-unparsed.xml", inDTD("&f-pic;"), text("f-pic", external("pic"), true)},
+      {"file-external.xml", inDTD("&f-ext;"), text("f-ext", external("ext"), true)},
+      {"file-missing.xml", inDTD("&f-gone;"), text("f-gone", external("gone"), true)},
+      {"file-lt.xml", inDTD("&f-less;"), text("f-less", lt, true)},
+      {"file-through.xml", inDTD("&f-a;"), text("f-a", through, true)},
+      {"internal-unparsed.xml", inDTD("&i-pic;"), text("i-pic", external("pic"), false)},
+      {"internal-external.xml", inDTD("&i-ext;"), text("i-ext", external("ext"), false)},
+      {"internal-missing.xml", inDTD("&i-gone;"), text("i-gone", external("gone"), false)},
+      {"internal-through.xml", inDTD("x<b/>&i-a;"), text("i-a", through, false)},
+      {"subset-file.xml", inSubset("<!ENTITY c SYSTEM \"b-pic.ent\">", "&c;"), text("c", external("pic"), true)},
+      {"subset-internal.xml", head + "<!DOCTYPE d SYSTEM \"tags.dtd\" [<!ENTITY c \"<b t='&#38;ext;'/>\">]><d>&c;</d>",
+       text("c", external("ext"), false)},
+      {"content-unparsed.xml", inDTD("t&pic;"), "Badly-Formed: " + unparsed},
+      // Close but fine: an internal entity in the tag, the external entity in content, the
+      // unparsed one named in an ENTITY attribute.
+      {"file-internal.xml", inDTD("&f-v;"), ""},
+      {"internal-internal.xml", inDTD("&i-v;"), ""},
+      {"content-external.xml", inDTD("&ext;"), ""},
+      {"named.xml", head + "<!DOCTYPE d SYSTEM \"tags.dtd\"><d p=\"pic\">t</d>", ""},
+  });
+}
+
 }  // namespace

@@ -119,6 +119,13 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
        -1},
       {"recursion in an attribute value", kDecl + "<!DOCTYPE doc [<!ENTITY e \"&e;\">]><doc a=\"&e;\"/>",
        "refers to itself", -1},
+      // A default read the entity while the one it refers to wasn't declared yet.
+      {"recursion in an attribute value, the entity read by an earlier default",
+       kDecl + "<!DOCTYPE doc SYSTEM \"N\" [<!ENTITY a \"&b;\"><!ATTLIST x y CDATA \"&a;\"><!ENTITY b \"&a;\">]>"
+               "<doc attr=\"&a;\"/>",
+       "The replacement text of entity 'a' isn't well-formed: The replacement text of entity 'b' isn't "
+       "well-formed: Entity 'a' refers to itself",
+       -1},
       // WFC: No External Entity References, No < in Attribute Values, Parsed Entity
       {"external entity in an attribute value",
        kDecl + "<!DOCTYPE doc [<!ENTITY e SYSTEM \"e.xml\">]><doc a=\"&e;\"/>", "Entity 'e' is external", -1},
@@ -150,6 +157,10 @@ TEST_F(WellFormednessTest, EachConstraintHasItsVerdict) {
        nullptr, -1},
       {"> in an entity literal",
        kDecl + "<!DOCTYPE doc [<!ENTITY e \"a > b\"><!ELEMENT doc ANY>]><doc>&e;</doc>", nullptr, -1},
+      {"an earlier default read the entity, the one it refers to declared later",
+       kDecl + "<!DOCTYPE doc SYSTEM \"N\" [<!ENTITY a \"&b;\"><!ATTLIST x y CDATA \"&a;\"><!ENTITY b \"x\">]>"
+               "<doc attr=\"&a;\"/>",
+       nullptr, -1},
       {"entity used before another is declared",
        kDecl + "<!DOCTYPE doc [<!ENTITY a \"&b;\"><!ENTITY b \"x\">]><doc>&a;</doc>", nullptr, -1},
       {"external subset: undeclared is for validity",
