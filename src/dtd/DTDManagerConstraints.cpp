@@ -535,7 +535,8 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
       if (Exists(definition->Default) &&
           (definition->Modifier == kDefaultValue || definition->Modifier == kDefaultFixed))
         externals[Str(attributes->Name)].defaulted.emplace_back(definition->AttribName, where);
-      if (definition->ValType != kAttCDATA)
+      // (The tokenized types; the enumerated ones are not.)
+      if (definition->ValType >= kAttENTITY && definition->ValType <= kAttNMTOKENS)
         externals[Str(attributes->Name)].tokenized.emplace_back(definition->AttribName, where);
     }
   }

@@ -196,7 +196,7 @@ TEST_F(ValidityConstraintsTest, EntitiesAndDefaultsOfTheExternalSubset) {
 TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDeclaration) {
   const String declarations =
       "<!ELEMENT d (a|m)*><!ELEMENT a EMPTY><!ELEMENT m (#PCDATA|a)*><!ATTLIST a t NMTOKENS #IMPLIED i ID #IMPLIED "
-      "c CDATA #IMPLIED f CDATA \"x\">";
+      "c CDATA #IMPLIED f CDATA \"x\" v (k|l) #IMPLIED>";
   Write("DTDs/sa.dtd", declarations);
   AddRow("-//T//DTD sa//EN", "sa.dtd");
   const String external = "<!DOCTYPE d PUBLIC \"-//T//DTD sa//EN\" \"sa.dtd\">";
@@ -240,6 +240,9 @@ TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDecla
       {"without white space", yes + external + "<d><a f=\"x\"/></d>", nullptr, ""},
       {"white space in mixed content", yes + external + "<d><m> <a f=\"x\"/> </m></d>", nullptr, ""},
       {"normalised values", yes + external + "<d><a f=\"x\" t=\"a b\" c=\" a  b \"/></d>", nullptr, ""},
+      // (An enumerated type is no tokenized type.)
+      {"an enumerated value that normalisation changes", yes + external + "<d><a f=\"x\" v=\" k \"/></d>",
+       nullptr, ""},
       {"standalone=\"no\"", no + external + spaced + "", nullptr, ""},
       {"standalone=\"no\" with a parameter entity's declarations",
        no + inEntity("<!ENTITY e \"x\">") + "<d> <a t=\" a  b \" c=\"&e;\"/> </d>", nullptr, ""},
