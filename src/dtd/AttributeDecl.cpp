@@ -241,6 +241,11 @@ Boolean AttributeDecl::NamesValid(const Tessel& value, Boolean nameTokens) {
   return true;
 }
 
+Boolean AttributeDecl::DefaultNames() const {
+  return (Modifier == kDefaultValue || Modifier == kDefaultFixed) && !Default.IsNil() &&
+         (ValType == kAttENTITY || ValType == kAttENTITIES || ValType == kAttIDREF || ValType == kAttIDREFS);
+}
+
 VerdictRef AttributeDecl::FollowsRule(const Ref<MarkupNode>& el) {
   return FollowsRuleAt(el, el->AttribNameToNum(AttribName));
 }
@@ -251,11 +256,12 @@ VerdictRef AttributeDecl::FollowsRuleAt(const Ref<MarkupNode>& el, Integer index
     // declared without any value leaves nothing to take.
     if ((Modifier == kDefaultRequired && IsEmpty(Default)) || (Modifier == kDefaultFixed && Default.IsNil()))
       return Failure(" didn't contain the attribute '" + AttribName + "', which it should have.");
-    return nullptr;
+    // The default stands in for the value: what it names is checked as a written value's.
+    if (!DefaultNames()) return nullptr;
   }
   // The value as XML 1.0 normalises it: references replaced, white space collapsed for
   // every type but CDATA.
-  const Tessel raw = el->AttribVals()[index];
+  const Tessel raw = index < 0 ? Default : el->AttribVals()[index];
   const Boolean tokenized = ValType != kAttCDATA;
   const Ref<DTDManager> manager = Dtd::ActiveManager();
   const auto normalized = [&](const Tessel& text) {

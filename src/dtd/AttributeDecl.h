@@ -58,6 +58,9 @@ class AttributeDecl : public RefObject, public SmallBlocks::Pooled {
   // The same for the attribute at index of el's attributes (-1: el has no attribute
   // AttribName); index is what el->AttribNameToNum(AttribName) answers.
   VerdictRef FollowsRuleAt(const Ref<MarkupNode>& el, Integer index);
+  // The definition has a default of a type whose value names entities or IDs: an element
+  // without the attribute is checked with the default as its value.
+  Boolean DefaultNames() const;
   virtual Boolean HasEnum(const Tessel& value);
   // Appends the definition as DTD text, without line end or indentation.
   virtual void FSRender(FastString& fs);

@@ -49,8 +49,10 @@ DTDAttribute::QuickTable& DTDAttribute::RebuildQuick() {
     Integer& head = q.first.At(definition.AttribName.View(), -1);
     q.next[static_cast<std::size_t>(d)] = head;
     head = d;
-    if (IsEmpty(definition.Default) &&
-        (definition.Modifier == kDefaultRequired || definition.Modifier == kDefaultFixed))
+    // (An element without an attribute whose default is checked takes the ordered walk.)
+    if ((IsEmpty(definition.Default) &&
+         (definition.Modifier == kDefaultRequired || definition.Modifier == kDefaultFixed)) ||
+        definition.DefaultNames())
       q.needed.push_back(d);
   }
   return q;

@@ -33,7 +33,7 @@ class DTDAttribute : public DTDRule {
  private:
   // The quick pass's view of the definitions, derived once per validation
   // (Dtd::CheckEpoch): the definitions of each attribute name, chained in source
-  // order, and those that fail when their attribute is absent.
+  // order, and those that fail when their attribute is absent or whose default is checked then.
   struct QuickTable {
     std::uint64_t epoch = 0;
     bool usable = false;

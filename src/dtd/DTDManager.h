@@ -448,6 +448,9 @@ class DTDManager : public DTDManagerBase {
   Boolean pDeclarationsPassed = false;
   VerdictRef CheckDeclarationsAgain();
   Array<DTDRuleRef> pSubsetRules;
+  // Those of them read from the texts of parameter entities: external markup declarations,
+  // as the external subset's are.
+  std::vector<DTDRuleRef> pSubsetRulesInEntities;
   // The SourceFile of that parse.
   String pSubsetFile;
   std::uint64_t pLastCheckEpoch = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dtd/AttributeDecl.h"
+#include "dtd/DTDBytes.h"
 #include "dtd/DTDAttribute.h"
 #include "dtd/ContentModelGroup.h"
 #include "dtd/ContentModelItem.h"
@@ -24,6 +25,7 @@
 #include "xml/DTDEntity.h"
 #include "xml/XMLCharClass.h"
 #include "xml/XMLEntityExpansion.h"
+#include "xml/XMLSourceDocument.h"
 #include "xml/TextNode.h"
 #include "xml/MarkupNode.h"
 
@@ -197,8 +199,9 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
   }
   definitions = std::vector<Definition>();
 
-  // Per element type: its ID attribute.
+  // Per element type: its ID attribute, and its NOTATION attribute.
   std::vector<const Tessel*> idOf(elementFlags.size(), nullptr);
+  std::vector<const Tessel*> notationOf(elementFlags.size(), nullptr);
   DTDNameTable tokens;
 
   DTDTickLook look;
@@ -262,6 +265,11 @@ VerdictRef DTDManager::CheckDeclarationsAgain() {
             return MessageError("Element '" + attributes->Name +
                                 "' is declared EMPTY, so it can't have the " + "NOTATION attribute '" +
                                 definition->AttribName + "'.");
+          // VC: One Notation Per Element Type.
+          if (const Tessel* first = notationOf[element])
+            return MessageError("Element '" + attributes->Name + "' has two NOTATION attributes, '" + *first +
+                                "' and '" + definition->AttribName + "'; an element type may have only one.");
+          notationOf[element] = &definition->AttribName;
         }
         if (definition->ValType == kAttID) {
           // VC: ID Attribute Default, One ID per Element Type.
@@ -538,45 +546,99 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
   if (single || !root) return nullptr;
 
   // VC: Standalone Document Declaration: a document declared standalone relies on no
-  // declaration of the external subset for attribute defaults or entities.
+  // external markup declaration (of the external subset, or read from the text of a
+  // parameter entity) for entities, attribute defaults, the normalisation of a tokenized
+  // value, or the white space that element content leaves out.
   if (!standalone) return nullptr;
   std::unordered_set<const DTDRule*> internal;
   for (const DTDRuleRef& rule : pSubsetRules) internal.insert(rule.Get());
+  std::unordered_set<const DTDRule*> inEntities;
+  for (const DTDRuleRef& rule : pSubsetRulesInEntities) inEntities.insert(rule.Get());
+  // Where an external declaration stands, for the messages; nil for the subset's own.
+  const auto externalIn = [&](const DTDRule* rule) -> const char* {
+    if (!internal.count(rule)) return "the external DTD";
+    return inEntities.count(rule) ? "the text of a parameter entity" : nullptr;
+  };
   for (const Ref<DTDEntity>& entity : DocEntities)
-    if (entity && !internal.count(entity.Get()) && !entity->Name.IsNil() &&
-        pReferencedEntities.count(std::string(entity->Name.View())))
+    if (const char* where = entity ? externalIn(entity.Get()) : nullptr;
+        where && !entity->Name.IsNil() && pReferencedEntities.count(std::string(entity->Name.View())))
       return MessageError("The document is declared standalone, but it refers to entity '" + entity->Name +
-                          "', which the external DTD declares.");
-  // The attributes with defaults that the external subset declares, by element type.
-  std::unordered_map<std::string, std::vector<std::string>> defaulted;
+                          "', which " + Tessel(where) + " declares.");
+  // Per element type the external declarations that bind: its attributes with defaults, its
+  // attributes of tokenized types, and its element content.
+  struct External {
+    std::vector<std::pair<Tessel, const char*>> defaulted;
+    std::vector<std::pair<Tessel, const char*>> tokenized;
+    const char* elementContent = nullptr;
+  };
+  std::unordered_map<std::string, External> externals;
   for (const DTDRuleRef& rule : Rules) {
-    Ref<DTDAttribute> attributes = RuleAs<DTDAttribute>(rule);
-    if (!attributes || internal.count(rule.Get())) continue;
-    for (const AttributeDeclRef& definition : attributes->AttribItems)
-      if (definition && !definition->Ignored && Exists(definition->Default) &&
+    const char* where = externalIn(rule.Get());
+    if (!where) continue;
+    if (const DTDElement* element = RuleAs<DTDElement>(rule.Get())) {
+      if (!element->IsAny && !element->IsEmpty && element->SubGroupsRoot && !element->SubGroupsRoot->HoldsText())
+        externals[Str(element->Name)].elementContent = where;
+      continue;
+    }
+    const DTDAttribute* attributes = RuleAs<DTDAttribute>(rule.Get());
+    if (!attributes) continue;
+    for (const AttributeDeclRef& definition : attributes->AttribItems) {
+      if (!definition || definition->Ignored) continue;
+      if (Exists(definition->Default) &&
           (definition->Modifier == kDefaultValue || definition->Modifier == kDefaultFixed))
-        defaulted[Str(attributes->Name)].push_back(Str(definition->AttribName));
+        externals[Str(attributes->Name)].defaulted.emplace_back(definition->AttribName, where);
+      // (The tokenized types; the enumerated ones are not.)
+      if (definition->ValType >= kAttENTITY && definition->ValType <= kAttNMTOKENS)
+        externals[Str(attributes->Name)].tokenized.emplace_back(definition->AttribName, where);
+    }
   }
-  if (defaulted.empty()) return nullptr;
+  if (externals.empty()) return nullptr;
+  const auto located = [](const Tessel& message, Node* node) {
+    VerdictRef e = MessageError(message);
+    e->XML = Ref<Node>(node);
+    return e;
+  };
+  const auto* source = DownCast<const XMLSourceDocument>(root.Get());
   std::vector<Node*> stack{root.Get()};
   while (!stack.empty()) {
     Node* node = stack.back();
     stack.pop_back();
-    if (MarkupNode* element = DTDNodeTests::AsElement(node)) {
-      if (element->IsNormal() && !element->Text.IsNil()) {
-        const auto it = defaulted.find(std::string(element->Text.View()));
-        if (it != defaulted.end())
-          for (const std::string& name : it->second)
-            if (!element->AttribExists(Tessel(name))) {
-              VerdictRef e = MessageError("The document is declared standalone, but element '" +
-                                                    element->Text + "' takes attribute '" + Tessel(name) +
-                                                    "' from a default in the external DTD.");
-              e->XML = Ref<Node>(element);
-              return e;
-            }
+    // In the order of the document.
+    const auto& children = node->Children();
+    for (Integer k = children.Ubound(); k >= 0; --k) stack.push_back(children[k].Get());
+    MarkupNode* element = DTDNodeTests::AsElement(node);
+    if (!element || !element->IsNormal() || element->Text.IsNil()) continue;
+    const auto it = externals.find(std::string(element->Text.View()));
+    if (it == externals.end()) continue;
+    const External& declared = it->second;
+    for (const auto& [name, where] : declared.defaulted)
+      if (!element->AttribExists(name))
+        return located("The document is declared standalone, but element '" + element->Text +
+                           "' takes attribute '" + name + "' from a default in " + Tessel(where) + ".",
+                       element);
+    const auto names = element->AttribNames();
+    const auto values = element->AttribVals();
+    for (const auto& [name, where] : declared.tokenized)
+      for (Integer k = 0; k < names.Count() && k < values.Count(); ++k) {
+        if (!names[k].Equals(name)) continue;
+        const Tessel tokenized = NormalizedValue(values[k], true);
+        if (!tokenized.SameObject(values[k]) && View(tokenized) != View(NormalizedValue(values[k], false)))
+          return located("The document is declared standalone, but the value of attribute '" + name +
+                             "' of element '" + element->Text + "' is changed by the normalisation of its type, "
+                             "which " + Tessel(where) + " declares.",
+                         element);
       }
-    }
-    for (const NodeRef& child : node->Children()) stack.push_back(child.Get());
+    // (White space a parse dropped is no child.)
+    Boolean white = declared.elementContent && source && source->DroppedWhite.count(element) > 0;
+    if (declared.elementContent)
+      for (const NodeRef& child : element->Child)
+        white = white || (DTDNodeTests::IsText(child.Get()) && !child->Text.IsNil() &&
+                          !child->Text.View().empty() && !DTDBytes::HasNonWhite(child->Text.View()));
+    if (white)
+      return located("The document is declared standalone, but element '" + element->Text +
+                         "' holds white space between its elements, and " + Tessel(declared.elementContent) +
+                         " declares it to hold only elements.",
+                     element);
   }
   return nullptr;
 }

@@ -442,6 +442,8 @@ class DTDTextParser {
   std::vector<LaterEntity> laterEntities_;
   // The references ReferenceAt met to names it doesn't know.
   Integer unknownReferences_ = 0;
+  // Of an internal subset: the declarations read from the texts of parameter entities.
+  std::vector<DTDRuleRef> inEntityTexts_;
 };
 
 void DTDTextParser::Start() {
@@ -554,6 +556,7 @@ VerdictRef DTDTextParser::Finish() {
     m_.pSubsetFirstRule = firstRule_;
     m_.pSubsetRules.Clear();
     for (Integer i = firstRule_; i <= m_.Rules.Ubound(); ++i) m_.pSubsetRules.Append(m_.Rules[i]);
+    m_.pSubsetRulesInEntities.assign(inEntityTexts_.begin(), inEntityTexts_.end());
     m_.pSubsetFile = m_.SourceFile;
   }
   return nullptr;
@@ -1409,6 +1412,7 @@ VerdictRef DTDTextParser::AfterDeclaration(const DTDRuleRef& rule, const Tessel&
 
   ++ruleCount_;
   m_.Rules.Append(rule);
+  if (internal_ && frames_.size() > 1) inEntityTexts_.push_back(rule);
 
   // Notations may be declared after their use: they are checked on the complete DTD.
   if (Ref<DTDAttribute> attributes = RuleAs<DTDAttribute>(rule)) {

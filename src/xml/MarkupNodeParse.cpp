@@ -573,8 +573,12 @@ class XMLMarkupScanner {
     Integer f = bytes_.OutWhite(p, e);
     if (f == 0 && current_ == &receiver_ && !receiver_.IsParent()) leadingWhite_ = true;
     if (f == 0 && !keepMode_) {
-      // White space dropped: an element holding nothing else still isn't empty.
+      // White space dropped: an element holding nothing else still isn't empty, and a
+      // standalone document's element content holds it all the same.
       whiteIn_ = current_;
+      if (checking_ && check_->Standalone() && current_ != &receiver_ &&
+          (droppedWhiteIn_.empty() || droppedWhiteIn_.back() != current_))
+        droppedWhiteIn_.push_back(current_);
       return;
     }
     Integer s = p;
@@ -1059,6 +1063,8 @@ class XMLMarkupScanner {
         document->UnseenContent =
             std::unordered_set<const MarkupNode*>(whiteOnly_.begin(), whiteOnly_.end());
         document->UnseenContent.insert(referenceIn_.begin(), referenceIn_.end());
+        document->DroppedWhite =
+            std::unordered_set<const MarkupNode*>(droppedWhiteIn_.begin(), droppedWhiteIn_.end());
       }
     }
     receiver_.Text = Tessel::New();
@@ -1101,6 +1107,8 @@ class XMLMarkupScanner {
   // else.
   const MarkupNode* whiteIn_ = nullptr;
   std::vector<const MarkupNode*> whiteOnly_;
+  // In a standalone document (a verdict's parse): the elements in which white space was dropped.
+  std::vector<const MarkupNode*> droppedWhiteIn_;
   // The elements whose content refers to general entities (a verdict's parse only).
   std::vector<const MarkupNode*> referenceIn_;
   Integer attributesReserved_ = 0;

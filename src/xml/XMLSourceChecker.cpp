@@ -230,6 +230,14 @@ void XMLSourceChecker::ReferenceBody(std::string_view body, Integer amp, bool in
            amp - 1);
     return;
   }
+  // WFC: Entity Declared: a standalone document's own references are to entities the
+  // internal subset declares outside the texts of parameter entities.
+  if (entity->inParameterTextOnly && shared_->standalone && !InParameterText()) {
+    Note(Tessel("Entity '" + name + "' is referenced, but the internal subset declares it only in the text of "
+                "a parameter entity, which a standalone document can't rely on."),
+         amp - 1);
+    return;
+  }
   if (entity->overridable) return;
   if (inAttribute)
     EntityInAttribute(name, *entity, amp);
@@ -319,6 +327,7 @@ void XMLSourceChecker::EntityInSubset(Integer percent, Integer end) {
   const std::string text = ReplacementText(entity.literal);
   XMLSourceChecker inner(*this, text.data(), static_cast<Integer>(text.size()), "%" + name + ";",
                          percent - 1);
+  inner.parameterText_ = true;
   inner.Subset(1, static_cast<Integer>(text.size()));
   entity.open = false;
 }
@@ -695,9 +704,11 @@ Integer XMLSourceChecker::EntityDeclaration(Integer p, Integer gt) {
   if (s != gt) Note(kEntityDeclarationForm, s - 1);
   // The first declaration binds.
   entity.overridable = shared_->unreadReference;
-  if ((parameter ? shared_->parameterEntities : shared_->entities).try_emplace(name, std::move(entity)).second &&
-      !parameter)
-    ++shared_->declared;
+  entity.inParameterTextOnly = InParameterText();
+  const auto [bound, first] =
+      (parameter ? shared_->parameterEntities : shared_->entities).try_emplace(name, std::move(entity));
+  if (first && !parameter) ++shared_->declared;
+  if (!first && !InParameterText()) bound->second.inParameterTextOnly = false;
   return gt;
 }
 

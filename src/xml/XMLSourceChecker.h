@@ -74,6 +74,8 @@ class XMLSourceChecker {
   const Tessel& Message() const { return message_; }
   Integer Position() const { return position_; }
   bool Broken() const { return position_ >= 0; }
+  // The XML declaration read says standalone="yes".
+  bool Standalone() const { return shared_->standalone; }
 
   // A failure that ended the scan of an entity's replacement text.
   void NoteFailure(const Tessel& message, Integer position) { Note(message, position); }
@@ -131,6 +133,8 @@ class XMLSourceChecker {
     bool open = false;  // its replacement text is being checked (in an attribute value, or a
                         // parameter entity's; in content the gate knows)
     bool replaced = false;  // literal holds the replacement text already (an entity the lookup found)
+    // Declared only in the texts of parameter entities: a standalone document can't rely on it.
+    bool inParameterTextOnly = false;
   };
   // The tables a document's checker and the checkers of its entities share.
   struct Shared {
@@ -200,6 +204,14 @@ class XMLSourceChecker {
   // parameter-entity references.
   bool outsideSubset_ = false;
   XMLSourceChecker* parent_ = nullptr;
+  // The checker reads the text of a parameter entity referred to in the internal subset.
+  bool parameterText_ = false;
+  // This checker or one it was made by reads the text of a parameter entity.
+  bool InParameterText() const {
+    for (const XMLSourceChecker* c = this; c; c = c->parent_)
+      if (c->parameterText_) return true;
+    return false;
+  }
   std::string name_;  // for an entity's checker: the entity
   Integer at_ = 0;    // for an entity's checker: where the parent's reference starts (0-based)
   std::unique_ptr<Shared> ownShared_;

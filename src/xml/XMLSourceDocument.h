@@ -25,6 +25,9 @@ class XMLSourceDocument final : public MarkupNode {
   // parse that drops such white space leaves out, or an entity reference, which may expand
   // to nothing (an EMPTY element must have no content at all).
   std::unordered_set<const MarkupNode*> UnseenContent;
+  // Of a document declared standalone: the elements in which a parse that drops white space
+  // dropped some (a parse that keeps it shows it as text).
+  std::unordered_set<const MarkupNode*> DroppedWhite;
 
   Boolean HasViolation() const { return !Violation.IsNil(); }
   // The element held such content in the source.

@@ -470,5 +470,54 @@ TEST_F(EverywhereVerdictTest, EntityTagsUnparsedContentAndLoopsADefaultReadGetTh
   ExpectTheSameVerdictEverywhere(documents);
 }
 
+// A standalone document that relies on the declarations of its external DTD or of a parameter
+// entity's text (white space in element content, a value normalisation changes, a default, an
+// entity); defaults of types that name entities or IDs; two NOTATION attributes of one element
+// type. Each beside the neighbours that keep their verdict.
+TEST_F(EverywhereVerdictTest, StandaloneDocumentsDefaultsAndNotationAttributesGetTheirVerdictEverywhere) {
+  const std::string yes = "<?xml version=\"1.0\" standalone=\"yes\"?>\n";
+  const std::string no = "<?xml version=\"1.0\" standalone=\"no\"?>\n";
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  const std::string declarations =
+      "<!ELEMENT d (a)*><!ELEMENT a EMPTY><!ATTLIST a t NMTOKENS #IMPLIED f CDATA \"x\">";
+  const std::string external = "<!DOCTYPE d SYSTEM \"sa.dtd\">";
+  const std::string inEntity = "<!DOCTYPE d [<!ENTITY % p '" + declarations + "<!ENTITY e \"x\">'> %p;]>";
+  const auto subset = [&](const std::string& more) { return "<!DOCTYPE d [" + declarations + more + "]>"; };
+  const std::vector<DocumentVerdict> documents = {
+      {"white-space.xml", yes + external + "<d> <a f=\"x\"/> </d>", kInvalid,
+       "The document is declared standalone, but element 'd' holds white space between its elements, and the "
+       "external DTD declares it to hold only elements."},
+      {"normalised.xml", yes + external + "<d><a f=\"x\" t=\" a  b \"/></d>", kInvalid,
+       "the value of attribute 't' of element 'a' is changed by the normalisation of its type, which the "
+       "external DTD declares."},
+      {"entity-default.xml", yes + inEntity + "<d><a/></d>", kInvalid,
+       "takes attribute 'f' from a default in the text of a parameter entity."},
+      {"entity-declared.xml", yes + inEntity + "<d><a f=\"&e;\"/></d>", kBadlyFormed,
+       "Entity 'e' is referenced, but the internal subset declares it only in the text of a parameter entity"},
+      {"standalone-no.xml", no + inEntity + "<d> <a f=\"&e;\" t=\" a  b \"/> </d>", kValid, ""},
+      {"standalone-no-external.xml", no + external + "<d> <a t=\" a  b \"/> </d>", kValid, ""},
+      {"own-subset.xml", yes + subset("<!ENTITY e \"x\">") + "<d> <a f=\"&e;\" t=\" a  b \"/> </d>", kValid,
+       ""},
+      {"entity-default-type.xml", head + "<!DOCTYPE d [<!ELEMENT d EMPTY><!ATTLIST d f ENTITY \"nowhere\">]><d/>",
+       kInvalid, "Attribute 'f' names 'nowhere', which isn't an unparsed entity declared in the DTD."},
+      {"idrefs-default.xml",
+       head + subset("<!ATTLIST a i ID #IMPLIED r IDREFS \"  k   m  \">") + "<d><a i=\"k\"/></d>", kInvalid,
+       "There weren't ID attributes with the values 'k m'."},
+      {"idrefs-default-found.xml",
+       head + subset("<!ATTLIST a i ID #IMPLIED r IDREFS \"  k   m  \">") + "<d><a i=\"k\"/><a i=\"m\"/></d>",
+       kValid, ""},
+      {"two-notations.xml",
+       head + "<!DOCTYPE d [<!ELEMENT d ANY><!NOTATION n SYSTEM \"n\"><!ATTLIST d f NOTATION (n) #IMPLIED g "
+              "NOTATION (n) #IMPLIED>]><d/>",
+       kInvalid, "Element 'd' has two NOTATION attributes, 'f' and 'g'; an element type may have only one."},
+      {"one-notation.xml",
+       head + "<!DOCTYPE d [<!ELEMENT d ANY><!NOTATION n SYSTEM \"n\"><!ATTLIST d f NOTATION (n) #IMPLIED>]>"
+              "<d f=\"n\"/>",
+       kValid, ""},
+  };
+  WriteDoc("sa.dtd", declarations);
+  ExpectTheSameVerdictEverywhere(documents);
+}
+
 }  // namespace
 }  // namespace program

@@ -63,7 +63,23 @@ TEST_F(ValidityConstraintsTest, EachConstraintHasItsVerdict) {
                    "#IMPLIED>",
            "<doc a=\"u v\"/>"),
        "names 'v'"},
-      // Notation Attributes, Notation Declared, No Notation on Empty Element
+      // Entity Name and IDREF for a default the element takes
+      {"ENTITY default naming no entity", Doc(empty + "<!ATTLIST doc f ENTITY \"nowhere\">", "<doc/>"),
+       "Attribute 'f' names 'nowhere', which isn't an unparsed entity declared in the DTD."},
+      {"ENTITIES fixed default naming one unknown name",
+       Doc(empty + "<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u.bin\" NDATA n><!ATTLIST doc a ENTITIES "
+                   "#FIXED \"u v\">",
+           "<doc/>"),
+       "names 'v'"},
+      {"IDREFS default naming one missing ID",
+       Doc("<!ELEMENT doc (a*)><!ELEMENT a EMPTY><!ATTLIST a id ID #IMPLIED r IDREFS \"  x   y  \">",
+           "<doc><a id=\"x\"/></doc>"),
+       "There weren't ID attributes with the values 'x y'."},
+      {"IDREF default naming no ID",
+       Doc("<!ELEMENT doc (a*)><!ELEMENT a EMPTY><!ATTLIST a id ID #IMPLIED r IDREF \"y\">",
+           "<doc><a id=\"x\" r=\"x\"/><a id=\"z\"/></doc>"),
+       "There weren't ID attributes with the values 'y'."},
+      // Notation Attributes, Notation Declared, No Notation on Empty Element, One Notation Per Element Type
       {"NOTATION value not listed",
        Doc("<!ELEMENT doc ANY><!NOTATION x SYSTEM \"x\"><!ATTLIST doc n NOTATION (x) #IMPLIED>",
            "<doc n=\"y\"/>"),
@@ -77,6 +93,11 @@ TEST_F(ValidityConstraintsTest, EachConstraintHasItsVerdict) {
       {"NOTATION attribute on an EMPTY element",
        Doc(empty + "<!NOTATION x SYSTEM \"x\"><!ATTLIST doc n NOTATION (x) #IMPLIED>", "<doc/>"),
        "Element 'doc' is declared EMPTY, so it can't have the NOTATION attribute 'n'."},
+      {"two NOTATION attributes",
+       Doc("<!ELEMENT doc ANY><!NOTATION n SYSTEM \"n\"><!ATTLIST doc f NOTATION (n) #IMPLIED g NOTATION (n) "
+           "#IMPLIED>",
+           "<doc/>"),
+       "Element 'doc' has two NOTATION attributes, 'f' and 'g'; an element type may have only one."},
       // Element Valid
       {"EMPTY element holding white space", Doc(empty, "<doc> </doc>"), "was not empty."},
       {"EMPTY element holding a comment", Doc(empty, "<doc><!-- c --></doc>"), "was not empty."},
@@ -124,6 +145,18 @@ TEST_F(ValidityConstraintsTest, EachConstraintHasItsVerdict) {
        Doc("<!ELEMENT doc (a)><!ELEMENT a EMPTY>", "<doc>\n <a/>\n</doc>"), nullptr},
       {"CDATA section in mixed content", Doc("<!ELEMENT doc (#PCDATA)>", "<doc><![CDATA[<x>]]></doc>"),
        nullptr},
+      {"defaults naming what is declared",
+       Doc("<!ELEMENT doc (a*)><!ELEMENT a EMPTY><!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u.bin\" NDATA "
+           "n><!ATTLIST a id ID #IMPLIED r IDREFS \"  x   y  \" f ENTITY \"u\" g ENTITIES #FIXED \" u  u \">",
+           "<doc><a id=\"x\"/><a id=\"y\"/></doc>"),
+       nullptr},
+      {"a default the element doesn't take", Doc(empty + "<!ATTLIST doc f ENTITY \"nowhere\">", "<doc f=\"\"/>"),
+       "must name an unparsed entity, not ''."},
+      {"a NOTATION attribute once, declared twice",
+       Doc("<!ELEMENT doc ANY><!NOTATION n SYSTEM \"n\"><!ATTLIST doc f NOTATION (n) #IMPLIED><!ATTLIST doc f "
+           "NOTATION (n) #IMPLIED>",
+           "<doc f=\"n\"/>"),
+       nullptr},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.constraint);
@@ -155,6 +188,86 @@ TEST_F(ValidityConstraintsTest, EntitiesAndDefaultsOfTheExternalSubset) {
   v = VerdictText(standalone + "<doc a=\"v\">&ext;</doc>");
   EXPECT_EQ(v.rfind(DocumentValidation::kBadlyFormed, 0), 0u)
       << v;  // WFC: Entity Declared, for a standalone document
+}
+
+// A standalone document relies on no external markup declaration: of the external subset,
+// or read from the text of a parameter entity of the internal subset. The same declarations
+// in the subset's own text, or without standalone="yes", leave it valid.
+TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDeclaration) {
+  const String declarations =
+      "<!ELEMENT d (a|m)*><!ELEMENT a EMPTY><!ELEMENT m (#PCDATA|a)*><!ATTLIST a t NMTOKENS #IMPLIED i ID #IMPLIED "
+      "c CDATA #IMPLIED f CDATA \"x\" v (k|l) #IMPLIED>";
+  Write("DTDs/sa.dtd", declarations);
+  AddRow("-//T//DTD sa//EN", "sa.dtd");
+  const String external = "<!DOCTYPE d PUBLIC \"-//T//DTD sa//EN\" \"sa.dtd\">";
+  const auto inEntity = [&](const String& more) {
+    return "<!DOCTYPE d [<!ENTITY % p '" + declarations + more + "'> %p;]>";
+  };
+  const String own = "<!DOCTYPE d [" + declarations + "<!ENTITY e \"x\">]>";
+  const String yes = "<?xml version=\"1.0\" standalone=\"yes\"?>";
+  const String no = "<?xml version=\"1.0\" standalone=\"no\"?>";
+  const String spaced = "<d> <a f=\"x\"/> </d>";
+  const String tokens = "<d><a f=\"x\" t=\" a  b \"/></d>";
+  const String defaulted = "<d><a/></d>";
+  const struct {
+    const char* name;
+    String text;
+    const char* verdict;  // its start: nil for valid
+    const char* words;
+  } rows[] = {
+      {"white space in element content", yes + external + spaced, DocumentValidation::kInvalid,
+       "The document is declared standalone, but element 'd' holds white space between its elements, and the "
+       "external DTD declares it to hold only elements."},
+      {"a tokenized value that normalisation changes", yes + external + tokens, DocumentValidation::kInvalid,
+       "The document is declared standalone, but the value of attribute 't' of element 'a' is changed by the "
+       "normalisation of its type, which the external DTD declares."},
+      {"an ID value that normalisation changes", yes + external + "<d><a f=\"x\" i=\" k\"/></d>",
+       DocumentValidation::kInvalid, "the value of attribute 'i' of element 'a'"},
+      {"a default of a parameter entity's text", yes + inEntity("") + defaulted, DocumentValidation::kInvalid,
+       "The document is declared standalone, but element 'a' takes attribute 'f' from a default in the text of a "
+       "parameter entity."},
+      {"white space under a parameter entity's declaration", yes + inEntity("") + spaced,
+       DocumentValidation::kInvalid, "and the text of a parameter entity declares it to hold only elements."},
+      {"a value normalised by a parameter entity's declaration", yes + inEntity("") + tokens,
+       DocumentValidation::kInvalid, "which the text of a parameter entity declares."},
+      {"an entity only a parameter entity declares", yes + inEntity("<!ENTITY e \"x\">") + "<d>&e;</d>",
+       DocumentValidation::kBadlyFormed,
+       "Entity 'e' is referenced, but the internal subset declares it only in the text of a parameter entity, "
+       "which a standalone document can't rely on."},
+      {"the same in an attribute", yes + inEntity("<!ENTITY e \"x\">") + "<d><a f=\"x\" c=\"&e;\"/></d>",
+       DocumentValidation::kBadlyFormed, "Entity 'e' is referenced, but the internal subset declares it only"},
+      // The valid neighbours.
+      {"without white space", yes + external + "<d><a f=\"x\"/></d>", nullptr, ""},
+      {"white space in mixed content", yes + external + "<d><m> <a f=\"x\"/> </m></d>", nullptr, ""},
+      {"normalised values", yes + external + "<d><a f=\"x\" t=\"a b\" c=\" a  b \"/></d>", nullptr, ""},
+      // (An enumerated type is no tokenized type.)
+      {"an enumerated value that normalisation changes", yes + external + "<d><a f=\"x\" v=\" k \"/></d>",
+       nullptr, ""},
+      {"standalone=\"no\"", no + external + spaced + "", nullptr, ""},
+      {"standalone=\"no\" with a parameter entity's declarations",
+       no + inEntity("<!ENTITY e \"x\">") + "<d> <a t=\" a  b \" c=\"&e;\"/> </d>", nullptr, ""},
+      {"no declaration with a parameter entity's declarations",
+       "<?xml version=\"1.0\"?>" + inEntity("<!ENTITY e \"x\">") + "<d><a c=\"&e;\"/></d>", nullptr, ""},
+      {"the subset's own declarations", yes + own + "<d> <a t=\" a  b \" c=\"&e;\"/> </d>", nullptr, ""},
+      // Declared again in the subset's own text the entity is declared for the document, but
+      // the first declaration, which binds, is an external one.
+      {"an entity declared in a parameter entity's text and again in the subset's own",
+       yes + "<!DOCTYPE d [<!ENTITY % p '<!ENTITY e \"x\">'> %p; <!ENTITY e \"y\">" + declarations + "]>" +
+           "<d><a f=\"x\" c=\"&e;\"/></d>",
+       DocumentValidation::kInvalid,
+       "The document is declared standalone, but it refers to entity 'e', which the text of a parameter entity "
+       "declares."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const String verdict = VerdictText(row.text);
+    if (!row.verdict) {
+      EXPECT_EQ(verdict, "");
+      continue;
+    }
+    EXPECT_EQ(verdict.rfind(row.verdict, 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(row.words), String::npos) << verdict;
+  }
 }
 
 TEST_F(ValidityConstraintsTest, AReferencedExternalEntityThatCantBeFoundIsStillAProblem) {
