@@ -1,7 +1,7 @@
 // Document: what one open document is, apart from any window that shows it.
 //
-// What the file is: the file, its stamp as read or last saved, the encoding it was read in
-// and is saved in, whether it starts with a byte-order mark, and its line end. What the
+// What the file is: the file, its stamp as read or last saved, the encoding it was read or
+// last saved in, whether it starts with a byte-order mark, and its line end. What the
 // document is: the tree (root), or, while a view holds it as text, that text (read through a
 // DocumentTextSource the view installs); the text the tree was parsed from (the kept
 // source) and whether either was edited since. Its history: the snapshots Undo and Redo walk
