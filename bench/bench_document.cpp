@@ -87,7 +87,7 @@ void BM_Read(benchmark::State& state) {
     Ref<Encoding> enc;
     VerdictRef err;
     Tessel text;
-    const double s = Timed([&] { text = Files::ReadFileText(file, enc, err); });
+    const double s = Timed([&] { text = Files::ReadDocumentToEdit(file, enc, err); });
     state.SetIterationTime(s);
     total += s;
     ++runs;

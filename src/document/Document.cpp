@@ -316,7 +316,7 @@ String Document::LineEnd() const { return EncodingServices::LineEndText(lineEndK
 Document::Reading Document::Read(const Ref<FileRef>& file) {
   Reading read;
   read.stamp = file->FileStamp();
-  read.text = Files::ReadFileText(file, read.encoding, read.error);
+  read.text = Files::ReadDocumentToEdit(file, read.encoding, read.error);
   read.byteOrderMark = static_cast<bool>(Files::HasBOM(file));
   return read;
 }
@@ -465,8 +465,10 @@ Ref<Encoding> Document::SaveEncoding(String& unknownName) {
   unknownName.clear();
   const MarkupNodeRef decl = Declaration();
   const String name = decl ? decl->AttribGet("encoding").ToString() : String();
-  // Without a declaration the document keeps the encoding it was read in.
-  if (name.empty()) return encoding_ && encoding_->UTF != 8 ? encoding_ : nullptr;
+  // Nothing names an encoding: every reader takes the file for UTF-8, or for UTF-16 after its
+  // byte-order mark. A document read in UTF-16 stays so while it keeps its mark; any other
+  // is written in UTF-8.
+  if (name.empty()) return encoding_ && encoding_->UTF == 16 && byteOrderMark_ ? encoding_ : nullptr;
   Ref<Encoding> enc = DeclaredEncoding::Named(name);
   if (!enc) {
     unknownName = name;

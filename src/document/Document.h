@@ -1,7 +1,7 @@
 // Document: what one open document is, apart from any window that shows it.
 //
-// What the file is: the file, its stamp as read or last saved, the encoding it was read in
-// and is saved in, whether it starts with a byte-order mark, and its line end. What the
+// What the file is: the file, its stamp as read or last saved, the encoding it was read or
+// last saved in, whether it starts with a byte-order mark, and its line end. What the
 // document is: the tree (root), or, while a view holds it as text, that text (read through a
 // DocumentTextSource the view installs); the text the tree was parsed from (the kept
 // source) and whether either was edited since. Its history: the snapshots Undo and Redo walk
@@ -64,7 +64,7 @@ class Document {
   // Whether the file on disk is not the one read or last saved: another file put in its
   // place, or its size or modification time changed, later or earlier.
   Boolean ChangedOnDisk() const;
-  // The encoding the document was read in and is saved in (nil: UTF-8).
+  // The encoding the document was read in or last saved in (nil: UTF-8).
   const Ref<Encoding>& FileEncoding() const { return encoding_; }
   // The person chose UTF-8: saves write it, whatever the file was read in (a choice that
   // stays unsaved until the next save).
@@ -148,7 +148,8 @@ class Document {
   std::uint64_t TreeGeneration() const { return treeGeneration_; }
 
   // ---- The declared encoding ----
-  // The encoding a save writes in (nil: UTF-8): the declaration's, else the one read;
+  // The encoding a save writes in (nil: UTF-8): the declaration's; without one naming an
+  // encoding, UTF-16 for a document read in it that keeps its byte-order mark, else UTF-8.
   // unknownName gets a declared name no converter knows.
   Ref<Encoding> SaveEncoding(String& unknownName);
   // The XML declaration, parsed on its own; from the text (start: its first position, from

@@ -70,7 +70,7 @@ Boolean DocumentWindow::mSaveFile() {
     MakeUTF8();
   } else if (enc && !Settings::CanSaveNonUTF8) {
     // Saving only as UTF-8 is a choice made in the preferences; by default a document is
-    // saved in the encoding it was read in.
+    // saved in the encoding it declares.
     if (!AskDialog::BeepYesNo(
             "Arbolet is set up to only save as UTF-8. Make this file a UTF-8 file instead? You "
             "can turn on saving with other encodings via the 'Saving' panel of the "

@@ -82,8 +82,8 @@ extern Integer InsertWhere;
 extern Boolean ToolTipsEnabled;
 // Period of a document window's source-validation timer, in milliseconds.
 extern Integer SourceValPeriod;
-// A document is saved in the encoding it was read in or declares; false: saving asks to make
-// it UTF-8.
+// A document is saved in the encoding it declares (Document::SaveEncoding); false: saving
+// asks to make it UTF-8.
 extern Boolean CanSaveNonUTF8;
 
 }  // namespace Settings

@@ -102,7 +102,7 @@ std::span<const Row> Rows() {
       {"SkipUTF8Val", &EditorAppCore::SkipUTF8Validation, kFalse, kFalse},
       // 0 CR, 1 LF, 2 CR LF; brought into the range where it is used.
       {"Lines", LineEndSetting(), Is(Integer{1}), Is(Integer{0}), kValue, {0, 2}},
-      // Documents are saved in the encoding they were read in or declare; saving only as
+      // Documents are saved in the encoding they declare; saving only as
       // UTF-8 is a choice in the preferences. The older default, false (a missing key read
       // false), asked every other encoding away at a document's first save.
       {"CanSaveNonUTF8", &CanSaveNonUTF8, kTrue, kTrue, kOrKeyMissing},

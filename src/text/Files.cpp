@@ -270,10 +270,14 @@ String TrimSuffix(const String& name) {
 
 namespace {
 
-// The encoding of bytes and their text in UTF-8 (see ReadFileUTF8; document as for
-// ReadDocumentUTF8). Text in UTF-8 is the bytes themselves, after any byte-order mark:
-// nothing is copied. nil when the conversion failed.
-Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<Encoding>& encoding,
+// What bytes are read as: any text (ReadFileUTF8), an XML document as a verdict reads it
+// (ReadDocumentUTF8), or an XML document opened to be edited (ReadDocumentToEdit).
+enum class ReadAs { kText, kDocument, kDocumentToEdit };
+
+// The encoding of bytes and their text in UTF-8, read as `as` says. Text in UTF-8 is the
+// bytes themselves, after any byte-order mark: nothing is copied. nil when the conversion
+// failed.
+Tessel DecodeBytes(const Tessel& bytes, const String& name, ReadAs as, Ref<Encoding>& encoding,
                    Ref<Verdict>& error) {
   const EncodingServices::ReadingSettings settings = EncodingServices::CurrentReadingSettings();
   const String head(bytes.View().substr(0, kHeadLength));
@@ -287,15 +291,16 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<E
       case DeclaredEncoding::Outcome::kDecoded:
         return text;
       case DeclaredEncoding::Outcome::kBroken:
-        // A document is not well-formed; any other text comes with what remains readable of
-        // it, for a caller that offers to keep that.
-        return document ? Tessel() : text;
+        // A document is not well-formed; any other text, and a document to edit, comes with
+        // what remains readable of it, for a caller that offers to keep that.
+        return as == ReadAs::kDocument ? Tessel() : text;
       case DeclaredEncoding::Outcome::kUnknown:
-        if (document) {
+        if (as == ReadAs::kDocument) {
           encoding = DefaultEncoding(settings);
           return Tessel();
         }
-        // Other texts are read as the guess finds them (the window asks at the save).
+        // Other texts, and a document to edit, are read as the guess finds them (the window
+        // asks at the save).
         error = nullptr;
         break;
       case DeclaredEncoding::Outcome::kNotDeclared:
@@ -307,7 +312,7 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<E
   const bool checking = !settings.skipUTF8Check;
   Ref<Encoding> fallback = DefaultEncoding(settings);
   Ref<Verdict> bad;
-  if (document && checking && !fromMark && !DeclaresEncoding(head) &&
+  if (as != ReadAs::kText && checking && !fromMark && !DeclaresEncoding(head) &&
       (!found || found->UTF == 0 || found->UTF == 8)) {
     // Nothing says the document is in another encoding, so it is UTF-8 or not well-formed.
     bad = EncodingServices::ValidateUTF8ByPrefs(content);
@@ -351,32 +356,31 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, bool document, Ref<E
 }
 
 // The text of a file opened for reading (see ReadAndDecode); the stream is closed after.
-Tessel DecodeStream(const Ref<FileRef>& file, BinaryStream& stream, bool document,
+Tessel DecodeStream(const Ref<FileRef>& file, BinaryStream& stream, ReadAs as,
                     Ref<Encoding>& encoding, Ref<Verdict>& error) {
   error = nullptr;
   const Tessel bytes = ReadBounded(file, stream, error);
   if (error) return Tessel();
-  return DecodeBytes(bytes, file->Name(), document, encoding, error);
+  return DecodeBytes(bytes, file->Name(), as, encoding, error);
 }
 
-Tessel ReadAndDecode(const Ref<FileRef>& file, bool document, Ref<Encoding>& encoding,
+Tessel ReadAndDecode(const Ref<FileRef>& file, ReadAs as, Ref<Encoding>& encoding,
                      Ref<Verdict>& error) {
   error = nullptr;
   Ref<BinaryStream> stream = OpenForReading(file, error);
   if (!stream) return Tessel();
-  return DecodeStream(file, *stream, document, encoding, error);
+  return DecodeStream(file, *stream, as, encoding, error);
 }
 
 }  // namespace
 
 String ReadFileUTF8(const Ref<FileRef>& file, Ref<Encoding>& encoding,
                     Ref<Verdict>& error) {
-  return AsString(ReadAndDecode(file, false, encoding, error));
+  return AsString(ReadAndDecode(file, ReadAs::kText, encoding, error));
 }
 
-Tessel ReadFileText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
-                    Ref<Verdict>& error) {
-  return ReadAndDecode(file, false, encoding, error);
+Tessel ReadDocumentToEdit(const Ref<FileRef>& file, Ref<Encoding>& encoding, Ref<Verdict>& error) {
+  return ReadAndDecode(file, ReadAs::kDocumentToEdit, encoding, error);
 }
 
 String ReadFileUTF8(const Ref<FileRef>& file, Ref<Verdict>& error) {
@@ -400,18 +404,18 @@ String ReadDocumentUTF8(const Ref<FileRef>& file, Ref<Encoding>& encoding,
 
 Tessel ReadDocumentText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
                         Ref<Verdict>& error) {
-  return ReadAndDecode(file, true, encoding, error);
+  return ReadAndDecode(file, ReadAs::kDocument, encoding, error);
 }
 
 Tessel ReadDocumentText(const Ref<FileRef>& file, BinaryStream& stream, Ref<Encoding>& encoding,
                         Ref<Verdict>& error) {
-  return DecodeStream(file, stream, true, encoding, error);
+  return DecodeStream(file, stream, ReadAs::kDocument, encoding, error);
 }
 
 String DocumentBytesToUTF8(const String& bytes, const String& name, Ref<Encoding>& encoding,
                            Ref<Verdict>& error) {
   error = nullptr;
-  return AsString(DecodeBytes(Tessel(bytes), name, true, encoding, error));
+  return AsString(DecodeBytes(Tessel(bytes), name, ReadAs::kDocument, encoding, error));
 }
 
 String ReadRefusal(const Ref<FileRef>& file) {

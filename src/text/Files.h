@@ -86,9 +86,6 @@ String ReadRefusal(const Ref<FileRef>& file);
 String ReadFileUTF8(const Ref<FileRef>& file, Ref<Encoding>& encoding,
                     Ref<Verdict>& error);
 String ReadFileUTF8(const Ref<FileRef>& file, Ref<Verdict>& error);
-// The same as one value, read into the buffer the text is kept in (no copy of a UTF-8 file).
-Tessel ReadFileText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
-                    Ref<Verdict>& error);
 // The text of an external DTD or parsed entity (DeclaredEncoding::DecodeExternal): nil with
 // error when the file can't be read or its bytes break the encoding it is read in.
 Tessel ReadExternalText(const Ref<FileRef>& file, Ref<Verdict>& error);
@@ -104,6 +101,13 @@ String ReadDocumentUTF8(const Ref<FileRef>& file, Ref<Encoding>& encoding,
 // nothing else holds a copy of it. nil where ReadDocumentUTF8 answers "".
 Tessel ReadDocumentText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
                         Ref<Verdict>& error);
+// An XML document opened to be edited, read into the buffer the text is kept in (no copy of
+// a UTF-8 file): as ReadDocumentText reads it when no byte-order mark or declaration names
+// its encoding (bytes that are not UTF-8 are an error, with the text and encoding of the
+// default encoding), and as ReadFileUTF8 reads it when its declaration names an encoding
+// the bytes break (error, with the text that remains readable) or the converter doesn't
+// know (the guess).
+Tessel ReadDocumentToEdit(const Ref<FileRef>& file, Ref<Encoding>& encoding, Ref<Verdict>& error);
 // Document bytes from elsewhere (standard input, an event's text) through the same guess,
 // check and conversion; name is what the conversion errors call them.
 String DocumentBytesToUTF8(const String& bytes, const String& name, Ref<Encoding>& encoding,

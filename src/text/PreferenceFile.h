@@ -11,7 +11,8 @@ namespace PreferenceFile {
 inline constexpr const char* kFileName = "Arbolet";
 inline constexpr const char* kRootName = "arbolet-preferences";
 
-// The keys of a parsed file as the children of document: a root element around them is
+// The keys of a parsed file as the children of document: what stands beside the elements at
+// the top level (a declaration, comments) is dropped, then a root element around them is
 // taken away (an empty one leaves no child); the older layout stays as it is.
 void UnwrapRoot(const MarkupNodeRef& document);
 

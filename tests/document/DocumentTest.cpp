@@ -13,6 +13,7 @@
 #include "services/EditorAppCore.h"
 #include "services/Settings.h"
 #include "text/EncodingCatalog.h"
+#include "text/Files.h"
 #include "xml/TextNode.h"
 
 namespace {
@@ -196,6 +197,79 @@ TEST(DocumentSave, AnswersCharactersTheEncodingCannotHoldAndWritesNothingUntilTo
       EXPECT_EQ(told.result, Result::kSaved) << c.what;
       EXPECT_EQ(ReadBytes(path), kLatin1Decl + c.withReferences) << c.what;
     }
+  }
+}
+
+// Once nothing names the encoding a document was read in, the save writes what every XML
+// reader takes such a file for: UTF-8, or UTF-16 after its byte-order mark. The file reads
+// back, as the command line reads it, to the text that was saved, and the document's encoding
+// is the one written from then on.
+TEST(DocumentSave, WithNoEncodingDeclaredWritesWhatEveryReaderTakesTheFileFor) {
+  const std::string kUTF16LE("\xFF\xFE<\0a\0>\0\xE9\0<\0/\0a\0>\0", 18);
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string text;  // the text saved, in UTF-8
+    bool bom;          // the byte-order mark a save writes
+    std::string saved;
+    Integer utf;  // the document's encoding afterwards; -1: UTF-8 (none)
+  };
+  const std::vector<Case> cases = {
+      {"ISO-8859-1, declaration deleted", kLatin1Decl + "<a>caf\xE9</a>", "<a>caf\xC3\xA9</a>", false,
+       "<a>caf\xC3\xA9</a>", -1},
+      {"ISO-8859-1, declaration without its encoding", kLatin1Decl + "<a>caf\xE9</a>",
+       "<?xml version=\"1.0\"?><a>caf\xC3\xA9</a>", false, "<?xml version=\"1.0\"?><a>caf\xC3\xA9</a>", -1},
+      {"UTF-16 keeping its mark", kUTF16LE, "<a>\xC3\xA9</a>", true, kUTF16LE, 16},
+      {"UTF-16 without its mark", kUTF16LE, "<a>\xC3\xA9</a>", false, "<a>\xC3\xA9</a>", -1},
+      {"UTF-32 with its mark", std::string("\xFF\xFE\0\0<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 16), "<a/>", true,
+       "\xEF\xBB\xBF<a/>", -1},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("doc.xml", c.file);
+    Document doc;
+    const Ref<FileRef> file = New<FileRef>(path);
+    doc.Load(file, Document::Read(file));
+    PlainText text(c.text);
+    doc.SetTextSource(&text);
+    doc.SetByteOrderMark(c.bom);
+    EXPECT_EQ(SaveInPlace(doc).result, Result::kSaved);
+    EXPECT_EQ(ReadBytes(path), c.saved);
+    const Ref<Encoding>& enc = doc.FileEncoding();
+    EXPECT_EQ(enc ? enc->UTF : -1, c.utf);
+
+    Ref<Encoding> readAs;
+    VerdictRef error;
+    const Tessel back = Files::ReadDocumentText(file, readAs, error);
+    EXPECT_FALSE(error) << error->Reason.ToString();
+    EXPECT_EQ(back.ToString(), c.text);
+  }
+}
+
+// A file that names no encoding is UTF-8 to every XML reader: the document reads one that is
+// not as the command line does, with the same complaint, for the window to ask about.
+TEST(DocumentLoad, AFileNamingNoEncodingIsReadAsTheCommandLineReadsIt) {
+  const std::vector<std::string> files = {
+      "<a>caf\xE9</a>",
+      "<?xml version=\"1.0\"?>\n<a>caf\xE9</a>",
+      "<a>caf\xC3\xA9</a>",
+      kLatin1Decl + "<a>caf\xE9</a>",
+  };
+  TempFolder dir;
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(bytes);
+    const Ref<FileRef> file = New<FileRef>(dir.File("doc.xml", bytes));
+    const Document::Reading read = Document::Read(file);
+    Ref<Encoding> encoding;
+    VerdictRef error;
+    Files::ReadDocumentText(file, encoding, error);
+    ASSERT_EQ(static_cast<bool>(read.error), static_cast<bool>(error));
+    if (!error) continue;
+    EXPECT_EQ(read.error->Reason.ToString(), error->Reason.ToString());
+    EXPECT_NE(read.error->Reason.ToString().find("Invalid UTF-8 at the bytepos"), std::string::npos);
+    ASSERT_TRUE(read.encoding);
+    EXPECT_EQ(read.encoding->UTF, 8);
   }
 }
 

@@ -368,7 +368,7 @@ TEST_F(DocumentTest, TheSourceViewsDeclarationIsFoundWhereverItStandsInTheFirstM
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // A window of its own: a save sets the encoding a later text without a declaration keeps.
+    // A window of its own for each text, which starts from an empty file.
     Write("decl.xml", "");
     Ref<DocumentWindow> w = Open("decl.xml");
     ASSERT_TRUE(w);

@@ -11,6 +11,7 @@
 #include "editor/DocumentWindow.h"
 #include "platform/runtime/TextConverter.h"
 #include "platform/runtime/TextEncoding.h"
+#include "validation/DocumentValidation.h"
 #include "validation/ValidationCommandLine.h"
 #include "xml/MarkupNode.h"
 #include "xml/SaveFidelityFixtures.h"
@@ -157,6 +158,39 @@ TEST_F(DeclaredEncodingsTest, BytesNotInTheDeclaredEncodingAreNeverDroppedSilent
   EXPECT_EQ(TextOf(w, "p"), "가능한");
   EXPECT_TRUE(w->Doc().Modified());
   EXPECT_EQ(ReadFile(declined), bytes);
+}
+
+// A file that names no encoding is UTF-8 to any XML reader. Its declaration deleted, a
+// document read in ISO-8859-1 is saved in UTF-8, without a question, and the command line reads
+// it back to the characters shown; a file in ISO-8859-1 that names no encoding is refused alike
+// by the command line and by the window, which asks before it leaves anything out.
+TEST_F(DeclaredEncodingsTest, ADocumentWhoseDeclarationIsDeletedIsSavedInUTF8) {
+  const std::string body = "<p>caf\xC3\xA9 na\xC3\xAFve</p>\n";
+  const auto latin = WriteDoc("latin.xml", Encoded(Declared("ISO-8859-1", body), "ISO-8859-1"));
+  const auto undeclared = WriteDoc("undeclared.xml", Encoded(body, "ISO-8859-1"));
+  EXPECT_EQ(CommandLine(undeclared),
+            "Invalid UTF-8 at the bytepos: 7 (the text is not UTF-8, and it declares no encoding)\n");
+
+  dialogs.Queue(DialogAnswer::Button(2));
+  ASSERT_TRUE(Start({latin.string(), undeclared.string()}));
+  EXPECT_EQ(Messages(dialogs),
+            std::vector<String>{"This XML UTF-8 file is corrupted. Would you like to have the bad data removed (the "
+                                "good data is saved.)? The file cannot be loaded otherwise."});
+  EXPECT_FALSE(WindowTitled("undeclared.xml"));
+
+  Ref<DocumentWindow> w = Document("latin.xml");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->ModeIsXML);
+  for (Integer r = 0; r <= w->treeView->uBoundRows; ++r) w->treeView->SetSelected(r, r == 0);
+  ASSERT_TRUE(Choose("EditClear"));
+  ASSERT_FALSE(w->Doc().Declaration());
+  dialogs.requests.clear();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(dialogs.requests.empty()) << Messages(dialogs).front();
+  EXPECT_FALSE(w->Doc().Modified());
+  EXPECT_EQ(ReadFile(latin), "\n" + body);
+  EXPECT_EQ(CommandLine(latin), String(DocumentValidation::kNoDeclaration) + "\n");
+  EXPECT_EQ(TextOf(w, "p"), "caf\xC3\xA9 na\xC3\xAFve");
 }
 
 // Characters ISO-8859-1 lacks, typed into each place of a document: references are written

@@ -1,6 +1,7 @@
 // The command line (arbolet --validate, no program running) reads the preference file the
 // window program wrote: a private DTD taught in the program is found from the command line,
-// in the file's present layout and in the older one (keys at the top level).
+// in the file's present layout, in the older one (keys at the top level) and behind an XML
+// declaration.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
@@ -70,12 +71,16 @@ TEST_F(ValidateCommandLineTest, FindsThePrivateDTDTheProgramWasTaught) {
   EXPECT_EQ(now.status, 0) << now.err;
   EXPECT_EQ(now.out, "\n");
 
+  // The same keys in the older layout, and behind a declaration and a comment, as a person
+  // writes the file by hand.
   const std::string older = OlderLayout(written);
   ASSERT_FALSE(older.empty());
-  WriteFile(PrefPath(), older);
-  const Verdict old = RunValidate(Root(), doc);
-  EXPECT_EQ(old.status, 0) << old.err;
-  EXPECT_EQ(old.out, "\n");
+  for (const std::string& prefs : {older, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- by hand -->\n" + written}) {
+    WriteFile(PrefPath(), prefs);
+    const Verdict v = RunValidate(Root(), doc);
+    EXPECT_EQ(v.status, 0) << prefs << v.err;
+    EXPECT_EQ(v.out, "\n");
+  }
 }
 
 }  // namespace

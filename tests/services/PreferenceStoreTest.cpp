@@ -159,17 +159,25 @@ TEST_F(PreferenceStoreTest, DamagedFileIsCopiedAwayAndTheStoreStartsEmpty) {
 }
 
 // The file holds its keys inside one root element, with LF line ends; files of older
-// versions (keys at the top level, CR line ends) and files of this one read the same.
+// versions (keys at the top level, CR line ends), files of this one and files written by
+// hand (an XML declaration, a comment or a document type declaration before the root, a
+// comment after it) read the same, and are written back as one root element.
 TEST_F(PreferenceStoreTest, TheFileHasOneRootElementAndLFAndOlderFilesStillRead) {
-  const char* const written =
+  const String written =
       "<arbolet-preferences>\n   <a>1</a>\n   <c>\n      <red>2</red>\n   </c>\n"
       "   <arbolet-preferences>x</arbolet-preferences>\n</arbolet-preferences>\n";
-  const char* const files[] = {
+  const String older = "<a>1</a>\n<c><red>2</red></c><arbolet-preferences>x</arbolet-preferences>\n";
+  const String files[] = {
       "<a>1</a>\r<c>\r   <red>2</red>\r</c>\r<arbolet-preferences>x</arbolet-preferences>",
-      "<a>1</a>\n<c><red>2</red></c><arbolet-preferences>x</arbolet-preferences>\n",
+      older,
       written,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + written,
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n" + written,
+      "<!-- my settings -->\n" + written,
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE arbolet-preferences>\n" + written + "<!-- the end -->\n",
+      "<?xml version=\"1.0\"?>\n" + older,
   };
-  for (const char* file : files) {
+  for (const String& file : files) {
     SCOPED_TRACE(file);
     WriteBytes(PrefPath(), file);
     InitXMLPrefs("Arbolet");

@@ -18,8 +18,8 @@
 namespace {
 
 // The folders the transfer module is looked for in: the program's own (the build folder),
-// where an installation puts it beside the program's folder, and the build folder this
-// code was built in (for the tests' programs, which stand elsewhere).
+// and where an installation puts it beside the program's folder; a test program's, which
+// stands elsewhere, names the build folder besides.
 std::vector<std::string> ModuleFolders() {
   std::vector<std::string> folders;
   if (const Ref<FileRef> program = SpecialFolder::Executable()) {
@@ -29,9 +29,7 @@ std::vector<std::string> ModuleFolders() {
     folders.push_back(own + ARBOLET_HTTP_MODULE_FROM_PROGRAM "/");
 #endif
   }
-#ifdef ARBOLET_HTTP_MODULE_BUILD_DIR
-  folders.push_back(ARBOLET_HTTP_MODULE_BUILD_DIR "/");
-#endif
+  if (ArboletHttpModuleFolderForTests) folders.push_back(std::string(ArboletHttpModuleFolderForTests()) + "/");
   return folders;
 }
 

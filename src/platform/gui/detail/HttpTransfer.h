@@ -46,3 +46,8 @@ inline constexpr char kModuleFile[] = "libarbolet-http.so";
 inline constexpr char kNewSessionSymbol[] = "ArboletHttpSession";
 
 }  // namespace gui::http
+
+// The folder where a test program finds the module: the build folder, which the tests'
+// programs name (tests/HttpModuleFolder.cpp) since they stand away from it. The program itself
+// defines none, and looks only beside itself and where an installation puts the module.
+extern "C" const char* ArboletHttpModuleFolderForTests() __attribute__((weak));
