@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "ProgramHarness.h"
@@ -18,6 +20,8 @@
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/ToolBarWindow.h"
 #include "ui/toolbar/BrowserOpenerWindow.h"
+#include "widgets/CommonWindows.h"
+#include "widgets/QuestionWindow.h"
 
 namespace program {
 namespace {
@@ -123,6 +127,46 @@ TEST_F(HoldersTest, EditFrontHolderAsXMLAndBackToThePalette) {
   EXPECT_FALSE(WindowTitled("Tags.ctg"));
   EXPECT_TRUE(WindowTitled("Tags"));  // the palette is back
   EXPECT_EQ(ReadFile(Holders() / "Tags.ctg"), kHolder);
+}
+
+// Ctrl+Alt+W closes a changed document with the program's own question: the keys are let go
+// while the question blocks the document's window, so their releases never reach the program.
+// "Don't Save" answered, the Holders menu still opens the palette, not the file as XML.
+TEST_F(HoldersTest, AfterCloseAllAnsweredByKeysAHolderStillOpensAsItsPalette) {
+  Holder("Tags.ctg");
+  ASSERT_TRUE(StartOnDocument("changed.xml", "<?xml version=\"1.0\"?>\n<doc/>\n"));
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  Type("x");
+  CommonDialogHost questions;  // the program's own question window, as a person meets it
+  InstallDialogHost(&questions);
+  bool asked = false;
+  QTimer::singleShot(20, [&] {
+    if (QuestionWindow* question = QuestionWindow::Asking()) {
+      asked = true;
+      QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+      QApplication::sendEvent(question->Widget(), &d);
+    }
+  });
+  QTimer::singleShot(3000, [] {  // no test hangs on a question left up
+    if (QuestionWindow* question = QuestionWindow::Asking()) question->Hide();
+  });
+  QWidget* typing = QApplication::focusWidget();
+  ASSERT_TRUE(typing);
+  const std::pair<int, Qt::KeyboardModifiers> presses[] = {
+      {Qt::Key_Control, Qt::ControlModifier},
+      {Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier},
+      {Qt::Key_W, Qt::ControlModifier | Qt::AltModifier}};
+  for (const auto& [key, modifiers] : presses) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString());
+    QApplication::sendEvent(typing, &press);
+  }
+  Pump();
+  InstallDialogHost(&dialogs);
+  ASSERT_TRUE(asked);
+  ASSERT_FALSE(WindowTitled("changed.xml"));
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  EXPECT_TRUE(WindowTitled("Tags"));
+  EXPECT_FALSE(WindowTitled("Tags.ctg"));
 }
 
 // A holder file with items the palette does not show: one nested 100,000 levels deep (too
