@@ -16,6 +16,8 @@
 #include "holders/DTDToHolderWindow.h"
 #include "holders/HeldTemplates.h"
 #include "holders/HolderWindow.h"
+#include "editor/DocumentWindow.h"
+#include "platform/desktop/MenuManager.h"
 #include "platform/gui/MenuDispatch.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/ToolBarWindow.h"
@@ -167,6 +169,51 @@ TEST_F(HoldersTest, AfterCloseAllAnsweredByKeysAHolderStillOpensAsItsPalette) {
   ASSERT_TRUE(ChooseHolder("Tags"));
   EXPECT_TRUE(WindowTitled("Tags"));
   EXPECT_FALSE(WindowTitled("Tags.ctg"));
+}
+
+// A holder whose group holds thousands of items (as DTD To Holder makes from a large DTD): a
+// right click in a document builds that group's submenu with its first items and an entry for
+// the rest, whatever the group holds, and that entry brings the palette forward on the group.
+TEST_F(HoldersTest, ALargeGroupsSubmenuListsItsFirstItemsAndLeadsToThePaletteForTheRest) {
+  std::string holder = "<?xml version=\"1.0\"?>\n<arboletctagroot CurrGroup=\"Small\">"
+                       "<CustTagRoot name=\"b\" group=\"Small\"><b/></CustTagRoot>";
+  const int large = 3 * HolderPalette::kMenuItems;
+  for (int i = 0; i < large; ++i)
+    holder += "<CustTagRoot name=\"e" + std::to_string(i) + "\" group=\"Big\"><e" + std::to_string(i) +
+              "/></CustTagRoot>";
+  WriteFile(Holders() / "Tags.ctg", holder + "</arboletctagroot>\n");
+  const Ref<DocumentWindow> document =
+      TryCast<DocumentWindow>(StartOnDocument("doc.xml", "<?xml version=\"1.0\"?>\n<doc/>\n"));
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  const Ref<HolderWindow> palette = TryCast<HolderWindow>(WindowTitled("Tags"));
+  ASSERT_TRUE(palette);
+  ASSERT_EQ(palette->TagHolder->CurrentGroupName(), "Small");
+  Activate(document);
+
+  size_t built = 0;
+  std::vector<String> big;
+  const MenuManager::Presenter previous = MenuManager::SetPresenter([&](const MenuManager::MenuPresentation& p) {
+    Integer bigMenu = 0;
+    for (const MenuManager::PresentedMenu& menu : p.menus) {
+      built += menu.items.size();
+      if (!menu.items.empty() && menu.items[0].text == "e0") bigMenu = menu.menuID;
+    }
+    if (const MenuManager::PresentedMenu* menu = p.Find(bigMenu))
+      for (const MenuManager::PresentedItem& item : menu->items) big.push_back(item.text);
+    return MenuManager::MenuChoice::Item(bigMenu, static_cast<Integer>(big.size()));  // the last line
+  });
+  document->ContextMenu->Open();  // what a right click in the tree does
+  MenuManager::SetPresenter(previous);
+  Pump();
+  ASSERT_EQ(big.size(), static_cast<size_t>(HolderPalette::kMenuItems) + 1);
+  EXPECT_EQ(big.front(), "e0");
+  EXPECT_EQ(big[big.size() - 2], "e" + std::to_string(HolderPalette::kMenuItems - 1));
+  EXPECT_EQ(big.back(), HolderPalette::kMoreInHolder);
+  EXPECT_LT(built, static_cast<size_t>(HolderPalette::kMenuItems) + 50) << "items built for the menu";
+  EXPECT_EQ(palette->TagHolder->CurrentGroupName(), "Big");
+  EXPECT_TRUE(palette->Widget()->isActiveWindow());
+  EXPECT_EQ(palette->TagHolder->Data[palette->TagHolder->GroupNum("Big")]->Ubound() + 1, large);
 }
 
 // A holder file with items the palette does not show: one nested 100,000 levels deep (too
