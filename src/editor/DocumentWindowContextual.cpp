@@ -35,6 +35,12 @@ void DocumentWindow::ContextMenu_MenuSelected(const Ref<MenuItem>& item) {
 
 void DocumentWindow::ContextMenu_MenuTreeSelected(const Ref<MenuTree>& menu) {
   if (!menu) return;
+  if (menu->SelectedItem == MenuTree::kMoreItem) {
+    // A group longer than its submenu lists: the rest is in the holder's palette.
+    auto* holder = menu->HasItems() ? dynamic_cast<HolderWindow*>(menu->Items[0]->UserData.Get()) : nullptr;
+    if (holder) holder->ShowGroup(menu->Title);
+    return;
+  }
   const Ref<MenuTreeItem> item = menu->SelectedMenuTreeItem();
   auto* holder = item ? dynamic_cast<HolderWindow*>(item->UserData.Get()) : nullptr;
   if (!holder || !holder->TagHolder) return;

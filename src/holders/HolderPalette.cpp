@@ -39,6 +39,7 @@ const char* const HolderPalette::kAskSaveOnClose =
 const char* const HolderPalette::kGroupExists = "A group with that name already exists.";
 const char* const HolderPalette::kInvalidDrop = "That dragged text was invalid XML.";
 const char* const HolderPalette::kDefaultGroup = "Default";
+const char* const HolderPalette::kMoreInHolder = "More Items in the Holder...";
 
 std::function<Integer()> HolderPalette::Clock = [] { return Ticks(); };
 
@@ -288,6 +289,8 @@ bool HolderPalette::MakeGroupCurrent(const String& name) {
   CurrData = New<NamedList>(g);
   DocumentContextMenu* xcmm = SharedDocumentMenu();
   CurrHier = xcmm ? xcmm->AddHierAtStoredPos(g) : New<MenuTree>(g, nullptr);
+  CurrHier->MaxShownItems = kMenuItems;
+  CurrHier->MoreText = kMoreInHolder;
   if (CurrHier && CurrHier->Parent) {
     String caption = "Insert " + HolderFileNames::ctfFileName(File);
     if (NGroupInFile > 1) caption += " : " + g;

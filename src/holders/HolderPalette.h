@@ -34,6 +34,10 @@ class HolderPalette : public Canvas {
   static const char* const kGroupExists;
   static const char* const kInvalidDrop;
   static const char* const kDefaultGroup;
+  // A group's submenu in the document contextual menu lists its first kMenuItems items, then
+  // kMoreInHolder, which brings the palette forward on that group.
+  static const char* const kMoreInHolder;
+  static constexpr Integer kMenuItems = 500;
   // Second presses within this many ticks insert; drags start after kDragTicks.
   static constexpr Integer kInsertTicks = 30;
   static constexpr Integer kDragTicks = 15;

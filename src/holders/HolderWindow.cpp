@@ -141,6 +141,12 @@ void HolderWindow::EnableTheMenus() {
   HolderToolsDeleteHolderGroup()->SetEnabled(TagHolder->Data.Ubound() > 0);
 }
 
+void HolderWindow::ShowGroup(const String& group) {
+  if (IsClosed() || !TagHolder) return;
+  TagHolder->ChooseGroup(group);
+  Show();
+}
+
 void HolderWindow::mDeleteGroup() { TagHolder->DeleteGroup(); }
 
 void HolderWindow::mNewGroup() {

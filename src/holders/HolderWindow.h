@@ -47,6 +47,8 @@ class HolderWindow : public Window {
   Boolean LoadFile(const Ref<FileRef>& file);
   // Enables the Holders > Edit group commands for this front-most holder.
   void EnableTheMenus();
+  // Brings the window forward with that group shown.
+  void ShowGroup(const String& group);
   void mDeleteGroup();
   void mNewGroup();
   void mRenameGroup();

@@ -137,7 +137,7 @@ Ref<MenuTree> MenuTree::Open(Integer x, Integer y, const Ref<Window>& window) {
   }
   Cleanup(static_cast<Integer>(HArray.size()) - 1);
   if (!chosen) return nullptr;
-  if (chosen->SelectedItem == -1) return chosen;
+  if (chosen->SelectedItem == -1 || chosen->SelectedItem == kMoreItem) return chosen;
   const Integer i = chosen->SelectedItem;
   if (i >= 0 && i <= chosen->UboundItems() && chosen->Items[static_cast<size_t>(i)]->Enabled) return chosen;
   return nullptr;
@@ -150,16 +150,18 @@ Integer MenuTree::MakeMe() {
   MenuManager::InsertMenu(MenuNum, -1);
   if (!SpaceForMark) MenuManager::SetMenuExcludesMarkColumn(MenuNum, true);
   Integer counter = LastMenu;
-  Integer hidden = 0;
-  for (Integer i = 0; i <= UboundItems(); ++i) {
-    const Ref<MenuTreeItem> item = Items[static_cast<size_t>(i)];
-    if (!item->Visible) {
-      ++hidden;
-      continue;
+  Integer shown = 0;
+  morePosition_ = 0;
+  for (const Ref<MenuTreeItem>& item : Items) {
+    if (!item->Visible) continue;
+    if (MaxShownItems > 0 && shown == MaxShownItems) {
+      MenuManager::AppendMenuItemText(MenuNum, MoreText.empty() ? String(" ") : MoreText);
+      morePosition_ = ++shown;
+      break;
     }
-    item->Setup(MenuNum, i + 1 - hidden, counter, HArray, UseHelp, LastMenu);
+    item->Setup(MenuNum, ++shown, counter, HArray, UseHelp, LastMenu);
   }
-  return static_cast<Integer>(Items.size()) - hidden;
+  return shown;
 }
 
 void MenuTree::BuildHierOrder(Integer& counter) {
@@ -220,6 +222,10 @@ Ref<MenuTree> MenuTree::ShowMenu(Integer x, Integer y, const Ref<Window>& window
   if (menuID == 0) return nullptr;
   for (const Ref<MenuTree>& m : HArray)
     if (m->LastMenu == menuID) {
+      if (m->morePosition_ > 0 && item == m->morePosition_) {
+        m->SelectedItem = kMoreItem;
+        return m;
+      }
       m->SelectedItem = item - 1;
       OffsetToVisible(m);
       return m;
@@ -242,6 +248,7 @@ void MenuTree::Cleanup(Integer lastIndex) {
     MenuManager::DisposeMenu(m->MenuNum);
     m->LastMenu = kRootMenuID;
     m->MenuNum = nullptr;
+    m->morePosition_ = 0;
     m = nullptr;
   }
   HArray.clear();

@@ -19,6 +19,8 @@ class MenuTree : public MirrorMenu {
  public:
   // The id every root menu carries while shown.
   static constexpr Integer kRootMenuID = 1000;
+  // SelectedItem of a menu whose entry for the items it did not list (MoreText) was chosen.
+  static constexpr Integer kMoreItem = -2;
 
   explicit MenuTree(const Ref<MenuTreeItem>& parent = nullptr);
   MenuTree(const String& title, const Ref<MenuTreeItem>& parent);
@@ -46,6 +48,11 @@ class MenuTree : public MirrorMenu {
   String DefaultFont;
   Integer MinMenuWidth = 0;
   Ref<MenuTreeItem> Parent;
+  // At most this many shown items are built for the platform (0: all of them); a menu with
+  // more ends after them with one entry captioned MoreText, whose choice answers the menu
+  // with SelectedItem kMoreItem. So a menu of any length opens at once.
+  Integer MaxShownItems = 0;
+  String MoreText;
 
   // Shows the tree at the point (global screen pixels) and answers the menu holding the
   // chosen enabled item, the root when the help item was chosen, else nil. The window is
@@ -92,4 +99,8 @@ class MenuTree : public MirrorMenu {
   // Turns menu's SelectedItem from a platform position into an index of its Items.
   virtual void OffsetToVisible(const Ref<MenuTree>& menu);
   virtual Ref<MenuTree> ShowMenu(Integer x, Integer y, const Ref<Window>& window, Integer itemCount);
+
+ private:
+  // While shown: the platform number of the MoreText entry; 0 when the menu lists every item.
+  Integer morePosition_ = 0;
 };

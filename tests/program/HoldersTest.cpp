@@ -7,17 +7,23 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "ProgramHarness.h"
 #include "holders/DTDToHolderWindow.h"
 #include "holders/HeldTemplates.h"
 #include "holders/HolderWindow.h"
+#include "editor/DocumentWindow.h"
+#include "platform/desktop/MenuManager.h"
 #include "platform/gui/MenuDispatch.h"
 #include "ui/toolbar/BrowserOpener.h"
 #include "ui/toolbar/ToolBarWindow.h"
 #include "ui/toolbar/BrowserOpenerWindow.h"
+#include "widgets/CommonWindows.h"
+#include "widgets/QuestionWindow.h"
 
 namespace program {
 namespace {
@@ -123,6 +129,91 @@ TEST_F(HoldersTest, EditFrontHolderAsXMLAndBackToThePalette) {
   EXPECT_FALSE(WindowTitled("Tags.ctg"));
   EXPECT_TRUE(WindowTitled("Tags"));  // the palette is back
   EXPECT_EQ(ReadFile(Holders() / "Tags.ctg"), kHolder);
+}
+
+// Ctrl+Alt+W closes a changed document with the program's own question: the keys are let go
+// while the question blocks the document's window, so their releases never reach the program.
+// "Don't Save" answered, the Holders menu still opens the palette, not the file as XML.
+TEST_F(HoldersTest, AfterCloseAllAnsweredByKeysAHolderStillOpensAsItsPalette) {
+  Holder("Tags.ctg");
+  ASSERT_TRUE(StartOnDocument("changed.xml", "<?xml version=\"1.0\"?>\n<doc/>\n"));
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  Type("x");
+  CommonDialogHost questions;  // the program's own question window, as a person meets it
+  InstallDialogHost(&questions);
+  bool asked = false;
+  QTimer::singleShot(20, [&] {
+    if (QuestionWindow* question = QuestionWindow::Asking()) {
+      asked = true;
+      QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+      QApplication::sendEvent(question->Widget(), &d);
+    }
+  });
+  QTimer::singleShot(3000, [] {  // no test hangs on a question left up
+    if (QuestionWindow* question = QuestionWindow::Asking()) question->Hide();
+  });
+  QWidget* typing = QApplication::focusWidget();
+  ASSERT_TRUE(typing);
+  const std::pair<int, Qt::KeyboardModifiers> presses[] = {
+      {Qt::Key_Control, Qt::ControlModifier},
+      {Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier},
+      {Qt::Key_W, Qt::ControlModifier | Qt::AltModifier}};
+  for (const auto& [key, modifiers] : presses) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString());
+    QApplication::sendEvent(typing, &press);
+  }
+  Pump();
+  InstallDialogHost(&dialogs);
+  ASSERT_TRUE(asked);
+  ASSERT_FALSE(WindowTitled("changed.xml"));
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  EXPECT_TRUE(WindowTitled("Tags"));
+  EXPECT_FALSE(WindowTitled("Tags.ctg"));
+}
+
+// A holder whose group holds thousands of items (as DTD To Holder makes from a large DTD): a
+// right click in a document builds that group's submenu with its first items and an entry for
+// the rest, whatever the group holds, and that entry brings the palette forward on the group.
+TEST_F(HoldersTest, ALargeGroupsSubmenuListsItsFirstItemsAndLeadsToThePaletteForTheRest) {
+  std::string holder = "<?xml version=\"1.0\"?>\n<arboletctagroot CurrGroup=\"Small\">"
+                       "<CustTagRoot name=\"b\" group=\"Small\"><b/></CustTagRoot>";
+  const int large = 3 * HolderPalette::kMenuItems;
+  for (int i = 0; i < large; ++i)
+    holder += "<CustTagRoot name=\"e" + std::to_string(i) + "\" group=\"Big\"><e" + std::to_string(i) +
+              "/></CustTagRoot>";
+  WriteFile(Holders() / "Tags.ctg", holder + "</arboletctagroot>\n");
+  const Ref<DocumentWindow> document =
+      TryCast<DocumentWindow>(StartOnDocument("doc.xml", "<?xml version=\"1.0\"?>\n<doc/>\n"));
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  const Ref<HolderWindow> palette = TryCast<HolderWindow>(WindowTitled("Tags"));
+  ASSERT_TRUE(palette);
+  ASSERT_EQ(palette->TagHolder->CurrentGroupName(), "Small");
+  Activate(document);
+
+  size_t built = 0;
+  std::vector<String> big;
+  const MenuManager::Presenter previous = MenuManager::SetPresenter([&](const MenuManager::MenuPresentation& p) {
+    Integer bigMenu = 0;
+    for (const MenuManager::PresentedMenu& menu : p.menus) {
+      built += menu.items.size();
+      if (!menu.items.empty() && menu.items[0].text == "e0") bigMenu = menu.menuID;
+    }
+    if (const MenuManager::PresentedMenu* menu = p.Find(bigMenu))
+      for (const MenuManager::PresentedItem& item : menu->items) big.push_back(item.text);
+    return MenuManager::MenuChoice::Item(bigMenu, static_cast<Integer>(big.size()));  // the last line
+  });
+  document->ContextMenu->Open();  // what a right click in the tree does
+  MenuManager::SetPresenter(previous);
+  Pump();
+  ASSERT_EQ(big.size(), static_cast<size_t>(HolderPalette::kMenuItems) + 1);
+  EXPECT_EQ(big.front(), "e0");
+  EXPECT_EQ(big[big.size() - 2], "e" + std::to_string(HolderPalette::kMenuItems - 1));
+  EXPECT_EQ(big.back(), HolderPalette::kMoreInHolder);
+  EXPECT_LT(built, static_cast<size_t>(HolderPalette::kMenuItems) + 50) << "items built for the menu";
+  EXPECT_EQ(palette->TagHolder->CurrentGroupName(), "Big");
+  EXPECT_TRUE(palette->Widget()->isActiveWindow());
+  EXPECT_EQ(palette->TagHolder->Data[palette->TagHolder->GroupNum("Big")]->Ubound() + 1, large);
 }
 
 // A holder file with items the palette does not show: one nested 100,000 levels deep (too

@@ -222,6 +222,47 @@ TEST(MenuTreeDisplayTest, TheChoiceIsMappedBackToTheTree) {
   EXPECT_EQ(presenter.shown.helpString, "Help me");
 }
 
+// A submenu with far more items than a menu can show (a holder's group of many thousand items):
+// the platform menu is built with its first MaxShownItems shown items and one entry for the
+// rest, whatever the submenu holds; a choice among those items is answered as before.
+TEST(MenuTreeDisplayTest, ALongMenuIsBuiltWithItsFirstItemsAndAnEntryForTheRest) {
+  Ref<MenuTree> root = MenuOf({"one"});
+  Ref<MenuTree> sub = root->NewHierMenu("group");
+  sub->NewItem("hidden")->Visible = false;
+  for (int i = 0; i < 100000; ++i) sub->AddItem("item " + std::to_string(i));
+  sub->MaxShownItems = 3;
+  sub->MoreText = "More...";
+  struct Case {
+    const char* what;
+    MenuChoice choice;
+    Integer selected;
+  };
+  const Case cases[] = {{"the third item listed", MenuChoice::Item(1001, 3), 3},
+                        {"the entry for the rest", MenuChoice::Item(1001, 4), MenuTree::kMoreItem}};
+  for (const Case& c : cases) {
+    Presenting presenter(c.choice);
+    Ref<MenuTree> answer = root->Open(0, 0);
+    ASSERT_EQ(presenter.shown.menus.size(), 2u) << c.what;
+    std::vector<String> listed;
+    for (const auto& item : presenter.shown.menus[1].items) listed.push_back(item.text);
+    EXPECT_EQ(listed, (std::vector<String>{"item 0", "item 1", "item 2", "More..."})) << c.what;
+    EXPECT_EQ(answer, sub) << c.what;
+    EXPECT_EQ(sub->SelectedItem, c.selected) << c.what;
+    const Ref<MenuTreeItem> item = sub->SelectedMenuTreeItem();
+    EXPECT_EQ(item ? item->Text : "nil", c.selected >= 0 ? "item 2" : "nil") << c.what;
+  }
+
+  // Exactly as many shown items as it may list: all of them, and no entry for a rest.
+  Ref<MenuTree> whole = MenuOf({"a", "~b", "c"});
+  whole->MaxShownItems = 2;
+  whole->MoreText = "More...";
+  Presenting presenter(MenuChoice::Item(1000, 2));
+  EXPECT_EQ(whole->Open(0, 0), whole);
+  ASSERT_EQ(presenter.shown.menus[0].items.size(), 2u);
+  EXPECT_EQ(presenter.shown.menus[0].items[1].text, "c");
+  EXPECT_EQ(whole->SelectedMenuTreeItem()->Text, "c");
+}
+
 TEST(MenuTreeDisplayTest, PlacementByMousePlacement) {
   struct Case {
     Integer placement, minWidth;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GuiTestSupport.h"
 #include "platform/gui/EditField.h"
 #include "platform/gui/Keyboard.h"
@@ -78,6 +80,55 @@ TEST_F(KeyboardTest, AsyncStateFollowsKeysHeldNow) {
   guitest::KeyUpOnly(target, Qt::Key_Control, Qt::NoModifier);
   EXPECT_FALSE(Keyboard::AsyncKeyDown(0x37));
   EXPECT_FALSE(Keyboard::AsyncKeyDown(0x2F));
+}
+
+// A modifier's release the program never receives (the shortcut opened a modal question, which
+// blocks the window the keys were let go over; the person switched to another application)
+// must not leave it held for every later command.
+TEST_F(KeyboardTest, AModifierWhoseReleaseIsLostIsNotHeldAfterAModalWindowOrFocusLoss) {
+  struct Case {
+    const char* what;
+    std::function<void()> loseTheRelease;
+  };
+  const Case cases[] = {
+      {"a modal question opened by Ctrl+Alt+W",
+       [this] {
+         Ref<Window> question;
+         field->onKeyDown = [&](const String& key) {
+           if (key == "w") {
+             question = NewWindow<Window>(Window::kFrameMovableModal, 200, 80);
+             question->Show();
+           }
+           return true;
+         };
+         guitest::KeyDownOnly(field->Widget(), Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+         ASSERT_TRUE(question);
+         question->Close();
+         field->onKeyDown = nullptr;
+       }},
+      {"the application losing the focus",
+       [] {
+         QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+         QApplication::sendEvent(qApp, &inactive);
+       }},
+  };
+  QWidget* target = field->Widget();
+  for (const Case& c : cases) {
+    guitest::KeyDownOnly(target, Qt::Key_Control, Qt::ControlModifier);
+    guitest::KeyDownOnly(target, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+    guitest::KeyDownOnly(target, Qt::Key_Shift, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(Keyboard::AsyncOptionKey()) << c.what;
+    c.loseTheRelease();
+    EXPECT_FALSE(Keyboard::AsyncOptionKey()) << c.what;
+    EXPECT_FALSE(Keyboard::AsyncCommandKey()) << c.what;
+    EXPECT_FALSE(Keyboard::AsyncShiftKey()) << c.what;
+    EXPECT_FALSE(Keyboard::AsyncKeyDown(0x0D)) << c.what;  // W
+    // A key pressed afterwards counts again, until let go.
+    guitest::KeyDownOnly(target, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(Keyboard::AsyncOptionKey()) << c.what;
+    guitest::KeyUpOnly(target, Qt::Key_Alt);
+    EXPECT_FALSE(Keyboard::AsyncOptionKey()) << c.what;
+  }
 }
 
 }  // namespace

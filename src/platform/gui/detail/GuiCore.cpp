@@ -194,6 +194,16 @@ bool Core::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     }
+    case QEvent::WindowBlocked:
+      // A modal window came up: the keys held over the window it blocks are let go where the
+      // program never hears of it (the desktop drops input to a blocked window).
+      pressedKeys.clear();
+      return false;
+    case QEvent::ApplicationStateChange:
+      // Another application has the keyboard: what is let go there is not seen here.
+      if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+        pressedKeys.clear();
+      return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       auto* e = static_cast<QMouseEvent*>(event);

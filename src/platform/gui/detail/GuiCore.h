@@ -24,7 +24,9 @@ class Core : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   Qt::KeyboardModifiers currentModifiers;  // of the event being handled
-  QSet<int> pressedKeys;                   // Qt key codes held now
+  // Qt key codes held now; emptied when a modal window comes up and when the application loses
+  // the keyboard, since the releases of then are never seen here.
+  QSet<int> pressedKeys;
   bool contextualClick = false;            // the press being handled
   QPoint pointer;                          // where the last pointer event was (global)
   bool pointerKnown = false;
