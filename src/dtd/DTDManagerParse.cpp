@@ -6,7 +6,8 @@
 //
 // Parameter entities are read where they are referenced: a reference between constructs
 // opens the entity's text, which the main loop then reads as if it stood there, and the
-// references inside a declaration are replaced before the declaration is parsed (the text
+// references inside a declaration are replaced before the declaration is parsed, each text
+// with a space before and after it outside the declaration's quoted literals (the text
 // declaration an external entity's file starts with is read with the file, and is no part of
 // the text a reference brings). A reference to an entity that is not declared (or not
 // loaded) yet stays as text. The first declaration of a parameter entity binds; an entity
@@ -100,32 +101,36 @@ std::size_t NameEnd(std::string_view text, std::size_t k) {
   return std::min(DTDBytes::Find(text, kReferenceNameEnds, k), text.size());
 }
 
-// The byte (from 1) of the "%" of a parameter-entity reference that the name a declaration's
-// text (after its keyword, as written) starts with runs straight into, 0 when there is none.
-// entity: the declaration is an entity's, where a "%" and white space may stand before the
-// name (a "%" without white space after it starts a reference).
-Integer ReferenceAfterName(std::string_view text, bool entity) {
-  std::size_t k = AfterWhite(text, 0);
-  if (entity && k + 1 < text.size() && text[k] == '%' && IsXMLWhite(text[k + 1])) k = AfterWhite(text, k + 1);
-  const std::size_t end = NameEnd(text, k);
-  if (end == k || end >= text.size() || text[end] != '%') return 0;
-  const std::size_t semi = NameEnd(text, end + 1);
-  if (semi == end + 1 || semi >= text.size() || text[semi] != ';') return 0;
-  return static_cast<Integer>(end) + 1;
-}
-
-// The offset (from 0) of what stands after the name of an entity declaration (text: after its
-// keyword, references replaced) where its value or its external identifiers must; npos when
-// a quoted literal, SYSTEM or PUBLIC stands there.
-std::size_t MissingEntityDefinition(std::string_view text) {
+// The offset (from 0) in an entity declaration's text (after its keyword, references
+// replaced) where it leaves XML's form: after the name, where a quoted value or external
+// identifiers must stand, or the NDATA after a parameter entity's identifiers (only a
+// general entity may be unparsed); npos when it does neither.
+std::size_t EntityDeclarationBreak(std::string_view text) {
   std::size_t k = AfterWhite(text, 0);
   // (With the references replaced, a "%" before the name marks a parameter entity.)
-  if (k < text.size() && text[k] == '%') k = AfterWhite(text, k + 1);
+  const bool parameter = k < text.size() && text[k] == '%';
+  if (parameter) k = AfterWhite(text, k + 1);
   k = AfterWhite(text, NameEnd(text, k));
   if (k < text.size() && (text[k] == '"' || text[k] == '\'')) return std::string_view::npos;
   const std::string_view word = text.substr(k, 6);
-  return word == "SYSTEM" || word == "PUBLIC" ? std::string_view::npos : k;
+  if (word != "SYSTEM" && word != "PUBLIC") return k;
+  if (!parameter) return std::string_view::npos;
+  // Past the identifiers' literals.
+  std::size_t at = AfterWhite(text, k + 6);
+  for (int literals = word == "PUBLIC" ? 2 : 1; literals > 0 && at < text.size() && (text[at] == '"' || text[at] == '\'');
+       --literals) {
+    const std::size_t close = text.find(text[at], at + 1);
+    if (close == std::string_view::npos) return std::string_view::npos;
+    at = AfterWhite(text, close + 1);
+  }
+  return text.substr(at, 5) == "NDATA" ? at : std::string_view::npos;
 }
+
+// Told beside a break that the declaration would not have with its references' texts read
+// without spaces around them.
+const char kWholeTokens[] =
+    "A parameter entity's text is read with a space before and after it, so it can't make one name or keyword "
+    "with the text beside it.";
 
 // The processing instruction (from "<?" to its ">") is named "xml" in some mix of case.
 bool IsXmlTarget(std::string_view pi) {
@@ -157,6 +162,11 @@ std::size_t OutsideLiterals(std::string_view text, std::size_t from, const ByteF
 }
 
 constexpr ByteFlags kDeclarationEnd(">");
+constexpr ByteFlags kQuotes("\"'");
+
+bool HoldsQuote(std::string_view text) {
+  return text.find('"') != std::string_view::npos || text.find('\'') != std::string_view::npos;
+}
 
 // A ">" outside quoted literals in text: a parameter entity's text that would end the
 // declaration it is referred to in.
@@ -210,6 +220,12 @@ class DTDTextParser {
       if (endsDeclaration < 0) endsDeclaration = HoldsDeclarationEnd(Replacement()) ? 1 : 0;
       return endsDeclaration > 0;
     }
+    // Its text holds a quote: 1 or 0, -1 until asked.
+    signed char quote = -1;
+    Boolean HoldsQuote() {
+      if (quote < 0) quote = ::HoldsQuote(Replacement()) ? 1 : 0;
+      return quote > 0;
+    }
     // Each "(" of its text is closed by a ")" of its text: 1 or 0, -1 until asked.
     signed char balanced = -1;
     Boolean Balanced() {
@@ -257,21 +273,28 @@ class DTDTextParser {
     Integer end = 0;
     std::string name;
   };
+  // What a reference's text is read with around it: a space before and after it where the
+  // reference stands in a declaration outside its quoted literals (so that the text is
+  // whole names and keywords, never part of one), nothing inside a literal.
+  enum class Around { kSpaces, kNothing };
   // text with every parameter-entity reference replaced, nested references included; spans
-  // (optional) receives where each replaced text stands in result, in the order they begin,
-  // and unbalanced (optional) whether the text of an entity replaced holds a bracket
-  // without its partner.
+  // (optional) receives where each replaced text stands in result (the spaces around it
+  // left out), in the order they begin, and unbalanced (optional) whether the text of an
+  // entity replaced holds a bracket without its partner. around: kSpaces for a declaration's
+  // text (the references inside its quoted literals get no spaces), kNothing for a literal's.
   VerdictRef Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans = nullptr,
-                    Boolean* unbalanced = nullptr);
+                    Boolean* unbalanced = nullptr, Around around = Around::kSpaces);
   // Expand for a text that is one reference to an entity whose text refers to no other:
-  // done is set when result is final (or the error is the expansion's).
+  // done is set when result is final (or the error is the expansion's). The result is the
+  // entity's text without spaces around it, which a text that is nothing else doesn't need.
   VerdictRef ExpandOneReference(const Tessel& text, Tessel& result, Boolean* unbalanced, Boolean& done);
   // A text an expansion reads: the text expanded, or the text of an entity it refers to.
   struct ExpansionText {
     Tessel text;
     Integer pos;
     ParameterEntity* entity;
-    std::size_t span = 0;  // its entry in spans
+    std::size_t span = 0;    // its entry in spans
+    Boolean spaced = false;  // a space follows its text
   };
   // Expand's stack of texts, kept from call to call (empty between calls) so that each
   // declaration's expansion does not allocate one.
@@ -335,6 +358,14 @@ class DTDTextParser {
     return "\r\rDTD Rule: <!" + keyword + " " + XmlText::XMLReplaceLines(content) + ">";
   }
   static std::string GroupNestingBreak(std::string_view content, const std::vector<Span>& spans);
+  // The break message of the form of the declaration at lt of that kind (raw: its text after
+  // the keyword, as written; rule: the note that names it). When the declaration would read
+  // right with its references' texts read without the spaces around them, a reference made
+  // part of a name or keyword: a break of well-formedness, told at the declaration.
+  VerdictRef SyntaxBreak(Integer lt, std::size_t kind, const Tessel& raw, const Tessel& message, const Tessel& rule);
+  // The keyword of the conditional section at lt, whose "[" is at bracket, with its
+  // references replaced as they are (spaces) or without spaces (glued); nil on an error.
+  VerdictRef SectionKeyword(Integer lt, Integer bracket, Around around, Tessel& keyword);
   // With strict syntax, the break of the conditional section at lt whose "[" a reference in
   // its keyword's place brings; nil when there is none.
   VerdictRef SectionBracketNesting(Integer lt);
@@ -666,7 +697,7 @@ VerdictRef DTDTextParser::OpenEntity(ParameterEntity& entity, std::string_view n
 }
 
 VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans,
-                                 Boolean* unbalanced) {
+                                 Boolean* unbalanced, Around around) {
   result = text;
   if (text.IsNil() || entities_.empty() || !MayHoldReference(text.View())) return nullptr;
   if (!spans) {
@@ -682,6 +713,26 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
   VerdictRef error;
   Boolean replaced = false;
   DTDTickLook look;
+  // Whether the end of out stands outside quoted literals: the quotes of what was added
+  // since the last look are followed, once a text read holds a quote.
+  signed char quotes = -1;  // 1 or 0, -1 until asked
+  char quote = 0;
+  std::size_t looked = 0;
+  const auto outsideLiterals = [&] {
+    if (quotes < 0) quotes = HoldsQuote(text.View()) ? 1 : 0;
+    if (quotes == 0) return true;
+    const std::string_view v = out.View();
+    while (looked < v.size()) {
+      const std::size_t q = quote ? v.find(quote, looked) : DTDBytes::Find(v, kQuotes, looked);
+      if (q == std::string_view::npos) {
+        looked = v.size();
+        break;
+      }
+      quote = quote ? 0 : v[q];
+      looked = q + 1;
+    }
+    return quote == 0;
+  };
   while (!stack.empty() && !error) {
     if (!look.Step()) {
       error = MessageError(kCancelled);
@@ -695,6 +746,7 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
       out.AppendSection(top.text, top.pos);
       if (top.entity) top.entity->open = false;
       if (top.entity && spans) (*spans)[top.span].end = out.Length();
+      if (top.spaced) out.AppendByte(' ');
       stack.pop_back();
       continue;
     }
@@ -718,8 +770,12 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
       replaced = true;
       entity->open = true;
       if (unbalanced && !entity->Balanced()) *unbalanced = true;
+      const Boolean spaced = around == Around::kSpaces && outsideLiterals();
+      if (quotes == 0 && entity->HoldsQuote()) quotes = 1;
+      if (spaced) out.AppendByte(' ');
       if (spans) spans->push_back(Span{out.Length(), out.Length(), std::string(name)});
-      stack.push_back(ExpansionText{entity->text, entity->start, entity, spans ? spans->size() - 1 : 0});
+      stack.push_back(
+          ExpansionText{entity->text, entity->start, entity, spans ? spans->size() - 1 : 0, spaced});
     }
   }
   for (const ExpansionText& o : stack)
@@ -780,7 +836,7 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
   literal = {open, close};
   if (text.InByte(open + 1, close, '%') == 0) return Expand(text, content);
   if (head.IsNil()) head = text.Range(1, open);
-  if (VerdictRef e = Expand(text.Range(open + 1, close), value)) return e;
+  if (VerdictRef e = Expand(text.Range(open + 1, close), value, nullptr, nullptr, Around::kNothing)) return e;
   if (VerdictRef e = Expand(text.Range(close + 1, text.Length() + 1), tail)) return e;
   FastString joined;
   joined.AppendData(head);
@@ -959,6 +1015,14 @@ VerdictRef DTDTextParser::SectionBracketNesting(Integer lt) {
   return nullptr;
 }
 
+VerdictRef DTDTextParser::SectionKeyword(Integer lt, Integer bracket, Around around, Tessel& keyword) {
+  if (VerdictRef e =
+          Expand(XmlText::XMLTrimWhiteSpace(Text().Range(lt + 3, bracket)), keyword, nullptr, nullptr, around))
+    return e;
+  keyword = XmlText::XMLTrimWhiteSpace(keyword);
+  return nullptr;
+}
+
 VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
   if (m_.StrictSyntax)
     if (VerdictRef e = SectionBracketNesting(lt)) return e;
@@ -966,9 +1030,7 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
   while ((bracket = Text().InByte(lt + 3, kToEnd, '[')) == 0)
     if (!JoinWithOuterText(lt)) return Unclosed(lt, "Missing end ' [ ' character.");
   Tessel name;
-  if (VerdictRef e = Expand(XmlText::XMLTrimWhiteSpace(Text().Range(lt + 3, bracket)), name))
-    return e;
-  name = XmlText::XMLTrimWhiteSpace(name);
+  if (VerdictRef e = SectionKeyword(lt, bracket, Around::kSpaces, name)) return e;
 
   Integer position = 0;
   if (name.Equals("IGNORE")) {
@@ -1007,8 +1069,14 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
     ++openIncludes_;
     if (m_.StrictSyntax) includeFrames_.push_back(Top().id);
   } else {
-    return MessageError("A tag of type '<![ INCLUDE [' contained a name that was not INCLUDE or IGNORE: '" +
-                        name + "'. ");
+    const Tessel message =
+        "A tag of type '<![ INCLUDE [' contained a name that was not INCLUDE or IGNORE: '" + name + "'. ";
+    Tessel glued;
+    if (m_.StrictSyntax) {
+      if (VerdictRef e = SectionKeyword(lt, bracket, Around::kNothing, glued)) return e;
+      if (glued.Equals("INCLUDE") || glued.Equals("IGNORE")) return NotWellFormedAt(message + kWholeTokens, lt - 1);
+    }
+    return MessageError(message);
   }
   // The internal subset's own text may hold none; the text of a parameter entity referenced
   // between its declarations may, as an external DTD's.
@@ -1069,21 +1137,14 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   const Integer contentStart =
       kwEnd < gt ? (text.ByteValue(kwEnd) == '%' ? kwEnd : kwEnd + text.UTF8CharLength(kwEnd)) : gt;
   const Tessel raw = text.Range(contentStart, gt);
-  // The declared name ends at the first byte that cannot stand in a name: a reference it runs
-  // into is expanded with a space before it, as one right after the keyword is.
-  const Integer joined = raw.IsNil() ? 0 : ReferenceAfterName(raw.View(), kind == kEntity);
-  const Tessel expanded = joined > 0 ? raw.Range(1, joined) + " " + raw.Range(joined, raw.Length() + 1) : raw;
   const Boolean element = kind == kElement;
   Tessel value;
   std::pair<Integer, Integer> literal{0, 0};
   Boolean unbalanced = false;
   const Integer unknownBefore = unknownReferences_;
   if (kind == kEntity) {
-    if (VerdictRef e = ExpandEntityDeclaration(expanded, content, value, literal)) return e;
-    // (The literal follows the name: in raw it stands one byte earlier.)
-    if (joined > 0 && literal.first > 0) literal = {literal.first - 1, literal.second - 1};
-  } else if (VerdictRef e =
-                 Expand(expanded, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
+    if (VerdictRef e = ExpandEntityDeclaration(raw, content, value, literal)) return e;
+  } else if (VerdictRef e = Expand(raw, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
     return e;
   }
   Top().pos = gt + 1;
@@ -1104,19 +1165,18 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
             "The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it." + rule(),
             kErrDeclarationInvalid);
     if (kind == kEntity && !InSubsetText())
-      if (const std::size_t missing = MissingEntityDefinition(content.View()); missing != std::string_view::npos) {
+      if (const std::size_t misread = EntityDeclarationBreak(content.View()); misread != std::string_view::npos) {
         // Told where it stands in the text when no reference brought it, else at the first
         // reference, whose text did.
-        const std::string_view was = expanded.View(), is = content.View();
+        const std::string_view was = raw.View(), is = content.View();
         const std::size_t same = static_cast<std::size_t>(std::mismatch(was.begin(), was.end(), is.begin(), is.end()).first - was.begin());
-        Integer at = static_cast<Integer>(std::min(missing, same));
-        if (joined > 0 && at >= joined) --at;
-        return NotWellFormedAt(XMLSourceChecker::kEntityDeclarationForm, contentStart - 1 + at);
+        return NotWellFormedAt(XMLSourceChecker::kEntityDeclarationForm,
+                               contentStart - 1 + static_cast<Integer>(std::min(misread, same)));
       }
     if (kind == kNotation && !InSubsetText())
       if (const XMLSourceChecker::Break broken = XMLSourceChecker::NotationDeclarationText(content.View());
           !broken.message.IsNil())
-        return MessageError(broken.message + rule());
+        return SyntaxBreak(lt, kind, raw, broken.message, rule());
     if (literal.first > 0)
       if (VerdictRef e = CheckEntityDeclaration(raw, contentStart, literal, value)) return e;
     if (element || kind == kAttlist) {
@@ -1124,15 +1184,15 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
       const XMLDeclarationSyntax::Break broken = element
                                                      ? XMLDeclarationSyntax::ElementDeclaration(content.View())
                                                      : XMLDeclarationSyntax::AttlistDeclaration(content.View(), &defaults);
-      if (broken.Found()) return MessageError(Tessel(String(broken.message)) + rule());
+      if (broken.Found()) return SyntaxBreak(lt, kind, raw, Tessel(broken.message), rule());
       if (VerdictRef e = CheckAttributeDefaults(lt, raw, content, contentStart, defaults)) return e;
       // VC: Proper Group/PE Nesting, possible only when an entity's text holds a bracket
       // without its partner: then the expansion is made again, noting where each text stands.
       std::vector<Span> spans;
       Tessel again;
       if (unbalanced)
-        if (VerdictRef e = Expand(expanded, again, &spans)) return e;
-      if (const std::string name = GroupNestingBreak(content.View(), spans); !name.empty())
+        if (VerdictRef e = Expand(raw, again, &spans)) return e;
+      if (const std::string name = GroupNestingBreak(again.IsNil() ? std::string_view() : again.View(), spans); !name.empty())
         return DeclarationBreak("One bracket of a group of this content model stands in the text of parameter "
                                 "entity '%" + Tessel(name) + ";' and the other outside it: a group must open "
                                 "and close in the same entity's text." + rule(),
@@ -1251,7 +1311,8 @@ VerdictRef DTDTextParser::CheckEntityDeclaration(const Tessel& raw, Integer cont
   // literal's reference that brought it.
   std::vector<Span> spans;
   Tessel again;
-  if (VerdictRef e = Expand(raw.Range(literal.first + 1, literal.second), again, &spans)) return e;
+  if (VerdictRef e = Expand(raw.Range(literal.first + 1, literal.second), again, &spans, nullptr, Around::kNothing))
+    return e;
   const Integer at = broken.position - 1;
   const Span* outer = nullptr;
   const Span* inner = nullptr;
@@ -1317,6 +1378,20 @@ std::string DTDTextParser::GroupNestingBreak(std::string_view content, const std
     }
   }
   return std::string();
+}
+
+VerdictRef DTDTextParser::SyntaxBreak(Integer lt, std::size_t kind, const Tessel& raw, const Tessel& message,
+                                      const Tessel& rule) {
+  if (!raw.IsNil() && MayHoldReference(raw.View())) {
+    Tessel glued;
+    if (VerdictRef e = Expand(raw, glued, nullptr, nullptr, Around::kNothing)) return e;
+    const std::string_view v = glued.View();
+    const Boolean reads = kind == kElement   ? !XMLDeclarationSyntax::ElementDeclaration(v).Found()
+                          : kind == kAttlist ? !XMLDeclarationSyntax::AttlistDeclaration(v, nullptr).Found()
+                                             : XMLSourceChecker::NotationDeclarationText(v).message.IsNil();
+    if (reads) return NotWellFormedAt(message + " " + kWholeTokens, lt - 1);
+  }
+  return MessageError(message + rule);
 }
 
 // ---- After a declaration ----
