@@ -55,14 +55,18 @@ namespace {
 constexpr Integer kReportPeriod = 60;
 constexpr Integer kFirstReportDelay = 120;
 
-// The bytes that end a declaration keyword.
-const ByteSet& KeywordDelimiters() {
-  static const ByteSet set = [] {
-    ByteSet s("\t\x03\n\r '\"<>(%&[");
-    s.AddCodePoint(0xA0);
-    return s;
-  }();
-  return set;
+// The bytes that end a declaration keyword, and the first byte of the no-break space
+// (U+00A0, C2 A0), which ends it too.
+constexpr ByteFlags kKeywordEnds("\t\x03\n\r '\"<>(%&[\xC2");
+
+// The first byte (from 0) from from on, before to, of text that ends a declaration keyword;
+// npos when none. (A lead byte always starts a character, so a C2 A0 is one wherever it
+// stands; the other ends are ASCII, never part of another character.)
+std::size_t KeywordEnd(std::string_view text, std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k < to; ++k)
+    if (kKeywordEnds.Has(text[k]) && (text[k] != '\xC2' || (k + 1 < text.size() && text[k + 1] == '\xA0')))
+      return k;
+  return std::string_view::npos;
 }
 
 // A byte that cannot stand in the name of a parameter-entity reference.
@@ -220,6 +224,12 @@ class DTDTextParser {
       if (endsDeclaration < 0) endsDeclaration = HoldsDeclarationEnd(Replacement()) ? 1 : 0;
       return endsDeclaration > 0;
     }
+    // Its text holds a "[": 1 or 0, -1 until asked.
+    signed char bracket = -1;
+    Boolean HoldsBracket() {
+      if (bracket < 0) bracket = Replacement().find('[') != std::string_view::npos ? 1 : 0;
+      return bracket > 0;
+    }
     // Its text holds a quote: 1 or 0, -1 until asked.
     signed char quote = -1;
     Boolean HoldsQuote() {
@@ -363,6 +373,10 @@ class DTDTextParser {
   // right with its references' texts read without the spaces around them, a reference made
   // part of a name or keyword: a break of well-formedness, told at the declaration.
   VerdictRef SyntaxBreak(Integer lt, std::size_t kind, const Tessel& raw, const Tessel& message, const Tessel& rule);
+  // The keyword of the conditional section at lt, whose "[" is at bracket, when it is written
+  // INCLUDE or IGNORE or is one reference to an entity whose text is one of them (the forms
+  // DTDs use): read where it stands, without a copy; empty otherwise.
+  VerdictRef PlainSectionKeyword(Integer lt, Integer bracket, std::string_view& keyword);
   // The keyword of the conditional section at lt, whose "[" is at bracket, with its
   // references replaced as they are (spaces) or without spaces (glued); nil on an error.
   VerdictRef SectionKeyword(Integer lt, Integer bracket, Around around, Tessel& keyword);
@@ -394,6 +408,14 @@ class DTDTextParser {
 
   std::vector<Frame> frames_;
   FastString pending_;  // text between constructs not yet made a text section
+  // The first piece of the pending text, held where it stands (bytes heldFrom_ to heldTo_,
+  // excluded, of heldText_; heldTo_ 0 when none) until a second piece comes or it is
+  // flushed: most are the white space between two declarations, which is dropped uncopied.
+  Tessel heldText_;
+  Integer heldFrom_ = 0;
+  Integer heldTo_ = 0;
+  // The held piece put into pending_.
+  void TakeHeld();
   // The parameter entities by name; the first declaration of a name binds. The entities
   // stay where they were made (frames point at them), and each holds its name's bytes.
   std::deque<ParameterEntity> entities_;
@@ -815,10 +837,11 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
                                                             Tessel& value, std::pair<Integer, Integer>& literal) {
   value = Tessel();
   literal = {0, 0};
-  static const ByteSet quotes("'\"");
-  const Integer open = text.IsNil() ? 0 : text.InCharSet(1, kToEnd, quotes);
-  const Integer close = open > 0 ? text.InByte(open + 1, kToEnd, text.ByteValue(open)) : 0;
-  if (close == 0) return Expand(text, content);
+  const std::string_view v = text.IsNil() ? std::string_view() : text.View();
+  const std::size_t quote = DTDBytes::Find(v, kQuotes);
+  const std::size_t closing = quote == std::string_view::npos ? quote : v.find(v[quote], quote + 1);
+  if (closing == std::string_view::npos) return Expand(text, content);
+  const Integer open = static_cast<Integer>(quote) + 1, close = static_cast<Integer>(closing) + 1;
   Tessel head, tail;
   // (The "%" that marks a parameter entity is followed by white space: no reference.)
   const std::string_view before = text.View().substr(0, static_cast<std::size_t>(open - 1));
@@ -834,7 +857,7 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
       (last.substr(last.size() - 6) == "SYSTEM" || last.substr(last.size() - 6) == "PUBLIC"))
     return Expand(text, content);
   literal = {open, close};
-  if (text.InByte(open + 1, close, '%') == 0) return Expand(text, content);
+  if (v.substr(quote + 1, closing - quote - 1).find('%') == std::string_view::npos) return Expand(text, content);
   if (head.IsNil()) head = text.Range(1, open);
   if (VerdictRef e = Expand(text.Range(open + 1, close), value, nullptr, nullptr, Around::kNothing)) return e;
   if (VerdictRef e = Expand(text.Range(close + 1, text.Length() + 1), tail)) return e;
@@ -848,7 +871,14 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
 
 void DTDTextParser::AddPending(const Tessel& text, Integer from, Integer to) {
   if (to <= from) return;
-  pending_.AppendSection(text, from, to - from);
+  if (pending_.Length() == 0 && heldTo_ == 0) {
+    heldText_ = text;
+    heldFrom_ = from;
+    heldTo_ = to;
+  } else {
+    TakeHeld();
+    pending_.AppendSection(text, from, to - from);
+  }
   if (!m_.StrictSyntax || includeFrames_.empty()) return;
   // Each "]]>" closes the INCLUDE section opened last, which must have opened in this text.
   const std::string_view v = text.View().substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
@@ -863,8 +893,23 @@ void DTDTextParser::AddPending(const Tessel& text, Integer from, Integer to) {
   }
 }
 
+void DTDTextParser::TakeHeld() {
+  if (heldTo_ == 0) return;
+  pending_.AppendSection(heldText_, heldFrom_, heldTo_ - heldFrom_);
+  heldText_ = Tessel();
+  heldTo_ = 0;
+}
+
 VerdictRef DTDTextParser::FlushPending() {
   if (sectionError_) return sectionError_;
+  if (heldTo_ > 0 && pending_.Length() == 0 &&
+      !DTDBytes::HasNonWhite(heldText_.View().substr(static_cast<std::size_t>(heldFrom_ - 1),
+                                                     static_cast<std::size_t>(heldTo_ - heldFrom_)))) {
+    heldText_ = Tessel();
+    heldTo_ = 0;
+    return nullptr;
+  }
+  TakeHeld();
   if (pending_.Length() == 0) return nullptr;
   if (!DTDBytes::HasNonWhite(pending_.View())) {
     pending_.SetLength(0);
@@ -909,11 +954,15 @@ VerdictRef DTDTextParser::CheckPending() {
 // ---- Constructs ----
 
 VerdictRef DTDTextParser::Construct(Integer lt) {
-  const Tessel text = Text();
-  if (text.ByteValue(lt + 2) == '-' && text.ByteValue(lt + 3) == '-') return Comment(lt);
-  const Integer second = text.ByteValue(lt + 1);
+  // The byte at pos (from 1), NUL past the text's end.
+  const std::string_view v = Text().View();
+  const auto byte = [&](Integer pos) {
+    return pos <= static_cast<Integer>(v.size()) ? v[static_cast<std::size_t>(pos - 1)] : '\0';
+  };
+  if (byte(lt + 2) == '-' && byte(lt + 3) == '-') return Comment(lt);
+  const char second = byte(lt + 1);
   if (second == '?') return ProcessingInstruction(lt);
-  if (second == '!' && text.ByteValue(lt + 2) == '[') return ConditionalSection(lt);
+  if (second == '!' && byte(lt + 2) == '[') return ConditionalSection(lt);
   if (second == '!') return Declaration(lt);
   return OtherTag(lt);
 }
@@ -963,15 +1012,33 @@ Integer DTDTextParser::TagEnd(Integer& lt) {
 }
 
 Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray) {
-  static constexpr ByteFlags kTagBytes("<>");
+  static constexpr ByteFlags kLessThan("<");
+  constexpr std::size_t npos = std::string_view::npos;
   for (;;) {
     const std::string_view v = Text().View();
     stray = 0;
-    const std::size_t gt = OutsideLiterals(v, static_cast<std::size_t>(lt), kTagBytes, [&](std::size_t k) {
-      if (v[k] == '<' && stray == 0) stray = static_cast<Integer>(k) + 1;
-      return v[k] == '>';
-    });
-    if (gt != std::string_view::npos) return static_cast<Integer>(gt) + 1;
+    // A stretch between literals at a time, by searches: the first ">" ends the declaration
+    // unless a quote before it opens a literal, which is passed over.
+    std::size_t k = static_cast<std::size_t>(lt);
+    std::size_t gt = npos;
+    while (k != npos) {
+      if (gt == npos || gt < k) gt = v.find('>', k);
+      if (gt == npos) break;
+      const std::string_view stretch = v.substr(k, gt - k);
+      const std::size_t quote = std::min(stretch.find('"'), stretch.find('\''));
+      if (stray == 0)
+        if (const std::size_t open = stretch.substr(0, quote).find('<'); open != npos)
+          stray = static_cast<Integer>(k + open) + 1;
+      if (quote == npos) return static_cast<Integer>(gt) + 1;
+      const std::size_t close = v.find(stretch[quote], k + quote + 1);
+      k = close == npos ? npos : close + 1;
+    }
+    // No ">" after k: a "<" outside the literals that follow is still the stray one.
+    if (k != npos && stray == 0)
+      OutsideLiterals(v, k, kLessThan, [&](std::size_t at) {
+        stray = static_cast<Integer>(at) + 1;
+        return true;
+      });
     if (!JoinWithOuterText(lt)) return 0;
   }
 }
@@ -1003,8 +1070,11 @@ VerdictRef DTDTextParser::SectionBracketNesting(Integer lt) {
     std::string_view name;
     ParameterEntity* entity = c == '%' ? ReferenceAt(text, static_cast<Integer>(i) + 1, after, name) : nullptr;
     if (!entity) break;
+    // (An entity's own text that holds no "[" and refers to no other brings none.)
+    if (VerdictRef e = ReadUnread(*entity)) return e;
     Tessel brought;
-    if (VerdictRef e = Expand(text.Range(static_cast<Integer>(i) + 1, after), brought)) return e;
+    if (entity->HoldsBracket() || entity->Replacement().find('%') != std::string_view::npos)
+      if (VerdictRef e = Expand(text.Range(static_cast<Integer>(i) + 1, after), brought)) return e;
     if (!brought.IsNil() && brought.View().find('[') != std::string_view::npos)
       return DeclarationBreak("The text of parameter entity '%" + Tessel(name) +
                                   ";' holds the '[' of a conditional section that began outside it: a conditional "
@@ -1023,17 +1093,50 @@ VerdictRef DTDTextParser::SectionKeyword(Integer lt, Integer bracket, Around aro
   return nullptr;
 }
 
+VerdictRef DTDTextParser::PlainSectionKeyword(Integer lt, Integer bracket, std::string_view& keyword) {
+  keyword = std::string_view();
+  const Tessel& text = Text();
+  const std::string_view written =
+      DTDBytes::Trim(text.View().substr(static_cast<std::size_t>(lt) + 2, static_cast<std::size_t>(bracket - lt - 3)));
+  const auto plain = [](std::string_view word) { return word == "INCLUDE" || word == "IGNORE"; };
+  if (plain(written)) {
+    keyword = written;
+    return nullptr;
+  }
+  if (written.size() < 3 || written.front() != '%' || written.back() != ';' ||
+      std::any_of(written.begin() + 1, written.end() - 1, EndsReferenceName))
+    return nullptr;
+  Integer after = 0;
+  std::string_view name;
+  ParameterEntity* entity =
+      ReferenceAt(text, static_cast<Integer>(written.data() - text.View().data()) + 1, after, name);
+  if (!entity) return nullptr;
+  if (VerdictRef e = ReadUnread(*entity)) return e;
+  if (entity->open) return LoopError(name);
+  const std::string_view brought = DTDBytes::Trim(entity->Replacement());
+  if (!plain(brought)) return nullptr;
+  if (!Charge(entity->text.Length())) return MessageError(EntityExpansionMessage(m_.EntityExpansionLimit));
+  keyword = brought;
+  return nullptr;
+}
+
 VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
-  if (m_.StrictSyntax)
-    if (VerdictRef e = SectionBracketNesting(lt)) return e;
-  Integer bracket = 0;
-  while ((bracket = Text().InByte(lt + 3, kToEnd, '[')) == 0)
-    if (!JoinWithOuterText(lt)) return Unclosed(lt, "Missing end ' [ ' character.");
+  Integer bracket = Text().InByte(lt + 3, kToEnd, '[');
+  std::string_view keyword;
+  if (bracket > 0)
+    if (VerdictRef e = PlainSectionKeyword(lt, bracket, keyword)) return e;
   Tessel name;
-  if (VerdictRef e = SectionKeyword(lt, bracket, Around::kSpaces, name)) return e;
+  if (keyword.empty()) {
+    if (m_.StrictSyntax)
+      if (VerdictRef e = SectionBracketNesting(lt)) return e;
+    while ((bracket = Text().InByte(lt + 3, kToEnd, '[')) == 0)
+      if (!JoinWithOuterText(lt)) return Unclosed(lt, "Missing end ' [ ' character.");
+    if (VerdictRef e = SectionKeyword(lt, bracket, Around::kSpaces, name)) return e;
+    if (!name.IsNil()) keyword = name.View();
+  }
 
   Integer position = 0;
-  if (name.Equals("IGNORE")) {
+  if (keyword == "IGNORE") {
     // Skipped with its nesting; nothing inside is read.
     DTDTickLook look;
     for (;;) {
@@ -1061,7 +1164,7 @@ VerdictRef DTDTextParser::ConditionalSection(Integer lt) {
       }
       if (!JoinWithOuterText(lt)) return Unclosed(lt, "'<![' tag didn't close.");
     }
-  } else if (name.Equals("INCLUDE")) {
+  } else if (keyword == "INCLUDE") {
     // The declarations inside are read by the main loop; the closing "]]>" arrives later
     // as text between constructs.
     if (!SectionCloseFollows(bracket)) return MessageError("'<![INCLUDE[' didn't close with ']]>'");
@@ -1117,7 +1220,9 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   const Boolean literalsMayHold = head.substr(0, 6) == "ENTITY" || (m_.StrictSyntax && head == "ATTLIST");
   if (stray > 0 || (!literalsMayHold && text.InByte(lt + 1, gt, '<') > 0))
     return MessageError("Tags can't have have ' < ' inside them.\r\r" + text.Range(lt, gt + 1));
-  const Integer kwEnd = text.InCharSet(lt + 2, gt, KeywordDelimiters());
+  const std::size_t keywordEnd =
+      KeywordEnd(text.View(), static_cast<std::size_t>(lt) + 1, static_cast<std::size_t>(gt));
+  const Integer kwEnd = keywordEnd == std::string_view::npos ? 0 : static_cast<Integer>(keywordEnd) + 1;
   Tessel keyword, content;
   // The four keywords are strings of the parse's own; another word is taken as written.
   const std::string_view word =
