@@ -217,31 +217,27 @@ class DTDTextParser {
     std::string_view Replacement() const {
       return text.IsNil() ? std::string_view() : text.View().substr(static_cast<std::size_t>(start - 1));
     }
-    // Its text holds a ">" outside quoted literals (it would end a declaration it is
-    // referred to in): 1 or 0, -1 until asked.
-    signed char endsDeclaration = -1;
-    Boolean EndsDeclaration() {
-      if (endsDeclaration < 0) endsDeclaration = HoldsDeclarationEnd(Replacement()) ? 1 : 0;
-      return endsDeclaration > 0;
+    // A fact about its text, worked out when first asked: 1 or 0, -1 until then.
+    template <class Find>
+    Boolean Fact(signed char& fact, Find find) {
+      if (fact < 0) fact = find(Replacement()) ? 1 : 0;
+      return fact > 0;
     }
-    // Its text holds a "[": 1 or 0, -1 until asked.
+    // Its text holds a ">" outside quoted literals (it would end a declaration it is
+    // referred to in).
+    signed char endsDeclaration = -1;
+    Boolean EndsDeclaration() { return Fact(endsDeclaration, HoldsDeclarationEnd); }
+    // Its text holds a "[".
     signed char bracket = -1;
     Boolean HoldsBracket() {
-      if (bracket < 0) bracket = Replacement().find('[') != std::string_view::npos ? 1 : 0;
-      return bracket > 0;
+      return Fact(bracket, [](std::string_view text) { return text.find('[') != std::string_view::npos; });
     }
-    // Its text holds a quote: 1 or 0, -1 until asked.
+    // Its text holds a quote.
     signed char quote = -1;
-    Boolean HoldsQuote() {
-      if (quote < 0) quote = ::HoldsQuote(Replacement()) ? 1 : 0;
-      return quote > 0;
-    }
-    // Each "(" of its text is closed by a ")" of its text: 1 or 0, -1 until asked.
+    Boolean HoldsQuote() { return Fact(quote, ::HoldsQuote); }
+    // Each "(" of its text is closed by a ")" of its text.
     signed char balanced = -1;
-    Boolean Balanced() {
-      if (balanced < 0) balanced = BracketsBalance(Replacement()) ? 1 : 0;
-      return balanced > 0;
-    }
+    Boolean Balanced() { return Fact(balanced, BracketsBalance); }
   };
   // A text being read: the DTD text itself, or the text of a referenced parameter entity.
   struct Frame {
