@@ -423,8 +423,8 @@ class DTDManager : public DTDManagerBase {
   // Files the collections made since the parse started, and ends the deferral.
   void FileNewCollections();
 
-  // ---- Parsing, rendering and validation (DTDManagerParse.cpp, DTDManagerDoctype.cpp,
-  // DTDManagerRender.cpp, DTDManagerValidate.cpp, DTDEntityExpansion.cpp) ----
+  // ---- Parsing, rendering and validation (DTDManagerParse*.cpp with DTDTextParser.h,
+  // DTDManagerDoctype.cpp, DTDManagerRender.cpp, DTDManagerValidate.cpp, DTDEntityExpansion.cpp) ----
   // The DTD text parser and the entity splitting of a validation work on the manager's
   // lists and events.
   friend class DTDTextParser;

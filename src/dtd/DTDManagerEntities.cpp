@@ -100,6 +100,8 @@ Boolean DTDManager::EntityNeedsUpdate(const Ref<DTDEntity>& entity, Boolean& fai
 }
 
 Integer DTDManager::GetEntityNum(const Array<Ref<DTDEntity>>& list, const Ref<DTDEntity>& entity) const {
+  // The entity filed last (the one a parse has just filed and loads) is the last one.
+  if (list.Ubound() >= 0 && list[list.Ubound()].Get() == entity.Get()) return list.Ubound();
   // An entity of the document's list is looked for among those of its name.
   if (&list == &DocEntities && entity && !entity->Name.IsNil()) {
     for (Integer k = LastDocEntity(entity->Name.View()); k >= 0; k = EarlierDocEntity(k))

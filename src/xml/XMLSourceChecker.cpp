@@ -122,9 +122,7 @@ XMLSourceChecker::Break XMLSourceChecker::OutsideSubset(std::string_view text, b
                                                         std::vector<std::string>* undeclared) {
   // Its characters were read with the file: only references and "<" may break it.
   const char other = entityValue ? '%' : '<';
-  bool marked = false;
-  for (const char c : text) marked = marked || c == '&' || c == other;
-  if (!marked) return {};
+  if (text.find('&') == std::string_view::npos && text.find(other) == std::string_view::npos) return {};
   Shared shared;
   shared.doctypeSeen = true;
   shared.allDeclared = false;

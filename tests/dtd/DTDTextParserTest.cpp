@@ -7,10 +7,17 @@
 
 #include "dtd/DTDElement.h"
 #include "dtd/DTDHostDouble.h"
+#include "dtd/DTDMessageError.h"
 #include "dtd/DTDNotation.h"
 #include "xml/DTDEntity.h"
 
 namespace {
+
+// Told beside a break that a parameter entity's text, read without the spaces around it,
+// would not make.
+const std::string kWholeTokens =
+    "A parameter entity's text is read with a space before and after it, so it can't make one name or keyword "
+    "with the text beside it.";
 
 // The rule list of a parse written back: every rule followed by CR (see Render).
 std::string Parsed(const std::string& text, const std::map<std::string, std::string>& files = {}) {
@@ -146,8 +153,8 @@ TEST(DTDTextParserTest, ADeclaredNameEndsWhereAReferenceStarts) {
       {nm + "<!ELEMENT a%nm; EMPTY>",
        "ERROR: <!ELEMENT data must be contained in a bracket, like '<!ELEMENT x (y)>'||DTD Rule: <!ELEMENT a x EMPTY>",
        "An element type must be declared as: <!ELEMENT name EMPTY>, <!ELEMENT name ANY>, <!ELEMENT name "
-       "(#PCDATA)>, <!ELEMENT name (#PCDATA|name|...)*> or <!ELEMENT name (model)>.||DTD Rule: <!ELEMENT a x "
-       "EMPTY>"},
+       "(#PCDATA)>, <!ELEMENT name (#PCDATA|name|...)*> or <!ELEMENT name (model)>. " + kWholeTokens +
+           " At byte 18, line 1, column 19 of the DTD."},
       {"<!ENTITY % t 'b CDATA #IMPLIED'><!ATTLIST a%t;>", "<!ATTLIST a b CDATA #IMPLIED>|", ""},
       {"<!ENTITY % s \"SYSTEM 'n.txt'\"><!NOTATION n%s;>", "<!NOTATION n SYSTEM  \"n.txt\">|", ""},
       // An empty text leaves the name its own declaration.
@@ -184,7 +191,7 @@ TEST(DTDTextParserTest, ANotationDeclarationOutsideTheInternalSubsetIsReadExactl
       {"<!NOTATION n PUBLIC 'p' 'u'>", ""},
       {"<!ENTITY % s \"SYSTEM 'u'\"><!NOTATION n %s;>", ""},
       {"<!NOTATION n x SYSTEM 'u'>", form},
-      {nm + "<!NOTATION n%nm; SYSTEM 'u'>", form},
+      {nm + "<!NOTATION n%nm; SYSTEM 'u'>", form + " " + kWholeTokens + " At byte 18, line 1, column 19 of the DTD."},
       {"<!NOTATION n SYSTEM 'u' x>", form},
       {"<!NOTATION n PUBLIC>", "'PUBLIC' must be followed by white space and a quoted identifier."},
       {"<!NOTATION n system 'u'>", "Keywords are case-sensitive: 'system' must be written 'SYSTEM'."},
@@ -196,6 +203,88 @@ TEST(DTDTextParserTest, ANotationDeclarationOutsideTheInternalSubsetIsReadExactl
     // The reason, without the rule it is told with.
     strict = strict.substr(0, strict.find('\r'));
     EXPECT_EQ(strict, reason) << text;
+  }
+}
+
+// Outside literals a parameter entity's text is read with a space before and after it: no
+// name or keyword is made of two texts (with strict syntax a break of well-formedness, told
+// at the declaration or section), and a reference that stands right after a name separates
+// it from what follows. Inside an entity's value the text is taken in as it is.
+TEST(DTDTextParserTest, AReferencesTextIsReadWithASpaceOnEachSide) {
+  const std::string ab = "<!ENTITY % a 'x'><!ENTITY % b 'y'>";
+  struct Case {
+    std::string text;
+    std::string reason;  // the start of the reason with strict syntax; empty: none
+    std::string place;   // where a break of well-formedness is told; empty: the break is not one
+  };
+  const Case cases[] = {
+      {ab + "<!ELEMENT d (%a;%b;)>", "A content model holds names", "At byte 34, line 1, column 35 of the DTD."},
+      {"<!ENTITY % b 'DATA'><!ATTLIST d c C%b; #IMPLIED>", "An attribute list must be declared as",
+       "At byte 20, line 1, column 21 of the DTD."},
+      {ab + "<!ELEMENT %a;%b; EMPTY>", "An element type must be declared as",
+       "At byte 34, line 1, column 35 of the DTD."},
+      {"<!ENTITY % a 'IN'><![%a;CLUDE[ ]]>",
+       "A tag of type '<![ INCLUDE [' contained a name that was not INCLUDE or IGNORE: 'IN CLUDE'. ",
+       "At byte 18, line 1, column 19 of the DTD."},
+      {"<!ENTITY % a 'INC'><!ENTITY % b 'LUDE'><![%a;%b;[ ]]>",
+       "A tag of type '<![ INCLUDE [' contained a name that was not INCLUDE or IGNORE: 'INC  LUDE'. ",
+       "At byte 39, line 1, column 40 of the DTD."},
+      // A break that the texts glued together would have as well stays what it was.
+      {ab + "<!ELEMENT d (%a; c d)>", "A content model holds names", ""},
+      {"<!ENTITY % a 'MAY'><![%a;BE[ ]]>", "A tag of type '<![ INCLUDE [' contained a name that was not", ""},
+      // The neighbours that read right.
+      {"<!ENTITY % t 'CDATA #IMPLIED'><!ATTLIST d a%t;>", "", ""},
+      {ab + "<!ELEMENT d (%a;)><!ELEMENT e (%a; | %b;)*><!ELEMENT f (%a;,%b;)+>", "", ""},
+      {"<!ENTITY % k 'INCLUDE'><!ENTITY % n 'd'><![%k;[ <!ELEMENT %n; EMPTY> ]]><![ %k; [<!ELEMENT e EMPTY>]]>", "",
+       ""},
+      {"<!ENTITY % decl '<!ELEMENT d EMPTY>'>%decl;<!ENTITY % v 'w%decl;v'>", "", ""},
+      {"<!ENTITY % q '\"'><!ENTITY e \"a%q;b\">", "", ""},
+  };
+  for (const Case& c : cases) {
+    Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+    manager->StrictSyntax = true;
+    const VerdictRef e = manager->ParseDTD(Tessel(c.text), false);
+    if (c.reason.empty()) {
+      EXPECT_FALSE(e) << c.text << "\n" << ReasonOf(e);
+      continue;
+    }
+    ASSERT_TRUE(e) << c.text;
+    const std::string reason = ReasonOf(e);
+    EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << c.text << "\n" << reason;
+    if (c.place.empty()) {
+      EXPECT_EQ(e->ErrCode, 0) << c.text;
+      EXPECT_EQ(reason.find(kWholeTokens), std::string::npos) << reason;
+    } else {
+      EXPECT_EQ(e->ErrCode, kErrDeclarationNotWellFormed) << c.text;
+      EXPECT_NE(reason.find(kWholeTokens + " " + c.place), std::string::npos) << reason;
+    }
+  }
+  // The same texts leniently read give the declarations their names apart.
+  EXPECT_EQ(Parsed("<!ENTITY % t 'CDATA #IMPLIED'><!ATTLIST d a%t;>"),
+            "<!ENTITY % t \"CDATA #IMPLIED\">|<!ATTLIST d a CDATA #IMPLIED>|");
+  EXPECT_EQ(Parsed("<!ENTITY % q '\"'><!ENTITY e \"a%q;b\">"), "<!ENTITY % q '\"'>|<!ENTITY e 'a\"b'>|");
+}
+
+// A parameter entity is never unparsed: NDATA after its identifiers breaks the declaration's
+// form, as in the internal subset, told where the keyword stands.
+TEST(DTDTextParserTest, AParameterEntityTakesNoNotation) {
+  const std::string form =
+      "An entity must be declared as: <!ENTITY name \"value\">, <!ENTITY name SYSTEM \"uri\"> or <!ENTITY name "
+      "PUBLIC \"id\" \"uri\">, with '% ' before the name for a parameter entity and optionally NDATA name after an "
+      "external general entity's identifiers.";
+  const std::pair<std::string, std::string> cases[] = {
+      {"<!ENTITY % p SYSTEM 'p.bin' NDATA n>", form + " At byte 28, line 1, column 29 of the DTD."},
+      {"<!ENTITY % p PUBLIC '-//x' \"p.bin\"\nNDATA n>", form + " At byte 35, line 2, column 1 of the DTD."},
+      {"<!ENTITY g SYSTEM 'g.bin' NDATA n><!ENTITY % p SYSTEM 'p.ent'>", ""},
+  };
+  for (const auto& [text, reason] : cases) {
+    Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+    manager->StrictSyntax = true;
+    const VerdictRef e = manager->ParseDTD(Tessel(text), false);
+    EXPECT_EQ(ReasonOf(e), reason) << text;
+    if (e) {
+      EXPECT_EQ(e->ErrCode, kErrDeclarationNotWellFormed);
+    }
   }
 }
 

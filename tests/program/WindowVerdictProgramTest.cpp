@@ -519,5 +519,43 @@ TEST_F(EverywhereVerdictTest, StandaloneDocumentsDefaultsAndNotationAttributesGe
   ExpectTheSameVerdictEverywhere(documents);
 }
 
+// A parameter entity's text read into a declaration or a conditional section's keyword stands
+// apart from the text beside it: names and keywords glued from two texts make the document
+// badly formed, a reference right after a name separates it from what follows, and a
+// parameter entity takes no notation; the neighbours that read right keep their verdicts.
+TEST_F(EverywhereVerdictTest, ParameterTextsStandApartFromTheTextBesideThemEverywhere) {
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  const auto external = [&](const std::string& dtd) { return head + "<!DOCTYPE d SYSTEM \"" + dtd + "\"><d/>"; };
+  const std::string apart = "A parameter entity's text is read with a space before and after it";
+  const std::string ab = "<!ENTITY % a \"x\"><!ENTITY % b \"y\">";
+  const std::vector<DocumentVerdict> documents = {
+      {"glued-group.xml", external("glued-group.dtd"), kBadlyFormed, apart},
+      {"glued-type.xml", external("glued-type.dtd"), kBadlyFormed, apart},
+      {"glued-name.xml", external("glued-name.dtd"), kBadlyFormed,
+       apart + ", so it can't make one name or keyword with the text beside it. At byte 34, line 1, column 35 of "
+               "the file 'glued-name.dtd'."},
+      {"glued-keyword.xml", external("glued-keyword.dtd"), kBadlyFormed, "'IN CLUDE'. " + apart},
+      {"glued-keywords.xml", external("glued-keywords.dtd"), kBadlyFormed, "'INC  LUDE'. " + apart},
+      {"spaced-name.xml", external("spaced-name.dtd"), kValid, ""},
+      {"whole-texts.xml", external("whole-texts.dtd"), kValid, ""},
+      {"parameter-ndata.xml", external("parameter-ndata.dtd"), kBadlyFormed,
+       "An entity must be declared as: <!ENTITY name \"value\">"},
+      {"general-ndata.xml", external("general-ndata.dtd"), kValid, ""},
+  };
+  WriteDoc("glued-group.dtd", ab + "<!ELEMENT d (%a;%b;)><!ELEMENT xy EMPTY>");
+  WriteDoc("glued-type.dtd", "<!ENTITY % b \"DATA\"><!ELEMENT d EMPTY><!ATTLIST d a C%b; #IMPLIED>");
+  WriteDoc("glued-name.dtd", "<!ENTITY % a \"d\"><!ENTITY % b \"x\"><!ELEMENT %a;%b; EMPTY><!ELEMENT d EMPTY>");
+  WriteDoc("glued-keyword.dtd", "<!ENTITY % a \"IN\"><!ELEMENT d EMPTY><![%a;CLUDE[<!ENTITY e \"x\">]]>");
+  WriteDoc("glued-keywords.dtd",
+           "<!ENTITY % a \"INC\"><!ENTITY % b \"LUDE\"><!ELEMENT d EMPTY><![%a;%b;[<!ENTITY e \"x\">]]>");
+  WriteDoc("spaced-name.dtd", "<!ENTITY % t \"CDATA #IMPLIED\"><!ELEMENT d EMPTY><!ATTLIST d a%t;>");
+  WriteDoc("whole-texts.dtd", ab + "<!ENTITY % decl \"<!ELEMENT d (x | y)*>\"><!ENTITY % k \"INCLUDE\">"
+                                   "<!ELEMENT x EMPTY><!ELEMENT y (%a;)><!ELEMENT z (%a; | %b;)*>%decl;"
+                                   "<!ENTITY % att \"<!ATTLIST d v CDATA #IMPLIED>\"><![%k;[ %att; ]]><!ENTITY e \"%a;%b;\">");
+  WriteDoc("parameter-ndata.dtd", "<!NOTATION n SYSTEM \"n\"><!ENTITY % p SYSTEM \"p.bin\" NDATA n><!ELEMENT d EMPTY>");
+  WriteDoc("general-ndata.dtd", "<!NOTATION n SYSTEM \"n\"><!ENTITY p SYSTEM \"p.bin\" NDATA n><!ELEMENT d EMPTY>");
+  ExpectTheSameVerdictEverywhere(documents);
+}
+
 }  // namespace
 }  // namespace program
