@@ -49,12 +49,13 @@ class XMLTreeWriter {
  public:
   XMLTreeWriter(MarkupNode& receiver, Integer indentPerLevel, Integer indentByte, const Tessel& lineEnd,
                 Integer maxLength, const OffsetTableRef& positions, const ParseObserverRef& callBack,
-                FastString& out)
+                FastString& out, std::string_view lineStart = {})
       : receiver_(receiver),
         indentPerLevel_(indentPerLevel),
         indentByte_(indentByte),
         lineEnd_(lineEnd),
         verbatim_(lineEnd.IsNil()),
+        lineStart_(lineStart),
         maxLength_(maxLength),
         positions_(positions),
         progress_(callBack, kRenderProgressStride),
@@ -87,8 +88,12 @@ class XMLTreeWriter {
 
   bool LimitReached() const { return maxLength_ > 0 && out_.Length() >= maxLength_; }
 
+  // A line end between nodes, and what opens every line of the layout. Line ends inside
+  // a node's own text are the text's (FSRenderText) and get nothing after them.
   void AppendLineEnd() {
-    if (!verbatim_) out_.AppendData(lineEnd_);
+    if (verbatim_) return;
+    out_.AppendData(lineEnd_);
+    if (!lineStart_.empty()) out_.AppendData(lineStart_);
   }
 
   // Indentation for a node inside `level` open elements (the receiver not counted).
@@ -183,6 +188,7 @@ class XMLTreeWriter {
   const Integer indentByte_;
   const Tessel& lineEnd_;
   const bool verbatim_;
+  const std::string_view lineStart_;
   const Integer maxLength_;
   const OffsetTableRef& positions_;
   RenderProgressPacer progress_;
@@ -203,11 +209,12 @@ class XMLTreeWriter {
 Boolean MarkupNode::Render(Integer indentPerLevel, Integer startDepth, Integer indentByte,
                             const Tessel& lineEnd, Boolean childrenOnly, Integer maxLength,
                             const OffsetTableRef& positions, const ParseObserverRef& callBack,
-                            FastString& out) {
+                            FastString& out, std::string_view lineStart) {
   const Integer outStart = out.Length();
   const Integer positionsStart = positions ? positions->Data.Count() : 0;
   try {
-    XMLTreeWriter writer(*this, indentPerLevel, indentByte, lineEnd, maxLength, positions, callBack, out);
+    XMLTreeWriter writer(*this, indentPerLevel, indentByte, lineEnd, maxLength, positions, callBack, out,
+                         lineStart);
     writer.Run(childrenOnly, startDepth);
     return true;
   } catch (const std::exception& e) {
