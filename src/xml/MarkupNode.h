@@ -318,6 +318,14 @@ class MarkupNode : public ParentNode {
                          const Tessel& lineEnd, Boolean childrenOnly, Integer maxLength,
                          const OffsetTableRef& positions, const ParseObserverRef& callBack,
                          FastString& out, std::string_view lineStart = {});
+  // Whether the white space of this element's content is the content's own: xml:space
+  // "preserve" on it or, when it says neither "preserve" nor "default", on the nearest
+  // element above it that says one. Layout between nodes is written nowhere inside such
+  // content (a parse that ignores white space keeps it there).
+  Boolean KeepsWhiteSpace() const;
+  // What its own xml:space says of its content: 1 "preserve", 0 "default", -1 nothing (no
+  // such attribute, or another value).
+  Integer SpaceSays() const;
   // The deepest level whose indentation is still its own: every deeper line is indented as
   // this level is, so a deep tree's indentation costs a bounded count of bytes per line and
   // its text grows in proportion to its nodes, not to their depth squared.

@@ -272,6 +272,8 @@ class XMLKeptSourceWriter {
     Integer sepTo;
     // Some child is text that is not white space only: nothing may be added between them.
     bool mixed;
+    // The content keeps its white space (xml:space): nothing may be added in it either.
+    bool keep;
   };
 
 
@@ -338,8 +340,12 @@ class XMLKeptSourceWriter {
       }
       return;
     }
+    // What the content's white space is: its own xml:space, else its parent's (the top's
+    // looked for above it).
+    const Integer says = e.SpaceSays();
+    const bool keep = says >= 0 ? says == 1 : frames_.empty() ? e.KeepsWhiteSpace() : frames_.back().keep;
     Frame f{&e, 0, hasContent ? tags.tagEnd : -1, hasContent ? tags.closeStart : -1, same, depth, -1, -1,
-            false};
+            false, keep};
     for (Integer i = 0; i <= e.UboundChild() && !f.mixed; ++i) {
       const Node* c = e.Child[i].Get();
       if (!IsPlainText(c)) continue;
@@ -505,7 +511,7 @@ class XMLKeptSourceWriter {
   // Answers whether the separation was the one the neighbours have in the source.
   bool Separate(const Frame& f, Integer depth) {
     if (lineEnd_.IsNil()) return false;
-    if (f.mixed) return false;
+    if (f.mixed || f.keep) return false;
     if (f.sepFrom >= 0) {
       Copy(f.sepFrom, f.sepTo);
       return true;

@@ -464,19 +464,9 @@ TEST_F(ParseTest, ANewDeepSubtreeIsIndentedWithinBoundsOrFailsWhole) {
 // ends inside a CDATA section, a comment, a processing instruction's data, an attribute value
 // and a text (plain, or under xml:space="preserve") are the node's own: the copy is written
 // with them as the tree holds them, in either white-space mode and at any indentation, and the
-// text reads back as the tree.
+// text reads back as the tree. Content under xml:space="preserve" gets no layout at all: its
+// white space would be read as text.
 TEST_F(ParseTest, ACopyIsIndentedBetweenItsNodesOnly) {
-  const struct {
-    const char* kind;
-    const char* item;
-  } kinds[] = {
-      {"CDATA section", "<item><![CDATA[x\ny\n  z]]></item>"},
-      {"comment", "<item><!-- x\ny\n  z --></item>"},
-      {"processing instruction", "<item><?pi x\ny\n  z?></item>"},
-      {"attribute value", "<item a=\"x\ny\n  z\"/>"},
-      {"preserved text", "<item xml:space=\"preserve\">x\ny\n  z</item>"},
-      {"text beside an element", "<item>x\ny\n  z<b/></item>"},
-  };
   const struct {
     const char* what;
     bool keepWhite;
@@ -486,9 +476,9 @@ TEST_F(ParseTest, ACopyIsIndentedBetweenItsNodesOnly) {
                {"white space ignored, two spaces", false, 2, ' '},
                {"white space ignored, no indentation", false, 0, ' '},
                {"white space ignored, a tab", false, 1, '\t'}};
-  for (const auto& kind : kinds) {
+  for (const savefidelity::LinesKind& kind : savefidelity::kLinesKinds) {
     for (const auto& mode : modes) {
-      SCOPED_TRACE(std::string(kind.kind) + ", " + mode.what);
+      SCOPED_TRACE(std::string(kind.what) + ", " + mode.what);
       const std::string source = std::string("<r>\n  <box>\n    <i/>\n    ") + kind.item + "\n  </box>\n</r>\n";
       Bound b = ParseBound(source, mode.keepWhite);
       ASSERT_TRUE(b.parsed) << b.parsed.Reason();
@@ -501,9 +491,9 @@ TEST_F(ParseTest, ACopyIsIndentedBetweenItsNodesOnly) {
       ASSERT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number, mode.perLevel, mode.byte,
                                                     mode.keepWhite ? Tessel() : Tessel("\n"), nullptr, out));
       const std::string written = out.GetResult().ToString();
+      const std::string inside = savefidelity::kLinesInside;
       std::size_t held = 0;
-      for (std::size_t at = written.find("x\ny\n  z"); at != std::string::npos; at = written.find("x\ny\n  z", at + 1))
-        ++held;
+      for (std::size_t at = written.find(inside); at != std::string::npos; at = written.find(inside, at + 1)) ++held;
       EXPECT_EQ(held, 3u) << written;
       const Parsed again = ParseText(written, mode.keepWhite);
       ASSERT_TRUE(again) << again.Reason() << "\n" << written;
