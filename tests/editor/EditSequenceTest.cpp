@@ -154,15 +154,15 @@ Item FromTree(const Node& n) {
   return item;
 }
 
-// The reading a white-space mode gives: line ends as XML reads them; adjacent texts as one;
-// white space between nodes of the top level dropped. With white space ignored, outside
-// xml:space="preserve", a text of white space is dropped and the others trimmed, their runs of
-// white space as one space (texts side by side meet with the white space the first was read
-// with, which its node does not hold). With white space kept, a node taken from between others
-// leaves the white space before it (the writer's one licence: bytes of white space, never
-// bytes of a node), so a text of white space alone is dropped and a text's edges are compared
-// without their white space.
-void Normalise(Item& item, bool ignoreWhite, bool preserve, bool top) {
+// The reading a white-space mode gives: line ends as XML reads them; adjacent texts as one, and
+// dropped when they are white space alone. With white space ignored, outside
+// xml:space="preserve", a text is trimmed and its runs of white space are one space (texts side
+// by side meet with the white space the first was read with, which its node does not hold).
+// Where white space is kept (all of it, or under xml:space="preserve"), a node taken from
+// between others leaves the white space before it (the writer's one licence: bytes of white
+// space, never bytes of a node), so a text's edges are compared without their white space;
+// inside it every byte counts.
+void Normalise(Item& item, bool ignoreWhite, bool preserve) {
   for (auto& [name, value] : item.attributes) {
     value = Lines(value);
     if (name == "xml:space" && (value == "preserve" || value == "default")) preserve = value == "preserve";
@@ -170,7 +170,7 @@ void Normalise(Item& item, bool ignoreWhite, bool preserve, bool top) {
   item.value = Lines(item.value);
   std::vector<Item> kept;
   for (Item& c : item.children) {
-    Normalise(c, ignoreWhite, preserve, false);
+    Normalise(c, ignoreWhite, preserve);
     if (c.kind == 'T' && !kept.empty() && kept.back().kind == 'T') {
       kept.back().value += c.value;
       continue;
@@ -180,9 +180,8 @@ void Normalise(Item& item, bool ignoreWhite, bool preserve, bool top) {
   item.children.clear();
   for (Item& c : kept) {
     if (c.kind == 'T') {
-      if ((top || !ignoreWhite || !preserve) && AllWhite(c.value)) continue;
-      if (ignoreWhite && !preserve) c.value = Collapsed(c.value);
-      if (!ignoreWhite) c.value = Trim(c.value);
+      if (AllWhite(c.value)) continue;
+      c.value = ignoreWhite && !preserve ? Collapsed(c.value) : Trim(c.value);
     }
     item.children.push_back(std::move(c));
   }
@@ -197,7 +196,7 @@ void Print(const Item& item, int depth, std::string& out) {
 }
 
 std::string Reading(Item item, bool ignoreWhite) {
-  Normalise(item, ignoreWhite, false, true);
+  Normalise(item, ignoreWhite, false);
   std::string out;
   Print(item, 0, out);
   return out;
@@ -218,12 +217,14 @@ std::string ReadText(std::string text, bool ignoreWhite) {
 
 std::string ReadTree(const MarkupNodeRef& root, bool ignoreWhite) { return Reading(FromTree(*root), ignoreWhite); }
 
-// Real documents and edge cases: line ends inside every kind of node, preserved and mixed
-// content, empty elements, references, a document type with an internal subset.
+// Real documents (one with CR LF line ends) and edge cases: line ends inside every kind of
+// node, preserved and mixed content, empty elements, references, a document type with an
+// internal subset.
 std::vector<std::pair<std::string, std::string>> Documents() {
   return {
       {"book.xml", savefidelity::Fixture("book.xml")},
       {"page.xhtml", savefidelity::Fixture("page.xhtml")},
+      {"crlf.xml", savefidelity::Fixture("crlf.xml")},
       {"edges.xml",
        "<?xml version=\"1.0\"?>\n"
        "<!-- a comment\n   over lines -->\n"
