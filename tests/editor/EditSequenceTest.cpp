@@ -3,7 +3,8 @@
 // white-space modes and several indentations, for fixed seeds. After every step the current
 // undo snapshot, and after every save the file, is read by a reader that shares no code with
 // the program's (pugixml) and must hold the document's tree; Undo and Redo must bring back the
-// tree each state had.
+// tree each state had, without a message, also where a drag took the XML declaration or the
+// document type to a place no file holds them.
 #include <pugixml.hpp>
 
 #include <random>
@@ -239,6 +240,30 @@ std::vector<std::pair<std::string, std::string>> Documents() {
   };
 }
 
+// Whether the XML declaration and the document type are where a file holds them: the
+// declaration first of all, the document type at the top before the first element. A tree may
+// hold them anywhere (a drag takes them there, and Undo and Redo step through such states),
+// but no reader reads such a file.
+bool InItsPlace(const MarkupNode& root) {
+  bool element = false;
+  for (Integer i = 0; i < root.Children().Count(); ++i) {
+    const Node& n = *root.Children()[i];
+    const std::string text = n.Text.IsNil() ? std::string() : n.Text.ToString();
+    if ((text == "?xml" && i > 0) || (text == "!DOCTYPE" && element)) return false;
+    element = element || (n.AsMarkupNode() && text[0] != '?' && text[0] != '!');
+  }
+  std::vector<const Node*> below;
+  for (const NodeRef& n : root.Children())
+    for (const NodeRef& c : n->Children()) below.push_back(c.Get());
+  while (!below.empty()) {
+    const Node* n = below.back();
+    below.pop_back();
+    if (n->AsMarkupNode() && (n->Text.View() == "?xml" || n->Text.View() == "!DOCTYPE")) return false;
+    for (const NodeRef& c : n->Children()) below.push_back(c.Get());
+  }
+  return true;
+}
+
 class EditSequenceTest : public DocumentTest {
  protected:
   void SetUp() override {
@@ -291,14 +316,9 @@ void EditSequenceTest::RunSeed(unsigned seed, int steps) {
     std::string log;
     for (int step = 0; step < steps; ++step) {
       const Integer rows = w->treeView->uBoundRows + 1;
-      // A row to work on: not the XML declaration or the document type, which a file holds at
-      // its top only (a tree may hold them elsewhere, but no reader reads such a file).
       const auto selectRow = [&] {
         for (Integer r = 0; r < w->treeView->uBoundRows + 1; ++r) w->treeView->SetSelected(r, false);
-        if (rows == 0) return;
-        const Integer row = pick(static_cast<int>(rows));
-        const std::string text = w->treeView->NodeOfRow(row)->Text.ToString();
-        if (text != "?xml" && text != "!DOCTYPE") w->treeView->SetSelected(row, true);
+        if (rows > 0) w->treeView->SetSelected(pick(static_cast<int>(rows)), true);
       };
       const int verb = pick(10);
       const char* const verbs[] = {"expand",     "duplicate", "copy and paste", "drag a copy", "drag",
@@ -337,20 +357,27 @@ void EditSequenceTest::RunSeed(unsigned seed, int steps) {
         case 8:
           w->_EditRedo_Action();
           break;
-        case 9: {
-          ASSERT_TRUE(w->mSaveFile());
-          ASSERT_EQ(ReadText(Read(name), ignoreWhite), ReadTree(doc.Root(), ignoreWhite)) << Read(name);
+        case 9:
+          // The save of an empty tree, or of a declaration out of its place, asks first: left to
+          // the tests of the save's questions.
+          if (doc.Root()->Children().Count() > 0 && InItsPlace(*doc.Root())) {
+            ASSERT_TRUE(w->mSaveFile());
+            ASSERT_EQ(ReadText(Read(name), ignoreWhite), ReadTree(doc.Root(), ignoreWhite)) << Read(name);
+          }
           break;
-        }
       }
       // A drag into itself is refused with a message; a step of the history or a save shows none.
-      if (verb >= 6) ASSERT_TRUE(dialogs.requests.empty()) << dialogs.requests.front().message;
+      if (verb >= 6) {
+        ASSERT_TRUE(dialogs.requests.empty()) << dialogs.requests.front().message;
+      }
       dialogs.requests.clear();
       const Integer at = doc.Position();
       ASSERT_GE(at, 0);
       const std::string tree = ReadTree(doc.Root(), ignoreWhite);
       const std::string snapshot = doc.SnapshotText(at).ToString();
-      ASSERT_EQ(ReadText(snapshot, ignoreWhite), tree) << snapshot;
+      if (InItsPlace(*doc.Root())) {
+        ASSERT_EQ(ReadText(snapshot, ignoreWhite), tree) << snapshot;
+      }
       if (verb == 6 || verb == 7 || verb == 8) {
         ASSERT_LT(static_cast<std::size_t>(at), states.size());
         ASSERT_EQ(tree, states[static_cast<std::size_t>(at)]) << "the state the step came back to";
