@@ -141,9 +141,11 @@ class XMLTreeWriter {
       progress_.Node();
       if (n->UboundChild() >= 0) {
         open_.push_back(DownCast<MarkupNode>(n));
-        keeps_.push_back(keep_);
-        if (const MarkupNode* e = n->AsMarkupNode(); e && !verbatim_)
-          if (const Integer says = e->SpaceSays(); says >= 0) keep_ = says == 1;
+        if (!verbatim_) {
+          keeps_.push_back(keep_);
+          if (const MarkupNode* e = n->AsMarkupNode())
+            if (const Integer says = e->SpaceSays(); says >= 0) keep_ = says == 1;
+        }
         frames.push_back(Frame{n, 0});
       }
     }
@@ -178,8 +180,10 @@ class XMLTreeWriter {
         AppendLineEnd();
         AppendIndent(static_cast<Integer>(open_.size()));
       }
-      keep_ = keeps_.back();
-      keeps_.pop_back();
+      if (!verbatim_) {
+        keep_ = keeps_.back();
+        keeps_.pop_back();
+      }
       inline_ = false;
       if (e) e->FSRenderEnd(out_);
     }
@@ -224,7 +228,7 @@ class XMLTreeWriter {
   // as null: it has no end tag, only the layout before it.
   std::vector<MarkupNode*> open_;
   // Whether the content being written keeps its white space (no layout in it), and what
-  // it was outside each open element.
+  // it was outside each open element (with a layout to leave out only).
   bool keep_ = false;
   std::vector<bool> keeps_;
   std::size_t pendingCloses_ = 0;
