@@ -938,7 +938,9 @@ Boolean Document::StepTo(Integer index, MarkupNodeRef& old, const ParseObserverR
   if (text.IsNil()) return false;
   VerdictRef err;
   MarkupNodeRef parsed = New<MarkupNode>();
-  Parse(parsed, text, err, nullptr, progress);
+  // The snapshot is a tree this document held: read back as that tree, whatever it holds
+  // that a file may not.
+  parsed->ParseWritten(text, !Settings::ViewIgnoreWhiteSpace, err, progress);
   if (err) {
     parsed->Dispose();
     return false;

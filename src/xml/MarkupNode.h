@@ -297,17 +297,35 @@ class MarkupNode : public ParentNode {
   void ParseWhiteLoose(const Tessel& source, VerdictRef& err);
   void ParseWhiteLoose(const Tessel& source);
   void ParseDummy(const Tessel& source, Boolean keepWhite, VerdictRef& err);
+  // Reads back a text this program wrote from a tree (an undo snapshot) as the tree it was.
+  // A tree may hold what a file may not, and the parse lets that pass here: the XML
+  // declaration after white space, and an xml:space value other than "default" or
+  // "preserve", which then leaves the white-space mode as the element's parent has it.
+  void ParseWritten(const Tessel& source, Boolean keepWhite, VerdictRef& err,
+                    const ParseObserverRef& callBack = nullptr);
   VerdictRef ParseErrorHandlerStr(const String& message, Integer position);
 
   // Writes the tree as text into out. A nil lineEnd writes nothing between nodes and keeps
   // the line ends inside text as stored (RenderAsStored). Answers false when a run-time
   // error stopped the walk: out is then back at its length before the call, so a caller
   // never takes a truncated document for a whole one. Indentation grows with the nesting
-  // level up to kMaxIndentLevel levels and no further.
+  // level up to kMaxIndentLevel levels and no further. lineStart opens every line the
+  // layout starts (after each line end between nodes, before the indentation): the tree
+  // written from the middle of a line so indented. Line ends inside a node's own text (a
+  // text, comment or CDATA section, an attribute value, a processing instruction's data)
+  // get nothing after them.
   Boolean Render(Integer indentPerLevel, Integer startDepth, Integer indentByte,
                          const Tessel& lineEnd, Boolean childrenOnly, Integer maxLength,
                          const OffsetTableRef& positions, const ParseObserverRef& callBack,
-                         FastString& out);
+                         FastString& out, std::string_view lineStart = {});
+  // Whether the white space of this element's content is the content's own: xml:space
+  // "preserve" on it or, when it says neither "preserve" nor "default", on the nearest
+  // element above it that says one. Layout between nodes is written nowhere inside such
+  // content (a parse that ignores white space keeps it there).
+  Boolean KeepsWhiteSpace() const;
+  // What its own xml:space says of its content: 1 "preserve", 0 "default", -1 nothing (no
+  // such attribute, or another value).
+  Integer SpaceSays() const;
   // The deepest level whose indentation is still its own: every deeper line is indented as
   // this level is, so a deep tree's indentation costs a bounded count of bytes per line and
   // its text grows in proportion to its nodes, not to their depth squared.
@@ -365,10 +383,10 @@ class MarkupNode : public ParentNode {
  protected:
   VerdictRef ParseMainSub(const Tessel& source, Boolean keepWhite,
                                             Array<Integer>& positions, const ParseObserverRef& callBack,
-                                            Boolean dummy);
+                                            Boolean dummy, Boolean written = false);
   VerdictRef ParseMainSubWrapper(const Tessel& source, Boolean keepWhite,
                                                    OffsetTableRef positions,
-                                                   const ParseObserverRef& callBack);
+                                                   const ParseObserverRef& callBack, Boolean written = false);
   VerdictRef ParseErrorHandler(const Tessel& message, Integer position);
 
   void FSRenderStart(FastString& out);

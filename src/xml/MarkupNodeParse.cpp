@@ -402,8 +402,11 @@ class XMLMarkupScanner {
  public:
   // checker: where the constraints the scan lets pass are noted; nil for a checker of the
   // scanner's own, whose note goes to a receiver that is an XMLSourceDocument.
+  // written: the source is a tree this program wrote (an undo snapshot), read back as the
+  // tree it was; see MarkupNode::ParseWritten.
   XMLMarkupScanner(MarkupNode& receiver, const Tessel& source, Boolean keepWhite, Array<Integer>& positions,
-                   const ParseObserverRef& callBack, Boolean dummy, XMLSourceChecker* checker = nullptr)
+                   const ParseObserverRef& callBack, Boolean dummy, XMLSourceChecker* checker = nullptr,
+                   Boolean written = false)
       : receiver_(receiver),
         source_(source.IsNil() ? Tessel::New() : source),
         bytes_(source_.Data(), source_.Length()),
@@ -415,6 +418,7 @@ class XMLMarkupScanner {
         values_(source_.UTF(), 16, source_.Data() + source_.Length()),
         texts_(source_.UTF(), kSharedTextBytes, source_.Data() + source_.Length()),
         nested_(checker != nullptr),
+        written_(written),
         checking_(checker != nullptr || DownCast<XMLSourceDocument>(&receiver) != nullptr) {
     if (!checker && checking_) {
       ownChecker_ = std::make_unique<XMLSourceChecker>(source_.Data(), source_.Length());
@@ -882,11 +886,12 @@ class XMLMarkupScanner {
       Tessel value = values_.Get(bytes_.View(q + 1, cq - 1 - q));
       if (!keepWhite_ && attribName == "xml:space") {
         const std::string_view v = value.View();
-        if (v != "default" && v != "preserve") {
+        if (v == "default" || v == "preserve") {
+          contentKeep = v == "preserve";
+        } else if (!written_) {
           problem(kMsgXmlSpaceValue, a - 1);
           break;
         }
-        contentKeep = v == "preserve";
       }
       names_.made = false;
       Tessel name = names_.Get(attribName);
@@ -985,7 +990,7 @@ class XMLMarkupScanner {
     // The construct runs from its "<" up to where the scan goes on; an open element's end
     // is set when its end tag is read.
     node->Span.Set(L_ - 1, p_ - 1);
-    if (leadingWhite_ && current_ == &receiver_ && node->IsPI() && node->Text.Equals("?xml") &&
+    if (leadingWhite_ && !written_ && current_ == &receiver_ && node->IsPI() && node->Text.Equals("?xml") &&
         !receiver_.IsNonWhiteSpaceParent())
       Fail(kMsgWhiteBeforeXmlDecl, L_ - 1);
     if (!dummy_) {
@@ -1093,6 +1098,7 @@ class XMLMarkupScanner {
   // table cells, list items.
   NameCache texts_;
   const bool nested_;
+  const bool written_;
   // The constraints the scan lets pass are checked: the tree is parsed for a verdict (its
   // document node keeps the first break), or is an entity's replacement text. The editor's
   // parses skip the checks.
@@ -1144,8 +1150,8 @@ class XMLMarkupScanner {
 
 VerdictRef MarkupNode::ParseMainSub(const Tessel& source, Boolean keepWhite,
                                                Array<Integer>& positions, const ParseObserverRef& callBack,
-                                               Boolean dummy) {
-  XMLMarkupScanner scanner(*this, source, keepWhite, positions, callBack, dummy);
+                                               Boolean dummy, Boolean written) {
+  XMLMarkupScanner scanner(*this, source, keepWhite, positions, callBack, dummy, nullptr, written);
   return scanner.Run();
 }
 
@@ -1205,14 +1211,14 @@ MarkupNode::TextPlace MarkupNode::TextReadAt(std::string_view source, const Node
 
 VerdictRef MarkupNode::ParseMainSubWrapper(const Tessel& source, Boolean keepWhite,
                                                       OffsetTableRef positions,
-                                                      const ParseObserverRef& callBack) {
+                                                      const ParseObserverRef& callBack, Boolean written) {
   if (callBack) callBack->SendStartParse();
   if (!positions) {
     positions = New<OffsetTable>();
     positions->Append(0);
   }
   if (!source.IsNil()) source.SetUTF(8);
-  VerdictRef result = ParseMainSub(source, keepWhite, positions->Data, callBack, false);
+  VerdictRef result = ParseMainSub(source, keepWhite, positions->Data, callBack, false, written);
   if (callBack) callBack->SendEndParse();
   return result;
 }
@@ -1220,6 +1226,11 @@ VerdictRef MarkupNode::ParseMainSubWrapper(const Tessel& source, Boolean keepWhi
 void MarkupNode::Parse(const Tessel& source, Boolean keepWhite, const OffsetTableRef& positions,
                         VerdictRef& err, const ParseObserverRef& callBack) {
   err = ParseMainSubWrapper(source, keepWhite, positions, callBack);
+}
+
+void MarkupNode::ParseWritten(const Tessel& source, Boolean keepWhite, VerdictRef& err,
+                              const ParseObserverRef& callBack) {
+  err = ParseMainSubWrapper(source, keepWhite, nullptr, callBack, true);
 }
 
 void MarkupNode::Parse(const Tessel& source, Boolean keepWhite, VerdictRef& err) {

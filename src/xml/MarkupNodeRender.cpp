@@ -40,6 +40,22 @@ Integer LastNonWhite(std::string_view view) {
 
 }  // namespace
 
+Integer MarkupNode::SpaceSays() const {
+  for (Integer i = 0; i < AttribNames().Count(); ++i) {
+    if (AttribNames()[i].View() != "xml:space") continue;
+    const std::string_view v = AttribVals()[i].IsNil() ? std::string_view() : AttribVals()[i].View();
+    return v == "preserve" ? 1 : v == "default" ? 0 : -1;
+  }
+  return -1;
+}
+
+Boolean MarkupNode::KeepsWhiteSpace() const {
+  for (const Node* n = this; n; n = n->Parent.Get())
+    if (const MarkupNode* e = n->AsMarkupNode())
+      if (const Integer says = e->SpaceSays(); says >= 0) return says == 1;
+  return false;
+}
+
 Integer MarkupNode::IndentBytes(Integer indentPerLevel, Integer level) {
   return indentPerLevel * std::min(level, kMaxIndentLevel);
 }
@@ -49,12 +65,13 @@ class XMLTreeWriter {
  public:
   XMLTreeWriter(MarkupNode& receiver, Integer indentPerLevel, Integer indentByte, const Tessel& lineEnd,
                 Integer maxLength, const OffsetTableRef& positions, const ParseObserverRef& callBack,
-                FastString& out)
+                FastString& out, std::string_view lineStart = {})
       : receiver_(receiver),
         indentPerLevel_(indentPerLevel),
         indentByte_(indentByte),
         lineEnd_(lineEnd),
         verbatim_(lineEnd.IsNil()),
+        lineStart_(lineStart),
         maxLength_(maxLength),
         positions_(positions),
         progress_(callBack, kRenderProgressStride),
@@ -63,6 +80,7 @@ class XMLTreeWriter {
   void Run(Boolean childrenOnly, Integer startDepth) {
     receiver_.XMLStructureAnalyse(true);
     depth_ = 0;
+    keep_ = !verbatim_ && receiver_.KeepsWhiteSpace();
     if (!childrenOnly && Exists(receiver_.Text)) {
       receiver_.FSRenderStart(out_);
       depth_ = 1;
@@ -73,7 +91,7 @@ class XMLTreeWriter {
     const Tessel bom = Tessel::BOM(1, true);
     startLength_ = out_.View() == bom.View() ? out_.Length() : 0;
     if (Walk() && CloseOpen() && !childrenOnly) {
-      if (receiver_.IsParent() && !inline_) AppendLineEnd();
+      if (receiver_.IsParent() && !inline_ && !keep_) AppendLineEnd();
       receiver_.FSRenderEnd(out_);
     }
     Finish();
@@ -87,8 +105,12 @@ class XMLTreeWriter {
 
   bool LimitReached() const { return maxLength_ > 0 && out_.Length() >= maxLength_; }
 
+  // A line end between nodes, and what opens every line of the layout. Line ends inside
+  // a node's own text are the text's (FSRenderText) and get nothing after them.
   void AppendLineEnd() {
-    if (!verbatim_) out_.AppendData(lineEnd_);
+    if (verbatim_) return;
+    out_.AppendData(lineEnd_);
+    if (!lineStart_.empty()) out_.AppendData(lineStart_);
   }
 
   // Indentation for a node inside `level` open elements (the receiver not counted).
@@ -119,6 +141,11 @@ class XMLTreeWriter {
       progress_.Node();
       if (n->UboundChild() >= 0) {
         open_.push_back(DownCast<MarkupNode>(n));
+        if (!verbatim_) {
+          keeps_.push_back(keep_);
+          if (const MarkupNode* e = n->AsMarkupNode())
+            if (const Integer says = e->SpaceSays(); says >= 0) keep_ = says == 1;
+        }
         frames.push_back(Frame{n, 0});
       }
     }
@@ -129,7 +156,7 @@ class XMLTreeWriter {
     const Tessel& t = n->Text;
     MarkupNode* element = DownCast<MarkupNode>(n);
     if (Exists(t)) {
-      if (out_.Length() > startLength_ && !inline_ && (element || XmlText::IsComment(t))) {
+      if (out_.Length() > startLength_ && !inline_ && !keep_ && (element || XmlText::IsComment(t))) {
         AppendLineEnd();
         if (indentPerLevel_ > 0) AppendIndent(static_cast<Integer>(open_.size()));
       }
@@ -149,9 +176,13 @@ class XMLTreeWriter {
     for (; count > 0 && !open_.empty(); --count) {
       MarkupNode* e = open_.back();
       open_.pop_back();
-      if (!inline_) {
+      if (!inline_ && !keep_) {
         AppendLineEnd();
         AppendIndent(static_cast<Integer>(open_.size()));
+      }
+      if (!verbatim_) {
+        keep_ = keeps_.back();
+        keeps_.pop_back();
       }
       inline_ = false;
       if (e) e->FSRenderEnd(out_);
@@ -183,6 +214,7 @@ class XMLTreeWriter {
   const Integer indentByte_;
   const Tessel& lineEnd_;
   const bool verbatim_;
+  const std::string_view lineStart_;
   const Integer maxLength_;
   const OffsetTableRef& positions_;
   RenderProgressPacer progress_;
@@ -195,6 +227,10 @@ class XMLTreeWriter {
   // (the receiver is not among them). A node with children that is no element is held
   // as null: it has no end tag, only the layout before it.
   std::vector<MarkupNode*> open_;
+  // Whether the content being written keeps its white space (no layout in it), and what
+  // it was outside each open element (with a layout to leave out only).
+  bool keep_ = false;
+  std::vector<bool> keeps_;
   std::size_t pendingCloses_ = 0;
 };
 
@@ -203,11 +239,12 @@ class XMLTreeWriter {
 Boolean MarkupNode::Render(Integer indentPerLevel, Integer startDepth, Integer indentByte,
                             const Tessel& lineEnd, Boolean childrenOnly, Integer maxLength,
                             const OffsetTableRef& positions, const ParseObserverRef& callBack,
-                            FastString& out) {
+                            FastString& out, std::string_view lineStart) {
   const Integer outStart = out.Length();
   const Integer positionsStart = positions ? positions->Data.Count() : 0;
   try {
-    XMLTreeWriter writer(*this, indentPerLevel, indentByte, lineEnd, maxLength, positions, callBack, out);
+    XMLTreeWriter writer(*this, indentPerLevel, indentByte, lineEnd, maxLength, positions, callBack, out,
+                         lineStart);
     writer.Run(childrenOnly, startDepth);
     return true;
   } catch (const std::exception& e) {

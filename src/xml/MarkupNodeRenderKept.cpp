@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -271,6 +272,8 @@ class XMLKeptSourceWriter {
     Integer sepTo;
     // Some child is text that is not white space only: nothing may be added between them.
     bool mixed;
+    // The content keeps its white space (xml:space): nothing may be added in it either.
+    bool keep;
   };
 
 
@@ -337,8 +340,12 @@ class XMLKeptSourceWriter {
       }
       return;
     }
+    // What the content's white space is: its own xml:space, else its parent's (the top's
+    // looked for above it).
+    const Integer says = e.SpaceSays();
+    const bool keep = says >= 0 ? says == 1 : frames_.empty() ? e.KeepsWhiteSpace() : frames_.back().keep;
     Frame f{&e, 0, hasContent ? tags.tagEnd : -1, hasContent ? tags.closeStart : -1, same, depth, -1, -1,
-            false};
+            false, keep};
     for (Integer i = 0; i <= e.UboundChild() && !f.mixed; ++i) {
       const Node* c = e.Child[i].Get();
       if (!IsPlainText(c)) continue;
@@ -504,7 +511,7 @@ class XMLKeptSourceWriter {
   // Answers whether the separation was the one the neighbours have in the source.
   bool Separate(const Frame& f, Integer depth) {
     if (lineEnd_.IsNil()) return false;
-    if (f.mixed) return false;
+    if (f.mixed || f.keep) return false;
     if (f.sepFrom >= 0) {
       Copy(f.sepFrom, f.sepTo);
       return true;
@@ -543,8 +550,9 @@ class XMLKeptSourceWriter {
     return true;
   }
 
-  // A node the source does not hold, written as Render writes it; its lines after the
-  // first are indented as the line it starts on. Placed among neighbours from the source
+  // A node the source does not hold, written as Render writes it; the lines its layout
+  // starts are indented as the line it starts on (the line ends inside its texts, comments,
+  // values and data are theirs, and get nothing). Placed among neighbours from the source
   // (parent given), it is indented inside by the step the source has there.
   void NewSubtree(MarkupNode& e, const MarkupNode* parent) {
     std::string_view indent;
@@ -554,34 +562,17 @@ class XMLKeptSourceWriter {
       perLevel = indentPerLevel_;
       byte = indentByte_;
     }
+    // A copy: out_ grows while it is used.
+    const std::string lineStart(indent);
     FastString fresh;
     OffsetTableRef table = positions_ ? New<OffsetTable>() : nullptr;
-    if (!e.Render(perLevel, 0, byte, lineEnd_, false, 0, table, nullptr, fresh)) throw RenderFailed();
+    if (!e.Render(perLevel, 0, byte, lineEnd_, false, 0, table, nullptr, fresh, lineStart)) throw RenderFailed();
     const Integer base = out_.Length();
-    const std::string_view text = fresh.View();
-    // Offsets in the fresh text and the count of indentations inserted before each.
-    std::vector<Integer> breaks;
-    std::size_t from = 0;
-    if (!indent.empty()) {
-      const std::string indentCopy(indent);
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool lineEnd = text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
-        if (!lineEnd) continue;
-        out_.AppendData(text.substr(from, i + 1 - from));
-        out_.AppendData(indentCopy);
-        breaks.push_back(static_cast<Integer>(i + 1));
-        from = i + 1;
-      }
-    }
-    out_.AppendData(text.substr(from));
+    out_.AppendData(fresh.View());
     if (!positions_) return;
-    const auto shifted = [&](Integer p) {
-      const auto inserted = std::upper_bound(breaks.begin(), breaks.end(), p) - breaks.begin();
-      return base + p + static_cast<Integer>(inserted) * static_cast<Integer>(indent.size());
-    };
     positions_->Append(base);
     // Render's table: the receiver (after its start tag), each node below it, the end.
-    for (Integer i = 1; i < table->Data.Count() - 1; ++i) positions_->Append(shifted(table->Data[i]));
+    for (Integer i = 1; i < table->Data.Count() - 1; ++i) positions_->Append(base + table->Data[i]);
   }
 
   std::string_view source_;

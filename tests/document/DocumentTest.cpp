@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -372,6 +373,70 @@ TEST(DocumentHistory, UndoAndRedoWalkTheSnapshotsAndModifiedFollowsTheSavedOne) 
   ASSERT_TRUE(doc.Snapshot());
   EXPECT_EQ(doc.RedoIndex(), -1);
   EXPECT_EQ(doc.SnapshotCount(), 2);
+}
+
+// A tree may hold what a file may not: the XML declaration after white space (white space
+// kept), an xml:space value other than "default" and "preserve" (white space ignored). Undo
+// and Redo step to such a state and away from it, each time to the tree as it was.
+TEST(DocumentHistory, AStateNoFileCouldHoldIsSteppedToAsItWas) {
+  struct Case {
+    const char* what;
+    bool ignoreWhite;
+    std::string file;
+    std::function<void(MarkupNode& root)> edit;
+  };
+  const auto child = [](MarkupNode& parent, const char* name) -> MarkupNode* {
+    for (const NodeRef& c : parent.Children())
+      if (MarkupNode* e = c->AsMarkupNode(); e && e->Text.ToString() == name) return e;
+    return nullptr;
+  };
+  const Case cases[] = {
+      {"the declaration moved below white space", false, "<?xml version=\"1.0\"?>\n<r>\n  <p>one</p>\n</r>\n",
+       [](MarkupNode& root) {
+         const NodeRef declaration = root.Child[0];
+         root.RemoveChild(0);
+         root.InsertAsMyChild(1, declaration);
+       }},
+      {"an xml:space value of its own", true, "<r>\n  <p>one</p>\n  <p>two</p>\n</r>\n",
+       [&](MarkupNode& root) { child(root, "r")->AttribAdd(Tessel("xml:space"), Tessel("kept")); }},
+  };
+  const Boolean ignoreWhite = Settings::ViewIgnoreWhiteSpace;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings::ViewIgnoreWhiteSpace = c.ignoreWhite;
+    TempFolder dir;
+    Document doc;
+    LoadAsTree(doc, dir.File("doc.xml", c.file));
+    const std::string read = doc.Text();
+    c.edit(*doc.Root());
+    doc.NoteTreeEdited();
+    ASSERT_TRUE(doc.Snapshot());
+    const std::string edited = doc.Text();
+    const Integer children = child(*doc.Root(), "r")->Children().Count();
+    // Another change after it, so that Undo comes back to it.
+    MarkupNodeRef q = New<MarkupNode>();
+    q->Initialise(Tessel("q"), true);
+    child(*doc.Root(), "r")->AppendAsMyChild(q);
+    doc.NoteTreeEdited();
+    ASSERT_TRUE(doc.Snapshot());
+    const std::string later = doc.Text();
+    struct Step {
+      bool undo;
+      const std::string& text;
+    };
+    for (const Step& step : {Step{true, edited}, Step{true, read}, Step{false, edited}, Step{false, later},
+                             Step{true, edited}}) {
+      MarkupNodeRef old;
+      ASSERT_TRUE(step.undo ? doc.Undo(old) : doc.Redo(old)) << (step.undo ? "undo to " : "redo to ") << step.text;
+      old->Dispose();
+      EXPECT_EQ(doc.Text(), step.text);
+    }
+    // The tree as it was: the white space of the element's content read as before, the
+    // declaration after the white space.
+    EXPECT_EQ(child(*doc.Root(), "r")->Children().Count(), children);
+    if (!c.ignoreWhite) EXPECT_EQ(doc.Root()->Child[1]->Text.ToString(), "?xml");
+  }
+  Settings::ViewIgnoreWhiteSpace = ignoreWhite;
 }
 
 TEST(DocumentHistory, ASnapshotEqualToTheCurrentOneAddsNoStep) {

@@ -458,3 +458,46 @@ TEST_F(ParseTest, ANewDeepSubtreeIsIndentedWithinBoundsOrFailsWhole) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_NE(host.messages[0].find("XML_Element.Render "), String::npos) << host.messages[0];
 }
+
+// A copy of an element (Duplicate, Copy and Paste, a drag that copies) is new to the text: the
+// layout between its nodes is indented as the line it starts on, and nothing else is. The line
+// ends inside a CDATA section, a comment, a processing instruction's data, an attribute value
+// and a text (plain, or under xml:space="preserve") are the node's own: the copy is written
+// with them as the tree holds them, in either white-space mode and at any indentation, and the
+// text reads back as the tree. Content under xml:space="preserve" gets no layout at all: its
+// white space would be read as text.
+TEST_F(ParseTest, ACopyIsIndentedBetweenItsNodesOnly) {
+  const struct {
+    const char* what;
+    bool keepWhite;
+    Integer perLevel;
+    Integer byte;
+  } modes[] = {{"white space kept", true, 0, ' '},
+               {"white space ignored, two spaces", false, 2, ' '},
+               {"white space ignored, no indentation", false, 0, ' '},
+               {"white space ignored, a tab", false, 1, '\t'}};
+  for (const savefidelity::LinesKind& kind : savefidelity::kLinesKinds) {
+    for (const auto& mode : modes) {
+      SCOPED_TRACE(std::string(kind.what) + ", " + mode.what);
+      const std::string source = std::string("<r>\n  <box>\n    <i/>\n    ") + kind.item + "\n  </box>\n</r>\n";
+      Bound b = ParseBound(source, mode.keepWhite);
+      ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+      MarkupNode* item = FindElement(b.parsed.doc, "item");
+      MarkupNode* box = FindElement(b.parsed.doc, "box");
+      // One copy after the original, one before its first sibling.
+      box->AppendAsMyChild(XmlText::CopyXML(NodeRef(item)));
+      box->InsertXML(0, XmlText::CopyXML(NodeRef(item)));
+      FastString out;
+      ASSERT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number, mode.perLevel, mode.byte,
+                                                    mode.keepWhite ? Tessel() : Tessel("\n"), nullptr, out));
+      const std::string written = out.GetResult().ToString();
+      const std::string inside = savefidelity::kLinesInside;
+      std::size_t held = 0;
+      for (std::size_t at = written.find(inside); at != std::string::npos; at = written.find(inside, at + 1)) ++held;
+      EXPECT_EQ(held, 3u) << written;
+      const Parsed again = ParseText(written, mode.keepWhite);
+      ASSERT_TRUE(again) << again.Reason() << "\n" << written;
+      EXPECT_EQ(Dump(again.doc), Dump(b.parsed.doc)) << written;
+    }
+  }
+}

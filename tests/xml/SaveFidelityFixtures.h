@@ -1,5 +1,6 @@
 // The files of the save-fidelity fixture folder and the helpers their tests share: the bytes
-// of a fixture, ASCII text in the fixture's encoding, and a tree's first element of a name.
+// of a fixture, ASCII text in the fixture's encoding, a tree's first element of a name, and
+// elements that hold lines of their own in every kind of node.
 #pragma once
 
 #include <fstream>
@@ -53,5 +54,24 @@ inline MarkupNode* FindElement(const MarkupNodeRef& doc, const std::string& name
   }
   return nullptr;
 }
+
+// The bytes each kind of node below holds inside, over three lines.
+inline constexpr const char* kLinesInside = "x\ny\n  z";
+
+// An element "item" whose node holds kLinesInside: the kinds whose inside a copy of the
+// element must keep as it is.
+struct LinesKind {
+  const char* what;
+  const char* item;
+};
+inline constexpr LinesKind kLinesKinds[] = {
+    {"CDATA section", "<item><![CDATA[x\ny\n  z]]></item>"},
+    {"comment", "<item><!-- x\ny\n  z --></item>"},
+    {"processing instruction", "<item><?pi x\ny\n  z?></item>"},
+    {"attribute value", "<item a=\"x\ny\n  z\"/>"},
+    {"preserved text", "<item xml:space=\"preserve\">x\ny\n  z</item>"},
+    {"preserved content that starts with an element", "<item xml:space=\"preserve\"><b/>x\ny\n  z</item>"},
+    {"text beside an element", "<item>x\ny\n  z<b/></item>"},
+};
 
 }  // namespace savefidelity

@@ -1,0 +1,402 @@
+// Random sequences of the tree's editing commands (Duplicate, Copy and Paste, a drag that
+// moves or copies, Clear, Undo, Redo, Save) on real and edge-case documents, in both
+// white-space modes and several indentations, for fixed seeds. After every step the current
+// undo snapshot, and after every save the file, is read by a reader that shares no code with
+// the program's (pugixml) and must hold the document's tree; Undo and Redo must bring back the
+// tree each state had, without a message, also where a drag took the XML declaration or the
+// document type to a place no file holds them.
+#include <pugixml.hpp>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DocumentTestSupport.h"
+#include "xml/SaveFidelityFixtures.h"
+#include "xml/TextNode.h"
+
+using namespace doctest;
+
+namespace {
+
+// A node as both readers see it: its kind, name, attributes (or a processing instruction's
+// data) and children.
+struct Item {
+  char kind;  // 'E' element, 'T' text, 'C' comment, 'D' CDATA section, 'P' processing instruction, '!' doctype
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::string value;
+  std::vector<Item> children;
+};
+
+// Line ends as XML reads them: CR LF and a lone CR are LF.
+std::string Lines(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool White(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool AllWhite(const std::string& s) {
+  for (char c : s)
+    if (!White(c)) return false;
+  return true;
+}
+std::string Trim(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && White(s[a])) ++a;
+  while (b > a && White(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+// White space collapsed to single spaces, for a document type's data.
+std::string Collapsed(const std::string& s) {
+  std::string out;
+  for (char c : Trim(s)) {
+    if (White(c)) {
+      if (!out.empty() && out.back() == ' ') continue;
+      c = ' ';
+    }
+    out += c;
+  }
+  return out;
+}
+
+// name="value" pairs of a processing instruction's data, as this test reads them; false when
+// the data is not of that form.
+bool PseudoAttributes(const std::string& data, std::vector<std::pair<std::string, std::string>>& out) {
+  std::size_t i = 0;
+  while (true) {
+    while (i < data.size() && White(data[i])) ++i;
+    if (i == data.size()) return !out.empty();
+    const std::size_t eq = data.find('=', i);
+    if (eq == std::string::npos) return false;
+    const std::string name = Trim(data.substr(i, eq - i));
+    std::size_t q = eq + 1;
+    while (q < data.size() && White(data[q])) ++q;
+    if (name.empty() || q >= data.size() || (data[q] != '"' && data[q] != '\'')) return false;
+    const std::size_t close = data.find(data[q], q + 1);
+    if (close == std::string::npos) return false;
+    out.emplace_back(name, data.substr(q + 1, close - q - 1));
+    i = close + 1;
+  }
+}
+
+Item FromPugi(const pugi::xml_node& n) {
+  Item item;
+  switch (n.type()) {
+    case pugi::node_element:
+    case pugi::node_document:
+      item.kind = 'E';
+      item.name = n.name();
+      for (const pugi::xml_attribute& a : n.attributes()) item.attributes.emplace_back(a.name(), a.value());
+      break;
+    case pugi::node_pcdata: item = {'T', "", {}, n.value(), {}}; break;
+    case pugi::node_comment: item = {'C', "", {}, n.value(), {}}; break;
+    case pugi::node_cdata: item = {'D', "", {}, n.value(), {}}; break;
+    case pugi::node_doctype: item = {'!', "", {}, Collapsed(n.value()), {}}; break;
+    case pugi::node_declaration:
+      item.kind = 'P';
+      item.name = "xml";
+      for (const pugi::xml_attribute& a : n.attributes()) item.attributes.emplace_back(a.name(), a.value());
+      break;
+    case pugi::node_pi:
+      item.kind = 'P';
+      item.name = n.name();
+      if (!PseudoAttributes(n.value(), item.attributes)) item.value = Trim(n.value());
+      break;
+    default: item.kind = '?';
+  }
+  for (const pugi::xml_node& c : n.children()) item.children.push_back(FromPugi(c));
+  return item;
+}
+
+// The program's tree as the same items.
+Item FromTree(const Node& n) {
+  Item item;
+  const std::string text = n.Text.IsNil() ? std::string() : n.Text.ToString();
+  if (const MarkupNode* e = n.AsMarkupNode()) {
+    if (!text.empty() && text[0] == '?') {
+      item.kind = 'P';
+      item.name = text.substr(1);
+      const bool raw = e->AttribNames().Count() == 1 && e->AttribVals()[0].IsNil() == false &&
+                       e->AttribVals()[0].Length() == 0;
+      if (raw) {
+        std::string data = e->AttribNames()[0].ToString();
+        if (!PseudoAttributes(data, item.attributes)) item.value = Trim(data);
+        return item;
+      }
+    } else if (text == "!DOCTYPE") {
+      item.kind = '!';
+      std::string data;
+      for (Integer i = 0; i < e->AttribNames().Count(); ++i) data += " " + e->AttribNames()[i].ToString();
+      item.value = Collapsed(data);
+      return item;
+    } else {
+      item.kind = 'E';
+      item.name = text;
+    }
+    for (Integer i = 0; i < e->AttribNames().Count(); ++i)
+      item.attributes.emplace_back(e->AttribNames()[i].ToString(), e->AttribVals()[i].ToString());
+  } else if (text.rfind("<!--", 0) == 0) {
+    item = {'C', "", {}, text.substr(4, text.size() - 7), {}};
+  } else if (text.rfind("<![CDATA[", 0) == 0) {
+    item = {'D', "", {}, text.substr(9, text.size() - 12), {}};
+  } else {
+    item = {'T', "", {}, text, {}};
+  }
+  for (const NodeRef& c : n.Children()) item.children.push_back(FromTree(*c));
+  return item;
+}
+
+// The reading a white-space mode gives: line ends as XML reads them; adjacent texts as one, and
+// dropped when they are white space alone. With white space ignored, outside
+// xml:space="preserve", a text is trimmed and its runs of white space are one space (texts side
+// by side meet with the white space the first was read with, which its node does not hold).
+// Where white space is kept (all of it, or under xml:space="preserve"), a node taken from
+// between others leaves the white space before it (the writer's one licence: bytes of white
+// space, never bytes of a node), so a text's edges are compared without their white space;
+// inside it every byte counts.
+void Normalise(Item& item, bool ignoreWhite, bool preserve) {
+  for (auto& [name, value] : item.attributes) {
+    value = Lines(value);
+    if (name == "xml:space" && (value == "preserve" || value == "default")) preserve = value == "preserve";
+  }
+  item.value = Lines(item.value);
+  std::vector<Item> kept;
+  for (Item& c : item.children) {
+    Normalise(c, ignoreWhite, preserve);
+    if (c.kind == 'T' && !kept.empty() && kept.back().kind == 'T') {
+      kept.back().value += c.value;
+      continue;
+    }
+    kept.push_back(std::move(c));
+  }
+  item.children.clear();
+  for (Item& c : kept) {
+    if (c.kind == 'T') {
+      if (AllWhite(c.value)) continue;
+      c.value = ignoreWhite && !preserve ? Collapsed(c.value) : Trim(c.value);
+    }
+    item.children.push_back(std::move(c));
+  }
+}
+
+void Print(const Item& item, int depth, std::string& out) {
+  out += std::string(static_cast<std::size_t>(2 * depth), ' ') + item.kind + " " + item.name;
+  for (const auto& [name, value] : item.attributes) out += " {" + name + "}={" + value + "}";
+  if (!item.value.empty() || item.kind != 'E') out += " [" + item.value + "]";
+  out += "\n";
+  for (const Item& c : item.children) Print(c, depth + 1, out);
+}
+
+std::string Reading(Item item, bool ignoreWhite) {
+  Normalise(item, ignoreWhite, false);
+  std::string out;
+  Print(item, 0, out);
+  return out;
+}
+
+// What the text holds, as the other reader reads it; the reason when it refuses it.
+std::string ReadText(std::string text, bool ignoreWhite) {
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  pugi::xml_document doc;
+  // As a fragment: a tree may hold no element at its top, or several, or text there.
+  const unsigned options = pugi::parse_minimal | pugi::parse_pi | pugi::parse_comments | pugi::parse_cdata |
+                           pugi::parse_declaration | pugi::parse_doctype | pugi::parse_ws_pcdata |
+                           pugi::parse_fragment;
+  const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+  if (!result) return std::string("unreadable: ") + result.description() + " at " + std::to_string(result.offset);
+  return Reading(FromPugi(doc), ignoreWhite);
+}
+
+std::string ReadTree(const MarkupNodeRef& root, bool ignoreWhite) { return Reading(FromTree(*root), ignoreWhite); }
+
+// Real documents (one with CR LF line ends) and edge cases: line ends inside every kind of
+// node, preserved and mixed content, empty elements, references, a document type with an
+// internal subset.
+std::vector<std::pair<std::string, std::string>> Documents() {
+  return {
+      {"book.xml", savefidelity::Fixture("book.xml")},
+      {"page.xhtml", savefidelity::Fixture("page.xhtml")},
+      {"crlf.xml", savefidelity::Fixture("crlf.xml")},
+      {"edges.xml",
+       "<?xml version=\"1.0\"?>\n"
+       "<!-- a comment\n   over lines -->\n"
+       "<doc a=\"one\ntwo\n  three\">\n"
+       "  <code><![CDATA[if (a < b) {\n    x();\n}]]></code>\n"
+       "  <?build step=\"1\"\n     mode='fast'?>\n"
+       "  <?note free\n   text?>\n"
+       "  <pre xml:space=\"preserve\">line one\n    line two <b>bold</b>\n  end</pre>\n"
+       "  <p>Text &amp; more\n   on a second line <i>in</i> mixed.</p>\n"
+       "  <box>\n    <empty/>\n    <!--x\ny-->\n    <deep><deeper><deepest k='v'/></deeper></deep>\n  </box>\n"
+       "</doc>\n"},
+  };
+}
+
+// Whether the XML declaration and the document type are where a file holds them: the
+// declaration first of all, the document type at the top before the first element. A tree may
+// hold them anywhere (a drag takes them there, and Undo and Redo step through such states),
+// but no reader reads such a file.
+bool InItsPlace(const MarkupNode& root) {
+  bool element = false;
+  for (Integer i = 0; i < root.Children().Count(); ++i) {
+    const Node& n = *root.Children()[i];
+    const std::string text = n.Text.IsNil() ? std::string() : n.Text.ToString();
+    if ((text == "?xml" && i > 0) || (text == "!DOCTYPE" && element)) return false;
+    element = element || (n.AsMarkupNode() && text[0] != '?' && text[0] != '!');
+  }
+  std::vector<const Node*> below;
+  for (const NodeRef& n : root.Children())
+    for (const NodeRef& c : n->Children()) below.push_back(c.Get());
+  while (!below.empty()) {
+    const Node* n = below.back();
+    below.pop_back();
+    if (n->AsMarkupNode() && (n->Text.View() == "?xml" || n->Text.View() == "!DOCTYPE")) return false;
+    for (const NodeRef& c : n->Children()) below.push_back(c.Get());
+  }
+  return true;
+}
+
+class EditSequenceTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    undos_ = Settings::MaxXMLUndos;
+    indent_ = Settings::SourceViewIndent;
+    tab_ = Settings::SourceIndentIsTab;
+    Settings::MaxXMLUndos = 1000;
+  }
+  void TearDown() override {
+    Settings::MaxXMLUndos = undos_;
+    Settings::SourceViewIndent = indent_;
+    Settings::SourceIndentIsTab = tab_;
+    Settings::ViewIgnoreWhiteSpace = false;
+    DocumentTest::TearDown();
+  }
+
+  // Runs a sequence of steps for each seed from first to last; a fault ends its sequence.
+  void Run(unsigned first, unsigned last, int steps) {
+    for (unsigned seed = first; seed <= last; ++seed) RunSeed(seed, steps);
+  }
+  void RunSeed(unsigned seed, int steps);
+
+ private:
+  Integer undos_ = 0;
+  Integer indent_ = 0;
+  Boolean tab_ = false;
+};
+
+void EditSequenceTest::RunSeed(unsigned seed, int steps) {
+  {
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto documents = Documents();
+    const auto& [name, bytes] = documents[static_cast<std::size_t>(pick(static_cast<int>(documents.size())))];
+    const bool ignoreWhite = pick(2) == 0;
+    Settings::ViewIgnoreWhiteSpace = ignoreWhite;
+    Settings::SourceViewIndent = pick(4);
+    Settings::SourceIndentIsTab = pick(4) == 0;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + name + (ignoreWhite ? ", white space ignored" : "") +
+                 ", indent " + std::to_string(Settings::SourceViewIndent) +
+                 (Settings::SourceIndentIsTab ? " tabs" : ""));
+    ScriptedDialogs dialogs;
+    Write(name, bytes);
+    Ref<DocumentWindow> w = Open(name);
+    ASSERT_TRUE(w && w->ModeIsXML);
+    Document& doc = w->Doc();
+    // The tree each snapshot holds, by its place in the history.
+    std::vector<std::string> states{ReadTree(doc.Root(), ignoreWhite)};
+    std::string log;
+    for (int step = 0; step < steps; ++step) {
+      const Integer rows = w->treeView->uBoundRows + 1;
+      const auto selectRow = [&] {
+        for (Integer r = 0; r < w->treeView->uBoundRows + 1; ++r) w->treeView->SetSelected(r, false);
+        if (rows > 0) w->treeView->SetSelected(pick(static_cast<int>(rows)), true);
+      };
+      const int verb = pick(10);
+      const char* const verbs[] = {"expand",     "duplicate", "copy and paste", "drag a copy", "drag",
+                                   "clear",      "undo",      "undo",           "redo",        "save"};
+      log += std::string(verbs[verb]) + "; ";
+      SCOPED_TRACE(log);
+      const Integer before = doc.Position();
+      switch (verb) {
+        case 0:
+          selectRow();
+          w->mExpandFull();
+          break;
+        case 1:
+          selectRow();
+          w->mDuplicateSelectedXML();
+          break;
+        case 2:
+          selectRow();
+          w->mCopy();
+          selectRow();
+          w->mPaste();
+          break;
+        case 3:
+        case 4:
+          selectRow();
+          if (rows > 0) w->treeView->MoveSelectedXMLToRow(pick(static_cast<int>(rows)), verb == 3);
+          break;
+        case 5:
+          selectRow();
+          w->mClear();
+          break;
+        case 6:
+        case 7:
+          w->_EditUndo_Action();
+          break;
+        case 8:
+          w->_EditRedo_Action();
+          break;
+        case 9:
+          // The save of an empty tree, or of a declaration out of its place, asks first: left to
+          // the tests of the save's questions.
+          if (doc.Root()->Children().Count() > 0 && InItsPlace(*doc.Root())) {
+            ASSERT_TRUE(w->mSaveFile());
+            ASSERT_EQ(ReadText(Read(name), ignoreWhite), ReadTree(doc.Root(), ignoreWhite)) << Read(name);
+          }
+          break;
+      }
+      // A drag into itself is refused with a message; a step of the history or a save shows none.
+      if (verb >= 6) {
+        ASSERT_TRUE(dialogs.requests.empty()) << dialogs.requests.front().message;
+      }
+      dialogs.requests.clear();
+      const Integer at = doc.Position();
+      ASSERT_GE(at, 0);
+      const std::string tree = ReadTree(doc.Root(), ignoreWhite);
+      const std::string snapshot = doc.SnapshotText(at).ToString();
+      if (InItsPlace(*doc.Root())) {
+        ASSERT_EQ(ReadText(snapshot, ignoreWhite), tree) << snapshot;
+      }
+      if (verb == 6 || verb == 7 || verb == 8) {
+        ASSERT_LT(static_cast<std::size_t>(at), states.size());
+        ASSERT_EQ(tree, states[static_cast<std::size_t>(at)]) << "the state the step came back to";
+      } else {
+        // A change is a new snapshot, and the redo branch goes; anything else keeps them.
+        ASSERT_GE(at, before);
+        if (at > before) states.resize(static_cast<std::size_t>(at) + 1);
+        states[static_cast<std::size_t>(at)] = tree;
+      }
+    }
+    w->Doc().SetModified(false);
+    w->Close();
+  }
+}
+
+// Each test its own seeds, so that they run side by side.
+TEST_F(EditSequenceTest, SeedsOneToFifty) { Run(1, 50, 30); }
+TEST_F(EditSequenceTest, SeedsFiftyOneToOneHundred) { Run(51, 100, 30); }
+TEST_F(EditSequenceTest, SeedsOneHundredAndOneToOneHundredAndFifty) { Run(101, 150, 30); }
+TEST_F(EditSequenceTest, SeedsOneHundredAndFiftyOneToTwoHundred) { Run(151, 200, 30); }
+
+}  // namespace
