@@ -455,8 +455,9 @@ void Document::RestKeptSource(Kept& current) {
 }
 
 Boolean Document::TreeIsKeptSource() {
-  return root_ && keptSourceNumber_ != 0 && !treeEditedSinceKept_ && !KeptWhole().IsNil() &&
-         root_->BoundNodesUnchanged(keptSourceNumber_, keptSource_);
+  // Every change of the tree notes it edited, so an unedited tree is its text without a walk
+  // over its nodes.
+  return root_ && keptSourceNumber_ != 0 && !treeEditedSinceKept_ && !KeptWhole().IsNil();
 }
 
 // ---- The declared encoding --------------------------------------------------------------------

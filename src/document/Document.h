@@ -137,7 +137,7 @@ class Document {
   // Whether the kept source is held packed alone now.
   Boolean KeptSourcePacked() const { return keptSource_.IsNil() && !keptPacked_.Empty(); }
   // Whether the tree is, unedited, the text it is bound to: every change of it marks it
-  // edited, and its nodes are checked.
+  // edited (NoteTreeEdited), and the mark alone answers.
   Boolean TreeIsKeptSource();
   void NoteTreeEdited();
   // Counts the tree's states: every change of the tree is followed by its snapshot, which

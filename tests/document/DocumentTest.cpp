@@ -514,6 +514,20 @@ TEST(DocumentHistory, PacksFinishedAreTakenInOnTheMainThreadAndAnUnfinishedOneDi
   MainThread::RunPosted();
 }
 
+// The edit mark answers alone: the switch to the source view does not walk an unedited tree's
+// nodes to check them against the text (a change made around the mark is not looked for),
+// and a change noted ends it.
+TEST(DocumentText, TheEditMarkAloneSaysTheTreeIsItsText) {
+  TempFolder dir;
+  Document doc;
+  LoadAsTree(doc, dir.File("doc.xml", "<a><b>read</b></a>"));
+  const MarkupNodeRef b = Cast<MarkupNode>(Cast<MarkupNode>(doc.Root()->Child[0])->Child[0]);
+  b->Text = Tessel("renamed");
+  EXPECT_TRUE(doc.TreeIsKeptSource());
+  doc.NoteTreeEdited();
+  EXPECT_FALSE(doc.TreeIsKeptSource());
+}
+
 TEST(DocumentText, TheTreeUneditedIsTheKeptSourceAndAnEditEndsIt) {
   TempFolder dir;
   Document doc;
