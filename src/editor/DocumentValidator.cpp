@@ -255,7 +255,14 @@ DocumentValidator::Outcome DocumentValidator::Judge(const Document::VerdictInput
     }
     LetGoOfJobTree(err);
   }
-  if (parsed) parsed->Dispose();
+  // The tree, its text and its positions are torn down once the verdict is on its way.
+  ValidationJobs::AfterAnswer([parsed = std::move(parsed), judged = std::move(judged),
+                               positions = std::move(positions)]() mutable {
+    if (parsed) parsed->Dispose();
+    parsed = nullptr;
+    judged = Tessel();
+    positions = nullptr;
+  });
   return outcome;
 }
 
@@ -281,7 +288,10 @@ void DocumentValidator::JudgeElements(const Document::VerdictInput& input, const
     LetGoOfJobTree(err);
     err->ProgenyPos = -1;
   }
-  root->Dispose();
+  ValidationJobs::AfterAnswer([root, text = std::move(text)]() mutable {
+    root->Dispose();
+    text = Tessel();
+  });
 }
 
 void DocumentValidator::Start(const Request& asked) {
