@@ -353,6 +353,11 @@ void Document::NoteTreeEdited() {
   treeIsSnapshot_ = false;
 }
 
+void Document::GiveBackTreePages() {
+  if (!packer_) packer_ = std::make_unique<SnapshotPacker>([this] { TakePacked(); });
+  packer_->GiveBackPages();
+}
+
 Boolean Document::Text(String& text) {
   if (textSource_) {
     text = textSource_->Text();
