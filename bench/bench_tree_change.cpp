@@ -32,6 +32,7 @@
 #include "platform/runtime/FileRef.h"
 #include "services/Settings.h"
 #include "services/SettingsTable.h"
+#include "validation/ValidationJob.h"
 
 namespace {
 
@@ -112,8 +113,10 @@ void BM_Changes(benchmark::State& state) {
       idle.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       SelectParagraph(w);
     }
-    // The snapshots left are packed on a thread of their own, within a moment of each change.
+    // The snapshots left are packed on a thread of their own, within a moment of each change;
+    // the last run's tree is put away on its worker once its verdict is in.
     w->Doc().SettleHistory();
+    ValidationJobs::Settle();
     QApplication::processEvents();
     rssOpen = static_cast<double>(open) / 1e6;
     rssSix = static_cast<double>(ReadStatus("VmRSS:")) / 1e6;

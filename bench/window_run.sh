@@ -30,8 +30,12 @@
 #             (the pause's undo snapshot and, with Validate After Change, its validation run);
 #             then VmHWM (peak) and VmRSS after the typing
 #   verdict   with Validate After Change, the last burst instead: from its last letter to the
-#             verdict (the last moment a thread other than the GUI thread ran), and from the
-#             verdict to the process running under 2% of a core over 0.5 s
+#             verdict (the moment the program plays the verdict's sound, which it does as it
+#             shows the verdict: the sound player it finds on PATH is the session's stand-in,
+#             which notes the moment and plays nothing; "verdict_by worker" in a session's
+#             figures when no sound came, and the last moment a thread other than the GUI
+#             thread ran was taken instead), and from the verdict to the process running under
+#             2% of a core over 0.5 s
 #   rest      arbolet only: the CPU time of all threads at rest over REST (10) s, given per 20 s,
 #             in the source view after the typing, then in the tree after the switch back (the
 #             session files also give each second's and each thread's milliseconds)

@@ -351,14 +351,38 @@ def rest(p, seconds, name):
     say(name, (last_total - sum(ns for _, ns in first.values())) / 1e6 * 20.0 / elapsed)
 
 
-def verdict_to_idle(p, start, timeout=120.0):
+def sounds_played(log):
+    """The names of the sounds the program has played so far (the session's stand-in player
+    notes each)."""
+    try:
+        with open(log) as f:
+            return [os.path.splitext(os.path.basename(line.split()[-1]))[0] for line in f if line.split()]
+    except OSError:
+        return []
+
+
+VERDICT_SOUNDS = ("wellformed", "valid", "bad")
+
+
+def verdict_to_idle(p, start, log, timeout=120.0):
     """After typing that ends in a validation on its own thread: (the seconds from START to the
-    last moment a thread other than the GUI thread ran, the seconds from then until the
-    process runs under 2% of a core over 0.5 s)."""
+    verdict, the seconds from then until the process runs under 2% of a core over 0.5 s, how
+    the verdict's moment was found). The verdict's moment is when the program plays its sound,
+    which it does as it shows the verdict: the player it starts is the session's stand-in,
+    which notes it in LOG, looked at every POLL. A program that played none (no sound files)
+    has the last moment a thread other than the GUI thread ran instead, which takes in what
+    the worker does after the verdict (the checked tree put away, and the memory it kept
+    given back 5 s later)."""
     samples = []
+    heard = len(sounds_played(log))
+    sounded = None
     while True:
         now, main_ns, all_ns = time.monotonic(), p.cpu(True), p.cpu(False)
         samples.append((now, main_ns, all_ns))
+        if sounded is None:
+            played = sounds_played(log)
+            if any(name in VERDICT_SOUNDS for name in played[heard:]):
+                sounded = now
         if now - start > timeout:
             return None
         # Settled once the last 3 s have stayed under 2% and no worker has run in them.
@@ -367,10 +391,14 @@ def verdict_to_idle(p, start, timeout=120.0):
                 (all_ns - main_ns) - (old[-1][2] - old[-1][1]) < 1e6:
             break
         time.sleep(POLL)
-    verdict = start
-    for a, b in zip(samples, samples[1:]):
-        if (b[2] - b[1]) - (a[2] - a[1]) > 2e5:
-            verdict = b[0]
+    verdict, how = start, "sound"
+    if sounded is not None:
+        verdict = sounded
+    else:
+        how = "worker"
+        for a, b in zip(samples, samples[1:]):
+            if (b[2] - b[1]) - (a[2] - a[1]) > 2e5:
+                verdict = b[0]
     quiet = None
     for i, (t, _, c) in enumerate(samples):
         if t < verdict:
@@ -382,7 +410,7 @@ def verdict_to_idle(p, start, timeout=120.0):
                if samples[k][0] - t >= 0.5):
             quiet = t
             break
-    return verdict - start, (quiet if quiet is not None else samples[-1][0]) - verdict
+    return verdict - start, (quiet if quiet is not None else samples[-1][0]) - verdict, how
 
 
 def shown_window(dpy, pid, name, timeout):
@@ -475,6 +503,17 @@ def main():
     os.chmod(os.path.join(home, "run"), 0o700)
     env.update(HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/run", NO_AT_BRIDGE="1")
+    # The sound player the program looks for on PATH (any of its names) is a stand-in that
+    # notes the sound played, with nothing played: the verdict's moment is when its sound is.
+    players = os.path.join(home, "players")
+    sound_log = os.path.join(home, "sounds.log")
+    os.makedirs(players, exist_ok=True)
+    for name in ("pw-play", "paplay", "aplay"):
+        player = os.path.join(players, name)
+        with open(player, "w") as f:
+            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{sound_log}'\n")
+        os.chmod(player, 0o755)
+    env["PATH"] = players + os.pathsep + env.get("PATH", "")
     base = os.path.basename(path)
     title = f"^{base}$" if kind == "arbolet" else f"^{base} - "
     screen_w, screen_h = (int(v) for v in xdo("getdisplaygeometry"))
@@ -562,14 +601,15 @@ def main():
             time.sleep(1.0)
             if vac and kind == "arbolet" and b == bursts - 1:
                 # The last burst with Validate After Change: from the last letter to the verdict
-                # (the validation's thread done), and from the verdict to under 2% of a core.
+                # (its sound played), and from the verdict to under 2% of a core.
                 dpy.type("abcdefghijklmnopqrst", 0.025)
-                found = verdict_to_idle(p, time.monotonic())
+                found = verdict_to_idle(p, time.monotonic(), sound_log)
                 if found is None:
                     say("error", "verdict-timeout")
                     return
                 say("to_verdict", found[0])
                 say("verdict_idle", found[1])
+                say("verdict_by", found[2])
                 continue
             if not timed("burst", p, False, IDLE_Q, idle_limit,
                          lambda: dpy.type("abcdefghijklmnopqrst", 0.025), from_end=True):

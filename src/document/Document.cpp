@@ -353,6 +353,11 @@ void Document::NoteTreeEdited() {
   treeIsSnapshot_ = false;
 }
 
+void Document::GiveBackTreePages() {
+  if (!packer_) packer_ = std::make_unique<SnapshotPacker>([this] { TakePacked(); });
+  packer_->GiveBackPages();
+}
+
 Boolean Document::Text(String& text) {
   if (textSource_) {
     text = textSource_->Text();
@@ -455,8 +460,9 @@ void Document::RestKeptSource(Kept& current) {
 }
 
 Boolean Document::TreeIsKeptSource() {
-  return root_ && keptSourceNumber_ != 0 && !treeEditedSinceKept_ && !KeptWhole().IsNil() &&
-         root_->BoundNodesUnchanged(keptSourceNumber_, keptSource_);
+  // Every change of the tree notes it edited, so an unedited tree is its text without a walk
+  // over its nodes.
+  return root_ && keptSourceNumber_ != 0 && !treeEditedSinceKept_ && !KeptWhole().IsNil();
 }
 
 // ---- The declared encoding --------------------------------------------------------------------

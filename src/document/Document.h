@@ -137,9 +137,13 @@ class Document {
   // Whether the kept source is held packed alone now.
   Boolean KeptSourcePacked() const { return keptSource_.IsNil() && !keptPacked_.Empty(); }
   // Whether the tree is, unedited, the text it is bound to: every change of it marks it
-  // edited, and its nodes are checked.
+  // edited (NoteTreeEdited), and the mark alone answers.
   Boolean TreeIsKeptSource();
   void NoteTreeEdited();
+  // The tree was disposed while the text stands for it (the source view, edited): the pages
+  // the allocator keeps for the next tree go back to the system, on the packer's thread, as
+  // none is made until the text is parsed again.
+  void GiveBackTreePages();
   // Counts the tree's states: every change of the tree is followed by its snapshot, which
   // counts unless the tree is as the current snapshot holds it (an edit merely noted does not
   // count: the same change marks the document modified more than once); a tree put in place

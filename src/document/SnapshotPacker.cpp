@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/runtime/MainThread.h"
+#include "platform/runtime/SmallBlocks.h"
 
 SnapshotPacker::SnapshotPacker(std::function<void()> ready) : shared_(std::make_shared<Shared>()) {
   shared_->ready = std::move(ready);
@@ -37,6 +38,14 @@ void SnapshotPacker::Release(Tessel text) {
   {
     const std::lock_guard<std::mutex> hold(shared_->lock);
     shared_->released.push_back(std::move(text));
+  }
+  Wake();
+}
+
+void SnapshotPacker::GiveBackPages() {
+  {
+    const std::lock_guard<std::mutex> hold(shared_->lock);
+    shared_->giveBackPages = true;
   }
   Wake();
 }
@@ -76,7 +85,10 @@ std::vector<SnapshotPacker::Packed> SnapshotPacker::Take() {
 void SnapshotPacker::Settle() {
   std::unique_lock<std::mutex> hold(shared_->lock);
   shared_->changed.wait(
-      hold, [&] { return shared_->waiting.empty() && shared_->released.empty() && !shared_->working; });
+      hold, [&] {
+        return shared_->waiting.empty() && shared_->released.empty() && !shared_->giveBackPages &&
+               !shared_->working;
+      });
 }
 
 void SnapshotPacker::Clear() {
@@ -89,8 +101,20 @@ void SnapshotPacker::Work(std::stop_token stop, const std::shared_ptr<Shared>& s
   pthread_setname_np(pthread_self(), "packer");
   std::unique_lock<std::mutex> hold(shared->lock);
   for (;;) {
-    if (!shared->changed.wait(hold, stop, [&] { return !shared->waiting.empty() || !shared->released.empty(); }))
+    if (!shared->changed.wait(hold, stop, [&] {
+          return !shared->waiting.empty() || !shared->released.empty() || shared->giveBackPages;
+        }))
       return;
+    if (shared->giveBackPages) {
+      shared->giveBackPages = false;
+      shared->working = true;
+      hold.unlock();
+      SmallBlocks::ReleaseEmptyChunks();
+      hold.lock();
+      shared->working = false;
+      shared->changed.notify_all();
+      continue;
+    }
     if (!shared->released.empty()) {
       // Freed outside the lock, so that nobody waits for the pages to go back.
       Tessel gone = std::move(shared->released.front());

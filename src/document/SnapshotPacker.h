@@ -2,8 +2,9 @@
 // change of a large document never waits for the state it left to be compressed, and unpacks
 // ahead the snapshots Undo and Redo bring back next, so that a step never waits for that
 // either: an unpack goes before the packs that wait, and a pack under way gives way to it
-// (it starts again after it). Large texts the document lets go are freed there too, so that
-// giving their pages back costs the document's thread nothing. The texts and packed forms it
+// (it starts again after it). Large texts the document lets go are freed there too, and the
+// pages of a tree it disposed given back, so that giving pages back costs the document's
+// thread nothing. The texts and packed forms it
 // reads are shared and read-only; what it makes waits here until the document's thread takes
 // it, and that thread is nudged (through MainThread's queue) when there is some.
 #pragma once
@@ -49,6 +50,9 @@ class SnapshotPacker {
   void Unpack(Integer id, const PackedText& packed);
   // Lets text go on the worker (freed there when this was its last handle).
   void Release(Tessel text);
+  // Has the worker give the pages of the small blocks' emptied chunks back to the system (a
+  // disposed tree's, which the allocator keeps for the next tree).
+  void GiveBackPages();
   // Waits until the unpack asked for snapshot id has finished (at once when none is asked).
   void WaitUnpacked(Integer id);
   // The packs finished since the last call.
@@ -64,6 +68,7 @@ class SnapshotPacker {
     std::condition_variable_any changed;
     std::deque<Packed> waiting;
     std::deque<Tessel> released;
+    Boolean giveBackPages = false;
     std::vector<Packed> finished;
     Boolean working = false;
     // The job under way (while working): its id, whether it unpacks, and the stop that makes a

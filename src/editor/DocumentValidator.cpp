@@ -252,7 +252,14 @@ DocumentValidator::Outcome DocumentValidator::Judge(const Document::VerdictInput
     }
     LetGoOfJobTree(err);
   }
-  if (parsed) parsed->Dispose();
+  // The tree, its text and its positions are torn down once the verdict is on its way.
+  ValidationJobs::AfterAnswer([parsed = std::move(parsed), judged = std::move(judged),
+                               positions = std::move(positions)]() mutable {
+    if (parsed) parsed->Dispose();
+    parsed = nullptr;
+    judged = Tessel();
+    positions = nullptr;
+  });
   return outcome;
 }
 
@@ -278,7 +285,10 @@ void DocumentValidator::JudgeElements(const Document::VerdictInput& input, const
     LetGoOfJobTree(err);
     err->ProgenyPos = -1;
   }
-  root->Dispose();
+  ValidationJobs::AfterAnswer([root, text = std::move(text)]() mutable {
+    root->Dispose();
+    text = Tessel();
+  });
 }
 
 void DocumentValidator::Start(const Request& asked) {

@@ -266,6 +266,7 @@ void DocumentWindow::sourceField_TextChange() {
       document_.Root()->Dispose();
       treeView->XMLInit();
       document_.KeepSource(Tessel());
+      document_.GiveBackTreePages();
     }
   }
   document_.SetSourceEdited(true);

@@ -316,6 +316,25 @@ namespace {
 // kept for the next (milliseconds): jobs come in runs (the changes of a tree, typing pauses, a
 // Validate again), and a run's pages are taken once.
 std::atomic<std::int64_t> gIdleReleaseMs{5000};
+
+// What the calling job thread's work left to put away once its answer is posted.
+thread_local std::vector<std::function<void()>> tLeftovers;
+
+// Jobs whose thread has not yet put away what their work left.
+struct Unsettled {
+  std::mutex lock;
+  std::condition_variable settled;
+  std::size_t count = 0;
+};
+Unsettled& TheUnsettled() {
+  static Unsettled* unsettled = new Unsettled();  // never destroyed: workers outlive main()
+  return *unsettled;
+}
+void WaitTillSettled() {
+  Unsettled& u = TheUnsettled();
+  std::unique_lock<std::mutex> hold(u.lock);
+  u.settled.wait(hold, [&] { return u.count == 0; });
+}
 }  // namespace
 
 // The worker threads. A thread stays when its job ends and takes the next one, so that what a
@@ -381,6 +400,11 @@ std::shared_ptr<ValidationJob> ValidationJob::Start(Work work, const String& for
   job->work_ = std::move(work);
   Jobs().push_back(job);
   job->started_ = true;
+  {
+    Unsettled& u = TheUnsettled();
+    std::lock_guard<std::mutex> hold(u.lock);
+    ++u.count;
+  }
   Workers::Get().Run([raw = job.get(), token = job->stop_.get_token()] { raw->Body(token); });
   return job;
 }
@@ -430,17 +454,12 @@ void ValidationJob::Body(std::stop_token token) {
   Dtd::InstallKeyboardHost(previousKeys);
   // The work's own objects go on this thread, before the main thread may look.
   work_ = nullptr;
-  // The small blocks' emptied chunks keep their pages for as much as this job held at once,
-  // so that the next job's tree (the next change's, a Validate again) takes them as they are
-  // instead of having the system clear every page again; more goes back now, and the rest
-  // once the thread has waited a while for another job (Workers). (The C heap keeps its free
-  // pages: the main thread's next render reuses them rather than taking each page again.)
-  SmallBlocks::ReleaseEmptyChunks(SmallBlocks::TakePeakChunkBytes());
   delivery_ = std::move(delivery);
   ValidationJobs::SetCurrent(nullptr, std::stop_token());
   // The delivery is posted before the end is told: once a quit has seen every job end, no
   // worker posts to the application it takes down.
   const std::uint64_t id = id_;
+  const std::shared_ptr<End> end = end_;
   MainThread::Post([id] {
     // The job may have been delivered or cancelled meanwhile; the list says whether it lives.
     for (const auto& job : Jobs())
@@ -450,13 +469,39 @@ void ValidationJob::Body(std::stop_token token) {
       }
   });
   // From here on the job may be gone: only copies are used.
-  const std::shared_ptr<End> end = end_;
   {
     std::lock_guard<std::mutex> hold(end->lock);
     end->done = true;
   }
   end->ended.notify_all();
   MainThread::Wake();
+  PutAway();
+}
+
+void ValidationJob::PutAway() {
+  std::vector<std::function<void()>> leftovers = std::move(tLeftovers);
+  tLeftovers.clear();
+  for (std::function<void()>& putAway : leftovers) {
+    try {
+      putAway();
+    } catch (...) {
+      // Tearing down reports nothing; what could not go stays.
+    }
+    putAway = nullptr;
+  }
+  leftovers = {};
+  // The small blocks' emptied chunks keep their pages for as much as this job held at once,
+  // so that the next job's tree (the next change's, a Validate again) takes them as they are
+  // instead of having the system clear every page again; more goes back now, and the rest
+  // once the thread has waited a while for another job (Workers). (The C heap keeps its free
+  // pages: the main thread's next render reuses them rather than taking each page again.)
+  SmallBlocks::ReleaseEmptyChunks(SmallBlocks::TakePeakChunkBytes());
+  Unsettled& u = TheUnsettled();
+  {
+    std::lock_guard<std::mutex> hold(u.lock);
+    --u.count;
+  }
+  u.settled.notify_all();
 }
 
 void ValidationJob::Deliver() {
@@ -496,15 +541,31 @@ namespace ValidationJobs {
 void Settle() {
   for (;;) {
     std::vector<std::shared_ptr<ValidationJob>> jobs = Jobs();
-    if (jobs.empty()) return;
+    if (jobs.empty()) break;
     for (const auto& job : jobs) job->Finish();
   }
+  WaitTillSettled();
 }
 
 void CancelAll() {
   std::vector<std::shared_ptr<ValidationJob>> jobs = Jobs();
   for (const auto& job : jobs) job->RequestStop();
   for (const auto& job : jobs) job->Cancel();
+  WaitTillSettled();
+}
+
+void AfterAnswer(std::function<void()> putAway) {
+  if (!putAway) return;
+  if (!Current()) {
+    putAway();
+    return;
+  }
+  try {
+    tLeftovers.push_back(std::move(putAway));
+  } catch (...) {
+    // Without room to keep it for later, it goes now.
+    putAway();
+  }
 }
 
 std::size_t Pending() { return Jobs().size(); }

@@ -68,6 +68,9 @@ class ValidationJob {
     std::condition_variable ended;
     bool done = false;
   };
+  // Puts away what the work left (AfterAnswer) and what the thread's pool keeps beyond the
+  // job's own peak; runs after the job has ended.
+  static void PutAway();
 
   std::uint64_t id_ = 0;
   std::stop_source stop_;
@@ -83,10 +86,16 @@ class ValidationJob {
 namespace ValidationJobs {
 
 // Main thread: waits for every job started to end, answering their questions meanwhile,
-// and delivers what each answered.
+// delivers what each answered, and waits for what their work left to be put away.
 void Settle();
-// Main thread: stops every job and waits for its work to end (the program quits).
+// Main thread: stops every job and waits for its work to end, and for what every job's work
+// left to be put away (the program quits).
 void CancelAll();
+// From a job's work, on its worker thread: putAway runs on the same thread once the job's
+// answer is on its way to the main thread, so that what the work is done with (the tree it
+// checked) is torn down while the person already has the verdict; its small blocks go back
+// to the thread's own pool. Outside a job it runs at once.
+void AfterAnswer(std::function<void()> putAway);
 // Jobs started and not yet delivered or cancelled.
 std::size_t Pending();
 // The job running on the calling thread; nullptr elsewhere.

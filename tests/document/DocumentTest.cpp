@@ -6,11 +6,13 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/Document.h"
 #include "platform/runtime/MainThread.h"
 #include "platform/runtime/FileTestSupport.h"
+#include "platform/runtime/SmallBlocks.h"
 #include "services/EditorAppCore.h"
 #include "services/Settings.h"
 #include "text/EncodingCatalog.h"
@@ -651,6 +653,40 @@ TEST(DocumentHistory, PacksFinishedAreTakenInOnTheMainThreadAndAnUnfinishedOneDi
     }
   }
   MainThread::RunPosted();
+}
+
+// A tree disposed because the text now stands for it (the source view, edited) gives its
+// memory back to the system, where the allocator would keep its pages for the next tree.
+TEST(DocumentText, ATreeDisposedForTheTextGivesItsPagesBack) {
+  // The emptied chunks that keep their pages, seen from a thread that keeps none of its own.
+  const auto kept = [] {
+    std::size_t bytes = 0;
+    std::thread([&] { bytes = SmallBlocks::KeptEmptyBytes(); }).join();
+    return bytes;
+  };
+  TempFolder dir;
+  Document doc;
+  LoadAsTree(doc, dir.File("big.xml", ManyLines(30000)));
+  if (SmallBlocks::ChunkBytes() == 0) GTEST_SKIP() << "blocks are plain allocations in this build";
+  doc.Root()->Dispose();
+  ASSERT_GT(kept(), std::size_t{1} << 20);
+  doc.GiveBackTreePages();
+  doc.SettleHistory();
+  EXPECT_EQ(kept(), 0u);
+}
+
+// The edit mark answers alone: the switch to the source view does not walk an unedited tree's
+// nodes to check them against the text (a change made around the mark is not looked for),
+// and a change noted ends it.
+TEST(DocumentText, TheEditMarkAloneSaysTheTreeIsItsText) {
+  TempFolder dir;
+  Document doc;
+  LoadAsTree(doc, dir.File("doc.xml", "<a><b>read</b></a>"));
+  const MarkupNodeRef b = Cast<MarkupNode>(Cast<MarkupNode>(doc.Root()->Child[0])->Child[0]);
+  b->Text = Tessel("renamed");
+  EXPECT_TRUE(doc.TreeIsKeptSource());
+  doc.NoteTreeEdited();
+  EXPECT_FALSE(doc.TreeIsKeptSource());
 }
 
 TEST(DocumentText, TheTreeUneditedIsTheKeptSourceAndAnEditEndsIt) {

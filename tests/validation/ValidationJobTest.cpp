@@ -204,6 +204,40 @@ TEST_F(ValidationJobTest, AWorkersMessageReachesThePersonThroughTheMainThread) {
   EXPECT_EQ(passesAfterBoxes, (std::vector<std::size_t>{1, 2}));
 }
 
+// What a job's work is done with (the tree it checked) is put away on its thread after its
+// answer is delivered: the verdict shows without waiting for the teardown, and Settle waits
+// for it.
+TEST_F(ValidationJobTest, WhatAJobLeavesIsPutAwayAfterItsAnswerIsDelivered) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool delivered = false, putAway = false, deliveredFirst = false;
+  std::thread::id workerThread, putAwayThread;
+  ValidationJob::Start([&](std::stop_token) -> ValidationJob::Delivery {
+    workerThread = std::this_thread::get_id();
+    ValidationJobs::AfterAnswer([&] {
+      std::unique_lock<std::mutex> hold(lock);
+      // Put away before the answer went out, this would wait in vain.
+      deliveredFirst = changed.wait_for(hold, std::chrono::minutes(1), [&] { return delivered; });
+      putAwayThread = std::this_thread::get_id();
+      putAway = true;
+    });
+    return [&] {
+      std::lock_guard<std::mutex> hold(lock);
+      delivered = true;
+      changed.notify_all();
+    };
+  });
+  MainThread::RunPostedUntil([&] {
+    std::lock_guard<std::mutex> hold(lock);
+    return delivered;
+  });
+  ValidationJobs::Settle();
+  std::lock_guard<std::mutex> hold(lock);
+  EXPECT_TRUE(putAway);
+  EXPECT_TRUE(deliveredFirst);
+  EXPECT_EQ(putAwayThread, workerThread);
+}
+
 // Makes bytes' worth of small blocks on the calling thread and frees them again.
 void MakeAndFreeBlocks(std::size_t bytes) {
   std::vector<void*> blocks(bytes / 64);
@@ -232,6 +266,7 @@ TEST_F(ValidationJobTest, AJobLeavesItsMemoryToTheNextUntilItsThreadWaitsAWhile)
     MakeAndFreeBlocks(4 * mb);
     return [] {};
   })->Finish();
+  ValidationJobs::Settle();
   EXPECT_GE(ReturnedBytes(), 7 * mb / 2);
   EXPECT_LT(ReturnedBytes(), 7 * mb);
 

@@ -48,13 +48,15 @@ constexpr std::uint32_t kKeptEmptyChunks = 32;
 // Chunks are cut from slabs mapped from the system, so that no chunk pays for its alignment
 // (the C heap would spend up to a chunk's size on each). A chunk that goes back is cut again
 // before a new slab is mapped. The returned chunks keep their pages, so that the next tree
-// built does not pay again for first touching them, until kKeptResident of them have
-// gathered or ReleaseEmptyChunks is called; then those give their pages back to the system
-// at once (but those ReleaseEmptyChunks is told to keep), a run of adjacent chunks (a
-// disposed tree's, mostly) in one call. The slabs serve
+// built does not pay again for first touching them, up to kKeptResident of them; past that,
+// every kReleaseBatch chunks returned give their pages back to the system as they come (so a
+// tree's disposal costs in proportion to its size, whatever was returned before it), and
+// ReleaseEmptyChunks gives back all but what it is told to keep. Pages go back a run of
+// adjacent chunks (a disposed tree's, mostly) in one call, outside the lock. The slabs serve
 // every thread, under a lock taken once per chunk.
 constexpr std::size_t kSlabChunks = 64;
 constexpr std::size_t kKeptResident = 16384;  // 512 MiB
+constexpr std::size_t kReleaseBatch = kSlabChunks;
 
 struct Slabs {
   std::mutex lock;
@@ -73,28 +75,43 @@ Slabs& TheSlabs() {
   return *slabs;
 }
 
-// Gives the pages of the resident returned chunks back to the system, all but keep bytes of
-// them: those of the highest addresses stay, so that what goes back lies in long runs.
-void ReleaseResident(Slabs& slabs, std::size_t keep) noexcept {
-  std::vector<Chunk*>& chunks = slabs.resident;
-  const std::size_t kept = keep / kChunkBytes;
-  if (chunks.size() <= kept) return;
-  std::sort(chunks.begin(), chunks.end());
-  const std::size_t gone = chunks.size() - kept;
-  for (std::size_t i = 0; i < gone;) {
-    std::size_t j = i + 1;
-    while (j < gone &&
-           reinterpret_cast<char*>(chunks[j]) == reinterpret_cast<char*>(chunks[j - 1]) + kChunkBytes)
-      ++j;
-    ::madvise(chunks[i], (j - i) * kChunkBytes, MADV_DONTNEED);
+// Gives the pages of chunks [first, last) back to the system, a run of adjacent chunks a call,
+// without the lock; then lists them as released.
+void GiveBackPages(Slabs& slabs, Chunk** first, Chunk** last) noexcept {
+  std::sort(first, last);
+  for (Chunk** i = first; i != last;) {
+    Chunk** j = i + 1;
+    while (j != last && reinterpret_cast<char*>(*j) == reinterpret_cast<char*>(*(j - 1)) + kChunkBytes) ++j;
+    ::madvise(*i, static_cast<std::size_t>(j - i) * kChunkBytes, MADV_DONTNEED);
     i = j;
   }
+  std::lock_guard<std::mutex> hold(slabs.lock);
   try {
-    slabs.released.insert(slabs.released.end(), chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(gone));
+    slabs.released.insert(slabs.released.end(), first, last);
   } catch (...) {
     // Without room to list them the chunks are lost to reuse; their pages are gone anyway.
   }
-  chunks.erase(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(gone));
+}
+
+// Gives the pages of the resident returned chunks back to the system, all but keep bytes of
+// them: those of the highest addresses stay, so that what goes back lies in long runs.
+void ReleaseResident(Slabs& slabs, std::size_t keep) noexcept {
+  std::vector<Chunk*> gone;
+  {
+    std::lock_guard<std::mutex> hold(slabs.lock);
+    std::vector<Chunk*>& chunks = slabs.resident;
+    const std::size_t kept = keep / kChunkBytes;
+    if (chunks.size() <= kept) return;
+    std::sort(chunks.begin(), chunks.end());
+    const auto split = chunks.begin() + static_cast<std::ptrdiff_t>(chunks.size() - kept);
+    try {
+      gone.assign(chunks.begin(), split);
+    } catch (...) {
+      return;  // without room to list them they keep their pages for now
+    }
+    chunks.erase(chunks.begin(), split);
+  }
+  GiveBackPages(slabs, gone.data(), gone.data() + gone.size());
 }
 
 Chunk* CutChunk() {
@@ -145,22 +162,25 @@ Chunk* CutChunk() {
 
 void ReturnChunk(Chunk* chunk) noexcept {
   Slabs& slabs = TheSlabs();
-  std::lock_guard<std::mutex> hold(slabs.lock);
-  try {
-    if (slabs.resident.capacity() < 256) slabs.resident.reserve(256);
-    slabs.resident.push_back(chunk);
-  } catch (...) {
-    ::madvise(chunk, kChunkBytes, MADV_DONTNEED);  // without room to list it: lost to reuse
-    return;
+  Chunk* batch[kReleaseBatch];
+  {
+    std::lock_guard<std::mutex> hold(slabs.lock);
+    try {
+      if (slabs.resident.capacity() < 256) slabs.resident.reserve(256);
+      slabs.resident.push_back(chunk);
+    } catch (...) {
+      ::madvise(chunk, kChunkBytes, MADV_DONTNEED);  // without room to list it: lost to reuse
+      return;
+    }
+    if (slabs.resident.size() < kKeptResident + kReleaseBatch) return;
+    // Past the cap: the batch returned last goes back.
+    std::copy(slabs.resident.end() - kReleaseBatch, slabs.resident.end(), batch);
+    slabs.resident.resize(slabs.resident.size() - kReleaseBatch);
   }
-  if (slabs.resident.size() >= kKeptResident) ReleaseResident(slabs, 0);
+  GiveBackPages(slabs, batch, batch + kReleaseBatch);
 }
 
-void ReleaseReturned(std::size_t keep) noexcept {
-  Slabs& slabs = TheSlabs();
-  std::lock_guard<std::mutex> hold(slabs.lock);
-  ReleaseResident(slabs, keep);
-}
+void ReleaseReturned(std::size_t keep) noexcept { ReleaseResident(TheSlabs(), keep); }
 
 void ReleaseUncut() noexcept {
   Slabs& slabs = TheSlabs();
