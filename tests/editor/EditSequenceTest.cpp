@@ -320,9 +320,9 @@ void EditSequenceTest::RunSeed(unsigned seed, int steps) {
         for (Integer r = 0; r < w->treeView->uBoundRows + 1; ++r) w->treeView->SetSelected(r, false);
         if (rows > 0) w->treeView->SetSelected(pick(static_cast<int>(rows)), true);
       };
-      const int verb = pick(10);
-      const char* const verbs[] = {"expand",     "duplicate", "copy and paste", "drag a copy", "drag",
-                                   "clear",      "undo",      "undo",           "redo",        "save"};
+      const int verb = pick(11);
+      const char* const verbs[] = {"expand", "duplicate", "copy and paste", "drag a copy", "drag", "clear",
+                                   "undo",   "undo",      "redo",           "save",        "source view and back"};
       log += std::string(verbs[verb]) + "; ";
       SCOPED_TRACE(log);
       const Integer before = doc.Position();
@@ -363,6 +363,18 @@ void EditSequenceTest::RunSeed(unsigned seed, int steps) {
           if (doc.Root()->Children().Count() > 0 && InItsPlace(*doc.Root())) {
             ASSERT_TRUE(w->mSaveFile());
             ASSERT_EQ(ReadText(Read(name), ignoreWhite), ReadTree(doc.Root(), ignoreWhite)) << Read(name);
+          }
+          break;
+        case 10:
+          // The source view shows the tree's text, whether the tree was edited since it was read
+          // or not, and the switch back leaves the tree as it was.
+          if (doc.Root()->Children().Count() > 0 && InItsPlace(*doc.Root())) {
+            const std::string shown = ReadTree(doc.Root(), ignoreWhite);
+            ASSERT_TRUE(w->FlipMode());
+            ASSERT_TRUE(w->ModeIsSource);
+            ASSERT_EQ(ReadText(w->sourceField->Text(), ignoreWhite), shown);
+            ASSERT_TRUE(w->FlipMode());
+            ASSERT_TRUE(w->ModeIsXML);
           }
           break;
       }
