@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -320,11 +321,13 @@ std::atomic<std::int64_t> gIdleReleaseMs{5000};
 // What the calling job thread's work left to put away once its answer is posted.
 thread_local std::vector<std::function<void()>> tLeftovers;
 
-// Jobs whose thread has not yet put away what their work left.
+// Jobs whose thread has not yet put away what their work left; of them, those that have
+// ended and are putting it away now.
 struct Unsettled {
   std::mutex lock;
   std::condition_variable settled;
   std::size_t count = 0;
+  std::size_t puttingAway = 0;
 };
 Unsettled& TheUnsettled() {
   static Unsettled* unsettled = new Unsettled();  // never destroyed: workers outlive main()
@@ -335,6 +338,14 @@ void WaitTillSettled() {
   std::unique_lock<std::mutex> hold(u.lock);
   u.settled.wait(hold, [&] { return u.count == 0; });
 }
+// At the process's end, before the objects that outlive main() are destroyed: a job that has
+// ended may still be tearing its tree down, which reads them (the empty child list among them).
+// Nothing it does then waits for the main thread, so the wait is short.
+void WaitTillPutAway() {
+  Unsettled& u = TheUnsettled();
+  std::unique_lock<std::mutex> hold(u.lock);
+  u.settled.wait(hold, [&] { return u.puttingAway == 0; });
+}
 }  // namespace
 
 // The worker threads. A thread stays when its job ends and takes the next one, so that what a
@@ -344,7 +355,12 @@ void WaitTillSettled() {
 class ValidationJob::Workers {
  public:
   static Workers& Get() {
-    static Workers* workers = new Workers();
+    static Workers* workers = [] {
+      // Registered after every object constructed before the first job, so it runs before they
+      // are destroyed.
+      std::atexit(WaitTillPutAway);
+      return new Workers();
+    }();
     return *workers;
   }
   void Run(std::function<void()> task) {
@@ -468,6 +484,11 @@ void ValidationJob::Body(std::stop_token token) {
         return;
       }
   });
+  {
+    Unsettled& u = TheUnsettled();
+    std::lock_guard<std::mutex> hold(u.lock);
+    ++u.puttingAway;
+  }
   // From here on the job may be gone: only copies are used.
   {
     std::lock_guard<std::mutex> hold(end->lock);
@@ -500,6 +521,7 @@ void ValidationJob::PutAway() {
   {
     std::lock_guard<std::mutex> hold(u.lock);
     --u.count;
+    --u.puttingAway;
   }
   u.settled.notify_all();
 }
