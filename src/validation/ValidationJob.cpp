@@ -476,6 +476,12 @@ void ValidationJob::Body(std::stop_token token) {
   // worker posts to the application it takes down.
   const std::uint64_t id = id_;
   const std::shared_ptr<End> end = end_;
+  // Counted before the delivery can end the process, whose end waits for the teardown.
+  {
+    Unsettled& u = TheUnsettled();
+    std::lock_guard<std::mutex> hold(u.lock);
+    ++u.puttingAway;
+  }
   MainThread::Post([id] {
     // The job may have been delivered or cancelled meanwhile; the list says whether it lives.
     for (const auto& job : Jobs())
@@ -484,11 +490,6 @@ void ValidationJob::Body(std::stop_token token) {
         return;
       }
   });
-  {
-    Unsettled& u = TheUnsettled();
-    std::lock_guard<std::mutex> hold(u.lock);
-    ++u.puttingAway;
-  }
   // From here on the job may be gone: only copies are used.
   {
     std::lock_guard<std::mutex> hold(end->lock);
