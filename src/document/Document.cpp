@@ -353,10 +353,12 @@ void Document::NoteTreeEdited() {
   treeIsSnapshot_ = false;
 }
 
-void Document::GiveBackTreePages() {
+SnapshotPacker& Document::Packer() {
   if (!packer_) packer_ = std::make_unique<SnapshotPacker>([this] { TakePacked(); });
-  packer_->GiveBackPages();
+  return *packer_;
 }
+
+void Document::GiveBackTreePages() { Packer().GiveBackPages(); }
 
 Boolean Document::Text(String& text) {
   if (textSource_) {
@@ -447,9 +449,8 @@ void Document::RestKeptSource(Kept& current) {
   if (!keptMayRest_ || treeEditedSinceKept_ || textSource_ || !SharesKeptSource(current)) return;
   if (current.packed.Empty()) {
     if (current.packAsked) return;
-    if (!packer_) packer_ = std::make_unique<SnapshotPacker>([this] { TakePacked(); });
     current.packAsked = true;
-    packer_->Pack(current.id, current.text);
+    Packer().Pack(current.id, current.text);
     return;
   }
   keptPacked_ = current.packed;
@@ -748,9 +749,8 @@ void Document::Arrange() {
     }
     if (SharesKeptSource(kept)) continue;
     if (!kept.text.IsNil() && kept.packed.Empty() && !kept.packAsked) {
-      if (!packer_) packer_ = std::make_unique<SnapshotPacker>([this] { TakePacked(); });
       kept.packAsked = true;
-      packer_->Pack(kept.id, kept.text);
+      Packer().Pack(kept.id, kept.text);
     }
     if (BesideCurrent(i))
       UnpackAhead(kept);

@@ -353,4 +353,6 @@ class Document {
   std::size_t undoBudget_ = Settings::kUndoBudgetBytes;
   // Made at the first pack; last, so that its worker is gone before the history.
   std::unique_ptr<SnapshotPacker> packer_;
+  // The packer, made when it is first wanted.
+  SnapshotPacker& Packer();
 };
