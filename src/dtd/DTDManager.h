@@ -178,7 +178,12 @@ class DTDManager : public DTDManagerBase {
   // own attribute values are: the first break, marked NotWellFormed and naming the entity
   // whose text holds it; nil when none. checked holds the entities whose texts were checked
   // (and are passed over), and takes those checked now.
-  VerdictRef CheckReferencesInEntityTags(Boolean filesRead, std::unordered_set<const DTDEntity*>& checked) const;
+  struct EntityTagChecks {
+    std::unordered_set<const DTDEntity*> entities;
+    // The names found sound in a tag: a name reads the same in every tag, so each is read once.
+    std::unordered_set<std::string> soundNames;
+  };
+  VerdictRef CheckReferencesInEntityTags(Boolean filesRead, EntityTagChecks& checked) const;
   // What an attribute value's check needs to know of the declaration of an entity: true.
   static Boolean KnownEntityOf(const DTDEntity& entity, XMLSourceChecker::KnownEntity& known);
   // Follows the references noted into the texts of the external entities among them that

@@ -358,8 +358,7 @@ VerdictRef DTDManager::CheckDocumentReferences(const std::vector<DocumentReferen
   return nullptr;
 }
 
-VerdictRef DTDManager::CheckReferencesInEntityTags(Boolean filesRead,
-                                                   std::unordered_set<const DTDEntity*>& checked) const {
+VerdictRef DTDManager::CheckReferencesInEntityTags(Boolean filesRead, EntityTagChecks& checked) const {
   // The entities the document refers to, in the order of their names.
   std::vector<std::string_view> names;
   names.reserve(pReferencedEntities.size());
@@ -369,7 +368,7 @@ VerdictRef DTDManager::CheckReferencesInEntityTags(Boolean filesRead,
   for (const std::string_view name : names) {
     const Ref<DTDEntity> entity = BindingGeneralEntity(name);
     if (!entity || entity->IsUnparsed || (entity->IsExternal && !(filesRead && entity->IsLoaded)) ||
-        entity->Data.IsNil() || !checked.insert(entity.Get()).second)
+        entity->Data.IsNil() || !checked.entities.insert(entity.Get()).second)
       continue;
     const std::string_view text = entity->Data.View();
     // Most texts hold no tag with a reference: one fast search says so.
@@ -378,7 +377,10 @@ VerdictRef DTDManager::CheckReferencesInEntityTags(Boolean filesRead,
     std::size_t at = 0;
     XMLEntityExpansion::ForEachReference(text, [&](std::string_view referenced, std::size_t amp, bool inTag) {
       if (!inTag || broken.position >= 0) return;
-      broken = XMLSourceChecker::AttributeValue("&" + std::string(referenced) + ";", entities);
+      std::string name(referenced);
+      if (checked.soundNames.count(name)) return;
+      broken = XMLSourceChecker::AttributeValue("&" + name + ";", entities);
+      if (broken.position < 0) checked.soundNames.insert(std::move(name));
       at = amp;
     });
     if (broken.position < 0) continue;

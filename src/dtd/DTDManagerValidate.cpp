@@ -237,7 +237,7 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
     // Before any file is read: an attribute value never reads an external entity, nor does
     // one in the tags of an entity's text.
     if (VerdictRef e = CheckDocumentReferences(references)) return e;
-    std::unordered_set<const DTDEntity*> tagsChecked;
+    EntityTagChecks tagsChecked;
     if (VerdictRef e = CheckReferencesInEntityTags(false, tagsChecked)) return e;
     DocIDProgenyList = XmlText::NewMarkupNode(Tessel::New());
     const VerdictRef entityError = [&]() -> VerdictRef {
