@@ -3,7 +3,8 @@
 //   by each side, validated by the DTD manager (ValidateXML) and by xmlValidateDtd; the
 //   manager keeps the document's entity map between validations, as the application's
 //   does (BM_ValidateFreshEntityMap builds it again each time);
-// - the DocBook 4.5 DTD parsed, its modules read from disk each time, by each side.
+// - the DocBook 4.5 DTD parsed, its modules read from disk each time, by each side;
+// - a broken declaration of many literals (ours alone), whose time grows with its length.
 // The DTD files come from the machine's XML folders (/usr/share/xml); a benchmark whose
 // files are missing is skipped.
 #include <benchmark/benchmark.h>
@@ -237,6 +238,23 @@ void BM_ParseDocBook_libxml2(benchmark::State& state) {
   }
 }
 
+// ---- A declaration of many literals that never ends right ----
+// The search for a declaration's end passes over each literal once: the time grows with the
+// declaration's length, whichever quotes it holds.
+void BM_DeclarationOfManyLiterals(benchmark::State& state) {
+  XML_Constants::CreateTheXmlTables();
+  std::string dtd = "<!ELEMENT doc EMPTY ";
+  for (int64_t i = 0; i < state.range(0); ++i) dtd += "\"v\" ";
+  dtd += ">";
+  const Tessel text(dtd);
+  for (auto _ : state) {
+    Ref<FileHost> manager = NewDTDManager<FileHost>();
+    VerdictRef e = manager->ParseDTD(text, false);
+    benchmark::DoNotOptimize(e);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Validate)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
@@ -244,3 +262,4 @@ BENCHMARK(BM_ValidateFreshEntityMap)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Validate_libxml2)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDocBook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDocBook_libxml2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeclarationOfManyLiterals)->Arg(10000)->Arg(80000)->Complexity()->Unit(benchmark::kMillisecond);

@@ -107,7 +107,7 @@ Integer DTDTextParser::DeclarationEnd(Integer& lt, Integer& stray) {
       if (gt == npos || gt < k) gt = v.find('>', k);
       if (gt == npos) break;
       const std::string_view stretch = v.substr(k, gt - k);
-      const std::size_t quote = std::min(stretch.find('"'), stretch.find('\''));
+      const std::size_t quote = DTDBytes::Find(stretch, kQuotes);
       if (stray == 0)
         if (const std::size_t open = stretch.substr(0, quote).find('<'); open != npos)
           stray = static_cast<Integer>(k + open) + 1;
