@@ -5,9 +5,9 @@
 #
 #   bench/window_run.sh [BUILD_DIR] [CASE...]
 #
-# Cases (all but page1 by default): page1 (~1 MB, the small page the others' costs at rest are set
-# beside), page9 (~8.6 MB), page10 (~10 MB) and page50 (~50 MB), valid against their DTD (copied
-# beside them), and folder (1,000 small such pages, as in whole_run.sh), generated once under
+# Cases (all but page1 and page200 by default): page1 (~1 MB, the small page the others' costs at
+# rest are set beside), page9 (~8.6 MB), page10 (~10 MB), page50 (~50 MB) and page200 (~200 MB,
+# written only when asked for), valid against their DTD (copied beside them), and folder (1,000 small such pages, as in whole_run.sh), generated once under
 # BUILD_DIR/window_run (delete the folder to make them again).
 # Each run starts, per case, arbolet, the peer, and arbolet with Tools > Validate After Change
 # turned on, in turn, each from a fresh HOME, with the page on its command line; after RUNS
@@ -90,7 +90,7 @@ fi
 [ "$peer" = none ] || peer="$(command -v "$peer")"
 
 # Writes the pages that are missing (bench/pages.py), and the DTD beside them.
-python3 - "$here" "$data" <<'PY'
+python3 - "$here" "$data" "${cases[@]}" <<'PY'
 import os, sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv[1])
@@ -101,6 +101,8 @@ write_xhtml(os.path.join(data, 'page1.xhtml'), 1_000_000, True, 'Window run')
 write_xhtml(os.path.join(data, 'page9.xhtml'), 8_600_000, True, 'Window run')
 write_xhtml(os.path.join(data, 'page10.xhtml'), 10_000_000, True, 'Window run')
 write_xhtml(os.path.join(data, 'page50.xhtml'), 50_000_000, True, 'Window run')
+if 'page200' in sys.argv[3:]:
+    write_xhtml(os.path.join(data, 'page200.xhtml'), 200_000_000, True, 'Window run')
 write_folder(os.path.join(data, 'folder'))
 PY
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "services/AppDataFolders.h"
 #include "shell/Program.h"
 #include "platform/gui/HTTPSocket.h"
 #include "platform/gui/MenuDispatch.h"
@@ -56,6 +57,8 @@ void ProgramTest::TearDown() {
   // meant to be taken apart and made again in one process. Registered last, the end runs
   // before the destructors of everything the program made.
   if (app_) std::atexit(EndProcess);
+  // No copy of a data folder goes on into the process's end.
+  AppDataFolders::AwaitCopies();
   for (const auto& [name, value] : savedEnv_) {
     if (value)
       setenv(name.c_str(), value->c_str(), 1);
@@ -142,6 +145,9 @@ bool ProgramTest::Choose(const String& name, Integer index) {
   if (!item || !item->Enabled() || !item->Visible()) return false;
   const bool taken = MenuDispatch::Choose(item);
   Pump();
+  // The program's end waits for the first copies of its data folders; a test that goes on
+  // after Quit (to run the command line, to read what was left) waits here as that end does.
+  if (ExitRequested()) AppDataFolders::AwaitCopies();
   return taken;
 }
 

@@ -38,7 +38,9 @@ unsigned RandomNumber() {
 }
 
 // The siblings this process has open now; any other one named for this process is a
-// leftover. Writers on several threads (a batch's report, the main thread's files) share it.
+// leftover. Writers on several threads (a batch's report, the main thread's files, a data
+// folder's first copy) share it; it is never destroyed, so a writer still at work while the
+// process ends finds it whole.
 class LiveSiblings {
  public:
   static void Add(const String& path) {
@@ -56,12 +58,12 @@ class LiveSiblings {
 
  private:
   static std::mutex& Lock() {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
   }
   static std::set<String>& Paths() {
-    static std::set<String> live;
-    return live;
+    static std::set<String>* const live = new std::set<String>;
+    return *live;
   }
 };
 
