@@ -7,8 +7,9 @@
 #
 # Cases (all but page1 and page200 by default): page1 (~1 MB, the small page the others' costs at
 # rest are set beside), page9 (~8.6 MB), page10 (~10 MB), page50 (~50 MB) and page200 (~200 MB,
-# written only when asked for), valid against their DTD (copied beside them), and folder (1,000 small such pages, as in whole_run.sh), generated once under
-# BUILD_DIR/window_run (delete the folder to make them again).
+# written only when asked for), valid against their DTD (copied beside them), and folder (1,000
+# small such pages, as in whole_run.sh), generated once under BUILD_DIR/window_run (delete the
+# folder to make them again).
 # Each run starts, per case, arbolet, the peer, and arbolet with Tools > Validate After Change
 # turned on, in turn, each from a fresh HOME, with the page on its command line; after RUNS
 # runs it prints the medians. Each session (bench/window_session.py):
