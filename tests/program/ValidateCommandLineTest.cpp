@@ -2,9 +2,18 @@
 // window program wrote: a private DTD taught in the program is found from the command line,
 // in the file's present layout, in the older one (keys at the top level) and behind an XML
 // declaration.
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "ProgramHarness.h"
 #include "validation/DtdResolver.h"
@@ -19,22 +28,47 @@ struct Verdict {
   std::string out, err;
 };
 
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Runs the built command line on path, in this test's folders, with a run-time folder of
-// its own: no program answers there, so it answers by itself.
+// its own: no program answers there, so it answers by itself. The child is started with
+// posix_spawn: a QProcess started from a process under ThreadSanitizer leaves the sanitizer
+// blind to the locks this thread takes afterwards.
 Verdict RunValidate(const std::filesystem::path& root, const std::filesystem::path& path) {
   const std::filesystem::path run = root / "run-command-line";
   std::filesystem::create_directories(run);
   std::filesystem::permissions(run, std::filesystem::perms::owner_all);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(run.string()));
-  QProcess process;
-  process.setProcessEnvironment(env);
-  process.start(ARBOLET_COMMAND_LINE, {"--validate", QString::fromStdString(path.string())});
+  const std::string runtimeDir = "XDG_RUNTIME_DIR=" + run.string();
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) envStore.emplace_back(*e);
+  envStore.push_back(runtimeDir);
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = ARBOLET_COMMAND_LINE, option = "--validate", file = path.string();
+  char* argv[] = {program.data(), option.data(), file.data(), nullptr};
+
+  const std::string outPath = (run / "out.txt").string(), errPath = (run / "err.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = -1;
+  const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   Verdict v;
-  if (!process.waitForFinished(120000)) return v;
-  v.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  v.out = process.readAllStandardOutput().toStdString();
-  v.err = process.readAllStandardError().toStdString();
+  if (failed != 0) return v;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  v.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  v.out = Contents(outPath);
+  v.err = Contents(errPath);
   return v;
 }
 
