@@ -12,6 +12,7 @@
 
 #include "services/AppDataFolders.h"
 #include "shell/Program.h"
+#include "platform/desktop/ThemeSounds.h"
 #include "platform/gui/HTTPSocket.h"
 #include "platform/gui/MenuDispatch.h"
 #include "platform/gui/WindowList.h"
@@ -50,6 +51,8 @@ void ProgramTest::SetUp() {
   std::filesystem::create_directories(DocsDir());
   // No test reaches the network: the tool bar's update check sees none.
   System::Network::SetIsConnectedHook([] { return false; });
+  // Nor does it play a sound on the machine it runs on, or start a player for one.
+  ThemeSounds::SetSoundHook([](const String&, const String&) {});
 }
 
 void ProgramTest::TearDown() {
