@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,50 +26,6 @@ struct Verdict {
   std::string out, err;
 };
 
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs the built command line on path, in this test's folders, with a run-time folder of
-// its own: no program answers there, so it answers by itself. The child is started with
-// posix_spawn: a QProcess started from a process under ThreadSanitizer leaves the sanitizer
-// blind to the locks this thread takes afterwards.
-Verdict RunValidate(const std::filesystem::path& root, const std::filesystem::path& path) {
-  const std::filesystem::path run = root / "run-command-line";
-  std::filesystem::create_directories(run);
-  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
-  const std::string runtimeDir = "XDG_RUNTIME_DIR=" + run.string();
-  std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) envStore.emplace_back(*e);
-  envStore.push_back(runtimeDir);
-  std::vector<char*> envp;
-  for (std::string& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = ARBOLET_COMMAND_LINE, option = "--validate", file = path.string();
-  char* argv[] = {program.data(), option.data(), file.data(), nullptr};
-
-  const std::string outPath = (run / "out.txt").string(), errPath = (run / "err.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t child = -1;
-  const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  Verdict v;
-  if (failed != 0) return v;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  v.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  v.out = Contents(outPath);
-  v.err = Contents(errPath);
-  return v;
-}
-
 // The keys of the file one level up, as a file of an older version holds them.
 std::string OlderLayout(std::string prefs) {
   const std::string open = "<arbolet-preferences>", close = "</arbolet-preferences>";
@@ -82,7 +36,48 @@ std::string OlderLayout(std::string prefs) {
   return prefs;
 }
 
-class ValidateCommandLineTest : public ProgramTest {};
+class ValidateCommandLineTest : public ProgramTest {
+ protected:
+  // Runs the built command line on path, in this test's folders, with a run-time folder of
+  // its own: no program answers there, so it answers by itself. The child is started with
+  // posix_spawn: a QProcess started from a process under ThreadSanitizer leaves the sanitizer
+  // blind to the locks this thread takes afterwards.
+  Verdict RunValidate(const std::filesystem::path& path) {
+    const std::filesystem::path run = Root() / "run-command-line";
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) envStore.emplace_back(*e);
+    envStore.push_back("XDG_RUNTIME_DIR=" + run.string());
+    std::vector<char*> envp;
+    for (std::string& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = ARBOLET_COMMAND_LINE, option = "--validate", file = path.string();
+    char* argv[] = {program.data(), option.data(), file.data(), nullptr};
+
+    const std::string outPath = (run / "out.txt").string(), errPath = (run / "err.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Verdict v;
+    if (failed != 0) return v;
+    int status = 0;
+    pid_t ended;
+    while ((ended = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (ended != child) return v;
+    v.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    v.out = ReadFile(outPath);
+    v.err = ReadFile(errPath);
+    return v;
+  }
+};
 
 TEST_F(ValidateCommandLineTest, FindsThePrivateDTDTheProgramWasTaught) {
   const std::filesystem::path dtd = Root() / "private" / "note.dtd";
@@ -91,7 +86,7 @@ TEST_F(ValidateCommandLineTest, FindsThePrivateDTDTheProgramWasTaught) {
       WriteDoc("doc.xml", std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE note PUBLIC \"") + kPublicId +
                               "\" \"nowhere/note.dtd\">\n<note>text</note>\n");
   // Without the match the command line cannot load the DTD.
-  const Verdict before = RunValidate(Root(), doc);
+  const Verdict before = RunValidate(doc);
   EXPECT_EQ(before.status, 1) << before.out << before.err;
 
   ASSERT_TRUE(Start());
@@ -101,7 +96,7 @@ TEST_F(ValidateCommandLineTest, FindsThePrivateDTDTheProgramWasTaught) {
   ASSERT_NE(written.find("<arbolet-preferences>"), std::string::npos);
   ASSERT_NE(written.find(kPublicId), std::string::npos);
 
-  const Verdict now = RunValidate(Root(), doc);
+  const Verdict now = RunValidate(doc);
   EXPECT_EQ(now.status, 0) << now.err;
   EXPECT_EQ(now.out, "\n");
 
@@ -111,7 +106,7 @@ TEST_F(ValidateCommandLineTest, FindsThePrivateDTDTheProgramWasTaught) {
   ASSERT_FALSE(older.empty());
   for (const std::string& prefs : {older, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- by hand -->\n" + written}) {
     WriteFile(PrefPath(), prefs);
-    const Verdict v = RunValidate(Root(), doc);
+    const Verdict v = RunValidate(doc);
     EXPECT_EQ(v.status, 0) << prefs << v.err;
     EXPECT_EQ(v.out, "\n");
   }
