@@ -1,7 +1,8 @@
 // The command line (arbolet --validate, no program running) reads the preference file the
 // window program wrote: a private DTD taught in the program is found from the command line,
 // in the file's present layout, in the older one (keys at the top level), behind an XML
-// declaration and before what a hand-written file adds after its root.
+// declaration and before what a hand-written file adds after its root; and its verdict on a
+// break of form names the place.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -111,6 +112,15 @@ TEST_F(ValidateCommandLineTest, FindsThePrivateDTDTheProgramWasTaught) {
     EXPECT_EQ(v.status, 0) << prefs << v.err;
     EXPECT_EQ(v.out, "\n");
   }
+}
+
+// A break of form the parse stops at is named at its place, as the breaks it lets pass are.
+TEST_F(ValidateCommandLineTest, AMismatchedEndTagIsNamedAtItsPlace) {
+  const Verdict v = RunValidate(WriteDoc("mismatch.xml", "<?xml version=\"1.0\"?>\n<a><b></c></a>\n"));
+  EXPECT_EQ(v.status, 1) << v.err;
+  EXPECT_EQ(v.out,
+            "Bad XML source; Close-tag 'c' doesn't have a matching Open-tag. It is inside element 'b' . At byte 28, "
+            "line 2, column 7.\n");
 }
 
 }  // namespace
