@@ -271,6 +271,49 @@ TEST_F(WellFormednessTest, AStandaloneDocumentsEntityFilesNameOnlyTheSubsetsOwnE
                      });
 }
 
+// A break of well-formedness in the document, that only its DTD's entities show, outranks a
+// break of validity met while the declarations were read, in the external DTD or in a file
+// the internal subset reads; without it the declarations' break is the verdict.
+TEST_F(WellFormednessTest, ABreakOfFormOutranksTheDeclarationsBreaksOfValidity) {
+  const String rest =
+      "<!ATTLIST d t CDATA #IMPLIED><!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u.bin\" NDATA n>"
+      "<!ENTITY b SYSTEM \"b.ent\"><!ENTITY l1 \"&l2;\"><!ENTITY l2 \"&l1;\">";
+  Write("docs/later.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d a CDATA \"&late;\"><!ENTITY late \"x\">" + rest);
+  Write("docs/nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>" + rest);
+  Write("docs/b.ent", "<b");
+  const char* const broken = DocumentValidation::kBadlyFormed;
+  const char* const invalid = DocumentValidation::kInvalid;
+  const struct {
+    const char* name;
+    String doctype;
+    const char* words;  // of the declarations' break
+  } dtds[] = {
+      {"a default naming a later entity", "<!DOCTYPE d SYSTEM \"later.dtd\">",
+       "Entity 'late' is referenced, but the DTD declares it only after the attribute-list declaration"},
+      {"a group across a parameter entity", "<!DOCTYPE d SYSTEM \"nesting.dtd\">",
+       "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
+      {"the same in a file the subset reads",
+       "<!DOCTYPE d [<!ENTITY % f SYSTEM \"nesting.dtd\"> %f;]>",
+       "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
+  };
+  const struct {
+    const char* name;
+    const char* body;
+    const char* words;  // nil: the declarations' break
+  } bodies[] = {
+      {"an unparsed entity in content", "<d>&u;</d>", "Entity 'u' is unparsed (it has NDATA)"},
+      {"a file that doesn't parse", "<d>&b;</d>", "The replacement text of entity 'b' isn't well-formed"},
+      {"a loop reached through an attribute", "<d t=\"&l1;\">t</d>", "Entity 'l1' refers to itself"},
+      {"well-formed", "<d t=\"v\">t</d>", nullptr},
+  };
+  std::vector<FileRow> rows;
+  for (const auto& dtd : dtds)
+    for (const auto& body : bodies)
+      rows.push_back(FileRow{String(dtd.name) + ", " + body.name, kDecl + dtd.doctype + body.body,
+                             body.words ? broken : invalid, body.words ? body.words : dtd.words});
+  ExpectFileVerdicts(*this, rows);
+}
+
 TEST_F(WellFormednessTest, TheTreeIsBuiltAllTheSame) {
   MarkupNodeRef doc;
   VerdictRef error;
