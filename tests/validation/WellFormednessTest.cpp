@@ -272,14 +272,16 @@ TEST_F(WellFormednessTest, AStandaloneDocumentsEntityFilesNameOnlyTheSubsetsOwnE
 }
 
 // A break of well-formedness in the document, that only its DTD's entities show, outranks a
-// break of validity met while the declarations were read, in the external DTD or in a file
-// the internal subset reads; without it the declarations' break is the verdict.
+// break of validity in the declarations, met while they were read (in the external DTD or in
+// a file the internal subset reads) or on the complete DTD; without it the declarations' break
+// is the verdict.
 TEST_F(WellFormednessTest, ABreakOfFormOutranksTheDeclarationsBreaksOfValidity) {
   const String rest =
       "<!ATTLIST d t CDATA #IMPLIED><!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u.bin\" NDATA n>"
       "<!ENTITY b SYSTEM \"b.ent\"><!ENTITY l1 \"&l2;\"><!ENTITY l2 \"&l1;\">";
   Write("docs/later.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d a CDATA \"&late;\"><!ENTITY late \"x\">" + rest);
   Write("docs/nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>" + rest);
+  Write("docs/twice.dtd", "<!ELEMENT d (#PCDATA)><!ELEMENT d ANY>" + rest);
   Write("docs/b.ent", "<b");
   const char* const broken = DocumentValidation::kBadlyFormed;
   const char* const invalid = DocumentValidation::kInvalid;
@@ -292,6 +294,8 @@ TEST_F(WellFormednessTest, ABreakOfFormOutranksTheDeclarationsBreaksOfValidity) 
        "Entity 'late' is referenced, but the DTD declares it only after the attribute-list declaration"},
       {"a group across a parameter entity", "<!DOCTYPE d SYSTEM \"nesting.dtd\">",
        "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
+      {"an element type declared twice", "<!DOCTYPE d SYSTEM \"twice.dtd\">",
+       "Multiple 'ELEMENT' tags with name 'd'. Only 1 is allowed."},
       {"the same in a file the subset reads",
        "<!DOCTYPE d [<!ENTITY % f SYSTEM \"nesting.dtd\"> %f;]>",
        "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
