@@ -115,28 +115,41 @@ VerdictRef EntityTextBreak(const Tessel& message, const Ref<DTDEntity>& entity, 
 }
 
 // The character data that a text read as an element's content puts directly into that
-// element (not into the elements the text holds), the texts of the entities it refers to
-// read in turn: whether it holds white space, and whether it holds anything else.
+// element, the texts of the entities it refers to read in turn: whether it holds white space,
+// and whether it holds anything else. heldBy: an element of the text whose type the caller
+// said has element content, and which holds white space (with where its type is declared).
 struct ContentCharacters {
   bool white = false;
   bool other = false;
+  std::string heldBy;
+  const char* heldWhere = nullptr;
 };
 
-// Reads text as content into found. replacement(name) answers the text of the entity
-// named, nil when none is read; the result of each entity's text is kept in known, so that
-// an entity referred to many times is read once (one still being read adds what it has).
-template <class Replacement>
+// Reads text as content into found. replacement(name) answers the text of the entity named,
+// nil when none is read; elementContent(name) where the type of the element named is
+// declared to hold only elements (nil when it isn't). The result of each entity's text is
+// kept in known, so that an entity referred to many times is read once (one still being read
+// adds what it has). Stops at the first element that holds white space against its type.
+template <class Replacement, class ElementContent>
 void ReadContentCharacters(std::string_view text, const Replacement& replacement,
+                           const ElementContent& elementContent,
                            std::unordered_map<std::string, ContentCharacters>& known, ContentCharacters& found) {
-  int depth = 0;
-  for (std::size_t i = 0; i < text.size() && !found.other;) {
+  // The elements open in the text, innermost last.
+  struct Open {
+    std::string_view name;
+    const char* where;
+    ContentCharacters characters;
+  };
+  std::vector<Open> open;
+  for (std::size_t i = 0; i < text.size() && found.heldBy.empty();) {
+    ContentCharacters& here = open.empty() ? found : open.back().characters;
     const char c = text[i];
     if (c == '<') {
       const std::size_t verbatim = XMLEntityExpansion::VerbatimEnd(text, i);
       if (verbatim == std::string_view::npos) return;
       if (verbatim > 0) {
         // A CDATA section is character data; a comment or a processing instruction is none.
-        if (depth == 0 && text.compare(i, 9, "<![CDATA[") == 0) found.other = true;
+        if (text.compare(i, 9, "<![CDATA[") == 0) here.other = true;
         i = verbatim;
         continue;
       }
@@ -144,15 +157,21 @@ void ReadContentCharacters(std::string_view text, const Replacement& replacement
       for (char quote = 0; gt < text.size() && (quote || text[gt] != '>'); ++gt)
         if (text[gt] == '"' || text[gt] == '\'') quote = quote == 0 ? text[gt] : (quote == text[gt] ? 0 : quote);
       if (gt >= text.size()) return;
-      if (text[i + 1] == '/')
-        --depth;
-      else if (text[gt - 1] != '/')
-        ++depth;
+      if (text[i + 1] == '/') {
+        if (open.empty()) return;
+        const Open closed = std::move(open.back());
+        open.pop_back();
+        if (closed.where && closed.characters.white && !closed.characters.other) {
+          found.heldBy = std::string(closed.name);
+          found.heldWhere = closed.where;
+        }
+      } else if (text[gt - 1] != '/') {
+        std::size_t end = i + 1;
+        while (end < gt && !IsXMLWhite(text[end])) ++end;
+        const std::string_view name = text.substr(i + 1, end - i - 1);
+        open.push_back(Open{name, elementContent(name), {}});
+      }
       i = gt + 1;
-      continue;
-    }
-    if (depth > 0) {
-      ++i;
       continue;
     }
     if (c == '&') {
@@ -163,7 +182,7 @@ void ReadContentCharacters(std::string_view text, const Replacement& replacement
       // A character reference is character data of its own, never the white space that
       // markup may be parted by.
       if (name.empty() || name[0] == '#' || XMLCharClass::IsPredefinedEntity(name)) {
-        found.other = true;
+        here.other = true;
         continue;
       }
       // (A map's values stay in place while it grows.)
@@ -171,12 +190,16 @@ void ReadContentCharacters(std::string_view text, const Replacement& replacement
       ContentCharacters& result = entry->second;
       if (first)
         if (const std::optional<std::string_view> inner = replacement(name))
-          ReadContentCharacters(*inner, replacement, known, result);
-      found.white = found.white || result.white;
-      found.other = found.other || result.other;
+          ReadContentCharacters(*inner, replacement, elementContent, known, result);
+      here.white = here.white || result.white;
+      here.other = here.other || result.other;
+      if (!result.heldBy.empty()) {
+        found.heldBy = result.heldBy;
+        found.heldWhere = result.heldWhere;
+      }
       continue;
     }
-    (IsXMLWhite(c) ? found.white : found.other) = true;
+    (IsXMLWhite(c) ? here.white : here.other) = true;
     ++i;
   }
 }
@@ -709,6 +732,10 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
       return std::nullopt;
     return entity->Data.View();
   };
+  const auto typeHoldsElements = [&](std::string_view name) -> const char* {
+    const auto it = externals.find(std::string(name));
+    return it == externals.end() ? nullptr : it->second.elementContent;
+  };
   std::unordered_map<std::string, ContentCharacters> replaced;
   const auto located = [](const Tessel& message, Node* node) {
     VerdictRef e = MessageError(message);
@@ -726,46 +753,52 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
     MarkupNode* element = DTDNodeTests::AsElement(node);
     if (!element || !element->IsNormal() || element->Text.IsNil()) continue;
     const auto it = externals.find(std::string(element->Text.View()));
-    if (it == externals.end()) continue;
-    const External& declared = it->second;
-    for (const auto& [name, where] : declared.defaulted)
-      if (!element->AttribExists(name))
-        return located("The document is declared standalone, but element '" + element->Text +
-                           "' takes attribute '" + name + "' from a default in " + Tessel(where) + ".",
-                       element);
-    const auto names = element->AttribNames();
-    const auto values = element->AttribVals();
-    for (const auto& [name, where] : declared.normalised)
-      for (Integer k = 0; k < names.Count() && k < values.Count(); ++k) {
-        if (!names[k].Equals(name)) continue;
-        const Tessel tokenized = NormalizedValue(values[k], true);
-        if (!tokenized.SameObject(values[k]) && View(tokenized) != View(NormalizedValue(values[k], false)))
-          return located("The document is declared standalone, but the value of attribute '" + name +
-                             "' of element '" + element->Text + "' is changed by the normalisation of its type, "
-                             "which " + Tessel(where) + " declares.",
+    const External* declared = it == externals.end() ? nullptr : &it->second;
+    if (declared) {
+      for (const auto& [name, where] : declared->defaulted)
+        if (!element->AttribExists(name))
+          return located("The document is declared standalone, but element '" + element->Text +
+                             "' takes attribute '" + name + "' from a default in " + Tessel(where) + ".",
                          element);
-      }
-    // (White space a parse dropped is no child; white space may come from the texts of the
-    // entities a child refers to.)
-    Boolean white = declared.elementContent && source && source->DroppedWhite.count(element) > 0;
-    if (declared.elementContent)
-      for (const NodeRef& child : element->Child) {
-        if (white) break;
-        if (!DTDNodeTests::IsText(child.Get()) || child->Text.IsNil() || child->Text.View().empty()) continue;
-        const std::string_view text = child->Text.View();
-        if (!DTDBytes::HasNonWhite(text)) {
-          white = true;
-        } else if (text.find('&') != std::string_view::npos) {
-          const auto* piece = static_cast<const TextNode*>(child.Get());
-          if (piece->IsCData() || piece->IsExComment()) continue;
-          ContentCharacters found;
-          ReadContentCharacters(text, replacement, replaced, found);
-          white = found.white && !found.other;
+      const auto names = element->AttribNames();
+      const auto values = element->AttribVals();
+      for (const auto& [name, where] : declared->normalised)
+        for (Integer k = 0; k < names.Count() && k < values.Count(); ++k) {
+          if (!names[k].Equals(name)) continue;
+          const Tessel tokenized = NormalizedValue(values[k], true);
+          if (!tokenized.SameObject(values[k]) && View(tokenized) != View(NormalizedValue(values[k], false)))
+            return located("The document is declared standalone, but the value of attribute '" + name +
+                               "' of element '" + element->Text + "' is changed by the normalisation of its type, "
+                               "which " + Tessel(where) + " declares.",
+                           element);
         }
+    }
+    // (White space a parse dropped is no child; white space may come from the texts of the
+    // entities a child refers to, and so may elements that hold it.)
+    const char* const elementContent = declared ? declared->elementContent : nullptr;
+    Boolean white = elementContent && source && source->DroppedWhite.count(element) > 0;
+    for (const NodeRef& child : element->Child) {
+      if (white) break;
+      if (!DTDNodeTests::IsText(child.Get()) || child->Text.IsNil() || child->Text.View().empty()) continue;
+      const std::string_view text = child->Text.View();
+      if (!DTDBytes::HasNonWhite(text)) {
+        white = elementContent != nullptr;
+      } else if (text.find('&') != std::string_view::npos) {
+        const auto* piece = static_cast<const TextNode*>(child.Get());
+        if (piece->IsCData() || piece->IsExComment()) continue;
+        ContentCharacters found;
+        ReadContentCharacters(text, replacement, typeHoldsElements, replaced, found);
+        if (!found.heldBy.empty())
+          return located("The document is declared standalone, but element '" + Tessel(found.heldBy) +
+                             "' holds white space between its elements, and " + Tessel(found.heldWhere) +
+                             " declares it to hold only elements.",
+                         element);
+        white = elementContent && found.white && !found.other;
       }
+    }
     if (white)
       return located("The document is declared standalone, but element '" + element->Text +
-                         "' holds white space between its elements, and " + Tessel(declared.elementContent) +
+                         "' holds white space between its elements, and " + Tessel(elementContent) +
                          " declares it to hold only elements.",
                      element);
   }

@@ -195,7 +195,7 @@ TEST_F(ValidityConstraintsTest, EntitiesAndDefaultsOfTheExternalSubset) {
 // in the subset's own text, or without standalone="yes", leave it valid.
 TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDeclaration) {
   const String declarations =
-      "<!ELEMENT d (a|m)*><!ELEMENT a EMPTY><!ELEMENT m (#PCDATA|a)*><!ATTLIST a t NMTOKENS #IMPLIED i ID #IMPLIED "
+      "<!ELEMENT d (a|m)*><!ELEMENT a EMPTY><!ELEMENT m (#PCDATA|a|g)*><!ELEMENT g (a)*><!ATTLIST a t NMTOKENS #IMPLIED i ID #IMPLIED "
       "c CDATA #IMPLIED f CDATA \"x\" v (k|l) #IMPLIED>";
   Write("DTDs/sa.dtd", declarations);
   AddRow("-//T//DTD sa//EN", "sa.dtd");
@@ -208,7 +208,8 @@ TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDecla
   Write("docs/lines.ent", "\n<a f=\"x\"/>\n");
   const String withEntities =
       "<!DOCTYPE d PUBLIC \"-//T//DTD sa//EN\" \"sa.dtd\" [<!ENTITY sp \"&#32;\"><!ENTITY a \"<a f='x'/>\">"
-      "<!ENTITY both \"&a;&sp;&a;\"><!ENTITY m \"<m> <a f='x'/> </m>\"><!ENTITY lines SYSTEM \"lines.ent\">]>";
+      "<!ENTITY both \"&a;&sp;&a;\"><!ENTITY m \"<m> <a f='x'/> </m>\"><!ENTITY g \"<g><a f='x'/>&sp;</g>\">"
+      "<!ENTITY lines SYSTEM \"lines.ent\">]>";
   const String yes = "<?xml version=\"1.0\" standalone=\"yes\"?>";
   const String no = "<?xml version=\"1.0\" standalone=\"no\"?>";
   const String spaced = "<d> <a f=\"x\"/> </d>";
@@ -234,6 +235,9 @@ TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDecla
        "element 'd' holds white space between its elements, and the external DTD declares it to hold only elements."},
       {"white space of an entity's file", yes + withEntities + "<d>&lines;</d>", DocumentValidation::kInvalid,
        "element 'd' holds white space between its elements"},
+      {"white space in an element of element content an entity brings", yes + withEntities + "<d><m>&g;</m></d>",
+       DocumentValidation::kInvalid,
+       "element 'g' holds white space between its elements, and the external DTD declares it to hold only elements."},
       {"white space an entity brings through another", yes + withEntities + "<d>&both;</d>",
        DocumentValidation::kInvalid, "element 'd' holds white space between its elements"},
       {"a default of a parameter entity's text", yes + inEntity("") + defaulted, DocumentValidation::kInvalid,
