@@ -10,7 +10,10 @@ using namespace validation_test;
 
 namespace {
 
-class WellFormednessTest : public ValidationTest {};
+class WellFormednessTest : public ValidationTest {
+ public:
+  String FileVerdict(const String& text) { return VerdictText(text, true, Write("docs/doc.xml", text)); }
+};
 
 const String kDecl = "<?xml version=\"1.0\"?>";
 
@@ -211,6 +214,108 @@ TEST_F(WellFormednessTest, BreaksOutweighFragmentVerdictsButNotTheDocumentLevelO
   EXPECT_NE(VerdictText(kDecl + "<a>\f</a><b/>").find("U+000C"), String::npos);
   EXPECT_EQ(VerdictText("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a>\f</a>"),
             DocumentValidation::kTwoDeclarations);
+}
+
+// A document and the start of its verdict with words found in it (nil: valid).
+struct FileRow {
+  String name;
+  String text;
+  const char* verdict;
+  String words;
+};
+
+// Each row's verdict, its document read from a file of the documents' folder, beside the
+// files it names.
+void ExpectFileVerdicts(WellFormednessTest& test, const std::vector<FileRow>& rows) {
+  for (const FileRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const String verdict = test.FileVerdict(row.text);
+    if (!row.verdict) {
+      EXPECT_EQ(verdict, "");
+      continue;
+    }
+    EXPECT_EQ(verdict.rfind(row.verdict, 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(row.words), String::npos) << verdict;
+  }
+}
+
+// Outside the external DTD and the texts of parameter entities a standalone document names
+// only entities its internal subset's own text declares: in the file of an entity it refers
+// to, and in the internal entities named there, as in its own text.
+TEST_F(WellFormednessTest, AStandaloneDocumentsEntityFilesNameOnlyTheSubsetsOwnEntities) {
+  Write("docs/sa.dtd", "<!ELEMENT d (#PCDATA|a)*><!ELEMENT a EMPTY><!ATTLIST a t CDATA #IMPLIED><!ENTITY e \"x\">");
+  Write("docs/c.ent", "[&e;]");
+  Write("docs/tag.ent", "<a t=\"&e;\"/>");
+  Write("docs/through.ent", "[&i;]");
+  Write("docs/pe.ent", "[&p;]");
+  Write("docs/own.ent", "[&own;]");
+  const auto doc = [](const char* standalone, const String& file) {
+    return String("<?xml version=\"1.0\" standalone=\"") + standalone +
+           "\"?><!DOCTYPE d SYSTEM \"sa.dtd\" [<!ENTITY own \"o\"><!ENTITY i \"&e;\">"
+           "<!ENTITY % q '<!ENTITY p \"x\">'> %q; <!ENTITY c SYSTEM \"" + file + "\">]><d>&c;</d>";
+  };
+  const char* const broken = DocumentValidation::kBadlyFormed;
+  ExpectFileVerdicts(*this, {
+                         {"in the file's text", doc("yes", "c.ent"), broken,
+                          "The replacement text of entity 'c' isn't well-formed: Entity 'e' is referenced, but the "
+                          "internal subset doesn't declare it. At byte 1, line 1, column 2 of its text."},
+                         {"in a tag of the file", doc("yes", "tag.ent"), broken,
+                          "Entity 'e' is referenced, but the internal subset doesn't declare it."},
+                         {"through an internal entity", doc("yes", "through.ent"), broken,
+                          "The replacement text of entity 'i' isn't well-formed: Entity 'e' is referenced"},
+                         {"declared in a parameter entity's text", doc("yes", "pe.ent"), broken,
+                          "Entity 'p' is referenced, but the internal subset declares it only in the text of a "
+                          "parameter entity"},
+                         {"the subset's own entity", doc("yes", "own.ent"), nullptr, ""},
+                         {"not standalone", doc("no", "c.ent"), nullptr, ""},
+                     });
+}
+
+// A break of well-formedness in the document, that only its DTD's entities show, outranks a
+// break of validity in the declarations, met while they were read (in the external DTD or in
+// a file the internal subset reads) or on the complete DTD; without it the declarations' break
+// is the verdict.
+TEST_F(WellFormednessTest, ABreakOfFormOutranksTheDeclarationsBreaksOfValidity) {
+  const String rest =
+      "<!ATTLIST d t CDATA #IMPLIED><!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u.bin\" NDATA n>"
+      "<!ENTITY b SYSTEM \"b.ent\"><!ENTITY l1 \"&l2;\"><!ENTITY l2 \"&l1;\">";
+  Write("docs/later.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d a CDATA \"&late;\"><!ENTITY late \"x\">" + rest);
+  Write("docs/nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>" + rest);
+  Write("docs/twice.dtd", "<!ELEMENT d (#PCDATA)><!ELEMENT d ANY>" + rest);
+  Write("docs/b.ent", "<b");
+  const char* const broken = DocumentValidation::kBadlyFormed;
+  const char* const invalid = DocumentValidation::kInvalid;
+  const struct {
+    const char* name;
+    String doctype;
+    const char* words;  // of the declarations' break
+  } dtds[] = {
+      {"a default naming a later entity", "<!DOCTYPE d SYSTEM \"later.dtd\">",
+       "Entity 'late' is referenced, but the DTD declares it only after the attribute-list declaration"},
+      {"a group across a parameter entity", "<!DOCTYPE d SYSTEM \"nesting.dtd\">",
+       "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
+      {"an element type declared twice", "<!DOCTYPE d SYSTEM \"twice.dtd\">",
+       "Multiple 'ELEMENT' tags with name 'd'. Only 1 is allowed."},
+      {"the same in a file the subset reads",
+       "<!DOCTYPE d [<!ENTITY % f SYSTEM \"nesting.dtd\"> %f;]>",
+       "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
+  };
+  const struct {
+    const char* name;
+    const char* body;
+    const char* words;  // nil: the declarations' break
+  } bodies[] = {
+      {"an unparsed entity in content", "<d>&u;</d>", "Entity 'u' is unparsed (it has NDATA)"},
+      {"a file that doesn't parse", "<d>&b;</d>", "The replacement text of entity 'b' isn't well-formed"},
+      {"a loop reached through an attribute", "<d t=\"&l1;\">t</d>", "Entity 'l1' refers to itself"},
+      {"well-formed", "<d t=\"v\">t</d>", nullptr},
+  };
+  std::vector<FileRow> rows;
+  for (const auto& dtd : dtds)
+    for (const auto& body : bodies)
+      rows.push_back(FileRow{String(dtd.name) + ", " + body.name, kDecl + dtd.doctype + body.body,
+                             body.words ? broken : invalid, body.words ? body.words : dtd.words});
+  ExpectFileVerdicts(*this, rows);
 }
 
 TEST_F(WellFormednessTest, TheTreeIsBuiltAllTheSame) {
