@@ -425,7 +425,14 @@ class XMLKeptSourceWriter {
       if (place.start >= 0) {
         TakePlace(f, place.start, place.end);
         NotePosition();
-        Copy(place.start, place.end);
+        // Content that keeps its white space holds a text read trimmed (and moved there) as
+        // the tree has it, not with the white space its bytes had.
+        const std::string_view bytes = source_.substr(static_cast<std::size_t>(place.start),
+                                                      static_cast<std::size_t>(place.end - place.start));
+        if (f.readWhole && c.ReadTrimmed() && bytes != c.Text.View())
+          out_.AppendData(c.Text);
+        else
+          Copy(place.start, place.end);
         return;
       }
       MarkupNode::TextPlace old = OldTextAt(c, plain, f.cursor, f.contentEnd);

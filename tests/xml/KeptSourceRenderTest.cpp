@@ -371,9 +371,9 @@ TEST_F(ParseTest, TextAmongEditedNeighboursIsWrittenAsRead) {
 // there leaves none of the white space around it, and none is written twice. Inside an
 // xml:space="default" below it, with white space ignored, the layout the parse dropped stays.
 TEST_F(ParseTest, PreservedContentHoldsExactlyTheTreesTexts) {
-  // The document with t holding content.
-  const auto with = [](const std::string& content) {
-    return "<r>\n  <t xml:space=\"preserve\">" + content + "</t>\n</r>\n";
+  // The document with t holding content, and after it what follows it in r.
+  const auto with = [](const std::string& content, const std::string& after = "\n  <n>  spaced  </n>\n") {
+    return "<r>\n  <t xml:space=\"preserve\">" + content + "</t>" + after + "</r>\n";
   };
   const std::string d = "<d xml:space=\"default\">\n      <e/>\n      <f/>\n    </d>";
   const std::string source = with("Hello <b>x</b> <i>y</i>" + d);
@@ -392,6 +392,16 @@ TEST_F(ParseTest, PreservedContentHoldsExactlyTheTreesTexts) {
        [](MarkupNode* t) { FindElement(MarkupNodeRef(t), "e")->Dispose(); },
        with("Hello <b>x</b> <i>y</i><d xml:space=\"default\">\n      <f/>\n    </d>"),
        with("Hello <b>x</b> <i>y</i><d xml:space=\"default\">\n      \n      <f/>\n    </d>")},
+      // Read trimmed where white space is ignored, its text is written as the tree holds it.
+      {"element from outside moved in",
+       [](MarkupNode* t) {
+         const MarkupNodeRef r = Cast<MarkupNode>(t->Parent);
+         const NodeRef n(FindElement(r, "n"));
+         r->RemoveChild(r->FindChildPos(n));
+         t->AppendAsMyChild(n);
+       },
+       with("Hello <b>x</b> <i>y</i>" + d + "<n> spaced </n>", "\n"),
+       with("Hello <b>x</b> <i>y</i>" + d + "<n>  spaced  </n>", "\n  \n")},
   };
   for (const bool keepWhite : {true, false}) {
     for (const EditCase& c : cases) {
