@@ -1,5 +1,7 @@
 // DTDManager: the entity lists by kind, the entity maps built from them, the document's
 // entity map and the host's change checks.
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -61,12 +63,41 @@ void DTDManager::NewXMLMapper() {
   // Count is the number of the document's entities in the map: the validation walk
   // expands references only when there are some.
   XMLMapper->Count = 0;
+  // A new map holds no entity, and that completely.
+  pMappedEntities.clear();
+  pMapComplete = true;
 }
 
 Boolean DTDManager::DocEntitiesChanged(Boolean& failed) {
   Boolean changed = false;
   failed = pEDECExits(DocEntities, changed);
+  // A cached DTD judges document after document: its map may be another document's.
+  if (!failed && !changed) changed = !MapFitsTheDocument();
   return changed;
+}
+
+std::vector<const DTDEntity*> DTDManager::NeededDocEntities() const {
+  std::vector<const DTDEntity*> needed;
+  if (!pReferencesKnown) {
+    for (const Ref<DTDEntity>& entity : DocEntities)
+      if (EntityNeeded(entity)) needed.push_back(entity.Get());
+  } else {
+    // Only the entities of the names referred to can be needed.
+    for (const std::string& name : pReferencedEntities)
+      for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
+        if (EntityNeeded(DocEntities[k])) needed.push_back(DocEntities[k].Get());
+  }
+  std::sort(needed.begin(), needed.end(), std::less<const DTDEntity*>());
+  return needed;
+}
+
+Boolean DTDManager::MapFitsTheDocument() const {
+  if (!pMapComplete || !XMLMapper) return false;
+  const std::vector<const DTDEntity*> needed = NeededDocEntities();
+  if (needed.size() != pMappedEntities.size()) return false;
+  for (std::size_t k = 0; k < needed.size(); ++k)
+    if (needed[k] != pMappedEntities[k].Get()) return false;
+  return true;
 }
 
 Boolean DTDManager::ExternalDTDEntitiesChanged(Boolean& failed) {
@@ -145,10 +176,13 @@ void DTDManager::ClearExternalDTDEntities() {
 
 VerdictRef DTDManager::RebuildXMLDocMapperData() {
   NewXMLMapper();
+  pMapComplete = false;
+  std::vector<Ref<DTDEntity>> mapped;
   const Integer last = DocEntities.Ubound();
   for (Integer i = 0; i <= last; ++i) {
     // Unparsed entities are never read as text, nor external ones the document leaves alone.
     if (!EntityNeeded(DocEntities[i])) continue;
+    mapped.push_back(DocEntities[i]);
     if (DocEntities[i]->IsExternal && !DocEntities[i]->IsLoaded && LoadEntity(DocEntities[i]))
       return EntityLoadError(DocEntities[i]);
     if (VerdictRef e = LoadMapperWithEnt(DocEntities[i], XMLMapper)) {
@@ -159,8 +193,16 @@ VerdictRef DTDManager::RebuildXMLDocMapperData() {
   }
   VerdictRef e = ExpandNestedEntities();
   // A map whose expansion stopped half-way is rebuilt at the next validation.
-  if (e) DocEntitiesCleared();
-  return e;
+  if (e) {
+    DocEntitiesCleared();
+    return e;
+  }
+  std::sort(mapped.begin(), mapped.end(), [](const Ref<DTDEntity>& a, const Ref<DTDEntity>& b) {
+    return std::less<const DTDEntity*>()(a.Get(), b.Get());
+  });
+  pMappedEntities = std::move(mapped);
+  pMapComplete = true;
+  return nullptr;
 }
 
 VerdictRef DTDManager::EntityLoadError(const Ref<DTDEntity>& entity) {
