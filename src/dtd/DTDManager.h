@@ -456,6 +456,10 @@ class DTDManager : public DTDManagerBase {
   // a break (a new map, empty, is complete).
   std::vector<Ref<DTDEntity>> pMappedEntities;
   Boolean pMapComplete = false;
+  // The indices in DocEntities, ascending, of the entities of the names the document in
+  // validation refers to (all of them when its references aren't known): only those can be
+  // needed, or bind a name the expansion of the map looks up.
+  std::vector<Integer> ReferencedDocEntities() const;
   // The entities of DocEntities the document in validation needs, ordered by address.
   std::vector<const DTDEntity*> NeededDocEntities() const;
   // The DOCTYPE read last names an external subset.

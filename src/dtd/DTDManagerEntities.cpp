@@ -76,17 +76,22 @@ Boolean DTDManager::DocEntitiesChanged(Boolean& failed) {
   return changed;
 }
 
+std::vector<Integer> DTDManager::ReferencedDocEntities() const {
+  std::vector<Integer> indices;
+  if (!pReferencesKnown) {
+    for (Integer i = 0; i <= DocEntities.Ubound(); ++i) indices.push_back(i);
+    return indices;
+  }
+  for (const std::string& name : pReferencedEntities)
+    for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k)) indices.push_back(k);
+  std::sort(indices.begin(), indices.end());
+  return indices;
+}
+
 std::vector<const DTDEntity*> DTDManager::NeededDocEntities() const {
   std::vector<const DTDEntity*> needed;
-  if (!pReferencesKnown) {
-    for (const Ref<DTDEntity>& entity : DocEntities)
-      if (EntityNeeded(entity)) needed.push_back(entity.Get());
-  } else {
-    // Only the entities of the names referred to can be needed.
-    for (const std::string& name : pReferencedEntities)
-      for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
-        if (EntityNeeded(DocEntities[k])) needed.push_back(DocEntities[k].Get());
-  }
+  for (const Integer k : ReferencedDocEntities())
+    if (EntityNeeded(DocEntities[k])) needed.push_back(DocEntities[k].Get());
   std::sort(needed.begin(), needed.end(), std::less<const DTDEntity*>());
   return needed;
 }
@@ -178,8 +183,8 @@ VerdictRef DTDManager::RebuildXMLDocMapperData() {
   NewXMLMapper();
   pMapComplete = false;
   std::vector<Ref<DTDEntity>> mapped;
-  const Integer last = DocEntities.Ubound();
-  for (Integer i = 0; i <= last; ++i) {
+  // In the order of their declarations.
+  for (const Integer i : ReferencedDocEntities()) {
     // Unparsed entities are never read as text, nor external ones the document leaves alone.
     if (!EntityNeeded(DocEntities[i])) continue;
     mapped.push_back(DocEntities[i]);
@@ -224,18 +229,23 @@ VerdictRef DTDManager::EntityLoadError(const Ref<DTDEntity>& entity) {
 
 VerdictRef DTDManager::ExpandNestedEntities() {
   if (!XMLMapper) return nullptr;
-  // The parsed general entities of the map (the first declaration of a name binds).
+  // The parsed general entities of the map (the first declaration of a name binds), each
+  // found as it is first looked up: a DTD may declare thousands the document leaves alone.
   std::unordered_map<std::string_view, XMLEntityExpansion::Entity> known;
-  for (const Ref<DTDEntity>& entity : DocEntities) {
-    if (!entity || entity->IsParameter || entity->Name.IsNil()) continue;
-    const Boolean readable = entity->IsLoaded && !entity->IsUnparsed && EntityNeeded(entity);
-    known.emplace(entity->Name.View(),
-                  XMLEntityExpansion::Entity{readable && !entity->Data.IsNil() ? entity->Data.View() : std::string_view(),
-                                             static_cast<bool>(entity->IsUnparsed), static_cast<bool>(readable)});
-  }
   const auto lookup = [&](std::string_view name) -> const XMLEntityExpansion::Entity* {
-    const auto found = known.find(name);
-    return found == known.end() ? nullptr : &found->second;
+    if (const auto found = known.find(name); found != known.end()) return &found->second;
+    Integer first = -1;
+    for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
+      if (!DocEntities[k]->IsParameter) first = k;
+    if (first < 0) return nullptr;
+    const Ref<DTDEntity>& entity = DocEntities[first];
+    const Boolean readable = entity->IsLoaded && !entity->IsUnparsed && EntityNeeded(entity);
+    return &known
+                .emplace(entity->Name.View(),
+                         XMLEntityExpansion::Entity{
+                             readable && !entity->Data.IsNil() ? entity->Data.View() : std::string_view(),
+                             static_cast<bool>(entity->IsUnparsed), static_cast<bool>(readable)})
+                .first->second;
   };
   std::vector<Ref<DTDEntity>> nesting;
   XMLEntityExpansion::Expander expander(
@@ -255,8 +265,10 @@ VerdictRef DTDManager::ExpandNestedEntities() {
         XMLMapper->ExpandedBytes += bytes;
         return true;
       });
-  for (const Ref<DTDEntity>& entity : DocEntities)
-    if (entity && !entity->IsParameter && !entity->Name.IsNil() && expander.Nests(entity->Name.View()))
+  // (A name nests only when the entity that binds it is needed.)
+  for (const Integer k : ReferencedDocEntities())
+    if (const Ref<DTDEntity>& entity = DocEntities[k];
+        entity && !entity->IsParameter && !entity->Name.IsNil() && expander.Nests(entity->Name.View()))
       nesting.push_back(entity);
   if (nesting.empty()) return nullptr;
   // A loop is named as the walk over all the references finds it.
