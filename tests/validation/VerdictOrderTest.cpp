@@ -41,6 +41,9 @@ const Document kDocuments[] = {
     {"one-unparsed-attribute.xml", kOne, "<e r=\"u\"/>", Kind::kValid},
     {"one-unparsed-content.xml", kOne, "&u;", Kind::kBadlyFormed},
     {"one-none.xml", kOne, "<e/>", Kind::kValid},
+    // A file that refers back to the one that names it, and breaks before it closes.
+    {"one-loop.xml", kOne, "&loop;", Kind::kBadlyFormed},
+    {"one-back.xml", kOne, "&back;", Kind::kBadlyFormed},
     {"one-subset-i.xml", kOneSubset, "&i;", Kind::kInvalid},
     {"one-subset-j.xml", kOneSubset, "&j;&p;", Kind::kValid},
     {"two-p.xml", kTwo, "&p;", Kind::kInvalid},
@@ -58,10 +61,13 @@ class VerdictOrderTest : public validation_test::ValidationTest {
           "<!ELEMENT d (e)*><!ELEMENT e EMPTY><!ATTLIST e r ENTITY #IMPLIED>"
           "<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u.bin\" NDATA n>"
           "<!ENTITY p \"<e/>\"><!ENTITY q \"<e/><e/>\"><!ENTITY t \"text\"><!ENTITY both \"&#38;p;&#38;q;\">"
-          "<!ENTITY f SYSTEM \"f.ent\"><!ENTITY g SYSTEM \"g.ent\"><!ENTITY broken SYSTEM \"broken.ent\">");
+          "<!ENTITY f SYSTEM \"f.ent\"><!ENTITY g SYSTEM \"g.ent\"><!ENTITY broken SYSTEM \"broken.ent\">"
+          "<!ENTITY loop SYSTEM \"loop.ent\"><!ENTITY back SYSTEM \"back.ent\">");
     Write("f.ent", "<e/>");
     Write("g.ent", "&q;<e/>");
     Write("broken.ent", "<e");
+    Write("loop.ent", "&back;");
+    Write("back.ent", "<e/>&loop;<e");
     Write("two.dtd", "<!ELEMENT d (#PCDATA)><!ENTITY p \"<x/>\"><!ENTITY q \"plain\"><!ENTITY x SYSTEM \"x.ent\">");
     Write("x.ent", "<x");
     for (const Document& document : kDocuments)
@@ -127,7 +133,7 @@ TEST_F(VerdictOrderTest, EachDocumentAloneGetsTheVerdictOfItsKind) {
 TEST_F(VerdictOrderTest, DocumentsJudgedOneAfterAnotherGetTheirVerdictsAlone) {
   // The documents of one DTD that use an entity, then one that uses another, then the first
   // again; then orders drawn at random.
-  std::vector<std::vector<std::size_t>> orders = {{0, 1, 0, 12, 13, 12, 14, 13, 14, 6, 0, 6, 10, 11, 10}};
+  std::vector<std::vector<std::size_t>> orders = {{0, 1, 0, 14, 15, 14, 16, 15, 16, 6, 0, 6, 12, 13, 12, 11, 10}};
   for (unsigned seed = 1; seed <= 6; ++seed) orders.push_back(Shuffled(seed));
   for (std::size_t o = 0; o < orders.size(); ++o) {
     SCOPED_TRACE("order " + std::to_string(o));
