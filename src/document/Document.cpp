@@ -14,6 +14,7 @@
 #include "platform/runtime/SmallBlocks.h"
 #include "platform/runtime/StrComp.h"
 #include "platform/runtime/TextConverter.h"
+#include "platform/bytes/ByteFlags.h"
 #include "services/EditorAppCore.h"
 #include "services/Numbers.h"
 #include "services/Settings.h"
@@ -265,17 +266,6 @@ Tessel WithLineEnds(const Tessel& text, const String& lineEnd) {
   return result;
 }
 
-// The first place of what (ASCII, lower case) in text's bytes [from, to), in any case; npos
-// when it is not there.
-std::size_t FindNoCase(const String& text, std::string_view what, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i + what.size() <= to; ++i) {
-    std::size_t k = 0;
-    while (k < what.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == what[k]) ++k;
-    if (k == what.size()) return i;
-  }
-  return String::npos;
-}
-
 // A break of an edited text against its encoding, " At byte N" of the text judged (UTF-8,
 // with the save's line ends), named instead at the byte of the file a save writes from it:
 // in the encoding out (nil: UTF-8), after the byte-order mark when one is written. CharPos
@@ -491,34 +481,26 @@ Ref<Encoding> Document::SaveEncoding(String& unknownName) {
 }
 
 MarkupNodeRef Document::Declaration(Integer& start, Integer& length) {
-  if (!textSource_) return root_ ? root_->PI() : nullptr;
+  if (!textSource_) return root_ ? root_->XMLDeclaration() : nullptr;
   DocumentTextSource& source = *textSource_;
-  // The declaration is looked for in the first megabyte: a million characters hold it, and the
-  // rest of the text is read only for a declaration that does not end there. The text is read
-  // a piece at a time, each larger than the last, up to the end of the declaration: it stands
-  // at the top, so most documents give up a few kilobytes, not the megabyte.
-  constexpr Integer kLookedAt = 1 << 20;
+  // Only the very start of the text, after a byte-order mark, holds the declaration, as a
+  // reader of the saved file takes it: "<?xml" and white space. A "<?xml" anywhere else
+  // (quoted in a comment, a CDATA section or a processing instruction, or after other text)
+  // names nothing. The text is read a piece at a time, each larger than the last, up to the
+  // declaration's end.
   const Integer total = source.Length();
-  const Integer lookedAt = std::min(kLookedAt, total);
-  String text;
-  Integer read = 0;
-  std::size_t at = String::npos, end = String::npos, searched = 0;
-  for (Integer piece = 4096;; piece *= 16) {
-    const Integer upTo = std::min(piece, lookedAt);
+  Integer read = std::min<Integer>(256, total);
+  String text = source.Mid(0, read);
+  const std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  if (text.compare(at, 5, "<?xml") != 0 || text.size() < at + 6 || !IsXMLWhite(text[at + 5])) return nullptr;
+  std::size_t end = text.find("?>", at + 5);
+  for (Integer piece = 4096; end == String::npos && read < total; piece = piece < total / 16 ? piece * 16 : total) {
+    const Integer upTo = std::min(piece, total);
+    // "?>" cut by the last piece's end is found from its "?".
+    const std::size_t from = text.size() - 1;
     text += source.Mid(read, upTo - read);
     read = upTo;
-    if (at == String::npos) {
-      at = FindNoCase(text, "<?xml", searched, std::min<std::size_t>(text.size(), kLookedAt));
-      // A "<?xml" cut by the piece's end is found from its start the next time.
-      searched = text.size() >= 4 ? text.size() - 4 : 0;
-    }
-    if (at != String::npos) end = text.find("?>", at + 4);
-    if (end != String::npos || read >= lookedAt) break;
-  }
-  if (at == String::npos) return nullptr;
-  if (end == String::npos && total > kLookedAt) {
-    text = source.Text();
-    end = text.find("?>", at + 4);
+    end = text.find("?>", from);
   }
   if (end == String::npos) return nullptr;
   start = static_cast<Integer>(at) + 1;
@@ -527,7 +509,7 @@ MarkupNodeRef Document::Declaration(Integer& start, Integer& length) {
   VerdictRef err;
   if (!XmlText::ParseXMLSource(Tessel(text.substr(at, end + 2 - at)), doc, err) || err || !doc)
     return nullptr;
-  return doc->PI();
+  return doc->XMLDeclaration();
 }
 
 MarkupNodeRef Document::Declaration() {

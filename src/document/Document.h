@@ -156,8 +156,9 @@ class Document {
   // encoding, UTF-16 for a document read in it that keeps its byte-order mark, else UTF-8.
   // unknownName gets a declared name no converter knows.
   Ref<Encoding> SaveEncoding(String& unknownName);
-  // The XML declaration, parsed on its own; from the text (start: its first position, from
-  // 1, and its length, in the view's units) or the tree.
+  // The XML declaration, parsed on its own, from the text or the tree: the one at the very
+  // start (after a byte-order mark) and nowhere else, named exactly "xml"; nil when there is
+  // none. From the text, start is its first byte, from 1, and length its bytes (UTF-8).
   MarkupNodeRef Declaration(Integer& start, Integer& length);
   MarkupNodeRef Declaration();
   // Sets decl's encoding to name (UTF-8: no encoding pseudo-attribute).

@@ -204,11 +204,9 @@ void DocumentWindow::ReplaceEnc(const String& name) {
 
 void DocumentWindow::ReplaceEncSource(const String& name) {
   Integer start = 0, length = 0;
+  // Without a declaration nothing names an encoding: there is nothing to rewrite.
   const MarkupNodeRef decl = document_.Declaration(start, length);
-  if (!decl) {
-    Files::BeepBox("ARGH!9420956");
-    return;
-  }
+  if (!decl) return;
   Document::SetDeclaredEncoding(decl, name);
   // The declaration's place in characters, as the field counts them.
   const String text = sourceField->Text();
@@ -225,7 +223,7 @@ void DocumentWindow::ReplaceEncSource(const String& name) {
 }
 
 void DocumentWindow::ReplaceEncXML(const String& name) {
-  const MarkupNodeRef decl = document_.Root() ? document_.Root()->PI() : nullptr;
+  const MarkupNodeRef decl = document_.Declaration();
   if (!decl) return;
   const String before = decl->RenderStart().ToString();
   Document::SetDeclaredEncoding(decl, name);

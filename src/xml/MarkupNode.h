@@ -225,6 +225,11 @@ class MarkupNode : public ParentNode {
   MarkupNodeRef DocType() const;
   // Self when a processing instruction, else the first child that is one.
   MarkupNodeRef PI();
+  // The XML declaration of the document self is the node of: its first child that writes
+  // anything, when that is a processing instruction named exactly "xml"; nil otherwise. What
+  // stands anywhere else (a PI of another name, "xml" after other nodes, a declaration
+  // quoted in a comment) names no encoding to a reader of the file.
+  MarkupNodeRef XMLDeclaration() const;
 
   // ---- Lists (new scattered lists; drop them, never dispose of them) ----
   // Child elements carrying the attribute with that value ("****" matches any); last first.

@@ -151,6 +151,16 @@ MarkupNodeRef MarkupNode::PI() {
   return nullptr;
 }
 
+MarkupNodeRef MarkupNode::XMLDeclaration() const {
+  for (const NodeRef& c : Child) {
+    MarkupNode* e = AsElement(c);
+    // An empty text writes nothing: it does not stand before the declaration.
+    if (!e && !Exists(c->Text)) continue;
+    return e && e->Text.Equals("?xml") ? MarkupNodeRef(e) : nullptr;
+  }
+  return nullptr;
+}
+
 NodeRef MarkupNode::SearchChildrenAttribs(const Tessel& attribName, const Tessel& attribValue) const {
   const bool anyName = attribName.Equals(kAnyMatch);
   const bool anyValue = attribValue.Equals(kAnyMatch);

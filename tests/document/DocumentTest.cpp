@@ -13,11 +13,15 @@
 #include "platform/runtime/MainThread.h"
 #include "platform/runtime/FileTestSupport.h"
 #include "platform/runtime/SmallBlocks.h"
+#include "platform/runtime/TextConverter.h"
+#include "platform/runtime/TextEncoding.h"
 #include "services/EditorAppCore.h"
 #include "services/Settings.h"
 #include "text/EncodingCatalog.h"
 #include "text/Files.h"
 #include "xml/TextNode.h"
+
+#include "LibxmlReading.h"
 
 namespace {
 
@@ -248,6 +252,66 @@ TEST(DocumentSave, WithNoEncodingDeclaredWritesWhatEveryReaderTakesTheFileFor) {
     EXPECT_FALSE(error) << error->Reason.ToString();
     EXPECT_EQ(back.ToString(), c.text);
   }
+}
+
+// The document's declaration is the one at the very start of its text, named exactly "xml":
+// one quoted further down (in a comment, a CDATA section, a processing instruction) names
+// nothing, whatever encoding it names, nor does a processing instruction of another name in
+// the declaration's place. A document read in a declared encoding whose declaration is gone
+// so is saved in UTF-8, from the text as from the tree, and another reader reads it.
+TEST(DocumentSave, OnlyTheDeclarationAtTheStartNamesTheEncoding) {
+  struct Encoded {
+    const char* name;
+    const char* sentence;  // in UTF-8
+  };
+  const Encoded encodings[] = {{"ISO-8859-1", "caf\xC3\xA9 na\xC3\xAFve"},
+                               {"KOI8-R", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"}};
+  // Where the declaration is quoted, and the rest of the document around the quote.
+  const auto quoted = [](const std::string& place, const std::string& encoding, const std::string& sentence) {
+    const std::string quote = "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";
+    const std::string p = "<p>" + sentence + "</p>";
+    if (place == "comment") return "<!-- a file starts so: " + quote + " -->\n<doc>" + p + "</doc>\n";
+    if (place == "CDATA section") return "<doc><![CDATA[" + quote + "]]>" + p + "</doc>\n";
+    return "<?example " + quote + "\n<doc>" + p + "</doc>\n";
+  };
+  enum class Edit { kKept, kDeleted, kRenamed };
+  const std::pair<Edit, const char*> edits[] = {
+      {Edit::kKept, "declaration kept"}, {Edit::kDeleted, "declaration deleted"}, {Edit::kRenamed, "declaration renamed xml-model"}};
+  TempFolder dir;
+  for (const Encoded& enc : encodings)
+    for (const std::string& quotedName : {std::string(enc.name), std::string("x-no-such-encoding")})
+      for (const char* place : {"comment", "CDATA section", "processing instruction"})
+        for (const auto& [edit, what] : edits)
+          for (const bool tree : {true, false}) {
+            SCOPED_TRACE(std::string(enc.name) + ", " + quotedName + " quoted in a " + place + ", " + what +
+                         (tree ? ", tree" : ", text"));
+            const std::string text = "<?xml version=\"1.0\" encoding=\"" + std::string(enc.name) + "\"?>\n" +
+                                     quoted(place, quotedName, enc.sentence);
+            TextConversionError error;
+            const std::string file = ConvertEncoding(text, GetTextEncodingNamed(enc.name), nullptr, &error);
+            ASSERT_FALSE(error.Failed());
+            const std::string path = dir.File("doc.xml", file);
+            Document doc;
+            LoadAsTree(doc, path);
+            std::string edited = text;
+            if (edit == Edit::kDeleted) edited.erase(0, edited.find('\n'));
+            if (edit == Edit::kRenamed) edited.insert(5, "-model");
+            PlainText source(edited);
+            if (!tree) {
+              doc.SetTextSource(&source);
+            } else if (edit != Edit::kKept) {
+              if (edit == Edit::kDeleted)
+                doc.Root()->RemoveChild(0);
+              else
+                doc.Root()->XMLChild(0)->NameSet(Tessel("?xml-model"));
+              doc.NoteTreeEdited();
+              ASSERT_EQ(doc.Text(), edited);
+            }
+            ASSERT_EQ(SaveInPlace(doc).result, Result::kSaved);
+            EXPECT_EQ(ReadBytes(path), edit == Edit::kKept ? file : edited);
+            const std::string read = libxmlreading::TextOf(ReadBytes(path));
+            EXPECT_NE(read.find(enc.sentence), std::string::npos) << read;
+          }
 }
 
 // A file that names no encoding is UTF-8 to every XML reader: the document reads one that is

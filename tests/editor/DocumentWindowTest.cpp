@@ -344,11 +344,13 @@ TEST_F(DocumentTest, CharactersTheEncodingCannotHoldAreNeverDropped) {
   EXPECT_EQ(Read("euro.xml"), "<?xml version=\"1.0\"?><a>\xC3\xA9 \xE2\x82\xAC</a>");
 }
 
-TEST_F(DocumentTest, TheSourceViewsDeclarationIsFoundWhereverItStandsInTheFirstMegabyte) {
+// The source view's declaration is the one at the top of its text, however far it ends; one
+// after anything else (here a comment of two-byte characters, so that characters and bytes
+// differ) names no encoding.
+TEST_F(DocumentTest, TheSourceViewsDeclarationIsTheOneAtTheTopHoweverFarItEnds) {
   Settings::CanSaveNonUTF8 = true;
   Settings::OpenFileInTree = false;
   const std::string decl = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
-  // Text before the declaration, of two-byte characters, so that characters and bytes differ.
   const auto before = [](std::size_t characters) {
     return "<!--" + [&] {
       std::string s;
@@ -359,12 +361,15 @@ TEST_F(DocumentTest, TheSourceViewsDeclarationIsFoundWhereverItStandsInTheFirstM
   struct Case {
     const char* what;
     std::string source;
+    bool latin1;  // else saved as it is, in UTF-8
   };
   const Case cases[] = {
-      {"at the top", decl + "<a>\xC3\xA9</a>"},
-      {"cut by a piece's end", before(4093) + decl + "<a>\xC3\xA9</a>"},
+      {"at the top", decl + "<a>\xC3\xA9</a>", true},
+      {"its end cut by a piece's end",
+       "<?xml version=\"1.0\"" + std::string(215, ' ') + "encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>", true},
       {"ending far after its start",
-       "<?xml version=\"1.0\"" + std::string(70000, ' ') + "encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>"},
+       "<?xml version=\"1.0\"" + std::string(70000, ' ') + "encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>", true},
+      {"after a comment", before(4093) + decl + "<a>\xC3\xA9</a>", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -375,7 +380,7 @@ TEST_F(DocumentTest, TheSourceViewsDeclarationIsFoundWhereverItStandsInTheFirstM
     w->sourceField->SetText(c.source);
     ASSERT_TRUE(w->mSaveFile());
     std::string expected = c.source;
-    for (std::size_t i = 0; (i = expected.find("\xC3\xA9", i)) != std::string::npos; ++i)
+    for (std::size_t i = 0; c.latin1 && (i = expected.find("\xC3\xA9", i)) != std::string::npos; ++i)
       expected.replace(i, 2, "\xE9");
     EXPECT_EQ(Read("decl.xml"), expected);
     w->Close();

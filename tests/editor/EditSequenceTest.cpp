@@ -6,6 +6,7 @@
 // tree each state had, without a message, also where a drag took the XML declaration or the
 // document type to a place no file holds them. A pasted copy holds what the copied node held;
 // another program's text pasted holds its white space where the place it goes to keeps it.
+#include <iconv.h>
 #include <pugixml.hpp>
 
 #include <QClipboard>
@@ -390,6 +391,197 @@ void EditSequenceTest::CopyAndPaste(Ref<DocumentWindow>& w, const std::function<
                                    : copiedReading;
   ASSERT_EQ(Reading(FromTree(*pasted), false), expected) << "the node pasted";
 }
+
+// ---- Declaration edits in documents of other encodings ----------------------------------------
+
+// bytes converted from one encoding to another with iconv; false when they are not in the
+// first or the second cannot hold them.
+bool Convert(const char* from, const char* to, const std::string& bytes, std::string& out) {
+  const iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.assign(bytes.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size(), outLeft = out.size();
+  char* end = out.data();
+  const bool done = iconv(cd, &in, &inLeft, &end, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return done;
+}
+
+// A file's bytes as an XML reader takes them: after a UTF-8 byte-order mark; in the encoding
+// the declaration at the very start names ("<?xml" and white space), else in UTF-8, which they
+// must then be. The text in UTF-8, or "unreadable: " and why.
+std::string AsAReaderTakesThem(std::string bytes) {
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+  std::string encoding = "UTF-8";
+  std::vector<std::pair<std::string, std::string>> pseudo;
+  const std::size_t end = bytes.find("?>");
+  if (bytes.size() > 5 && bytes.rfind("<?xml", 0) == 0 && White(bytes[5]) && end != std::string::npos &&
+      PseudoAttributes(bytes.substr(5, end - 5), pseudo))
+    for (const auto& [name, value] : pseudo)
+      if (name == "encoding") encoding = value;
+  std::string text;
+  if (!Convert(encoding.c_str(), "UTF-8", bytes, text)) return "unreadable: not " + encoding;
+  return text;
+}
+
+// Documents in ISO-8859-1, KOI8-R and windows-1252, and one in UTF-8 naming no encoding, each
+// quoting a declaration that names another encoding (or one no converter knows) in a comment,
+// a CDATA section or a processing instruction; in UTF-8, with the encoding each is written in.
+struct EncodedDocument {
+  const char* name;
+  const char* encoding;  // "" for UTF-8 naming none
+  std::string text;
+};
+std::vector<EncodedDocument> EncodedDocuments() {
+  const auto declared = [](const std::string& encoding) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";
+  };
+  return {
+      {"latin.xml", "ISO-8859-1",
+       declared("ISO-8859-1") + "\n<!-- a file in Russian starts so: " + declared("KOI8-R") +
+           " -->\n<doc lang=\"fran\xC3\xA7" "ais\">\n  <p>caf\xC3\xA9 na\xC3\xAFve</p>\n  <code><![CDATA[" +
+           declared("x-no-such-encoding") + "]]></code>\n  <p>\xC3\xA0 bient\xC3\xB4t</p>\n</doc>\n"},
+      {"koi8.xml", "KOI8-R",
+       declared("KOI8-R") + "\n<?example " + declared("ISO-8859-1") +
+           "\n<doc>\n  <p>\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82</p>\n  <p a=\"\xD0\xB4\xD0\xB0\">"
+           "\xD0\xBC\xD0\xB8\xD1\x80</p>\n</doc>\n"},
+      {"cp1252.xml", "windows-1252",
+       declared("windows-1252") + "\n<doc>\n  <!-- " + declared("ISO-8859-1") +
+           " -->\n  <p>\xE2\x82\xAC 5 \xE2\x80\x94 d\xC3\xA9j\xC3\xA0 vu</p>\n</doc>\n"},
+      {"undeclared.xml", "",
+       "<!-- " + declared("ISO-8859-1") + " -->\n<doc>\n  <p>caf\xC3\xA9</p>\n  <p>" + declared("KOI8-R") +
+           "</p>\n</doc>\n"},
+  };
+}
+
+// The declaration edits: the tree's declaration renamed to another target or deleted; in the
+// source view the declaration deleted, or a character typed, and the text saved there. Among
+// them Undo, Redo, Clear, Duplicate and saves of the tree. Every save is read as a reader
+// takes the file, without a question first.
+class DeclarationEditSequenceTest : public EditSequenceTest {
+ protected:
+  // Saving in the declared encoding (every test's set-up turns it off again).
+  void SetUp() override {
+    EditSequenceTest::SetUp();
+    Settings::CanSaveNonUTF8 = true;
+  }
+  void RunDeclarationSeeds(unsigned first, unsigned last, int steps) {
+    for (unsigned seed = first; seed <= last; ++seed) RunDeclarationSeed(seed, steps);
+  }
+  void RunDeclarationSeed(unsigned seed, int steps);
+};
+
+void DeclarationEditSequenceTest::RunDeclarationSeed(unsigned seed, int steps) {
+  std::mt19937 random(seed);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto documents = EncodedDocuments();
+  const EncodedDocument& d = documents[static_cast<std::size_t>(pick(static_cast<int>(documents.size())))];
+  const bool ignoreWhite = pick(2) == 0;
+  Settings::ViewIgnoreWhiteSpace = ignoreWhite;
+  SCOPED_TRACE("seed " + std::to_string(seed) + ", " + d.name + (ignoreWhite ? ", white space ignored" : ""));
+  std::string bytes = d.text;
+  if (*d.encoding) {
+    ASSERT_TRUE(Convert("UTF-8", d.encoding, d.text, bytes));
+  }
+  ScriptedDialogs dialogs;
+  Write(d.name, bytes);
+  Ref<DocumentWindow> w = Open(d.name);
+  ASSERT_TRUE(w && w->ModeIsXML);
+  Document& doc = w->Doc();
+  // The first character of the document's text that is not ASCII: typed again, it fits the
+  // encoding the document was read in.
+  const std::size_t high = d.text.find_first_of("\xC3\xD0\xD1\xE2");
+  const std::string typed = d.text.substr(high, d.text[high] == '\xE2' ? 3 : 2);
+  const auto checkSaved = [&](const std::string& expected) {
+    const std::string saved = Read(d.name);
+    ASSERT_EQ(ReadText(AsAReaderTakesThem(saved), ignoreWhite), expected) << saved;
+  };
+  std::string log;
+  for (int step = 0; step < steps; ++step) {
+    const Integer rows = w->treeView->uBoundRows + 1;
+    const auto selectRow = [&](Integer row) {
+      for (Integer r = 0; r < rows; ++r) w->treeView->SetSelected(r, r == row);
+    };
+    const int verb = pick(9);
+    const char* const verbs[] = {"rename the declaration", "delete the first node", "source view: delete the declaration and save",
+                                 "source view: type and save", "undo", "redo", "save", "clear", "duplicate"};
+    log += std::string(verbs[verb]) + "; ";
+    SCOPED_TRACE(log);
+    const MarkupNodeRef first = doc.Root()->XMLChild(0);
+    switch (verb) {
+      case 0:
+        if (first && first->IsPI()) {
+          first->NameSet(Tessel(pick(2) == 0 ? "?xml-model" : "?xml-stylesheet"));
+          w->RelayObject(NodeRef(first));
+        }
+        break;
+      case 1:
+        if (rows > 0) {
+          selectRow(0);
+          w->mClear();
+        }
+        break;
+      case 2:
+      case 3: {
+        if (doc.Root()->Children().Count() == 0 || !InItsPlace(*doc.Root())) break;
+        ASSERT_TRUE(w->FlipMode());
+        ASSERT_TRUE(w->ModeIsSource);
+        const String text = w->sourceField->Text();
+        if (verb == 2 && text.rfind("<?xml", 0) == 0) {
+          w->sourceField->SetSelStart(0);
+          w->sourceField->SetSelLength(static_cast<Integer>(text.find("?>")) + 2);
+          w->sourceField->SetSelText("");
+        } else if (verb == 3) {
+          const std::size_t p = text.find("<p>");
+          if (p != String::npos) {
+            w->sourceField->SetSelStart(static_cast<Integer>(QString::fromUtf8(text.data(), static_cast<int>(p)).size()) + 3);
+            w->sourceField->SetSelText(typed);
+          }
+        }
+        ASSERT_TRUE(w->mSaveFile());
+        checkSaved(ReadText(w->sourceField->Text(), ignoreWhite));
+        ASSERT_TRUE(w->FlipMode());
+        ASSERT_TRUE(w->ModeIsXML);
+        break;
+      }
+      case 4:
+        w->_EditUndo_Action();
+        break;
+      case 5:
+        w->_EditRedo_Action();
+        break;
+      case 6:
+        if (doc.Root()->Children().Count() > 0 && InItsPlace(*doc.Root())) {
+          ASSERT_TRUE(w->mSaveFile());
+          checkSaved(ReadTree(doc.Root(), ignoreWhite));
+        }
+        break;
+      case 7:
+      case 8:
+        // Not the first rows, so that the declaration mostly stays for the edits above.
+        if (rows > 2) {
+          selectRow(2 + pick(static_cast<int>(rows - 2)));
+          if (verb == 7)
+            w->mClear();
+          else
+            w->mDuplicateSelectedXML();
+        }
+        break;
+    }
+    if (HasFatalFailure()) return;
+    if (verb == 2 || verb == 3 || verb == 6) {
+      ASSERT_TRUE(dialogs.requests.empty()) << dialogs.requests.front().message;
+    }
+    dialogs.requests.clear();
+  }
+  w->Doc().SetModified(false);
+  w->Close();
+}
+
+TEST_F(DeclarationEditSequenceTest, SeedsOneToForty) { RunDeclarationSeeds(1, 40, 25); }
+TEST_F(DeclarationEditSequenceTest, SeedsFortyOneToEighty) { RunDeclarationSeeds(41, 80, 25); }
 
 void EditSequenceTest::RunSeed(unsigned seed, int steps,
                                const std::vector<std::pair<std::string, std::string>>& documents) {

@@ -8,7 +8,10 @@
 #include <sstream>
 
 #include "services/AppShellHost.h"
+#include "services/ViewerLink.h"
 #include "editor/DocumentWindow.h"
+#include "editor/TreeRowsSupport.h"
+#include "document/LibxmlReading.h"
 #include "platform/runtime/TextConverter.h"
 #include "platform/runtime/TextEncoding.h"
 #include "validation/DocumentValidation.h"
@@ -16,11 +19,13 @@
 #include "xml/MarkupNode.h"
 #include "xml/SaveFidelityFixtures.h"
 #include "xml/TextNode.h"
+#include "ui/properties/PropertyViewerWindow.h"
 
 namespace program {
 namespace {
 
 using savefidelity::FindElement;
+using treerows::SelectOnly;
 
 // text (UTF-8) in the encoding of that name, through the program's own converter.
 std::string Encoded(const std::string& text, const std::string& encoding) {
@@ -135,6 +140,108 @@ TEST_F(DeclaredEncodingsTest, TheDeclarationDecidesWhereverTheFirstHighByteComes
   ASSERT_TRUE(w);
   EXPECT_EQ(TextOf(w, "p"), "가능한 언어:");
   EXPECT_FALSE(w->Doc().Modified());
+}
+
+// A document's declaration is the one at the very start of its text and nowhere else. In a
+// document that quotes a declaration further down (in a comment, a CDATA section, a processing
+// instruction), the real one deleted or renamed to another target in either view, or a UTF-8
+// document naming no encoding typed into, is saved in UTF-8 without a question, the quote as
+// it was, and another reader reads the file to the characters shown.
+TEST_F(DeclaredEncodingsTest, OnlyTheDeclarationAtTheStartNamesTheEncodingASaveWrites) {
+  struct Language {
+    const char* name;  // of the encoding
+    const char* sentence;
+  };
+  const Language encodings[] = {{"ISO-8859-1", "café naïve"}, {"KOI8-R", "привет"}};
+  // Where the declaration is quoted, and the encoding the quote names: one the program lacks,
+  // or the document's own.
+  const auto quoted = [](const std::string& place, const std::string& document) {
+    const std::string named = place == "comment" ? "x-no-such-encoding" : document;
+    const std::string quote = "<?xml version=\"1.0\" encoding=\"" + named + "\"?>";
+    if (place == "comment") return "<!-- a file starts so: " + quote + " -->";
+    if (place == "CDATA section") return "<![CDATA[" + quote + "]]>";
+    return "<?example " + quote;
+  };
+  const auto body = [](const std::string& place, const std::string& quote, const std::string& sentence) {
+    const std::string p = "<p>" + sentence + "</p>";
+    return place == "CDATA section" ? "<doc>" + quote + p + "</doc>\n" : quote + "\n<doc>" + p + "</doc>\n";
+  };
+  enum class Edit { kDeleted, kRenamed, kTyped };
+  struct Case {
+    std::string what, file, sentence, quote;
+    Edit edit;
+    bool source;
+  };
+  std::vector<Case> cases;
+  std::vector<std::string> paths;
+  for (const Language& enc : encodings)
+    for (const char* place : {"comment", "CDATA section", "processing instruction"})
+      for (const bool source : {false, true})
+        for (const Edit edit : {Edit::kDeleted, Edit::kRenamed, Edit::kTyped}) {
+          // Typing into a UTF-8 document that names no encoding is the source view's.
+          if (edit == Edit::kTyped && !source) continue;
+          const std::string quote = quoted(place, enc.name);
+          const std::string text = body(place, quote, enc.sentence);
+          Case c{std::string(enc.name) + ", quoted in a " + place +
+                     (edit == Edit::kDeleted   ? ", declaration deleted"
+                      : edit == Edit::kRenamed ? ", declaration renamed"
+                                               : ", no declaration, typed") +
+                     (source ? ", source view" : ", tree"),
+                 "d" + std::to_string(cases.size()) + ".xml", enc.sentence, quote, edit, source};
+          paths.push_back(
+              WriteDoc(c.file, edit == Edit::kTyped ? text : Encoded(Declared(enc.name, text), enc.name)).string());
+          cases.push_back(c);
+        }
+  ASSERT_TRUE(Start(paths));
+  ASSERT_FALSE(Asked(dialogs)) << Messages(dialogs).front();
+  if (!ViewerLink::PropertyViewerOpen()) {
+    ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+  }
+  const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
+  ASSERT_TRUE(viewer);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    Ref<DocumentWindow> w = Document(c.file);
+    ASSERT_TRUE(w);
+    if (c.source) {
+      ASSERT_TRUE(Choose("ToolsViewMode"));
+      ASSERT_TRUE(w->ModeIsSource);
+      const String shown = w->sourceField->Text();
+      if (c.edit == Edit::kDeleted) {
+        w->sourceField->SetSelStart(0);
+        w->sourceField->SetSelLength(static_cast<Integer>(shown.find('\r')) + 1);
+        Key(Qt::Key_Backspace);
+      } else if (c.edit == Edit::kRenamed) {
+        w->sourceField->SetSelStart(5);
+        Type("-model");
+      } else {
+        w->sourceField->SetSelStart(static_cast<Integer>(QString::fromStdString(shown).indexOf("</p>")));
+        Type("!");
+      }
+    } else {
+      SelectOnly(w, 0);
+      if (c.edit == Edit::kDeleted) {
+        ASSERT_TRUE(Choose("EditClear"));
+      } else {
+        Activate(Ref<Window>(viewer));
+        viewer->efEleName->SetFocus();
+        viewer->efEleName->SetText("xml-model");
+        viewer->ClearFocus();
+        Pump();
+        Activate(Ref<Window>(w));
+      }
+    }
+    dialogs.requests.clear();
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(Asked(dialogs)) << Messages(dialogs).front();
+    EXPECT_FALSE(w->Doc().Modified());
+    const std::string saved = ReadFile(paths[i]);
+    EXPECT_EQ(saved.rfind("<?xml-model version=", 0) == 0, c.edit == Edit::kRenamed) << saved;
+    EXPECT_NE(saved.find(c.quote), std::string::npos) << saved;
+    const std::string read = libxmlreading::TextOf(saved);
+    EXPECT_NE(read.find(c.sentence + (c.edit == Edit::kTyped ? "!" : "")), std::string::npos) << read;
+  }
 }
 
 // A byte EUC-KR lacks: the command line names it; the window asks before it leaves anything
