@@ -17,8 +17,18 @@
 namespace DeclaredEncoding {
 namespace {
 
-// A declaration is looked for in this many first bytes.
+// A declaration is looked for in this many first bytes...
 constexpr std::size_t kHeadLength = 256;
+// ...and read to its end, however far its white space takes it, within this many.
+constexpr std::size_t kLongestDeclaration = std::size_t{1} << 20;
+
+// The first bytes of a text as far as they can hold its declaration: to the declaration's
+// end where the text opens with one.
+std::string_view HeadOf(std::string_view bytes) {
+  if (bytes.substr(0, 5) != "<?xml") return bytes.substr(0, kHeadLength);
+  const std::size_t end = bytes.substr(0, kLongestDeclaration).find("?>");
+  return bytes.substr(0, end == std::string_view::npos ? kHeadLength : end + 2);
+}
 
 // How a break is worded: for a document, "Badly-Formed: " what and its place; for an
 // external DTD or entity, what alone (the reader names the file and the place).
@@ -50,7 +60,7 @@ String HexByte(unsigned char byte) {
 // text that opens with "<?xml" in EBCDIC (4C 6F A7 94 93) those bytes read in code page 037,
 // which every EBCDIC code page agrees with on the characters of a declaration.
 String DeclarationHead(std::string_view bytes) {
-  bytes = bytes.substr(0, kHeadLength);
+  bytes = HeadOf(bytes);
   if (bytes.substr(0, 5) != "\x4C\x6F\xA7\x94\x93") return String(bytes);
   const Ref<TextEncoding> ebcdic = GetTextEncodingNamed("IBM037");
   return ebcdic ? DecodeDroppingBadBytes(Tessel(String(bytes)), ebcdic) : String(bytes);
@@ -71,7 +81,7 @@ Ref<TextEncoding> Platform(const Ref<Encoding>& named) {
 }  // namespace
 
 Declaration Of(std::string_view head) {
-  head = head.substr(0, kHeadLength);
+  head = HeadOf(head);
   if (head.substr(0, 5) != "<?xml" || head.size() < 6 || !IsXMLWhite(head[5])) return {};
   const std::size_t end = head.find("?>");
   if (end == std::string_view::npos) return {};

@@ -39,6 +39,23 @@ TEST_F(DeclaredEncodingTest, ABrokenTextNamesTheFirstBadByteAndKeepsTheRest) {
   EXPECT_EQ(text.ToString(), "<?xml version=\"1.0\" encoding=\"EUC-KR\"?><p>가가</p>");
 }
 
+// A declaration that white space makes longer than the first bytes usually looked at names
+// its encoding all the same, as any reader takes it; a quoted one past the start names none.
+TEST_F(DeclaredEncodingTest, ALongDeclarationNamesItsEncoding) {
+  const String spaces(600, ' ');
+  const String bytes = "<?xml version=\"1.0\"" + spaces + "encoding=\"ISO-8859-1\"?><p>caf\xE9</p>";
+  EXPECT_EQ(DeclaredEncoding::Of(bytes).name, "ISO-8859-1");
+  Tessel text;
+  Ref<Encoding> encoding;
+  Ref<Verdict> error;
+  ASSERT_EQ(DeclaredEncoding::Decode(Tessel(bytes), text, encoding, error), DeclaredEncoding::Outcome::kDecoded);
+  ASSERT_TRUE(encoding);
+  EXPECT_EQ(encoding->Name(), EncodingCatalog::GetNetName("ISO-8859-1")->Name());
+  EXPECT_EQ(text.ToString(), "<?xml version=\"1.0\"" + spaces + "encoding=\"ISO-8859-1\"?><p>café</p>");
+  EXPECT_EQ(DeclaredEncoding::Of("<?xml version=\"1.0\"?><!--" + spaces + "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>-->").name,
+            "");
+}
+
 TEST_F(DeclaredEncodingTest, AnEditedTextIsCheckedAgainstItsDeclaration) {
   EXPECT_FALSE(DeclaredEncoding::CheckText("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><p>ž</p>"));
   EXPECT_FALSE(DeclaredEncoding::CheckText("<?xml version=\"1.0\" encoding=\"UTF-16\"?><p>€</p>"));
