@@ -213,6 +213,51 @@ TEST_F(WellFormednessTest, BreaksOutweighFragmentVerdictsButNotTheDocumentLevelO
             DocumentValidation::kTwoDeclarations);
 }
 
+// An entity declaration in an external parameter entity's file is read as XML reads it, as one
+// in the internal subset's own text is: nothing but white space may follow its value or its
+// identifiers (NDATA a notation's name aside), a keyword a reference completes is no keyword,
+// and a value a parameter entity's text brings is an entity's value. The neighbours stay valid.
+TEST_F(WellFormednessTest, AnEntityDeclarationOfAnExternalParameterEntityIsReadAsTheSubsetsOwn) {
+  const String n = "<!NOTATION n SYSTEM \"n\">";
+  const auto document = [&](const String& name, const String& declarations) {
+    Write(name + ".ent", declarations);
+    return kDecl + "<!DOCTYPE doc [<!ELEMENT doc EMPTY>" + n + "<!ENTITY % m SYSTEM \"" + name +
+           ".ent\"> %m;]><doc/>";
+  };
+  const struct {
+    const char* name;
+    String declarations;
+    const char* message;  // a part of the message after "Badly-Formed: "; nil: valid
+  } rows[] = {
+      {"junk", "<!ENTITY e \"v\" junk>", "An entity must be declared as"},
+      {"junk-reference", "<!ENTITY % j \"junk\"><!ENTITY e \"v\" %j;>", "An entity must be declared as"},
+      {"glued-ndata", "<!ENTITY % k \"ATA\"><!ENTITY u SYSTEM \"u.bin\" ND%k; n>",
+       "An entity must be declared as"},
+      {"brought-value", "<!ENTITY % v '\"a &#38; b\"'><!ENTITY e %v;>",
+       "'&' literals aren't allowed in entity values"},
+      {"neighbours",
+       "<!ENTITY e \"v\" ><!ENTITY u SYSTEM \"u.bin\" NDATA n ><!ENTITY % v '\"a &#38;#38; b\"'><!ENTITY f "
+       "%v;>",
+       nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const String text = document(row.name, row.declarations);
+    const String verdict = VerdictText(text, true, Write(String(row.name) + ".xml", text));
+    if (!row.message) {
+      EXPECT_EQ(verdict, "");
+      continue;
+    }
+    EXPECT_EQ(verdict.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(row.message), String::npos) << verdict;
+    EXPECT_NE(verdict.find("of the file '" + String(row.name) + ".ent'."), String::npos) << verdict;
+  }
+  // Written in the subset's own text, the same break.
+  const String own = VerdictText(kDecl + "<!DOCTYPE doc [<!ELEMENT doc EMPTY><!ENTITY e \"v\" junk>]><doc/>");
+  EXPECT_EQ(own.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << own;
+  EXPECT_NE(own.find("An entity must be declared as"), String::npos) << own;
+}
+
 TEST_F(WellFormednessTest, TheTreeIsBuiltAllTheSame) {
   MarkupNodeRef doc;
   VerdictRef error;
