@@ -5,9 +5,12 @@
 #include <sstream>
 
 #include "editor/DocumentWindow.h"
+#include "platform/runtime/FileRef.h"
 #include "services/AppShellHost.h"
+#include "validation/BatchValidateWindow.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
+#include "validation/ValidatorThread.h"
 
 namespace program {
 namespace {
@@ -555,6 +558,104 @@ TEST_F(EverywhereVerdictTest, ParameterTextsStandApartFromTheTextBesideThemEvery
   WriteDoc("parameter-ndata.dtd", "<!NOTATION n SYSTEM \"n\"><!ENTITY % p SYSTEM \"p.bin\" NDATA n><!ELEMENT d EMPTY>");
   WriteDoc("general-ndata.dtd", "<!NOTATION n SYSTEM \"n\"><!ENTITY p SYSTEM \"p.bin\" NDATA n><!ELEMENT d EMPTY>");
   ExpectTheSameVerdictEverywhere(documents);
+}
+
+// Entity declarations of an external DTD read exactly (nothing after a value or the
+// identifiers, a keyword no reference completes, a value a parameter entity's text brings held
+// to a value's rules) and parameter-entity references left as text inside a default and a
+// system literal: every verdict is the same from the command line, one file to a call or all in
+// one, from the socket, from Validate in both views and from a batch run over the folder.
+TEST_F(EverywhereVerdictTest, EntityDeclarationsAndReferencesInLiteralsGetTheirVerdictEverywhere) {
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  const auto external = [&](const std::string& dtd, const std::string& body = "<d/>") {
+    return head + "<!DOCTYPE d SYSTEM \"" + dtd + "\">" + body;
+  };
+  const std::string form = "An entity must be declared as: <!ENTITY name \"value\">";
+  const std::string empty = "<!ELEMENT d EMPTY><!NOTATION n SYSTEM \"n\">";
+  const std::vector<DocumentVerdict> documents = {
+      {"junk.xml", external("junk.dtd"), kBadlyFormed, form},
+      {"junk-reference.xml", external("junk-reference.dtd"), kBadlyFormed, form},
+      {"glued-ndata.xml", external("glued-ndata.dtd"), kBadlyFormed,
+       form + ", <!ENTITY name SYSTEM \"uri\"> or <!ENTITY name PUBLIC \"id\" \"uri\">, with '% ' before the "
+              "name "
+              "for a parameter entity and optionally NDATA name after an external general entity's "
+              "identifiers. At "
+              "byte 87, line 1, column 88 of the file 'glued-ndata.dtd'."},
+      {"brought-value.xml", external("brought-value.dtd"), kBadlyFormed,
+       "'&' literals aren't allowed in entity values: a reference must be '&name;', '&#nn;' or '&#xhh;'. It "
+       "stands "
+       "in the text of parameter entity '%v;', which the declaration takes in as its value."},
+      {"fixed-default.xml",
+       head + "<!DOCTYPE d [<!ELEMENT d EMPTY><!ENTITY % x \"p\"><!ATTLIST d a CDATA #FIXED \"%x;\">]><d "
+              "a=\"%x;\"/>",
+       kValid, ""},
+      {"enumerated-default.xml", external("enumerated-default.dtd", "<d a=\"p\"/>"), kInvalid,
+       "The default '%x;' of attribute 'a' of element 'd' isn't legal for its type: it must be one of p, q."},
+      {"system-literal.xml", external("system-literal.dtd", "<d>&e;</d>"), kValid, ""},
+      {"neighbours.xml", external("neighbours.dtd", "<d>&e;&g;</d>"), kValid, ""},
+  };
+  WriteDoc("junk.dtd", empty + "<!ENTITY e \"v\" junk>");
+  WriteDoc("junk-reference.dtd", empty + "<!ENTITY % j \"junk\"><!ENTITY e \"v\" %j;>");
+  WriteDoc("glued-ndata.dtd", empty + "<!ENTITY % k \"ATA\"><!ENTITY u SYSTEM \"u.bin\" ND%k; n>");
+  WriteDoc("brought-value.dtd", empty + "<!ENTITY % v '\"a &#38; b\"'><!ENTITY e %v;>");
+  WriteDoc("enumerated-default.dtd", empty + "<!ENTITY % x \"p\"><!ATTLIST d a (p|q) \"%x;\">");
+  WriteDoc("system-literal.dtd", "<!ELEMENT d (#PCDATA)><!ENTITY % x \"Q\"><!ENTITY e SYSTEM \"e%x;.ent\">");
+  WriteDoc("e%x;.ent", "written");
+  WriteDoc("eQ.ent", "<x/>");
+  WriteDoc("neighbours.dtd",
+           "<!ELEMENT d (#PCDATA)><!NOTATION n SYSTEM \"n\"><!ENTITY e \"v\" ><!ENTITY u SYSTEM \"u.bin\" "
+           "NDATA n\n>"
+           "<!ENTITY % v '\"a &#38;#38; b\"'><!ENTITY f %v;><!ENTITY % x \"Q\"><!ENTITY g \"%x;\">");
+  ExpectTheSameVerdictEverywhere(documents);
+
+  // Every verdict as the file gets it alone, with \r written out as the command line prints it.
+  std::vector<std::string> alone, paths;
+  for (const DocumentVerdict& document : documents) {
+    paths.push_back((DocsDir() / document.name).string());
+    std::string line;
+    for (const char c : CommandLineVerdict(paths.back()))
+      line += c == '\r' ? std::string("\\r") : std::string(1, c);
+    alone.push_back(line);
+  }
+  // All the files in one call.
+  std::vector<std::string> args = {"--validate"};
+  args.insert(args.end(), paths.begin(), paths.end());
+  std::ostringstream out, err;
+  std::istringstream in;
+  ValidationCommandLine::Run(args, in, out, err, (Root() / "none.sock").string());
+  std::istringstream printed(out.str());
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    std::string line;
+    ASSERT_TRUE(std::getline(printed, line)) << documents[i].name;
+    EXPECT_EQ(line, alone[i]) << documents[i].name;
+  }
+
+  // A batch run over the folder: each file's part of the report holds its verdict (the window
+  // words a valid one as it reports it).
+  ASSERT_TRUE(Choose("ToolsBatchValidate"));
+  const Ref<BatchValidateWindow> batch = BatchValidateWindow::Get();
+  ASSERT_TRUE(batch && batch->Val);
+  const std::filesystem::path report = Root() / "report.txt";
+  batch->UseXMLFolder(New<FileRef>(DocsDir().string()));
+  batch->UseOutPutFile(New<FileRef>(report.string()));
+  batch->pbValidate->Push();
+  Pump();
+  ASSERT_FALSE(batch->Val->Busy);
+  const std::string written = ReadFile(report);
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    SCOPED_TRACE(documents[i].name);
+    const std::size_t at = written.find("'" + documents[i].name + "'");
+    ASSERT_NE(at, std::string::npos) << written;
+    const std::string part = written.substr(at, written.find("Reading-file:", at) - at);
+    const String verdict = CommandLineVerdict(paths[i]);
+    if (verdict.empty()) {
+      EXPECT_NE(part.find("conforms to it's DTD perfectly"), std::string::npos) << part;
+      continue;
+    }
+    std::istringstream pieces(verdict);
+    for (std::string piece; std::getline(pieces, piece, '\r');)
+      EXPECT_NE(part.find(piece), std::string::npos) << piece << "\n" << part;
+  }
 }
 
 }  // namespace
