@@ -195,7 +195,8 @@ class DTDTextParser {
   // left out), in the order they begin, and unbalanced (optional) whether the text of an
   // entity replaced holds a bracket without its partner. around: kSpaces for a declaration's
   // text, whose quoted literals (a default, an identifier, or a value some text brings) keep
-  // their references as text; kNothing for an entity's value, whose references are all read.
+  // their references as text; kNothing for an entity's value, whose references are all read
+  // (and for a declaration read with its texts glued to the text beside them).
   VerdictRef Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans = nullptr,
                     Boolean* unbalanced = nullptr, Around around = Around::kSpaces);
   // Expand for a text that is one reference to an entity whose text refers to no other:
