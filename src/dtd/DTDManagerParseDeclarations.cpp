@@ -225,8 +225,8 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
     // VC: Entity Declared, for parameter entities: looked for when the expansion met a
     // reference it could not replace.
     if (!raw.IsNil() && (unknownReferences_ != unknownBefore || entities_.empty()))
-      if (const std::string name = brought.first > 0 ? UndeclaredParameter(content.View(), brought)
-                                                     : UndeclaredParameter(raw.View(), literal);
+      if (const std::string name = UndeclaredParameter((brought.first > 0 ? content : raw).View(),
+                                                       brought.first > 0 ? brought : literal);
           !name.empty())
         return DeclarationBreak(
             "The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it." + rule(),
