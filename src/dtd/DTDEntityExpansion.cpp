@@ -382,6 +382,8 @@ VerdictRef DTDEntitySplitter::ParseEntityText(DTDManager& manager, const Tessel&
   err->IsFromEntity = true;
   err->ResourceLocator = entity;
   EntityBreak(*err, entity, text);
+  // Worded as when the file was read.
+  if (entity && entity->IsExternal) err->Reason = err->Reason + Tessel("\r\rThe error was in an external XML file.");
   holder->Dispose();
   return err;
 }

@@ -106,6 +106,11 @@ class DTDManager : public DTDManagerBase {
   // Parses DTD text into this manager (internal: the text is a DOCTYPE's internal
   // subset) with this manager active for the length of the parse.
   virtual VerdictRef ParseDTD(const Tessel& text, Boolean internal);
+  // The first break of a validity constraint that the parses of the declarations met (the
+  // internal subset's before the external DTD's), a new verdict each time it is asked for; nil
+  // when there is none. Such a break ends no parse: a validation tells it after the breaks
+  // of well-formedness it finds in the document, which outrank it.
+  VerdictRef DeclarationsInvalid() const;
   // Appends rule to Rules; nil is ignored.
   virtual void AddRule(const DTDRuleRef& rule);
 
@@ -439,6 +444,9 @@ class DTDManager : public DTDManagerBase {
   // notation lists) files its entities and notations again instead of declaring its
   // elements a second time.
   Tessel pSubsetText;
+  // The message of the first validity break the last parse of each kind met (nil: none).
+  Tessel pSubsetInvalid;
+  Tessel pExternalInvalid;
   // The general entities the document in validation refers to, directly or through the
   // values of entities it refers to: only those of them that are external are read.
   std::unordered_set<std::string> pReferencedEntities;

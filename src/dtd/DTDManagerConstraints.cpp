@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -99,6 +100,108 @@ bool MixedNames(const ContentModelGroup& group, std::vector<std::string_view>& n
 template <class Found>
 void ForEachReference(std::string_view text, Found found) {
   XMLEntityExpansion::ForEachReference(text, [&](std::string_view name, std::size_t, bool) { found(name); });
+}
+
+// The break of well-formedness at byte at of the text of an entity the document refers to.
+VerdictRef EntityTextBreak(const Tessel& message, const Ref<DTDEntity>& entity, std::size_t at) {
+  VerdictRef e = MessageError(message);
+  e->CharPos = static_cast<Integer>(at);
+  DTDEntitySplitter::EntityBreak(*e, entity, entity->Data);
+  if (entity->IsExternal) {
+    e->Reason = e->Reason + Tessel("\r\rThe error was in an external XML file.");
+    e->ResourceLocator = entity;
+  }
+  return e;
+}
+
+// The character data that a text read as an element's content puts directly into that
+// element, the texts of the entities it refers to read in turn: whether it holds white space,
+// and whether it holds anything else. heldBy: an element of the text whose type the caller
+// said has element content, and which holds white space (with where its type is declared).
+struct ContentCharacters {
+  bool white = false;
+  bool other = false;
+  std::string heldBy;
+  const char* heldWhere = nullptr;
+};
+
+// Reads text as content into found. replacement(name) answers the text of the entity named,
+// nil when none is read; elementContent(name) where the type of the element named is
+// declared to hold only elements (nil when it isn't). The result of each entity's text is
+// kept in known, so that an entity referred to many times is read once (one still being read
+// adds what it has). Stops at the first element that holds white space against its type.
+template <class Replacement, class ElementContent>
+void ReadContentCharacters(std::string_view text, const Replacement& replacement,
+                           const ElementContent& elementContent,
+                           std::unordered_map<std::string, ContentCharacters>& known, ContentCharacters& found) {
+  // The elements open in the text, innermost last.
+  struct Open {
+    std::string_view name;
+    const char* where;
+    ContentCharacters characters;
+  };
+  std::vector<Open> open;
+  for (std::size_t i = 0; i < text.size() && found.heldBy.empty();) {
+    ContentCharacters& here = open.empty() ? found : open.back().characters;
+    const char c = text[i];
+    if (c == '<') {
+      const std::size_t verbatim = XMLEntityExpansion::VerbatimEnd(text, i);
+      if (verbatim == std::string_view::npos) return;
+      if (verbatim > 0) {
+        // A CDATA section is character data; a comment or a processing instruction is none.
+        if (text.compare(i, 9, "<![CDATA[") == 0) here.other = true;
+        i = verbatim;
+        continue;
+      }
+      std::size_t gt = i + 1;
+      for (char quote = 0; gt < text.size() && (quote || text[gt] != '>'); ++gt)
+        if (text[gt] == '"' || text[gt] == '\'') quote = quote == 0 ? text[gt] : (quote == text[gt] ? 0 : quote);
+      if (gt >= text.size()) return;
+      if (text[i + 1] == '/') {
+        if (open.empty()) return;
+        const Open closed = std::move(open.back());
+        open.pop_back();
+        if (closed.where && closed.characters.white && !closed.characters.other) {
+          found.heldBy = std::string(closed.name);
+          found.heldWhere = closed.where;
+        }
+      } else if (text[gt - 1] != '/') {
+        std::size_t end = i + 1;
+        while (end < gt && !IsXMLWhite(text[end])) ++end;
+        const std::string_view name = text.substr(i + 1, end - i - 1);
+        open.push_back(Open{name, elementContent(name), {}});
+      }
+      i = gt + 1;
+      continue;
+    }
+    if (c == '&') {
+      const std::size_t semi = text.find(';', i);
+      if (semi == std::string_view::npos) return;
+      const std::string_view name = text.substr(i + 1, semi - i - 1);
+      i = semi + 1;
+      // A character reference is character data of its own, never the white space that
+      // markup may be parted by.
+      if (name.empty() || name[0] == '#' || XMLCharClass::IsPredefinedEntity(name)) {
+        here.other = true;
+        continue;
+      }
+      // (A map's values stay in place while it grows.)
+      const auto [entry, first] = known.try_emplace(std::string(name));
+      ContentCharacters& result = entry->second;
+      if (first)
+        if (const std::optional<std::string_view> inner = replacement(name))
+          ReadContentCharacters(*inner, replacement, elementContent, known, result);
+      here.white = here.white || result.white;
+      here.other = here.other || result.other;
+      if (!result.heldBy.empty()) {
+        found.heldBy = result.heldBy;
+        found.heldWhere = result.heldWhere;
+      }
+      continue;
+    }
+    (IsXMLWhite(c) ? here.white : here.other) = true;
+    ++i;
+  }
 }
 
 }  // namespace
@@ -384,14 +487,7 @@ VerdictRef DTDManager::CheckReferencesInEntityTags(Boolean filesRead, EntityTagC
       at = amp;
     });
     if (broken.position < 0) continue;
-    VerdictRef e = MessageError(broken.message);
-    e->CharPos = static_cast<Integer>(at);
-    DTDEntitySplitter::EntityBreak(*e, entity, entity->Data);
-    if (entity->IsExternal) {
-      e->Reason = e->Reason + Tessel("\r\rThe error was in an external XML file.");
-      e->ResourceLocator = entity;
-    }
-    return e;
+    return EntityTextBreak(broken.message, entity, at);
   }
   return nullptr;
 }
@@ -549,8 +645,8 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
 
   // VC: Standalone Document Declaration: a document declared standalone relies on no
   // external markup declaration (of the external subset, or read from the text of a
-  // parameter entity) for entities, attribute defaults, the normalisation of a tokenized
-  // value, or the white space that element content leaves out.
+  // parameter entity) for entities, attribute defaults, the normalisation of a value of a
+  // type other than CDATA, or the white space that element content leaves out.
   if (!standalone) return nullptr;
   std::unordered_set<const DTDRule*> internal;
   for (const DTDRuleRef& rule : pSubsetRules) internal.insert(rule.Get());
@@ -561,16 +657,50 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
     if (!internal.count(rule)) return "the external DTD";
     return inEntities.count(rule) ? "the text of a parameter entity" : nullptr;
   };
+  // WFC: Entity Declared: outside the external subset and the texts of parameter entities,
+  // references name entities of the subset's own text; those in the files of the entities read
+  // now too (the source's check read the document and the internal entities it reached).
+  {
+    std::vector<std::string_view> names(pReferencedEntities.begin(), pReferencedEntities.end());
+    std::sort(names.begin(), names.end());
+    std::vector<Ref<DTDEntity>> pending;
+    std::unordered_set<const DTDEntity*> reached;
+    for (const std::string_view name : names)
+      if (Ref<DTDEntity> entity = BindingGeneralEntity(name);
+          entity && !entity->IsUnparsed && !externalIn(entity.Get()) && reached.insert(entity.Get()).second)
+        pending.push_back(std::move(entity));
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+      const Ref<DTDEntity> entity = pending[k];
+      if (entity->Data.IsNil() || (entity->IsExternal && !entity->IsLoaded)) continue;
+      Tessel message;
+      std::size_t at = 0;
+      XMLEntityExpansion::ForEachReference(entity->Data.View(), [&](std::string_view name, std::size_t amp, bool) {
+        if (!message.IsNil()) return;
+        Ref<DTDEntity> referenced = BindingGeneralEntity(name);
+        if (!referenced) return;
+        if (externalIn(referenced.Get())) {
+          message = "Entity '" + Tessel(name) + "' is referenced, but the internal subset " +
+                    (internal.count(referenced.Get()) ? "declares it only in the text of a parameter entity, which a "
+                                                        "standalone document can't rely on."
+                                                      : "doesn't declare it.");
+          at = amp;
+        } else if (!referenced->IsUnparsed && reached.insert(referenced.Get()).second) {
+          pending.push_back(std::move(referenced));
+        }
+      });
+      if (!message.IsNil()) return EntityTextBreak(message, entity, at);
+    }
+  }
   for (const Ref<DTDEntity>& entity : DocEntities)
     if (const char* where = entity ? externalIn(entity.Get()) : nullptr;
         where && !entity->Name.IsNil() && pReferencedEntities.count(std::string(entity->Name.View())))
       return MessageError("The document is declared standalone, but it refers to entity '" + entity->Name +
                           "', which " + Tessel(where) + " declares.");
   // Per element type the external declarations that bind: its attributes with defaults, its
-  // attributes of tokenized types, and its element content.
+  // attributes of types other than CDATA, and its element content.
   struct External {
     std::vector<std::pair<Tessel, const char*>> defaulted;
-    std::vector<std::pair<Tessel, const char*>> tokenized;
+    std::vector<std::pair<Tessel, const char*>> normalised;
     const char* elementContent = nullptr;
   };
   std::unordered_map<std::string, External> externals;
@@ -589,12 +719,24 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
       if (Exists(definition->Default) &&
           (definition->Modifier == kDefaultValue || definition->Modifier == kDefaultFixed))
         externals[Str(attributes->Name)].defaulted.emplace_back(definition->AttribName, where);
-      // (The tokenized types; the enumerated ones are not.)
-      if (definition->ValType >= kAttENTITY && definition->ValType <= kAttNMTOKENS)
-        externals[Str(attributes->Name)].tokenized.emplace_back(definition->AttribName, where);
+      // (A value of every type but CDATA is normalised further, the enumerated ones included.)
+      if (definition->ValType != kAttCDATA)
+        externals[Str(attributes->Name)].normalised.emplace_back(definition->AttribName, where);
     }
   }
   if (externals.empty()) return nullptr;
+  // The replacement texts read for the white space of element content.
+  const auto replacement = [this](std::string_view name) -> std::optional<std::string_view> {
+    const Ref<DTDEntity> entity = BindingGeneralEntity(name);
+    if (!entity || entity->IsUnparsed || entity->Data.IsNil() || (entity->IsExternal && !entity->IsLoaded))
+      return std::nullopt;
+    return entity->Data.View();
+  };
+  const auto typeHoldsElements = [&](std::string_view name) -> const char* {
+    const auto it = externals.find(std::string(name));
+    return it == externals.end() ? nullptr : it->second.elementContent;
+  };
+  std::unordered_map<std::string, ContentCharacters> replaced;
   const auto located = [](const Tessel& message, Node* node) {
     VerdictRef e = MessageError(message);
     e->XML = Ref<Node>(node);
@@ -611,34 +753,52 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
     MarkupNode* element = DTDNodeTests::AsElement(node);
     if (!element || !element->IsNormal() || element->Text.IsNil()) continue;
     const auto it = externals.find(std::string(element->Text.View()));
-    if (it == externals.end()) continue;
-    const External& declared = it->second;
-    for (const auto& [name, where] : declared.defaulted)
-      if (!element->AttribExists(name))
-        return located("The document is declared standalone, but element '" + element->Text +
-                           "' takes attribute '" + name + "' from a default in " + Tessel(where) + ".",
-                       element);
-    const auto names = element->AttribNames();
-    const auto values = element->AttribVals();
-    for (const auto& [name, where] : declared.tokenized)
-      for (Integer k = 0; k < names.Count() && k < values.Count(); ++k) {
-        if (!names[k].Equals(name)) continue;
-        const Tessel tokenized = NormalizedValue(values[k], true);
-        if (!tokenized.SameObject(values[k]) && View(tokenized) != View(NormalizedValue(values[k], false)))
-          return located("The document is declared standalone, but the value of attribute '" + name +
-                             "' of element '" + element->Text + "' is changed by the normalisation of its type, "
-                             "which " + Tessel(where) + " declares.",
+    const External* declared = it == externals.end() ? nullptr : &it->second;
+    if (declared) {
+      for (const auto& [name, where] : declared->defaulted)
+        if (!element->AttribExists(name))
+          return located("The document is declared standalone, but element '" + element->Text +
+                             "' takes attribute '" + name + "' from a default in " + Tessel(where) + ".",
                          element);
+      const auto names = element->AttribNames();
+      const auto values = element->AttribVals();
+      for (const auto& [name, where] : declared->normalised)
+        for (Integer k = 0; k < names.Count() && k < values.Count(); ++k) {
+          if (!names[k].Equals(name)) continue;
+          const Tessel tokenized = NormalizedValue(values[k], true);
+          if (!tokenized.SameObject(values[k]) && View(tokenized) != View(NormalizedValue(values[k], false)))
+            return located("The document is declared standalone, but the value of attribute '" + name +
+                               "' of element '" + element->Text + "' is changed by the normalisation of its type, "
+                               "which " + Tessel(where) + " declares.",
+                           element);
+        }
+    }
+    // (White space a parse dropped is no child; white space may come from the texts of the
+    // entities a child refers to, and so may elements that hold it.)
+    const char* const elementContent = declared ? declared->elementContent : nullptr;
+    Boolean white = elementContent && source && source->DroppedWhite.count(element) > 0;
+    for (const NodeRef& child : element->Child) {
+      if (white) break;
+      if (!DTDNodeTests::IsText(child.Get()) || child->Text.IsNil() || child->Text.View().empty()) continue;
+      const std::string_view text = child->Text.View();
+      if (!DTDBytes::HasNonWhite(text)) {
+        white = elementContent != nullptr;
+      } else if (text.find('&') != std::string_view::npos) {
+        const auto* piece = static_cast<const TextNode*>(child.Get());
+        if (piece->IsCData() || piece->IsExComment()) continue;
+        ContentCharacters found;
+        ReadContentCharacters(text, replacement, typeHoldsElements, replaced, found);
+        if (!found.heldBy.empty())
+          return located("The document is declared standalone, but element '" + Tessel(found.heldBy) +
+                             "' holds white space between its elements, and " + Tessel(found.heldWhere) +
+                             " declares it to hold only elements.",
+                         element);
+        white = elementContent && found.white && !found.other;
       }
-    // (White space a parse dropped is no child.)
-    Boolean white = declared.elementContent && source && source->DroppedWhite.count(element) > 0;
-    if (declared.elementContent)
-      for (const NodeRef& child : element->Child)
-        white = white || (DTDNodeTests::IsText(child.Get()) && !child->Text.IsNil() &&
-                          !child->Text.View().empty() && !DTDBytes::HasNonWhite(child->Text.View()));
+    }
     if (white)
       return located("The document is declared standalone, but element '" + element->Text +
-                         "' holds white space between its elements, and " + Tessel(declared.elementContent) +
+                         "' holds white space between its elements, and " + Tessel(elementContent) +
                          " declares it to hold only elements.",
                      element);
   }

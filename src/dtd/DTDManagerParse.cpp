@@ -70,6 +70,7 @@ void DTDTextParser::Start() {
   } else {
     m_.NewXMLMapper();
   }
+  (internal_ ? m_.pSubsetInvalid : m_.pExternalInvalid) = Tessel();
   lastReport_ = Dtd::ParseClock() + kFirstReportDelay;
   m_.VirtualException = nullptr;
   m_.EntityExpandedBytes = 0;
@@ -136,9 +137,8 @@ VerdictRef DTDTextParser::Finish() {
                              : internal_ ? "doesn't declare it before the attribute-list declaration whose default "
                                            "refers to it."
                                          : "doesn't declare it.";
-    return DeclarationBreak("Entity '" + Tessel(later.name) + "' is referenced, but the DTD " + when +
-                                RuleText(Tessel("ATTLIST"), later.list),
-                            kErrDeclarationInvalid);
+    NoteInvalid("Entity '" + Tessel(later.name) + "' is referenced, but the DTD " + when +
+                RuleText(Tessel("ATTLIST"), later.list));
   }
   for (const Ref<AttributeList>& rule : allowed_) {
     m_.Rules.Append(rule);
@@ -374,6 +374,11 @@ void DTDManager::SubsetMovedTo(const String& path) {
     if (Ref<DTDEntity> entity = RuleAs<DTDEntity>(rule); entity && entity->DeclaredInPath() == pSubsetFile)
       entity->DeclaredIn = Tessel(path);
   pSubsetFile = path;
+}
+
+VerdictRef DTDManager::DeclarationsInvalid() const {
+  const Tessel& first = pSubsetInvalid.IsNil() ? pExternalInvalid : pSubsetInvalid;
+  return first.IsNil() ? nullptr : DeclarationBreak(first, kErrDeclarationInvalid);
 }
 
 VerdictRef DTDManager::ParseDTDMainSub(const Tessel& text, Boolean internal) {

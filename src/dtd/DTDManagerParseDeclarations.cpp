@@ -255,10 +255,9 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
       if (unbalanced)
         if (VerdictRef e = Expand(raw, again, &spans)) return e;
       if (const std::string name = GroupNestingBreak(again.IsNil() ? std::string_view() : again.View(), spans); !name.empty())
-        return DeclarationBreak("One bracket of a group of this content model stands in the text of parameter "
-                                "entity '%" + Tessel(name) + ";' and the other outside it: a group must open "
-                                "and close in the same entity's text." + rule(),
-                                kErrDeclarationInvalid);
+        NoteInvalid("One bracket of a group of this content model stands in the text of parameter entity '%" +
+                    Tessel(name) + ";' and the other outside it: a group must open and close in the same entity's "
+                    "text." + rule());
     }
   }
   DTDRuleRef rule;
@@ -297,6 +296,11 @@ std::string DTDTextParser::EndingReference(Integer lt, Integer gt, Integer& end)
                     return true;
                   });
   return found;
+}
+
+void DTDTextParser::NoteInvalid(const Tessel& message) {
+  Tessel& first = internal_ ? m_.pSubsetInvalid : m_.pExternalInvalid;
+  if (first.IsNil()) first = message;
 }
 
 VerdictRef DTDTextParser::NotWellFormedAt(const Tessel& message, Integer at) {

@@ -178,8 +178,9 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
   DTDEntitySplitter splitter(*this, holders);
   try {
     // 1. The root against the DOCTYPE, or the single element's name. A root the DTD
-    // doesn't allow is told after the breaks of well-formedness in the entities the
-    // document refers to: those come first.
+    // doesn't allow (rootError, or a break of validity in the declarations, which comes
+    // before it) is told after the breaks of well-formedness in the entities the document
+    // refers to: those come first.
     MarkupNodeRef d;
     VerdictRef rootError;
     if (!single) {
@@ -224,9 +225,17 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
       }
     }
 
-    // The constraints on the declarations themselves, now that the DTD is complete.
-    if (!rootError)
-      if (VerdictRef e = CheckDeclarations()) return e;
+    // A break of validity in the declarations themselves (met while they were read, else on
+    // the complete DTD) comes before a root the DTD doesn't allow; the breaks of
+    // well-formedness that the document's entities hold come first.
+    VerdictRef declarationsError = DeclarationsInvalid();
+    if (declarationsError && !single && !pSubsetInvalid.IsNil()) declarationsError->XML = root->DocType();
+    if (!declarationsError && !rootError) {
+      declarationsError = CheckDeclarations();
+      if (declarationsError && declarationsError->Reason.Equals("User cancelled the validation."))
+        return declarationsError;
+    }
+    if (declarationsError) rootError = declarationsError;
 
     // 2, 3. The ID list starts empty; the document's entity map is brought up to date
     // (with the external entities the document refers to, directly or through the texts
@@ -262,14 +271,16 @@ VerdictRef DTDManager::ValidateXMLMainSub(const Ref<MarkupNode>& root, Boolean s
     if (entityError && (entityError->NotWellFormed || !rootError)) return entityError;
     if (VerdictRef e = CheckDocumentAgainstDeclarations(document, single); e && (e->NotWellFormed || !rootError))
       return e;
-    if (rootError) return rootError;
+    if (rootError && !declarationsError) return rootError;
 
     // The collection of each declared name, looked up by the element's stored name.
     DTDNameTable& collectionOf = CollectionPositions();
 
-    // 4. Entity references in text are replaced by the entities' markup.
+    // 4. Entity references in text are replaced by the entities' markup (a text that doesn't
+    // parse outranks the declarations' break).
     if (XMLMapper && XMLMapper->MungeE2N && XMLMapper->MungeE2N->Count() > 0)
-      if (VerdictRef e = splitter.SplitTexts(collectionOf)) return e;
+      if (VerdictRef e = splitter.SplitTexts(collectionOf); e && (e->NotWellFormed || !declarationsError)) return e;
+    if (declarationsError) return declarationsError;
 
     // 5, 6. The nodes to check, and the ID list complete before the first check.
     const Integer last = DocProgenyList ? DocProgenyList->UboundChild() : -1;

@@ -256,6 +256,9 @@ class DTDTextParser {
   Boolean InSubsetText() const { return internal_ && frames_.size() == 1; }
   // A break of well-formedness at byte at (from 0) of the text being read, with its place.
   VerdictRef NotWellFormedAt(const Tessel& message, Integer at);
+  // A break of a validity constraint the parse goes on after: the first is kept in the
+  // manager, for the validation to tell.
+  void NoteInvalid(const Tessel& message);
   // The first parameter-entity reference outside quoted literals of raw, or inside its
   // literal value (bytes from 1), to an entity not declared before it; empty when none.
   std::string UndeclaredParameter(std::string_view raw, std::pair<Integer, Integer> value) const;
@@ -404,7 +407,7 @@ class DTDTextParser {
   std::unordered_map<std::string, const DTDEntity*> priorGenerals_;
   // The general entities the attribute defaults refer to, directly or through other
   // entities, before a declaration of theirs, with the attribute-list declaration; each is a
-  // break of VC: Entity Declared, told at the end of the parse (a break of well-formedness
+  // break of VC: Entity Declared, noted at the end of the parse (a break of well-formedness
   // found meanwhile comes first).
   struct LaterEntity {
     std::string name;

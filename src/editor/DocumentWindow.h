@@ -379,6 +379,9 @@ class DocumentWindow : public Window,
   bool Event_CancelClose(bool quitting) override;
 
   String AskConvertOrFix(const String& text, const String& encodingName);
+  // The question before a file that names no encoding and is not UTF-8 is read whole in the
+  // default encoding, which encodingName names as Preferences show it.
+  static String ReadInDefaultQuestion(const String& encodingName);
   // ---- The declared encoding, rewritten in the view that shows it ----
   void MakeUTF8();
   void ReplaceEnc(const String& name);

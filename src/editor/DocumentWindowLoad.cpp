@@ -75,7 +75,11 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
       Files::BeepBox(err->Reason.ToString());
       return endEarly();
     }
-    if (err) {
+    if (err && err->ErrCode == Files::kNotUTF8ReadInDefault) {
+      // The text is whole, read in the default encoding: nothing is removed.
+      if (!AskDialog::BeepYesNo(ReadInDefaultQuestion(read.encoding->Name()))) return endEarly();
+      repaired = true;
+    } else if (err) {
       const String fixed =
           AskConvertOrFix(read.text.ToString(), read.encoding ? read.encoding->NetName() : String("UTF-8"));
       if (fixed.empty()) return endEarly();
@@ -145,6 +149,12 @@ Boolean DocumentWindow::LoadFile(const Ref<FileRef>& file) {
 }
 
 void DocumentWindow::ShowSourceText(const Tessel& text) { sourceField->OpenWithText(text); }
+
+String DocumentWindow::ReadInDefaultQuestion(const String& encodingName) {
+  return "This XML file names no encoding and is not UTF-8. Would you like to have it read as " + encodingName +
+         ", the Default Encoding in Preferences (a save then writes it in UTF-8)? The file cannot be loaded "
+         "otherwise.";
+}
 
 String DocumentWindow::AskConvertOrFix(const String& text, const String& encodingName) {
   if (!AskDialog::BeepYesNo("This XML " + encodingName +

@@ -258,10 +258,7 @@ void DocumentWindow::mDealWithError(const DocumentValidator::Show& show) {
   ShowForVerdict(show.activates);
   Media::PlaySoundFile("bad");
   if (ModeIsSource) {
-    // A parse error says where it is; a break the parse let pass says it in its message.
-    if (err->Line > 0 && err->Reason.View().find(" At byte ") == std::string_view::npos)
-      err->Reason = Tessel(err->Reason.ToString() + " At byte " + std::to_string(err->CharPos) + ", " +
-                           err->LineAndColumn() + ".");
+    err->NameThePlace();
     if (err->CharPos >= 0) {
       if (show.selects) SelectSourceError(err);
     } else if (err->XML) {

@@ -125,7 +125,10 @@ void InitXMLPrefs(const String& name) {
   }
   if (!error) prefsXML->ParseWhiteLoose(Tessel(text), error);
   if (!error) {
-    PreferenceFile::UnwrapRoot(prefsXML);
+    if (PreferenceFile::UnwrapRoot(prefsXML)) return;
+    // The first root's keys are read and the rest is not: the file is offered for rescue as
+    // a damaged one is, since the next write holds only the keys read.
+    if (CurrentAppShellHost().BeepYesNo(CorruptPrefsQuestion())) RescueToDesktop(prefFile);
     return;
   }
   // Whatever the parse took in before it failed is dropped: the settings start afresh.

@@ -39,7 +39,9 @@ extern const char* const kCantWritePrefs;
 
 // Finds the file, reads and parses it; a damaged file is offered for rescue (a copy on
 // the desktop under a name not yet taken; the file itself stays where it is) and the
-// store starts empty.
+// store starts empty. A file that parses but holds more than one root's keys (a second
+// root, a key after the root) is offered for rescue too, and the store keeps the first
+// root's keys.
 void InitXMLPrefs(const String& name);
 // Renders the document and replaces the file's content; on failure tells the user and
 // stops writing for the rest of the run.

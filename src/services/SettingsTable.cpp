@@ -100,8 +100,9 @@ std::span<const Row> Rows() {
       // Milliseconds; the Preferences window sets it in steps of 125.
       {"sourceValPeriod", &SourceValPeriod, Is(Integer{1000}), Is(Integer{0}), kValue, {0, 1500}},
       {"SkipUTF8Val", &EditorAppCore::SkipUTF8Validation, kFalse, kFalse},
-      // 0 CR, 1 LF, 2 CR LF; brought into the range where it is used.
-      {"Lines", LineEndSetting(), Is(Integer{1}), Is(Integer{0}), kValue, {0, 2}},
+      // 0 CR, 1 LF, 2 CR LF; brought into the range where it is used. A file that leaves it
+      // out saves LF too, the line end of this system's text files.
+      {"Lines", LineEndSetting(), Is(Integer{1}), Is(Integer{1}), kValue, {0, 2}},
       // Documents are saved in the encoding they declare; saving only as
       // UTF-8 is a choice in the preferences. The older default, false (a missing key read
       // false), asked every other encoding away at a document's first save.

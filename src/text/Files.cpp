@@ -320,6 +320,7 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, ReadAs as, Ref<Encod
       error = New<Verdict>(
           bad->CharPos, bad->Reason.ToString() + " (the text is not UTF-8, and it declares no encoding)");
       found = fallback;
+      if (found->UTF != 8) error->ErrCode = kNotUTF8ReadInDefault;
     } else {
       found = UTF8Entry();
     }

@@ -107,7 +107,10 @@ Tessel ReadDocumentText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
 // default encoding), and as ReadFileUTF8 reads it when its declaration names an encoding
 // the bytes break (error, with the text that remains readable) or the converter doesn't
 // know (the guess).
+// A document that names no encoding and is not UTF-8, where the default encoding is another
+// than UTF-8, comes whole in that encoding: its error has ErrCode kNotUTF8ReadInDefault.
 Tessel ReadDocumentToEdit(const Ref<FileRef>& file, Ref<Encoding>& encoding, Ref<Verdict>& error);
+inline constexpr Integer kNotUTF8ReadInDefault = 8;
 // Document bytes from elsewhere (standard input, an event's text) through the same guess,
 // check and conversion; name is what the conversion errors call them.
 String DocumentBytesToUTF8(const String& bytes, const String& name, Ref<Encoding>& encoding,

@@ -96,7 +96,10 @@ VerdictRef SourceVerdict(Tessel text, const Ref<FileRef>& file,
   if (!XmlText::ParseXMLSource(text, root, error, positions, progress)) {
     // A parse cut short because its job was told to stop judged nothing.
     if (WorkStopRequested()) return New<Verdict>(String(DocumentValidation::kUserCancelled));
-    return error ? error : New<Verdict>(String(kNoXML));
+    if (!error) return New<Verdict>(String(kNoXML));
+    // Where the parse stopped, as every other break of form says it.
+    error->NameThePlace();
+    return error;
   }
   // The tree holds copies of what it needs: a text handed over is freed before the checks.
   text = Tessel();

@@ -88,3 +88,13 @@ String Verdict::LineAndColumn() const {
   if (Line <= 0) return String();
   return "line " + std::to_string(Line) + ", column " + std::to_string(Column);
 }
+
+void Verdict::NameThePlace() {
+  if (CharPos < 0 || Line <= 0 || Reason.IsNil()) return;
+  const std::string_view reason = Reason.View();
+  if (reason.find(" At byte ") != std::string_view::npos) return;
+  // A note after a blank line stays last.
+  const std::size_t noteAt = std::min(reason.find("\r\r"), reason.size());
+  Reason = Tessel(String(reason.substr(0, noteAt)) + " At byte " + std::to_string(CharPos) + ", " +
+                  LineAndColumn() + "." + String(reason.substr(noteAt)));
+}

@@ -74,6 +74,9 @@ class Verdict : public RefObject, public RuntimeException, public Disposable {
   void SetLineAndColumn(std::string_view text);
   // "line L, column C"; empty when not known.
   String LineAndColumn() const;
+  // Reason names the place: " At byte N, line L, column C." is added to its first
+  // paragraph when CharPos and Line are known and Reason names no place yet.
+  void NameThePlace();
   // The line and column (1-based; the column in characters, a line ending at CR LF, CR or
   // LF) of byte position pos (from 0) of UTF-8 text.
   static void LineAndColumnOf(std::string_view text, Integer pos, Integer& line, Integer& column);

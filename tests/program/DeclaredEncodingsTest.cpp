@@ -193,6 +193,34 @@ TEST_F(DeclaredEncodingsTest, ADocumentWhoseDeclarationIsDeletedIsSavedInUTF8) {
   EXPECT_EQ(TextOf(w, "p"), "caf\xC3\xA9 na\xC3\xAFve");
 }
 
+// With Preferences naming ISO Latin1 for files that name no encoding, a file in ISO-8859-1
+// that names none is read whole in it once the person agrees to what the question says, and
+// the save writes it in UTF-8.
+TEST_F(DeclaredEncodingsTest, AFileThatIsNotUTF8IsReadInTheDefaultEncodingAsTheQuestionSays) {
+  WriteFile(PrefPath(),
+            "<arbolet-preferences>\n   <defenc>ISO Latin1 (ISO-8859-1)</defenc>\n</arbolet-preferences>\n");
+  const std::string body = "<p>caf\xC3\xA9 na\xC3\xAFve</p>\n";
+  const auto declined = WriteDoc("declined.xml", Encoded(body, "ISO-8859-1"));
+  const auto accepted = WriteDoc("accepted.xml", Encoded(body, "ISO-8859-1"));
+  dialogs.Queue(DialogAnswer::Button(2)).Queue(DialogAnswer::Button(1));
+  ASSERT_TRUE(Start({declined.string(), accepted.string()}));
+  const String question =
+      "This XML file names no encoding and is not UTF-8. Would you like to have it read as ISO Latin1 "
+      "(ISO-8859-1), the Default Encoding in Preferences (a save then writes it in UTF-8)? The file cannot be "
+      "loaded otherwise.";
+  ASSERT_EQ(Messages(dialogs), (std::vector<String>{question, question}));
+  EXPECT_FALSE(WindowTitled("declined.xml"));
+  Ref<DocumentWindow> w = Document("accepted.xml");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(TextOf(w, "p"), "caf\xC3\xA9 na\xC3\xAFve");
+  EXPECT_TRUE(w->Doc().Modified());
+  dialogs.requests.clear();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(dialogs.requests.empty()) << Messages(dialogs).front();
+  EXPECT_FALSE(w->Doc().Modified());
+  EXPECT_EQ(ReadFile(accepted), body);
+}
+
 // Characters ISO-8859-1 lacks, typed into each place of a document: references are written
 // only where XML reads them as the characters.
 TEST_F(DeclaredEncodingsTest, ReferencesOnlyWhereXMLReadsThem) {

@@ -104,6 +104,29 @@ TEST_F(QuitAndMenusTest, AnOlderPreferenceFileIsReadAndWrittenBackWithOneRoot) {
   EXPECT_TRUE(Contains(prefs, "\n   <textsize>17</textsize>\n")) << prefs;
 }
 
+// A file written by hand with a second root: the first root's settings are read, the file is
+// offered for rescue as a damaged one is, and the quit writes one root with the settings in
+// it, the old roots nested nowhere.
+TEST_F(QuitAndMenusTest, APreferenceFileWithASecondRootIsReadFromTheFirstAndWrittenWithOne) {
+  WriteFile(PrefPath(),
+            "<arbolet-preferences>\n   <maxundos>7</maxundos>\n   <xmlindent>5</xmlindent>\n"
+            "   <hidecomments>true</hidecomments>\n</arbolet-preferences>\n"
+            "<arbolet-preferences>\n   <textsize>17</textsize>\n</arbolet-preferences>\n");
+  dialogs.Queue(DialogAnswer::Button(2));  // no copy on the desktop
+  StartWithDocument();
+  EXPECT_EQ(Messages(dialogs), std::vector<String>{PreferenceStore::CorruptPrefsQuestion()});
+  EXPECT_EQ(Settings::MaxXMLUndos, 7);
+  EXPECT_EQ(Settings::SourceViewIndent, 5);
+  EXPECT_TRUE(Settings::ViewHideComments);
+  ASSERT_TRUE(Choose("MenuQuit"));
+  ASSERT_TRUE(ExitRequested());
+  const std::string prefs = ReadFile(PrefPath());
+  EXPECT_EQ(prefs.rfind("<arbolet-preferences>\n   <maxundos>7</maxundos>\n   <xmlindent>5</xmlindent>\n", 0), 0u)
+      << prefs;
+  EXPECT_EQ(prefs.find("<arbolet-preferences>", 1), std::string::npos) << prefs;
+  EXPECT_FALSE(Contains(prefs, "<textsize>17</textsize>")) << prefs;
+}
+
 TEST_F(QuitAndMenusTest, CtrlQWithAChangedDocumentAsksAndACancelKeepsEverything) {
   StartWithDocument();
   ChangeFrontDocument();

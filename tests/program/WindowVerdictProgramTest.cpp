@@ -5,12 +5,10 @@
 #include <sstream>
 
 #include "editor/DocumentWindow.h"
-#include "platform/runtime/FileRef.h"
 #include "services/AppShellHost.h"
 #include "validation/BatchValidateWindow.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
-#include "validation/ValidatorThread.h"
 
 namespace program {
 namespace {
@@ -60,6 +58,10 @@ constexpr const char* kInvalid = "XML-Validity: ";
 class EverywhereVerdictTest : public ProgramTest {
  protected:
   void ExpectTheSameVerdictEverywhere(const std::vector<DocumentVerdict>& documents);
+  // Once the program started on the documents (ExpectTheSameVerdictEverywhere): the command
+  // line given them all in one call, and the Batch Validator's run over their folder, give each
+  // the verdict it gets alone.
+  void ExpectTheSameVerdictInOneCallAndABatch(const std::vector<DocumentVerdict>& documents);
 };
 
 void EverywhereVerdictTest::ExpectTheSameVerdictEverywhere(const std::vector<DocumentVerdict>& documents) {
@@ -106,6 +108,54 @@ void EverywhereVerdictTest::ExpectTheSameVerdictEverywhere(const std::vector<Doc
       ASSERT_TRUE(Choose("ToolsVerify"));
       EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), expected) << (source ? "source view" : "tree view");
     }
+  }
+}
+
+void EverywhereVerdictTest::ExpectTheSameVerdictInOneCallAndABatch(const std::vector<DocumentVerdict>& documents) {
+  std::vector<String> args{"--validate"};
+  std::vector<String> alone;
+  for (const auto& document : documents) {
+    args.push_back((DocsDir() / document.name).string());
+    alone.push_back(CommandLineVerdict(DocsDir() / document.name));
+  }
+  std::ostringstream out, err;
+  std::istringstream in;
+  ValidationCommandLine::Run(args, in, out, err, (Root() / "none.sock").string());
+  std::istringstream printed(out.str());
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    SCOPED_TRACE(documents[i].name);
+    std::string line;
+    ASSERT_TRUE(std::getline(printed, line));
+    String escaped;
+    for (const char c : alone[i]) escaped += c == '\r' ? String("\\r") : String(1, c);
+    EXPECT_EQ(line, escaped) << "in one call";
+  }
+
+  // The report's entry of each document, from its "Reading-file:" line to the rule after it,
+  // holds every line of the verdict.
+  ASSERT_TRUE(Choose("ToolsBatchValidate"));
+  const Ref<BatchValidateWindow> batch = BatchValidateWindow::Get();
+  ASSERT_TRUE(batch);
+  const std::filesystem::path report = Root() / "report.txt";
+  batch->UseXMLFolder(New<FileRef>(DocsDir().string()));
+  batch->UseOutPutFile(New<FileRef>(report.string()));
+  batch->pbValidate_Action();
+  Pump();
+  ASSERT_FALSE(batch->Val->Busy);
+  const std::string written = ReadFile(report);
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    SCOPED_TRACE(documents[i].name);
+    const std::size_t start = written.find("  '" + documents[i].name + "'\n");
+    ASSERT_NE(start, std::string::npos) << written;
+    const std::string entry = written.substr(start, written.find("\n-----", start) - start);
+    if (alone[i].empty()) {
+      EXPECT_NE(entry.find("Validity-Status: OK"), std::string::npos) << entry;
+      continue;
+    }
+    EXPECT_NE(entry.find("Validity-Status: Invalid XML"), std::string::npos) << entry;
+    std::istringstream lines(alone[i]);
+    for (std::string line; std::getline(lines, line, '\r');)
+      EXPECT_NE(entry.find(line), std::string::npos) << line << "\n in \n" << entry;
   }
 }
 
@@ -560,6 +610,54 @@ TEST_F(EverywhereVerdictTest, ParameterTextsStandApartFromTheTextBesideThemEvery
   ExpectTheSameVerdictEverywhere(documents);
 }
 
+// A standalone document's entity file that names an entity of the external DTD, white space
+// an entity brings into element content, an enumerated value normalisation changes, and a
+// document whose entities break well-formedness under a DTD that breaks a validity constraint:
+// the command line (one document and all in one call), the socket, both views of the window
+// and a batch run agree, and the neighbours keep their verdicts.
+TEST_F(EverywhereVerdictTest, StandaloneEntitiesValuesAndBreaksBesideTheDTDsGetTheirVerdictEverywhere) {
+  const std::string yes = "<?xml version=\"1.0\" standalone=\"yes\"?>\n";
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  const std::string sa = "<!DOCTYPE d SYSTEM \"sa.dtd\" [<!ENTITY sp \" \"><!ENTITY a \"<a/>\"><!ENTITY own \"o\">"
+                         "<!ENTITY c SYSTEM \"c.ent\"><!ENTITY c-own SYSTEM \"c-own.ent\">]>";
+  const auto external = [&](const std::string& dtd, const std::string& body) {
+    return head + "<!DOCTYPE d SYSTEM \"" + dtd + "\">" + body;
+  };
+  const std::vector<DocumentVerdict> documents = {
+      {"entity-file.xml", yes + sa + "<d><m>&c;</m></d>", kBadlyFormed,
+       "The replacement text of entity 'c' isn't well-formed: Entity 'e' is referenced, but the internal subset "
+       "doesn't declare it. At byte 1, line 1, column 2 of its text."},
+      {"entity-file-own.xml", yes + sa + "<d><m>&c-own;</m></d>", kValid, ""},
+      {"entity-white.xml", yes + sa + "<d>&sp;<a/></d>", kInvalid,
+       "The document is declared standalone, but element 'd' holds white space between its elements"},
+      {"entity-elements.xml", yes + sa + "<d>&a;<a/></d>", kValid, ""},
+      {"enumerated.xml", yes + sa + "<d v=\" k \"><a/></d>", kInvalid,
+       "the value of attribute 'v' of element 'd' is changed by the normalisation of its type"},
+      {"enumerated-normal.xml", yes + sa + "<d v=\"k\"><a/></d>", kValid, ""},
+      {"later-unparsed.xml", external("later.dtd", "<d u=\"z\">&u;</d>"), kBadlyFormed,
+       "Entity 'u' is unparsed (it has NDATA)"},
+      {"nesting-file.xml", external("nesting.dtd", "<d>&b;</d>"), kBadlyFormed,
+       "The replacement text of entity 'b' isn't well-formed"},
+      {"nesting-loop.xml", external("nesting.dtd", "<d u=\"&l1;\">t</d>"), kBadlyFormed,
+       "Entity 'l1' refers to itself"},
+      {"later.xml", external("later.dtd", "<d u=\"z\">t</d>"), kInvalid,
+       "Entity 'late' is referenced, but the DTD declares it only after the attribute-list declaration"},
+      {"nesting.xml", external("nesting.dtd", "<d>t</d>"), kInvalid,
+       "stands in the text of parameter entity '%g;' and the other outside it"},
+  };
+  WriteDoc("sa.dtd", "<!ELEMENT d (a|m)*><!ELEMENT a EMPTY><!ELEMENT m (#PCDATA)><!ATTLIST d v (k|l) #IMPLIED>"
+                     "<!ENTITY e \"x\">");
+  WriteDoc("c.ent", "[&e;]");
+  WriteDoc("c-own.ent", "[&own;]");
+  const std::string rest = "<!ATTLIST d u CDATA #IMPLIED><!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u.bin\" NDATA n>"
+                           "<!ENTITY b SYSTEM \"b.ent\"><!ENTITY l1 \"&l2;\"><!ENTITY l2 \"&l1;\">";
+  WriteDoc("later.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d a CDATA \"&late;\"><!ENTITY late \"x\">" + rest);
+  WriteDoc("nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>" + rest);
+  WriteDoc("b.ent", "<b");
+  ExpectTheSameVerdictEverywhere(documents);
+  ExpectTheSameVerdictInOneCallAndABatch(documents);
+}
+
 // Entity declarations of an external DTD read exactly (nothing after a value or the
 // identifiers, a keyword no reference completes, a value a parameter entity's text brings held
 // to a value's rules) and parameter-entity references left as text inside a default and a
@@ -607,55 +705,7 @@ TEST_F(EverywhereVerdictTest, EntityDeclarationsAndReferencesInLiteralsGetTheirV
            "NDATA n\n>"
            "<!ENTITY % v '\"a &#38;#38; b\"'><!ENTITY f %v;><!ENTITY % x \"Q\"><!ENTITY g \"%x;\">");
   ExpectTheSameVerdictEverywhere(documents);
-
-  // Every verdict as the file gets it alone, with \r written out as the command line prints it.
-  std::vector<std::string> alone, paths;
-  for (const DocumentVerdict& document : documents) {
-    paths.push_back((DocsDir() / document.name).string());
-    std::string line;
-    for (const char c : CommandLineVerdict(paths.back()))
-      line += c == '\r' ? std::string("\\r") : std::string(1, c);
-    alone.push_back(line);
-  }
-  // All the files in one call.
-  std::vector<std::string> args = {"--validate"};
-  args.insert(args.end(), paths.begin(), paths.end());
-  std::ostringstream out, err;
-  std::istringstream in;
-  ValidationCommandLine::Run(args, in, out, err, (Root() / "none.sock").string());
-  std::istringstream printed(out.str());
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    std::string line;
-    ASSERT_TRUE(std::getline(printed, line)) << documents[i].name;
-    EXPECT_EQ(line, alone[i]) << documents[i].name;
-  }
-
-  // A batch run over the folder: each file's part of the report holds its verdict (the window
-  // words a valid one as it reports it).
-  ASSERT_TRUE(Choose("ToolsBatchValidate"));
-  const Ref<BatchValidateWindow> batch = BatchValidateWindow::Get();
-  ASSERT_TRUE(batch && batch->Val);
-  const std::filesystem::path report = Root() / "report.txt";
-  batch->UseXMLFolder(New<FileRef>(DocsDir().string()));
-  batch->UseOutPutFile(New<FileRef>(report.string()));
-  batch->pbValidate->Push();
-  Pump();
-  ASSERT_FALSE(batch->Val->Busy);
-  const std::string written = ReadFile(report);
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    SCOPED_TRACE(documents[i].name);
-    const std::size_t at = written.find("'" + documents[i].name + "'");
-    ASSERT_NE(at, std::string::npos) << written;
-    const std::string part = written.substr(at, written.find("Reading-file:", at) - at);
-    const String verdict = CommandLineVerdict(paths[i]);
-    if (verdict.empty()) {
-      EXPECT_NE(part.find("conforms to it's DTD perfectly"), std::string::npos) << part;
-      continue;
-    }
-    std::istringstream pieces(verdict);
-    for (std::string piece; std::getline(pieces, piece, '\r');)
-      EXPECT_NE(part.find(piece), std::string::npos) << piece << "\n" << part;
-  }
+  ExpectTheSameVerdictInOneCallAndABatch(documents);
 }
 
 }  // namespace

@@ -198,6 +198,37 @@ TEST_F(PreferenceStoreTest, TheFileHasOneRootElementAndLFAndOlderFilesStillRead)
   EXPECT_EQ(ReadBytes(PrefPath()), "<arbolet-preferences>\n</arbolet-preferences>\n");
 }
 
+// A file written by hand that holds more than one root's keys (a second root, a key or text
+// after the root's end) is not read whole: the first root's keys are read, the file is offered
+// for rescue as a damaged one is, and the write holds those keys in one root, nothing nested.
+TEST_F(PreferenceStoreTest, AFileWithMoreThanOneRootKeepsTheFirstRootsKeysAndAsks) {
+  const String first = "<arbolet-preferences>\n   <a>1</a>\n</arbolet-preferences>\n";
+  const String files[] = {
+      first + "<arbolet-preferences>\n   <a>2</a>\n   <b>x</b>\n</arbolet-preferences>\n",
+      first + "<b>x</b>\n",
+      first + "b = x\n",
+      "<?xml version=\"1.0\"?>\n<!-- mine -->\n" + first + "<!-- more -->\n<arbolet-preferences/>\n",
+  };
+  for (const String& file : files) {
+    SCOPED_TRACE(file);
+    std::filesystem::remove_all(DesktopDir());
+    std::filesystem::create_directories(DesktopDir());
+    WriteBytes(PrefPath(), file);
+    dialogs.requests.clear();
+    dialogs.Queue(DialogAnswer::Button(1));
+    InitXMLPrefs("Arbolet");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].message, kCorruptPrefsQuestion);
+    EXPECT_FALSE(PrefsIsNew);
+    EXPECT_EQ(GetPrefString("a"), "1");
+    EXPECT_FALSE(PrefExists("b"));
+    EXPECT_FALSE(PrefExists("arbolet-preferences"));
+    EXPECT_EQ(ReadBytes(DesktopDir() / "Arbolet prefs (corrupt)"), file);
+    WritePrefFile();
+    EXPECT_EQ(ReadBytes(PrefPath()), first);
+  }
+}
+
 TEST_F(PreferenceStoreTest, WritingReplacesTheFileThroughASibling) {
   WriteBytes(PrefPath(), "<old>1</old>");
   InitXMLPrefs("Arbolet");

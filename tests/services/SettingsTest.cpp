@@ -165,7 +165,7 @@ TEST_F(SettingsTest, EveryKeyTakesItsNewFileAndItsKeyMissingValue) {
       {"ToolTipsEnabled", "true", "false"},
       {"sourceValPeriod", "1000", "0"},
       {"SkipUTF8Val", "false", "false"},
-      {"Lines", "1", "0"},
+      {"Lines", "1", "1"},  // LF, as this system's text files, not the older CR
       {"CanSaveNonUTF8", "true", "true"},  // documents keep their encoding unless asked
   };
   const auto stored = [](const char* key) {
@@ -254,7 +254,7 @@ TEST_F(SettingsTest, MissingKeysReadTheirDefaultsAndAreAppendedInReadingOrder) {
   EXPECT_EQ(MainTextBackColor, RGB(255, 255, 255));
   EXPECT_EQ(MainTextColor, RGB(0, 0, 0));
   EXPECT_EQ(MainTextFont, SystemFixedFontName());
-  EXPECT_EQ(lPrefSaveLines, 0);
+  EXPECT_EQ(lPrefSaveLines, 1);  // LF
   EXPECT_EQ(EncodingStuff::AssumedUTFIn->Name(), EncodingCatalog::UTF8()->Name());
   const std::vector<String> expected = {"other",
                                         "textsize",

@@ -88,7 +88,8 @@ TEST_F(EventsTest, Replies) {
   MarkupNodeRef doc;
   VerdictRef error;
   ASSERT_FALSE(XmlText::ParseXMLSource(Tessel("<a><b></a>"), doc, error));
-  EXPECT_EQ(Vlst("<a><b></a>"), TextOf(error->Reason));
+  // The reply names where the parse stopped.
+  EXPECT_EQ(Vlst("<a><b></a>"), TextOf(error->Reason) + " At byte 6, line 1, column 7.");
 }
 
 TEST_F(EventsTest, PreferencesAndForeignEvents) {

@@ -215,7 +215,7 @@ TEST_F(ValidityConstraintsTest, EntitiesAndDefaultsOfTheExternalSubset) {
 // in the subset's own text, or without standalone="yes", leave it valid.
 TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDeclaration) {
   const String declarations =
-      "<!ELEMENT d (a|m)*><!ELEMENT a EMPTY><!ELEMENT m (#PCDATA|a)*><!ATTLIST a t NMTOKENS #IMPLIED i ID #IMPLIED "
+      "<!ELEMENT d (a|m)*><!ELEMENT a EMPTY><!ELEMENT m (#PCDATA|a|g)*><!ELEMENT g (a)*><!ATTLIST a t NMTOKENS #IMPLIED i ID #IMPLIED "
       "c CDATA #IMPLIED f CDATA \"x\" v (k|l) #IMPLIED>";
   Write("DTDs/sa.dtd", declarations);
   AddRow("-//T//DTD sa//EN", "sa.dtd");
@@ -224,6 +224,12 @@ TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDecla
     return "<!DOCTYPE d [<!ENTITY % p '" + declarations + more + "'> %p;]>";
   };
   const String own = "<!DOCTYPE d [" + declarations + "<!ENTITY e \"x\">]>";
+  // The external DTD, and entities of the subset's own text that bring white space or elements.
+  Write("docs/lines.ent", "\n<a f=\"x\"/>\n");
+  const String withEntities =
+      "<!DOCTYPE d PUBLIC \"-//T//DTD sa//EN\" \"sa.dtd\" [<!ENTITY sp \"&#32;\"><!ENTITY a \"<a f='x'/>\">"
+      "<!ENTITY both \"&a;&sp;&a;\"><!ENTITY m \"<m> <a f='x'/> </m>\"><!ENTITY g \"<g><a f='x'/>&sp;</g>\">"
+      "<!ENTITY lines SYSTEM \"lines.ent\">]>";
   const String yes = "<?xml version=\"1.0\" standalone=\"yes\"?>";
   const String no = "<?xml version=\"1.0\" standalone=\"no\"?>";
   const String spaced = "<d> <a f=\"x\"/> </d>";
@@ -243,6 +249,17 @@ TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDecla
        "normalisation of its type, which the external DTD declares."},
       {"an ID value that normalisation changes", yes + external + "<d><a f=\"x\" i=\" k\"/></d>",
        DocumentValidation::kInvalid, "the value of attribute 'i' of element 'a'"},
+      {"an enumerated value that normalisation changes", yes + external + "<d><a f=\"x\" v=\" k \"/></d>",
+       DocumentValidation::kInvalid, "the value of attribute 'v' of element 'a' is changed by the normalisation"},
+      {"white space an entity brings", yes + withEntities + "<d>&sp;<a f=\"x\"/></d>", DocumentValidation::kInvalid,
+       "element 'd' holds white space between its elements, and the external DTD declares it to hold only elements."},
+      {"white space of an entity's file", yes + withEntities + "<d>&lines;</d>", DocumentValidation::kInvalid,
+       "element 'd' holds white space between its elements"},
+      {"white space in an element of element content an entity brings", yes + withEntities + "<d><m>&g;</m></d>",
+       DocumentValidation::kInvalid,
+       "element 'g' holds white space between its elements, and the external DTD declares it to hold only elements."},
+      {"white space an entity brings through another", yes + withEntities + "<d>&both;</d>",
+       DocumentValidation::kInvalid, "element 'd' holds white space between its elements"},
       {"a default of a parameter entity's text", yes + inEntity("") + defaulted, DocumentValidation::kInvalid,
        "The document is declared standalone, but element 'a' takes attribute 'f' from a default in the text of a "
        "parameter entity."},
@@ -259,10 +276,12 @@ TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDecla
       // The valid neighbours.
       {"without white space", yes + external + "<d><a f=\"x\"/></d>", nullptr, ""},
       {"white space in mixed content", yes + external + "<d><m> <a f=\"x\"/> </m></d>", nullptr, ""},
-      {"normalised values", yes + external + "<d><a f=\"x\" t=\"a b\" c=\" a  b \"/></d>", nullptr, ""},
-      // (An enumerated type is no tokenized type.)
-      {"an enumerated value that normalisation changes", yes + external + "<d><a f=\"x\" v=\" k \"/></d>",
+      {"an entity that brings only elements", yes + withEntities + "<d>&a;&a;</d>", nullptr, ""},
+      {"white space an entity brings into mixed content", yes + withEntities + "<d><m>&sp;<a f=\"x\"/></m></d>",
        nullptr, ""},
+      {"white space inside an element an entity brings", yes + withEntities + "<d>&m;</d>", nullptr, ""},
+      {"white space an entity brings, not standalone", no + withEntities + "<d>&both;&lines;</d>", nullptr, ""},
+      {"normalised values", yes + external + "<d><a f=\"x\" t=\"a b\" c=\" a  b \"/></d>", nullptr, ""},
       {"standalone=\"no\"", no + external + spaced + "", nullptr, ""},
       {"standalone=\"no\" with a parameter entity's declarations",
        no + inEntity("<!ENTITY e \"x\">") + "<d> <a t=\" a  b \" c=\"&e;\"/> </d>", nullptr, ""},
@@ -280,7 +299,7 @@ TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDecla
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const String verdict = VerdictText(row.text);
+    const String verdict = VerdictText(row.text, true, Write("docs/doc.xml", row.text));
     if (!row.verdict) {
       EXPECT_EQ(verdict, "");
       continue;

@@ -505,7 +505,7 @@ TEST_F(FileVerdictTest, DeclaredEncodingsLongAttributeListsAndRelativeDTDs) {
       {"gt-dup.xml",
        "<?xml version=\"1.0\"?><s a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" "
        "z=\">\" a1=\"\"/>",
-       "Bad XML source; You can't have two attributes with the same name."},
+       "Bad XML source; You can't have two attributes with the same name. At byte 84, line 1, column 85."},
       // A relative system identifier is read against the file that declares it.
       {"sub/up.xml", "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"../a.dtd\"><a/>", ""},
   };

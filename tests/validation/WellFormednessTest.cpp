@@ -10,7 +10,10 @@ using namespace validation_test;
 
 namespace {
 
-class WellFormednessTest : public ValidationTest {};
+class WellFormednessTest : public ValidationTest {
+ public:
+  String FileVerdict(const String& text) { return VerdictText(text, true, Write("docs/doc.xml", text)); }
+};
 
 const String kDecl = "<?xml version=\"1.0\"?>";
 
@@ -213,49 +216,143 @@ TEST_F(WellFormednessTest, BreaksOutweighFragmentVerdictsButNotTheDocumentLevelO
             DocumentValidation::kTwoDeclarations);
 }
 
+// A document and the start of its verdict with words found in it (nil: valid).
+struct FileRow {
+  String name;
+  String text;
+  const char* verdict;
+  String words;
+};
+
+// Each row's verdict, its document read from a file of the documents' folder, beside the
+// files it names.
+void ExpectFileVerdicts(WellFormednessTest& test, const std::vector<FileRow>& rows) {
+  for (const FileRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const String verdict = test.FileVerdict(row.text);
+    if (!row.verdict) {
+      EXPECT_EQ(verdict, "");
+      continue;
+    }
+    EXPECT_EQ(verdict.rfind(row.verdict, 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(row.words), String::npos) << verdict;
+  }
+}
+
+// Outside the external DTD and the texts of parameter entities a standalone document names
+// only entities its internal subset's own text declares: in the file of an entity it refers
+// to, and in the internal entities named there, as in its own text.
+TEST_F(WellFormednessTest, AStandaloneDocumentsEntityFilesNameOnlyTheSubsetsOwnEntities) {
+  Write("docs/sa.dtd", "<!ELEMENT d (#PCDATA|a)*><!ELEMENT a EMPTY><!ATTLIST a t CDATA #IMPLIED><!ENTITY e \"x\">");
+  Write("docs/c.ent", "[&e;]");
+  Write("docs/tag.ent", "<a t=\"&e;\"/>");
+  Write("docs/through.ent", "[&i;]");
+  Write("docs/pe.ent", "[&p;]");
+  Write("docs/own.ent", "[&own;]");
+  const auto doc = [](const char* standalone, const String& file) {
+    return String("<?xml version=\"1.0\" standalone=\"") + standalone +
+           "\"?><!DOCTYPE d SYSTEM \"sa.dtd\" [<!ENTITY own \"o\"><!ENTITY i \"&e;\">"
+           "<!ENTITY % q '<!ENTITY p \"x\">'> %q; <!ENTITY c SYSTEM \"" + file + "\">]><d>&c;</d>";
+  };
+  const char* const broken = DocumentValidation::kBadlyFormed;
+  ExpectFileVerdicts(*this, {
+                         {"in the file's text", doc("yes", "c.ent"), broken,
+                          "The replacement text of entity 'c' isn't well-formed: Entity 'e' is referenced, but the "
+                          "internal subset doesn't declare it. At byte 1, line 1, column 2 of its text."},
+                         {"in a tag of the file", doc("yes", "tag.ent"), broken,
+                          "Entity 'e' is referenced, but the internal subset doesn't declare it."},
+                         {"through an internal entity", doc("yes", "through.ent"), broken,
+                          "The replacement text of entity 'i' isn't well-formed: Entity 'e' is referenced"},
+                         {"declared in a parameter entity's text", doc("yes", "pe.ent"), broken,
+                          "Entity 'p' is referenced, but the internal subset declares it only in the text of a "
+                          "parameter entity"},
+                         {"the subset's own entity", doc("yes", "own.ent"), nullptr, ""},
+                         {"not standalone", doc("no", "c.ent"), nullptr, ""},
+                     });
+}
+
+// A break of well-formedness in the document, that only its DTD's entities show, outranks a
+// break of validity in the declarations, met while they were read (in the external DTD or in
+// a file the internal subset reads) or on the complete DTD; without it the declarations' break
+// is the verdict.
+TEST_F(WellFormednessTest, ABreakOfFormOutranksTheDeclarationsBreaksOfValidity) {
+  const String rest =
+      "<!ATTLIST d t CDATA #IMPLIED><!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u.bin\" NDATA n>"
+      "<!ENTITY b SYSTEM \"b.ent\"><!ENTITY l1 \"&l2;\"><!ENTITY l2 \"&l1;\">";
+  Write("docs/later.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d a CDATA \"&late;\"><!ENTITY late \"x\">" + rest);
+  Write("docs/nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>" + rest);
+  Write("docs/twice.dtd", "<!ELEMENT d (#PCDATA)><!ELEMENT d ANY>" + rest);
+  Write("docs/b.ent", "<b");
+  const char* const broken = DocumentValidation::kBadlyFormed;
+  const char* const invalid = DocumentValidation::kInvalid;
+  const struct {
+    const char* name;
+    String doctype;
+    const char* words;  // of the declarations' break
+  } dtds[] = {
+      {"a default naming a later entity", "<!DOCTYPE d SYSTEM \"later.dtd\">",
+       "Entity 'late' is referenced, but the DTD declares it only after the attribute-list declaration"},
+      {"a group across a parameter entity", "<!DOCTYPE d SYSTEM \"nesting.dtd\">",
+       "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
+      {"an element type declared twice", "<!DOCTYPE d SYSTEM \"twice.dtd\">",
+       "Multiple 'ELEMENT' tags with name 'd'. Only 1 is allowed."},
+      {"the same in a file the subset reads",
+       "<!DOCTYPE d [<!ENTITY % f SYSTEM \"nesting.dtd\"> %f;]>",
+       "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
+  };
+  const struct {
+    const char* name;
+    const char* body;
+    const char* words;  // nil: the declarations' break
+  } bodies[] = {
+      {"an unparsed entity in content", "<d>&u;</d>", "Entity 'u' is unparsed (it has NDATA)"},
+      {"a file that doesn't parse", "<d>&b;</d>", "The replacement text of entity 'b' isn't well-formed"},
+      {"a loop reached through an attribute", "<d t=\"&l1;\">t</d>", "Entity 'l1' refers to itself"},
+      {"well-formed", "<d t=\"v\">t</d>", nullptr},
+  };
+  std::vector<FileRow> rows;
+  for (const auto& dtd : dtds)
+    for (const auto& body : bodies)
+      rows.push_back(FileRow{String(dtd.name) + ", " + body.name, kDecl + dtd.doctype + body.body,
+                             body.words ? broken : invalid, body.words ? body.words : dtd.words});
+  ExpectFileVerdicts(*this, rows);
+}
+
 // An entity declaration in an external parameter entity's file is read as XML reads it, as one
 // in the internal subset's own text is: nothing but white space may follow its value or its
 // identifiers (NDATA a notation's name aside), a keyword a reference completes is no keyword,
 // and a value a parameter entity's text brings is an entity's value. The neighbours stay valid.
 TEST_F(WellFormednessTest, AnEntityDeclarationOfAnExternalParameterEntityIsReadAsTheSubsetsOwn) {
-  const String n = "<!NOTATION n SYSTEM \"n\">";
   const auto document = [&](const String& name, const String& declarations) {
-    Write(name + ".ent", declarations);
-    return kDecl + "<!DOCTYPE doc [<!ELEMENT doc EMPTY>" + n + "<!ENTITY % m SYSTEM \"" + name +
+    Write("docs/" + name + ".ent", declarations);
+    return kDecl + "<!DOCTYPE doc [<!ELEMENT doc EMPTY><!NOTATION n SYSTEM \"n\"><!ENTITY % m SYSTEM \"" + name +
            ".ent\"> %m;]><doc/>";
   };
-  const struct {
-    const char* name;
-    String declarations;
-    const char* message;  // a part of the message after "Badly-Formed: "; nil: valid
-  } rows[] = {
-      {"junk", "<!ENTITY e \"v\" junk>", "An entity must be declared as"},
-      {"junk-reference", "<!ENTITY % j \"junk\"><!ENTITY e \"v\" %j;>", "An entity must be declared as"},
-      {"glued-ndata", "<!ENTITY % k \"ATA\"><!ENTITY u SYSTEM \"u.bin\" ND%k; n>",
-       "An entity must be declared as"},
-      {"brought-value", "<!ENTITY % v '\"a &#38; b\"'><!ENTITY e %v;>",
-       "'&' literals aren't allowed in entity values"},
-      {"neighbours",
-       "<!ENTITY e \"v\" ><!ENTITY u SYSTEM \"u.bin\" NDATA n ><!ENTITY % v '\"a &#38;#38; b\"'><!ENTITY f "
-       "%v;>",
-       nullptr},
+  const char* const broken = DocumentValidation::kBadlyFormed;
+  const String form = "An entity must be declared as";
+  const auto at = [](const char* file, int byte) {
+    return "identifiers. At byte " + std::to_string(byte) + ", line 1, column " + std::to_string(byte + 1) +
+           " of the file '" + file + "'.";
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    const String text = document(row.name, row.declarations);
-    const String verdict = VerdictText(text, true, Write(String(row.name) + ".xml", text));
-    if (!row.message) {
-      EXPECT_EQ(verdict, "");
-      continue;
-    }
-    EXPECT_EQ(verdict.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << verdict;
-    EXPECT_NE(verdict.find(row.message), String::npos) << verdict;
-    EXPECT_NE(verdict.find("of the file '" + String(row.name) + ".ent'."), String::npos) << verdict;
-  }
-  // Written in the subset's own text, the same break.
-  const String own = VerdictText(kDecl + "<!DOCTYPE doc [<!ELEMENT doc EMPTY><!ENTITY e \"v\" junk>]><doc/>");
-  EXPECT_EQ(own.rfind(DocumentValidation::kBadlyFormed, 0), 0u) << own;
-  EXPECT_NE(own.find("An entity must be declared as"), String::npos) << own;
+  ExpectFileVerdicts(
+      *this,
+      {
+          {"junk", document("junk", "<!ENTITY e \"v\" junk>"), broken, at("junk.ent", 15)},
+          {"junk-reference", document("junk-reference", "<!ENTITY % j \"junk\"><!ENTITY e \"v\" %j;>"), broken,
+           at("junk-reference.ent", 35)},
+          {"glued-ndata", document("glued-ndata", "<!ENTITY % k \"ATA\"><!ENTITY u SYSTEM \"u.bin\" ND%k; n>"),
+           broken, at("glued-ndata.ent", 45)},
+          {"brought-value", document("brought-value", "<!ENTITY % v '\"a &#38; b\"'><!ENTITY e %v;>"), broken,
+           "'&' literals aren't allowed in entity values: a reference must be '&name;', '&#nn;' or '&#xhh;'. It "
+           "stands in the text of parameter entity '%v;', which the declaration takes in as its value. At byte 38, "
+           "line 1, column 39 of the file 'brought-value.ent'."},
+          {"in the subset's own text", kDecl + "<!DOCTYPE doc [<!ELEMENT doc EMPTY><!ENTITY e \"v\" junk>]><doc/>",
+           broken, form},
+          {"neighbours",
+           document("neighbours", "<!ENTITY e \"v\" ><!ENTITY u SYSTEM \"u.bin\" NDATA n ><!ENTITY % v "
+                                  "'\"a &#38;#38; b\"'><!ENTITY f %v;>"),
+           nullptr, ""},
+      });
 }
 
 TEST_F(WellFormednessTest, TheTreeIsBuiltAllTheSame) {
