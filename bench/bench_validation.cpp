@@ -3,10 +3,10 @@
 // then taken from the cache. The peer is xmllint --noout --valid over the same files in
 // one process, run in the same program.
 //
-// Batch validation: the batch validator's thread over a folder of 1,000 XHTML files and
-// over one of 200 DocBook files, each set sharing one DTD, with its report kept in
-// memory; the peer is xmllint --noout --valid run once per file, as a batch of separate
-// validations would run it.
+// Batch validation: the batch validator's thread over a folder of 1,000 XHTML files, over
+// one of 200 DocBook files and over 200 DocBook files that refer to different character
+// entities, each set sharing one DTD, with its report kept in memory; the peer is xmllint
+// --noout --valid run once per file, as a batch of separate validations would run it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -51,27 +51,37 @@ struct Corpus {
 const char kDocBookDir[] = "/usr/share/xml/docbook/schema/dtd/4.5";
 constexpr int kDocBookFiles = 200;
 
+// With entities, each page refers to one of three character entities, another than the page
+// before it: the cached DTD's entity map is made again for every page.
+void WriteDocBookCorpus(Corpus& c, bool entities) {
+  char pattern[] = "/tmp/arbolet-bench-db-XXXXXX";
+  c.folder = ::mkdtemp(pattern);
+  for (int i = 0; i < kDocBookFiles; ++i) {
+    std::string path = c.folder + "/chapter" + std::to_string(i) + ".xml";
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
+                           "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
+                           "<article id=\"a"
+                        << i
+                        << "\"><title>Article</title>\n<section><title>First</title>"
+                           "<para>Some <emphasis>text</emphasis>"
+                        << (entities ? (i % 3 == 0 ? " &eacute;" : i % 3 == 1 ? " &ndash;" : " &copy;") : "")
+                        << " and a <xref linkend=\"a" << i
+                        << "\"/>.</para>\n<itemizedlist><listitem><para>one</para></listitem>"
+                           "<listitem><para>two</para></listitem></itemizedlist></section></article>\n";
+    c.files.push_back(path);
+  }
+}
+
 const Corpus& DocBookCorpus() {
-  static Corpus corpus = [] {
-    Corpus c;
-    char pattern[] = "/tmp/arbolet-bench-db-XXXXXX";
-    c.folder = ::mkdtemp(pattern);
-    for (int i = 0; i < kDocBookFiles; ++i) {
-      std::string path = c.folder + "/chapter" + std::to_string(i) + ".xml";
-      std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
-                             "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
-                             "<article id=\"a"
-                          << i
-                          << "\"><title>Article</title>\n<section><title>First</title>"
-                             "<para>Some <emphasis>text</emphasis> and a <xref linkend=\"a"
-                          << i
-                          << "\"/>.</para>\n<itemizedlist><listitem><para>one</para></listitem>"
-                             "<listitem><para>two</para></listitem></itemizedlist></section></article>\n";
-      c.files.push_back(path);
-    }
-    return c;
-  }();
+  static Corpus corpus;
+  if (corpus.folder.empty()) WriteDocBookCorpus(corpus, false);
+  return corpus;
+}
+
+const Corpus& DocBookEntitiesCorpus() {
+  static Corpus corpus;
+  if (corpus.folder.empty()) WriteDocBookCorpus(corpus, true);
   return corpus;
 }
 
@@ -157,6 +167,9 @@ BENCHMARK(BM_BatchXHTML)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BatchDocBook(benchmark::State& state) { BatchFolder(state, DocBookCorpus()); }
 BENCHMARK(BM_BatchDocBook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BatchDocBookEntities(benchmark::State& state) { BatchFolder(state, DocBookEntitiesCorpus()); }
+BENCHMARK(BM_BatchDocBookEntities)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // xmllint --noout --valid started once per file.
 void XmllintPerFile(benchmark::State& state, const Corpus& corpus) {

@@ -226,7 +226,7 @@ void RenderDeepCopyBench(benchmark::State& state) {
   Integer written = 0;
   for (auto _ : state) {
     FastString out;
-    if (!doc->RenderKeepingSource(source, number, 3, 32, lf, nullptr, out))
+    if (!doc->RenderKeepingSource(source, number, true, 3, 32, lf, nullptr, out))
       state.SkipWithError("render failed");
     written = out.Length();
     benchmark::DoNotOptimize(out.View().data());

@@ -388,10 +388,11 @@ Boolean Document::Render(const MarkupNodeRef& node, const OffsetTableRef& positi
   if (node && node == root_ && keptSourceNumber_ != 0 && !KeptWhole().IsNil()) {
     // The whole document: what was not edited is written as it was read.
     if (Settings::ViewIgnoreWhiteSpace)
-      return node->RenderKeepingSource(keptSource_, keptSourceNumber_,
+      return node->RenderKeepingSource(keptSource_, keptSourceNumber_, keptReadKeepingWhite_,
                                        Numbers::InNumericLimits(0, Settings::SourceViewIndent, 6),
                                        SourceText::XIndentC(), Tessel(LineEnd()), positions, out, progress);
-    return node->RenderKeepingSource(keptSource_, keptSourceNumber_, 0, 32, Tessel(), positions, out, progress);
+    return node->RenderKeepingSource(keptSource_, keptSourceNumber_, keptReadKeepingWhite_, 0, 32, Tessel(),
+                                     positions, out, progress);
   }
   if (Settings::ViewIgnoreWhiteSpace) return NiceRender(node, positions, out, progress);
   return node->Render(0, 0, 32, Tessel(), false, 0, positions, progress, out);
@@ -423,6 +424,8 @@ void Document::KeepSource(const Tessel& text, Boolean atRest) {
   keptSourceNumber_ = MarkupNode::NewSourceNumber();
   root_->BindSource(keptSourceNumber_);
   keptSource_ = text;
+  // Every tree is parsed in the white-space mode the settings name, just before it is bound.
+  keptReadKeepingWhite_ = !Settings::ViewIgnoreWhiteSpace;
   treeEditedSinceKept_ = false;
   // A small text is not worth the unpacking.
   constexpr Integer kRestFrom = Integer{1} << 20;

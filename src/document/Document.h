@@ -290,6 +290,8 @@ class Document {
   // is held packed, keptSource_ is nil and keptPacked_ holds it.
   Tessel keptSource_;
   std::uint32_t keptSourceNumber_ = 0;
+  // The kept source was parsed keeping all its white space (the setting when it was kept).
+  Boolean keptReadKeepingWhite_ = false;
   PackedText keptPacked_;
   // The kept source may be held packed once packed (see KeepSource's atRest).
   Boolean keptMayRest_ = false;

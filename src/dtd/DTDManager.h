@@ -123,8 +123,9 @@ class DTDManager : public DTDManagerBase {
   virtual Ref<XMLEntities> BuildNewXMLEntities(Boolean parameter);
   // text with the references of the loaded entities of one kind replaced.
   virtual Tessel EntityToNative(const Tessel& text, Boolean parameter);
-  // Whether a document entity must be reloaded; failed is set when one could not be
-  // brought up to date.
+  // Whether the document map must be made again: an entity the document needs must be
+  // reloaded, or the map was made for other entities (MapFitsTheDocument); failed is set when
+  // one could not be brought up to date.
   virtual Boolean DocEntitiesChanged(Boolean& failed);
   virtual Boolean ExternalDTDEntitiesChanged(Boolean& failed);
   // The document entity that a reference text ("&" name ";") names; nil when none.
@@ -266,7 +267,14 @@ class DTDManager : public DTDManagerBase {
   virtual void ClearExternalDTDEntities();
   virtual Boolean pEDECExits(const Array<Ref<DTDEntity>>& list, Boolean& changed);
   virtual void ClearDocEntities();
+  // The document's entity map made anew with the entities the document in validation needs
+  // (EntityNeeded), their texts checked; the first break ends it, and the map is then made
+  // again at the next validation.
   virtual VerdictRef RebuildXMLDocMapperData();
+  // The map holds what the document in validation needs: the last rebuild ended without a
+  // break and mapped exactly the entities it needs now. A map made for another document of
+  // the same DTD lacks what this one refers to, or holds what it doesn't, and so is made anew.
+  Boolean MapFitsTheDocument() const;
   // After the rebuild: each entity of the map whose text refers in content to other
   // entities of the map gets its whole expansion, the texts of those entities in place of
   // its references, however deep (the same expansion the well-formedness check reads).
@@ -451,6 +459,17 @@ class DTDManager : public DTDManagerBase {
   // values of entities it refers to: only those of them that are external are read.
   std::unordered_set<std::string> pReferencedEntities;
   Boolean pReferencesKnown = false;
+  // The general entities the document map was last made with, ordered by address (held, so
+  // that no other entity takes an address of theirs), and whether that making ended without
+  // a break (a new map, empty, is complete).
+  std::vector<Ref<DTDEntity>> pMappedEntities;
+  Boolean pMapComplete = false;
+  // The indices in DocEntities, ascending, of the entities of the names the document in
+  // validation refers to (all of them when its references aren't known): only those can be
+  // needed, or bind a name the expansion of the map looks up.
+  std::vector<Integer> ReferencedDocEntities() const;
+  // The entities of DocEntities the document in validation needs, ordered by address.
+  std::vector<const DTDEntity*> NeededDocEntities() const;
   // The DOCTYPE read last names an external subset.
   Boolean pExternalSubset = false;
   Integer pSubsetFirstRule = -1;

@@ -591,11 +591,13 @@ Boolean DTDManager::CollectNestedReferences() {
 
 VerdictRef DTDManager::CheckEntityRecursion() const {
   // The texts of the parsed general entities read for this document, by name (the first
-  // declaration binds, and only it is filed).
+  // declaration binds, and only it is filed): a file another document of a cached DTD had
+  // read is not this one's until it needs it.
   std::unordered_map<std::string_view, XMLEntityExpansion::Entity> texts;
   for (const Ref<DTDEntity>& entity : DocEntities)
     if (entity && !entity->IsParameter && !entity->Name.IsNil() &&
-        (entity->IsUnparsed || (entity->IsLoaded && !entity->Data.IsNil())))
+        (entity->IsUnparsed ||
+         (entity->IsLoaded && !entity->Data.IsNil() && (!entity->IsExternal || EntityNeeded(entity)))))
       texts.emplace(entity->Name.View(),
                     entity->IsUnparsed ? XMLEntityExpansion::Entity{std::string_view(), true, false}
                                        : XMLEntityExpansion::Entity{entity->Data.View()});

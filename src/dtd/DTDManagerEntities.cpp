@@ -1,5 +1,7 @@
 // DTDManager: the entity lists by kind, the entity maps built from them, the document's
 // entity map and the host's change checks.
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -61,12 +63,46 @@ void DTDManager::NewXMLMapper() {
   // Count is the number of the document's entities in the map: the validation walk
   // expands references only when there are some.
   XMLMapper->Count = 0;
+  // A new map holds no entity, and that completely.
+  pMappedEntities.clear();
+  pMapComplete = true;
 }
 
 Boolean DTDManager::DocEntitiesChanged(Boolean& failed) {
   Boolean changed = false;
   failed = pEDECExits(DocEntities, changed);
+  // A cached DTD judges document after document: its map may be another document's.
+  if (!failed && !changed) changed = !MapFitsTheDocument();
   return changed;
+}
+
+std::vector<Integer> DTDManager::ReferencedDocEntities() const {
+  std::vector<Integer> indices;
+  if (!pReferencesKnown) {
+    for (Integer i = 0; i <= DocEntities.Ubound(); ++i) indices.push_back(i);
+    return indices;
+  }
+  for (const std::string& name : pReferencedEntities)
+    for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k)) indices.push_back(k);
+  std::sort(indices.begin(), indices.end());
+  return indices;
+}
+
+std::vector<const DTDEntity*> DTDManager::NeededDocEntities() const {
+  std::vector<const DTDEntity*> needed;
+  for (const Integer k : ReferencedDocEntities())
+    if (EntityNeeded(DocEntities[k])) needed.push_back(DocEntities[k].Get());
+  std::sort(needed.begin(), needed.end(), std::less<const DTDEntity*>());
+  return needed;
+}
+
+Boolean DTDManager::MapFitsTheDocument() const {
+  if (!pMapComplete || !XMLMapper) return false;
+  const std::vector<const DTDEntity*> needed = NeededDocEntities();
+  if (needed.size() != pMappedEntities.size()) return false;
+  for (std::size_t k = 0; k < needed.size(); ++k)
+    if (needed[k] != pMappedEntities[k].Get()) return false;
+  return true;
 }
 
 Boolean DTDManager::ExternalDTDEntitiesChanged(Boolean& failed) {
@@ -145,10 +181,13 @@ void DTDManager::ClearExternalDTDEntities() {
 
 VerdictRef DTDManager::RebuildXMLDocMapperData() {
   NewXMLMapper();
-  const Integer last = DocEntities.Ubound();
-  for (Integer i = 0; i <= last; ++i) {
+  pMapComplete = false;
+  std::vector<Ref<DTDEntity>> mapped;
+  // In the order of their declarations.
+  for (const Integer i : ReferencedDocEntities()) {
     // Unparsed entities are never read as text, nor external ones the document leaves alone.
     if (!EntityNeeded(DocEntities[i])) continue;
+    mapped.push_back(DocEntities[i]);
     if (DocEntities[i]->IsExternal && !DocEntities[i]->IsLoaded && LoadEntity(DocEntities[i]))
       return EntityLoadError(DocEntities[i]);
     if (VerdictRef e = LoadMapperWithEnt(DocEntities[i], XMLMapper)) {
@@ -159,8 +198,16 @@ VerdictRef DTDManager::RebuildXMLDocMapperData() {
   }
   VerdictRef e = ExpandNestedEntities();
   // A map whose expansion stopped half-way is rebuilt at the next validation.
-  if (e) DocEntitiesCleared();
-  return e;
+  if (e) {
+    DocEntitiesCleared();
+    return e;
+  }
+  std::sort(mapped.begin(), mapped.end(), [](const Ref<DTDEntity>& a, const Ref<DTDEntity>& b) {
+    return std::less<const DTDEntity*>()(a.Get(), b.Get());
+  });
+  pMappedEntities = std::move(mapped);
+  pMapComplete = true;
+  return nullptr;
 }
 
 VerdictRef DTDManager::EntityLoadError(const Ref<DTDEntity>& entity) {
@@ -182,18 +229,23 @@ VerdictRef DTDManager::EntityLoadError(const Ref<DTDEntity>& entity) {
 
 VerdictRef DTDManager::ExpandNestedEntities() {
   if (!XMLMapper) return nullptr;
-  // The parsed general entities of the map (the first declaration of a name binds).
+  // The parsed general entities of the map (the first declaration of a name binds), each
+  // found as it is first looked up: a DTD may declare thousands the document leaves alone.
   std::unordered_map<std::string_view, XMLEntityExpansion::Entity> known;
-  for (const Ref<DTDEntity>& entity : DocEntities) {
-    if (!entity || entity->IsParameter || entity->Name.IsNil()) continue;
-    const Boolean readable = entity->IsLoaded && !entity->IsUnparsed && EntityNeeded(entity);
-    known.emplace(entity->Name.View(),
-                  XMLEntityExpansion::Entity{readable && !entity->Data.IsNil() ? entity->Data.View() : std::string_view(),
-                                             static_cast<bool>(entity->IsUnparsed), static_cast<bool>(readable)});
-  }
   const auto lookup = [&](std::string_view name) -> const XMLEntityExpansion::Entity* {
-    const auto found = known.find(name);
-    return found == known.end() ? nullptr : &found->second;
+    if (const auto found = known.find(name); found != known.end()) return &found->second;
+    Integer first = -1;
+    for (Integer k = LastDocEntity(name); k >= 0; k = EarlierDocEntity(k))
+      if (!DocEntities[k]->IsParameter) first = k;
+    if (first < 0) return nullptr;
+    const Ref<DTDEntity>& entity = DocEntities[first];
+    const Boolean readable = entity->IsLoaded && !entity->IsUnparsed && EntityNeeded(entity);
+    return &known
+                .emplace(entity->Name.View(),
+                         XMLEntityExpansion::Entity{
+                             readable && !entity->Data.IsNil() ? entity->Data.View() : std::string_view(),
+                             static_cast<bool>(entity->IsUnparsed), static_cast<bool>(readable)})
+                .first->second;
   };
   std::vector<Ref<DTDEntity>> nesting;
   XMLEntityExpansion::Expander expander(
@@ -213,8 +265,10 @@ VerdictRef DTDManager::ExpandNestedEntities() {
         XMLMapper->ExpandedBytes += bytes;
         return true;
       });
-  for (const Ref<DTDEntity>& entity : DocEntities)
-    if (entity && !entity->IsParameter && !entity->Name.IsNil() && expander.Nests(entity->Name.View()))
+  // (A name nests only when the entity that binds it is needed.)
+  for (const Integer k : ReferencedDocEntities())
+    if (const Ref<DTDEntity>& entity = DocEntities[k];
+        entity && !entity->IsParameter && !entity->Name.IsNil() && expander.Nests(entity->Name.View()))
       nesting.push_back(entity);
   if (nesting.empty()) return nullptr;
   // A loop is named as the walk over all the references finds it.

@@ -22,6 +22,50 @@ namespace {
 
 String Num(Integer n) { return std::to_string(n); }
 
+// The last copy of rows: the text it put on the clipboard, and each copied node as it is
+// stored (every byte of its texts, no layout added). While the clipboard holds that text, a
+// paste reads the nodes back from these, as they were when copied, whatever the white-space
+// mode of the place they come from or go to. Held for the life of the process.
+struct CopiedRows {
+  String clipboard;
+  std::vector<Tessel> stored;
+};
+
+CopiedRows& LastCopy() {
+  static auto* const copy = new CopiedRows;
+  return *copy;
+}
+
+// The element that nodes inserted at cell go into: the cell's element (or the document node),
+// else the parent of its text, comment or processing instruction.
+MarkupNodeRef InsertionTarget(const NodeRef& cell) {
+  if (!cell) return nullptr;
+  const MarkupNodeRef cellEle = TryCast<MarkupNode>(cell);
+  if (cellEle && (cellEle->IsRoot() || cellEle->IsNormal())) return cellEle;
+  return Cast<MarkupNode>(cell->Parent);
+}
+
+// The nodes of the last copy, read back as they were stored; a list of them when there are
+// several. Nil, err set, when one does not read.
+NodeRef ReadCopiedRows(const CopiedRows& copy, VerdictRef& err) {
+  auto list = New<MarkupNode>();
+  for (const Tessel& text : copy.stored) {
+    auto parsed = New<MarkupNode>();
+    parsed->ParseWritten(text, true, err);
+    while (!err && parsed->UboundChild() >= 0) {
+      const NodeRef node = parsed->Child[0];
+      node->LeaveParent();
+      list->AppendAsMyChild(node);
+    }
+    parsed->Dispose();
+    if (err) {
+      list->Dispose();
+      return nullptr;
+    }
+  }
+  return SourceText::RaiseXML(list);
+}
+
 }  // namespace
 
 // ---- Delete ----
@@ -101,7 +145,28 @@ String DocumentTreeView::InternalCopyXML() {
 }
 
 void DocumentTreeView::CopyXMLSelected() {
-  Guarded("xmllist: copyxmlselected", [&] { AppClipboard::SetClipBoard(InternalCopyXML()); });
+  Guarded("xmllist: copyxmlselected", [&] {
+    const String text = InternalCopyXML();
+    if (text.empty()) return;
+    AppClipboard::SetClipBoard(text);
+    CopiedRows& copy = LastCopy();
+    copy.stored.clear();
+    // As the clipboard gives the text back.
+    copy.clipboard = AppClipboard::GetClipBoard();
+    for (Integer r = 0; r <= uBoundRows; ++r) {
+      if (!pSelected[r]) continue;
+      const NodeRef node = NodeOfRow(r);
+      if (!node) continue;
+      const MarkupNodeRef ele = TryCast<MarkupNode>(node);
+      const Tessel stored = ele ? ele->RenderAsStored() : node->Text;
+      // A node that could not be written leaves the clipboard's text to be read.
+      if (stored.IsNil()) {
+        copy.stored.clear();
+        return;
+      }
+      copy.stored.push_back(stored);
+    }
+  });
 }
 
 Boolean DocumentTreeView::CanDuplicate() { return ListIndex() >= 0; }
@@ -126,13 +191,26 @@ void DocumentTreeView::DuplicateXMLSelected() {
 
 void DocumentTreeView::menuEditPaste() {
   Guarded("xmllist: menueditpaste", [&] {
-    const Tessel text = XmlText::XMLTrimWhiteSpace(Tessel(AppClipboard::GetClipBoard()));
-    auto parsed = New<MarkupNode>();
+    const String clipboard = AppClipboard::GetClipBoard();
+    const CopiedRows& copy = LastCopy();
+    const Integer row = ListIndex();
     VerdictRef err;
-    parsed->Parse(text, !Settings::ViewIgnoreWhiteSpace, nullptr, err, nullptr);
+    NodeRef node;
+    if (!copy.stored.empty() && clipboard == copy.clipboard) {
+      node = ReadCopiedRows(copy, err);
+    } else {
+      // Another program's text: its white space is read as the place it goes to reads its own.
+      const MarkupNodeRef target = InsertionTarget(GetXMLInCell(row > uBoundRows || row < 0 ? -1 : row));
+      const Boolean keepWhite = !Settings::ViewIgnoreWhiteSpace || (target && target->KeepsWhiteSpace());
+      auto parsed = New<MarkupNode>();
+      parsed->Parse(XmlText::XMLTrimWhiteSpace(Tessel(clipboard)), keepWhite, nullptr, err, nullptr);
+      if (!err)
+        node = SourceText::RaiseXML(parsed);
+      else
+        parsed->Dispose();
+    }
     if (!err) {
-      const NodeRef node = SourceText::RaiseXML(parsed);
-      if (node) InsertXML(ListIndex(), node);
+      if (node) InsertXML(row, node);
     } else {
       HandleInsertXMLSourceErr(err, "paste from the clipboard");
     }
@@ -187,13 +265,9 @@ void DocumentTreeView::InsertXMLInRowAtCPos(Integer row, Integer cpos, const Nod
     const Integer r = row > uBoundRows || row < 0 ? -1 : row;
     const NodeRef cell = GetXMLInCell(r);
     if (!cell) return;
-    MarkupNodeRef target;
+    const MarkupNodeRef target = InsertionTarget(cell);
     Integer targetRow = r, pos = cpos;
-    const MarkupNodeRef cellEle = TryCast<MarkupNode>(cell);
-    if (cellEle && (cellEle->IsRoot() || cellEle->IsNormal())) {
-      target = cellEle;
-    } else {
-      target = Cast<MarkupNode>(cell->Parent);
+    if (target.Get() != cell.Get()) {
       targetRow = GetRowOfXML(target);
       pos = target->FindChildPos(cell) + 1;
     }

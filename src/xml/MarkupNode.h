@@ -369,9 +369,14 @@ class MarkupNode : public ParentNode {
   // lineEnd as there, the indentation set to the neighbours'). The positions table is
   // filled as Render fills it, and callBack gets the progress as from Render. Answers
   // false, out as before the call, when a run-time error stopped the walk.
-  Boolean RenderKeepingSource(const Tessel& source, std::uint32_t sourceNumber, Integer indentPerLevel,
-                              Integer indentByte, const Tessel& lineEnd, const OffsetTableRef& positions,
-                              FastString& out, const ParseObserverRef& callBack = nullptr);
+  // readKeepingWhite: the source was parsed keeping its white space (every byte between two
+  // nodes was a text node), else only the content under xml:space="preserve" was. Where the
+  // parse kept the white space, only the tree's own texts are written there: no white space
+  // is carried over from around a node that is gone or has moved.
+  Boolean RenderKeepingSource(const Tessel& source, std::uint32_t sourceNumber, Boolean readKeepingWhite,
+                              Integer indentPerLevel, Integer indentByte, const Tessel& lineEnd,
+                              const OffsetTableRef& positions, FastString& out,
+                              const ParseObserverRef& callBack = nullptr);
   // Whether every node of the tree is still bound to the text of sourceNumber with its own
   // content as read, each node's bytes lying after its previous sibling's and inside its
   // parent's: a tree that fails this is certainly not written as that text.

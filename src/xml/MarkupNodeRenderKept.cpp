@@ -218,11 +218,12 @@ Integer MarkupNode::SourceStart(std::string_view source, const Node& node) {
 // One run of RenderKeepingSource.
 class XMLKeptSourceWriter {
  public:
-  XMLKeptSourceWriter(const Tessel& source, std::uint32_t number, Integer indentPerLevel, Integer indentByte,
-                      const Tessel& lineEnd, const OffsetTableRef& positions, const ParseObserverRef& callBack,
-                      FastString& out)
+  XMLKeptSourceWriter(const Tessel& source, std::uint32_t number, bool readKeepingWhite,
+                      Integer indentPerLevel, Integer indentByte, const Tessel& lineEnd,
+                      const OffsetTableRef& positions, const ParseObserverRef& callBack, FastString& out)
       : source_(source.View()),
         number_(number),
+        readKeepingWhite_(readKeepingWhite),
         indentPerLevel_(indentPerLevel),
         indentByte_(indentByte),
         lineEnd_(lineEnd),
@@ -274,6 +275,9 @@ class XMLKeptSourceWriter {
     bool mixed;
     // The content keeps its white space (xml:space): nothing may be added in it either.
     bool keep;
+    // The parse kept every byte of the content: what lies between two nodes in the source
+    // was a node of its own.
+    bool readWhole = false;
   };
 
 
@@ -282,8 +286,10 @@ class XMLKeptSourceWriter {
   }
 
   // The source between two nodes: all of it when it is white space only (what the parse
-  // dropped), else (a node that was there is gone) the white space that ends it.
-  void Gap(Integer from, Integer to) {
+  // dropped), else (a node that was there is gone) the white space that ends it. Nothing
+  // where the parse read the content whole: there those bytes were a node, gone or moved.
+  void Gap(Integer from, Integer to, bool readWhole) {
+    if (readWhole) return;
     Integer w = to;
     while (w > from && IsXMLWhite(source_[static_cast<std::size_t>(w - 1)])) --w;
     Copy(w, to);
@@ -329,10 +335,15 @@ class XMLKeptSourceWriter {
     // An element read with an end tag has content in the source; the document node's is
     // the whole text.
     const bool hasContent = tags.closeStart < e.Span.End() || IsDocumentNode(e);
+    // What the content's white space is: its own xml:space, else its parent's (the top's
+    // looked for above it).
+    const Integer says = e.SpaceSays();
+    const bool keep = says >= 0 ? says == 1 : frames_.empty() ? e.KeepsWhiteSpace() : frames_.back().keep;
+    const bool readWhole = readKeepingWhite_ || keep;
     if (e.UboundChild() < 0) {
       if (same) {
         if (hasContent) {
-          Gap(tags.tagEnd, tags.closeStart);
+          Gap(tags.tagEnd, tags.closeStart, readWhole);
           Copy(tags.closeStart, e.Span.End());
         }
       } else if (!e.IsEmpty) {
@@ -340,12 +351,9 @@ class XMLKeptSourceWriter {
       }
       return;
     }
-    // What the content's white space is: its own xml:space, else its parent's (the top's
-    // looked for above it).
-    const Integer says = e.SpaceSays();
-    const bool keep = says >= 0 ? says == 1 : frames_.empty() ? e.KeepsWhiteSpace() : frames_.back().keep;
     Frame f{&e, 0, hasContent ? tags.tagEnd : -1, hasContent ? tags.closeStart : -1, same, depth, -1, -1,
             false, keep};
+    f.readWhole = readWhole;
     for (Integer i = 0; i <= e.UboundChild() && !f.mixed; ++i) {
       const Node* c = e.Child[i].Get();
       if (!IsPlainText(c)) continue;
@@ -364,7 +372,7 @@ class XMLKeptSourceWriter {
 
   void Leave(const Frame& f) {
     MarkupNode& e = *f.element;
-    if (f.cursor >= 0) Gap(f.cursor, f.contentEnd);
+    if (f.cursor >= 0) Gap(f.cursor, f.contentEnd, f.readWhole);
     if (f.same && f.contentEnd >= 0 && f.contentEnd < e.Span.End())
       Copy(f.contentEnd, e.Span.End());
     else
@@ -417,7 +425,14 @@ class XMLKeptSourceWriter {
       if (place.start >= 0) {
         TakePlace(f, place.start, place.end);
         NotePosition();
-        Copy(place.start, place.end);
+        // Content that keeps its white space holds a text read trimmed (and moved there) as
+        // the tree has it, not with the white space its bytes had.
+        const std::string_view bytes = source_.substr(static_cast<std::size_t>(place.start),
+                                                      static_cast<std::size_t>(place.end - place.start));
+        if (f.readWhole && c.ReadTrimmed() && bytes != c.Text.View())
+          out_.AppendData(c.Text);
+        else
+          Copy(place.start, place.end);
         return;
       }
       MarkupNode::TextPlace old = OldTextAt(c, plain, f.cursor, f.contentEnd);
@@ -435,7 +450,7 @@ class XMLKeptSourceWriter {
   // A child written in its place in the source, from start to end: what lay between it and
   // the node before is kept, and the cursor goes past it.
   void TakePlace(Frame& f, Integer start, Integer end) {
-    Gap(f.cursor, start);
+    Gap(f.cursor, start, f.readWhole);
     WhiteBefore(start, f.cursor, f.sepFrom, f.sepTo);
     f.cursor = end;
   }
@@ -577,6 +592,7 @@ class XMLKeptSourceWriter {
 
   std::string_view source_;
   const std::uint32_t number_;
+  const bool readKeepingWhite_;
   const Integer indentPerLevel_;
   const Integer indentByte_;
   const Tessel& lineEnd_;
@@ -586,14 +602,15 @@ class XMLKeptSourceWriter {
   std::vector<Frame> frames_;
 };
 
-Boolean MarkupNode::RenderKeepingSource(const Tessel& source, std::uint32_t sourceNumber, Integer indentPerLevel,
-                                         Integer indentByte, const Tessel& lineEnd,
-                                         const OffsetTableRef& positions, FastString& out,
-                                         const ParseObserverRef& callBack) {
+Boolean MarkupNode::RenderKeepingSource(const Tessel& source, std::uint32_t sourceNumber,
+                                        Boolean readKeepingWhite, Integer indentPerLevel, Integer indentByte,
+                                        const Tessel& lineEnd, const OffsetTableRef& positions,
+                                        FastString& out, const ParseObserverRef& callBack) {
   const Integer outStart = out.Length();
   const Integer positionsStart = positions ? positions->Data.Count() : 0;
   try {
-    XMLKeptSourceWriter writer(source, sourceNumber, indentPerLevel, indentByte, lineEnd, positions, callBack, out);
+    XMLKeptSourceWriter writer(source, sourceNumber, readKeepingWhite, indentPerLevel, indentByte, lineEnd,
+                               positions, callBack, out);
     // A tree not read from that text is written as Render writes it.
     Tags tags;
     if (!writer.Bound(*this, tags))

@@ -4,11 +4,16 @@
 // undo snapshot, and after every save the file, is read by a reader that shares no code with
 // the program's (pugixml) and must hold the document's tree; Undo and Redo must bring back the
 // tree each state had, without a message, also where a drag took the XML declaration or the
-// document type to a place no file holds them.
+// document type to a place no file holds them. A pasted copy holds what the copied node held;
+// another program's text pasted holds its white space where the place it goes to keeps it.
 #include <pugixml.hpp>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <functional>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "DocumentTestSupport.h"
@@ -155,14 +160,12 @@ Item FromTree(const Node& n) {
   return item;
 }
 
-// The reading a white-space mode gives: line ends as XML reads them; adjacent texts as one, and
-// dropped when they are white space alone. With white space ignored, outside
-// xml:space="preserve", a text is trimmed and its runs of white space are one space (texts side
-// by side meet with the white space the first was read with, which its node does not hold).
-// Where white space is kept (all of it, or under xml:space="preserve"), a node taken from
-// between others leaves the white space before it (the writer's one licence: bytes of white
-// space, never bytes of a node), so a text's edges are compared without their white space;
-// inside it every byte counts.
+// The reading a white-space mode gives: line ends as XML reads them; adjacent texts as one.
+// With white space ignored, outside xml:space="preserve", a text of white space alone is
+// dropped and the others are trimmed, their runs of white space one space (texts side by side
+// meet with the white space the first was read with, which its node does not hold). Where
+// white space is kept (all of it, or under xml:space="preserve"), every byte of every text
+// counts.
 void Normalise(Item& item, bool ignoreWhite, bool preserve) {
   for (auto& [name, value] : item.attributes) {
     value = Lines(value);
@@ -180,9 +183,9 @@ void Normalise(Item& item, bool ignoreWhite, bool preserve) {
   }
   item.children.clear();
   for (Item& c : kept) {
-    if (c.kind == 'T') {
+    if (c.kind == 'T' && ignoreWhite && !preserve) {
       if (AllWhite(c.value)) continue;
-      c.value = ignoreWhite && !preserve ? Collapsed(c.value) : Trim(c.value);
+      c.value = Collapsed(c.value);
     }
     item.children.push_back(std::move(c));
   }
@@ -240,6 +243,75 @@ std::vector<std::pair<std::string, std::string>> Documents() {
   };
 }
 
+// Documents whose content keeps its white space under xml:space="preserve": nested, overridden by
+// xml:space="default" inside, around mixed content, CDATA sections and comments.
+std::vector<std::pair<std::string, std::string>> PreservedDocuments() {
+  return {
+      {"drawing.svg",
+       "<?xml version=\"1.0\"?>\n"
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\">\n"
+       "  <text x=\"1\"><tspan>a</tspan> <tspan>b</tspan> and <tspan>c</tspan></text>\n"
+       "  <g xml:space=\"default\">\n"
+       "    <text>  spaced   out  </text>\n"
+       "    <desc xml:space=\"preserve\">Hello <b>x</b> <i>y</i>\n  </desc>\n"
+       "  </g>\n"
+       "  <text><![CDATA[ kept ]]> <!-- c --> <tspan> </tspan></text>\n"
+       "</svg>\n"},
+      {"article.xml",
+       "<article>\n"
+       "  <title>Code</title>\n"
+       "  <programlisting xml:space=\"preserve\">int main() {\n    <emphasis>return</emphasis> 0;\n}\n"
+       "</programlisting>\n"
+       "  <para>Some <emphasis>text</emphasis> here.</para>\n"
+       "  <w:p xmlns:w=\"urn:w\"><w:r><w:t xml:space=\"preserve\"> lead </w:t></w:r><w:r><w:t "
+       "xml:space=\"preserve\"> </w:t></w:r> <w:r><w:t>tail</w:t></w:r></w:p>\n"
+       "</article>\n"},
+  };
+}
+
+// Another program's text on the clipboard: two elements with white space between them.
+constexpr const char* kOtherProgramsText = "<q><i>c</i> <i>d</i></q>";
+
+// Every node of the tree.
+std::unordered_set<const Node*> Nodes(const Node& root) {
+  std::unordered_set<const Node*> all;
+  std::vector<const Node*> open{&root};
+  while (!open.empty()) {
+    const Node* n = open.back();
+    open.pop_back();
+    all.insert(n);
+    for (const NodeRef& c : n->Children()) open.push_back(c.Get());
+  }
+  return all;
+}
+
+// The first node of the tree that is not among before, whose parent is: a node inserted since.
+const Node* Inserted(const Node& root, const std::unordered_set<const Node*>& before) {
+  for (const Node* n : Nodes(root))
+    if (!before.count(n) && n->Parent && before.count(n->Parent.Get())) return n;
+  return nullptr;
+}
+
+// Whether the content of node keeps its white space with white space ignored: the nearest
+// xml:space="preserve" or "default" above it, or on it, says which.
+bool UnderPreserve(const Node* node) {
+  for (; node; node = node->Parent.Get())
+    if (const MarkupNode* e = node->AsMarkupNode())
+      for (Integer i = 0; i < e->AttribNames().Count(); ++i)
+        if (e->AttribNames()[i].View() == "xml:space") {
+          const std::string_view v = e->AttribVals()[i].View();
+          if (v == "preserve" || v == "default") return v == "preserve";
+        }
+  return false;
+}
+
+// Another program's text as pugixml reads it, its white space kept or not.
+std::string OtherProgramsReading(bool keepWhite) {
+  pugi::xml_document doc;
+  doc.load_string(kOtherProgramsText, pugi::parse_default | (keepWhite ? pugi::parse_ws_pcdata : 0));
+  return Reading(FromPugi(doc.first_child()), false);
+}
+
 // Whether the XML declaration and the document type are where a file holds them: the
 // declaration first of all, the document type at the top before the first element. A tree may
 // hold them anywhere (a drag takes them there, and Undo and Redo step through such states),
@@ -281,11 +353,17 @@ class EditSequenceTest : public DocumentTest {
     DocumentTest::TearDown();
   }
 
-  // Runs a sequence of steps for each seed from first to last; a fault ends its sequence.
-  void Run(unsigned first, unsigned last, int steps) {
-    for (unsigned seed = first; seed <= last; ++seed) RunSeed(seed, steps);
+  // Runs a sequence of steps for each seed from first to last, on one of the documents; a
+  // fault ends its sequence.
+  void Run(unsigned first, unsigned last, int steps,
+           const std::vector<std::pair<std::string, std::string>>& documents = Documents()) {
+    for (unsigned seed = first; seed <= last; ++seed) RunSeed(seed, steps, documents);
   }
-  void RunSeed(unsigned seed, int steps);
+  void RunSeed(unsigned seed, int steps, const std::vector<std::pair<std::string, std::string>>& documents);
+  // Copy and Paste: the pasted node holds what the copied node held; another program's text
+  // (at random, in place of the copy) holds its white space where the place it goes keeps it.
+  void CopyAndPaste(Ref<DocumentWindow>& w, const std::function<void()>& selectRow, bool otherProgram,
+                    bool ignoreWhite);
 
  private:
   Integer undos_ = 0;
@@ -293,11 +371,31 @@ class EditSequenceTest : public DocumentTest {
   Boolean tab_ = false;
 };
 
-void EditSequenceTest::RunSeed(unsigned seed, int steps) {
+void EditSequenceTest::CopyAndPaste(Ref<DocumentWindow>& w, const std::function<void()>& selectRow,
+                                    bool otherProgram, bool ignoreWhite) {
+  selectRow();
+  const Integer row = w->treeView->ListIndex();
+  const NodeRef copied = row >= 0 ? w->treeView->NodeOfRow(row) : NodeRef();
+  // Texts side by side are one text, as any reader reads them.
+  const std::string copiedReading = copied ? Reading(FromTree(*copied), false) : std::string();
+  w->mCopy();
+  if (otherProgram) QGuiApplication::clipboard()->setText(kOtherProgramsText);
+  selectRow();
+  const auto before = Nodes(*w->Doc().Root());
+  w->mPaste();
+  const Node* pasted = Inserted(*w->Doc().Root(), before);
+  if (!pasted || (!otherProgram && !copied)) return;
+  const std::string expected = otherProgram
+                                   ? OtherProgramsReading(!ignoreWhite || UnderPreserve(pasted->Parent.Get()))
+                                   : copiedReading;
+  ASSERT_EQ(Reading(FromTree(*pasted), false), expected) << "the node pasted";
+}
+
+void EditSequenceTest::RunSeed(unsigned seed, int steps,
+                               const std::vector<std::pair<std::string, std::string>>& documents) {
   {
     std::mt19937 random(seed);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const auto documents = Documents();
     const auto& [name, bytes] = documents[static_cast<std::size_t>(pick(static_cast<int>(documents.size())))];
     const bool ignoreWhite = pick(2) == 0;
     Settings::ViewIgnoreWhiteSpace = ignoreWhite;
@@ -336,10 +434,8 @@ void EditSequenceTest::RunSeed(unsigned seed, int steps) {
           w->mDuplicateSelectedXML();
           break;
         case 2:
-          selectRow();
-          w->mCopy();
-          selectRow();
-          w->mPaste();
+          CopyAndPaste(w, selectRow, pick(4) == 0, ignoreWhite);
+          if (HasFatalFailure()) return;
           break;
         case 3:
         case 4:
@@ -410,5 +506,6 @@ TEST_F(EditSequenceTest, SeedsOneToFifty) { Run(1, 50, 30); }
 TEST_F(EditSequenceTest, SeedsFiftyOneToOneHundred) { Run(51, 100, 30); }
 TEST_F(EditSequenceTest, SeedsOneHundredAndOneToOneHundredAndFifty) { Run(101, 150, 30); }
 TEST_F(EditSequenceTest, SeedsOneHundredAndFiftyOneToTwoHundred) { Run(151, 200, 30); }
+TEST_F(EditSequenceTest, PreservedContentSeedsOneToOneHundred) { Run(1, 100, 30, PreservedDocuments()); }
 
 }  // namespace

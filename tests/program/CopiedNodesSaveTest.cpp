@@ -4,8 +4,12 @@
 // beside an element) is written in every copy as the tree holds it, byte for byte, in either
 // white-space mode; Undo back to a copy and Redo save the same. And a state no file could hold
 // is stepped to by Undo and Redo, without a message, as it was.
+#include <pugixml.hpp>
+
 #include <QApplication>
+#include <QClipboard>
 #include <QMouseEvent>
+#include <sstream>
 
 #include "ProgramHarness.h"
 #include "editor/DocumentWindow.h"
@@ -21,6 +25,7 @@ namespace {
 
 using treerows::RowOf;
 using treerows::SelectOnly;
+using savefidelity::FindElement;
 using savefidelity::kLinesInside;
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -44,10 +49,11 @@ class CopiedNodesSaveTest : public ProgramTest, public ::testing::WithParamInter
     SelectOnly(w, RowOf(w, "r"));
     w->treeView->ExpandSelRowFully();
   }
-  // The rows selected dragged onto the row, the option key held: a copy goes there.
-  void DragCopy(const Ref<DocumentWindow>& w, Integer fromRow, Integer toRow) {
+  // The rows selected dragged onto the row, the option key held: a copy goes there (else the
+  // rows move there).
+  void DragCopy(const Ref<DocumentWindow>& w, Integer fromRow, Integer toRow, bool copy = true) {
     auto input = New<ScriptedTreeListInput>();
-    input->option = true;
+    input->option = copy;
     w->treeView->SetInput(input);
     QWidget* widget = w->treeView->Widget();
     const Integer h = w->treeView->RowHeight;
@@ -110,6 +116,73 @@ TEST_P(CopiedNodesSaveTest, EveryCopyHoldsTheLinesInsideItsNodesAsTheTreeDoes) {
     w->Doc().SetModified(false);
     ASSERT_TRUE(Choose("FileClose"));
   }
+}
+
+// The elements named name in the file, as another reader reads them (every text kept), each
+// written back by that reader byte for byte.
+std::vector<std::string> ElementsAsRead(const std::string& bytes, const char* name) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result read =
+      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+  if (!read) return {std::string("unreadable: ") + read.description()};
+  std::vector<std::string> found;
+  for (const pugi::xpath_node& n : doc.select_nodes((std::string("//") + name).c_str())) {
+    std::ostringstream out;
+    n.node().print(out, "", pugi::format_raw);
+    found.push_back(out.str());
+  }
+  return found;
+}
+
+// Content under xml:space="preserve" holds every text it is given, in either white-space mode:
+// a copy pasted from there, or into there, keeps its texts that are white space only, and a
+// text or element deleted or moved there leaves no white space behind it in the file and
+// writes none twice.
+TEST_P(CopiedNodesSaveTest, PreservedContentIsSavedWithExactlyTheTextsOfTheTree) {
+  ASSERT_TRUE(Start());
+  Settings::ViewIgnoreWhiteSpace = GetParam();
+  Settings::SourceViewIndent = 3;
+  const std::string text = "<text><tspan>a</tspan> <tspan>b</tspan></text>";
+  const auto path = WriteDoc("svg.xml", "<r>\n  <svg xml:space=\"preserve\">" + text +
+                                            "\n    <p>Hello <b>x</b> <i>y</i></p></svg>\n  <box>\n"
+                                            "    <into xml:space=\"preserve\"><z>-</z></into>\n  </box>\n</r>\n");
+  const Ref<DocumentWindow> w = Open(path);
+  ASSERT_TRUE(w);
+  ExpandAll(w);
+  const auto saved = [&](const char* name) {
+    dialogs.requests.clear();
+    EXPECT_TRUE(Choose("FileSave"));
+    EXPECT_TRUE(dialogs.requests.empty()) << Messages(dialogs).front();
+    return ElementsAsRead(ReadFile(path), name);
+  };
+  // Copied from preserved content, pasted into it and into content that is not (where the
+  // file may lay the copy out, but the tree holds its texts).
+  SelectOnly(w, RowOf(w, "text"));
+  ASSERT_TRUE(Choose("EditCopy"));
+  for (const char* into : {"svg", "box"}) {
+    SelectOnly(w, RowOf(w, into));
+    ASSERT_TRUE(Choose("EditPaste"));
+  }
+  EXPECT_EQ(saved("svg/text"), std::vector<std::string>(2, text));
+  const MarkupNode* box = FindElement(w->Doc().Root(), "box");
+  ASSERT_TRUE(box);
+  const Node& pasted = *box->Children()[box->UboundChild()];
+  EXPECT_EQ(pasted.Text.ToString(), "text");
+  EXPECT_EQ(pasted.Children().Count(), 3);
+  // Another program's text pasted into preserved content.
+  const std::string other = "<q><i>c</i> <i>d</i></q>";
+  QApplication::clipboard()->setText(QString::fromStdString(other));
+  SelectOnly(w, RowOf(w, "into"));
+  ASSERT_TRUE(Choose("EditPaste"));
+  EXPECT_EQ(saved("q"), std::vector<std::string>{other});
+  // An element moved to just after a text that ends in white space, then that text deleted.
+  DragCopy(w, RowOf(w, "i"), RowOf(w, "Hello "), false);
+  EXPECT_EQ(saved("p"), std::vector<std::string>{"<p>Hello <i>y</i><b>x</b> </p>"});
+  SelectOnly(w, RowOf(w, "Hello "));
+  ASSERT_TRUE(Choose("EditClear"));
+  EXPECT_EQ(saved("p"), std::vector<std::string>{"<p><i>y</i><b>x</b> </p>"});
+  w->Doc().SetModified(false);
+  ASSERT_TRUE(Choose("FileClose"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WhiteSpace, CopiedNodesSaveTest, ::testing::Values(true, false),

@@ -9,6 +9,8 @@
 #include "validation/BatchValidateWindow.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
+#include "validation/BatchValidateWindow.h"
+#include "validation/ValidatorThread.h"
 
 namespace program {
 namespace {
@@ -49,6 +51,15 @@ struct DocumentVerdict {
   std::string words;    // found in it
 };
 
+// The printed verdict is the document's: it starts as expected and holds its words.
+void ExpectItsVerdict(const std::string& line, const DocumentVerdict& document) {
+  EXPECT_EQ(line.rfind(document.verdict, 0), 0u) << line;
+  if (*document.verdict == '\0') {
+    EXPECT_EQ(line, "");
+  }
+  EXPECT_NE(line.find(document.words), std::string::npos) << line;
+}
+
 constexpr const char* kValid = "";
 constexpr const char* kBadlyFormed = "Badly-Formed: ";
 constexpr const char* kInvalid = "XML-Validity: ";
@@ -82,11 +93,7 @@ void EverywhereVerdictTest::ExpectTheSameVerdictEverywhere(const std::vector<Doc
     SCOPED_TRACE(document.name);
     std::string line;
     ASSERT_TRUE(std::getline(printed, line));
-    EXPECT_EQ(line.rfind(document.verdict, 0), 0u) << line;
-    if (*document.verdict == '\0') {
-      EXPECT_EQ(line, "");
-    }
-    EXPECT_NE(line.find(document.words), std::string::npos) << line;
+    ExpectItsVerdict(line, document);
     verdicts.push_back(CommandLineVerdict(DocsDir() / document.name));
     String escaped;
     for (const char c : verdicts.back()) escaped += c == '\r' ? String("\\r") : String(1, c);
@@ -706,6 +713,110 @@ TEST_F(EverywhereVerdictTest, EntityDeclarationsAndReferencesInLiteralsGetTheirV
            "<!ENTITY % v '\"a &#38;#38; b\"'><!ENTITY f %v;><!ENTITY % x \"Q\"><!ENTITY g \"%x;\">");
   ExpectTheSameVerdictEverywhere(documents);
   ExpectTheSameVerdictInOneCallAndABatch(documents);
+}
+
+// Documents of one DTD that refer to different entities, judged one after another against the
+// cached DTD: the third refers to what the first does, the second to another entity. Each gets
+// the verdict it gets alone through the command line (a file to a call, and all in one call),
+// the socket, each view of its window after the other documents in that view, and a batch run
+// over their folder. (The window adds to a verdict on markup an entity brought where it came
+// from.)
+TEST_F(EverywhereVerdictTest, ADocumentsVerdictOwesNothingToTheDocumentsOfItsDTDJudgedBeforeIt) {
+  const auto document = [](const std::string& dtd, const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE d SYSTEM \"" + dtd + "\"><d>" + body + "</d>";
+  };
+  const std::string tagOpen = "The replacement text of entity 'p' isn't well-formed: Tag didn't close.";
+  const std::vector<DocumentVerdict> documents = {
+      {"1a.xml", document("content.dtd", "&p;"), kValid, ""},
+      {"1b.xml", document("content.dtd", "&q;"), kValid, ""},
+      {"1c.xml", document("content.dtd", "&p;"), kValid, ""},
+      {"2a.xml", document("text.dtd", "&p;"), kInvalid, "contained the element 'x'"},
+      {"2b.xml", document("text.dtd", "&q;"), kValid, ""},
+      {"2c.xml", document("text.dtd", "&p;"), kInvalid, "contained the element 'x'"},
+      {"3a.xml", document("file.dtd", "&p;"), kBadlyFormed, tagOpen},
+      {"3b.xml", document("file.dtd", "&q;"), kValid, ""},
+      {"3c.xml", document("file.dtd", "&p;"), kBadlyFormed, tagOpen},
+  };
+  WriteDoc("content.dtd", "<!ELEMENT d (e)*><!ELEMENT e EMPTY><!ENTITY p \"<e/>\"><!ENTITY q \"<e/>\">");
+  WriteDoc("text.dtd", "<!ELEMENT d (#PCDATA)><!ENTITY p \"<x/>\"><!ENTITY q \"text\">");
+  WriteDoc("file.dtd", "<!ELEMENT d (#PCDATA)><!ENTITY p SYSTEM \"open.ent\"><!ENTITY q \"text\">");
+  WriteDoc("open.ent", "<x");
+  std::vector<std::string> paths;
+  for (const auto& d : documents) paths.push_back(WriteDoc(d.name, d.text).string());
+  // The command line prints a verdict on a line, "\r" for a carriage return.
+  const auto commandLine = [&](const std::vector<std::string>& files) {
+    std::vector<std::string> arguments{"--validate"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    std::ostringstream out, err;
+    std::istringstream in;
+    ValidationCommandLine::Run(arguments, in, out, err, (Root() / "none.sock").string());
+    return out.str();
+  };
+  // Each document's verdict of its kind, in the order of the documents, in the lines printed.
+  const auto expectTheVerdicts = [&](const std::string& lines, const std::string& how) {
+    std::istringstream in(lines);
+    for (const auto& d : documents) {
+      SCOPED_TRACE(d.name + " " + how);
+      std::string line;
+      ASSERT_TRUE(std::getline(in, line));
+      ExpectItsVerdict(line, d);
+    }
+  };
+  std::string aFileToACall;
+  for (const std::string& path : paths) aFileToACall += commandLine({path});
+  expectTheVerdicts(aFileToACall, "on the command line, a file to a call");
+  const std::string allInOneCall = commandLine(paths);
+  expectTheVerdicts(allInOneCall, "on the command line, all in one call");
+  std::vector<String> verdicts;
+  std::string printed;
+  for (const std::string& path : paths) {
+    verdicts.push_back(CommandLineVerdict(path));
+    for (const char c : verdicts.back()) printed += c == '\r' ? String("\\r") : String(1, c);
+    printed += '\n';
+  }
+  expectTheVerdicts(printed, "through the socket");
+  EXPECT_EQ(aFileToACall, printed);
+  EXPECT_EQ(allInOneCall, printed);
+
+  ASSERT_TRUE(Start(paths));
+  for (const bool source : {false, true})
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      SCOPED_TRACE(documents[i].name + (source ? " in the source view" : " in the tree view"));
+      const Ref<DocumentWindow> window = TryCast<DocumentWindow>(WindowTitled(documents[i].name));
+      ASSERT_TRUE(window);
+      Activate(window);
+      if (window->ModeIsSource != source) {
+        ASSERT_TRUE(Choose("ToolsViewMode"));
+      }
+      ASSERT_TRUE(Choose("ToolsVerify"));
+      const String shown = CurrentAppShellHost().MessageWindowText();
+      if (*documents[i].verdict == '\0') {
+        EXPECT_EQ(shown, "Your XML is a well-formed document and conforms to the DTD perfectly!");
+      } else {
+        EXPECT_EQ(shown.rfind(documents[i].verdict, 0), 0u) << shown;
+        EXPECT_EQ(shown.rfind(verdicts[i], 0), 0u) << shown;
+      }
+    }
+
+  const Ref<ValidatorThread> batch = New<ValidatorThread>(nullptr);
+  batch->XMLFolder = New<FileRef>(DocsDir().string());
+  batch->DontAskForResources = true;
+  batch->CallRun();
+  batch->Finish();
+  ASSERT_TRUE(batch->result);
+  const std::string report(batch->result->View());
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    SCOPED_TRACE(documents[i].name + " in the batch run");
+    const std::size_t at = report.find("'" + documents[i].name + "'");
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::string entry = report.substr(at, report.find("-----", at) - at);
+    if (*documents[i].verdict == '\0') {
+      EXPECT_NE(entry.find("conforms to it's DTD perfectly"), std::string::npos) << entry;
+    } else {
+      EXPECT_NE(entry.find(documents[i].verdict), std::string::npos) << entry;
+      EXPECT_NE(entry.find(verdicts[i]), std::string::npos) << entry;
+    }
+  }
 }
 
 }  // namespace

@@ -55,10 +55,10 @@ TEST_F(ManagerTest, InternalGeneralEntityNeedsUpdateUntilMapped) {
   ASSERT_FALSE(error);
   ASSERT_EQ(m->DocEntities.Count(), 1);
   Boolean missing = false;
-  EXPECT_TRUE(m->DocEntitiesChanged(missing));
+  EXPECT_TRUE(m->EntityNeedsUpdate(m->DocEntities[0], missing));
   EXPECT_FALSE(m->LoadMapperWithEnt(m->DocEntities[0], New<XMLEntities>()));
   EXPECT_EQ(m->entityDocModificationTime[0], 1);
-  EXPECT_FALSE(m->DocEntitiesChanged(missing));
+  EXPECT_FALSE(m->EntityNeedsUpdate(m->DocEntities[0], missing));
 }
 
 TEST_F(ManagerTest, ErrorInAnExternalGeneralEntityPointsToItsFile) {

@@ -46,10 +46,22 @@ Bound ParseBound(const std::string& text, bool keepWhite) {
 
 std::string Write(Bound& b, bool keepWhite, const OffsetTableRef& positions = nullptr) {
   FastString out;
-  EXPECT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number, keepWhite ? 0 : 2, ' ',
+  EXPECT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number, keepWhite, keepWhite ? 0 : 2, ' ',
                                                 keepWhite ? Tessel() : Tessel("\n"), positions, out));
   return out.GetResult().ToString();
 }
+
+// An edit of an element's children and the text written after it.
+struct EditCase {
+  const char* what;
+  std::function<void(MarkupNode*)> edit;
+  std::string expected;
+  // With the white space kept, where that differs.
+  std::string keptExpected = {};
+  const std::string& Expected(bool keepWhite) const {
+    return keepWhite && !keptExpected.empty() ? keptExpected : expected;
+  }
+};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -277,7 +289,8 @@ TEST_F(ParseTest, ANewSubtreeTakesTheIndentationStepOfItsPlace) {
     sec->NewElementChild("p");
     FindElement(b.parsed.doc, "box")->AppendAsMyChild(sec);
     FastString out;
-    ASSERT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number, 3, ' ', Tessel("\n"), nullptr, out));
+    ASSERT_TRUE(
+        b.parsed.doc->RenderKeepingSource(b.source, b.number, false, 3, ' ', Tessel("\n"), nullptr, out));
     EXPECT_EQ(out.GetResult().ToString(), c.expected);
   }
 }
@@ -315,16 +328,16 @@ TEST_F(ParseTest, TextAmongEditedNeighboursIsWrittenAsRead) {
     t.replace(t.find(from), from.size(), to);
     return t;
   };
-  const struct Case {
-    const char* what;
-    std::function<void(MarkupNode*)> edit;
-    std::string expected;
-  } cases[] = {
-      {"element before a text deleted", [](MarkupNode* p) { p->Child[1]->Dispose(); }, replaced("<b>two</b>", "")},
-      {"comment between texts deleted", [](MarkupNode* p) { p->Child[3]->Dispose(); }, replaced("<!--c-->", "")},
+  const EditCase cases[] = {
+      {"element before a text deleted", [](MarkupNode* p) { p->Child[1]->Dispose(); },
+       replaced("<b>two</b>", "")},
+      {"comment between texts deleted", [](MarkupNode* p) { p->Child[3]->Dispose(); },
+       replaced("<!--c-->", "")},
       {"CDATA deleted", [](MarkupNode* p) { p->Child[5]->Dispose(); }, replaced("<![CDATA[<x>]]>", "")},
-      // The white space that ended a deleted text stays, as after any deleted node.
-      {"first text deleted", [](MarkupNode* p) { p->Child[0]->Dispose(); }, replaced("one <b>", " <b>")},
+      // With white space ignored the white space that ended a deleted text stays: the parse
+      // dropped it, and it belonged to no node. Kept, it was the text's own and goes with it.
+      {"first text deleted", [](MarkupNode* p) { p->Child[0]->Dispose(); }, replaced("one <b>", " <b>"),
+       replaced("one <b>", "<b>")},
       {"text edited", [](MarkupNode* p) { p->Child[2]->Text = Tessel(" 3 "); }, replaced(" three", " 3 ")},
       {"comment edited", [](MarkupNode* p) { Cast<TextNode>(p->Child[3])->SetTextAsExComment(Tessel("d")); },
        replaced("<!--c-->", "<!--d-->")},
@@ -332,7 +345,9 @@ TEST_F(ParseTest, TextAmongEditedNeighboursIsWrittenAsRead) {
        replaced("<b>two</b> three<!--c-->four", "<b>two</b>four three<!--c-->")},
       {"element moved first", [](MarkupNode* p) { p->MoveChild(7, 0, false); },
        replaced("<p>one <b>two</b> three<!--c-->four<![CDATA[<x>]]>and <i>five</i>",
-                "<p> <i>five</i>one <b>two</b> three<!--c-->four<![CDATA[<x>]]>and ")},
+                "<p> <i>five</i>one <b>two</b> three<!--c-->four<![CDATA[<x>]]>and "),
+       replaced("<p>one <b>two</b> three<!--c-->four<![CDATA[<x>]]>and <i>five</i>",
+                "<p><i>five</i>one <b>two</b> three<!--c-->four<![CDATA[<x>]]>and ")},
   };
   for (const bool keepWhite : {true, false}) {
     {
@@ -341,13 +356,62 @@ TEST_F(ParseTest, TextAmongEditedNeighboursIsWrittenAsRead) {
       EXPECT_EQ(Write(b, keepWhite), source);
       EXPECT_TRUE(b.parsed.doc->BoundNodesUnchanged(b.number, b.source));
     }
-    for (const Case& c : cases) {
+    for (const EditCase& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (keepWhite ? " keep" : " ignore"));
       Bound b = ParseBound(source, keepWhite);
       MarkupNode* p = FindElement(b.parsed.doc, "p");
       ASSERT_EQ(p->Child.Count(), 9);
       c.edit(p);
-      EXPECT_EQ(Write(b, keepWhite), c.expected);
+      EXPECT_EQ(Write(b, keepWhite), c.Expected(keepWhite));
+    }
+  }
+}
+
+// Under xml:space="preserve" the parse keeps every text in either mode: a node deleted or moved
+// there leaves none of the white space around it, and none is written twice. Inside an
+// xml:space="default" below it, with white space ignored, the layout the parse dropped stays.
+TEST_F(ParseTest, PreservedContentHoldsExactlyTheTreesTexts) {
+  // The document with t holding content, and after it what follows it in r.
+  const auto with = [](const std::string& content, const std::string& after = "\n  <n>  spaced  </n>\n") {
+    return "<r>\n  <t xml:space=\"preserve\">" + content + "</t>" + after + "</r>\n";
+  };
+  const std::string d = "<d xml:space=\"default\">\n      <e/>\n      <f/>\n    </d>";
+  const std::string source = with("Hello <b>x</b> <i>y</i>" + d);
+  const EditCase cases[] = {
+      {"text before an element deleted", [](MarkupNode* t) { t->Child[0]->Dispose(); },
+       with("<b>x</b> <i>y</i>" + d)},
+      {"white space between elements deleted", [](MarkupNode* t) { t->Child[2]->Dispose(); },
+       with("Hello <b>x</b><i>y</i>" + d)},
+      {"last element deleted", [](MarkupNode* t) { t->Child[4]->Dispose(); },
+       with("Hello <b>x</b> <i>y</i>")},
+      {"element moved first", [](MarkupNode* t) { t->MoveChild(3, 0, false); },
+       with("<i>y</i>Hello <b>x</b> " + d)},
+      {"text moved last", [](MarkupNode* t) { t->MoveChild(0, 4, false); },
+       with("<b>x</b> <i>y</i>" + d + "Hello ")},
+      {"element below xml:space=\"default\" deleted",
+       [](MarkupNode* t) { FindElement(MarkupNodeRef(t), "e")->Dispose(); },
+       with("Hello <b>x</b> <i>y</i><d xml:space=\"default\">\n      <f/>\n    </d>"),
+       with("Hello <b>x</b> <i>y</i><d xml:space=\"default\">\n      \n      <f/>\n    </d>")},
+      // Read trimmed where white space is ignored, its text is written as the tree holds it.
+      {"element from outside moved in",
+       [](MarkupNode* t) {
+         const MarkupNodeRef r = Cast<MarkupNode>(t->Parent);
+         const NodeRef n(FindElement(r, "n"));
+         r->RemoveChild(r->FindChildPos(n));
+         t->AppendAsMyChild(n);
+       },
+       with("Hello <b>x</b> <i>y</i>" + d + "<n> spaced </n>", "\n"),
+       with("Hello <b>x</b> <i>y</i>" + d + "<n>  spaced  </n>", "\n  \n")},
+  };
+  for (const bool keepWhite : {true, false}) {
+    for (const EditCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (keepWhite ? " keep" : " ignore"));
+      Bound b = ParseBound(source, keepWhite);
+      ASSERT_TRUE(b.parsed) << b.parsed.Reason();
+      MarkupNode* t = FindElement(b.parsed.doc, "t");
+      ASSERT_EQ(t->Child.Count(), 5);
+      c.edit(t);
+      EXPECT_EQ(Write(b, keepWhite), c.Expected(keepWhite));
     }
   }
 }
@@ -382,7 +446,8 @@ TEST_F(ParseTest, ATreeFromAnotherTextIsWrittenAnew) {
   EXPECT_EQ(Write(b, false), "<a>\n  <b x=\"1\"/>\n  <d/>\n</a>\n");
   // Bound to another number, the tree is written as Render writes it.
   FastString out;
-  ASSERT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number + 1000, 2, ' ', Tessel("\n"), nullptr, out));
+  ASSERT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number + 1000, false, 2, ' ', Tessel("\n"),
+                                                nullptr, out));
   FastString anew;
   ASSERT_TRUE(b.parsed.doc->Render(2, 0, ' ', Tessel("\n"), false, 0, nullptr, nullptr, anew));
   EXPECT_EQ(out.GetResult().ToString(), anew.GetResult().ToString());
@@ -453,7 +518,8 @@ TEST_F(ParseTest, ANewDeepSubtreeIsIndentedWithinBoundsOrFailsWhole) {
   inner->AttribVals()[0] = Tessel();  // a nil value: the writer meets a run-time error
   FastString out;
   out.AppendData("kept");
-  EXPECT_FALSE(b.parsed.doc->RenderKeepingSource(b.source, b.number, 2, ' ', Tessel("\n"), nullptr, out));
+  EXPECT_FALSE(
+      b.parsed.doc->RenderKeepingSource(b.source, b.number, false, 2, ' ', Tessel("\n"), nullptr, out));
   EXPECT_EQ(std::string(out.View()), "kept");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_NE(host.messages[0].find("XML_Element.Render "), String::npos) << host.messages[0];
@@ -488,8 +554,9 @@ TEST_F(ParseTest, ACopyIsIndentedBetweenItsNodesOnly) {
       box->AppendAsMyChild(XmlText::CopyXML(NodeRef(item)));
       box->InsertXML(0, XmlText::CopyXML(NodeRef(item)));
       FastString out;
-      ASSERT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number, mode.perLevel, mode.byte,
-                                                    mode.keepWhite ? Tessel() : Tessel("\n"), nullptr, out));
+      ASSERT_TRUE(b.parsed.doc->RenderKeepingSource(b.source, b.number, mode.keepWhite, mode.perLevel,
+                                                    mode.byte, mode.keepWhite ? Tessel() : Tessel("\n"),
+                                                    nullptr, out));
       const std::string written = out.GetResult().ToString();
       const std::string inside = savefidelity::kLinesInside;
       std::size_t held = 0;
