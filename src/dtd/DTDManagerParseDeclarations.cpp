@@ -7,6 +7,7 @@
 // notations, per-element collections, allowed attributes), and the first declaration of a
 // parameter entity binds its name.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -67,28 +68,52 @@ std::size_t NameEnd(std::string_view text, std::size_t k) {
 }
 
 // The offset (from 0) in an entity declaration's text (after its keyword, references
-// replaced) where it leaves XML's form: after the name, where a quoted value or external
-// identifiers must stand, or the NDATA after a parameter entity's identifiers (only a
-// general entity may be unparsed); npos when it does neither.
+// replaced) where it leaves XML's form: the name, then a quoted value or external identifiers,
+// NDATA and a notation's name after a general entity's identifiers, and nothing else, each
+// part after white space; npos when it reads right.
 std::size_t EntityDeclarationBreak(std::string_view text) {
+  const std::size_t n = text.size();
+  const auto white = [&](std::size_t k) { return k < n && IsXMLWhite(text[k]); };
+  const auto quote = [&](std::size_t k) { return k < n && (text[k] == '"' || text[k] == '\''); };
+  const auto keyword = [&](std::size_t k, std::string_view word) {
+    return n - k >= word.size() && std::memcmp(text.data() + k, word.data(), word.size()) == 0;
+  };
   std::size_t k = AfterWhite(text, 0);
   // (With the references replaced, a "%" before the name marks a parameter entity.)
-  const bool parameter = k < text.size() && text[k] == '%';
-  if (parameter) k = AfterWhite(text, k + 1);
-  k = AfterWhite(text, NameEnd(text, k));
-  if (k < text.size() && (text[k] == '"' || text[k] == '\'')) return std::string_view::npos;
-  const std::string_view word = text.substr(k, 6);
-  if (word != "SYSTEM" && word != "PUBLIC") return k;
-  if (!parameter) return std::string_view::npos;
-  // Past the identifiers' literals.
-  std::size_t at = AfterWhite(text, k + 6);
-  for (int literals = word == "PUBLIC" ? 2 : 1; literals > 0 && at < text.size() && (text[at] == '"' || text[at] == '\'');
-       --literals) {
-    const std::size_t close = text.find(text[at], at + 1);
-    if (close == std::string_view::npos) return std::string_view::npos;
-    at = AfterWhite(text, close + 1);
+  const bool parameter = k < n && text[k] == '%';
+  if (parameter) {
+    if (!white(k + 1)) return k + 1;
+    k = AfterWhite(text, k + 1);
   }
-  return text.substr(at, 5) == "NDATA" ? at : std::string_view::npos;
+  const std::size_t nameEnd = NameEnd(text, k);
+  if (nameEnd == k || !white(nameEnd)) return nameEnd;
+  k = AfterWhite(text, nameEnd);
+  if (quote(k)) {
+    const std::size_t close = text.find(text[k], k + 1);
+    if (close == std::string_view::npos) return k;
+    k = close + 1;
+  } else {
+    const bool system = keyword(k, "SYSTEM");
+    if (!system && !keyword(k, "PUBLIC")) return k;
+    k += 6;
+    for (int literals = system ? 1 : 2; literals > 0; --literals) {
+      if (!white(k) || !quote(AfterWhite(text, k))) return k;
+      const std::size_t open = AfterWhite(text, k);
+      const std::size_t close = text.find(text[open], open + 1);
+      if (close == std::string_view::npos) return open;
+      k = close + 1;
+    }
+    // Only a general entity may be unparsed.
+    const std::size_t next = AfterWhite(text, k);
+    if (keyword(next, "NDATA")) {
+      if (parameter || next == k || !white(next + 5)) return next;
+      const std::size_t notation = AfterWhite(text, next + 5);
+      k = NameEnd(text, notation);
+      if (k == notation) return notation;
+    }
+  }
+  k = AfterWhite(text, k);
+  return k < n ? k : std::string_view::npos;
 }
 
 }  // namespace
@@ -179,11 +204,11 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   const Tessel raw = text.Range(contentStart, gt);
   const Boolean element = kind == kElement;
   Tessel value;
-  std::pair<Integer, Integer> literal{0, 0};
+  std::pair<Integer, Integer> literal{0, 0}, brought{0, 0};
   Boolean unbalanced = false;
   const Integer unknownBefore = unknownReferences_;
   if (kind == kEntity) {
-    if (VerdictRef e = ExpandEntityDeclaration(raw, content, value, literal)) return e;
+    if (VerdictRef e = ExpandEntityDeclaration(raw, content, value, literal, brought)) return e;
   } else if (VerdictRef e = Expand(raw, content, nullptr, element && m_.StrictSyntax ? &unbalanced : nullptr)) {
     return e;
   }
@@ -200,25 +225,22 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
     // VC: Entity Declared, for parameter entities: looked for when the expansion met a
     // reference it could not replace.
     if (!raw.IsNil() && (unknownReferences_ != unknownBefore || entities_.empty()))
-      if (const std::string name = UndeclaredParameter(raw.View(), literal); !name.empty())
+      if (const std::string name = UndeclaredParameter((brought.first > 0 ? content : raw).View(),
+                                                       brought.first > 0 ? brought : literal);
+          !name.empty())
         return DeclarationBreak(
             "The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it." + rule(),
             kErrDeclarationInvalid);
     if (kind == kEntity && !InSubsetText())
-      if (const std::size_t misread = EntityDeclarationBreak(content.View()); misread != std::string_view::npos) {
-        // Told where it stands in the text when no reference brought it, else at the first
-        // reference, whose text did.
-        const std::string_view was = raw.View(), is = content.View();
-        const std::size_t same = static_cast<std::size_t>(std::mismatch(was.begin(), was.end(), is.begin(), is.end()).first - was.begin());
-        return NotWellFormedAt(XMLSourceChecker::kEntityDeclarationForm,
-                               contentStart - 1 + static_cast<Integer>(std::min(misread, same)));
-      }
+      if (VerdictRef e = CheckEntityForm(raw, contentStart, content)) return e;
     if (kind == kNotation && !InSubsetText())
       if (const XMLSourceChecker::Break broken = XMLSourceChecker::NotationDeclarationText(content.View());
           !broken.message.IsNil())
         return SyntaxBreak(lt, kind, raw, broken.message, rule());
     if (literal.first > 0)
       if (VerdictRef e = CheckEntityDeclaration(raw, contentStart, literal, value)) return e;
+    if (brought.first > 0)
+      if (VerdictRef e = CheckBroughtEntityValue(raw, contentStart, content, brought, value)) return e;
     if (element || kind == kAttlist) {
       std::vector<std::pair<std::size_t, std::size_t>> defaults;
       const XMLDeclarationSyntax::Break broken = element
@@ -357,7 +379,17 @@ VerdictRef DTDTextParser::CheckEntityDeclaration(const Tessel& raw, Integer cont
   Tessel again;
   if (VerdictRef e = Expand(raw.Range(literal.first + 1, literal.second), again, &spans, nullptr, Around::kNothing))
     return e;
-  const Integer at = broken.position - 1;
+  const auto [outer, inner] = TextsHolding(spans, broken.position - 1);
+  if (!inner) return NotWellFormedAt(broken.message, literalAt);
+  const std::size_t reference = written.find("%" + outer->name + ";");
+  return NotWellFormedAt(
+      broken.message + Tessel(" It stands in the text of parameter entity '%" + inner->name +
+                              ";', which the value takes in as part of it."),
+      literalAt + (reference == std::string_view::npos ? 0 : static_cast<Integer>(reference)));
+}
+
+std::pair<const DTDTextParser::Span*, const DTDTextParser::Span*> DTDTextParser::TextsHolding(
+    const std::vector<Span>& spans, Integer at) {
   const Span* outer = nullptr;
   const Span* inner = nullptr;
   for (const Span& span : spans)
@@ -367,11 +399,47 @@ VerdictRef DTDTextParser::CheckEntityDeclaration(const Tessel& raw, Integer cont
     }
   for (const Span& span : spans)
     if (!inner && span.begin >= at) outer = inner = &span;
-  if (!inner) return NotWellFormedAt(broken.message, literalAt);
-  const std::size_t reference = written.find("%" + outer->name + ";");
-  return NotWellFormedAt(broken.message + Tessel(" It stands in the text of parameter entity '%" + inner->name +
-                                                 ";', which the value takes in as part of it."),
-                         literalAt + (reference == std::string_view::npos ? 0 : static_cast<Integer>(reference)));
+  return {outer, inner};
+}
+
+VerdictRef DTDTextParser::CheckEntityForm(const Tessel& raw, Integer contentStart, const Tessel& content) {
+  const std::size_t misread = EntityDeclarationBreak(content.View());
+  if (misread == std::string_view::npos) return nullptr;
+  // Told where it stands in the text when no reference brought it, else at the first
+  // reference, whose text did.
+  const std::string_view was = raw.View(), is = content.View();
+  const std::size_t same = static_cast<std::size_t>(
+      std::mismatch(was.begin(), was.end(), is.begin(), is.end()).first - was.begin());
+  return NotWellFormedAt(XMLSourceChecker::kEntityDeclarationForm,
+                         contentStart - 1 + static_cast<Integer>(std::min(misread, same)));
+}
+
+VerdictRef DTDTextParser::CheckBroughtEntityValue(const Tessel& raw, Integer contentStart,
+                                                  const Tessel& content, std::pair<Integer, Integer> brought,
+                                                  const Tessel& value) {
+  // The internal subset's own text may hold no reference inside a declaration: the source's
+  // check tells that.
+  if (InSubsetText()) return nullptr;
+  const std::string_view written =
+      content.View().substr(static_cast<std::size_t>(brought.first - 1),
+                            static_cast<std::size_t>(brought.second - brought.first + 1));
+  XMLSourceChecker::Break broken = XMLSourceChecker::DeclarationLiteral(written, true);
+  if (broken.position < 0 && !value.IsNil())
+    broken = XMLSourceChecker::DeclarationLiteral(written.front() + value.ToString() + written.back(), true);
+  if (broken.position < 0) return nullptr;
+  // Told at the declaration's reference that brought the value, naming the innermost text that
+  // holds it. (The declaration's own text holds no quote: the first quote opens the value.)
+  std::vector<Span> spans;
+  Tessel again;
+  if (VerdictRef e = Expand(raw, again, &spans)) return e;
+  const auto [outer, inner] = TextsHolding(
+      spans, static_cast<Integer>(std::min(DTDBytes::Find(again.View(), kQuotes), again.View().size())));
+  if (!inner) return NotWellFormedAt(broken.message, contentStart - 1);
+  const std::size_t reference = raw.View().find("%" + outer->name + ";");
+  return NotWellFormedAt(
+      broken.message + Tessel(" It stands in the text of parameter entity '%" + inner->name +
+                              ";', which the declaration takes in as its value."),
+      contentStart - 1 + (reference == std::string_view::npos ? 0 : static_cast<Integer>(reference)));
 }
 
 VerdictRef DTDTextParser::CheckAttributeDefaults(Integer lt, const Tessel& raw, const Tessel& content,

@@ -2,13 +2,14 @@
 // Parameter entities are read where they are referenced: the main loop opens an entity's
 // text at a reference between constructs, and the references inside a declaration are
 // replaced before the declaration is parsed, each text with a space before and after it
-// outside the declaration's quoted literals (the text declaration an external entity's file
-// starts with is read with the file, when it is first referenced, and is no part of the text
-// a reference brings). A reference to an entity that is not declared (or not loaded) yet
+// (a reference inside a quoted literal is text, but for an entity's value, which takes the
+// texts in as they are; the text declaration an external entity's file starts with is read
+// with the file, when it is first referenced, and is no part of the text a reference brings). A reference to an entity that is not declared (or not loaded) yet
 // stays as text. The first declaration of a parameter entity binds; an entity whose text
 // refers to itself, directly or through others, stops the parse; and the bytes that
 // references add are capped per parse, so that nested entities cannot blow up.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +151,13 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
     Integer after = 0;
     std::string_view name;
     ParameterEntity* entity = ReferenceAt(top.text, at, after, name);
+    if (entity && around == Around::kSpaces) {
+      // In a declaration a reference is read outside its quoted literals only: inside an
+      // attribute's default or a system or public identifier it is text.
+      out.AppendSection(top.text, top.pos, at - top.pos);
+      top.pos = at;
+      if (!outsideLiterals()) entity = nullptr;
+    }
     if (!entity) {
       out.AppendSection(top.text, top.pos, at + 1 - top.pos);
       top.pos = at + 1;
@@ -166,7 +174,7 @@ VerdictRef DTDTextParser::Expand(const Tessel& text, Tessel& result, std::vector
       replaced = true;
       entity->open = true;
       if (unbalanced && !entity->Balanced()) *unbalanced = true;
-      const Boolean spaced = around == Around::kSpaces && outsideLiterals();
+      const Boolean spaced = around == Around::kSpaces;
       if (quotes == 0 && entity->HoldsQuote()) quotes = 1;
       if (spaced) out.AppendByte(' ');
       if (spans) spans->push_back(Span{out.Length(), out.Length(), std::string(name)});
@@ -207,14 +215,40 @@ VerdictRef DTDTextParser::ExpandOneReference(const Tessel& text, Tessel& result,
   return nullptr;
 }
 
-VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& content,
-                                                            Tessel& value, std::pair<Integer, Integer>& literal) {
+namespace {
+
+// The text ends with SYSTEM or PUBLIC, white space aside: a literal after it is an identifier.
+inline bool EndsWithIdentifierKeyword(std::string_view text) {
+  while (!text.empty() && IsXMLWhite(text.back())) text.remove_suffix(1);
+  if (text.size() < 6) return false;
+  const char* last = text.data() + text.size() - 6;
+  return std::memcmp(last, "SYSTEM", 6) == 0 || std::memcmp(last, "PUBLIC", 6) == 0;
+}
+
+}  // namespace
+
+VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& content, Tessel& value,
+                                                  std::pair<Integer, Integer>& literal,
+                                                  std::pair<Integer, Integer>& brought) {
   value = Tessel();
-  literal = {0, 0};
+  literal = brought = {0, 0};
   const std::string_view v = text.IsNil() ? std::string_view() : text.View();
   const std::size_t quote = DTDBytes::Find(v, kQuotes);
   const std::size_t closing = quote == std::string_view::npos ? quote : v.find(v[quote], quote + 1);
-  if (closing == std::string_view::npos) return Expand(text, content);
+  if (closing == std::string_view::npos) {
+    if (VerdictRef e = Expand(text, content)) return e;
+    // A value a reference's text brings is read as one written in the declaration: the
+    // references inside it, which the expansion left as text, are replaced apart.
+    const std::string_view c = content.IsNil() ? std::string_view() : content.View();
+    // (content is text itself when no reference was replaced.)
+    const std::size_t at = c.data() == v.data() ? std::string_view::npos : DTDBytes::Find(c, kQuotes);
+    const std::size_t end = at == std::string_view::npos ? at : c.find(c[at], at + 1);
+    if (end == std::string_view::npos || EndsWithIdentifierKeyword(c.substr(0, at))) return nullptr;
+    brought = {static_cast<Integer>(at) + 1, static_cast<Integer>(end) + 1};
+    if (c.substr(at + 1, end - at - 1).find('%') == std::string_view::npos) return nullptr;
+    return Expand(content.Range(brought.first + 1, brought.second), value, nullptr, nullptr,
+                  Around::kNothing);
+  }
   const Integer open = static_cast<Integer>(quote) + 1, close = static_cast<Integer>(closing) + 1;
   Tessel head, tail;
   // (The "%" that marks a parameter entity is followed by white space: no reference.)
@@ -225,11 +259,7 @@ VerdictRef DTDTextParser::ExpandEntityDeclaration(const Tessel& text, Tessel& co
     if (VerdictRef e = Expand(text.Range(1, open), head)) return e;
   }
   // An external entity's identifiers are no value.
-  std::string_view last = head.IsNil() ? before : head.View();
-  while (!last.empty() && IsXMLWhite(last.back())) last.remove_suffix(1);
-  if (last.size() >= 6 &&
-      (last.substr(last.size() - 6) == "SYSTEM" || last.substr(last.size() - 6) == "PUBLIC"))
-    return Expand(text, content);
+  if (EndsWithIdentifierKeyword(head.IsNil() ? before : head.View())) return Expand(text, content);
   literal = {open, close};
   if (v.substr(quote + 1, closing - quote - 1).find('%') == std::string_view::npos) return Expand(text, content);
   if (head.IsNil()) head = text.Range(1, open);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "dtd/AttributeList.h"
@@ -187,13 +188,15 @@ class DTDTextParser {
   };
   // What a reference's text is read with around it: a space before and after it where the
   // reference stands in a declaration outside its quoted literals (so that the text is
-  // whole names and keywords, never part of one), nothing inside a literal.
+  // whole names and keywords, never part of one), nothing inside an entity's value.
   enum class Around { kSpaces, kNothing };
-  // text with every parameter-entity reference replaced, nested references included; spans
+  // text with its parameter-entity references replaced, nested references included; spans
   // (optional) receives where each replaced text stands in result (the spaces around it
   // left out), in the order they begin, and unbalanced (optional) whether the text of an
   // entity replaced holds a bracket without its partner. around: kSpaces for a declaration's
-  // text (the references inside its quoted literals get no spaces), kNothing for a literal's.
+  // text, whose quoted literals (a default, an identifier, or a value some text brings) keep
+  // their references as text; kNothing for an entity's value, whose references are all read
+  // (and for a declaration read with its texts glued to the text beside them).
   VerdictRef Expand(const Tessel& text, Tessel& result, std::vector<Span>* spans = nullptr,
                     Boolean* unbalanced = nullptr, Around around = Around::kSpaces);
   // Expand for a text that is one reference to an entity whose text refers to no other:
@@ -215,9 +218,12 @@ class DTDTextParser {
   // references inside the entity's value are replaced apart, into value (nil when the
   // declaration has no quoted value or its value holds no reference): a quote they bring
   // is a character of the value, never its end. content keeps the value as written.
-  // literal := the quotes around the value in text (1-based; 0 when there is no value).
+  // literal := the quotes around the value in text (1-based; 0 when there is no value);
+  // brought := those in content when the value is no part of text but a reference's text
+  // brings it (1-based; 0 otherwise).
   VerdictRef ExpandEntityDeclaration(const Tessel& text, Tessel& content, Tessel& value,
-                                     std::pair<Integer, Integer>& literal);
+                                     std::pair<Integer, Integer>& literal,
+                                     std::pair<Integer, Integer>& brought);
   Boolean Charge(Int64 bytes);
   VerdictRef LoopError(std::string_view name);
 
@@ -264,6 +270,16 @@ class DTDTextParser {
   // replaced (value is not nil), with the texts they bring: nil when they hold.
   VerdictRef CheckEntityDeclaration(const Tessel& raw, Integer contentStart, std::pair<Integer, Integer> literal,
                                     const Tessel& value);
+  // Of the texts an expansion replaced (spans), the outermost and the innermost that hold byte
+  // at of its result; when none does, the first that begins after it (both); nil when none.
+  static std::pair<const Span*, const Span*> TextsHolding(const std::vector<Span>& spans, Integer at);
+  // The form of an entity declaration outside the internal subset's own text (content: its
+  // text after the keyword, references replaced): nil when it reads right.
+  VerdictRef CheckEntityForm(const Tessel& raw, Integer contentStart, const Tessel& content);
+  // The checks of an entity's value that a reference's text brought (brought: its quotes in
+  // content), as written there and with its references replaced (value, when not nil).
+  VerdictRef CheckBroughtEntityValue(const Tessel& raw, Integer contentStart, const Tessel& content,
+                                     std::pair<Integer, Integer> brought, const Tessel& value);
   // Where a default stands is known when no reference changed the declaration's text; else
   // the declaration's "<" at lt is named.
   VerdictRef CheckAttributeDefaults(Integer lt, const Tessel& raw, const Tessel& content, Integer contentStart,

@@ -265,17 +265,33 @@ TEST(DTDTextParserTest, AReferencesTextIsReadWithASpaceOnEachSide) {
   EXPECT_EQ(Parsed("<!ENTITY % q '\"'><!ENTITY e \"a%q;b\">"), "<!ENTITY % q '\"'>|<!ENTITY e 'a\"b'>|");
 }
 
-// A parameter entity is never unparsed: NDATA after its identifiers breaks the declaration's
-// form, as in the internal subset, told where the keyword stands.
-TEST(DTDTextParserTest, AParameterEntityTakesNoNotation) {
+// With strict syntax an entity declaration outside the internal subset holds nothing after
+// its value or its identifiers but white space, and a general entity's NDATA and notation (a
+// parameter entity is never unparsed); a keyword a parameter entity's text completes is no
+// keyword. As in the internal subset, told where the break stands, or at the reference whose
+// text brought it.
+TEST(DTDTextParserTest, AnEntityDeclarationHoldsNothingAfterItsValueOrIdentifiers) {
   const std::string form =
       "An entity must be declared as: <!ENTITY name \"value\">, <!ENTITY name SYSTEM \"uri\"> or <!ENTITY name "
       "PUBLIC \"id\" \"uri\">, with '% ' before the name for a parameter entity and optionally NDATA name after an "
       "external general entity's identifiers.";
+  const std::string n = "<!NOTATION n SYSTEM 'n'>";
   const std::pair<std::string, std::string> cases[] = {
       {"<!ENTITY % p SYSTEM 'p.bin' NDATA n>", form + " At byte 28, line 1, column 29 of the DTD."},
       {"<!ENTITY % p PUBLIC '-//x' \"p.bin\"\nNDATA n>", form + " At byte 35, line 2, column 1 of the DTD."},
+      {"<!ENTITY e \"v\" junk>", form + " At byte 15, line 1, column 16 of the DTD."},
+      {"<!ENTITY % j 'junk'><!ENTITY e \"v\" %j;>", form + " At byte 35, line 1, column 36 of the DTD."},
+      {n + "<!ENTITY % k 'ATA'><!ENTITY u SYSTEM 'u.bin' ND%k; n>",
+       form + " At byte 69, line 1, column 70 of the DTD."},
+      {n + "<!ENTITY u SYSTEM 'u.bin' NDATA n x>", form + " At byte 58, line 1, column 59 of the DTD."},
+      {n + "<!ENTITY u SYSTEM 'u.bin'NDATA n>", form + " At byte 49, line 1, column 50 of the DTD."},
+      {"<!ENTITY p PUBLIC '-//x'>", form + " At byte 24, line 1, column 25 of the DTD."},
+      {"<!ENTITY p SYSTEM'p.ent'>", form + " At byte 17, line 1, column 18 of the DTD."},
+      // The neighbours that read right.
       {"<!ENTITY g SYSTEM 'g.bin' NDATA n><!ENTITY % p SYSTEM 'p.ent'>", ""},
+      {"<!ENTITY e \"v\"\n><!ENTITY % p PUBLIC '-//x' \"p.ent\" ><!ENTITY q SYSTEM 'q.ent'>", ""},
+      {n + "<!ENTITY u SYSTEM 'u.bin' NDATA n ><!ENTITY % k 'NDATA'><!ENTITY w SYSTEM 'w.bin' %k; n>", ""},
+      {"<!ENTITY % v '\"v\"'><!ENTITY % s \"SYSTEM 's.ent'\"><!ENTITY e %v; ><!ENTITY f %s;>", ""},
   };
   for (const auto& [text, reason] : cases) {
     Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
@@ -286,6 +302,73 @@ TEST(DTDTextParserTest, AParameterEntityTakesNoNotation) {
       EXPECT_EQ(e->ErrCode, kErrDeclarationNotWellFormed);
     }
   }
+}
+
+// An entity's value that a parameter entity's text brings into the declaration is read as one
+// written there: the references inside it are replaced (a quote they bring is a character of
+// the value), and with strict syntax it is held to the rules of a value, told at the reference.
+TEST(DTDTextParserTest, AValueAParameterEntitysTextBringsIsReadAsAValue) {
+  EXPECT_EQ(
+      Parsed("<!ENTITY % w 'W'><!ENTITY % q '&#34;'><!ENTITY % v '\"a &#37;w; &#37;q; b\"'><!ENTITY e %v;>"),
+      "<!ENTITY % w \"W\">|<!ENTITY % q '\"'>|<!ENTITY % v '\"a %w; %q; b\"'>|<!ENTITY e 'a W \" b'>|");
+  const std::string taken =
+      " It stands in the text of parameter entity '%v;', which the declaration takes in as its value.";
+  const std::string ampersand =
+      "'&' literals aren't allowed in entity values: a reference must be '&name;', '&#nn;' or '&#xhh;'.";
+  struct Case {
+    std::string text;
+    std::string reason;
+    Integer code;
+  };
+  const Case cases[] = {
+      {"<!ENTITY % v '\"a &#38; b\"'><!ENTITY e %v;>",
+       ampersand + taken + " At byte 38, line 1, column 39 of the DTD.", kErrDeclarationNotWellFormed},
+      {"<!ENTITY % v '\"50&#37;\"'><!ENTITY e %v;>",
+       "'%' literals aren't allowed in entity values: a parameter-entity reference must be '%name;'." +
+           taken + " At byte 36, line 1, column 37 of the DTD.",
+       kErrDeclarationNotWellFormed},
+      {"<!ENTITY % w '&#38;'><!ENTITY % v '\"a &#37;w; b\"'><!ENTITY e %v;>",
+       ampersand + taken + " At byte 61, line 1, column 62 of the DTD.", kErrDeclarationNotWellFormed},
+      {"<!ENTITY % v '\"a &#37;nowhere; b\"'><!ENTITY e %v;>",
+       "The parameter entity '%nowhere;' is referenced, but the DTD doesn't declare it.||DTD Rule: <!ENTITY "
+       "e \"a "
+       "%nowhere; b\" >",
+       kErrDeclarationInvalid},
+      {"<!ENTITY % v '\"a &#38;#38; b &#37;w;\"'><!ENTITY % w 'x'><!ENTITY e %v;>", "", 0},
+  };
+  for (const Case& c : cases) {
+    Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
+    manager->StrictSyntax = true;
+    const VerdictRef e = manager->ParseDTD(Tessel(c.text), false);
+    std::string reason = ReasonOf(e);
+    for (char& ch : reason)
+      if (ch == '\r') ch = '|';
+    EXPECT_EQ(reason, c.reason) << c.text;
+    EXPECT_EQ(e ? e->ErrCode : 0, c.code) << c.text;
+  }
+}
+
+// A parameter-entity reference inside an attribute's default or a system or public identifier,
+// written in the declaration or brought by another entity's text, is text: only an entity's
+// value takes in the texts of the references inside it.
+TEST(DTDTextParserTest, AReferenceInsideADefaultOrAnIdentifierIsText) {
+  const std::string x = "<!ENTITY % x 'Q'>";
+  const std::string declared = "<!ENTITY % x \"Q\">|";
+  const std::pair<std::string, std::string> cases[] = {
+      {x + "<!ATTLIST d a CDATA #FIXED \"%x;\" b (p|Q) '%x;'>",
+       declared + "<!ATTLIST d|    a CDATA #FIXED \"%x;\"|    b (p | Q) \"%x;\"|>|"},
+      {x + "<!ENTITY e SYSTEM 'e%x;.ent'><!ENTITY f PUBLIC '-//%x;' \"f%x;\"><!NOTATION n SYSTEM 'n%x;'>",
+       "<!NOTATION n SYSTEM  \"n%x;\">|" + declared +
+           "<!ENTITY e SYSTEM \"e%x;.ent\">|<!ENTITY f PUBLIC \"-//%x;\" \"f%x;\">|"},
+      {x + "<!ENTITY % s 'SYSTEM \"e&#37;x;.ent\"'><!ENTITY e %s;>",
+       declared + "<!ENTITY % s 'SYSTEM \"e%x;.ent\"'>|<!ENTITY e SYSTEM \"e%x;.ent\">|"},
+      {x + "<!ENTITY % t 'CDATA \"&#37;x;\"'><!ATTLIST d a %t;>",
+       declared + "<!ENTITY % t 'CDATA \"%x;\"'>|<!ATTLIST d a CDATA \"%x;\">|"},
+      // In a value, and outside the literals, the text comes in.
+      {x + "<!ENTITY e \"%x;\"><!ATTLIST d %x; CDATA '%x;'>",
+       declared + "<!ENTITY e \"Q\">|<!ATTLIST d Q CDATA \"%x;\">|"},
+  };
+  for (const auto& [text, rendered] : cases) EXPECT_EQ(Parsed(text), rendered) << text;
 }
 
 TEST(DTDTextParserTest, ConditionalSectionsAreRefusedInAnInternalSubsetAfterTheirOwnChecks) {

@@ -665,6 +665,56 @@ TEST_F(EverywhereVerdictTest, StandaloneEntitiesValuesAndBreaksBesideTheDTDsGetT
   ExpectTheSameVerdictInOneCallAndABatch(documents);
 }
 
+// Entity declarations of an external DTD read exactly (nothing after a value or the
+// identifiers, a keyword no reference completes, a value a parameter entity's text brings held
+// to a value's rules) and parameter-entity references left as text inside a default and a
+// system literal: every verdict is the same from the command line, one file to a call or all in
+// one, from the socket, from Validate in both views and from a batch run over the folder.
+TEST_F(EverywhereVerdictTest, EntityDeclarationsAndReferencesInLiteralsGetTheirVerdictEverywhere) {
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  const auto external = [&](const std::string& dtd, const std::string& body = "<d/>") {
+    return head + "<!DOCTYPE d SYSTEM \"" + dtd + "\">" + body;
+  };
+  const std::string form = "An entity must be declared as: <!ENTITY name \"value\">";
+  const std::string empty = "<!ELEMENT d EMPTY><!NOTATION n SYSTEM \"n\">";
+  const std::vector<DocumentVerdict> documents = {
+      {"junk.xml", external("junk.dtd"), kBadlyFormed, form},
+      {"junk-reference.xml", external("junk-reference.dtd"), kBadlyFormed, form},
+      {"glued-ndata.xml", external("glued-ndata.dtd"), kBadlyFormed,
+       form + ", <!ENTITY name SYSTEM \"uri\"> or <!ENTITY name PUBLIC \"id\" \"uri\">, with '% ' before the "
+              "name "
+              "for a parameter entity and optionally NDATA name after an external general entity's "
+              "identifiers. At "
+              "byte 87, line 1, column 88 of the file 'glued-ndata.dtd'."},
+      {"brought-value.xml", external("brought-value.dtd"), kBadlyFormed,
+       "'&' literals aren't allowed in entity values: a reference must be '&name;', '&#nn;' or '&#xhh;'. It "
+       "stands "
+       "in the text of parameter entity '%v;', which the declaration takes in as its value."},
+      {"fixed-default.xml",
+       head + "<!DOCTYPE d [<!ELEMENT d EMPTY><!ENTITY % x \"p\"><!ATTLIST d a CDATA #FIXED \"%x;\">]><d "
+              "a=\"%x;\"/>",
+       kValid, ""},
+      {"enumerated-default.xml", external("enumerated-default.dtd", "<d a=\"p\"/>"), kInvalid,
+       "The default '%x;' of attribute 'a' of element 'd' isn't legal for its type: it must be one of p, q."},
+      {"system-literal.xml", external("system-literal.dtd", "<d>&e;</d>"), kValid, ""},
+      {"neighbours.xml", external("neighbours.dtd", "<d>&e;&g;</d>"), kValid, ""},
+  };
+  WriteDoc("junk.dtd", empty + "<!ENTITY e \"v\" junk>");
+  WriteDoc("junk-reference.dtd", empty + "<!ENTITY % j \"junk\"><!ENTITY e \"v\" %j;>");
+  WriteDoc("glued-ndata.dtd", empty + "<!ENTITY % k \"ATA\"><!ENTITY u SYSTEM \"u.bin\" ND%k; n>");
+  WriteDoc("brought-value.dtd", empty + "<!ENTITY % v '\"a &#38; b\"'><!ENTITY e %v;>");
+  WriteDoc("enumerated-default.dtd", empty + "<!ENTITY % x \"p\"><!ATTLIST d a (p|q) \"%x;\">");
+  WriteDoc("system-literal.dtd", "<!ELEMENT d (#PCDATA)><!ENTITY % x \"Q\"><!ENTITY e SYSTEM \"e%x;.ent\">");
+  WriteDoc("e%x;.ent", "written");
+  WriteDoc("eQ.ent", "<x/>");
+  WriteDoc("neighbours.dtd",
+           "<!ELEMENT d (#PCDATA)><!NOTATION n SYSTEM \"n\"><!ENTITY e \"v\" ><!ENTITY u SYSTEM \"u.bin\" "
+           "NDATA n\n>"
+           "<!ENTITY % v '\"a &#38;#38; b\"'><!ENTITY f %v;><!ENTITY % x \"Q\"><!ENTITY g \"%x;\">");
+  ExpectTheSameVerdictEverywhere(documents);
+  ExpectTheSameVerdictInOneCallAndABatch(documents);
+}
+
 // Documents of one DTD that refer to different entities, judged one after another against the
 // cached DTD: the third refers to what the first does, the second to another entity. Each gets
 // the verdict it gets alone through the command line (a file to a call, and all in one call),

@@ -21,6 +21,20 @@ struct Row {
 
 TEST_F(ValidityConstraintsTest, EachConstraintHasItsVerdict) {
   const String empty = "<!ELEMENT doc EMPTY>";
+  // A parameter-entity reference inside a default is text, written there or brought by an
+  // entity's text, in the external DTD as in the internal subset.
+  const String x = empty + "<!ENTITY % x \"p\">";
+  Write("DTDs/enumerated.dtd", x + "<!ATTLIST doc a (p|q) \"%x;\">");
+  Write("DTDs/brought.dtd", x + "<!ENTITY % d '\"&#37;x;\"'><!ATTLIST doc a (p|q) %d;>");
+  for (const char* name : {"enumerated", "brought"})
+    AddRow("-//T//DTD " + String(name) + "//EN", String(name) + ".dtd");
+  const auto external = [](const String& name) {
+    return "<?xml version=\"1.0\"?><!DOCTYPE doc PUBLIC \"-//T//DTD " + name + "//EN\" \"" + name +
+           ".dtd\"><doc/>";
+  };
+  const String fixed = x + "<!ATTLIST doc a CDATA #FIXED \"%x;\">";
+  const char* const notAToken =
+      "The default '%x;' of attribute 'a' of element 'doc' isn't legal for its type: it must be one of p, q.";
   const Row rows[] = {
       // Attribute Default Value Syntactically Correct, Attribute Default Legal
       {"enumerated default", Doc(empty + "<!ATTLIST doc a (one|two) \"four\">", "<doc/>"),
@@ -31,6 +45,10 @@ TEST_F(ValidityConstraintsTest, EachConstraintHasItsVerdict) {
       {"IDREF default", Doc(empty + "<!ATTLIST doc a IDREF \"1x\">", "<doc/>"), "The default '1x'"},
       {"fixed enumerated default", Doc(empty + "<!ATTLIST doc a (x|y) #FIXED \"z\">", "<doc/>"),
        "The default 'z'"},
+      {"a reference in a default", external("enumerated"), notAToken},
+      {"a reference in a default an entity's text brings", external("brought"), notAToken},
+      {"a reference in a fixed default, given as written", Doc(fixed, "<doc a=\"%x;\"/>"), nullptr},
+      {"a reference in a fixed default, given as its entity's text", Doc(fixed, "<doc a=\"p\"/>"), "#FIXED"},
       // ID Attribute Default, One ID per Element Type
       {"ID with a fixed default", Doc(empty + "<!ATTLIST doc id ID #FIXED \"x\">", "<doc/>"),
        "The ID attribute 'id' of element 'doc' must be #IMPLIED or #REQUIRED"},
@@ -150,10 +168,12 @@ TEST_F(ValidityConstraintsTest, EachConstraintHasItsVerdict) {
            "n><!ATTLIST a id ID #IMPLIED r IDREFS \"  x   y  \" f ENTITY \"u\" g ENTITIES #FIXED \" u  u \">",
            "<doc><a id=\"x\"/><a id=\"y\"/></doc>"),
        nullptr},
-      {"a default the element doesn't take", Doc(empty + "<!ATTLIST doc f ENTITY \"nowhere\">", "<doc f=\"\"/>"),
+      {"a default the element doesn't take",
+       Doc(empty + "<!ATTLIST doc f ENTITY \"nowhere\">", "<doc f=\"\"/>"),
        "must name an unparsed entity, not ''."},
       {"a NOTATION attribute once, declared twice",
-       Doc("<!ELEMENT doc ANY><!NOTATION n SYSTEM \"n\"><!ATTLIST doc f NOTATION (n) #IMPLIED><!ATTLIST doc f "
+       Doc("<!ELEMENT doc ANY><!NOTATION n SYSTEM \"n\"><!ATTLIST doc f NOTATION (n) #IMPLIED><!ATTLIST doc "
+           "f "
            "NOTATION (n) #IMPLIED>",
            "<doc f=\"n\"/>"),
        nullptr},

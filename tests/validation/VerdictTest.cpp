@@ -869,6 +869,64 @@ TEST_F(FileVerdictTest, ParameterEntityTextsAnEntityValueTakesIn) {
   });
 }
 
+// The external DTD's entity declarations as XML reads them: nothing after a value or the
+// identifiers but white space (and a general entity's NDATA and notation), a value a parameter
+// entity's text brings held to a value's rules, and a reference inside a system literal left
+// as text, so that the file named is the one written.
+TEST_F(FileVerdictTest, EntityDeclarationsOfTheExternalDTDReadAsXMLReadsThem) {
+  const String head = "<?xml version=\"1.0\"?>\n";
+  const String form =
+      "Badly-Formed: An entity must be declared as: <!ENTITY name \"value\">, <!ENTITY name SYSTEM \"uri\"> "
+      "or "
+      "<!ENTITY name PUBLIC \"id\" \"uri\">, with '% ' before the name for a parameter entity and optionally "
+      "NDATA "
+      "name after an external general entity's identifiers.";
+  const auto external = [&](const String& file, const String& declarations,
+                            const String& content = "<doc/>") {
+    Write(file, "<!ELEMENT doc (#PCDATA)><!NOTATION n SYSTEM \"n\">\n" + declarations);
+    return head + "<!DOCTYPE doc SYSTEM \"" + file + "\">" + content;
+  };
+  Write("e%x;.ent", "written");
+  Write("eQ.ent", "<x/>");
+  ExpectVerdicts({
+      {"junk.xml", external("junk.dtd", "<!ENTITY e \"v\" junk>"),
+       form + " At byte 64, line 2, column 16 of the file 'junk.dtd'."},
+      {"junk-reference.xml", external("junk-reference.dtd", "<!ENTITY % j \"junk\"><!ENTITY e \"v\" %j;>"),
+       form + " At byte 84, line 2, column 36 of the file 'junk-reference.dtd'."},
+      {"glued-ndata.xml",
+       external("glued-ndata.dtd", "<!ENTITY % k \"ATA\"><!ENTITY u SYSTEM \"u.bin\" ND%k; n>",
+                "<doc>&u;</doc>"),
+       form + " At byte 94, line 2, column 46 of the file 'glued-ndata.dtd'."},
+      {"brought-value.xml", external("brought-value.dtd", "<!ENTITY % v '\"a &#38; b\"'><!ENTITY e %v;>"),
+       "Badly-Formed: '&' literals aren't allowed in entity values: a reference must be '&name;', '&#nn;' or "
+       "'&#xhh;'. It stands in the text of parameter entity '%v;', which the declaration takes in as its "
+       "value. At "
+       "byte 87, line 2, column 39 of the file 'brought-value.dtd'."},
+      {"system-literal.xml",
+       external("system-literal.dtd", "<!ENTITY % x \"Q\"><!ENTITY e SYSTEM \"e%x;.ent\">", "<doc>&e;</doc>"),
+       ""},
+      {"brought-system-literal.xml",
+       external("brought-system-literal.dtd",
+                "<!ENTITY % x \"Q\"><!ENTITY % s 'SYSTEM \"e&#37;x;.ent\"'><!ENTITY e %s;>",
+                "<doc>&e;</doc>"),
+       ""},
+      // The neighbours that read right: the file a value's reference names is read into it.
+      {"neighbours.xml",
+       external("neighbours.dtd",
+                "<!ENTITY e \"v\" ><!ENTITY u SYSTEM \"u.bin\" NDATA n\n><!ENTITY % v '\"a &#38;#38; b\"'>"
+                "<!ENTITY f %v;><!ENTITY % x \"Q\"><!ENTITY g \"%x;\">",
+                "<doc>&e;&g;</doc>"),
+       ""},
+      {"value-reference.xml",
+       external("value-reference.dtd", "<!ENTITY % x SYSTEM \"eQ.ent\"><!ENTITY e \"%x;\">",
+                "<doc>&e;</doc>"),
+       invalid_ +
+           "Element 'doc' (<doc> <x/> </doc>)  contained the element 'x' (<x/>)  , which shouldn't have been "
+           "in 'doc' at any position.\\r\\rDTD constraint: <!ELEMENT doc (#PCDATA)>\\r\\rThe invalid XML "
+           "came from an entity."},
+  });
+}
+
 // A parameter-entity reference in an external DTD's markup: one right after a declaration's
 // keyword (its text comes with a space on each side), one that brings a conditional
 // section's "[" (which must stand in the text its "<![" stands in).

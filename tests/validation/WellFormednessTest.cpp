@@ -318,6 +318,43 @@ TEST_F(WellFormednessTest, ABreakOfFormOutranksTheDeclarationsBreaksOfValidity) 
   ExpectFileVerdicts(*this, rows);
 }
 
+// An entity declaration in an external parameter entity's file is read as XML reads it, as one
+// in the internal subset's own text is: nothing but white space may follow its value or its
+// identifiers (NDATA a notation's name aside), a keyword a reference completes is no keyword,
+// and a value a parameter entity's text brings is an entity's value. The neighbours stay valid.
+TEST_F(WellFormednessTest, AnEntityDeclarationOfAnExternalParameterEntityIsReadAsTheSubsetsOwn) {
+  const auto document = [&](const String& name, const String& declarations) {
+    Write("docs/" + name + ".ent", declarations);
+    return kDecl + "<!DOCTYPE doc [<!ELEMENT doc EMPTY><!NOTATION n SYSTEM \"n\"><!ENTITY % m SYSTEM \"" + name +
+           ".ent\"> %m;]><doc/>";
+  };
+  const char* const broken = DocumentValidation::kBadlyFormed;
+  const String form = "An entity must be declared as";
+  const auto at = [](const char* file, int byte) {
+    return "identifiers. At byte " + std::to_string(byte) + ", line 1, column " + std::to_string(byte + 1) +
+           " of the file '" + file + "'.";
+  };
+  ExpectFileVerdicts(
+      *this,
+      {
+          {"junk", document("junk", "<!ENTITY e \"v\" junk>"), broken, at("junk.ent", 15)},
+          {"junk-reference", document("junk-reference", "<!ENTITY % j \"junk\"><!ENTITY e \"v\" %j;>"), broken,
+           at("junk-reference.ent", 35)},
+          {"glued-ndata", document("glued-ndata", "<!ENTITY % k \"ATA\"><!ENTITY u SYSTEM \"u.bin\" ND%k; n>"),
+           broken, at("glued-ndata.ent", 45)},
+          {"brought-value", document("brought-value", "<!ENTITY % v '\"a &#38; b\"'><!ENTITY e %v;>"), broken,
+           "'&' literals aren't allowed in entity values: a reference must be '&name;', '&#nn;' or '&#xhh;'. It "
+           "stands in the text of parameter entity '%v;', which the declaration takes in as its value. At byte 38, "
+           "line 1, column 39 of the file 'brought-value.ent'."},
+          {"in the subset's own text", kDecl + "<!DOCTYPE doc [<!ELEMENT doc EMPTY><!ENTITY e \"v\" junk>]><doc/>",
+           broken, form},
+          {"neighbours",
+           document("neighbours", "<!ENTITY e \"v\" ><!ENTITY u SYSTEM \"u.bin\" NDATA n ><!ENTITY % v "
+                                  "'\"a &#38;#38; b\"'><!ENTITY f %v;>"),
+           nullptr, ""},
+      });
+}
+
 TEST_F(WellFormednessTest, TheTreeIsBuiltAllTheSame) {
   MarkupNodeRef doc;
   VerdictRef error;
