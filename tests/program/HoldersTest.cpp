@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -169,6 +170,33 @@ TEST_F(HoldersTest, AfterCloseAllAnsweredByKeysAHolderStillOpensAsItsPalette) {
   ASSERT_TRUE(ChooseHolder("Tags"));
   EXPECT_TRUE(WindowTitled("Tags"));
   EXPECT_FALSE(WindowTitled("Tags.ctg"));
+}
+
+// A holder chosen with Alt held on the keyboard opens as an XML document, else as its palette.
+// The window manager's Alt+Tab from one document to another takes Alt's release: the program
+// hears the press alone, and the holder chosen afterwards, nothing held, opens as its palette.
+TEST_F(HoldersTest, AHolderOpensAsItsFileOnlyWhileTheKeyboardHoldsAlt) {
+  Holder("Tags.ctg");
+  const std::string doc = "<?xml version=\"1.0\"?>\n<doc/>\n";
+  ASSERT_TRUE(Start({WriteDoc("one.xml", doc).string(), WriteDoc("two.xml", doc).string()}));
+  const Ref<Window> one = WindowTitled("one.xml"), two = WindowTitled("two.xml");
+  ASSERT_TRUE(one && two);
+  Activate(two);
+  QTest::keyPress(two->Widget()->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+  Activate(one);
+  QTest::mouseMove(one->Widget()->windowHandle(), QPoint(40, 40));  // on its way to the menu
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  const Ref<Window> palette = WindowTitled("Tags");
+  ASSERT_TRUE(palette);
+  EXPECT_FALSE(WindowTitled("Tags.ctg"));
+  palette->Close();
+  Pump();
+
+  QTest::keyPress(one->Widget()->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  EXPECT_TRUE(WindowTitled("Tags.ctg"));
+  EXPECT_FALSE(WindowTitled("Tags"));
+  QTest::keyRelease(one->Widget()->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
 }
 
 // A holder whose group holds thousands of items (as DTD To Holder makes from a large DTD): a
