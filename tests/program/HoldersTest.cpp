@@ -284,6 +284,45 @@ INSTANTIATE_TEST_SUITE_P(Screens, LargeGroupOnScreenTest, ::testing::Values(QSiz
                            return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
                          });
 
+// Each group of a holder, read from a file that marks none of its groups, is offered in a
+// document's contextual menu under a caption that names the group. A large group's "More Items
+// in the Holder..." chosen while its palette is minimized brings the palette back, on that group.
+TEST_F(HoldersTest, EachGroupsSubmenuNamesItsGroupAndItsEntryForTheRestBringsBackAMinimizedPalette) {
+  std::string holder = "<?xml version=\"1.0\"?>\n<arboletctagroot CurrGroup=\"Small\">"
+                       "<CustTagRoot name=\"b\" group=\"Small\"><b/></CustTagRoot>";
+  for (int i = 0; i < 2 * HolderPalette::kMenuItems; ++i)
+    holder += "<CustTagRoot name=\"e" + std::to_string(i) + "\" group=\"Big\"><e/></CustTagRoot>";
+  WriteFile(Holders() / "Tags.ctg", holder + "</arboletctagroot>\n");
+  const Ref<DocumentWindow> document =
+      TryCast<DocumentWindow>(StartOnDocument("doc.xml", "<?xml version=\"1.0\"?>\n<doc/>\n"));
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  const Ref<HolderWindow> palette = TryCast<HolderWindow>(WindowTitled("Tags"));
+  ASSERT_TRUE(palette);
+  palette->Widget()->showMinimized();
+  Activate(document);
+  Pump();
+  ASSERT_TRUE(palette->Widget()->windowState() & Qt::WindowMinimized);
+
+  std::vector<String> captions;
+  const MenuManager::Presenter previous = MenuManager::SetPresenter([&](const MenuManager::MenuPresentation& p) {
+    for (const MenuManager::PresentedItem& item : p.menus.front().items)
+      if (item.submenuID && item.text.rfind("Insert Tags", 0) == 0) captions.push_back(item.text);
+    for (const MenuManager::PresentedMenu& menu : p.menus)
+      if (!menu.items.empty() && menu.items.front().text == "e0")
+        return MenuManager::MenuChoice::Item(menu.menuID, static_cast<Integer>(menu.items.size()));
+    return MenuManager::MenuChoice::None();
+  });
+  document->ContextMenu->Open();
+  MenuManager::SetPresenter(previous);
+  Pump();
+  std::sort(captions.begin(), captions.end());
+  EXPECT_EQ(captions, (std::vector<String>{"Insert Tags : Big", "Insert Tags : Small"}));
+  EXPECT_FALSE(palette->Widget()->windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(palette->Widget()->isActiveWindow());
+  EXPECT_EQ(palette->TagHolder->CurrentGroupName(), "Big");
+}
+
 // A holder file with items the palette does not show: one nested 100,000 levels deep (too
 // large to show indented), one without a name, one without content. Picking another group
 // and closing writes nothing; a save after an edit keeps those items in the file.
