@@ -92,8 +92,9 @@ void HolderPalette::BuildDataFromXML(const MarkupNodeRef& root, const Ref<FileRe
       if (MarkupNodeRef el = MakeTagRoot(root->Child[i])) AddDataToCell(el);
   }
   if (Names.Count() == 0) MakeGroupCurrent(String());
-  // The items made their groups quietly: the group menu is filled once, and the group chosen
-  // below is the one shown.
+  // The items made their groups quietly: the group menu is filled and the submenus captioned
+  // once, and the group chosen below is the one shown.
+  CaptionGroupMenus();
   FillGroupMenu();
   Inited = true;
   CustomRefresh();
@@ -158,6 +159,7 @@ void HolderPalette::ClearPosArray() {
 
 void HolderPalette::UpdateAfterChange() {
   NGroupInFile = Data.Ubound();
+  CaptionGroupMenus();
   Changed = true;
   MustUpdatePosData = true;
   if (MySave) ControlSetters::SetControlEnabled(MySave, true);
@@ -291,11 +293,6 @@ bool HolderPalette::MakeGroupCurrent(const String& name) {
   CurrHier = xcmm ? xcmm->AddHierAtStoredPos(g) : New<MenuTree>(g, nullptr);
   CurrHier->MaxShownItems = kMenuItems;
   CurrHier->MoreText = kMoreInHolder;
-  if (CurrHier && CurrHier->Parent) {
-    String caption = "Insert " + HolderFileNames::ctfFileName(File);
-    if (NGroupInFile > 1) caption += " : " + g;
-    CurrHier->Parent->Text = caption;
-  }
   Names.Append(CurrNames);
   Data.Append(CurrData);
   HierMenus.Append(CurrHier);
@@ -304,10 +301,19 @@ bool HolderPalette::MakeGroupCurrent(const String& name) {
 
 void HolderPalette::LoadOrMakeGroup(const String& name) {
   // A new group joins the group menu, whose rebuild shows the current group.
-  if (MakeGroupCurrent(name))
+  if (MakeGroupCurrent(name)) {
+    CaptionGroupMenus();
     RebuildMenuTree();
-  else
+  } else {
     CallGroupLoaded(name);
+  }
+}
+
+void HolderPalette::CaptionGroupMenus() {
+  const String holder = "Insert " + HolderFileNames::ctfFileName(File);
+  for (Integer i = 0; i <= HierMenus.Ubound(); ++i)
+    if (HierMenus[i] && HierMenus[i]->Parent)
+      HierMenus[i]->Parent->Text = Names.Count() > 1 ? holder + " : " + S(Names[i]->Name) : holder;
 }
 
 void HolderPalette::ChooseGroup(const String& name) {
@@ -333,10 +339,7 @@ void HolderPalette::RenameGroup(const String& name) {
   if (name.empty() || !CurrNames || !CurrData) return;
   CurrNames->Name = Tessel(name);
   CurrData->Name = Tessel(name);
-  if (CurrHier) {
-    CurrHier->Title = name;
-    if (CurrHier->Parent) CurrHier->Parent->Text = name;
-  }
+  if (CurrHier) CurrHier->Title = name;
   UpdateAfterChange();
 }
 

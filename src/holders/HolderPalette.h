@@ -34,8 +34,8 @@ class HolderPalette : public Canvas {
   static const char* const kGroupExists;
   static const char* const kInvalidDrop;
   static const char* const kDefaultGroup;
-  // A group's submenu in the document contextual menu lists its first kMenuItems items, then
-  // kMoreInHolder, which brings the palette forward on that group.
+  // A group's submenu in the document contextual menu lists its first kMenuItems items (no more
+  // than the screen holds), then kMoreInHolder, which brings the palette forward on that group.
   static const char* const kMoreInHolder;
   static constexpr Integer kMenuItems = 500;
   // Second presses within this many ticks insert; drags start after kDragTicks.
@@ -148,6 +148,9 @@ class HolderPalette : public Canvas {
   virtual void RenameGroup(const String& name);
   // Fills the group menu again and shows the current group.
   virtual void RebuildMenuTree();
+  // Captions each group's submenu in the document contextual menu: "Insert " and the holder's
+  // name, then, while the holder has more than one group, " : " and the group's name.
+  void CaptionGroupMenus();
   virtual void DeleteGroup();
   virtual void CallGroupLoaded(const String& name);
   virtual String GetDefaultName(const String& name);

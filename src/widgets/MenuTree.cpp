@@ -124,11 +124,46 @@ Ref<MirrorMenu> MenuTree::AddMirrorSubmenu(const String& title) { return NewHier
 
 Ref<MenuTree> MenuTree::Open(Integer x, Integer y) { return Open(x, y, nullptr); }
 
+namespace {
+
+// Where the tree being built opens: the screen there bounds the menus that list part of their
+// items. Its rows are asked of the desktop once, when a menu first needs them.
+struct Showing {
+  Integer x = 0, y = 0, fontSize = 0;
+  Integer rows = -1;
+  Integer Rows() {
+    if (rows < 0) rows = MenuManager::ItemsInOneColumn(x, y, fontSize);
+    return rows;
+  }
+};
+Showing* gShowing = nullptr;
+
+// The showing of the tree being built, while it is.
+class Building {
+ public:
+  Building(Integer x, Integer y, Integer fontSize) : showing_{x, y, fontSize}, outer_(gShowing) {
+    gShowing = &showing_;
+  }
+  ~Building() { gShowing = outer_; }
+  Building(const Building&) = delete;
+  Building& operator=(const Building&) = delete;
+
+ private:
+  Showing showing_;
+  Showing* outer_;
+};
+
+}  // namespace
+
 Ref<MenuTree> MenuTree::Open(Integer x, Integer y, const Ref<Window>& window) {
   Ref<MenuTree> keep(this);
   SetSepVises();
   Ref<MenuTree> chosen;
-  const Integer count = MakeMe();
+  Integer count = 0;
+  {
+    Building building(x, y, FontSize);
+    count = MakeMe();
+  }
   try {
     chosen = ShowMenu(x, y, window, count);
   } catch (...) {
@@ -152,9 +187,21 @@ Integer MenuTree::MakeMe() {
   Integer counter = LastMenu;
   Integer shown = 0;
   morePosition_ = 0;
-  for (const Ref<MenuTreeItem>& item : Items) {
+  // A menu that lists part of its items takes no more lines than one column on the screen holds,
+  // its entry for the rest among them: the desktop lays a longer menu out in columns beside the
+  // first, which run off the screen. So it lists `most` items, or `lines` when they are all.
+  Integer most = MaxShownItems, lines = MaxShownItems;
+  if (MaxShownItems > 0 && gShowing && gShowing->Rows() > 0) {
+    lines = std::min(MaxShownItems, gShowing->Rows());
+    most = std::min(MaxShownItems, gShowing->Rows() - 1);
+  }
+  for (auto it = Items.begin(); it != Items.end(); ++it) {
+    const Ref<MenuTreeItem>& item = *it;
     if (!item->Visible) continue;
-    if (MaxShownItems > 0 && shown == MaxShownItems) {
+    if (MaxShownItems > 0 && shown == most &&
+        !(shown < lines && std::none_of(it + 1, Items.end(), [](const Ref<MenuTreeItem>& later) {
+          return later->Visible;
+        }))) {
       MenuManager::AppendMenuItemText(MenuNum, MoreText.empty() ? String(" ") : MoreText);
       morePosition_ = ++shown;
       break;

@@ -48,9 +48,10 @@ class MenuTree : public MirrorMenu {
   String DefaultFont;
   Integer MinMenuWidth = 0;
   Ref<MenuTreeItem> Parent;
-  // At most this many shown items are built for the platform (0: all of them); a menu with
-  // more ends after them with one entry captioned MoreText, whose choice answers the menu
-  // with SelectedItem kMoreItem. So a menu of any length opens at once.
+  // At most this many shown items are built for the platform (0: all of them), and no more than
+  // one column of the screen the tree opens on holds; a menu with more ends after them with one
+  // entry captioned MoreText, whose choice answers the menu with SelectedItem kMoreItem. So a
+  // menu of any length opens at once, and every line of it on the screen.
   Integer MaxShownItems = 0;
   String MoreText;
 

@@ -297,7 +297,7 @@ TEST(HolderGroupsTest, EachGroupHasASubmenuInTheDocumentMenu) {
   WriteBytes(two->NativePath(), ReadBytes(Fixture("two-groups.ctg")));
   auto one = tmp.Item("Solo.ctg");
   WriteBytes(one->NativePath(),
-             "<arboletctagroot CurrGroup=\"\"><CustTagRoot invisible=\"true\" group=\"G\"/>"
+             "<arboletctagroot CurrGroup=\"G\"><CustTagRoot invisible=\"true\" group=\"G\"/>"
              "<CustTagRoot name=\"i\" group=\"G\"><i/></CustTagRoot></arboletctagroot>");
   std::vector<String> captions;
   auto texts = [&] {
@@ -313,16 +313,18 @@ TEST(HolderGroupsTest, EachGroupHasASubmenuInTheDocumentMenu) {
     EXPECT_EQ(texts(),
               (std::vector<String>{"Insert Tags : Empty", "Insert Tags : Tables", "Insert Tags : Default"}));
     ASSERT_EQ(Load(b->palette, one), "");
-    EXPECT_EQ(texts()[0], "Insert Solo");  // one marker: the holder's name alone
-    // Submenu items carry the holder window; a renamed group shows its new name alone.
+    EXPECT_EQ(texts()[0], "Insert Solo");  // one group: the holder's name alone
+    // Submenu items carry the holder window; a renamed group is named in its caption.
     ASSERT_EQ(a->palette->HierMenus[0]->Items.size(), 2u);
     EXPECT_EQ(a->palette->HierMenus[0]->Items[0]->UserData.Get(), static_cast<RefObject*>(a.Get()));
     a->palette->ChooseGroup("Tables");
     a->palette->RenameGroup("Grids");
-    EXPECT_EQ(a->palette->HierMenus[1]->Parent->Text, "Grids");
+    EXPECT_EQ(a->palette->HierMenus[1]->Parent->Text, "Insert Tags : Grids");
     a->palette->DeleteGroup();
-    // Solo has G and the empty current group Default, both under the holder's name alone.
-    EXPECT_EQ(texts(), (std::vector<String>{"Insert Solo", "Insert Solo", "Insert Tags : Empty",
+    EXPECT_EQ(texts(), (std::vector<String>{"Insert Solo", "Insert Tags : Empty", "Insert Tags : Default"}));
+    // A second group (here New Group) names the group in each of the holder's captions.
+    b->palette->CreateGroup("H");
+    EXPECT_EQ(texts(), (std::vector<String>{"Insert Solo : H", "Insert Solo : G", "Insert Tags : Empty",
                                             "Insert Tags : Default"}));
     // Closing a holder takes its submenus out.
     a->palette->Dispose();

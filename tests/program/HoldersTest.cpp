@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -171,10 +174,47 @@ TEST_F(HoldersTest, AfterCloseAllAnsweredByKeysAHolderStillOpensAsItsPalette) {
   EXPECT_FALSE(WindowTitled("Tags.ctg"));
 }
 
+// A holder chosen with Alt held on the keyboard opens as an XML document, else as its palette.
+// The window manager's Alt+Tab from one document to another takes Alt's release: the program
+// hears the press alone, and the holder chosen afterwards, nothing held, opens as its palette.
+TEST_F(HoldersTest, AHolderOpensAsItsFileOnlyWhileTheKeyboardHoldsAlt) {
+  Holder("Tags.ctg");
+  const std::string doc = "<?xml version=\"1.0\"?>\n<doc/>\n";
+  ASSERT_TRUE(Start({WriteDoc("one.xml", doc).string(), WriteDoc("two.xml", doc).string()}));
+  const Ref<Window> one = WindowTitled("one.xml"), two = WindowTitled("two.xml");
+  ASSERT_TRUE(one && two);
+  Activate(two);
+  QTest::keyPress(two->Widget()->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+  Activate(one);
+  QTest::mouseMove(one->Widget()->windowHandle(), QPoint(40, 40));  // on its way to the menu
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  const Ref<Window> palette = WindowTitled("Tags");
+  ASSERT_TRUE(palette);
+  EXPECT_FALSE(WindowTitled("Tags.ctg"));
+  palette->Close();
+  Pump();
+
+  QTest::keyPress(one->Widget()->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  EXPECT_TRUE(WindowTitled("Tags.ctg"));
+  EXPECT_FALSE(WindowTitled("Tags"));
+  QTest::keyRelease(one->Widget()->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
+}
+
 // A holder whose group holds thousands of items (as DTD To Holder makes from a large DTD): a
-// right click in a document builds that group's submenu with its first items and an entry for
-// the rest, whatever the group holds, and that entry brings the palette forward on the group.
-TEST_F(HoldersTest, ALargeGroupsSubmenuListsItsFirstItemsAndLeadsToThePaletteForTheRest) {
+// right click in a document builds that group's submenu with as many of its first items as one
+// column of the screen holds and an entry for the rest, whatever the group holds, so that every
+// line of it, shown where the desktop puts it, is on the screen; that entry brings the palette
+// forward on the group. On screens of common sizes, the menu opened near the bottom right.
+class LargeGroupOnScreenTest : public HoldersTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(LargeGroupOnScreenTest, ALargeGroupsSubmenuIsWhollyOnTheScreenAndLeadsToThePaletteForTheRest) {
+  const QSize size = GetParam();
+  const fs::path screens = Root() / "screens.json";
+  WriteFile(screens, "{\"screens\": [{\"name\": \"one\", \"x\": 0, \"y\": 0, \"width\": " +
+                         std::to_string(size.width()) + ", \"height\": " + std::to_string(size.height()) +
+                         ", \"logicalDpi\": 96}]}");
+  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screens.c_str());
   std::string holder = "<?xml version=\"1.0\"?>\n<arboletctagroot CurrGroup=\"Small\">"
                        "<CustTagRoot name=\"b\" group=\"Small\"><b/></CustTagRoot>";
   const int large = 3 * HolderPalette::kMenuItems;
@@ -185,35 +225,102 @@ TEST_F(HoldersTest, ALargeGroupsSubmenuListsItsFirstItemsAndLeadsToThePaletteFor
   const Ref<DocumentWindow> document =
       TryCast<DocumentWindow>(StartOnDocument("doc.xml", "<?xml version=\"1.0\"?>\n<doc/>\n"));
   ASSERT_TRUE(document);
+  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(QPoint(0, 0), size));
   ASSERT_TRUE(ChooseHolder("Tags"));
   const Ref<HolderWindow> palette = TryCast<HolderWindow>(WindowTitled("Tags"));
   ASSERT_TRUE(palette);
   ASSERT_EQ(palette->TagHolder->CurrentGroupName(), "Small");
   Activate(document);
+  document->SetBounds(size.width() - 500, size.height() - 300, 480, 280);
+  Pump();
+  QWidget* tree = document->treeView->Widget();
+  const QPointF at(tree->width() - 10, tree->height() - 10);
+  QMouseEvent move(QEvent::MouseMove, at, tree->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(tree, &move);
 
   size_t built = 0;
-  std::vector<String> big;
+  std::vector<String> lines, offScreen;
+  bool fullColumn = false;
   const MenuManager::Presenter previous = MenuManager::SetPresenter([&](const MenuManager::MenuPresentation& p) {
-    Integer bigMenu = 0;
-    for (const MenuManager::PresentedMenu& menu : p.menus) {
-      built += menu.items.size();
-      if (!menu.items.empty() && menu.items[0].text == "e0") bigMenu = menu.menuID;
-    }
-    if (const MenuManager::PresentedMenu* menu = p.Find(bigMenu))
-      for (const MenuManager::PresentedItem& item : menu->items) big.push_back(item.text);
-    return MenuManager::MenuChoice::Item(bigMenu, static_cast<Integer>(big.size()));  // the last line
+    for (const MenuManager::PresentedMenu& menu : p.menus) built += menu.items.size();
+    return MenuManager::WithQtMenus(p, [&](QMenu* root, QAction*) -> QAction* {
+      root->popup(QPoint(p.left, p.top));
+      QAction* entry = nullptr;
+      for (QAction* a : root->actions())
+        if (a->menu() && !a->menu()->actions().isEmpty() && a->menu()->actions().front()->text() == "e0") entry = a;
+      if (!entry) return nullptr;
+      root->setActiveAction(entry);  // the pointer rests on the group's entry: its submenu opens
+      QMenu* sub = entry->menu();
+      const QRect screen = sub->screen()->geometry();
+      for (QAction* a : sub->actions()) {
+        lines.push_back(a->text().toStdString());
+        if (!sub->isVisible() || !screen.contains(sub->actionGeometry(a).translated(sub->geometry().topLeft())))
+          offScreen.push_back(lines.back());
+      }
+      // As many lines as the screen holds: one more would not fit.
+      fullColumn = sub->geometry().height() + sub->actionGeometry(sub->actions().front()).height() > screen.height();
+      sub->hide();
+      root->hide();
+      return sub->actions().back();
+    });
   });
   document->ContextMenu->Open();  // what a right click in the tree does
   MenuManager::SetPresenter(previous);
   Pump();
-  ASSERT_EQ(big.size(), static_cast<size_t>(HolderPalette::kMenuItems) + 1);
-  EXPECT_EQ(big.front(), "e0");
-  EXPECT_EQ(big[big.size() - 2], "e" + std::to_string(HolderPalette::kMenuItems - 1));
-  EXPECT_EQ(big.back(), HolderPalette::kMoreInHolder);
-  EXPECT_LT(built, static_cast<size_t>(HolderPalette::kMenuItems) + 50) << "items built for the menu";
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_TRUE(offScreen.empty()) << offScreen.size() << " of " << lines.size() << " lines off the screen, "
+                                 << offScreen.front() << " first";
+  EXPECT_TRUE(fullColumn) << lines.size() << " lines";
+  for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], "e" + std::to_string(i));
+  EXPECT_EQ(lines.back(), HolderPalette::kMoreInHolder);
+  EXPECT_LT(built, lines.size() + 50) << "items built for the menu";
   EXPECT_EQ(palette->TagHolder->CurrentGroupName(), "Big");
   EXPECT_TRUE(palette->Widget()->isActiveWindow());
   EXPECT_EQ(palette->TagHolder->Data[palette->TagHolder->GroupNum("Big")]->Ubound() + 1, large);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LargeGroupOnScreenTest, ::testing::Values(QSize(1600, 1000), QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                           return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+// Each group of a holder, read from a file that marks none of its groups, is offered in a
+// document's contextual menu under a caption that names the group. A large group's "More Items
+// in the Holder..." chosen while its palette is minimized brings the palette back, on that group.
+TEST_F(HoldersTest, EachGroupsSubmenuNamesItsGroupAndItsEntryForTheRestBringsBackAMinimizedPalette) {
+  std::string holder = "<?xml version=\"1.0\"?>\n<arboletctagroot CurrGroup=\"Small\">"
+                       "<CustTagRoot name=\"b\" group=\"Small\"><b/></CustTagRoot>";
+  for (int i = 0; i < 2 * HolderPalette::kMenuItems; ++i)
+    holder += "<CustTagRoot name=\"e" + std::to_string(i) + "\" group=\"Big\"><e/></CustTagRoot>";
+  WriteFile(Holders() / "Tags.ctg", holder + "</arboletctagroot>\n");
+  const Ref<DocumentWindow> document =
+      TryCast<DocumentWindow>(StartOnDocument("doc.xml", "<?xml version=\"1.0\"?>\n<doc/>\n"));
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(ChooseHolder("Tags"));
+  const Ref<HolderWindow> palette = TryCast<HolderWindow>(WindowTitled("Tags"));
+  ASSERT_TRUE(palette);
+  palette->Widget()->showMinimized();
+  Activate(document);
+  Pump();
+  ASSERT_TRUE(palette->Widget()->windowState() & Qt::WindowMinimized);
+
+  std::vector<String> captions;
+  const MenuManager::Presenter previous = MenuManager::SetPresenter([&](const MenuManager::MenuPresentation& p) {
+    for (const MenuManager::PresentedItem& item : p.menus.front().items)
+      if (item.submenuID && item.text.rfind("Insert Tags", 0) == 0) captions.push_back(item.text);
+    for (const MenuManager::PresentedMenu& menu : p.menus)
+      if (!menu.items.empty() && menu.items.front().text == "e0")
+        return MenuManager::MenuChoice::Item(menu.menuID, static_cast<Integer>(menu.items.size()));
+    return MenuManager::MenuChoice::None();
+  });
+  document->ContextMenu->Open();
+  MenuManager::SetPresenter(previous);
+  Pump();
+  std::sort(captions.begin(), captions.end());
+  EXPECT_EQ(captions, (std::vector<String>{"Insert Tags : Big", "Insert Tags : Small"}));
+  EXPECT_FALSE(palette->Widget()->windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(palette->Widget()->isActiveWindow());
+  EXPECT_EQ(palette->TagHolder->CurrentGroupName(), "Big");
 }
 
 // A holder file with items the palette does not show: one nested 100,000 levels deep (too

@@ -263,6 +263,38 @@ TEST(MenuTreeDisplayTest, ALongMenuIsBuiltWithItsFirstItemsAndAnEntryForTheRest)
   EXPECT_EQ(whole->SelectedMenuTreeItem()->Text, "c");
 }
 
+// A menu that lists part of its items takes no more lines than one column of the screen holds,
+// its entry for the rest among them; one whose items all fit lists them all, without the entry.
+TEST(MenuTreeDisplayTest, AMenuListingPartOfItsItemsTakesNoMoreLinesThanTheScreenHolds) {
+  const Integer rows = MenuManager::ItemsInOneColumn(0, 0, MenuManager::LMGetSysFontSize());
+  ASSERT_GT(rows, 5);
+  struct Case {
+    const char* what;
+    Integer items, maxShown, listed;
+    bool more;
+  };
+  const Case cases[] = {
+      {"a column's worth", rows, 10 * rows, rows, false},
+      {"one item more than a column holds", rows + 1, 10 * rows, rows - 1, true},
+      {"many more", 10 * rows, 10 * rows, rows - 1, true},
+      {"fewer listed than a column holds", 10 * rows, rows - 3, rows - 3, true},
+      {"exactly as many as it may list", rows - 3, rows - 3, rows - 3, false},
+  };
+  for (const Case& c : cases) {
+    Ref<MenuTree> menu = MenuOf({});
+    menu->NewItem("hidden")->Visible = false;
+    for (Integer i = 0; i < c.items; ++i) menu->AddItem("item " + std::to_string(i));
+    menu->MaxShownItems = c.maxShown;
+    menu->MoreText = "More...";
+    Presenting presenter(MenuChoice::None());
+    menu->Open(0, 0);
+    const std::vector<MenuManager::PresentedItem>& lines = presenter.shown.menus.at(0).items;
+    ASSERT_EQ(lines.size(), static_cast<size_t>(c.listed + (c.more ? 1 : 0))) << c.what;
+    EXPECT_EQ(lines[static_cast<size_t>(c.listed) - 1].text, "item " + std::to_string(c.listed - 1)) << c.what;
+    EXPECT_EQ(lines.back().text == "More...", c.more) << c.what;
+  }
+}
+
 TEST(MenuTreeDisplayTest, PlacementByMousePlacement) {
   struct Case {
     Integer placement, minWidth;

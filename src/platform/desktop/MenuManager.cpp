@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <map>
@@ -398,6 +399,33 @@ QSize MenuSize(MenuRef menu) {
   return menus.Get(menu->id)->sizeHint();
 }
 }  // namespace
+
+Integer ItemsInOneColumn(Integer left, Integer top, Integer fontSize) {
+  if (!qApp) return 0;
+  QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return 0;
+  // A menu that surely needs a second column on that screen, laid out by the desktop itself;
+  // a line of text is taller than 4 pixels.
+  MenuPresentation p;
+  p.fontSize = fontSize;
+  PresentedMenu probe;
+  probe.menuID = 1;
+  probe.items.resize(static_cast<size_t>(screen->geometry().height() / 4 + 2));
+  for (PresentedItem& item : probe.items) item.text = "Xy";
+  p.menus.push_back(std::move(probe));
+  QtMenus menus(p);
+  QMenu* menu = menus.Get(1);
+  menu->setScreen(screen);
+  const QList<QAction*> actions = menu->actions();
+  const int column = menu->actionGeometry(actions.front()).left();
+  Integer inColumn = 0;
+  for (QAction* action : actions) {
+    if (menu->actionGeometry(action).left() != column) break;
+    ++inColumn;
+  }
+  return inColumn;
+}
 
 Integer GetMenuWidth(MenuRef menu) { return MenuSize(menu).width(); }
 Integer GetMenuHeight(MenuRef menu) { return MenuSize(menu).height(); }

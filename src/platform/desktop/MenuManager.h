@@ -85,6 +85,11 @@ void CalcMenuSize(MenuRef menu);
 Integer GetMenuWidth(MenuRef menu);
 Integer GetMenuHeight(MenuRef menu);
 
+// How many items of one line of text the desktop's menus show in one column on the screen
+// at (left, top), global pixels, with text of that size in points: a menu with more is laid
+// out in further columns beside the first, which may lie beyond the screen's edge.
+Integer ItemsInOneColumn(Integer left, Integer top, Integer fontSize);
+
 // Shows the menu with its top left corner at (left, top), screen pixels, with
 // item popUpItem (0: none) aligned to that point, and answers the chosen
 // menu's id in the high 16 bits and the item's number in the low 16 bits; 0

@@ -12,22 +12,13 @@ Qt::KeyboardModifiers Current() {
   return QGuiApplication::keyboardModifiers();
 }
 
+// The modifiers the keyboard holds at the moment of the question, as the display server answers
+// (on X a round trip to the server). No record of the keys received stands in for it: a release
+// the program never receives (the window manager's Alt+Tab takes Alt's) would leave one held.
+// Without a display server (offscreen) the platform answers the modifiers of its last input event.
 Qt::KeyboardModifiers Held() {
   if (!QGuiApplication::instance()) return Qt::NoModifier;
-  // Without a real keyboard (offscreen) only the keys received count.
-  const QString platform = QGuiApplication::platformName();
-  Qt::KeyboardModifiers m = (platform == "offscreen" || platform == "minimal")
-                                ? Qt::KeyboardModifiers()
-                                : QGuiApplication::queryKeyboardModifiers();
-  if (gui::Core::Exists()) {
-    const QSet<int>& keys = gui::Core::Get().pressedKeys;
-    if (keys.contains(Qt::Key_Shift)) m |= Qt::ShiftModifier;
-    if (keys.contains(Qt::Key_Control)) m |= Qt::ControlModifier;
-    if (keys.contains(Qt::Key_Alt)) m |= Qt::AltModifier;
-    if (keys.contains(Qt::Key_Meta) || keys.contains(Qt::Key_Super_L) || keys.contains(Qt::Key_Super_R))
-      m |= Qt::MetaModifier;
-  }
-  return m;
+  return QGuiApplication::queryKeyboardModifiers();
 }
 
 // Mac virtual key codes (US layout) and the keys they stand for here.

@@ -2,10 +2,10 @@
 // down now. Command is the Control key here, Option is Alt, and the Mac Control
 // key is Meta (the "Windows" key).
 //
-// The held-down state follows the key events the program has received (with the
-// desktop's own modifier state where there is a real keyboard); a long loop sees new
-// presses after it yields to the event loop. A key held when a modal window comes up
-// or the application loses the keyboard counts as let go.
+// The modifiers held down now are the display server's, asked at each question. Other keys
+// held down follow the key events the program has received; a long loop sees new presses
+// after it yields to the event loop, and a key held when a modal window comes up or the
+// application loses the keyboard counts as let go.
 #pragma once
 
 #include "platform/runtime/Types.h"

@@ -479,6 +479,9 @@ void Window::ShowActivating(bool activate) {
   visible_ = true;
   gui::WindowListToFront(this);
   widget_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+  // A window the person minimized comes back with its frame: shown is on the screen.
+  if (widget_->windowState() & Qt::WindowMinimized)
+    widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
   widget_->show();
   widget_->setAttribute(Qt::WA_ShowWithoutActivating, false);
   if (QGuiApplication::platformName() != "offscreen") widget_->raise();

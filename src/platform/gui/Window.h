@@ -130,7 +130,8 @@ class Window : public RefObject, public MenuHandlerTarget {
   bool Visible() const { return visible_; }
   // Before the window opens this only records whether it shows once open.
   void SetVisible(bool v);
-  // Opens the window if needed, shows it, brings it to the front and activates it.
+  // Opens the window if needed, shows it (a minimized one restored), brings it to the front and
+  // activates it.
   void Show();
   // Shows the window without taking the keyboard: the window that has it keeps it, and the
   // window manager is asked not to give it to this one.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWindow>
 #include <functional>
 
 #include "GuiTestSupport.h"
@@ -70,22 +72,53 @@ TEST_F(KeyboardTest, AsyncStateFollowsKeysHeldNow) {
   guitest::KeyUpOnly(target, Qt::Key_Escape);
   EXPECT_FALSE(Keyboard::AsyncKeyDown(0x35));
 
-  guitest::KeyDownOnly(target, Qt::Key_Control, Qt::ControlModifier);
-  guitest::KeyDownOnly(target, Qt::Key_Period, Qt::ControlModifier);
+  // Control held on the keyboard, then the period key.
+  QWindow* window = w->Widget()->windowHandle();
+  ASSERT_TRUE(window);
+  QTest::keyPress(window, Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyPress(window, Qt::Key_Period, Qt::ControlModifier);
   EXPECT_TRUE(Keyboard::AsyncKeyDown(0x37));  // Command
   EXPECT_TRUE(Keyboard::AsyncKeyDown(0x2F));  // period
   EXPECT_TRUE(Keyboard::AsyncCommandKey());
   EXPECT_FALSE(Keyboard::AsyncOptionKey());
-  guitest::KeyUpOnly(target, Qt::Key_Period, Qt::ControlModifier);
-  guitest::KeyUpOnly(target, Qt::Key_Control, Qt::NoModifier);
+  QTest::keyRelease(window, Qt::Key_Period, Qt::ControlModifier);
+  QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
   EXPECT_FALSE(Keyboard::AsyncKeyDown(0x37));
   EXPECT_FALSE(Keyboard::AsyncKeyDown(0x2F));
 }
 
-// A modifier's release the program never receives (the shortcut opened a modal question, which
+// The modifiers held are the keyboard's as the display answers now, not the keys the program
+// received: a release it never receives (the window manager took Alt+Tab and Alt's release; a
+// modal question blocked the window the keys were let go over; another application had the
+// keyboard) leaves nothing held once the keyboard holds nothing. Here the pointer's next event
+// carries the keyboard's state; no release reaches the program.
+TEST_F(KeyboardTest, HeldModifiersAreTheKeyboardsNotTheKeysReceived) {
+  QWindow* window = w->Widget()->windowHandle();
+  ASSERT_TRUE(window);
+  QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyPress(window, Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(Keyboard::AsyncOptionKey());
+  EXPECT_TRUE(Keyboard::AsyncShiftKey());
+  EXPECT_FALSE(Keyboard::AsyncCommandKey());
+  EXPECT_FALSE(Keyboard::AsyncControlKey());
+
+  QTest::mouseMove(window, QPoint(20, 20));
+  EXPECT_FALSE(Keyboard::AsyncOptionKey());
+  EXPECT_FALSE(Keyboard::AsyncShiftKey());
+  EXPECT_FALSE(Keyboard::AsyncKeyDown(0x3A));  // Option
+
+  // The Control key of the design is the Super key, which the display reports as Meta.
+  QTest::keyPress(window, Qt::Key_Super_L, Qt::MetaModifier);
+  EXPECT_TRUE(Keyboard::AsyncControlKey());
+  EXPECT_FALSE(Keyboard::AsyncCommandKey());
+  QTest::keyRelease(window, Qt::Key_Super_L, Qt::NoModifier);
+  EXPECT_FALSE(Keyboard::AsyncControlKey());
+}
+
+// A key whose release the program never receives (the shortcut opened a modal question, which
 // blocks the window the keys were let go over; the person switched to another application)
-// must not leave it held for every later command.
-TEST_F(KeyboardTest, AModifierWhoseReleaseIsLostIsNotHeldAfterAModalWindowOrFocusLoss) {
+// must not stay held for every later command.
+TEST_F(KeyboardTest, AKeyWhoseReleaseIsLostIsNotHeldAfterAModalWindowOrFocusLoss) {
   struct Case {
     const char* what;
     std::function<void()> loseTheRelease;
@@ -107,27 +140,24 @@ TEST_F(KeyboardTest, AModifierWhoseReleaseIsLostIsNotHeldAfterAModalWindowOrFocu
          field->onKeyDown = nullptr;
        }},
       {"the application losing the focus",
-       [] {
+       [this] {
+         guitest::KeyDownOnly(field->Widget(), Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
          QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
          QApplication::sendEvent(qApp, &inactive);
        }},
   };
   QWidget* target = field->Widget();
   for (const Case& c : cases) {
-    guitest::KeyDownOnly(target, Qt::Key_Control, Qt::ControlModifier);
-    guitest::KeyDownOnly(target, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
-    guitest::KeyDownOnly(target, Qt::Key_Shift, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(Keyboard::AsyncOptionKey()) << c.what;
+    guitest::KeyDownOnly(target, Qt::Key_Escape);
+    ASSERT_TRUE(Keyboard::AsyncKeyDown(0x35)) << c.what;
     c.loseTheRelease();
-    EXPECT_FALSE(Keyboard::AsyncOptionKey()) << c.what;
-    EXPECT_FALSE(Keyboard::AsyncCommandKey()) << c.what;
-    EXPECT_FALSE(Keyboard::AsyncShiftKey()) << c.what;
+    EXPECT_FALSE(Keyboard::AsyncKeyDown(0x35)) << c.what;  // Escape
     EXPECT_FALSE(Keyboard::AsyncKeyDown(0x0D)) << c.what;  // W
     // A key pressed afterwards counts again, until let go.
-    guitest::KeyDownOnly(target, Qt::Key_Alt, Qt::AltModifier);
-    EXPECT_TRUE(Keyboard::AsyncOptionKey()) << c.what;
-    guitest::KeyUpOnly(target, Qt::Key_Alt);
-    EXPECT_FALSE(Keyboard::AsyncOptionKey()) << c.what;
+    guitest::KeyDownOnly(target, Qt::Key_Escape);
+    EXPECT_TRUE(Keyboard::AsyncKeyDown(0x35)) << c.what;
+    guitest::KeyUpOnly(target, Qt::Key_Escape);
+    EXPECT_FALSE(Keyboard::AsyncKeyDown(0x35)) << c.what;
   }
 }
 

@@ -111,10 +111,14 @@ String KeyString(const QKeyEvent* e) {
 
 void Core::TrackKey(QKeyEvent* e, bool down) {
   if (e->isAutoRepeat()) return;
-  if (down)
-    pressedKeys.insert(e->key());
-  else
-    pressedKeys.remove(e->key());
+  // The modifiers held are asked of the display server (Keyboard): a release taken elsewhere
+  // would leave a record of them wrong.
+  if (!IsModifierKey(e->key())) {
+    if (down)
+      pressedKeys.insert(e->key());
+    else
+      pressedKeys.remove(e->key());
+  }
   currentModifiers = e->modifiers();
   const Qt::KeyboardModifier m = ModifierOf(e->key());
   if (m != Qt::NoModifier) currentModifiers.setFlag(m, down);

@@ -24,8 +24,9 @@ class Core : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   Qt::KeyboardModifiers currentModifiers;  // of the event being handled
-  // Qt key codes held now; emptied when a modal window comes up and when the application loses
-  // the keyboard, since the releases of then are never seen here.
+  // Qt key codes held now, modifier keys aside (the display server is asked for those); emptied
+  // when a modal window comes up and when the application loses the keyboard, since the releases
+  // of then are never seen here.
   QSet<int> pressedKeys;
   bool contextualClick = false;            // the press being handled
   QPoint pointer;                          // where the last pointer event was (global)
