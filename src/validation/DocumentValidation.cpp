@@ -272,9 +272,19 @@ VerdictRef ValidateRootMainSub(const Ref<MarkupNode>& root, Boolean useDTD, Bool
   }
 
   if (error) {
-    if (Ref<DTDEntity> entity = TryCast<DTDEntity>(error->ResourceLocator))
-      error->ResourceLocator = New<FileResourceLocator>(DtdResolver::GetDTDFile(
-          entity->ExternalRef, entity->ExternalUrl, false, dontAsk, entity->DeclaredInPath()));
+    if (Ref<DTDEntity> entity = TryCast<DTDEntity>(error->ResourceLocator)) {
+      if (entity->IsExternal) {
+        error->ResourceLocator = New<FileResourceLocator>(DtdResolver::GetDTDFile(
+            entity->ExternalRef, entity->ExternalUrl, false, dontAsk, entity->DeclaredInPath()));
+      } else {
+        // Markup an entity of the DTD's own text brought stands in this document, and no file
+        // beside it holds that text: the verdict is the document's, placed at no byte of it
+        // (a place in the entity's text is named in the reason).
+        error->ResourceLocator = nullptr;
+        error->IsFromEntity = false;
+        error->CharPos = -1;
+      }
+    }
     // An external entity the document refers to is read during the validation: a file
     // that can't be found is a problem with the DTD, as it is while the DTD is read.
     // An entity the document refers to that doesn't parse, or refers to itself, makes the

@@ -719,8 +719,7 @@ TEST_F(EverywhereVerdictTest, EntityDeclarationsAndReferencesInLiteralsGetTheirV
 // cached DTD: the third refers to what the first does, the second to another entity. Each gets
 // the verdict it gets alone through the command line (a file to a call, and all in one call),
 // the socket, each view of its window after the other documents in that view, and a batch run
-// over their folder. (The window adds to a verdict on markup an entity brought where it came
-// from.)
+// over their folder.
 TEST_F(EverywhereVerdictTest, ADocumentsVerdictOwesNothingToTheDocumentsOfItsDTDJudgedBeforeIt) {
   const auto document = [](const std::string& dtd, const std::string& body) {
     return "<?xml version=\"1.0\"?>\n<!DOCTYPE d SYSTEM \"" + dtd + "\"><d>" + body + "</d>";
@@ -795,6 +794,8 @@ TEST_F(EverywhereVerdictTest, ADocumentsVerdictOwesNothingToTheDocumentsOfItsDTD
       } else {
         EXPECT_EQ(shown.rfind(documents[i].verdict, 0), 0u) << shown;
         EXPECT_EQ(shown.rfind(verdicts[i], 0), 0u) << shown;
+        // Markup an internal entity brought is said to come from an entity, and no more.
+        EXPECT_EQ(shown.find("an error occurred"), std::string::npos) << shown;
       }
     }
 
