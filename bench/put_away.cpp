@@ -8,10 +8,13 @@
 // and the process's resident size once it is done.
 //
 // Built by bench/put_away_beside.sh against this checkout's allocator and an older one's:
-//   put_away MIB [MIB...]
+//   put_away [--busy] MIB [MIB...]
+// --busy: another thread of the process runs meanwhile (as the window's does), so that a page
+// the system takes back from the process is shot down on its core too.
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,11 +82,22 @@ void Round(int round, std::size_t mib) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: put_away MIB [MIB...]\n");
+  int first = 1;
+  const bool busy = argc > 1 && std::strcmp(argv[1], "--busy") == 0;
+  if (busy) ++first;
+  if (argc <= first) {
+    std::fprintf(stderr, "usage: put_away [--busy] MIB [MIB...]\n");
     return 2;
   }
-  for (int i = 1; i < argc; ++i) {
+  std::atomic<bool> done{false};
+  std::thread other;
+  if (busy)
+    other = std::thread([&] {
+      std::vector<char> touched(std::size_t{1} << 20);
+      while (!done.load(std::memory_order_relaxed))
+        for (std::size_t k = 0; k < touched.size(); k += 4096) ++touched[k];
+    });
+  for (int i = first; i < argc; ++i) {
     const std::size_t mib = std::strtoul(argv[i], nullptr, 10);
     std::thread job([mib] {
       Round(1, mib);
@@ -92,5 +106,7 @@ int main(int argc, char** argv) {
     });
     job.join();
   }
+  done = true;
+  if (other.joinable()) other.join();
   return 0;
 }

@@ -9,7 +9,8 @@
 # 3) runs of each; MIB (default 175 700: the trees of a 50 MB and a 200 MB page) the tree sizes.
 # The program is built with g++ -O2 as the build's own objects are. "splits" counts the large
 # pages of the system split during the run, from the machine's /proc/vmstat: other programs
-# that ask for large pages would add theirs.
+# that ask for large pages would add theirs. BUSY=1 in the environment runs another thread of
+# the process meanwhile (put_away --busy), as the window's thread is.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 old=${1:-23aad84}
@@ -32,7 +33,7 @@ while [ "$i" -le "$runs" ]; do
   for mib in $sizes; do
     for who in new old; do
       printf '%s run %s, %s MiB, load %s\n' "$who" "$i" "$mib" "$(cut -d' ' -f1-3 /proc/loadavg)" >&2
-      "$tmp/put_away_$who" "$mib" | sed "s/^/$who /" >>"$tmp/out"
+      "$tmp/put_away_$who" ${BUSY:+--busy} "$mib" | sed "s/^/$who /" >>"$tmp/out"
     done
   done
   i=$((i + 1))
