@@ -8,10 +8,17 @@
 // build beside this one's.
 //
 // - Jobs/N/0: six Duplicates of a paragraph in the tree with Validate After Change, each run to
-//   its verdict before the next; Jobs/N/1: Validate (Ctrl+R) six times over. "job_cpu_ms" and
-//   "job_cpu_worst_ms": the CPU time of the validation's worker threads per run (the process's
-//   but the main thread's and the undo packer's); "rss_verdict_mb": resident right after the last
-//   verdict; "rss_idle_mb": resident once the program has been idle for kIdle.
+//   its verdict before the next; Jobs/N/1: Validate (Ctrl+R) six times over (CHANGES in the
+//   environment sets how many). "job_cpu_ms" and "job_cpu_worst_ms": the CPU time of the
+//   validation's worker threads per run, to its verdict and what the worker puts away after it
+//   (the process's but the main thread's and the undo packer's); "put_away_ms" and
+//   "put_away_worst_ms", the part of it after the verdict was delivered (a build that puts the
+//   tree away before its verdict shows none); "rss_verdict_mb": resident right after the last
+//   verdict; "rss_settled_mb": once its worker has put away what it left; "rss_idle_mb":
+//   resident once the program has been idle for kIdle.
+// - Switch/N: CHANGES times a Duplicate in the tree (no validation), then the switch to the
+//   source view: "switch_cpu_ms"/"switch_cpu_worst_ms", the main thread's CPU time from Ctrl+U
+//   until the window has painted; then back to the tree (the text unedited).
 // - Typing/N: the page in the source view with Validate After Change; 15 bursts of four keys,
 //   each followed by the typing pause's validation run to its verdict; "job_cpu_ms" as above,
 //   "rss_verdict_mb" and "rss_idle_mb" after the last.
@@ -42,6 +49,7 @@
 #include "platform/runtime/FileRef.h"
 #include "services/Settings.h"
 #include "services/SettingsTable.h"
+#include "validation/ValidationJob.h"
 #include "widgets/SourceField.h"
 
 namespace {
@@ -75,6 +83,13 @@ void EnsureApp() {
     return true;
   }();
   (void)once;
+}
+
+// How many changes (or validations) a case makes: CHANGES in the environment, else 6.
+int Changes() {
+  const char* text = std::getenv("CHANGES");
+  const int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : 6;
 }
 
 using benchwindow::CloseUnsaved;
@@ -159,8 +174,9 @@ void BM_Jobs(benchmark::State& state) {
   for (auto _ : state) {
     Ref<DocumentWindow> w = OpenInTree(state, !again);
     if (!w) break;
-    std::vector<double> cpu;
-    for (int run = 0; run < 6; ++run) {
+    std::vector<double> cpu, putAway;
+    double rssVerdict = 0;
+    for (int run = 0; run < Changes(); ++run) {
       const double before = JobCpuSeconds();
       if (again) {
         w->Validator().Validate(true);
@@ -170,10 +186,42 @@ void BM_Jobs(benchmark::State& state) {
       }
       w->Validator().Finish();
       Settle(w);
-      cpu.push_back((JobCpuSeconds() - before) * 1e3);
+      rssVerdict = RssMb();
+      const double verdict = JobCpuSeconds();
+      ValidationJobs::Settle();
+      const double settled = JobCpuSeconds();
+      putAway.push_back((settled - verdict) * 1e3);
+      cpu.push_back((settled - before) * 1e3);
       if (!again) SelectParagraph(w);
     }
-    ReportJobRuns(state, cpu);
+    state.SetIterationTime(MedianOf(cpu) / 1e3);
+    Spread(state, "job_cpu", cpu);
+    Spread(state, "put_away", putAway);
+    state.counters["rss_verdict_mb"] = rssVerdict;
+    state.counters["rss_settled_mb"] = RssMb();
+    state.counters["rss_idle_mb"] = IdleRssMb();
+    CloseUnsaved(w);
+  }
+}
+
+void BM_Switch(benchmark::State& state) {
+  for (auto _ : state) {
+    Ref<DocumentWindow> w = OpenInTree(state, false);
+    if (!w) break;
+    std::vector<double> cpu;
+    for (int change = 0; change < Changes(); ++change) {
+      w->mDuplicateSelectedXML();
+      Settle(w);
+      const double before = MainCpuSeconds();
+      w->FlipMode();
+      Settle(w);
+      cpu.push_back((MainCpuSeconds() - before) * 1e3);
+      w->FlipMode();
+      Settle(w);
+      SelectParagraph(w);
+    }
+    state.SetIterationTime(MedianOf(cpu) / 1e3);
+    Spread(state, "switch_cpu", cpu);
     CloseUnsaved(w);
   }
 }
@@ -241,7 +289,14 @@ void BM_UndoRedo(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Jobs)->Args({50, 0})->Args({50, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Jobs)
+    ->Args({50, 0})
+    ->Args({50, 1})
+    ->Args({200, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Switch)->Arg(10)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Typing)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoRedo)->Arg(20)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

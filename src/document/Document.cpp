@@ -341,6 +341,8 @@ MarkupNodeRef Document::SetRoot(const MarkupNodeRef& root) {
 void Document::NoteTreeEdited() {
   treeEditedSinceKept_ = true;
   treeIsSnapshot_ = false;
+  watched_ = nullptr;
+  watchedStart_ = -1;
 }
 
 SnapshotPacker& Document::Packer() {
@@ -375,6 +377,11 @@ Boolean Document::IsEmpty() {
 Boolean Document::Render(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
                          const ParseObserverRef& progress) {
   if (node && node == root_) ++wholeRenders_;
+  return RenderUncounted(node, positions, out, progress);
+}
+
+Boolean Document::RenderUncounted(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
+                                  const ParseObserverRef& progress) {
   if (node && node == root_ && keptSourceNumber_ != 0 && !KeptWhole().IsNil()) {
     // The whole document: what was not edited is written as it was read.
     if (Settings::ViewIgnoreWhiteSpace)
@@ -386,6 +393,64 @@ Boolean Document::Render(const MarkupNodeRef& node, const OffsetTableRef& positi
   }
   if (Settings::ViewIgnoreWhiteSpace) return NiceRender(node, positions, out, progress);
   return node->Render(0, 0, 32, Tessel(), false, 0, positions, progress, out);
+}
+
+Document::RenderForm Document::FormNow() const {
+  return {Settings::ViewIgnoreWhiteSpace, Numbers::InNumericLimits(0, Settings::SourceViewIndent, 6),
+          SourceText::XIndentC(), lineEndKind_};
+}
+
+void Document::NoteTreeIsSnapshot() {
+  treeIsSnapshot_ = true;
+  snapshotForm_ = FormNow();
+}
+
+Tessel Document::TreeAsSnapshot() {
+  if (!treeIsSnapshot_ || !root_ || position_ < 0 || position_ >= SnapshotCount() || snapshotForm_ != FormNow())
+    return Tessel();
+  return SnapshotText(position_);
+}
+
+namespace {
+
+// A position table that keeps only the entry it wants; with stop, it ends the render that
+// fills it once it has that entry.
+class OneEntryTable : public OffsetTable {
+ public:
+  struct Reached {};
+  OneEntryTable(Integer wanted, bool stop) : wanted_(wanted), stop_(stop) {}
+  void Append(Integer value) override {
+    if (count_++ != wanted_) return;
+    found = value;
+    if (stop_) throw Reached();
+  }
+  Integer found = -1;
+
+ private:
+  const Integer wanted_;
+  const bool stop_;
+  Integer count_ = 0;
+};
+
+// The entry of node in the table of root's render: entry i belongs to the i-th node below
+// the top, in document order; -1 when root does not hold node.
+Integer EntryOf(const MarkupNodeRef& root, const NodeRef& node) {
+  return root && node ? root->FindInProgeny(node) - 1 : -1;
+}
+
+}  // namespace
+
+Integer Document::RenderedStart(const NodeRef& node) {
+  if (node && node == watched_ && watchedStart_ >= 0 && !TreeAsSnapshot().IsNil()) return watchedStart_;
+  const Integer index = EntryOf(root_, node);
+  if (index < 0) return -1;
+  const Ref<OneEntryTable> table = New<OneEntryTable>(index, true);
+  FastString out;
+  try {
+    RenderUncounted(root_, table, out, nullptr);
+  } catch (const OneEntryTable::Reached&) {
+  }
+  return table->found;
 }
 
 Boolean Document::NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
@@ -693,6 +758,8 @@ void Document::ClearHistory() {
   history_.clear();
   position_ = -1;
   treeIsSnapshot_ = false;
+  watched_ = nullptr;
+  watchedStart_ = -1;
 }
 
 void Document::StartHistory(const Tessel& known, const ViewPayload& view) {
@@ -817,9 +884,12 @@ void Document::SettleHistory() {
   TakeFinished();
 }
 
-Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const ParseObserverRef& progress) {
+Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const ParseObserverRef& progress,
+                          const NodeRef& watch) {
   const Integer limit = Settings::MaxXMLUndos;
   treeIsSnapshot_ = false;
+  watched_ = nullptr;
+  watchedStart_ = -1;
   if (limit == 0 || !root_) {
     ++treeGeneration_;
     return false;
@@ -829,12 +899,18 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const P
   Tessel state = known;
   if (state.IsNil()) {
     FastString out;
+    const Integer entry = known.IsNil() ? EntryOf(root_, watch) : -1;
+    const Ref<OneEntryTable> table = entry >= 0 ? New<OneEntryTable>(entry, false) : nullptr;
     // No snapshot rather than an empty one that Undo would bring back as the document.
-    if (!Render(root_, nullptr, out, progress)) {
+    if (!Render(root_, table, out, progress)) {
       ++treeGeneration_;
       return false;
     }
     state = out.GetResult();
+    if (table && table->found >= 0) {
+      watched_ = watch;
+      watchedStart_ = table->found;
+    }
   }
   // A second snapshot of one change (the relay's after the tree's own) finds the document as
   // the current snapshot holds it: no snapshot that Undo would step over.
@@ -846,7 +922,7 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const P
     if (!text.IsNil() && text.View() == state.View()) {
       current.view = view ? view() : Tessel();
       current.text = text;
-      treeIsSnapshot_ = true;
+      NoteTreeIsSnapshot();
       return true;
     }
   }
@@ -866,7 +942,7 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const P
   TakeFinished();
   history_.push_back(Kept{std::move(state), PackedText(), view ? view() : Tessel(), nextId_++});
   position_ = SnapshotCount() - 1;
-  treeIsSnapshot_ = true;
+  NoteTreeIsSnapshot();
   // The one that was current goes to be packed, and stays whole beside the new one.
   Arrange();
   // The snapshots together stay within the memory budget; the newest is always kept. Bytes
@@ -943,7 +1019,7 @@ Boolean Document::StepTo(Integer index, MarkupNodeRef& old, const ParseObserverR
   KeepSource(text);
   // The snapshot left is packed, unless it is the text the new tree is bound to.
   Arrange();
-  treeIsSnapshot_ = true;
+  NoteTreeIsSnapshot();
   // Back at the saved file's state the document is no longer modified, unless a choice of
   // the format waits for the save.
   modified_ = kept.id != savedId_ || unsavedChoice_;

@@ -119,6 +119,15 @@ class Document {
   // How many times the whole tree has been rendered: the costly step of a change of a large
   // document, which its snapshot and its validation share.
   Integer WholeRenders() const { return wholeRenders_; }
+  // The current snapshot's text when it was taken of the tree as it is now, in the form the
+  // whole tree's render takes now (the white-space setting, the indent, the line end): the
+  // render without making it. Nil otherwise.
+  Tessel TreeAsSnapshot();
+  // Where node starts in the whole tree's render (a byte offset, as the render's position
+  // table gives it); -1 when the tree does not hold it. The place noted with the current
+  // snapshot when node is the one it watched and the snapshot is the tree's (TreeAsSnapshot);
+  // else a render that goes only as far as node, and writes nothing kept.
+  Integer RenderedStart(const NodeRef& node);
   // node indented by the source view's indent.
   Boolean NiceRender(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
                      const ParseObserverRef& progress = nullptr);
@@ -241,9 +250,10 @@ class Document {
   // beside it (those Undo and Redo bring back next: unpacked ahead on the packer's thread
   // when they were packed); the others are held packed, unless they share their bytes with
   // the kept source. The snapshots stay within the undo budget: past it the whole copies of
-  // those packed go first, then the oldest snapshots.
+  // those packed go first, then the oldest snapshots. watch: a node whose place in the text
+  // the render notes on its way (the selection a switch to the source view carries).
   Boolean Snapshot(const Tessel& known = Tessel(), const ViewPayload& view = nullptr,
-                   const ParseObserverRef& progress = nullptr);
+                   const ParseObserverRef& progress = nullptr, const NodeRef& watch = nullptr);
   void ClearHistory();
   // Clears the history and takes the first snapshot.
   void StartHistory(const Tessel& known = Tessel(), const ViewPayload& view = nullptr);
@@ -305,8 +315,28 @@ class Document {
   std::uint64_t treeGeneration_ = 0;
   Integer wholeRenders_ = 0;
   // The current snapshot was taken of the tree as it is (or brought back as it): its text is
-  // the tree's render.
+  // the tree's render, in the form it was taken in.
   Boolean treeIsSnapshot_ = false;
+  // What shapes the whole tree's render beside the tree: the white-space setting, the
+  // source view's indent and indent byte, the line end.
+  struct RenderForm {
+    Boolean ignoreWhiteSpace = false;
+    Integer indent = 0;
+    Integer indentByte = 0;
+    Integer lineEndKind = 0;
+    bool operator==(const RenderForm&) const = default;
+  };
+  RenderForm FormNow() const;
+  RenderForm snapshotForm_;
+  // The node the current snapshot's render watched and where it starts in that text (-1:
+  // none noted).
+  NodeRef watched_;
+  Integer watchedStart_ = -1;
+  // The current snapshot is the tree's render, as it is written now.
+  void NoteTreeIsSnapshot();
+  // Render without counting a whole render.
+  Boolean RenderUncounted(const MarkupNodeRef& node, const OffsetTableRef& positions, FastString& out,
+                          const ParseObserverRef& progress);
 
   Boolean modified_ = false;
   Boolean unsavedChoice_ = false;

@@ -299,6 +299,9 @@ class DocumentWindow : public Window,
   // tree was just parsed from and is bound to); nil: the tree is rendered.
   void mInitUndoCache(const Tessel& known = Tessel());
   Boolean mAppendXMLUndoCache(const Tessel& known = Tessel());
+  // The node whose place a switch to the source view selects: the highest selected row's,
+  // when the selection is carried across (nil otherwise).
+  NodeRef SelectionToCarry();
   // Shows the document's snapshot index: its tree, and the expansion kept with it.
   void LoadUndoNum(Integer index);
   Boolean _EditUndo_Action();

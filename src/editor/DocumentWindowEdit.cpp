@@ -147,39 +147,44 @@ void DocumentWindow::InsertNewNode(const NodeRef& node) {
   InsertInXML(node);
 }
 
+// The commands below mark the document in the source view; in the tree the change itself
+// marks it, in the step that follows every change of the tree (Altered), whose snapshot then
+// holds the tree: a mark after that step would count the tree as edited since.
 void DocumentWindow::mNewElement() {
   if (ModeIsSource) {
     const String s = SelText();
     SetSelText("<unnamed>" + s + "</unnamed>", "<unnamed>", s);
+    SetAlteredFromFile(true);
   } else {
     InsertNewNode(XmlText::NewMarkupNode(Tessel(LastChangedEleName), false));
   }
-  SetAlteredFromFile(true);
 }
 
 void DocumentWindow::mNewEmpty() {
-  if (ModeIsSource)
+  if (ModeIsSource) {
     SetSelText("<unnamed/>", "", "***");
-  else
+    SetAlteredFromFile(true);
+  } else {
     InsertNewNode(XmlText::NewMarkupNode(Tessel(LastChangedEleName), true));
-  SetAlteredFromFile(true);
+  }
 }
 
 void DocumentWindow::mNewPI() {
   if (ModeIsSource) {
     SetSelText("<?xml version='1.0'?>", "", "***");
+    SetAlteredFromFile(true);
   } else {
     const MarkupNodeRef pi = XmlText::NewMarkupNode(Tessel("?xml"), true);
     pi->AttribAdd("version", "1.0");
     InsertNewNode(pi);
   }
-  SetAlteredFromFile(true);
 }
 
 void DocumentWindow::mNewDTD() {
   const String templ = kDoctypeTemplate;
   if (ModeIsSource) {
     SetSelText(templ, "", "***");
+    SetAlteredFromFile(true);
   } else {
     String content = templ.substr(10, templ.size() - 11);  // without "<!DOCTYPE " and ">"
     if (const MarkupNodeRef docRoot = document_.Root() ? document_.Root()->DocRoot() : nullptr)
@@ -188,32 +193,30 @@ void DocumentWindow::mNewDTD() {
     decl->AttribAdd(content, String());
     InsertNewNode(decl);
   }
-  SetAlteredFromFile(true);
 }
 
 void DocumentWindow::mNewCData() {
   if (ModeIsSource) {
     const String e = XmlText::EscapeCDataString(Tessel(SelText())).ToString();
     SetSelText("<![CDATA[" + e + "]]>", "<![CDATA[", e);
+    SetAlteredFromFile(true);
   } else {
     InsertInXML(XmlText::NewXMLCData(Tessel("Data")));
   }
-  SetAlteredFromFile(true);
 }
 
 void DocumentWindow::mNewComment() {
   if (ModeIsSource) {
     const String s = SelText();
     SetSelText("<!--" + s + "-->", "<!--", s);
+    SetAlteredFromFile(true);
   } else {
     InsertNewNode(XmlText::NewXMLExComment(Tessel("Comment")));
   }
-  SetAlteredFromFile(true);
 }
 
 void DocumentWindow::mNewString() {
   if (ModeIsXML) InsertInXML(XmlText::NewTextNode(Tessel("Text")));
-  SetAlteredFromFile(true);
 }
 
 Boolean DocumentWindow::EleAskedNameOK(const String& name) const {
@@ -257,7 +260,6 @@ void DocumentWindow::mDuplicateSelectedXML() {
     SetAlteredFromFile(true);
   } else if (ModeIsXML && AnyRowSelected()) {
     treeView->DuplicateXMLSelected();
-    SetAlteredFromFile(true);
   }
 }
 
@@ -266,6 +268,7 @@ void DocumentWindow::mClear() {
   if (ModeIsSource) {
     if (!sourceField || sourceField->SelLength() == 0) return;
     sourceField->SetSelText(String());
+    SetAlteredFromFile(true);
   } else {
     if (!AnyRowSelected()) {
       Beep();
@@ -273,7 +276,6 @@ void DocumentWindow::mClear() {
     }
     treeView->DeleteXMLSelected(true);
   }
-  SetAlteredFromFile(true);
 }
 
 // In the source view only the field's own selection is copied: an empty selection never
@@ -295,10 +297,10 @@ void DocumentWindow::mCut() {
 void DocumentWindow::mPaste() {
   if (ModeIsSource) {
     if (sourceField) sourceField->SetSelText(AppClipboard::GetClipBoard());
+    SetAlteredFromFile(true);
   } else if (treeView) {
     treeView->menuEditPaste();
   }
-  SetAlteredFromFile(true);
 }
 
 void DocumentWindow::mSelectAll() {

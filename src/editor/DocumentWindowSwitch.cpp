@@ -84,6 +84,12 @@ Integer DocumentWindow::NodeSourceLength(std::string_view text, Integer start, B
   return (next == std::string_view::npos ? static_cast<Integer>(text.size()) : static_cast<Integer>(next)) - start;
 }
 
+NodeRef DocumentWindow::SelectionToCarry() {
+  if (!Settings::TreeViewKeepSelection || !treeView) return nullptr;
+  const Integer row = FirstSelectedRow(treeView->SelectionData());
+  return row >= 0 ? treeView->GetXMLInCell(row) : nullptr;
+}
+
 Boolean DocumentWindow::FlipMode() {
   if (Closed) return false;
   const Boolean keep = Settings::TreeViewKeepSelection;
@@ -92,8 +98,8 @@ Boolean DocumentWindow::FlipMode() {
   if (keep) {
     if (ModeIsSource)
       caret = sourceField->SelStart();
-    else if (const Integer row = FirstSelectedRow(treeView->SelectionData()); row >= 0)
-      selNode = treeView->GetXMLInCell(row);
+    else
+      selNode = SelectionToCarry();
   }
   OffsetTableRef table = keep ? New<OffsetTable>() : nullptr;
   const Boolean parsed = ModeIsSource && document_.SourceEdited();
@@ -109,6 +115,11 @@ Boolean DocumentWindow::FlipMode() {
       // Unedited since it was read: written as the text it was read from, without a render.
       sourceText = document_.KeptSource();
       if (table && selNode) selStart = MarkupNode::SourceStart(sourceText.View(), *selNode);
+    } else if (const Tessel snapshot = root ? document_.TreeAsSnapshot() : Tessel(); !snapshot.IsNil()) {
+      // Nothing changed since the last change's snapshot: that text is the render, and the
+      // selection's place is the one its render noted (or found by a render that stops there).
+      sourceText = snapshot;
+      if (table && selNode) selStart = document_.RenderedStart(selNode);
     } else if (root) {
       FastString out;
       // A tree that cannot be rendered stays in view: an empty text in its place would

@@ -33,7 +33,9 @@ void DocumentWindow::mInitUndoCache(const Tessel& known) {
 // A long render of the tree shows what it is for on the tool bar's tips line.
 Boolean DocumentWindow::mAppendXMLUndoCache(const Tessel& known) {
   const ToolBar::OneTimeMessage saving("Saving undo state...");
-  return document_.Snapshot(known, [this] { return treeView->ExpansionData(); }, saving.Sink());
+  // The render notes where the selection lies, which a switch to the source view then takes.
+  return document_.Snapshot(known, [this] { return treeView->ExpansionData(); }, saving.Sink(),
+                            known.IsNil() && ModeIsXML ? SelectionToCarry() : NodeRef());
 }
 
 // The window's tree and rows change only when the snapshot parsed, so the rows never show

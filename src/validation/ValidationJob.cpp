@@ -514,8 +514,9 @@ void ValidationJob::PutAway() {
   leftovers = {};
   // The small blocks' emptied chunks keep their pages for as much as this job held at once,
   // so that the next job's tree (the next change's, a Validate again) takes them as they are
-  // instead of having the system clear every page again; more goes back now, and the rest
-  // once the thread has waited a while for another job (Workers). (The C heap keeps its free
+  // instead of having the system clear every page again (none when the job held more than
+  // the allocator keeps at most: a tree that large is not kept idle); more goes back now, and
+  // the rest once the thread has waited a while for another job (Workers). (The C heap keeps its free
   // pages: the main thread's next render reuses them rather than taking each page again.)
   SmallBlocks::ReleaseEmptyChunks(SmallBlocks::TakePeakChunkBytes());
   Unsettled& u = TheUnsettled();

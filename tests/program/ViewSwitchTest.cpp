@@ -5,6 +5,7 @@
 #include "ProgramHarness.h"
 #include "platform/desktop/WindowProxy.h"
 #include "editor/DocumentWindow.h"
+#include "services/Settings.h"
 
 namespace program {
 namespace {
@@ -108,6 +109,41 @@ TEST_F(ViewSwitchTest, ASourceEditIsWhatTheTreeAndTheNextSwitchHold) {
   EXPECT_FALSE(w->Doc().Modified());
   ASSERT_TRUE(Choose("ToolsViewMode"));
   EXPECT_EQ(SourceShown(w), kFile);
+}
+
+// After a change in the tree the source view shows the text the change's snapshot holds, its
+// selection where the render puts it, without the whole tree written again; once the tree
+// changes without a snapshot of it (the undo turned off), the switch writes it anew.
+TEST_F(ViewSwitchTest, TheSwitchAfterAChangeShowsItsSnapshotUntilTheTreeChangesWithoutOne) {
+  Ref<DocumentWindow> w = StartOn("change.xml", kFile);
+  ASSERT_TRUE(w);
+  MarkupNodeRef doc = w->Doc().Root()->DocRoot();
+  ASSERT_TRUE(doc);
+  SelectOnly(w, doc->Child[2]);
+  ASSERT_TRUE(Choose("ToolsDuplicate"));
+  ASSERT_EQ(doc->UboundChild(), 3);
+  const std::string changed = Lf(w->Doc().Text());
+  // The selection as the change left it (the paragraph copied), then the copy selected since.
+  for (const bool moved : {false, true}) {
+    if (moved) SelectOnly(w, doc->Child[3]);
+    const std::size_t at = moved ? changed.rfind("<p id") : changed.find("<p id='2' >");
+    const Integer renders = w->Doc().WholeRenders();
+    ASSERT_TRUE(Choose("ToolsViewMode"));
+    EXPECT_EQ(w->Doc().WholeRenders(), renders);
+    EXPECT_EQ(SourceShown(w), changed);
+    EXPECT_EQ(w->sourceField->SelStart(), static_cast<Integer>(at)) << moved;
+    EXPECT_EQ(w->sourceField->SelText(), changed.substr(at, changed.find('>', at) + 1 - at)) << moved;
+    ASSERT_TRUE(Choose("ToolsViewMode"));
+  }
+
+  Settings::MaxXMLUndos = 0;
+  doc = w->Doc().Root()->DocRoot();
+  SelectOnly(w, doc->Child[1]);
+  ASSERT_TRUE(Choose("EditClear"));
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  const std::string cleared = SourceShown(w);
+  EXPECT_EQ(cleared.find("<q/>"), std::string::npos) << cleared;
+  EXPECT_EQ(Lf(w->Doc().Text()), cleared);
 }
 
 // A large file, held packed while it rests unedited after the open: every way back to it

@@ -42,6 +42,7 @@ constinit thread_local ThreadPool tPool{};
 namespace {
 
 constexpr std::size_t kChunkHead = (sizeof(Chunk) + kGranule - 1) / kGranule * kGranule;
+
 // Emptied chunks kept for reuse by each thread; more go back to the system.
 constexpr std::uint32_t kKeptEmptyChunks = 32;
 
@@ -49,14 +50,20 @@ constexpr std::uint32_t kKeptEmptyChunks = 32;
 // (the C heap would spend up to a chunk's size on each). A chunk that goes back is cut again
 // before a new slab is mapped. The returned chunks keep their pages, so that the next tree
 // built does not pay again for first touching them, up to kKeptResident of them; past that,
-// every kReleaseBatch chunks returned give their pages back to the system as they come (so a
-// tree's disposal costs in proportion to its size, whatever was returned before it), and
-// ReleaseEmptyChunks gives back all but what it is told to keep. Pages go back a run of
-// adjacent chunks (a disposed tree's, mostly) in one call, outside the lock. The slabs serve
-// every thread, under a lock taken once per chunk.
+// the pages go back to the system as chunks come (so a tree's disposal costs in proportion to
+// its size, whatever was returned before it), a whole slab at a time: each slab after the
+// first lies on a large page of the system, and giving back part of one splits it, which
+// costs far more than the give-back (the page is shot down on every core the process ran on).
+// A tree's chunks come back nearly in the order they were cut, but not slab by slab (each
+// size class empties its chunks at its own pace, and a thread keeps some), so the last
+// kReleaseWindow chunks returned are looked over for a slab whose every chunk is among them;
+// only when none is does the window's first slab's worth go back as it lies. ReleaseEmptyChunks
+// gives back all but what it is told to keep. Pages go back a run of adjacent chunks in one
+// call, outside the lock. The slabs serve every thread, under a lock taken once per chunk.
 constexpr std::size_t kSlabChunks = 64;
+constexpr std::size_t kSlabBytes = kSlabChunks * kChunkBytes;
 constexpr std::size_t kKeptResident = 16384;  // 512 MiB
-constexpr std::size_t kReleaseBatch = kSlabChunks;
+constexpr std::size_t kReleaseWindow = 4 * kSlabChunks;
 
 struct Slabs {
   std::mutex lock;
@@ -94,13 +101,15 @@ void GiveBackPages(Slabs& slabs, Chunk** first, Chunk** last) noexcept {
 }
 
 // Gives the pages of the resident returned chunks back to the system, all but keep bytes of
-// them: those of the highest addresses stay, so that what goes back lies in long runs.
+// them: those of the highest addresses stay, so that what goes back lies in long runs. A keep
+// past the cap keeps none: a tree that large gave its pages back as it went past the cap, and
+// the cap's worth left would only be held idle for a tree as large.
 void ReleaseResident(Slabs& slabs, std::size_t keep) noexcept {
   std::vector<Chunk*> gone;
   {
     std::lock_guard<std::mutex> hold(slabs.lock);
     std::vector<Chunk*>& chunks = slabs.resident;
-    const std::size_t kept = keep / kChunkBytes;
+    const std::size_t kept = keep > kKeptResident * kChunkBytes ? 0 : keep / kChunkBytes;
     if (chunks.size() <= kept) return;
     std::sort(chunks.begin(), chunks.end());
     const auto split = chunks.begin() + static_cast<std::ptrdiff_t>(chunks.size() - kept);
@@ -124,7 +133,7 @@ Chunk* CutChunk() {
     return chunk;
   }
   if (slabs.next == slabs.end) {
-    const std::size_t bytes = kSlabChunks * kChunkBytes;
+    const std::size_t bytes = kSlabBytes;
     // Slabs after the first start on a slab's own boundary, so that one large page of the
     // system can hold a whole slab.
     const std::size_t align = slabs.slabsMapped > 0 ? bytes : kChunkBytes;
@@ -160,9 +169,28 @@ Chunk* CutChunk() {
   return chunk;
 }
 
+// Past the cap: takes a whole slab's chunks out of the last kReleaseWindow returned (at the
+// end of list), or else the slab's worth of the lowest addresses among them, into batch.
+void TakeReleaseBatch(std::vector<Chunk*>& list, Chunk** batch) noexcept {
+  const auto window = list.end() - static_cast<std::ptrdiff_t>(kReleaseWindow);
+  std::sort(window, list.end());
+  auto from = window;
+  for (auto i = window; i + kSlabChunks <= list.end(); ++i) {
+    const auto at = reinterpret_cast<std::uintptr_t>(*i);
+    if (at % kSlabBytes == 0 &&
+        reinterpret_cast<std::uintptr_t>(*(i + kSlabChunks - 1)) == at + kSlabBytes - kChunkBytes) {
+      from = i;
+      break;
+    }
+  }
+  const auto to = from + static_cast<std::ptrdiff_t>(kSlabChunks);
+  std::copy(from, to, batch);
+  list.erase(from, to);
+}
+
 void ReturnChunk(Chunk* chunk) noexcept {
   Slabs& slabs = TheSlabs();
-  Chunk* batch[kReleaseBatch];
+  Chunk* batch[kSlabChunks];
   {
     std::lock_guard<std::mutex> hold(slabs.lock);
     try {
@@ -172,12 +200,10 @@ void ReturnChunk(Chunk* chunk) noexcept {
       ::madvise(chunk, kChunkBytes, MADV_DONTNEED);  // without room to list it: lost to reuse
       return;
     }
-    if (slabs.resident.size() < kKeptResident + kReleaseBatch) return;
-    // Past the cap: the batch returned last goes back.
-    std::copy(slabs.resident.end() - kReleaseBatch, slabs.resident.end(), batch);
-    slabs.resident.resize(slabs.resident.size() - kReleaseBatch);
+    if (slabs.resident.size() < kKeptResident + kReleaseWindow) return;
+    TakeReleaseBatch(slabs.resident, batch);
   }
-  GiveBackPages(slabs, batch, batch + kReleaseBatch);
+  GiveBackPages(slabs, batch, batch + kSlabChunks);
 }
 
 void ReleaseReturned(std::size_t keep) noexcept { ReleaseResident(TheSlabs(), keep); }

@@ -43,7 +43,8 @@ std::size_t TakePeakChunkBytes() noexcept;
 std::size_t KeptEmptyBytes() noexcept;
 // Gives the empty chunks the calling thread's pool keeps for reuse, and the returned chunks
 // of every thread, back to the system, all but keep bytes of them, which keep their pages
-// for the next tree.
+// for the next tree. A keep larger than the most the allocator keeps returned (512 MiB)
+// keeps none.
 void ReleaseEmptyChunks(std::size_t keep = 0) noexcept;
 
 // Gives back the pages of the part of the slab being cut that no chunk has been cut from yet

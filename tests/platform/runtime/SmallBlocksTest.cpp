@@ -108,6 +108,13 @@ TEST(SmallBlocksTest, AReleaseKeepsThePagesOfAsManyEmptiedChunksAsItIsTold) {
   for (int i = 0; i < 50000; ++i) Free(batch[static_cast<std::size_t>(i)]);
   SmallBlocks::ReleaseEmptyChunks();
   EXPECT_EQ(SmallBlocks::KeptEmptyBytes(), 0u);
+
+  // Told to keep more than the allocator keeps at most (a tree past its cap): nothing stays.
+  for (int i = 0; i < 50000; ++i) batch[static_cast<std::size_t>(i)] = Make(64, 5);
+  for (int i = 0; i < 50000; ++i) Free(batch[static_cast<std::size_t>(i)]);
+  ASSERT_GT(SmallBlocks::KeptEmptyBytes(), 0u);
+  SmallBlocks::ReleaseEmptyChunks(std::size_t{513} << 20);
+  EXPECT_EQ(SmallBlocks::KeptEmptyBytes(), 0u);
 }
 
 TEST(SmallBlocksTest, BlocksMayBeFreedOnAnotherThread) {
