@@ -23,12 +23,15 @@ trap 'rm -rf "$tmp"' EXIT
 # is reached (the bench makes its own below them too).
 mkdir -p "$tmp/home" "$tmp/run"
 chmod 700 "$tmp/run"
+# The C library's settings `arbolet` starts the window program with (large blocks on huge pages),
+# ahead of any of the caller's own.
+tunables="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}"
 i=1
 while [ "$i" -le "$runs" ]; do
   for who in new old; do
     eval bin=\$$who
     printf '%s run %s, load %s\n' "$who" "$i" "$(cut -d' ' -f1-3 /proc/loadavg)"
-    HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=offscreen \
+    HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=offscreen GLIBC_TUNABLES="$tunables" \
       "$bin" --benchmark_filter="$filter" --benchmark_format=json >"$tmp/$who.$i.json" 2>/dev/null
   done
   i=$((i + 1))

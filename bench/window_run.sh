@@ -122,21 +122,10 @@ cleanup() {
 trap cleanup EXIT
 
 # The virtual display and its window manager.
-if [ -n "${WINDOW_RUN_DISPLAY:-}" ]; then
-  Xvfb "$WINDOW_RUN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-  xvfb=$!
-  display="$WINDOW_RUN_DISPLAY"
-else
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 1 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-  display=":$(cat "$tmp/display")"
-fi
-export DISPLAY="$display"
-for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >"$tmp/openbox.log" 2>&1 &
-wm=$!
-sleep 1
+# shellcheck source=virtual_display.sh
+. "$here/virtual_display.sh"
+start_virtual_display "$tmp" "${WINDOW_RUN_DISPLAY:-}"
+display="$DISPLAY"
 
 # The first GTK program on a display probes the display's GL visuals, loading the software GL
 # driver and its compiler (about 50 MB resident), and leaves what it found on the root window

@@ -503,15 +503,19 @@ void ValidationJob::Body(std::stop_token token) {
 void ValidationJob::PutAway() {
   std::vector<std::function<void()>> leftovers = std::move(tLeftovers);
   tLeftovers.clear();
-  for (std::function<void()>& putAway : leftovers) {
-    try {
-      putAway();
-    } catch (...) {
-      // Tearing down reports nothing; what could not go stays.
+  {
+    // What the tree gives back goes back below, all at once.
+    SmallBlocks::HoldReturnedPages hold;
+    for (std::function<void()>& putAway : leftovers) {
+      try {
+        putAway();
+      } catch (...) {
+        // Tearing down reports nothing; what could not go stays.
+      }
+      putAway = nullptr;
     }
-    putAway = nullptr;
+    leftovers = {};
   }
-  leftovers = {};
   // The small blocks' emptied chunks keep their pages for as much as this job held at once,
   // so that the next job's tree (the next change's, a Validate again) takes them as they are
   // instead of having the system clear every page again (none when the job held more than

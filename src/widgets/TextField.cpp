@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 
 #include "services/Disposal.h"
 #include "services/Settings.h"
@@ -93,6 +94,9 @@ void TextField::AppendText(const String& text) {
 
 namespace {
 
+// Past this many bytes OpenWithText reads the text through beside the widget's taking of it.
+constexpr std::size_t kCheckBeside = 4 << 20;
+
 // What the field reads back of text, when that follows from the text alone: valid UTF-8
 // without NUL or Unicode line and paragraph separators, whose line ends (LF, CR LF, CR) come
 // back as lone CRs in a field of several lines (a one-line field takes no line ends here).
@@ -158,16 +162,28 @@ bool ReadsBackAs(std::string_view text, bool multiLine, Tessel& normalized, bool
 void TextField::OpenWithText(const Tessel& text) {
   ClearCache();
   const std::string_view bytes = text.IsNil() ? std::string_view() : text.View();
+  const bool multiLine = MultiLine();
+  // The field's own copy of the text, when the text reads back as the widget will hold it.
+  const auto readBack = [&](TextRope& rope) {
+    Tessel normalized;
+    bool lfAsCr = false;
+    if (!ReadsBackAs(bytes, multiLine, normalized, lfAsCr)) return false;
+    if (lfAsCr)
+      rope.ResetLfAsCr(text);
+    else
+      rope.Reset(!normalized.IsNil() ? normalized : text.IsNil() ? Tessel("") : text);
+    return true;
+  };
+  // A large text is read through on a helper while the widget takes it: both only read it.
+  TextRope rope;
+  std::future<bool> readingBack;
+  if (MaxUndos > 0 && bytes.size() > kCheckBeside)
+    readingBack = std::async(std::launch::async, [&] { return readBack(rope); });
   IgnoreTextChange = true;
   SetText(bytes);
   IgnoreTextChange = false;
-  Tessel normalized;
-  bool lfAsCr = false;
-  if (MaxUndos > 0 && ReadsBackAs(bytes, MultiLine(), normalized, lfAsCr)) {
-    if (lfAsCr)
-      newest_.ResetLfAsCr(text);
-    else
-      newest_.Reset(!normalized.IsNil() ? normalized : text.IsNil() ? Tessel("") : text);
+  if (MaxUndos > 0 && (readingBack.valid() ? readingBack.get() : readBack(rope))) {
+    newest_ = std::move(rope);
     MarkUnchanged();
     snapshots_ = 1;
   } else {

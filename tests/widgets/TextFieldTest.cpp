@@ -83,8 +83,9 @@ TEST_F(TextFieldTest, TypingIsOneUndoStepAfterThePause) {
 
 TEST_F(TextFieldTest, TheFirstSnapshotIsTheTextAsTheFieldReadsItBack) {
   // Every form of line end, multi-byte characters, long runs of ASCII, and texts the field must
-  // be asked about (a line separator of the text's own, bytes that are not UTF-8).
-  const String cases[] = {
+  // be asked about (a line separator of the text's own, bytes that are not UTF-8); then large
+  // texts, read through while the widget takes them.
+  std::vector<String> cases = {
       "a\r\nb\nc\rd",
       "no line end at all, but more than eight bytes",
       "LF line ends only\nl\xC3\xA9ne\n\nend",
@@ -94,12 +95,19 @@ TEST_F(TextFieldTest, TheFirstSnapshotIsTheTextAsTheFieldReadsItBack) {
       "bad \xFF bytes\n",
       "",
   };
+  for (const String& line : {"l\xC3\xA9ne of text\n", "a line\r\n"}) {
+    String large;
+    while (large.size() < (5u << 20)) large += line;
+    cases.push_back(large);
+    cases.push_back(large + "bad \xFF byte at the end");
+  }
   f->SetUndos(10);
   for (const String& text : cases) {
     f->OpenWithText(Tessel(text));
-    ASSERT_EQ(f->UndoSnapshotCount(), 1) << text;
-    EXPECT_EQ(f->UndoSnapshot(0).ToString(), f->Text()) << text;
-    EXPECT_TRUE(f->TextEquals(f->Text())) << text;
+    const String head = text.substr(0, 40);
+    ASSERT_EQ(f->UndoSnapshotCount(), 1) << head;
+    EXPECT_TRUE(f->UndoSnapshot(0).ToString() == f->Text()) << head;
+    EXPECT_TRUE(f->TextEquals(f->Text())) << head;
   }
 }
 

@@ -10,7 +10,13 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MenuDispatch.h"
@@ -63,6 +69,108 @@ bool HasLongLine(const QString& text) {
   }
   return false;
 }
+
+// A piece of a text in the widget's form, with what SetText counts of it.
+struct WidgetPiece {
+  QString text;
+  Integer extra = 0;  // UTF-8 bytes beyond one a character
+  bool surrogates = false;
+};
+
+WidgetPiece ConvertPiece(std::string_view bytes, bool multiLine) {
+  WidgetPiece piece{gui::ToWidgetText(bytes)};
+  if (!multiLine) piece.text.replace('\n', ' ');
+  if (!AllAscii(piece.text))
+    for (const QChar ch : piece.text) {
+      piece.extra += ExtraOf(ch);
+      piece.surrogates = piece.surrogates || ch.isSurrogate();
+    }
+  return piece;
+}
+
+// A text's pieces of whole lines of about EditField::kSetPiece bytes, in the widget's form, in
+// order. A text of more than two pieces is converted on a helper thread of its own while the
+// widget takes the pieces before (the widget's share is the larger), at most kAhead pieces
+// ahead, so that the widget's form of the whole text is never held beside its document; the
+// feed's end stops the helper and waits for it.
+class PieceFeed {
+ public:
+  PieceFeed(std::string_view text, bool multiLine) : text_(text), multiLine_(multiLine) {
+    if (text.size() > 2 * EditField::kSetPiece) helper_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+  }
+  ~PieceFeed() {
+    if (helper_.joinable()) {
+      helper_.request_stop();
+      helper_.join();
+    }
+  }
+  PieceFeed(const PieceFeed&) = delete;
+  PieceFeed& operator=(const PieceFeed&) = delete;
+
+  // The next piece; false past the last.
+  bool Next(WidgetPiece& out) {
+    if (!helper_.joinable()) {
+      std::string_view bytes;
+      if (!Cut(next_, bytes)) return false;
+      out = ConvertPiece(bytes, multiLine_);
+      return true;
+    }
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return !ready_.empty() || done_; });
+    if (ready_.empty()) {
+      if (failed_) std::rethrow_exception(failed_);
+      return false;
+    }
+    out = std::move(ready_.front());
+    ready_.pop_front();
+    changed_.notify_all();
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kAhead = 2;
+
+  // The piece of whole lines from at, moving at past it; false at the end of the text.
+  bool Cut(std::size_t& at, std::string_view& bytes) const {
+    if (at >= text_.size()) return false;
+    std::size_t end = text_.size() - at > EditField::kSetPiece ? text_.find('\n', at + EditField::kSetPiece) : text_.size();
+    end = end == std::string_view::npos ? text_.size() : std::min(end + 1, text_.size());
+    bytes = text_.substr(at, end - at);
+    at = end;
+    return true;
+  }
+
+  void Run(std::stop_token stop) {
+    try {
+      std::size_t at = 0;
+      std::string_view bytes;
+      while (!stop.stop_requested() && Cut(at, bytes)) {
+        WidgetPiece piece = ConvertPiece(bytes, multiLine_);
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, stop, [this] { return ready_.size() < kAhead; });
+        if (stop.stop_requested()) break;
+        ready_.push_back(std::move(piece));
+        changed_.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(lock_);
+      failed_ = std::current_exception();
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    done_ = true;
+    changed_.notify_all();
+  }
+
+  const std::string_view text_;
+  const bool multiLine_;
+  std::size_t next_ = 0;  // without a helper: the start of the next piece
+  std::mutex lock_;
+  std::condition_variable_any changed_;
+  std::deque<WidgetPiece> ready_;
+  bool done_ = false;
+  std::exception_ptr failed_;
+  std::jthread helper_;  // last: it starts once the rest is made, and ends before it goes
+};
 
 }  // namespace
 
@@ -518,7 +626,7 @@ bool EditField::InsertText(QTextCursor& cursor, QString text) {
         broke = true;
         at = cut;
       }
-      blockChars = kPackChars;  // a long line's last piece takes no other line
+      blockChars = packChars_;  // a long line's last piece takes no other line
     }
     if (end >= size) break;
     start = end + 1;
@@ -526,7 +634,7 @@ bool EditField::InsertText(QTextCursor& cursor, QString text) {
     if (next < 0) next = size;
     // The line end stays in the block while the next line fits beside the lines before it;
     // the next line that the text does not end (it may go on past the text) is not known.
-    if (pack && next < size && blockLines < kPackLines && blockChars + 1 + (next - start) <= kPackChars) {
+    if (pack && next < size && blockLines < kPackLines && blockChars + 1 + (next - start) <= packChars_) {
       t[end] = QChar::LineSeparator;
       tPacks.push_back(static_cast<int>(end));
       blockChars += 1;
@@ -670,28 +778,24 @@ void EditField::SetText(std::string_view text) {
   bool surrogates = false, longLines = false;
   settingText_ = true;
   ++generation_;
+  packChars_ = text.size() > kWidePackFrom ? kWidePackChars : kPackChars;
   // Emptied through a text of two lines: the layout then forgets its widest line. A width
   // given to the field since (a resize) stands as that widest line, and the first later layout
   // of the line it names, found narrower, would measure every line of the new text.
   edit_->setPlainText(QStringLiteral("\n"));
   edit_->setPlainText(QString());
-  // The text goes in a piece of whole lines at a time, each converted just before: the widget
-  // form of the whole text is never held beside the document's own copy. One edit block makes
-  // it one change of the document.
+  // The text goes in a piece of whole lines at a time, each converted just before (a large
+  // text's a few pieces ahead, on a helper): the widget form of the whole text is never held
+  // beside the document's own copy. One edit block makes it one change of the document.
   QTextCursor fill(edit_->document());
   fill.beginEditBlock();
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.size() - start > kSetPiece ? text.find('\n', start + kSetPiece) : text.size();
-    end = end == std::string_view::npos ? text.size() : std::min(end + 1, text.size());
-    QString t = gui::ToWidgetText(text.substr(start, end - start));
-    if (!multiLine_) t.replace('\n', ' ');
-    if (!AllAscii(t))
-      for (const QChar ch : t) {
-        extra += ExtraOf(ch);
-        surrogates = surrogates || ch.isSurrogate();
-      }
-    longLines = InsertText(fill, std::move(t)) || longLines;
-    start = end;
+  {
+    PieceFeed feed(text, multiLine_);
+    for (WidgetPiece piece; feed.Next(piece);) {
+      extra += piece.extra;
+      surrogates = surrogates || piece.surrogates;
+      longLines = InsertText(fill, std::move(piece.text)) || longLines;
+    }
   }
   // The display breaks are gathered when the document reports the change, at the block's end.
   breakInsert_ = longLines;

@@ -45,6 +45,12 @@ class EditField : public Control {
   // line separator the text holds itself stays a character of its own.
   static constexpr int kPackLines = 16;
   static constexpr int kPackChars = 500;
+  // A text of more than kWidePackFrom bytes given whole packs up to kWidePackChars characters a
+  // block, until the next text is given: at such sizes the widget's cost per block, in the time
+  // the text takes to go in and the memory it holds, outweighs a key's layout of a longer block
+  // (about a tenth of a millisecond more).
+  static constexpr std::size_t kWidePackFrom = 100 << 20;
+  static constexpr int kWidePackChars = 1000;
 
   explicit EditField(bool multiLine = false);
   ~EditField() override;
@@ -200,6 +206,8 @@ class EditField : public Control {
   // inserts them itself.
   std::vector<int> soft_;
   bool breakInsert_ = false;
+  // The characters a packed block holds at most (kPackChars or kWidePackChars).
+  int packChars_ = kPackChars;
   // The widget positions of the packed line ends, ascending; those the field inserts wait in
   // pendingPacks_ (positions in the document after the insertion) until the document reports
   // the change, which packInsert_ marks.

@@ -18,6 +18,8 @@ std::size_t SmallBlocks::TakePeakChunkBytes() noexcept { return 0; }
 std::size_t SmallBlocks::KeptEmptyBytes() noexcept { return 0; }
 void SmallBlocks::ReleaseEmptyChunks(std::size_t) noexcept {}
 void SmallBlocks::ReleaseUncutPages() noexcept {}
+SmallBlocks::HoldReturnedPages::HoldReturnedPages() noexcept = default;
+SmallBlocks::HoldReturnedPages::~HoldReturnedPages() = default;
 
 #else
 
@@ -38,6 +40,8 @@ struct Chunk {
 };
 
 constinit thread_local ThreadPool tPool{};
+// HoldReturnedPages alive on this thread.
+constinit thread_local int tHolding = 0;
 
 namespace {
 
@@ -200,7 +204,7 @@ void ReturnChunk(Chunk* chunk) noexcept {
       ::madvise(chunk, kChunkBytes, MADV_DONTNEED);  // without room to list it: lost to reuse
       return;
     }
-    if (slabs.resident.size() < kKeptResident + kReleaseWindow) return;
+    if (tHolding > 0 || slabs.resident.size() < kKeptResident + kReleaseWindow) return;
     TakeReleaseBatch(slabs.resident, batch);
   }
   GiveBackPages(slabs, batch, batch + kSlabChunks);
@@ -351,15 +355,22 @@ std::size_t SmallBlocks::KeptEmptyBytes() noexcept {
 
 void SmallBlocks::ReleaseEmptyChunks(std::size_t keep) noexcept {
   Pool::ThreadPool& pool = Pool::tPool;
-  while (Pool::Chunk* chunk = pool.empty) {
-    pool.empty = chunk->next;
-    pool.chunkBytes -= Pool::kChunkBytes;
-    Pool::ReturnChunk(chunk);
+  {
+    // They go back below, with the rest.
+    HoldReturnedPages hold;
+    while (Pool::Chunk* chunk = pool.empty) {
+      pool.empty = chunk->next;
+      pool.chunkBytes -= Pool::kChunkBytes;
+      Pool::ReturnChunk(chunk);
+    }
   }
   pool.emptyCount = 0;
   Pool::ReleaseReturned(keep);
 }
 
 void SmallBlocks::ReleaseUncutPages() noexcept { Pool::ReleaseUncut(); }
+
+SmallBlocks::HoldReturnedPages::HoldReturnedPages() noexcept { ++Pool::tHolding; }
+SmallBlocks::HoldReturnedPages::~HoldReturnedPages() { --Pool::tHolding; }
 
 #endif

@@ -47,6 +47,18 @@ std::size_t KeptEmptyBytes() noexcept;
 // keeps none.
 void ReleaseEmptyChunks(std::size_t keep = 0) noexcept;
 
+// While one lives on a thread, the chunks that thread returns keep their pages past the cap as
+// well, until ReleaseEmptyChunks gives them back: a large tree torn down at once then goes back
+// in runs of adjacent chunks, a few calls to the system, rather than a call for each 2 MiB (a
+// call interrupts every core the process runs on).
+class HoldReturnedPages {
+ public:
+  HoldReturnedPages() noexcept;
+  ~HoldReturnedPages();
+  HoldReturnedPages(const HoldReturnedPages&) = delete;
+  HoldReturnedPages& operator=(const HoldReturnedPages&) = delete;
+};
+
 // Gives back the pages of the part of the slab being cut that no chunk has been cut from yet
 // (taken in one call when the slab was mapped): a process that has built its tree and rests
 // holds only the chunks it uses. Those pages are taken again, one at a time, as chunks are.

@@ -298,6 +298,7 @@ TEST_F(EditFieldTest, ATextOfSeveralPiecesReadsBackWhole) {
   for (; lines.size() < piece; ++rows) lines += row + "\n";
   const String tail(2 * EditField::kLongLine, 'z');
   const String text = String(piece - 1, 'a') + "\r\n" + lines + tail + "\r\nend";
+  ASSERT_GT(text.size(), 2 * piece);  // converted a piece ahead while the widget takes one
   String expected = text;
   expected.erase(piece, 1);  // CR LF reads back as CR, LF as CR
   std::replace(expected.begin(), expected.end(), '\n', '\r');

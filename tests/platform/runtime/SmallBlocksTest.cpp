@@ -1,5 +1,6 @@
 // SmallBlocks: blocks keep their bytes whatever is freed around them, the chunks of a freed
-// batch go back to the heap, and blocks may be freed on another thread than their maker's.
+// batch go back to the heap (held ones at the release after), and blocks may be freed on
+// another thread than their maker's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,30 @@ TEST(SmallBlocksTest, AReleaseKeepsThePagesOfAsManyEmptiedChunksAsItIsTold) {
   ASSERT_GT(SmallBlocks::KeptEmptyBytes(), 0u);
   SmallBlocks::ReleaseEmptyChunks(std::size_t{513} << 20);
   EXPECT_EQ(SmallBlocks::KeptEmptyBytes(), 0u);
+}
+
+// A tree past the allocator's cap torn down under a hold keeps every page until the release
+// after it, which gives them all back; blocks made after are whole.
+TEST(SmallBlocksTest, PagesHeldWhileABatchPastTheCapIsFreedAllGoBackAtTheRelease) {
+  Free(Make(8, 1));
+  if (SmallBlocks::ChunkBytes() == 0) GTEST_SKIP() << "blocks are plain allocations in this build";
+  SmallBlocks::ReleaseEmptyChunks();
+  SmallBlocks::TakePeakChunkBytes();
+  const std::size_t cap = std::size_t{512} << 20, size = SmallBlocks::kMaxSize;
+  std::vector<unsigned char*> batch((cap + (cap >> 3)) / size);
+  for (unsigned char*& p : batch) *(p = static_cast<unsigned char*>(SmallBlocks::Allocate(size))) = 1;
+  {
+    SmallBlocks::HoldReturnedPages hold;
+    for (unsigned char* p : batch) SmallBlocks::Free(p, size);
+    EXPECT_GT(SmallBlocks::KeptEmptyBytes(), cap + (cap >> 4));
+  }
+  SmallBlocks::ReleaseEmptyChunks(SmallBlocks::TakePeakChunkBytes());
+  EXPECT_EQ(SmallBlocks::KeptEmptyBytes(), 0u);
+  std::vector<Block> after;
+  for (int i = 0; i < 50000; ++i) after.push_back(Make(64, static_cast<unsigned char>(i)));
+  for (const Block& b : after) ASSERT_TRUE(Intact(b));
+  for (const Block& b : after) Free(b);
+  SmallBlocks::ReleaseEmptyChunks();
 }
 
 TEST(SmallBlocksTest, BlocksMayBeFreedOnAnotherThread) {
