@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <future>
+#include <system_error>
 
 #include "services/Disposal.h"
 #include "services/Settings.h"
@@ -177,8 +178,13 @@ void TextField::OpenWithText(const Tessel& text) {
   // A large text is read through on a helper while the widget takes it: both only read it.
   TextRope rope;
   std::future<bool> readingBack;
-  if (MaxUndos > 0 && bytes.size() > kCheckBeside)
-    readingBack = std::async(std::launch::async, [&] { return readBack(rope); });
+  if (MaxUndos > 0 && bytes.size() > kCheckBeside) {
+    try {
+      readingBack = std::async(std::launch::async, [&] { return readBack(rope); });
+    } catch (const std::system_error&) {
+      // No thread to be had: read through after.
+    }
+  }
   IgnoreTextChange = true;
   SetText(bytes);
   IgnoreTextChange = false;

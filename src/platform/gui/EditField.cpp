@@ -16,6 +16,7 @@
 #include <exception>
 #include <mutex>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 
 #include "platform/gui/Clipboard.h"
@@ -96,7 +97,13 @@ WidgetPiece ConvertPiece(std::string_view bytes, bool multiLine) {
 class PieceFeed {
  public:
   PieceFeed(std::string_view text, bool multiLine) : text_(text), multiLine_(multiLine) {
-    if (text.size() > 2 * EditField::kSetPiece) helper_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    if (text.size() > 2 * EditField::kSetPiece) {
+      try {
+        helper_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+      } catch (const std::system_error&) {
+        // No thread to be had: the pieces are converted here, one at a time.
+      }
+    }
   }
   ~PieceFeed() {
     if (helper_.joinable()) {
