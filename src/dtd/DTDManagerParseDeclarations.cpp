@@ -223,14 +223,16 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
       if (VerdictRef e = nesting(gt)) return e;
     const auto rule = [&] { return RuleText(keyword, content); };
     // VC: Entity Declared, for parameter entities: looked for when the expansion met a
-    // reference it could not replace.
+    // reference it could not replace. The declaration, whose text is not known, is left out
+    // and the parse reads on: the validation tells the break after the breaks of form.
     if (!raw.IsNil() && (unknownReferences_ != unknownBefore || entities_.empty()))
       if (const std::string name = UndeclaredParameter((brought.first > 0 ? content : raw).View(),
                                                        brought.first > 0 ? brought : literal);
-          !name.empty())
-        return DeclarationBreak(
-            "The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it." + rule(),
-            kErrDeclarationInvalid);
+          !name.empty()) {
+        NoteInvalid("The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it." +
+                    rule());
+        return nullptr;
+      }
     if (kind == kEntity && !InSubsetText())
       if (VerdictRef e = CheckEntityForm(raw, contentStart, content)) return e;
     if (kind == kNotation && !InSubsetText())

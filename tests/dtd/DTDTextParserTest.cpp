@@ -339,7 +339,9 @@ TEST(DTDTextParserTest, AValueAParameterEntitysTextBringsIsReadAsAValue) {
   for (const Case& c : cases) {
     Ref<HostedDTDManager> manager = NewDTDManager<HostedDTDManager>();
     manager->StrictSyntax = true;
-    const VerdictRef e = manager->ParseDTD(Tessel(c.text), false);
+    VerdictRef e = manager->ParseDTD(Tessel(c.text), false);
+    // A break of validity ends no parse: it is noted for the validation.
+    if (!e) e = manager->DeclarationsInvalid();
     std::string reason = ReasonOf(e);
     for (char& ch : reason)
       if (ch == '\r') ch = '|';

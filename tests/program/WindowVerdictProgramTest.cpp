@@ -651,6 +651,10 @@ TEST_F(EverywhereVerdictTest, StandaloneEntitiesValuesAndBreaksBesideTheDTDsGetT
        "Entity 'late' is referenced, but the DTD declares it only after the attribute-list declaration"},
       {"nesting.xml", external("nesting.dtd", "<d>t</d>"), kInvalid,
        "stands in the text of parameter entity '%g;' and the other outside it"},
+      {"undeclared-file.xml", external("undeclared.dtd", "<d>&b;</d>"), kBadlyFormed,
+       "The replacement text of entity 'b' isn't well-formed"},
+      {"undeclared.xml", external("undeclared.dtd", "<d>t</d>"), kInvalid,
+       "The parameter entity '%none;' is referenced, but the DTD doesn't declare it."},
   };
   WriteDoc("sa.dtd", "<!ELEMENT d (a|m)*><!ELEMENT a EMPTY><!ELEMENT m (#PCDATA)><!ATTLIST d v (k|l) #IMPLIED>"
                      "<!ENTITY e \"x\">");
@@ -660,6 +664,7 @@ TEST_F(EverywhereVerdictTest, StandaloneEntitiesValuesAndBreaksBesideTheDTDsGetT
                            "<!ENTITY b SYSTEM \"b.ent\"><!ENTITY l1 \"&l2;\"><!ENTITY l2 \"&l1;\">";
   WriteDoc("later.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d a CDATA \"&late;\"><!ENTITY late \"x\">" + rest);
   WriteDoc("nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>" + rest);
+  WriteDoc("undeclared.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d x %none; #IMPLIED>" + rest);
   WriteDoc("b.ent", "<b");
   ExpectTheSameVerdictEverywhere(documents);
   ExpectTheSameVerdictInOneCallAndABatch(documents);

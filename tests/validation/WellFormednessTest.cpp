@@ -282,6 +282,7 @@ TEST_F(WellFormednessTest, ABreakOfFormOutranksTheDeclarationsBreaksOfValidity) 
   Write("docs/later.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d a CDATA \"&late;\"><!ENTITY late \"x\">" + rest);
   Write("docs/nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>" + rest);
   Write("docs/twice.dtd", "<!ELEMENT d (#PCDATA)><!ELEMENT d ANY>" + rest);
+  Write("docs/undeclared.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d x %none; #IMPLIED>" + rest);
   Write("docs/b.ent", "<b");
   const char* const broken = DocumentValidation::kBadlyFormed;
   const char* const invalid = DocumentValidation::kInvalid;
@@ -296,6 +297,8 @@ TEST_F(WellFormednessTest, ABreakOfFormOutranksTheDeclarationsBreaksOfValidity) 
        "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
       {"an element type declared twice", "<!DOCTYPE d SYSTEM \"twice.dtd\">",
        "Multiple 'ELEMENT' tags with name 'd'. Only 1 is allowed."},
+      {"a parameter entity not declared", "<!DOCTYPE d SYSTEM \"undeclared.dtd\">",
+       "The parameter entity '%none;' is referenced, but the DTD doesn't declare it."},
       {"the same in a file the subset reads",
        "<!DOCTYPE d [<!ENTITY % f SYSTEM \"nesting.dtd\"> %f;]>",
        "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
