@@ -13,9 +13,8 @@ trap 'rm -rf "$work"' EXIT
 here="$(cd "$(dirname "$0")" && pwd)"
 printf '<?xml version="1.0"?>\n<r/>\n' > "$work/one.xml"
 cp "$work/one.xml" "$work/two.xml"
-mkdir -p "$work/d/arbolet/Holders"
-printf '<?xml version="1.0"?>\n<arboletctagroot CurrGroup="A"><CustTagRoot name="bold" group="A"><b/></CustTagRoot></arboletctagroot>\n' \
-  > "$work/d/arbolet/Holders/Tags.ctg"
+. "$here/x_session_waits.sh"
+tags_holder "$work/d"
 cat > "$work/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u

@@ -127,3 +127,11 @@ run_session() {
   ended_cleanly "$1/status" "$1/err" || ok=1
   return $ok
 }
+
+# Outside the session: writes the holder file Tags.ctg (group A, one entry, "bold") into the data
+# folder $1 (XDG_DATA_HOME) of a run.
+tags_holder() {
+  mkdir -p "$1/arbolet/Holders"
+  printf '<?xml version="1.0"?>\n<arboletctagroot CurrGroup="A"><CustTagRoot name="bold" group="A"><b/></CustTagRoot></arboletctagroot>\n' \
+    > "$1/arbolet/Holders/Tags.ctg"
+}

@@ -2,8 +2,12 @@
 
 #include "platform/runtime/MainThread.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QThreadPool>
+#include <QWidget>
+#include <QWindow>
+#include <xcb/xcb.h>
 #include <QCursor>
 #include <QEventLoop>
 #include <QFileOpenEvent>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 
 #include "platform/gui/LayerServices.h"
 #include "platform/gui/MenuDispatch.h"
@@ -27,12 +32,60 @@ QtMessageHandler gQtMessages = nullptr;
 // Qt's X11 layer reports a race of its own: a menu hidden and popped up again before the X
 // server has told it of the unmapping (keys faster than the server under load). The menu
 // still shows; the line on the error output means nothing to the person, so it is dropped.
+// The X windows of ours that another program destroyed (the latest few): Qt's own calls on
+// them meet a window that is no longer there, and say so.
+std::deque<quint32> gDestroyedElsewhere;
+
 void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && context.category && qstrcmp(context.category, "qt.qpa.xcb") == 0 &&
-      message.contains(QLatin1String("setNetWmStateOnUnmappedWindow")))
-    return;
+  if (type == QtWarningMsg && context.category && qstrcmp(context.category, "qt.qpa.xcb") == 0) {
+    if (message.contains(QLatin1String("setNetWmStateOnUnmappedWindow"))) return;
+    if (message.contains(QLatin1String("(BadWindow)")))
+      for (const quint32 gone : gDestroyedElsewhere)
+        if (message.contains(QLatin1String("resource id: ") + QString::number(gone) + QLatin1Char(','))) return;
+  }
   if (gQtMessages) gQtMessages(type, context, message);
 }
+
+// A window of ours whose X window another program destroyed (`xdotool windowclose`, a tool
+// gone wrong) stays shown as far as the toolkit knows, so showing it again would do nothing: a
+// palette would keep its submenus with no window behind them. Its native window is made anew,
+// and shown again where it was when it was shown, so the windows the program holds are those
+// the screen shows and nothing of their content is lost.
+void RemakeDestroyedWindow(quint32 gone) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->testAttribute(Qt::WA_WState_Created) || static_cast<quint32>(w->internalWinId()) != gone) continue;
+    const bool shown = w->isVisible();
+    const QRect where = w->geometry();
+    w->hide();
+    if (QWindow* native = w->windowHandle()) native->destroy();
+    if (shown) {
+      w->setGeometry(where);
+      w->show();
+      w->raise();
+    }
+  }
+}
+
+class DestroyedWindowWatch : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+    const quint32 gone = static_cast<const xcb_destroy_notify_event_t*>(message)->window;
+    // Only a window a widget still holds was destroyed by another program: the toolkit's own
+    // destruction lets go of the window first.
+    bool ours = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      ours = ours || (w->testAttribute(Qt::WA_WState_Created) && static_cast<quint32>(w->internalWinId()) == gone);
+    if (!ours) return false;
+    gDestroyedElsewhere.push_back(gone);
+    if (gDestroyedElsewhere.size() > 16) gDestroyedElsewhere.pop_front();
+    // After the event: the toolkit's handling of it and of what came before it is done.
+    QMetaObject::invokeMethod(qApp, [gone] { RemakeDestroyedWindow(gone); }, Qt::QueuedConnection);
+    return false;
+  }
+};
 
 // While Run runs, the process ends only by leaving the event loop. The windowing library
 // ends it itself with exit() when the display's connection breaks (the X server went, the
@@ -108,6 +161,14 @@ Application::Application(int& argc, char** argv) {
   (void)filtering;
   if (!QApplication::instance()) ownedApp_ = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    static DestroyedWindowWatch watch;
+    static const bool installed = [] {
+      qApp->installNativeEventFilter(&watch);
+      return true;
+    }();
+    (void)installed;
+  }
   // Qt's shared pool serves its own image work (the style's scaled pictures): the window's
   // pictures are small, and a helper thread per core, each with its stack and heap, would
   // cost more than they save.
