@@ -183,26 +183,15 @@ perfile() {
 }
 
 # The batch case's virtual display and window manager, started when that case is asked for.
+# shellcheck source=virtual_display.sh
+. "$here/virtual_display.sh"
 xvfb="" wm=""
 start_display() {
   local tool
   for tool in Xvfb openbox xdotool python3; do
     command -v "$tool" >/dev/null || { echo "$tool is needed for the batch case" >&2; exit 1; }
   done
-  if [ -n "${WHOLE_RUN_DISPLAY:-}" ]; then
-    Xvfb "$WHOLE_RUN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-    xvfb=$!
-    export DISPLAY="$WHOLE_RUN_DISPLAY"
-  else
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 1 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(cat "$tmp/display")"
-  fi
-  for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-  openbox >"$tmp/openbox.log" 2>&1 &
-  wm=$!
-  sleep 1
+  start_virtual_display "$tmp" "${WHOLE_RUN_DISPLAY:-}"
 }
 trap '[ -z "$wm" ] || kill "$wm" 2>/dev/null; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
 

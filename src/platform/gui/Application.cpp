@@ -29,13 +29,13 @@ namespace {
 Application* gApplication = nullptr;
 QtMessageHandler gQtMessages = nullptr;
 
-// Qt's X11 layer reports a race of its own: a menu hidden and popped up again before the X
-// server has told it of the unmapping (keys faster than the server under load). The menu
-// still shows; the line on the error output means nothing to the person, so it is dropped.
-// The X windows of ours that another program destroyed (the latest few): Qt's own calls on
-// them meet a window that is no longer there, and say so.
+// The X windows of ours that another program destroyed (the latest few).
 std::deque<quint32> gDestroyedElsewhere;
 
+// Qt's X11 layer reports a race of its own: a menu hidden and popped up again before the X
+// server has told it of the unmapping (keys faster than the server under load). The menu
+// still shows; the line on the error output means nothing to the person, so it is dropped, as
+// are Qt's complaints about its own calls on a window another program destroyed.
 void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtWarningMsg && context.category && qstrcmp(context.category, "qt.qpa.xcb") == 0) {
     if (message.contains(QLatin1String("setNetWmStateOnUnmappedWindow"))) return;
@@ -46,14 +46,21 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
   if (gQtMessages) gQtMessages(type, context, message);
 }
 
+// The top-level widget whose native window is the X window id; nullptr when none holds it (the
+// toolkit's own destruction of a window lets go of it first).
+QWidget* HolderOfWindow(quint32 id) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->testAttribute(Qt::WA_WState_Created) && static_cast<quint32>(w->internalWinId()) == id) return w;
+  return nullptr;
+}
+
 // A window of ours whose X window another program destroyed (`xdotool windowclose`, a tool
 // gone wrong) stays shown as far as the toolkit knows, so showing it again would do nothing: a
 // palette would keep its submenus with no window behind them. Its native window is made anew,
 // and shown again where it was when it was shown, so the windows the program holds are those
 // the screen shows and nothing of their content is lost.
 void RemakeDestroyedWindow(quint32 gone) {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->testAttribute(Qt::WA_WState_Created) || static_cast<quint32>(w->internalWinId()) != gone) continue;
+  if (QWidget* w = HolderOfWindow(gone)) {
     const bool shown = w->isVisible();
     const QRect where = w->geometry();
     w->hide();
@@ -73,12 +80,8 @@ class DestroyedWindowWatch : public QAbstractNativeEventFilter {
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
     const quint32 gone = static_cast<const xcb_destroy_notify_event_t*>(message)->window;
-    // Only a window a widget still holds was destroyed by another program: the toolkit's own
-    // destruction lets go of the window first.
-    bool ours = false;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      ours = ours || (w->testAttribute(Qt::WA_WState_Created) && static_cast<quint32>(w->internalWinId()) == gone);
-    if (!ours) return false;
+    // Only a window a widget still holds was destroyed by another program.
+    if (!HolderOfWindow(gone)) return false;
     gDestroyedElsewhere.push_back(gone);
     if (gDestroyedElsewhere.size() > 16) gDestroyedElsewhere.pop_front();
     // After the event: the toolkit's handling of it and of what came before it is done.
