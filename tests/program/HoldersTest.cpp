@@ -521,7 +521,7 @@ TEST_F(HoldersTest, ShowInBrowserOpensTheFileInTheFirstBrowserOfTheKeptList) {
   ASSERT_TRUE(WindowTitled("page.xml"));
   Activate(WindowTitled("page.xml"));
   ASSERT_TRUE(Choose("ToolsShowInBrowser"));
-  for (int i = 0; i < 100 && !fs::exists(record); ++i) Pump(50);
+  for (int i = 0; i < 1200 && !fs::exists(record); ++i) Pump(50);
   EXPECT_EQ(ReadFile(record), doc.string() + "\n");
 }
 

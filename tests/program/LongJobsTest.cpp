@@ -119,7 +119,7 @@ TEST_F(LongJobsTest, TheToolBarClosedWhileADocumentsAndAClientsJobsWaitStopsBoth
     ValidationCommandLine::Run({"--validate", doc}, in, out, err, EventSocket::SocketPath());
     answered = true;
   });
-  for (int i = 0; i < 400 && ValidationJobs::Pending() < 2; ++i) Pump(25);
+  for (int i = 0; i < 2400 && ValidationJobs::Pending() < 2; ++i) Pump(25);
   EXPECT_EQ(ValidationJobs::Pending(), 2u);
   dialogs.Queue(DialogAnswer::Button(1));  // Don't Save
   AppWindowRoles::ToolBarWindow()->Widget()->close();

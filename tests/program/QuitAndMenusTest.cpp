@@ -402,7 +402,7 @@ TEST_F(QuitAndMenusTest, WithNoProgramToOpenThingsAMessageSaysWhatCouldNotBeOpen
   const ScopedPath path(bin);
   dialogs.requests.clear();
   ASSERT_TRUE(Choose("AppleSupport"));
-  for (int i = 0; i < 100 && dialogs.requests.empty(); ++i) Pump(50);
+  for (int i = 0; i < 1200 && dialogs.requests.empty(); ++i) Pump(50);
   EXPECT_TRUE(Told(dialogs, "no method available")) << (Messages(dialogs).empty() ? "" : Messages(dialogs)[0]);
 }
 
@@ -419,7 +419,7 @@ TEST_F(QuitAndMenusTest, TheCommandLineSaysSoWhileTheProgramAsksItsUser) {
     ValidationCommandLine::Run({"--validate", doc.string()}, in, out, err, EventSocket::SocketPath());
     done = true;
   });
-  for (int i = 0; i < 400 && !done; ++i) Pump(25);
+  for (int i = 0; i < 2400 && !done; ++i) Pump(25);
   terminal.join();
   EXPECT_FALSE(dialogs.requests.empty()) << "the program asked its user";
   EXPECT_TRUE(Contains(err.str(), ValidationCommandLine::kWaitingLine)) << err.str();

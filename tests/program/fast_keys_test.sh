@@ -45,7 +45,7 @@ pid=\$!
 status=0
 # Brings the document's window forward (asked again until the window manager does it).
 to_document() {
-  for _ in \$(seq 1 100); do
+  for _ in \$(seq 1 600); do
     xdotool search --onlyvisible --name '^bad\.xml' windowactivate 2>/dev/null
     case "\$(xdotool getactivewindow getwindowname 2>/dev/null)" in bad.xml*) return 0 ;; esac
     sleep 0.2

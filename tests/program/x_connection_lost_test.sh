@@ -34,9 +34,9 @@ printf '<?xml version="1.0"?>\n<!DOCTYPE element0 SYSTEM "missing.dtd">\n<elemen
   > "$work/docs/judged.xml"
 
 # Waits until the validation's question about the missing DTD shows beside judged.xml's
-# window (two visible windows of that title; at most 30 s).
+# window (two visible windows of that title; at most 120 s).
 question_up() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 "$x_wait_looks"); do
     [ "$(xdotool search --onlyvisible --name '^judged\.xml$' 2>/dev/null | wc -l)" -ge 2 ] && return 0
     sleep 0.1
   done
@@ -59,7 +59,7 @@ run_case() {
   cp "$dir/c/arbolet/Arbolet" "$dir/prefs-before"
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
   server=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 "$x_wait_looks"); do
     [ -s "$dir/display" ] && break
     sleep 0.1
   done

@@ -1,8 +1,14 @@
 # Waits shared by the scripts that drive the program under an X server with xdotool
 # (sourced inside the session), and the check of the end of the run (sourced outside it).
+# Every wait ends as soon as what it waits for happens; its bound only ends a run that went
+# wrong, and is far beyond what a machine ten times slower than a quiet one needs (each of these
+# is met in a second or two on a quiet machine; under a load of 30 on 8 cores, in tens of seconds).
+# The bounds are counted in looks 0.1 s apart.
+x_wait_looks=1200
+x_busy_looks=3000
 
 # Starts the window manager (its process in $manager) and waits until it has taken the screen:
-# the root window names it (at most 30 s). Under load it may take far longer than a second to get
+# the root window names it (at most 120 s). Under load it may take far longer than a second to get
 # there, and a window activated before then is never activated; a manager that ended before it
 # took the screen is started again.
 start_wm() {
@@ -12,7 +18,7 @@ start_wm() {
     sleep 1
     return 0
   fi
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 "$x_wait_looks"); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     if ! kill -0 "$manager" 2>/dev/null; then
       openbox >/dev/null 2>&1 &
@@ -24,9 +30,9 @@ start_wm() {
   return 1
 }
 
-# Waits until the active window's title is $1 (at most 30 s).
+# Waits until the active window's title is $1 (at most 120 s).
 active() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 "$x_wait_looks"); do
     [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ] && return 0
     sleep 0.1
   done
@@ -34,9 +40,9 @@ active() {
   return 1
 }
 
-# Waits until a visible window's title matches the pattern $1 (at most 30 s).
+# Waits until a visible window's title matches the pattern $1 (at most 120 s).
 shown() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 "$x_wait_looks"); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
     sleep 0.1
   done
@@ -44,9 +50,9 @@ shown() {
   return 1
 }
 
-# Waits until no visible window's title matches the pattern $1 (at most 30 s).
+# Waits until no visible window's title matches the pattern $1 (at most 120 s).
 gone() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 "$x_wait_looks"); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
@@ -62,11 +68,11 @@ windows_shown() {
 }
 
 # Waits until the process $1 has handled what it was given: asleep, with no CPU time used,
-# over three looks 0.1 s apart (at most 60 s). A process kept from running under load is
+# over three looks 0.1 s apart (at most 300 s). A process kept from running under load is
 # not asleep, so a busy machine only makes the wait longer.
 settled() {
   local quiet=0 last="" now state
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 "$x_busy_looks"); do
     sleep 0.1
     [ -r "/proc/$1/stat" ] || return 1
     read -r state now < <(awk '{ print $3, $14 + $15 }' "/proc/$1/stat")
@@ -82,10 +88,10 @@ settled() {
   return 1
 }
 
-# Waits until the process $1 ends by itself (at most 60 s; then it is killed) and writes its exit
+# Waits until the process $1 ends by itself (at most 300 s; then it is killed) and writes its exit
 # status to the file $2.
 ended() {
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 "$x_busy_looks"); do
     kill -0 "$1" 2>/dev/null || break
     sleep 0.1
   done
@@ -122,7 +128,7 @@ ended_cleanly() {
 run_session() {
   local ok=0
   chmod +x "$1/session.sh"
-  mkdir -m 700 "$1/r"
+  [ -d "$1/r" ] || mkdir -m 700 "$1/r"
   xvfb-run -a -n "${ARBOLET_XVFB_SERVER:-99}" -s "-screen 0 1280x800x24" "$1/session.sh" || ok=1
   ended_cleanly "$1/status" "$1/err" || ok=1
   return $ok

@@ -51,7 +51,7 @@ inline CommandResult RunAgainstServer(const std::vector<String>& args, const Str
     result = RunCommand(args, input, socketPath);
     done = true;
   });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (!done && std::chrono::steady_clock::now() < deadline) {
     App().processEvents(QEventLoop::AllEvents, 10);
     MainThread::RunPosted();

@@ -29,7 +29,7 @@ TEST(Launch, OpenWithGivesTheProgramThePathAsOneArgument) {
 
   QtDesktopHost host;
   host.OpenWith(FileRef::At(doc), program);
-  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+  for (int i = 0; i < 6000 && !std::filesystem::exists(out); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(out);
   std::stringstream got;

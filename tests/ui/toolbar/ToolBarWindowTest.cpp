@@ -535,7 +535,7 @@ TEST_F(ToolBarWindowTest, UpdateCheckFetchesTheVersionFile) {
   dialogs.Queue(DialogAnswer::Button(1));
   bar_->UpdateChecker1->Check(true);
   EXPECT_EQ(PreferenceStore::GetPrefInteger("checkedweek"), UpdateChecker::Week());
-  for (int i = 0; i < 100 && dialogs.requests.empty(); ++i) guitest::Spin(20);
+  guitest::SpinUntil([&] { return !dialogs.requests.empty(); });
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].message, "No updates available. You appear to have the latest version!");
 }
@@ -582,7 +582,7 @@ TEST_F(ToolBarWindowTest, TheAutomaticCheckGoesOutAfterItsDelay) {
   PreferenceStore::SetPrefInteger("checkedweek", week - 1);
   checker.AutoCheckDelay = 0;
   checker.AutoCheck();
-  for (int i = 0; i < 100 && checker.IsBusy(); ++i) guitest::Spin(20);
+  guitest::SpinUntil([&] { return !checker.IsBusy(); });
   EXPECT_EQ(server.connections, 1);
   EXPECT_FALSE(checker.IsBusy());
   EXPECT_TRUE(dialogs.requests.empty());  // automatic, nothing newer: silent
