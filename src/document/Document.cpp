@@ -557,7 +557,7 @@ MarkupNodeRef Document::Declaration(Integer& start, Integer& length) {
   Integer read = std::min<Integer>(256, total);
   String text = source.Mid(0, read);
   const std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  if (text.compare(at, 5, "<?xml") != 0 || text.size() < at + 6 || !IsXMLWhite(text[at + 5])) return nullptr;
+  if (!DeclaredEncoding::OpensWithDeclaration(std::string_view(text).substr(at))) return nullptr;
   std::size_t end = text.find("?>", at + 5);
   for (Integer piece = 4096; end == String::npos && read < total; piece = piece < total / 16 ? piece * 16 : total) {
     const Integer upTo = std::min(piece, total);
