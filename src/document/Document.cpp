@@ -557,7 +557,7 @@ MarkupNodeRef Document::Declaration(Integer& start, Integer& length) {
   Integer read = std::min<Integer>(256, total);
   String text = source.Mid(0, read);
   const std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  if (text.compare(at, 5, "<?xml") != 0 || text.size() < at + 6 || !IsXMLWhite(text[at + 5])) return nullptr;
+  if (!DeclaredEncoding::OpensWithDeclaration(std::string_view(text).substr(at))) return nullptr;
   std::size_t end = text.find("?>", at + 5);
   for (Integer piece = 4096; end == String::npos && read < total; piece = piece < total / 16 ? piece * 16 : total) {
     const Integer upTo = std::min(piece, total);
@@ -666,8 +666,11 @@ Document::SaveOutcome Document::Save(const SaveRequest& request) {
     writer.Close();
     return outcome;
   }
-  // A byte-order mark only for the Unicode forms, written once through the converter.
-  if (byteOrderMark_ && (!enc || enc->UTF >= 8)) writer.AppendData(Tessel("\xEF\xBB\xBF"));
+  // A byte-order mark only for the Unicode forms, written once through the converter: UTF-8
+  // has one when the document has; UTF-16 and UTF-32 always start with theirs, as every
+  // reader that takes such a file for what it is needs.
+  const bool wide = enc && (enc->UTF == 16 || enc->UTF == 32);
+  if (wide || (byteOrderMark_ && (!enc || enc->UTF == 8))) writer.AppendData(Tessel("\xEF\xBB\xBF"));
   writer.WriteLine(Tessel(text), LineEnd());
   text.clear();
   if (!writer.Close()) {
@@ -676,6 +679,7 @@ Document::SaveOutcome Document::Save(const SaveRequest& request) {
   }
   file_ = target;
   encoding_ = enc;
+  if (wide) byteOrderMark_ = true;
   stampRead_ = file_->FileStamp();
   outcome.result = Result::kSaved;
   return outcome;

@@ -149,6 +149,8 @@ Boolean DocumentWindow::mSaveFile() {
   SetMyProxyIcon();
   if (AppRequests* app = CurrentAppRequests()) app->AddRecentFile(document_.File());
   SetAlteredFromFile(false);
+  // The save pop-up shows the mark a UTF-16 or UTF-32 file was written with.
+  ShowSaveFormat();
   UpdateToolBar();
   return true;
 }

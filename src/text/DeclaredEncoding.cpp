@@ -15,6 +15,11 @@
 #include "xml/XMLDeclarationSyntax.h"
 
 namespace DeclaredEncoding {
+
+bool OpensWithDeclaration(std::string_view text) {
+  return text.size() > 5 && text.substr(0, 5) == "<?xml" && IsXMLWhite(text[5]);
+}
+
 namespace {
 
 // A declaration is looked for in this many first bytes...
@@ -25,7 +30,7 @@ constexpr std::size_t kLongestDeclaration = std::size_t{1} << 20;
 // The first bytes of a text as far as they can hold its declaration: to the declaration's
 // end where the text opens with one.
 std::string_view HeadOf(std::string_view bytes) {
-  if (bytes.substr(0, 5) != "<?xml") return bytes.substr(0, kHeadLength);
+  if (!OpensWithDeclaration(bytes)) return bytes.substr(0, kHeadLength);
   const std::size_t end = bytes.substr(0, kLongestDeclaration).find("?>");
   return bytes.substr(0, end == std::string_view::npos ? kHeadLength : end + 2);
 }
@@ -82,7 +87,7 @@ Ref<TextEncoding> Platform(const Ref<Encoding>& named) {
 
 Declaration Of(std::string_view head) {
   head = HeadOf(head);
-  if (head.substr(0, 5) != "<?xml" || head.size() < 6 || !IsXMLWhite(head[5])) return {};
+  if (!OpensWithDeclaration(head)) return {};
   const std::size_t end = head.find("?>");
   if (end == std::string_view::npos) return {};
   const std::string_view decl = head.substr(0, end);
@@ -191,8 +196,9 @@ Outcome DecodeWorded(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding,
   return Outcome::kDecoded;
 }
 
-// The name a declaration gives is one for the Unicode form a byte-order mark says.
-bool NamesTheMarkedForm(const String& name, Integer utf) {
+}  // namespace
+
+bool NamesTheForm(const String& name, Integer utf) {
   String key;
   for (char c : name)
     if (c != '-' && c != '_') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -208,40 +214,39 @@ bool NamesTheMarkedForm(const String& name, Integer utf) {
   }
 }
 
-}  // namespace
-
 Outcome Decode(const Tessel& bytes, Tessel& text, Ref<Encoding>& encoding, Ref<Verdict>& error) {
   return DecodeWorded(bytes, text, encoding, error, Wording::kDocument);
 }
 
-namespace {
-
-// The UTF-16 or UTF-32 form whose "<?xml" the first bytes of a text without a byte-order mark
-// spell, when the declaration they start names that form; nil otherwise (the text is UTF-8).
-Ref<Encoding> UnmarkedUnicodeForm(std::string_view bytes) {
+Ref<Encoding> UnmarkedUnicodeForm(std::string_view bytes, String& named) {
+  named.clear();
   struct Layout {
     std::string_view lead;
     Integer utf;
     Boolean bigEndian;
     Ref<TextEncoding> (*platform)();
   };
+  // "<?" in each form: the zero bytes no ASCII text has.
   static const Layout kLayouts[] = {
       {std::string_view("\x3C\x00\x3F\x00", 4), 16, false, Encodings::UTF16LE},
       {std::string_view("\x00\x3C\x00\x3F", 4), 16, true, Encodings::UTF16BE},
-      {std::string_view("\x3C\x00\x00\x00", 4), 32, false, Encodings::UTF32LE},
-      {std::string_view("\x00\x00\x00\x3C", 4), 32, true, Encodings::UTF32BE},
+      {std::string_view("\x3C\x00\x00\x00\x3F\x00\x00\x00", 8), 32, false, Encodings::UTF32LE},
+      {std::string_view("\x00\x00\x00\x3C\x00\x00\x00\x3F", 8), 32, true, Encodings::UTF32BE},
   };
   for (const Layout& layout : kLayouts) {
-    if (bytes.substr(0, 4) != layout.lead) continue;
+    if (bytes.substr(0, layout.lead.size()) != layout.lead) continue;
     const std::size_t unit = static_cast<std::size_t>(layout.utf / 8);
     const std::string_view head = bytes.substr(0, kHeadLength * unit);
     const String text =
         DecodeDroppingBadBytes(Tessel(String(head.substr(0, head.size() - head.size() % unit))), layout.platform());
-    return NamesTheMarkedForm(Of(text).name, layout.utf) ? EncodingCatalog::Get(layout.utf, layout.bigEndian)
-                                                          : nullptr;
+    if (!OpensWithDeclaration(text)) return nullptr;
+    named = Of(text).name;
+    return EncodingCatalog::Get(layout.utf, layout.bigEndian);
   }
   return nullptr;
 }
+
+namespace {
 
 // The first character of text that XML doesn't allow, as a break, named by its code point;
 // unmarked: the text is read as UTF-8 for want of a mark or a declaration, and a zero byte
@@ -283,8 +288,11 @@ Tessel DecodeMarkedOrDeclared(const Tessel& bytes, Ref<Verdict>& error) {
       case Outcome::kNotDeclared:
         break;
     }
-    // No guess from the bytes' layout: only a declaration names UTF-16 or UTF-32.
-    form = UnmarkedUnicodeForm(bytes.View());
+    // No guess from the bytes' layout: only a declaration in that form that names it makes
+    // the file UTF-16 or UTF-32.
+    String name;
+    form = UnmarkedUnicodeForm(bytes.View(), name);
+    if (form && !NamesTheForm(name, form->UTF)) form = nullptr;
   }
   const Tessel content = skipped > 0 ? bytes.Mid(skipped + 1) : bytes;
   Tessel text = content;
@@ -310,7 +318,7 @@ Tessel DecodeMarkedOrDeclared(const Tessel& bytes, Ref<Verdict>& error) {
   }
   // A declaration after a mark names the encoding the mark says.
   const Declaration declared = Of(text.View());
-  if (marked && IsEncName(declared.name) && !NamesTheMarkedForm(declared.name, form->UTF)) {
+  if (marked && IsEncName(declared.name) && !NamesTheForm(declared.name, form->UTF)) {
     error = New<Verdict>("The encoding " + Quoted(declared) + " is not " + form->UTFStartName() +
                          ", the encoding the file's byte-order mark names.");
     return Tessel();
@@ -328,8 +336,7 @@ Tessel DecodeExternal(const Tessel& bytes, Ref<Verdict>& error) {
 
 Tessel WithoutTextDeclaration(const Tessel& text) {
   const std::string_view t = text.View();
-  if (t.size() < 7 || t.substr(0, 5) != "<?xml" || !IsXMLWhite(t[5]))
-    return text;
+  if (t.size() < 7 || !OpensWithDeclaration(t)) return text;
   const std::size_t end = t.find("?>");
   if (end == std::string_view::npos || XMLDeclarationSyntax::TextDeclaration(t.substr(5, end - 5)).Found())
     return text;

@@ -17,6 +17,12 @@ class Verdict;
 
 namespace DeclaredEncoding {
 
+// text opens with an XML declaration (or an external entity's text declaration): "<?xml" and
+// white space. Nothing else is one: a processing instruction whose target only begins with
+// "xml" ("xml-model", "xml-stylesheet"), a declaration quoted further on, one after other text.
+// Reading and saving take a document's declaration by this alone.
+bool OpensWithDeclaration(std::string_view text);
+
 // The value of the encoding pseudo-attribute of a declaration at the very start of head (so in
 // an ASCII-compatible form, after any byte-order mark), and the offset of its first byte from
 // 0; an empty name and -1 when there is none.
@@ -31,6 +37,16 @@ bool IsEncName(const String& name);
 // A name of a Unicode form ("UTF-8", "utf8", "UTF-16LE", "UCS-2", "ISO-10646-UCS-4"): these
 // are settled by the byte-order mark and the layout of the bytes.
 bool NamesUnicode(const String& name);
+
+// The UTF-16 or UTF-32 form (with its byte order) in which bytes without a byte-order mark
+// spell a declaration at their very start, "<?xml" and white space with the zero bytes of that
+// form; named := the encoding that declaration names ("" for none). Nil for any other bytes:
+// a text in ASCII bytes is never UTF-16 or UTF-32, whatever it names, and neither is one
+// without a declaration.
+Ref<Encoding> UnmarkedUnicodeForm(std::string_view bytes, String& named);
+
+// The name a declaration gives is one for the Unicode form (8, 16 or 32) of the bytes.
+bool NamesTheForm(const String& name, Integer utf);
 
 // The encoding a declaration names: the encoding menus' entry for that internet name (any
 // letter case), else an encoding of its own over the converter, named as declared. Nil for a

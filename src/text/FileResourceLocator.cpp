@@ -3,6 +3,7 @@
 #include "platform/runtime/DesktopHost.h"
 #include "platform/runtime/SafeFileWriter.h"
 #include "text/Files.h"
+#include "xml/Verdict.h"
 
 FileResourceLocator::FileResourceLocator(const Ref<FileRef>& item) : file(item) {
   if (item) FileType = item->Type();
@@ -74,12 +75,10 @@ Tessel FileResourceLocator::URL() { return file ? Tessel(file->NativePath()) : T
 
 Tessel FileResourceLocator::Read() {
   if (!IsReadable()) return Tessel("");
-  Tessel text(Files::ReadFileBytes(file, -1));
-  if (text.Length() == 0) return text;
-  text.EncodingXMLGuess();
-  Tessel utf8 = text.ConvertToUTF8();
-  // The byte-order mark belongs to the file's encoding, not to the text.
-  return utf8.MidEquals(1, 3, "\xEF\xBB\xBF") ? utf8.Mid(4) : utf8;
+  // Read as every reader reads a file: in the encoding of its byte-order mark or of the
+  // declaration at its very start, else in UTF-8; the mark is no part of the text.
+  Ref<Verdict> error;
+  return Tessel(Files::ReadFileUTF8(file, error));
 }
 
 Ref<BinaryStream> FileResourceLocator::OpenStream() {

@@ -40,8 +40,8 @@ class FileResourceLocator : public XMLResourceLocator {
   Ref<RefObject> Resource() override { return file; }
   void Dispose() override;
   Tessel URL() override;
-  // The whole content, converted to UTF-8 when it is in a Unicode form; empty for a
-  // missing or unreadable file, a folder, and a file of 2 GiB or more.
+  // The whole content in UTF-8, read as Files::ReadFileUTF8 reads it; empty for a missing or
+  // unreadable file, a folder, and a file of 2 GiB or more.
   Tessel Read() override;
   // The file's content becomes data, through the safe writer (the old content stays
   // whole on any failure); false when it could not be written.

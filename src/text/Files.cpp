@@ -109,15 +109,6 @@ Tessel ReadBounded(const Ref<FileRef>& file, BinaryStream& stream, Ref<Verdict>&
 
 String AsString(const Tessel& text) { return text.IsNil() ? String() : text.ToString(); }
 
-// The head opens with an XML declaration that names an encoding (in an ASCII-compatible
-// form: a UTF-16 or UTF-32 head is never taken for UTF-8 anyway).
-bool DeclaresEncoding(const String& head) {
-  if (head.compare(0, 5, "<?xml") != 0) return false;
-  const std::size_t end = head.find("?>");
-  const std::size_t at = head.find("encoding");
-  return at != String::npos && (end == String::npos || at < end);
-}
-
 Ref<Encoding> DefaultEncoding(const EncodingServices::ReadingSettings& settings) {
   if (settings.assumedEncoding) return settings.assumedEncoding;
   // Before the preferences are read: UTF-8, the text default of this system.
@@ -274,18 +265,20 @@ namespace {
 // (ReadDocumentUTF8), or an XML document opened to be edited (ReadDocumentToEdit).
 enum class ReadAs { kText, kDocument, kDocumentToEdit };
 
-// The encoding of bytes and their text in UTF-8, read as `as` says. Text in UTF-8 is the
-// bytes themselves, after any byte-order mark: nothing is copied. nil when the conversion
-// failed.
+// The encoding of bytes and their text in UTF-8, read as `as` says. The encoding is taken from
+// a byte-order mark, or from the declaration at the very start of the bytes
+// (DeclaredEncoding), and from nothing else: an "encoding=" further on, in a comment or an
+// element, names none, and a text in ASCII bytes is never UTF-16 or UTF-32. Bytes of which
+// neither says anything are UTF-8, or are not well-formed (read in the default encoding for a
+// caller that offers so). Text in UTF-8 is the bytes themselves, after any byte-order mark:
+// nothing is copied. nil when the conversion failed.
 Tessel DecodeBytes(const Tessel& bytes, const String& name, ReadAs as, Ref<Encoding>& encoding,
                    Ref<Verdict>& error) {
   const EncodingServices::ReadingSettings settings = EncodingServices::CurrentReadingSettings();
-  const String head(bytes.View().substr(0, kHeadLength));
-  Ref<Encoding> found = EncodingCatalog::ReadBOM(Tessel(head));
+  Ref<Encoding> found = EncodingCatalog::ReadBOM(Tessel(String(bytes.View().substr(0, kHeadLength))));
   const bool fromMark = static_cast<bool>(found);
   const Tessel content = fromMark ? bytes.Mid(found->BOMLen() + 1) : bytes;
   if (!fromMark) {
-    // The declaration decides before any guess from the first bytes.
     Tessel text;
     switch (DeclaredEncoding::Decode(bytes, text, encoding, error)) {
       case DeclaredEncoding::Outcome::kDecoded:
@@ -299,43 +292,43 @@ Tessel DecodeBytes(const Tessel& bytes, const String& name, ReadAs as, Ref<Encod
           encoding = DefaultEncoding(settings);
           return Tessel();
         }
-        // Other texts, and a document to edit, are read as the guess finds them (the window
+        // Other texts, and a document to edit, are read as if they named none (the window
         // asks at the save).
         error = nullptr;
         break;
       case DeclaredEncoding::Outcome::kNotDeclared:
         break;
     }
+    // A declaration in UTF-16 or UTF-32 says so by its zero bytes; the verdict judges the
+    // name it gives.
+    String named;
+    found = DeclaredEncoding::UnmarkedUnicodeForm(bytes.View(), named);
+    // One in ASCII bytes that names UTF-8 (or a Unicode form the bytes are not in, or a name
+    // the converter doesn't know) names UTF-8.
+    if (!found && !DeclaredEncoding::Of(bytes.View()).name.empty()) found = UTF8Entry();
   }
-  if (!fromMark) found = EncodingServices::UTFXMLEncodingGuess(head, false);
 
   const bool checking = !settings.skipUTF8Check;
-  Ref<Encoding> fallback = DefaultEncoding(settings);
-  Ref<Verdict> bad;
-  if (as != ReadAs::kText && checking && !fromMark && !DeclaresEncoding(head) &&
-      (!found || found->UTF == 0 || found->UTF == 8)) {
-    // Nothing says the document is in another encoding, so it is UTF-8 or not well-formed.
-    bad = EncodingServices::ValidateUTF8ByPrefs(content);
+  const Ref<Encoding> fallback = DefaultEncoding(settings);
+  if (!found) {
+    // Nothing names an encoding: the text is UTF-8.
+    found = UTF8Entry();
+    const Ref<Verdict> bad = checking ? EncodingServices::ValidateUTF8ByPrefs(content) : nullptr;
     if (bad) {
-      error = New<Verdict>(
-          bad->CharPos, bad->Reason.ToString() + " (the text is not UTF-8, and it declares no encoding)");
-      found = fallback;
-      if (found->UTF != 8) error->ErrCode = kNotUTF8ReadInDefault;
-    } else {
-      found = UTF8Entry();
-    }
-  } else if (!found) {
-    found = fallback;
-    if (checking) {
-      bad = EncodingServices::ValidateUTF8ByPrefs(content);
-      if (!bad)
-        found = UTF8Entry();
-      else if (fallback->UTF == 8)
+      if (as != ReadAs::kText) {
+        // A document is not well-formed; one to edit may be read in the default encoding.
+        error = New<Verdict>(
+            bad->CharPos, bad->Reason.ToString() + " (the text is not UTF-8, and it declares no encoding)");
+        if (fallback->UTF != 8) error->ErrCode = kNotUTF8ReadInDefault;
+      } else if (fallback->UTF == 8) {
         error = bad;
+      }
+      found = fallback;
     }
   } else if (found->UTF == 8 && checking) {
-    bad = EncodingServices::ValidateUTF8ByPrefs(content);
-    if (bad) {
+    // Named UTF-8 and not: the mark's word stands; a declaration's gives way to the default
+    // encoding, for the verdict to name the mismatch.
+    if (const Ref<Verdict> bad = EncodingServices::ValidateUTF8ByPrefs(content)) {
       if (fromMark || fallback->UTF == 8)
         error = bad;
       else

@@ -76,9 +76,10 @@ inline constexpr Int64 kMaxReadBytes = 2147483647;
 String ReadRefusal(const Ref<FileRef>& file);
 
 // The file's text in UTF-8, its encoding settled by a byte-order mark, else by the encoding
-// an XML or text declaration at its start names (DeclaredEncoding: any name the converter
-// knows), else by a guess over the first 256 bytes, the default encoding and the UTF-8
-// check. error is nil on success; it is set, with empty text, for a nil, missing,
+// an XML or text declaration at its very start names (DeclaredEncoding: any name the
+// converter knows; UTF-16 or UTF-32 by the zero bytes of a declaration in that form), and by
+// nothing else: a file of which neither says anything is UTF-8, or, when the UTF-8 check finds
+// it is not, in the default encoding. error is nil on success; it is set, with empty text, for a nil, missing,
 // unreadable or folder item, for anything that is not a regular file and for a file of
 // 2 GiB or more, and, with the text, for text taken as UTF-8 that is not and for bytes the
 // declared encoding lacks (the text then without them). encoding is set whenever the file
@@ -106,7 +107,7 @@ Tessel ReadDocumentText(const Ref<FileRef>& file, Ref<Encoding>& encoding,
 // its encoding (bytes that are not UTF-8 are an error, with the text and encoding of the
 // default encoding), and as ReadFileUTF8 reads it when its declaration names an encoding
 // the bytes break (error, with the text that remains readable) or the converter doesn't
-// know (the guess).
+// know (read as if it named none).
 // A document that names no encoding and is not UTF-8, where the default encoding is another
 // than UTF-8, comes whole in that encoding: its error has ErrCode kNotUTF8ReadInDefault.
 Tessel ReadDocumentToEdit(const Ref<FileRef>& file, Ref<Encoding>& encoding, Ref<Verdict>& error);

@@ -1,5 +1,8 @@
 #include "text/UTFGuesser.h"
 
+#include <utility>
+
+#include "text/DeclaredEncoding.h"
 #include "text/EncodingCatalog.h"
 #include "text/EncodingSupport.h"
 #include "xml/BusyCursorOff.h"
@@ -30,15 +33,9 @@ Integer UTFGuesser::FindZeroPos() const {
 }
 
 String UTFGuesser::XMLExtractEncodingDecl(const Tessel& data, Boolean& isUTF) {
-  Integer p = data.InStr(1, kToEnd, "encoding=");
-  if (p <= 1) return String();
-  Integer quote = data.ByteValue(p + 9);
-  if (quote != '"' && quote != '\'') return String();
-  // Without a closing quote the name runs to the end of the data.
-  Integer close = data.InByte(p + 10, kToEnd, quote);
-  Tessel name = close > 0 ? data.Range(p + 10, close) : data.Mid(p + 10);
-  isUTF = name.MidEquals(1, kToEnd, "UTF-");
-  return name.ToString();
+  DeclaredEncoding::Declaration declared = DeclaredEncoding::Of(data.View());
+  if (!declared.name.empty()) isUTF = declared.name.compare(0, 4, "UTF-") == 0;
+  return std::move(declared.name);
 }
 
 Boolean UTFGuesser::EncodingFromName(const String& name) {
@@ -73,7 +70,10 @@ String UTFGuesser::GuessSub() {
   String decl = XMLExtractEncodingDecl(e, isUTF);
   if (XML || !decl.empty()) {
     e.EncodingXMLGuess();
-    if (!decl.empty() && EncodingFromName(decl)) return String();
+    // A Unicode form is told by the layout of the bytes, never by a name in ASCII bytes.
+    const bool takesName =
+        !DeclaredEncoding::NamesUnicode(decl) || (z == 0 && DeclaredEncoding::NamesTheForm(decl, 8));
+    if (!decl.empty() && takesName && EncodingFromName(decl)) return String();
     if (e.UTF() == 32) return String();
     if (e.UTF() == 16 && z != 3) return String();
     // An XML declaration in ASCII bytes without a byte-order mark: zero bytes further on

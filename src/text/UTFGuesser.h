@@ -1,7 +1,7 @@
 // UTFGuesser: decides in which encoding a run of raw bytes is written, from a
 // byte-order mark, the way zero bytes fall on the bytes of pairs, a test for
-// plain ASCII, the layout of an XML text and the encoding named by "encoding=";
-// a Unicode result is verified. Verify writes a diagnostic report on the bytes
+// plain ASCII, the layout of an XML text and the encoding the declaration at its
+// very start names (a Unicode form only by the layout); a Unicode result is verified. Verify writes a diagnostic report on the bytes
 // to the errors window instead.
 #pragma once
 
@@ -43,8 +43,9 @@ class UTFGuesser : public RefObject {
   // The zero pattern of e: 0 no zero byte, 1 more zeros on first bytes of pairs
   // (big-endian UTF-16), 2 more on second bytes (little-endian), 3 as many on both.
   Integer FindZeroPos() const;
-  // The name given by the first "encoding=" in data (after its first byte) between
-  // quotes; isUTF is set, when a name is found, to whether it begins with "UTF-".
+  // The encoding named by the declaration at the very start of data (DeclaredEncoding::Of):
+  // an "encoding=" anywhere else names none. isUTF is set, when a name is found, to whether it
+  // begins with "UTF-".
   static String XMLExtractEncodingDecl(const Tessel& data, Boolean& isUTF);
 
  private:

@@ -314,6 +314,123 @@ TEST(DocumentSave, OnlyTheDeclarationAtTheStartNamesTheEncoding) {
           }
 }
 
+// What is read is what the file says. The encoding comes from a byte-order mark or from the
+// declaration at the very start of the file, and from nothing else: not from a name further
+// on (an element's attribute, a declaration quoted in a comment), nor from a processing
+// instruction whose target only begins with "xml" in the declaration's place, and a Unicode
+// form named in ASCII bytes is no Unicode form. Every reader takes the file alike: the
+// window's open, the verdict's (the command line, the batch, the socket), a text's, an external
+// DTD's. Saved with a declaration naming UTF-16 or UTF-32, the document starts with that
+// form's byte-order mark, whether the file read had one or not, and reads back to the text.
+TEST(DocumentRead, OnlyAMarkOrTheDeclarationAtTheStartNamesTheEncoding) {
+  const std::string body = "<doc>\xC3\x81\xC3\xA9</doc>\n";  // 0x81 is no windows-1252 byte
+  const auto declared = [](const std::string& name) {
+    return "<?xml version=\"1.0\" encoding=\"" + name + "\"?>";
+  };
+  // A place the encoding is named or quoted in, and the text (in UTF-8) of the file there.
+  const std::pair<const char*, std::function<std::string(const std::string&)>> places[] = {
+      {"the declaration", [&](const std::string& name) { return declared(name) + "\n" + body; }},
+      {"an element's attribute",
+       [&](const std::string& name) {
+         return "<?xml version=\"1.0\"?>\n<doc>\xC3\x81\xC3\xA9<out encoding=\"" + name + "\"/></doc>\n";
+       }},
+      {"a comment after the declaration",
+       [&](const std::string& name) {
+         return "<?xml version=\"1.0\"?>\n<!-- \xC3\xA9: " + declared(name) + " -->\n" + body;
+       }},
+      {"a comment, without a declaration",
+       [&](const std::string& name) { return "<!-- \xC3\xA9: " + declared(name) + " -->\n" + body; }},
+      {"xml-model in the declaration's place",
+       [&](const std::string& name) { return "<?xml-model version=\"1.0\" encoding=\"" + name + "\"?>\n" + body; }},
+      {"xml-stylesheet in the declaration's place",
+       [&](const std::string& name) { return "<?xml-stylesheet encoding=\"" + name + "\"?>\n" + body; }},
+  };
+  struct Form {
+    const char* name;   // as declared
+    const char* bytes;  // the converter's name for the bytes the declaration's file is written in
+    Integer utf;        // of the encoding it is read in: 0 for another than a Unicode form
+    const char* mark;   // the byte-order mark such a file may start with
+  };
+  const Form forms[] = {
+      {"UTF-16", "UTF-16LE", 16, "\xFF\xFE"},
+      {"UTF-16", "UTF-16BE", 16, "\xFE\xFF"},
+      {"UTF-32", "UTF-32LE", 32, "\xFF\xFE\x00\x00"},
+      {"ISO-8859-1", "ISO-8859-1", 0, ""},
+      {"windows-1252", "windows-1252", 0, ""},
+  };
+  const auto encode = [](const std::string& text, const std::string& encoding) {
+    TextConversionError error;
+    const std::string bytes = ConvertEncoding(text, GetTextEncodingNamed(encoding), nullptr, &error);
+    EXPECT_FALSE(error.Failed()) << encoding;
+    return bytes;
+  };
+  // Every reader's text and encoding of the file: the text it was written from, in the
+  // Unicode form utf (8 for UTF-8), or another encoding (0).
+  const auto expectEveryReaderReads = [](const std::string& path, const std::string& text, Integer utf) {
+    const Ref<FileRef> file = New<FileRef>(path);
+    const Document::Reading window = Document::Read(file);
+    Ref<Encoding> verdictEncoding, textEncoding;
+    VerdictRef verdictError, textError, externalError;
+    const Tessel verdict = Files::ReadDocumentText(file, verdictEncoding, verdictError);
+    const String asText = Files::ReadFileUTF8(file, textEncoding, textError);
+    const Tessel external = Files::ReadExternalText(file, externalError);
+    const std::pair<const char*, VerdictRef> errors[] = {
+        {"window", window.error}, {"verdict", verdictError}, {"text", textError}, {"external", externalError}};
+    for (const auto& [reader, error] : errors) EXPECT_FALSE(error) << reader << ": " << error->Reason.ToString();
+    EXPECT_EQ(window.text.IsNil() ? "(nil)" : window.text.ToString(), text) << "window";
+    EXPECT_EQ(verdict.IsNil() ? "(nil)" : verdict.ToString(), text) << "verdict";
+    EXPECT_EQ(asText, text) << "text";
+    EXPECT_EQ(external.IsNil() ? "(nil)" : external.ToString(), text) << "external";
+    const std::pair<const char*, Ref<Encoding>> encodings[] = {
+        {"window", window.encoding}, {"verdict", verdictEncoding}, {"text", textEncoding}};
+    for (const auto& [reader, encoding] : encodings) {
+      ASSERT_TRUE(encoding) << reader;
+      EXPECT_EQ(encoding->UTF, utf) << reader;
+    }
+  };
+  TempFolder dir;
+  for (const Form& form : forms)
+    for (const auto& [place, textFor] : places)
+      for (const bool marked : {false, true}) {
+        const bool theDeclaration = std::string(place) == "the declaration";
+        // A mark is the Unicode forms' alone; a file in ASCII bytes naming one is read as UTF-8.
+        if (marked && (form.utf == 0 || !theDeclaration)) continue;
+        const bool inItsForm = theDeclaration && (form.utf == 0 || form.utf == 16 || form.utf == 32);
+        for (const bool ascii : {false, true}) {
+          if (ascii && (!theDeclaration || form.utf == 0 || marked)) continue;
+          SCOPED_TRACE(std::string(form.name) + " (" + form.bytes + ") named in " + place +
+                       (marked ? ", with its mark" : "") + (ascii ? ", in ASCII bytes" : ""));
+          const std::string text = textFor(form.name);
+          const bool read = inItsForm && !ascii;
+          const std::string bytes = read ? (marked ? std::string(form.mark, form.utf / 8) : "") + encode(text, form.bytes)
+                                         : text;
+          const std::string path = dir.File("doc.xml", bytes);
+          expectEveryReaderReads(path, text, read ? form.utf : 8);
+          if (HasFatalFailure()) return;
+
+          // Saved with a declaration that names a Unicode form: its mark first, then the text.
+          const Integer wide = form.utf == 32 ? 32 : 16;
+          Document doc;
+          LoadAsTree(doc, path);
+          const std::string saved = declared(wide == 32 ? "UTF-32" : "UTF-16") + "\n" + body;
+          PlainText source(saved);
+          doc.SetTextSource(&source);
+          ASSERT_EQ(SaveInPlace(doc).result, Result::kSaved);
+          const Ref<Encoding> written = doc.FileEncoding();
+          ASSERT_TRUE(written);
+          ASSERT_EQ(written->UTF, wide);
+          const std::string mark = wide == 32 ? (written->BE ? std::string("\x00\x00\xFE\xFF", 4)
+                                                             : std::string("\xFF\xFE\x00\x00", 4))
+                                   : written->BE ? std::string("\xFE\xFF")
+                                                 : std::string("\xFF\xFE");
+          EXPECT_EQ(ReadBytes(path).substr(0, mark.size()), mark);
+          EXPECT_TRUE(doc.ByteOrderMark());
+          expectEveryReaderReads(path, saved, wide);
+          doc.SetTextSource(nullptr);
+        }
+      }
+}
+
 // A file that names no encoding is UTF-8 to every XML reader: the document reads one that is
 // not as the command line does, with the same complaint, for the window to ask about.
 TEST(DocumentLoad, AFileNamingNoEncodingIsReadAsTheCommandLineReadsIt) {

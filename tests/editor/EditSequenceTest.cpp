@@ -2,9 +2,10 @@
 // moves or copies, Clear, Undo, Redo, Save) on real and edge-case documents, in both
 // white-space modes and several indentations, for fixed seeds. After every step the current
 // undo snapshot, and after every save the file, is read by a reader that shares no code with
-// the program's (pugixml) and must hold the document's tree; Undo and Redo must bring back the
-// tree each state had, without a message, also where a drag took the XML declaration or the
-// document type to a place no file holds them. A pasted copy holds what the copied node held;
+// the program's (pugixml) and must hold the document's tree, and the program's own reader (as
+// a window opens the file) must read the saved file to the same text; Undo and Redo must
+// bring back the tree each state had, without a message, also where a drag took the XML
+// declaration or the document type to a place no file holds them. A pasted copy holds what the copied node held;
 // another program's text pasted holds its white space where the place it goes to keeps it.
 #include <iconv.h>
 #include <pugixml.hpp>
@@ -426,6 +427,14 @@ std::string AsAReaderTakesThem(std::string bytes) {
   return text;
 }
 
+// A saved file as the program reads it back, the way a window's open reads it: its text in
+// UTF-8, or "unreadable: " and why.
+std::string AsTheProgramReadsIt(const Ref<FileRef>& file) {
+  const Document::Reading read = Document::Read(file);
+  if (read.error) return "unreadable: " + read.error->Reason.ToString();
+  return read.text.IsNil() ? std::string("unreadable: no text") : read.text.ToString();
+}
+
 // Documents in ISO-8859-1, KOI8-R and windows-1252, and one in UTF-8 naming no encoding, each
 // quoting a declaration that names another encoding (or one no converter knows) in a comment,
 // a CDATA section or a processing instruction; in UTF-8, with the encoding each is written in.
@@ -496,7 +505,10 @@ void DeclarationEditSequenceTest::RunDeclarationSeed(unsigned seed, int steps) {
   const std::string typed = d.text.substr(high, d.text[high] == '\xE2' ? 3 : 2);
   const auto checkSaved = [&](const std::string& expected) {
     const std::string saved = Read(d.name);
-    ASSERT_EQ(ReadText(AsAReaderTakesThem(saved), ignoreWhite), expected) << saved;
+    const std::string taken = AsAReaderTakesThem(saved);
+    ASSERT_EQ(ReadText(taken, ignoreWhite), expected) << saved;
+    // The program reads the file it wrote to the same characters, as it opens it again.
+    ASSERT_EQ(AsTheProgramReadsIt(File(d.name)), taken) << saved;
   };
   std::string log;
   for (int step = 0; step < steps; ++step) {
@@ -650,7 +662,10 @@ void EditSequenceTest::RunSeed(unsigned seed, int steps,
           // the tests of the save's questions.
           if (doc.Root()->Children().Count() > 0 && InItsPlace(*doc.Root())) {
             ASSERT_TRUE(w->mSaveFile());
-            ASSERT_EQ(ReadText(Read(name), ignoreWhite), ReadTree(doc.Root(), ignoreWhite)) << Read(name);
+            const std::string saved = Read(name);
+            ASSERT_EQ(ReadText(saved, ignoreWhite), ReadTree(doc.Root(), ignoreWhite)) << saved;
+            // Opened again by the program: the text saved, after any byte-order mark.
+            ASSERT_EQ(AsTheProgramReadsIt(File(name)), saved.rfind("\xEF\xBB\xBF", 0) == 0 ? saved.substr(3) : saved);
           }
           break;
         case 10:

@@ -2,9 +2,12 @@
 // through the menus: each window shows the verdict the command line gives for the file.
 #include "ProgramHarness.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "editor/DocumentWindow.h"
+#include "platform/runtime/TextConverter.h"
+#include "platform/runtime/TextEncoding.h"
 #include "services/AppShellHost.h"
 #include "validation/BatchValidateWindow.h"
 #include "validation/ValidationCommandLine.h"
@@ -823,6 +826,98 @@ TEST_F(EverywhereVerdictTest, ADocumentsVerdictOwesNothingToTheDocumentsOfItsDTD
       EXPECT_NE(entry.find(verdicts[i]), std::string::npos) << entry;
     }
   }
+}
+
+// What is read is what the file says, through every reader. A UTF-8 document that names UTF-16,
+// UTF-32, ISO-8859-1 or windows-1252 anywhere but in its own declaration (an element's
+// attribute, a declaration quoted in a comment, a processing instruction whose target only
+// begins with "xml" in the declaration's place) is UTF-8 to the command line, a request through
+// the socket, both views of its window and a batch run, and gets the verdict its text gets;
+// one whose declaration names the encoding, or whose byte-order mark does, is read in it. The
+// window shows the characters the file holds, and saved with its declaration naming UTF-16 the
+// file starts with the mark and reads back to the text.
+TEST_F(EverywhereVerdictTest, OnlyAMarkOrTheDeclarationAtTheStartNamesTheEncodingEverywhere) {
+  // Valid only when "é" is read as the file holds it: the attribute's value is a reference.
+  const std::string doctype =
+      "<!DOCTYPE caf\xC3\xA9 [<!ELEMENT caf\xC3\xA9 ANY><!ELEMENT out EMPTY><!ATTLIST out encoding CDATA "
+      "#IMPLIED><!ATTLIST caf\xC3\xA9 v (\xC3\xA9) #REQUIRED>]>\n";
+  const std::string open = "<caf\xC3\xA9 v=\"&#233;\">\xC3\x81\xC3\xA9";  // 0x81 is no windows-1252 byte
+  const std::string close = "</caf\xC3\xA9>\n";
+  const auto declaration = [](const std::string& encoding) {
+    return "<?xml version=\"1.0\"" + (encoding.empty() ? std::string() : " encoding=\"" + encoding + "\"") + "?>";
+  };
+  const auto encoded = [](const std::string& text, const std::string& encoding) {
+    TextConversionError error;
+    const std::string bytes = ConvertEncoding(text, GetTextEncodingNamed(encoding), nullptr, &error);
+    EXPECT_FALSE(error.Failed()) << encoding << ": " << error.message;
+    return bytes;
+  };
+  struct Case {
+    DocumentVerdict document;
+    std::string text;  // in UTF-8, as the window shows it
+  };
+  std::vector<Case> cases;
+  const auto add = [&](const std::string& name, const std::string& text, const char* verdict, const std::string& words,
+                       const std::string& bytes) {
+    cases.push_back({{name, bytes, verdict, words}, text});
+  };
+  for (const std::string encoding : {"UTF-16", "UTF-32", "ISO-8859-1", "windows-1252"}) {
+    const std::string quoted = "<!-- " + encoding + " \xC3\xA9: " + declaration(encoding) + " -->\n";
+    const std::string inElement = "<out encoding=\"" + encoding + "\"/>";
+    const std::string attribute = declaration("") + "\n" + doctype + open + inElement + close;
+    const std::string comment = declaration("") + "\n" + quoted + doctype + open + close;
+    add("attribute-" + encoding + ".xml", attribute, kValid, "", attribute);
+    add("comment-" + encoding + ".xml", comment, kValid, "", comment);
+    for (const std::string target : {"xml-model", "xml-stylesheet"}) {
+      const std::string pi = "<?" + target + " version=\"1.0\" encoding=\"" + encoding + "\"?>\n" + open + close;
+      add(target + "-" + encoding + ".xml", pi, "Only-An-XML-Fragment: ", "no <?xml version='xxx'?>", pi);
+    }
+    // Named in the declaration: in that encoding; UTF-16 and UTF-32 with their mark, or
+    // UTF-16 without one, its zero bytes saying what it is.
+    const std::string declared = declaration(encoding) + "\n" + doctype + open + close;
+    if (encoding == "UTF-16") {
+      add("declared-UTF-16LE.xml", declared, kValid, "", encoded(declared, "UTF-16LE"));
+      add("declared-UTF-16BE-marked.xml", declared, kValid, "", "\xFE\xFF" + encoded(declared, "UTF-16BE"));
+    } else if (encoding == "UTF-32") {
+      add("declared-UTF-32-marked.xml", declared, kValid, "", std::string("\xFF\xFE\0\0", 4) + encoded(declared, "UTF-32LE"));
+    } else {
+      add("declared-" + encoding + ".xml", declared, kValid, "", encoded(declared, encoding));
+    }
+  }
+  std::vector<DocumentVerdict> documents;
+  for (const Case& c : cases) documents.push_back(c.document);
+  ExpectTheSameVerdictEverywhere(documents);
+  EXPECT_TRUE(dialogs.requests.empty()) << Messages(dialogs).front();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document.name);
+    const Ref<DocumentWindow> window = TryCast<DocumentWindow>(WindowTitled(c.document.name));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->ModeIsSource);
+    String shown = c.text;
+    std::replace(shown.begin(), shown.end(), '\n', '\r');
+    EXPECT_EQ(window->sourceField->Text(), shown);
+  }
+  ExpectTheSameVerdictInOneCallAndABatch(documents);
+
+  // A UTF-8 file read without a mark, its declaration set to UTF-16 in the source view: the
+  // save writes the mark, and every reader reads the file to the text shown.
+  const Case& utf8 = cases.front();
+  const Ref<DocumentWindow> window = TryCast<DocumentWindow>(WindowTitled(utf8.document.name));
+  ASSERT_TRUE(window);
+  Activate(window);
+  window->sourceField->SetSelStart(0);
+  window->sourceField->SetSelLength(static_cast<Integer>(declaration("").size()));
+  Type(QString::fromStdString(declaration("UTF-16")));
+  dialogs.requests.clear();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(dialogs.requests.empty()) << Messages(dialogs).front();
+  EXPECT_FALSE(window->Doc().Modified());
+  const std::string saved = ReadFile(DocsDir() / utf8.document.name);
+  const std::string text = declaration("UTF-16") + utf8.text.substr(declaration("").size());
+  EXPECT_EQ(saved, "\xFF\xFE" + encoded(text, "UTF-16LE"));
+  EXPECT_EQ(CommandLineVerdict(DocsDir() / utf8.document.name), "");
+  ASSERT_TRUE(Choose("ToolsVerify"));
+  EXPECT_EQ(CurrentAppShellHost().MessageWindowText(), "Your XML is a well-formed document and conforms to the DTD perfectly!");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/DesktopHost.h"
+#include "EncodingTestSupport.h"
 #include "platform/runtime/FileTestSupport.h"
 #include "text/FileResourceLocator.h"
 
@@ -65,9 +66,14 @@ TEST(FileResourceLocator, PathTextComparisonsAndRelativeReferences) {
 }
 
 TEST(FileResourceLocator, ReadsAndWritesSafely) {
+  encoding_test::UseDefaultEncodings();
   TempFolder dir;
   const String utf16 = dir.File("u16.xml", String("\xFE\xFF\0<\0a\0>", 8));
   EXPECT_EQ(FileResourceLocator(utf16, true).Read().ToString(), "<a>");
+  // Read as every reader reads a file: an encoding named anywhere but in the declaration at
+  // its start names none, and ASCII bytes are never UTF-16.
+  const String quoted = "<!-- <?xml version=\"1.0\" encoding=\"UTF-16\"?> --><a>caf\xC3\xA9</a>";
+  EXPECT_EQ(FileResourceLocator(dir.File("quoted.xml", quoted), true).Read().ToString(), quoted);
 
   FileResourceLocator fresh(dir / "new.txt", false);
   EXPECT_FALSE(fresh.Exists());

@@ -39,11 +39,21 @@ TEST(UTFGuesser, GuessesInOrderMarkZerosASCIIDeclarationLayout) {
       {"bad UTF-8", "caf\xE9", false, true, 0, "", kLatin1},
       {"sample cut in a character", "caf\xE9", false, false, 0, "The text looks like: UTF-8", "UTF-8"},
       {"UTF-16 sample cut", Bytes("0041 00"), false, false, 1, "The text looks like: UTF-16", "UTF-16"},
-      {"declared non-Unicode", "x\xE9y encoding='windows-1252'", false, true, 0, "",
+      {"declared non-Unicode", "<?xml version='1.0' encoding='windows-1252'?>x\xE9y", false, true, 0, "",
        "Windows Latin1 (WINDOWS-1252)"},
-      {"blank before the =", "x\xE9y encoding ='windows-1252'", false, true, 0, "", kLatin1},
-      {"declared UTF-8 but bad", "x\xE9y encoding=\"UTF-8\"", false, true, 0, "", "UTF-8"},
-      {"declared but unknown", "x\xE9y encoding=\"x-unknown\"", false, true, 0, "", kLatin1},
+      {"named further on", "x\xE9y encoding='windows-1252'", false, true, 0, "", kLatin1},
+      {"declared UTF-8 but bad", "<?xml version='1.0' encoding=\"UTF-8\"?>x\xE9y", false, true, 0, "", "UTF-8"},
+      {"declared but unknown", "<?xml version='1.0' encoding=\"x-unknown\"?>x\xE9y", false, true, 0, "", kLatin1},
+      // Only the declaration at the very start names an encoding, and a Unicode form only with
+      // the zero bytes it has.
+      {"UTF-16 named in ASCII bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>\xC3\xA9</a>", true, true, 0,
+       "The text looks like: UTF-8", "UTF-8"},
+      {"an output's encoding", "<?xml version=\"1.0\"?><xsl:output encoding=\"UTF-16\"/><a>\xC3\xA9</a>", true,
+       true, 0, "The text looks like: UTF-8", "UTF-8"},
+      {"a quoted declaration", "<!-- <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?> --><a>\xC3\xA9</a>", true,
+       true, 0, "The text looks like: UTF-8", "UTF-8"},
+      {"another processing instruction", "<?xml-model encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>", true, true, 0,
+       "The text looks like: UTF-8", "UTF-8"},
       // ASCII text is also text in the encoding it declares.
       {"ASCII declaring Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", true, false, 0,
        "The text is ASCII.", kLatin1},
@@ -77,7 +87,7 @@ TEST(UTFGuesser, ZeroPatternOfTheDataAfterTheMark) {
   EXPECT_EQ(g.FindZeroPos(), 2);
 }
 
-TEST(UTFGuesser, ExtractsTheFirstDeclaredName) {
+TEST(UTFGuesser, ExtractsTheNameTheDeclarationAtTheStartGives) {
   struct Case {
     const char* data;
     const char* name;
@@ -85,11 +95,15 @@ TEST(UTFGuesser, ExtractsTheFirstDeclaredName) {
   } cases[] = {{"<?xml encoding=\"UTF-8\"?>", "UTF-8", true},
                {"<?xml encoding='iso-8859-1'?>", "iso-8859-1", false},
                {"<?xml encoding=\"utf-8\"?>", "utf-8", false},  // the UTF- test is byte-exact
-               {"encoding=\"UTF-8\"", "", false},               // at the very first byte: not counted
-               {"<?xml encoding = \"UTF-8\"?>", "", false},
+               {"encoding=\"UTF-8\"", "", false},
+               {"<?xml encoding = \"UTF-8\"?>", "UTF-8", true},
                {"<?xml encoding=UTF-8?>", "", false},
                {"<?xml encoding='a\" b'?> encoding='c'", "a\" b", false},
-               {"<?xml encoding='open", "open", false}};
+               {"<?xml encoding='open", "", false},
+               {"<?xml version=\"1.0\"?><xsl:output encoding=\"UTF-16\"/>", "", false},
+               {"<!-- <?xml version=\"1.0\" encoding=\"UTF-16\"?> -->", "", false},
+               {"<?xml-stylesheet encoding=\"ISO-8859-1\"?>", "", false},
+               {" <?xml encoding=\"ISO-8859-1\"?>", "", false}};
   for (const Case& c : cases) {
     Boolean isUTF = false;
     EXPECT_EQ(UTFGuesser::XMLExtractEncodingDecl(Tessel(c.data), isUTF), c.name) << c.data;
