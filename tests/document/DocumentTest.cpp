@@ -533,11 +533,11 @@ TEST(DocumentHistory, SnapshotsAwayFromTheCurrentAreHeldPackedAndThoseBesideItWh
   }
   ASSERT_EQ(doc.SnapshotCount(), 5);
   const auto size = [&](std::size_t i) { return texts[i].size(); };
-  // Whole: the file's text (the kept source), the current snapshot and the one Undo brings
-  // back next (packed beside it); the two between packed alone, once the packer's thread is
-  // done with them.
+  // Whole: the file's text (the kept source, which the budget does not count), the current
+  // snapshot and the one Undo brings back next (packed beside it); the two between packed
+  // alone, once the packer's thread is done with them.
   doc.SettleHistory();
-  const std::size_t whole = size(0) + size(4) + size(3);
+  const std::size_t whole = size(4) + size(3);
   EXPECT_GT(doc.HistoryBytes(), whole);
   EXPECT_LT(doc.HistoryBytes(), whole + (size(1) + size(2) + size(3)) / 4);
   // Undo and Redo bring each back byte for byte; once the packer is done, the snapshots beside
@@ -563,7 +563,7 @@ TEST(DocumentHistory, TheUndoBudgetDropsWholeCopiesFirstThenTheOldest) {
   Document doc;
   LoadAsTree(doc, dir.File("doc.xml", ManyLines(2000)));
   const std::size_t size = doc.Text().size();
-  doc.SetUndoBudget(size * 5 / 2);
+  doc.SetUndoBudget(size * 3 / 2);
   std::vector<std::string> texts = {doc.Text()};
   for (const char* name : {"b", "c", "d"}) {
     AddElement(doc, name);
@@ -571,7 +571,8 @@ TEST(DocumentHistory, TheUndoBudgetDropsWholeCopiesFirstThenTheOldest) {
     texts.push_back(doc.Text());
     EXPECT_LE(doc.HistoryBytes(), doc.UndoBudget()) << name;
   }
-  // The kept source and the current snapshot whole; no snapshot dropped, none beside whole.
+  // The current snapshot whole (the kept source is not counted); no snapshot dropped, none
+  // beside it whole.
   doc.SettleHistory();
   ASSERT_EQ(doc.SnapshotCount(), 4);
   EXPECT_FALSE(doc.SnapshotWhole(2));
@@ -585,8 +586,8 @@ TEST(DocumentHistory, TheUndoBudgetDropsWholeCopiesFirstThenTheOldest) {
   old->Dispose();
   EXPECT_EQ(doc.Text(), texts[3]);
 
-  // Room for less than two whole texts: the oldest go, the newest stays.
-  doc.SetUndoBudget(size * 3 / 2);
+  // Room for little more than the newest: the oldest go, the newest stays.
+  doc.SetUndoBudget(size + size / 50);
   AddElement(doc, "e");
   ASSERT_TRUE(doc.Snapshot());
   EXPECT_LE(doc.HistoryBytes(), doc.UndoBudget());
@@ -610,6 +611,46 @@ TEST(DocumentHistory, TheUndoBudgetDropsWholeCopiesFirstThenTheOldest) {
   const Integer noisy = doc.SnapshotCount() - 3;
   EXPECT_TRUE(doc.SnapshotWhole(noisy));
   EXPECT_EQ(doc.SnapshotText(noisy).ToString(), noise);
+}
+
+// The file's own state shares its bytes with the kept source, which the document holds anyway:
+// it costs the budget nothing, so the first change can be undone however small the budget is
+// beside the file, whether the file rests packed or not; the file's state holds no packed copy
+// beside the kept source, and Undo brings the file back byte for byte.
+TEST(DocumentHistory, TheFirstChangeOfAFileLargerThanTheBudgetCanBeUndone) {
+  TempFolder dir;
+  const std::string big = ManyLines(30000);
+  const std::string path = dir.File("big.xml", big);
+  struct Case {
+    bool atRest;
+    std::size_t budget;
+  };
+  for (const Case c : {Case{false, big.size() * 3 / 2}, Case{true, big.size() * 3 / 2}, Case{false, big.size() / 2},
+                       Case{true, big.size() / 2}}) {
+    SCOPED_TRACE(testing::Message() << "at rest " << c.atRest << ", budget " << c.budget);
+    Document doc;
+    doc.SetUndoBudget(c.budget);
+    LoadAsTree(doc, path, c.atRest);
+    doc.SettleHistory();
+    ASSERT_EQ(doc.KeptSourcePacked(), c.atRest);
+    EXPECT_EQ(doc.HistoryBytes(), 0u);
+    AddElement(doc, "added");
+    ASSERT_TRUE(doc.Snapshot());
+    const std::string edited = doc.Text();
+    doc.SettleHistory();
+    ASSERT_EQ(doc.SnapshotCount(), 2);
+    ASSERT_EQ(doc.UndoIndex(), 0);
+    EXPECT_TRUE(doc.SnapshotWhole(0));
+    // The change's snapshot alone counts: the file's state is the kept source's bytes.
+    EXPECT_EQ(doc.HistoryBytes(), edited.size());
+    MarkupNodeRef old;
+    ASSERT_TRUE(doc.Undo(old));
+    old->Dispose();
+    EXPECT_EQ(doc.Text(), big);
+    ASSERT_TRUE(doc.Redo(old));
+    old->Dispose();
+    EXPECT_EQ(doc.Text(), edited);
+  }
 }
 
 // A stop ends a pack or an unpack between two stretches, with nothing made.

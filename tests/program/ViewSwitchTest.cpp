@@ -147,7 +147,9 @@ TEST_F(ViewSwitchTest, TheSwitchAfterAChangeShowsItsSnapshotUntilTheTreeChangesW
 }
 
 // A large file, held packed while it rests unedited after the open: every way back to it
-// (the source view, an edit that writes the rest as read, Undo) has the file's bytes.
+// (the source view, an edit that writes the rest as read, Undo) has the file's bytes. Its own
+// state shares its bytes with the kept source, so an undo budget smaller than the file still
+// leaves the first change to be undone.
 TEST_F(ViewSwitchTest, ALargeFileRestingPackedIsTheFileToEveryViewAndUndo) {
   std::string big = "<?xml version='1.0'?>\n<doc  a = 'x' >\n";
   while (big.size() < (std::size_t{1} << 20) + 4096) big += "   <p>one</p>\n      <q/>\n";
@@ -167,6 +169,7 @@ TEST_F(ViewSwitchTest, ALargeFileRestingPackedIsTheFileToEveryViewAndUndo) {
 
   MarkupNodeRef doc = w->Doc().Root()->DocRoot();
   ASSERT_TRUE(doc);
+  w->Doc().SetUndoBudget(big.size() / 2);
   SelectOnly(w, doc->Child[doc->UboundChild()]);
   ASSERT_TRUE(Choose("EditClear"));
   const std::string cleared = w->Doc().Text();
