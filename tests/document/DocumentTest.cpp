@@ -808,6 +808,81 @@ TEST(DocumentText, TheTreeUneditedIsTheKeptSourceAndAnEditEndsIt) {
   EXPECT_EQ(doc.Text(), "<typed/>");
 }
 
+// The element named name below node, in document order; null when there is none.
+MarkupNodeRef ElementNamed(const NodeRef& node, const std::string& name) {
+  for (const NodeRef& c : node->Children()) {
+    if (const MarkupNodeRef e = TryCast<MarkupNode>(c); e && e->Text.ToString() == name) return e;
+    if (MarkupNodeRef found = ElementNamed(c, name)) return found;
+  }
+  return nullptr;
+}
+
+// Texts set to nothing before a node write nothing, yet the change's snapshot and a render
+// find that node's start where its start tag is: written from the kept source, inside a new
+// subtree written anew among it, and in a tree bound to no text.
+TEST(DocumentText, ANodeAfterEmptyTextsStartsWhereItsTagIs) {
+  struct Case {
+    const char* what;
+    bool bound;
+    // Empties texts before the target, and changes it.
+    std::function<void(Document& doc)> edit;
+  };
+  const auto emptyBoth = [](Document& doc) {
+    for (const char* name : {"p", "q"}) TryCast<TextNode>(ElementNamed(doc.Root(), name)->Child[0])->SetText(Tessel(""));
+  };
+  const auto changeTarget = [](Document& doc) { ElementNamed(doc.Root(), "target")->AttribAdd(Tessel("n"), Tessel("1")); };
+  const Case cases[] = {
+      {"written from the kept source", true,
+       [&](Document& doc) {
+         emptyBoth(doc);
+         changeTarget(doc);
+       }},
+      {"bound to no text", false,
+       [&](Document& doc) {
+         emptyBoth(doc);
+         changeTarget(doc);
+       }},
+      {"in a new subtree", true,
+       [&](Document& doc) {
+         MarkupNodeRef added = New<MarkupNode>();
+         added->Initialise(Tessel("new"), false);
+         for (const char* text : {"", "x", ""}) {
+           MarkupNodeRef em = New<MarkupNode>();
+           em->Initialise(Tessel("em"), false);
+           em->NewTextChild(Tessel("x"))->SetText(Tessel(text));
+           added->AppendAsMyChild(em);
+         }
+         const MarkupNodeRef a = ElementNamed(doc.Root(), "a");
+         Integer before = 0;
+         while (a->Child[before]->Text.ToString() != "target") ++before;
+         a->InsertAsMyChild(before, added);
+         changeTarget(doc);
+       }},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc;
+    LoadAsTree(doc, dir.File("doc.xml", "<a>\n  <p>one</p>\n  <q>two</q>\n  <target/>\n</a>\n"));
+    // The same root: bound to no text from now on.
+    if (!c.bound) doc.SetRoot(doc.Root());
+    c.edit(doc);
+    doc.NoteTreeEdited();
+    const MarkupNodeRef target = ElementNamed(doc.Root(), "target");
+    ASSERT_TRUE(doc.Snapshot(Tessel(), nullptr, nullptr, target));
+    const std::string text = doc.Text();
+    const std::size_t at = text.find("<target");
+    ASSERT_NE(at, std::string::npos) << text;
+    // Where the snapshot's render noted it, and where a render that looks for it finds it.
+    EXPECT_EQ(doc.RenderedStart(target), static_cast<Integer>(at)) << text;
+    MarkupNodeRef other = New<MarkupNode>();
+    other->Initialise(Tessel("other"), false);
+    ElementNamed(doc.Root(), "a")->AppendAsMyChild(other);
+    doc.NoteTreeEdited();
+    EXPECT_EQ(doc.RenderedStart(target), static_cast<Integer>(at)) << text;
+  }
+}
+
 TEST(DocumentVerdict, JudgesTheFileWhileUneditedElseTheTextASaveWrites) {
   struct Case {
     const char* what;
