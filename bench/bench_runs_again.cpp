@@ -26,6 +26,10 @@
 //   Redo back: "undo_ms"/"redo_ms" (and "_worst_ms"), the time of each step until the window
 //   has painted, "undo_cpu_ms"/"redo_cpu_ms" the main thread's CPU in it, "steps" how many
 //   Undos there were (the undo memory budget sets it).
+// - FirstUndo/N: the page opened and left to rest, one Duplicate in the tree, then Edit > Undo:
+//   "steps" the Undos the first change leaves (1: it can be taken back), "undo_ms" the Undo's
+//   time until the window has painted; "rss_open_mb" resident once the page rests after the
+//   open, "rss_change_mb" once idle after the change, "rss_undo_mb" once idle after the Undo.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -289,6 +293,31 @@ void BM_UndoRedo(benchmark::State& state) {
   }
 }
 
+void BM_FirstUndo(benchmark::State& state) {
+  for (auto _ : state) {
+    Ref<DocumentWindow> w = OpenInTree(state, false);
+    if (!w) break;
+    state.counters["rss_open_mb"] = IdleRssMb();
+    w->mDuplicateSelectedXML();
+    Settle(w);
+    state.counters["rss_change_mb"] = IdleRssMb();
+    const bool undoable = w->Doc().UndoIndex() >= 0;
+    state.counters["steps"] = undoable ? 1 : 0;
+    double undo = 0;
+    if (undoable) {
+      undo = benchmeasure::Timed([&] {
+        w->_EditUndo_Action();
+        Settle(w);
+      });
+      if (w->Doc().Modified()) state.SkipWithError("the Undo did not bring the file back");
+    }
+    state.counters["undo_ms"] = undo * 1e3;
+    state.counters["rss_undo_mb"] = IdleRssMb();
+    state.SetIterationTime(undo);
+    CloseUnsaved(w);
+  }
+}
+
 BENCHMARK(BM_Jobs)
     ->Args({50, 0})
     ->Args({50, 1})
@@ -299,5 +328,6 @@ BENCHMARK(BM_Jobs)
 BENCHMARK(BM_Switch)->Arg(10)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Typing)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoRedo)->Arg(20)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstUndo)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

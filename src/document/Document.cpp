@@ -776,12 +776,22 @@ Tessel Document::SnapshotText(Integer index) const {
   return kept.text.IsNil() ? kept.packed.Unpack() : kept.text;
 }
 
-std::size_t Document::HistoryBytes() const {
+std::size_t Document::HistoryBytes() const { return HeldBytes(true); }
+
+std::size_t Document::HeldBytes(Boolean withCurrent) const {
   std::unordered_set<const TesselRep*> seen;
+  const Boolean skip = !withCurrent && position_ >= 0 && position_ < SnapshotCount();
+  if (skip) {
+    const Kept& current = history_[static_cast<std::size_t>(position_)];
+    if (!current.text.IsNil()) seen.insert(current.text.Rep());
+  }
   std::size_t bytes = 0;
-  for (const Kept& kept : history_) {
-    bytes += kept.packed.HeldBytes();
-    if (!kept.text.IsNil() && seen.insert(kept.text.Rep()).second)
+  for (std::size_t i = 0; i < history_.size(); ++i) {
+    if (skip && static_cast<Integer>(i) == position_) continue;
+    const Kept& kept = history_[i];
+    // What the kept source holds, whole or packed, the document holds anyway.
+    if (!kept.packed.SameAs(keptPacked_)) bytes += kept.packed.HeldBytes();
+    if (!kept.text.IsNil() && !SharesKeptSource(kept) && seen.insert(kept.text.Rep()).second)
       bytes += static_cast<std::size_t>(kept.text.Length());
   }
   return bytes;
@@ -803,7 +813,12 @@ void Document::Arrange() {
       RestKeptSource(kept);
       continue;
     }
-    if (SharesKeptSource(kept)) continue;
+    if (SharesKeptSource(kept)) {
+      // Whole anyway: no packed copy beside it (packed again once the kept source is another).
+      kept.packed = PackedText();
+      kept.packAsked = false;
+      continue;
+    }
     if (!kept.text.IsNil() && kept.packed.Empty() && !kept.packAsked) {
       kept.packAsked = true;
       Packer().Pack(kept.id, kept.text);
@@ -959,7 +974,9 @@ Boolean Document::Snapshot(const Tessel& known, const ViewPayload& view, const P
       TakeFinished();
       DropWholeCopies();
     }
-    while (SnapshotCount() > 1 && HistoryBytes() > undoBudget_) {
+    // A snapshot whose bytes the kept source holds frees nothing when it goes: once the others
+    // all are such, they stay (the file's state after a first change, whatever its size).
+    while (SnapshotCount() > 1 && HistoryBytes() > undoBudget_ && HeldBytes(false) > 0) {
       dropOldest();
       --position_;
     }

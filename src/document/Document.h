@@ -262,7 +262,8 @@ class Document {
   Tessel SnapshotText(Integer index) const;
   const Tessel& SnapshotView(Integer index) const { return history_[static_cast<std::size_t>(index)].view; }
   void SetSnapshotView(Integer index, const Tessel& view);
-  // The bytes the snapshots hold: packed forms and whole texts, bytes shared by several once.
+  // The bytes the snapshots hold: packed forms and whole texts, bytes shared by several once,
+  // those the kept source holds (whole or packed) not at all: the document holds them anyway.
   std::size_t HistoryBytes() const;
   // The most bytes the snapshots may hold (Settings::kUndoBudgetBytes unless set).
   std::size_t UndoBudget() const { return undoBudget_; }
@@ -368,6 +369,8 @@ class Document {
   Boolean RoomFor(const PackedText& packed) const;
   // Has the snapshots beside index unpacked ahead.
   void UnpackBeside(Integer index);
+  // HistoryBytes, the current snapshot's own bytes left out unless withCurrent.
+  std::size_t HeldBytes(Boolean withCurrent) const;
   // Drops the whole copies of the snapshots packed but the current one's (over the budget).
   void DropWholeCopies();
   // Lets a whole text go (a large one on the packer's thread); text is nil after.

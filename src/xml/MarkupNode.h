@@ -318,7 +318,9 @@ class MarkupNode : public ParentNode {
   // layout starts (after each line end between nodes, before the indentation): the tree
   // written from the middle of a line so indented. Line ends inside a node's own text (a
   // text, comment or CDATA section, an attribute value, a processing instruction's data)
-  // get nothing after them.
+  // get nothing after them. positions gets an entry for each node below the receiver, in
+  // document order, where it starts (an empty text included, where it stands), after one
+  // for the receiver's start tag when it is written, and the end.
   Boolean Render(Integer indentPerLevel, Integer startDepth, Integer indentByte,
                          const Tessel& lineEnd, Boolean childrenOnly, Integer maxLength,
                          const OffsetTableRef& positions, const ParseObserverRef& callBack,

@@ -151,10 +151,13 @@ class XMLTreeWriter {
     }
   }
 
-  // Writes one node; false when the length limit is reached.
+  // Writes one node; false when the length limit is reached. Every node has its entry in the
+  // position table, one that writes nothing (an empty text) where it stands, so that entry i
+  // is the i-th node below the receiver's.
   bool Visit(Node* n) {
     const Tessel& t = n->Text;
     MarkupNode* element = DownCast<MarkupNode>(n);
+    if (!Exists(t) && positions_) positions_->Append(out_.Length());
     if (Exists(t)) {
       if (out_.Length() > startLength_ && !inline_ && !keep_ && (element || XmlText::IsComment(t))) {
         AppendLineEnd();

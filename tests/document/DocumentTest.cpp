@@ -650,11 +650,11 @@ TEST(DocumentHistory, SnapshotsAwayFromTheCurrentAreHeldPackedAndThoseBesideItWh
   }
   ASSERT_EQ(doc.SnapshotCount(), 5);
   const auto size = [&](std::size_t i) { return texts[i].size(); };
-  // Whole: the file's text (the kept source), the current snapshot and the one Undo brings
-  // back next (packed beside it); the two between packed alone, once the packer's thread is
-  // done with them.
+  // Whole: the file's text (the kept source, which the budget does not count), the current
+  // snapshot and the one Undo brings back next (packed beside it); the two between packed
+  // alone, once the packer's thread is done with them.
   doc.SettleHistory();
-  const std::size_t whole = size(0) + size(4) + size(3);
+  const std::size_t whole = size(4) + size(3);
   EXPECT_GT(doc.HistoryBytes(), whole);
   EXPECT_LT(doc.HistoryBytes(), whole + (size(1) + size(2) + size(3)) / 4);
   // Undo and Redo bring each back byte for byte; once the packer is done, the snapshots beside
@@ -680,7 +680,7 @@ TEST(DocumentHistory, TheUndoBudgetDropsWholeCopiesFirstThenTheOldest) {
   Document doc;
   LoadAsTree(doc, dir.File("doc.xml", ManyLines(2000)));
   const std::size_t size = doc.Text().size();
-  doc.SetUndoBudget(size * 5 / 2);
+  doc.SetUndoBudget(size * 3 / 2);
   std::vector<std::string> texts = {doc.Text()};
   for (const char* name : {"b", "c", "d"}) {
     AddElement(doc, name);
@@ -688,7 +688,8 @@ TEST(DocumentHistory, TheUndoBudgetDropsWholeCopiesFirstThenTheOldest) {
     texts.push_back(doc.Text());
     EXPECT_LE(doc.HistoryBytes(), doc.UndoBudget()) << name;
   }
-  // The kept source and the current snapshot whole; no snapshot dropped, none beside whole.
+  // The current snapshot whole (the kept source is not counted); no snapshot dropped, none
+  // beside it whole.
   doc.SettleHistory();
   ASSERT_EQ(doc.SnapshotCount(), 4);
   EXPECT_FALSE(doc.SnapshotWhole(2));
@@ -702,8 +703,8 @@ TEST(DocumentHistory, TheUndoBudgetDropsWholeCopiesFirstThenTheOldest) {
   old->Dispose();
   EXPECT_EQ(doc.Text(), texts[3]);
 
-  // Room for less than two whole texts: the oldest go, the newest stays.
-  doc.SetUndoBudget(size * 3 / 2);
+  // Room for little more than the newest: the oldest go, the newest stays.
+  doc.SetUndoBudget(size + size / 50);
   AddElement(doc, "e");
   ASSERT_TRUE(doc.Snapshot());
   EXPECT_LE(doc.HistoryBytes(), doc.UndoBudget());
@@ -727,6 +728,46 @@ TEST(DocumentHistory, TheUndoBudgetDropsWholeCopiesFirstThenTheOldest) {
   const Integer noisy = doc.SnapshotCount() - 3;
   EXPECT_TRUE(doc.SnapshotWhole(noisy));
   EXPECT_EQ(doc.SnapshotText(noisy).ToString(), noise);
+}
+
+// The file's own state shares its bytes with the kept source, which the document holds anyway:
+// it costs the budget nothing, so the first change can be undone however small the budget is
+// beside the file, whether the file rests packed or not; the file's state holds no packed copy
+// beside the kept source, and Undo brings the file back byte for byte.
+TEST(DocumentHistory, TheFirstChangeOfAFileLargerThanTheBudgetCanBeUndone) {
+  TempFolder dir;
+  const std::string big = ManyLines(30000);
+  const std::string path = dir.File("big.xml", big);
+  struct Case {
+    bool atRest;
+    std::size_t budget;
+  };
+  for (const Case c : {Case{false, big.size() * 3 / 2}, Case{true, big.size() * 3 / 2}, Case{false, big.size() / 2},
+                       Case{true, big.size() / 2}}) {
+    SCOPED_TRACE(testing::Message() << "at rest " << c.atRest << ", budget " << c.budget);
+    Document doc;
+    doc.SetUndoBudget(c.budget);
+    LoadAsTree(doc, path, c.atRest);
+    doc.SettleHistory();
+    ASSERT_EQ(doc.KeptSourcePacked(), c.atRest);
+    EXPECT_EQ(doc.HistoryBytes(), 0u);
+    AddElement(doc, "added");
+    ASSERT_TRUE(doc.Snapshot());
+    const std::string edited = doc.Text();
+    doc.SettleHistory();
+    ASSERT_EQ(doc.SnapshotCount(), 2);
+    ASSERT_EQ(doc.UndoIndex(), 0);
+    EXPECT_TRUE(doc.SnapshotWhole(0));
+    // The change's snapshot alone counts: the file's state is the kept source's bytes.
+    EXPECT_EQ(doc.HistoryBytes(), edited.size());
+    MarkupNodeRef old;
+    ASSERT_TRUE(doc.Undo(old));
+    old->Dispose();
+    EXPECT_EQ(doc.Text(), big);
+    ASSERT_TRUE(doc.Redo(old));
+    old->Dispose();
+    EXPECT_EQ(doc.Text(), edited);
+  }
 }
 
 // A stop ends a pack or an unpack between two stretches, with nothing made.
@@ -882,6 +923,81 @@ TEST(DocumentText, TheTreeUneditedIsTheKeptSourceAndAnEditEndsIt) {
   PlainText text("<typed/>");
   doc.SetTextSource(&text);
   EXPECT_EQ(doc.Text(), "<typed/>");
+}
+
+// The element named name below node, in document order; null when there is none.
+MarkupNodeRef ElementNamed(const NodeRef& node, const std::string& name) {
+  for (const NodeRef& c : node->Children()) {
+    if (const MarkupNodeRef e = TryCast<MarkupNode>(c); e && e->Text.ToString() == name) return e;
+    if (MarkupNodeRef found = ElementNamed(c, name)) return found;
+  }
+  return nullptr;
+}
+
+// Texts set to nothing before a node write nothing, yet the change's snapshot and a render
+// find that node's start where its start tag is: written from the kept source, inside a new
+// subtree written anew among it, and in a tree bound to no text.
+TEST(DocumentText, ANodeAfterEmptyTextsStartsWhereItsTagIs) {
+  struct Case {
+    const char* what;
+    bool bound;
+    // Empties texts before the target, and changes it.
+    std::function<void(Document& doc)> edit;
+  };
+  const auto emptyBoth = [](Document& doc) {
+    for (const char* name : {"p", "q"}) TryCast<TextNode>(ElementNamed(doc.Root(), name)->Child[0])->SetText(Tessel(""));
+  };
+  const auto changeTarget = [](Document& doc) { ElementNamed(doc.Root(), "target")->AttribAdd(Tessel("n"), Tessel("1")); };
+  const Case cases[] = {
+      {"written from the kept source", true,
+       [&](Document& doc) {
+         emptyBoth(doc);
+         changeTarget(doc);
+       }},
+      {"bound to no text", false,
+       [&](Document& doc) {
+         emptyBoth(doc);
+         changeTarget(doc);
+       }},
+      {"in a new subtree", true,
+       [&](Document& doc) {
+         MarkupNodeRef added = New<MarkupNode>();
+         added->Initialise(Tessel("new"), false);
+         for (const char* text : {"", "x", ""}) {
+           MarkupNodeRef em = New<MarkupNode>();
+           em->Initialise(Tessel("em"), false);
+           em->NewTextChild(Tessel("x"))->SetText(Tessel(text));
+           added->AppendAsMyChild(em);
+         }
+         const MarkupNodeRef a = ElementNamed(doc.Root(), "a");
+         Integer before = 0;
+         while (a->Child[before]->Text.ToString() != "target") ++before;
+         a->InsertAsMyChild(before, added);
+         changeTarget(doc);
+       }},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc;
+    LoadAsTree(doc, dir.File("doc.xml", "<a>\n  <p>one</p>\n  <q>two</q>\n  <target/>\n</a>\n"));
+    // The same root: bound to no text from now on.
+    if (!c.bound) doc.SetRoot(doc.Root());
+    c.edit(doc);
+    doc.NoteTreeEdited();
+    const MarkupNodeRef target = ElementNamed(doc.Root(), "target");
+    ASSERT_TRUE(doc.Snapshot(Tessel(), nullptr, nullptr, target));
+    const std::string text = doc.Text();
+    const std::size_t at = text.find("<target");
+    ASSERT_NE(at, std::string::npos) << text;
+    // Where the snapshot's render noted it, and where a render that looks for it finds it.
+    EXPECT_EQ(doc.RenderedStart(target), static_cast<Integer>(at)) << text;
+    MarkupNodeRef other = New<MarkupNode>();
+    other->Initialise(Tessel("other"), false);
+    ElementNamed(doc.Root(), "a")->AppendAsMyChild(other);
+    doc.NoteTreeEdited();
+    EXPECT_EQ(doc.RenderedStart(target), static_cast<Integer>(at)) << text;
+  }
 }
 
 TEST(DocumentVerdict, JudgesTheFileWhileUneditedElseTheTextASaveWrites) {

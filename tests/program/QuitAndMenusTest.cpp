@@ -104,14 +104,20 @@ TEST_F(QuitAndMenusTest, AnOlderPreferenceFileIsReadAndWrittenBackWithOneRoot) {
   EXPECT_TRUE(Contains(prefs, "\n   <textsize>17</textsize>\n")) << prefs;
 }
 
-// A file written by hand with a second root: the first root's settings are read, the file is
-// offered for rescue as a damaged one is, and the quit writes one root with the settings in
-// it, the old roots nested nowhere.
-TEST_F(QuitAndMenusTest, APreferenceFileWithASecondRootIsReadFromTheFirstAndWrittenWithOne) {
-  WriteFile(PrefPath(),
-            "<arbolet-preferences>\n   <maxundos>7</maxundos>\n   <xmlindent>5</xmlindent>\n"
-            "   <hidecomments>true</hidecomments>\n</arbolet-preferences>\n"
-            "<arbolet-preferences>\n   <textsize>17</textsize>\n</arbolet-preferences>\n");
+// A file written by hand with a second root, or with a key before its root: the root's
+// settings are read (the first root's), the file is offered for rescue as a damaged one is,
+// and the quit writes one root with the settings in it, the old roots nested nowhere and the
+// keys outside the root not read.
+class HandWrittenPreferencesTest : public QuitAndMenusTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(HandWrittenPreferencesTest, AreReadFromTheRootAndWrittenWithOne) {
+  const std::string root =
+      "<arbolet-preferences>\n   <maxundos>7</maxundos>\n   <xmlindent>5</xmlindent>\n"
+      "   <hidecomments>true</hidecomments>\n</arbolet-preferences>\n";
+  const std::string outside = "<textsize>17</textsize>";
+  WriteFile(PrefPath(), std::string(GetParam()) == "after" ? root + "<arbolet-preferences>\n   " + outside +
+                                                                 "\n</arbolet-preferences>\n"
+                                                           : outside + "\n" + root);
   dialogs.Queue(DialogAnswer::Button(2));  // no copy on the desktop
   StartWithDocument();
   EXPECT_EQ(Messages(dialogs), std::vector<String>{PreferenceStore::CorruptPrefsQuestion()});
@@ -124,8 +130,11 @@ TEST_F(QuitAndMenusTest, APreferenceFileWithASecondRootIsReadFromTheFirstAndWrit
   EXPECT_EQ(prefs.rfind("<arbolet-preferences>\n   <maxundos>7</maxundos>\n   <xmlindent>5</xmlindent>\n", 0), 0u)
       << prefs;
   EXPECT_EQ(prefs.find("<arbolet-preferences>", 1), std::string::npos) << prefs;
-  EXPECT_FALSE(Contains(prefs, "<textsize>17</textsize>")) << prefs;
+  EXPECT_FALSE(Contains(prefs, outside)) << prefs;
 }
+
+// A second root after the first; a key on the line before the root.
+INSTANTIATE_TEST_SUITE_P(RootAnd, HandWrittenPreferencesTest, testing::Values("after", "before"));
 
 TEST_F(QuitAndMenusTest, CtrlQWithAChangedDocumentAsksAndACancelKeepsEverything) {
   StartWithDocument();

@@ -1,8 +1,8 @@
 // The command line (arbolet --validate, no program running) reads the preference file the
 // window program wrote: a private DTD taught in the program is found from the command line,
 // in the file's present layout, in the older one (keys at the top level), behind an XML
-// declaration and before what a hand-written file adds after its root; and its verdict on a
-// break of form names the place.
+// declaration, and beside what a hand-written file adds before or after its root; and its
+// verdict on a break of form names the place.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,12 +101,14 @@ TEST_F(ValidateCommandLineTest, FindsThePrivateDTDTheProgramWasTaught) {
   EXPECT_EQ(now.status, 0) << now.err;
   EXPECT_EQ(now.out, "\n");
 
-  // The same keys in the older layout, behind a declaration and a comment, and before a
-  // second root or a key after the root's end, as a person writes the file by hand.
+  // The same keys in the older layout, behind a declaration and a comment, before a second
+  // root or a key after the root's end, and after a key before the root, as a person writes
+  // the file by hand.
   const std::string older = OlderLayout(written);
   ASSERT_FALSE(older.empty());
   for (const std::string& prefs : {older, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- by hand -->\n" + written,
-                                   written + "<arbolet-preferences/>\n", written + "<maxundos>3</maxundos>\n"}) {
+                                   written + "<arbolet-preferences/>\n", written + "<maxundos>3</maxundos>\n",
+                                   "<maxundos>3</maxundos>\n" + written}) {
     WriteFile(PrefPath(), prefs);
     const Verdict v = RunValidate(doc);
     EXPECT_EQ(v.status, 0) << prefs << v.err;

@@ -6,6 +6,8 @@
 #include "platform/desktop/WindowProxy.h"
 #include "editor/DocumentWindow.h"
 #include "services/Settings.h"
+#include "services/ViewerLink.h"
+#include "ui/properties/PropertyViewerWindow.h"
 
 namespace program {
 namespace {
@@ -146,8 +148,48 @@ TEST_F(ViewSwitchTest, TheSwitchAfterAChangeShowsItsSnapshotUntilTheTreeChangesW
   EXPECT_EQ(Lf(w->Doc().Text()), cleared);
 }
 
+// A text set to nothing in the property viewer, and a copy of its paragraph, write nothing;
+// after a change of a later node, the source view selects that node's start tag, where the
+// tree had it selected.
+TEST_F(ViewSwitchTest, TheSourceViewSelectsTheNodeAfterEmptyTexts) {
+  Ref<DocumentWindow> w = StartOn("empty.xml", "<doc>\n <p>one</p>\n <p>two</p>\n <r/>\n</doc>\n");
+  ASSERT_TRUE(w);
+  MarkupNodeRef doc = w->Doc().Root()->DocRoot();
+  ASSERT_TRUE(doc);
+  std::vector<MarkupNodeRef> elements;
+  for (const NodeRef& child : doc->Child)
+    if (const MarkupNodeRef e = TryCast<MarkupNode>(child)) elements.push_back(e);
+  ASSERT_EQ(elements.size(), 3u);
+  const MarkupNodeRef p = elements[0], r = elements[2];
+  if (!ViewerLink::PropertyViewerOpen()) ASSERT_TRUE(Choose("WindowsTogglePropertyEditor"));
+  const Ref<PropertyViewerWindow> viewer = TryCast<PropertyViewerWindow>(ViewerLink::PropertyViewer());
+  ASSERT_TRUE(viewer);
+  const NodeRef text = p->Child[0];
+  SelectOnly(w, text);
+  viewer->efNodeText->SetFocus();
+  viewer->efNodeText->SetText("");
+  viewer->ClearFocus();
+  Pump();
+  ASSERT_EQ(text->Text.ToString(), "");
+  Activate(w);
+  SelectOnly(w, p);
+  ASSERT_TRUE(Choose("ToolsDuplicate"));
+  SelectOnly(w, r);
+  ASSERT_TRUE(Choose("ToolsDuplicate"));
+  const std::string changed = Lf(w->Doc().Text());
+  const std::size_t at = changed.find("<r/>");
+  ASSERT_NE(at, std::string::npos) << changed;
+  ASSERT_TRUE(Choose("ToolsViewMode"));
+  ASSERT_TRUE(w->ModeIsSource);
+  EXPECT_EQ(SourceShown(w), changed);
+  EXPECT_EQ(w->sourceField->SelStart(), static_cast<Integer>(at)) << changed;
+  EXPECT_EQ(w->sourceField->SelText(), "<r/>");
+}
+
 // A large file, held packed while it rests unedited after the open: every way back to it
-// (the source view, an edit that writes the rest as read, Undo) has the file's bytes.
+// (the source view, an edit that writes the rest as read, Undo) has the file's bytes. Its own
+// state shares its bytes with the kept source, so an undo budget smaller than the file still
+// leaves the first change to be undone.
 TEST_F(ViewSwitchTest, ALargeFileRestingPackedIsTheFileToEveryViewAndUndo) {
   std::string big = "<?xml version='1.0'?>\n<doc  a = 'x' >\n";
   while (big.size() < (std::size_t{1} << 20) + 4096) big += "   <p>one</p>\n      <q/>\n";
@@ -167,6 +209,7 @@ TEST_F(ViewSwitchTest, ALargeFileRestingPackedIsTheFileToEveryViewAndUndo) {
 
   MarkupNodeRef doc = w->Doc().Root()->DocRoot();
   ASSERT_TRUE(doc);
+  w->Doc().SetUndoBudget(big.size() / 2);
   SelectOnly(w, doc->Child[doc->UboundChild()]);
   ASSERT_TRUE(Choose("EditClear"));
   const std::string cleared = w->Doc().Text();

@@ -199,8 +199,9 @@ TEST_F(PreferenceStoreTest, TheFileHasOneRootElementAndLFAndOlderFilesStillRead)
 }
 
 // A file written by hand that holds more than one root's keys (a second root, a key or text
-// after the root's end) is not read whole: the first root's keys are read, the file is offered
-// for rescue as a damaged one is, and the write holds those keys in one root, nothing nested.
+// after the root's end, a key before the root) is not read whole: the root's keys are read
+// (the first root's), the file is offered for rescue as a damaged one is, and the write holds
+// those keys in one root, nothing nested.
 TEST_F(PreferenceStoreTest, AFileWithMoreThanOneRootKeepsTheFirstRootsKeysAndAsks) {
   const String first = "<arbolet-preferences>\n   <a>1</a>\n</arbolet-preferences>\n";
   const String files[] = {
@@ -208,6 +209,9 @@ TEST_F(PreferenceStoreTest, AFileWithMoreThanOneRootKeepsTheFirstRootsKeysAndAsk
       first + "<b>x</b>\n",
       first + "b = x\n",
       "<?xml version=\"1.0\"?>\n<!-- mine -->\n" + first + "<!-- more -->\n<arbolet-preferences/>\n",
+      "<b>x</b>\n" + first,
+      "<?xml version=\"1.0\"?>\n<b>x</b>\n<arbolet-preferences>y</arbolet-preferences>\n" + first + "<b>z</b>\n",
+      "<b>x</b>\n" + first + "<arbolet-preferences>\n   <a>2</a>\n</arbolet-preferences>\n",
   };
   for (const String& file : files) {
     SCOPED_TRACE(file);

@@ -116,10 +116,11 @@ TEST_F(ParseTest, RenderSkipsEmptyTextAndEmptyDocument) {
   empty->Constructor(Tessel::New(), nullptr);
   doc->AppendAsMyChild(empty);
   doc->AppendAsMyChild(Element("b", true));
-  // The empty text writes nothing and counts as inline: no line end before b.
+  // The empty text writes nothing and counts as inline: no line end before b. It has its
+  // entry all the same, where it stands, so that each node's entry is its number in the tree.
   Rendered r = RenderInto(doc, 2, 0, "\n");
   EXPECT_EQ(r.text, "<a>x</a><b/>");
-  EXPECT_EQ(r.table, (std::vector<Integer>{0, 3, 8, 12}));
+  EXPECT_EQ(r.table, (std::vector<Integer>{0, 3, 8, 8, 12}));
   doc->Dispose();
 }
 
