@@ -158,27 +158,9 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   Integer stray = 0;
   const Integer gt = DeclarationEnd(lt, stray);
   // VC: Proper Declaration/PE Nesting: looked for when the declaration reads wrong, as one
-  // whose end comes from a reference does. The break is noted and the declaration, which
-  // ends inside that entity's text, left out: the parse reads on after its ">" there.
-  Boolean nested = false;
-  const auto nesting = [&](Integer end) -> VerdictRef {
-    Integer ends = 0;
-    std::string name;
-    ParameterEntity* const entity = m_.StrictSyntax ? EndingReference(lt, end, ends, name) : nullptr;
-    if (!entity) return nullptr;
-    nested = true;
-    NoteInvalid("The text of parameter entity '%" + Tessel(name) + ";' ends the declaration '" +
-                XmlText::XMLReplaceLines(Text().Range(lt, ends + 1)) +
-                "', which began outside it: a declaration must begin and end in the same entity's text.");
-    Top().pos = ends + 1;
-    if (VerdictRef e = OpenEntity(*entity, name)) return e;
-    const std::size_t close =
-        OutsideLiterals(entity->Replacement(), 0, kDeclarationEnd, [](std::size_t) { return true; });
-    Top().pos = entity->start + static_cast<Integer>(close) + 1;
-    return nullptr;
-  };
+  // whose end comes from a reference does.
   if (gt == 0 || stray > 0)
-    if (VerdictRef e = nesting(stray > 0 ? stray : gt); e || nested) return e;
+    if (VerdictRef e; EndedInEntityText(lt, stray > 0 ? stray : gt, e)) return e;
   if (gt == 0) return Unclosed(lt, "Tag doesn't close:\r\r" + Text().Mid(lt, 40));
   const Tessel text = Text();
   // An entity's value may hold "<" (its replacement text is markup); an attribute's
@@ -228,7 +210,7 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
     // declaration's text ends at its first such ">").
     if (!raw.IsNil() && raw.View().find('%') != std::string_view::npos && !content.IsNil() &&
         content.View().find('>') != std::string_view::npos && HoldsDeclarationEnd(content.View()))
-      if (VerdictRef e = nesting(gt); e || nested) return e;
+      if (VerdictRef e; EndedInEntityText(lt, gt, e)) return e;
     const auto rule = [&] { return RuleText(keyword, content); };
     // VC: Entity Declared, for parameter entities: looked for when the expansion met a
     // reference it could not replace. The declaration, whose text is not known, is left out
@@ -288,6 +270,23 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
 }
 
 // ---- The constraints on declarations read with strict syntax ----
+
+Boolean DTDTextParser::EndedInEntityText(Integer lt, Integer end, VerdictRef& error) {
+  Integer ends = 0;
+  std::string name;
+  ParameterEntity* const entity = m_.StrictSyntax ? EndingReference(lt, end, ends, name) : nullptr;
+  if (!entity) return false;
+  NoteInvalid("The text of parameter entity '%" + Tessel(name) + ";' ends the declaration '" +
+              XmlText::XMLReplaceLines(Text().Range(lt, ends + 1)) +
+              "', which began outside it: a declaration must begin and end in the same entity's text.");
+  // Reading goes on after the reference once the entity's text after its ">" is read.
+  Top().pos = ends + 1;
+  if ((error = OpenEntity(*entity, name))) return true;
+  const std::size_t close =
+      OutsideLiterals(entity->Replacement(), 0, kDeclarationEnd, [](std::size_t) { return true; });
+  Top().pos = entity->start + static_cast<Integer>(close) + 1;
+  return true;
+}
 
 DTDTextParser::ParameterEntity* DTDTextParser::EndingReference(Integer lt, Integer gt, Integer& end,
                                                                std::string& name) {

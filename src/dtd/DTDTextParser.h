@@ -249,6 +249,10 @@ class DTDTextParser {
   // (gt, 0 when it has none), to a parameter entity whose text would end the declaration
   // at lt: that entity, name := its name and end := its ";"; nil when there is none.
   ParameterEntity* EndingReference(Integer lt, Integer gt, Integer& end, std::string& name);
+  // With strict syntax, whether a reference's text ends the declaration at lt (before end, as
+  // EndingReference): then the break is noted and the declaration left out, and the parse
+  // reads on after the ">" of that text; error := what stops the parse, nil when nothing does.
+  Boolean EndedInEntityText(Integer lt, Integer end, VerdictRef& error);
 
   // ---- The constraints on declarations read with strict syntax ----
   // The declaration at lt is one the document's source check reads: it stands in the
