@@ -114,26 +114,36 @@ VerdictRef EntityTextBreak(const Tessel& message, const Ref<DTDEntity>& entity, 
   return e;
 }
 
+// The break of a standalone document's element of that type which holds white space between
+// its elements, where declares the type to hold only elements.
+Tessel WhiteSpaceBreak(std::string_view element, const char* where) {
+  return "The document is declared standalone, but element '" + Tessel(element) +
+         "' holds white space between its elements, and " + Tessel(where) +
+         " declares it to hold only elements.";
+}
+
 // The character data that a text read as an element's content puts directly into that
 // element, the texts of the entities it refers to read in turn: whether it holds white space,
-// and whether it holds anything else. heldBy: an element of the text whose type the caller
-// said has element content, and which holds white space (with where its type is declared).
+// and whether it holds anything else. broken: the first break of the standalone declaration
+// in the text (an element whose type the caller said has element content, and which holds
+// white space, or a start tag the caller found breaking it).
 struct ContentCharacters {
   bool white = false;
   bool other = false;
-  std::string heldBy;
-  const char* heldWhere = nullptr;
+  Tessel broken;
 };
 
 // Reads text as content into found. replacement(name) answers the text of the entity named,
 // nil when none is read; elementContent(name) where the type of the element named is
-// declared to hold only elements (nil when it isn't). The result of each entity's text is
-// kept in known, so that an entity referred to many times is read once (one still being read
-// adds what it has). Stops at the first element that holds white space against its type.
-template <class Replacement, class ElementContent>
+// declared to hold only elements (nil when it isn't); tagBreak(name, attributes) the break of
+// a start tag of the element named whose attributes are written attributes (nil when none).
+// The result of each entity's text is kept in known, so that an entity referred to many times
+// is read once (one still being read adds what it has). Stops at the first break.
+template <class Replacement, class ElementContent, class TagBreak>
 void ReadContentCharacters(std::string_view text, const Replacement& replacement,
-                           const ElementContent& elementContent,
-                           std::unordered_map<std::string, ContentCharacters>& known, ContentCharacters& found) {
+                           const ElementContent& elementContent, const TagBreak& tagBreak,
+                           std::unordered_map<std::string, ContentCharacters>& known,
+                           ContentCharacters& found) {
   // The elements open in the text, innermost last.
   struct Open {
     std::string_view name;
@@ -141,7 +151,7 @@ void ReadContentCharacters(std::string_view text, const Replacement& replacement
     ContentCharacters characters;
   };
   std::vector<Open> open;
-  for (std::size_t i = 0; i < text.size() && found.heldBy.empty();) {
+  for (std::size_t i = 0; i < text.size() && found.broken.IsNil();) {
     ContentCharacters& here = open.empty() ? found : open.back().characters;
     const char c = text[i];
     if (c == '<') {
@@ -161,15 +171,16 @@ void ReadContentCharacters(std::string_view text, const Replacement& replacement
         if (open.empty()) return;
         const Open closed = std::move(open.back());
         open.pop_back();
-        if (closed.where && closed.characters.white && !closed.characters.other) {
-          found.heldBy = std::string(closed.name);
-          found.heldWhere = closed.where;
-        }
-      } else if (text[gt - 1] != '/') {
+        if (closed.where && closed.characters.white && !closed.characters.other)
+          found.broken = WhiteSpaceBreak(closed.name, closed.where);
+      } else {
+        const bool empty = text[gt - 1] == '/';
+        const std::size_t last = empty ? gt - 1 : gt;
         std::size_t end = i + 1;
-        while (end < gt && !IsXMLWhite(text[end])) ++end;
+        while (end < last && !IsXMLWhite(text[end])) ++end;
         const std::string_view name = text.substr(i + 1, end - i - 1);
-        open.push_back(Open{name, elementContent(name), {}});
+        found.broken = tagBreak(name, text.substr(end, last - end));
+        if (!empty) open.push_back(Open{name, elementContent(name), {}});
       }
       i = gt + 1;
       continue;
@@ -190,18 +201,39 @@ void ReadContentCharacters(std::string_view text, const Replacement& replacement
       ContentCharacters& result = entry->second;
       if (first)
         if (const std::optional<std::string_view> inner = replacement(name))
-          ReadContentCharacters(*inner, replacement, elementContent, known, result);
+          ReadContentCharacters(*inner, replacement, elementContent, tagBreak, known, result);
       here.white = here.white || result.white;
       here.other = here.other || result.other;
-      if (!result.heldBy.empty()) {
-        found.heldBy = result.heldBy;
-        found.heldWhere = result.heldWhere;
-      }
+      if (!result.broken.IsNil()) found.broken = result.broken;
       continue;
     }
     (IsXMLWhite(c) ? here.white : here.other) = true;
     ++i;
   }
+}
+
+// The attributes of a start tag written attributes (the tag's text after its name): name and
+// value as written, in order; stops where the text reads otherwise.
+std::vector<std::pair<std::string_view, Tessel>> WrittenAttributes(std::string_view attributes) {
+  std::vector<std::pair<std::string_view, Tessel>> found;
+  const auto skipWhite = [&](std::size_t k) {
+    while (k < attributes.size() && IsXMLWhite(attributes[k])) ++k;
+    return k;
+  };
+  for (std::size_t k = skipWhite(0); k < attributes.size();) {
+    std::size_t end = k;
+    while (end < attributes.size() && attributes[end] != '=' && !IsXMLWhite(attributes[end])) ++end;
+    const std::string_view name = attributes.substr(k, end - k);
+    const std::size_t equals = skipWhite(end);
+    if (name.empty() || equals >= attributes.size() || attributes[equals] != '=') break;
+    const std::size_t open = skipWhite(equals + 1);
+    if (open >= attributes.size() || (attributes[open] != '"' && attributes[open] != '\'')) break;
+    const std::size_t close = attributes.find(attributes[open], open + 1);
+    if (close == std::string_view::npos) break;
+    found.emplace_back(name, Tessel(attributes.substr(open + 1, close - open - 1)));
+    k = skipWhite(close + 1);
+  }
+  return found;
 }
 
 }  // namespace
@@ -693,9 +725,12 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
       if (!message.IsNil()) return EntityTextBreak(message, entity, at);
     }
   }
+  // (Of the declarations of a name the first binds: the internal subset's, read first, may
+  // declare again what an external one declares.)
   for (const Ref<DTDEntity>& entity : DocEntities)
     if (const char* where = entity ? externalIn(entity.Get()) : nullptr;
-        where && !entity->Name.IsNil() && pReferencedEntities.count(std::string(entity->Name.View())))
+        where && !entity->Name.IsNil() && pReferencedEntities.count(std::string(entity->Name.View())) &&
+        BindingGeneralEntity(entity->Name.View()).Get() == entity.Get())
       return MessageError("The document is declared standalone, but it refers to entity '" + entity->Name +
                           "', which " + Tessel(where) + " declares.");
   // Per element type the external declarations that bind: its attributes with defaults, its
@@ -738,6 +773,31 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
     const auto it = externals.find(std::string(name));
     return it == externals.end() ? nullptr : it->second.elementContent;
   };
+  // The break of an element of a type the external declarations name, whose attributes are
+  // given: a default it takes, a value whose normalisation its type changes.
+  using Attributes = std::vector<std::pair<std::string_view, Tessel>>;
+  const auto attributeBreak = [this](std::string_view element, const External& declared,
+                                     const Attributes& given) -> Tessel {
+    for (const auto& [name, where] : declared.defaulted)
+      if (std::none_of(given.begin(), given.end(), [&](const auto& g) { return g.first == View(name); }))
+        return "The document is declared standalone, but element '" + Tessel(element) +
+               "' takes attribute '" + name + "' from a default in " + Tessel(where) + ".";
+    for (const auto& [name, where] : declared.normalised)
+      for (const auto& [written, value] : given) {
+        if (written != View(name)) continue;
+        const Tessel tokenized = NormalizedValue(value, true);
+        if (!tokenized.SameObject(value) && View(tokenized) != View(NormalizedValue(value, false)))
+          return "The document is declared standalone, but the value of attribute '" + name +
+                 "' of element '" + Tessel(element) +
+                 "' is changed by the normalisation of its type, which " + Tessel(where) + " declares.";
+      }
+    return Tessel();
+  };
+  // The elements that the texts of entities bring are held to the same.
+  const auto tagBreak = [&](std::string_view name, std::string_view attributes) -> Tessel {
+    const auto it = externals.find(std::string(name));
+    return it == externals.end() ? Tessel() : attributeBreak(name, it->second, WrittenAttributes(attributes));
+  };
   std::unordered_map<std::string, ContentCharacters> replaced;
   const auto located = [](const Tessel& message, Node* node) {
     VerdictRef e = MessageError(message);
@@ -757,23 +817,13 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
     const auto it = externals.find(std::string(element->Text.View()));
     const External* declared = it == externals.end() ? nullptr : &it->second;
     if (declared) {
-      for (const auto& [name, where] : declared->defaulted)
-        if (!element->AttribExists(name))
-          return located("The document is declared standalone, but element '" + element->Text +
-                             "' takes attribute '" + name + "' from a default in " + Tessel(where) + ".",
-                         element);
       const auto names = element->AttribNames();
       const auto values = element->AttribVals();
-      for (const auto& [name, where] : declared->normalised)
-        for (Integer k = 0; k < names.Count() && k < values.Count(); ++k) {
-          if (!names[k].Equals(name)) continue;
-          const Tessel tokenized = NormalizedValue(values[k], true);
-          if (!tokenized.SameObject(values[k]) && View(tokenized) != View(NormalizedValue(values[k], false)))
-            return located("The document is declared standalone, but the value of attribute '" + name +
-                               "' of element '" + element->Text + "' is changed by the normalisation of its type, "
-                               "which " + Tessel(where) + " declares.",
-                           element);
-        }
+      Attributes given;
+      for (Integer k = 0; k < names.Count() && k < values.Count(); ++k)
+        given.emplace_back(View(names[k]), values[k]);
+      if (const Tessel broken = attributeBreak(element->Text.View(), *declared, given); !broken.IsNil())
+        return located(broken, element);
     }
     // (White space a parse dropped is no child; white space may come from the texts of the
     // entities a child refers to, and so may elements that hold it.)
@@ -789,20 +839,12 @@ VerdictRef DTDManager::CheckDocumentAgainstDeclarations(const Ref<MarkupNode>& r
         const auto* piece = static_cast<const TextNode*>(child.Get());
         if (piece->IsCData() || piece->IsExComment()) continue;
         ContentCharacters found;
-        ReadContentCharacters(text, replacement, typeHoldsElements, replaced, found);
-        if (!found.heldBy.empty())
-          return located("The document is declared standalone, but element '" + Tessel(found.heldBy) +
-                             "' holds white space between its elements, and " + Tessel(found.heldWhere) +
-                             " declares it to hold only elements.",
-                         element);
+        ReadContentCharacters(text, replacement, typeHoldsElements, tagBreak, replaced, found);
+        if (!found.broken.IsNil()) return located(found.broken, element);
         white = elementContent && found.white && !found.other;
       }
     }
-    if (white)
-      return located("The document is declared standalone, but element '" + element->Text +
-                         "' holds white space between its elements, and " + Tessel(elementContent) +
-                         " declares it to hold only elements.",
-                     element);
+    if (white) return located(WhiteSpaceBreak(element->Text.View(), elementContent), element);
   }
   return nullptr;
 }

@@ -19,6 +19,7 @@
 #include "dtd/DTDProgressHost.h"
 #include "dtd/DTDRuleCollection.h"
 #include "xml/Dtd.h"
+#include "xml/XMLCharClass.h"
 #include "xml/XMLDeclarationSyntax.h"
 
 #include "dtd/DTDTextParser.h"
@@ -45,7 +46,14 @@ void DTDTextParser::Start() {
   Array<Ref<DTDEntity>> known;
   m_.GetEntities(known, true);
   for (const Ref<DTDEntity>& entity : known) {
-    if (!entity->IsLoaded || IsEmpty(entity->Name)) continue;
+    if (IsEmpty(entity->Name)) continue;
+    if (!entity->IsLoaded) {
+      // An external entity the earlier text declared and never referred to is read at its
+      // first reference here.
+      if (entity->IsExternal && !entity->IsUnparsed)
+        BindEntity(entity->Name, [&] { return ParameterEntity{Tessel::New(), false, entity, true}; });
+      continue;
+    }
     BindEntity(entity->Name, [&] {
       ParameterEntity bound{entity->Data.IsNil() ? Tessel::New() : entity->Data, false, nullptr};
       // (Its text declaration was checked when the file was read.)
@@ -256,6 +264,11 @@ VerdictRef DTDTextParser::CheckPending() {
       std::size_t j = i + 1;
       while (j < v.size() && !EndsReferenceName(v[j])) ++j;
       if (j < v.size() && v[j] == ';' && j > i + 1) {
+        // VC: Entity Declared: a reference the parse could not replace names an entity not
+        // declared before it. Its text is not known; the parse reads on.
+        if (const std::string_view name = v.substr(i + 1, j - i - 1);
+            XMLCharClass::IsName(name) && !ParameterDeclared(name))
+          NoteInvalid(UndeclaredParameterMessage(name));
         i = j + 1;
         continue;
       }

@@ -159,18 +159,8 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
   const Integer gt = DeclarationEnd(lt, stray);
   // VC: Proper Declaration/PE Nesting: looked for when the declaration reads wrong, as one
   // whose end comes from a reference does.
-  const auto nesting = [&](Integer end) -> VerdictRef {
-    Integer ends = 0;
-    const std::string name = m_.StrictSyntax ? EndingReference(lt, end, ends) : std::string();
-    if (name.empty()) return nullptr;
-    return DeclarationBreak("The text of parameter entity '%" + Tessel(name) + ";' ends the declaration '" +
-                                XmlText::XMLReplaceLines(Text().Range(lt, ends + 1)) +
-                                "', which began outside it: a declaration must begin and end in the same "
-                                "entity's text.",
-                            kErrDeclarationInvalid);
-  };
   if (gt == 0 || stray > 0)
-    if (VerdictRef e = nesting(stray > 0 ? stray : gt)) return e;
+    if (VerdictRef e; EndedInEntityText(lt, stray > 0 ? stray : gt, e)) return e;
   if (gt == 0) return Unclosed(lt, "Tag doesn't close:\r\r" + Text().Mid(lt, 40));
   const Tessel text = Text();
   // An entity's value may hold "<" (its replacement text is markup); an attribute's
@@ -220,7 +210,7 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
     // declaration's text ends at its first such ">").
     if (!raw.IsNil() && raw.View().find('%') != std::string_view::npos && !content.IsNil() &&
         content.View().find('>') != std::string_view::npos && HoldsDeclarationEnd(content.View()))
-      if (VerdictRef e = nesting(gt)) return e;
+      if (VerdictRef e; EndedInEntityText(lt, gt, e)) return e;
     const auto rule = [&] { return RuleText(keyword, content); };
     // VC: Entity Declared, for parameter entities: looked for when the expansion met a
     // reference it could not replace. The declaration, whose text is not known, is left out
@@ -229,8 +219,7 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
       if (const std::string name = UndeclaredParameter((brought.first > 0 ? content : raw).View(),
                                                        brought.first > 0 ? brought : literal);
           !name.empty()) {
-        NoteInvalid("The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it." +
-                    rule());
+        NoteInvalid(UndeclaredParameterMessage(name) + rule());
         return nullptr;
       }
     if (kind == kEntity && !InSubsetText())
@@ -282,19 +271,39 @@ VerdictRef DTDTextParser::Declaration(Integer lt) {
 
 // ---- The constraints on declarations read with strict syntax ----
 
-std::string DTDTextParser::EndingReference(Integer lt, Integer gt, Integer& end) {
+Boolean DTDTextParser::EndedInEntityText(Integer lt, Integer end, VerdictRef& error) {
+  Integer ends = 0;
+  std::string name;
+  ParameterEntity* const entity = m_.StrictSyntax ? EndingReference(lt, end, ends, name) : nullptr;
+  if (!entity) return false;
+  NoteInvalid("The text of parameter entity '%" + Tessel(name) + ";' ends the declaration '" +
+              XmlText::XMLReplaceLines(Text().Range(lt, ends + 1)) +
+              "', which began outside it: a declaration must begin and end in the same entity's text.");
+  // Reading goes on after the reference once the entity's text after its ">" is read.
+  Top().pos = ends + 1;
+  if ((error = OpenEntity(*entity, name))) return true;
+  const std::size_t close =
+      OutsideLiterals(entity->Replacement(), 0, kDeclarationEnd, [](std::size_t) { return true; });
+  Top().pos = entity->start + static_cast<Integer>(close) + 1;
+  return true;
+}
+
+DTDTextParser::ParameterEntity* DTDTextParser::EndingReference(Integer lt, Integer gt, Integer& end,
+                                                               std::string& name) {
   const Tessel text = Text();
   const std::string_view v = text.View();
-  std::string found;
+  ParameterEntity* found = nullptr;
   static constexpr ByteFlags kPercent("%");
   OutsideLiterals(v.substr(0, gt > 0 ? static_cast<std::size_t>(gt) : v.size()), static_cast<std::size_t>(lt),
                   kPercent, [&](std::size_t k) {
                     Integer after = 0;
-                    std::string_view name;
-                    ParameterEntity* entity = ReferenceAt(text, static_cast<Integer>(k) + 1, after, name);
+                    std::string_view referenced;
+                    ParameterEntity* entity =
+                        ReferenceAt(text, static_cast<Integer>(k) + 1, after, referenced);
                     if (!entity || entity->unread || !entity->EndsDeclaration()) return false;
                     end = after - 1;
-                    found = std::string(name);
+                    name = std::string(referenced);
+                    found = entity;
                     return true;
                   });
   return found;
@@ -340,11 +349,18 @@ std::string DTDTextParser::UndeclaredParameter(std::string_view raw, std::pair<I
     if (j >= raw.size() || raw[j] != ';') continue;
     const std::string_view name = raw.substr(i + 1, j - i - 1);
     if (!XMLCharClass::IsName(name)) continue;
-    if (entityIndex_.Find(name) == DTDNameTable::kAbsent && !priorParameters_.count(std::string(name)))
-      return std::string(name);
+    if (!ParameterDeclared(name)) return std::string(name);
     i = j;
   }
   return std::string();
+}
+
+Boolean DTDTextParser::ParameterDeclared(std::string_view name) const {
+  return entityIndex_.Find(name) != DTDNameTable::kAbsent || priorParameters_.count(std::string(name)) > 0;
+}
+
+Tessel DTDTextParser::UndeclaredParameterMessage(std::string_view name) {
+  return "The parameter entity '%" + Tessel(name) + ";' is referenced, but the DTD doesn't declare it.";
 }
 
 Boolean DTDTextParser::GeneralDeclared(std::string_view name) const {

@@ -247,8 +247,12 @@ class DTDTextParser {
   Integer DeclarationEnd(Integer& lt, Integer& stray);
   // The first reference outside quoted literals after lt, before the declaration's end
   // (gt, 0 when it has none), to a parameter entity whose text would end the declaration
-  // at lt: its name, and end := its ";"; empty when there is none.
-  std::string EndingReference(Integer lt, Integer gt, Integer& end);
+  // at lt: that entity, name := its name and end := its ";"; nil when there is none.
+  ParameterEntity* EndingReference(Integer lt, Integer gt, Integer& end, std::string& name);
+  // With strict syntax, whether a reference's text ends the declaration at lt (before end, as
+  // EndingReference): then the break is noted and the declaration left out, and the parse
+  // reads on after the ">" of that text; error := what stops the parse, nil when nothing does.
+  Boolean EndedInEntityText(Integer lt, Integer end, VerdictRef& error);
 
   // ---- The constraints on declarations read with strict syntax ----
   // The declaration at lt is one the document's source check reads: it stands in the
@@ -262,6 +266,10 @@ class DTDTextParser {
   // The first parameter-entity reference outside quoted literals of raw, or inside its
   // literal value (bytes from 1), to an entity not declared before it; empty when none.
   std::string UndeclaredParameter(std::string_view raw, std::pair<Integer, Integer> value) const;
+  // Whether a parameter entity of that name is declared so far.
+  Boolean ParameterDeclared(std::string_view name) const;
+  // The break of a reference to a parameter entity not declared before it.
+  static Tessel UndeclaredParameterMessage(std::string_view name);
   // Whether a general entity of that name is declared so far.
   Boolean GeneralDeclared(std::string_view name) const;
   // The declaration of the general entity name that binds, of those read so far; nil when none.

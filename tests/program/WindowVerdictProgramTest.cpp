@@ -73,8 +73,8 @@ class EverywhereVerdictTest : public ProgramTest {
  protected:
   void ExpectTheSameVerdictEverywhere(const std::vector<DocumentVerdict>& documents);
   // Once the program started on the documents (ExpectTheSameVerdictEverywhere): the command
-  // line given them all in one call, and the Batch Validator's run over their folder, give each
-  // the verdict it gets alone.
+  // line given them all in one call, in their order and the other way round, and the Batch
+  // Validator's run over their folder, give each the verdict it gets alone.
   void ExpectTheSameVerdictInOneCallAndABatch(const std::vector<DocumentVerdict>& documents);
 };
 
@@ -122,23 +122,26 @@ void EverywhereVerdictTest::ExpectTheSameVerdictEverywhere(const std::vector<Doc
 }
 
 void EverywhereVerdictTest::ExpectTheSameVerdictInOneCallAndABatch(const std::vector<DocumentVerdict>& documents) {
-  std::vector<String> args{"--validate"};
   std::vector<String> alone;
-  for (const auto& document : documents) {
-    args.push_back((DocsDir() / document.name).string());
-    alone.push_back(CommandLineVerdict(DocsDir() / document.name));
-  }
-  std::ostringstream out, err;
-  std::istringstream in;
-  ValidationCommandLine::Run(args, in, out, err, (Root() / "none.sock").string());
-  std::istringstream printed(out.str());
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    SCOPED_TRACE(documents[i].name);
-    std::string line;
-    ASSERT_TRUE(std::getline(printed, line));
-    String escaped;
-    for (const char c : alone[i]) escaped += c == '\r' ? String("\\r") : String(1, c);
-    EXPECT_EQ(line, escaped) << "in one call";
+  for (const auto& document : documents) alone.push_back(CommandLineVerdict(DocsDir() / document.name));
+  for (const bool backwards : {false, true}) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < documents.size(); ++i)
+      order.push_back(backwards ? documents.size() - 1 - i : i);
+    std::vector<String> args{"--validate"};
+    for (const std::size_t i : order) args.push_back((DocsDir() / documents[i].name).string());
+    std::ostringstream out, err;
+    std::istringstream in;
+    ValidationCommandLine::Run(args, in, out, err, (Root() / "none.sock").string());
+    std::istringstream printed(out.str());
+    for (const std::size_t i : order) {
+      SCOPED_TRACE(documents[i].name);
+      std::string line;
+      ASSERT_TRUE(std::getline(printed, line));
+      String escaped;
+      for (const char c : alone[i]) escaped += c == '\r' ? String("\\r") : String(1, c);
+      EXPECT_EQ(line, escaped) << (backwards ? "in one call, the other way round" : "in one call");
+    }
   }
 
   // The report's entry of each document, from its "Reading-file:" line to the rule after it,
@@ -669,6 +672,78 @@ TEST_F(EverywhereVerdictTest, StandaloneEntitiesValuesAndBreaksBesideTheDTDsGetT
   WriteDoc("nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>" + rest);
   WriteDoc("undeclared.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d x %none; #IMPLIED>" + rest);
   WriteDoc("b.ent", "<b");
+  ExpectTheSameVerdictEverywhere(documents);
+  ExpectTheSameVerdictInOneCallAndABatch(documents);
+}
+
+// A parameter entity referred to between declarations before any declaration of it (in the
+// external DTD, the internal subset and a parameter entity's file), an entity the internal
+// subset declares first beside the external DTD's under standalone="yes", a declaration a
+// parameter entity's text ends beside a document's break of form, and the defaults and
+// normalised values of the elements an entity brings into a standalone document: the command
+// line (one document and all in one call, both ways round), the socket, both views of the
+// window and a batch run agree, and the neighbours keep their verdicts.
+TEST_F(EverywhereVerdictTest,
+       ParameterReferencesBindingDeclarationsAndEntitiesElementsGetTheirVerdictEverywhere) {
+  const std::string yes = "<?xml version=\"1.0\" standalone=\"yes\"?>\n";
+  const std::string head = "<?xml version=\"1.0\"?>\n";
+  const auto doctype = [&](const std::string& dtd, const std::string& subset, const std::string& body) {
+    return "<!DOCTYPE d SYSTEM \"" + dtd + "\"" + (subset.empty() ? "" : " [" + subset + "]") + ">" + body;
+  };
+  const std::string undeclared =
+      "The parameter entity '%lpe;' is referenced, but the DTD doesn't declare it.";
+  const std::string unparsed = "Entity 'un' is unparsed (it has NDATA)";
+  const std::string twoFiles = "<!ENTITY outer SYSTEM \"outer.ent\"><!ENTITY inner SYSTEM \"inner.ent\">";
+  const std::vector<DocumentVerdict> documents = {
+      {"pe-declared.xml", head + doctype("pe-declared.dtd", "", "<d/>"), kValid, ""},
+      {"pe-later.xml", head + doctype("pe-later.dtd", "", "<d/>"), kInvalid, undeclared},
+      {"pe-later-unparsed.xml", head + doctype("pe-later.dtd", "", "<d>&un;</d>"), kBadlyFormed, unparsed},
+      {"pe-subset.xml", head + doctype("pe-declared.dtd", "%lpe;", "<d/>"), kInvalid, undeclared},
+      {"pe-file.xml", head + "<!DOCTYPE d [<!ENTITY % f SYSTEM \"pe-later.dtd\"> %f;]><d/>", kInvalid,
+       undeclared},
+      {"pe-subset-file.xml", head + doctype("pe-reference.dtd", "<!ENTITY % lpe SYSTEM \"pe.ent\">", "<d/>"),
+       kValid, ""},
+      {"unbound.xml", yes + doctype("bound.dtd", "", "<d>&e;</d>"), kBadlyFormed,
+       "Entity 'e' is referenced, but the internal subset doesn't declare it."},
+      {"bound.xml", yes + doctype("bound.dtd", "<!ENTITY e \"y\">", "<d>&e;</d>"), kValid, ""},
+      {"bound-files.xml",
+       yes + doctype("bound.dtd", "<!ENTITY e \"y\"><!ENTITY fe SYSTEM \"fe.ent\">", "<d>&fe;</d>"), kValid,
+       ""},
+      {"bound-not-standalone.xml", head + doctype("bound.dtd", "<!ENTITY e \"y\">", "<d>&e;</d>"), kValid,
+       ""},
+      {"ends.xml", head + doctype("ends.dtd", "", "<d/>"), kInvalid,
+       "The text of parameter entity '%close;' ends the declaration '<!ELEMENT g EMPTY %close;', which began "
+       "outside it"},
+      {"ends-unparsed.xml", head + doctype("ends.dtd", "", "<d>&un;</d>"), kBadlyFormed, unparsed},
+      {"ends-rest-unparsed.xml", head + doctype("ends-rest.dtd", "", "<d>&un;</d>"), kBadlyFormed, unparsed},
+      {"brought-given.xml",
+       yes + doctype("brought.dtd", "<!ENTITY one \"<a t='v' k='x'/>\">", "<d>&one;</d>"), kValid, ""},
+      {"brought-default.xml", yes + doctype("brought.dtd", "<!ENTITY one \"<a k='x'/>\">", "<d>&one;</d>"),
+       kInvalid,
+       "The document is declared standalone, but element 'a' takes attribute 't' from a default in the "
+       "external DTD."},
+      {"brought-token.xml",
+       yes + doctype("brought.dtd", "<!ENTITY one \"<a t='v' k=' x '/>\">", "<d>&one;</d>"), kInvalid,
+       "the value of attribute 'k' of element 'a' is changed by the normalisation of its type"},
+      {"brought-files.xml", yes + doctype("brought.dtd", twoFiles, "<d>&outer;</d>"), kInvalid,
+       "element 'a' takes attribute 't' from a default in the external DTD."},
+      {"brought-not-standalone.xml", head + doctype("brought.dtd", twoFiles, "<d>&outer;</d>"), kValid, ""},
+  };
+  const std::string rest = "<!NOTATION nt SYSTEM \"nt\"><!ENTITY un SYSTEM \"un.bin\" NDATA nt>";
+  WriteDoc("pe-declared.dtd", "<!ENTITY % p \"\"> %p; <!ELEMENT d ANY>" + rest);
+  WriteDoc("pe-later.dtd", "%lpe; <!ELEMENT d ANY><!ENTITY % lpe \"\">" + rest);
+  WriteDoc("pe-reference.dtd", "%lpe;");
+  WriteDoc("pe.ent", "<!ELEMENT d ANY>");
+  WriteDoc("bound.dtd", "<!ELEMENT d (#PCDATA)><!ENTITY % m SYSTEM \"m.ent\"> %m; <!ENTITY e \"x\">");
+  WriteDoc("m.ent", "<!ENTITY e \"z\">");
+  WriteDoc("fe.ent", "&e;");
+  WriteDoc("ends.dtd", "<!ENTITY % close \">\"> <!ELEMENT g EMPTY %close; <!ELEMENT d ANY>" + rest);
+  WriteDoc("ends-rest.dtd",
+           "<!ENTITY % close \"> <!NOTATION nt SYSTEM 'nt'>\"> <!ELEMENT g EMPTY %close; "
+           "<!ELEMENT d ANY><!ENTITY un SYSTEM \"un.bin\" NDATA nt>");
+  WriteDoc("brought.dtd", "<!ELEMENT d (a)*><!ELEMENT a EMPTY><!ATTLIST a t CDATA \"z\" k NMTOKEN #IMPLIED>");
+  WriteDoc("outer.ent", "&inner;");
+  WriteDoc("inner.ent", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a k=\"x\"/>");
   ExpectTheSameVerdictEverywhere(documents);
   ExpectTheSameVerdictInOneCallAndABatch(documents);
 }

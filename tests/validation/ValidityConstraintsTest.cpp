@@ -226,10 +226,22 @@ TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDecla
   const String own = "<!DOCTYPE d [" + declarations + "<!ENTITY e \"x\">]>";
   // The external DTD, and entities of the subset's own text that bring white space or elements.
   Write("docs/lines.ent", "\n<a f=\"x\"/>\n");
+  Write("docs/outer.ent", "&inner;");
+  Write("docs/inner.ent", "<?xml encoding=\"UTF-8\"?><m><a/></m>");
   const String withEntities =
       "<!DOCTYPE d PUBLIC \"-//T//DTD sa//EN\" \"sa.dtd\" [<!ENTITY sp \"&#32;\"><!ENTITY a \"<a f='x'/>\">"
       "<!ENTITY both \"&a;&sp;&a;\"><!ENTITY m \"<m> <a f='x'/> </m>\"><!ENTITY g \"<g><a f='x'/>&sp;</g>\">"
-      "<!ENTITY lines SYSTEM \"lines.ent\">]>";
+      "<!ENTITY lines SYSTEM \"lines.ent\"><!ENTITY bare \"<m><a/></m>\">"
+      "<!ENTITY tokens \"<a f='x' t=' a  b '/>\"><!ENTITY fine \"<a f='x' t='a b' c=' a  b '/>\">"
+      "<!ENTITY outer SYSTEM \"outer.ent\"><!ENTITY inner SYSTEM \"inner.ent\">]>";
+  // An external DTD and its parameter entity's file that declare an entity the subset declares
+  // first (so its declaration binds).
+  Write("DTDs/sa-e.dtd", declarations + "<!ENTITY % e SYSTEM \"sa-e.ent\"> %e; <!ENTITY e \"x\">");
+  Write("DTDs/sa-e.ent", "<!ENTITY e \"z\">");
+  AddRow("-//T//DTD sa-e//EN", "sa-e.dtd");
+  Write("docs/e.ent", "&e;");
+  const String bound = "<!DOCTYPE d PUBLIC \"-//T//DTD sa-e//EN\" \"sa-e.dtd\" [<!ENTITY e \"y\">"
+                       "<!ENTITY fe SYSTEM \"e.ent\">]>";
   const String yes = "<?xml version=\"1.0\" standalone=\"yes\"?>";
   const String no = "<?xml version=\"1.0\" standalone=\"no\"?>";
   const String spaced = "<d> <a f=\"x\"/> </d>";
@@ -260,6 +272,16 @@ TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDecla
        "element 'g' holds white space between its elements, and the external DTD declares it to hold only elements."},
       {"white space an entity brings through another", yes + withEntities + "<d>&both;</d>",
        DocumentValidation::kInvalid, "element 'd' holds white space between its elements"},
+      {"a default of an element an entity brings", yes + withEntities + "<d>&bare;</d>",
+       DocumentValidation::kInvalid,
+       "The document is declared standalone, but element 'a' takes attribute 'f' from a default in the "
+       "external DTD."},
+      {"the same two entity files deep", yes + withEntities + "<d><a f=\"x\"/>&outer;</d>",
+       DocumentValidation::kInvalid, "element 'a' takes attribute 'f' from a default in the external DTD."},
+      {"a value normalisation changes in an element an entity brings", yes + withEntities + "<d>&tokens;</d>",
+       DocumentValidation::kInvalid,
+       "The document is declared standalone, but the value of attribute 't' of element 'a' is changed by the "
+       "normalisation of its type, which the external DTD declares."},
       {"a default of a parameter entity's text", yes + inEntity("") + defaulted, DocumentValidation::kInvalid,
        "The document is declared standalone, but element 'a' takes attribute 'f' from a default in the text of a "
        "parameter entity."},
@@ -281,6 +303,14 @@ TEST_F(ValidityConstraintsTest, AStandaloneDocumentReliesOnNoExternalMarkupDecla
        nullptr, ""},
       {"white space inside an element an entity brings", yes + withEntities + "<d>&m;</d>", nullptr, ""},
       {"white space an entity brings, not standalone", no + withEntities + "<d>&both;&lines;</d>", nullptr, ""},
+      {"elements an entity brings with their attributes normalised", yes + withEntities + "<d>&fine;&a;</d>",
+       nullptr, ""},
+      {"defaults and values of elements entities bring, not standalone",
+       no + withEntities + "<d>&bare;&outer;&tokens;</d>", nullptr, ""},
+      {"an entity the subset declares before the external DTD and its parameter entity's file",
+       yes + bound + "<d><m>&e;</m></d>", nullptr, ""},
+      {"the same through an entity's file", yes + bound + "<d><m>&fe;</m><a f=\"x\" c=\"&e;\"/></d>", nullptr,
+       ""},
       {"normalised values", yes + external + "<d><a f=\"x\" t=\"a b\" c=\" a  b \"/></d>", nullptr, ""},
       {"standalone=\"no\"", no + external + spaced + "", nullptr, ""},
       {"standalone=\"no\" with a parameter entity's declarations",

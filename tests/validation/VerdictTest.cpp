@@ -307,7 +307,7 @@ TEST_F(VerdictTest, DocumentsWithTheFilesBesideThem) {
        "must read"},
       {"what the external subset may hold",
        {{"a.dtd",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!ENTITY % m SYSTEM \"m.ent\">\n%m; %unknown;\n"
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!ENTITY % m SYSTEM \"m.ent\">\n%m;\n"
          "<![INCLUDE[ <![IGNORE[ junk ]]> <!-- c --> ]]>\n<?pi x?>\n"},
         {"m.ent", "<?xml encoding='UTF-8'?>\n<!ELEMENT a EMPTY>"}},
        a,

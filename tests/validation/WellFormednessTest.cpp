@@ -283,6 +283,9 @@ TEST_F(WellFormednessTest, ABreakOfFormOutranksTheDeclarationsBreaksOfValidity) 
   Write("docs/nesting.dtd", "<!ENTITY % g \"(#PCDATA\"><!ELEMENT d %g;)>" + rest);
   Write("docs/twice.dtd", "<!ELEMENT d (#PCDATA)><!ELEMENT d ANY>" + rest);
   Write("docs/undeclared.dtd", "<!ELEMENT d (#PCDATA)><!ATTLIST d x %none; #IMPLIED>" + rest);
+  Write("docs/between.dtd", "%lpe; <!ELEMENT d (#PCDATA)><!ENTITY % lpe \"\">" + rest);
+  Write("docs/plain.dtd", "<!ELEMENT d (#PCDATA)>" + rest);
+  Write("docs/ends.dtd", "<!ENTITY % close \">\"><!ELEMENT g EMPTY %close; <!ELEMENT d (#PCDATA)>" + rest);
   Write("docs/b.ent", "<b");
   const char* const broken = DocumentValidation::kBadlyFormed;
   const char* const invalid = DocumentValidation::kInvalid;
@@ -302,6 +305,17 @@ TEST_F(WellFormednessTest, ABreakOfFormOutranksTheDeclarationsBreaksOfValidity) 
       {"the same in a file the subset reads",
        "<!DOCTYPE d [<!ENTITY % f SYSTEM \"nesting.dtd\"> %f;]>",
        "One bracket of a group of this content model stands in the text of parameter entity '%g;'"},
+      {"a parameter entity referred to between declarations before its declaration",
+       "<!DOCTYPE d SYSTEM \"between.dtd\">",
+       "The parameter entity '%lpe;' is referenced, but the DTD doesn't declare it."},
+      {"the same in the internal subset", "<!DOCTYPE d SYSTEM \"plain.dtd\" [%lpe;]>",
+       "The parameter entity '%lpe;' is referenced, but the DTD doesn't declare it."},
+      {"the same in a file the internal subset reads",
+       "<!DOCTYPE d [<!ENTITY % f SYSTEM \"between.dtd\"> %f;]>",
+       "The parameter entity '%lpe;' is referenced, but the DTD doesn't declare it."},
+      {"a declaration a parameter entity's text ends", "<!DOCTYPE d SYSTEM \"ends.dtd\">",
+       "The text of parameter entity '%close;' ends the declaration '<!ELEMENT g EMPTY %close;', which began "
+       "outside it"},
   };
   const struct {
     const char* name;
