@@ -384,6 +384,16 @@ struct SmallBlocks::Returns::Gathered {
 
 namespace SmallBlocks::Pool {
 
+// A block of another thread's chunk: gathered for that thread while a GatherReturns asks for
+// its blocks, else kept for this thread's reuse. Out of line, so that the frees of a thread's
+// own blocks keep their short path.
+[[gnu::noinline]] void FreeForeign(Chunk* chunk, std::size_t cls, FreeBlock* b) noexcept {
+  if (tGathering && chunk->owner == tGatheringPool && tGathering->Add(chunk, cls, b)) return;
+  SizeClass& c = tPool.classes[cls];
+  b->next = c.foreign;
+  c.foreign = b;
+}
+
 void* AllocateSlow(std::size_t cls) {
   ThreadPool& pool = tPool;
   SizeClass& c = pool.classes[cls];
@@ -421,12 +431,7 @@ void FreeSlow(void* block, std::size_t cls) noexcept {
   SizeClass& c = pool.classes[cls];
   FreeBlock* b = static_cast<FreeBlock*>(block);
   Chunk* chunk = ChunkOf(block);
-  if (chunk->owner != pool.id) {
-    if (tGathering && chunk->owner == tGatheringPool && tGathering->Add(chunk, cls, b)) return;
-    b->next = c.foreign;
-    c.foreign = b;
-    return;
-  }
+  if (chunk->owner != pool.id) return FreeForeign(chunk, cls, b);
   b->next = chunk->free;
   chunk->free = b;
   if (--chunk->live == 0)

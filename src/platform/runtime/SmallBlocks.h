@@ -8,8 +8,8 @@
 //
 // Every OS thread has its own pool, so nothing is locked (the main thread and each validation
 // job's worker thread work in their own): a block freed on another thread than the one that
-// made it is kept for reuse by the freeing thread and never returns to its chunk. A thread's
-// chunks outlive the thread.
+// made it is kept for reuse by the freeing thread and never returns to its chunk, unless it is
+// gathered for the thread that made it (Returns). A thread's chunks outlive the thread.
 //
 // In builds with AddressSanitizer or ThreadSanitizer every block is a plain allocation, so that the sanitizer
 // sees each object's life and reports leaks.
