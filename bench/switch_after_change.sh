@@ -143,22 +143,12 @@ for ((i = 1; i <= runs; i++)); do
   session old "$old"
 done
 printf 'load at the end %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
-python3 - "$tmp" <<'PY'
+python3 - "$here" "$tmp" <<'PY'
 import sys
-rows = {}
-for who in ("new", "old"):
-    try:
-        lines = open(f"{sys.argv[1]}/{who}").read().split("\n")
-    except OSError:
-        lines = []
-    for line in lines:
-        if line.strip():
-            key, value = line.split()
-            rows.setdefault(key, {"new": [], "old": []})[who].append(float(value))
-med = lambda xs: sorted(xs)[len(xs) // 2] if xs else 0
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[1])
+from beside import figures, ratio, runs
 print(f"{'figure':16} {'this build (runs)':>30} {'older build (runs)':>30} {'ratio of medians':>16}")
-for key, v in rows.items():
-    fmt = lambda xs: " ".join(f"{x:.0f}" for x in xs)
-    ratio = med(v["new"]) / med(v["old"]) if med(v["old"]) else 0
-    print(f"{key:16} {fmt(v['new']):>30} {fmt(v['old']):>30} {ratio:16.2f}")
+for key, v in figures(f"{sys.argv[2]}/new", f"{sys.argv[2]}/old").items():
+    print(f"{key:16} {runs(v['new']):>30} {runs(v['old']):>30} {ratio(v):16.2f}")
 PY

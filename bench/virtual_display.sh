@@ -5,7 +5,7 @@
 #
 # TMP: a folder of the caller's for the logs; DISPLAY (such as :74): the display to start, by
 # default a free one. Exports DISPLAY and sets xvfb and wm to the two processes, for the caller's
-# clean-up to end.
+# clean-up to end (stop_virtual_display ends both).
 start_virtual_display() {
   local tmp="$1" want="${2:-}"
   if [ -n "$want" ]; then
@@ -22,4 +22,9 @@ start_virtual_display() {
   openbox >"$tmp/openbox.log" 2>&1 &
   wm=$!
   sleep 1
+}
+
+stop_virtual_display() {
+  [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true
+  [ -z "${xvfb:-}" ] || kill "$xvfb" 2>/dev/null || true
 }

@@ -5,6 +5,8 @@ in $DISPLAY, drives it with xdotool and XTest keys and prints its figures, one "
 
     window_session.py arbolet|peer PROGRAM FILE VAC(0|1) HOME_DIR
     window_session.py batch PROGRAM FOLDER 0 HOME_DIR
+
+bench/close_session.py imports its Display, Program, settle and session_env.
 """
 import ctypes
 import glob
@@ -18,7 +20,8 @@ import time
 from ctypes import (POINTER, Structure, byref, c_char_p, c_int, c_long, c_short, c_uint, c_ulong,
                     c_ushort, c_void_p, cast)
 
-kind, program, path, vac, home = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1", sys.argv[5]
+if __name__ == "__main__":
+    kind, program, path, vac, home = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1", sys.argv[5]
 keys = int(os.environ.get("KEYS", "5"))
 bursts = int(os.environ.get("BURSTS", "5"))
 pause = float(os.environ.get("PAUSE", "1.2"))
@@ -493,16 +496,23 @@ def batch(p, dpy, folder):
     say("hwm_batch", hwm)
 
 
-def main():
-    # A stop from outside (the run's time limit) still closes the program.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    dpy = Display()
+def session_env(home):
+    """The environment of a session's program: its own home, user folders and run-time folder
+    under HOME (made here), so that it hands its work to no other copy."""
     env = dict(os.environ)
     for sub in ("config", "data", "cache", "run"):
         os.makedirs(os.path.join(home, sub), exist_ok=True)
     os.chmod(os.path.join(home, "run"), 0o700)
     env.update(HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/run", NO_AT_BRIDGE="1")
+    return env
+
+
+def main():
+    # A stop from outside (the run's time limit) still closes the program.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    dpy = Display()
+    env = session_env(home)
     # The sound player the program looks for on PATH (any of its names) is a stand-in that
     # notes the sound played, with nothing played: the verdict's moment is when its sound is.
     players = os.path.join(home, "players")
@@ -637,4 +647,5 @@ def main():
         p.stop()
 
 
-main()
+if __name__ == "__main__":
+    main()

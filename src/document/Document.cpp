@@ -1055,3 +1055,21 @@ void Document::MarkSaved() {
   modified_ = false;
   unsavedChoice_ = false;
 }
+
+Document::Leftovers Document::TakeLeftovers() {
+  Leftovers left;
+  if (packer_) packer_->Detach();
+  left.packer_ = std::move(packer_);
+  left.keptSource_ = std::exchange(keptSource_, Tessel());
+  left.keptPacked_ = std::exchange(keptPacked_, PackedText());
+  left.history_ = std::exchange(history_, {});
+  ClearHistory();
+  left.root_ = SetRoot(nullptr);
+  return left;
+}
+
+Document::Leftovers::~Leftovers() = default;
+
+void Document::Leftovers::PutAway() {
+  if (const MarkupNodeRef root = std::move(root_)) root->Dispose();
+}

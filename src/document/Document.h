@@ -391,4 +391,31 @@ class Document {
   std::unique_ptr<SnapshotPacker> packer_;
   // The packer, made when it is first wanted.
   SnapshotPacker& Packer();
+
+ public:
+  // What a document held when it closed: its tree, its snapshots, its kept source (whole and
+  // packed) and its packer with what it works on. Nothing of it is the document's any more, so
+  // it may be torn down on another thread: PutAway tears the tree down, and the rest goes with
+  // the object.
+  class Leftovers {
+   public:
+    Leftovers() = default;
+    Leftovers(Leftovers&&) = default;
+    Leftovers& operator=(Leftovers&&) = default;
+    ~Leftovers();
+    void PutAway();
+    const MarkupNodeRef& Root() const { return root_; }
+
+   private:
+    friend class Document;
+    MarkupNodeRef root_;
+    std::vector<Kept> history_;
+    Tessel keptSource_;
+    PackedText keptPacked_;
+    // Last, so that it goes first: its worker may still read a snapshot's text.
+    std::unique_ptr<SnapshotPacker> packer_;
+  };
+  // Takes everything large out of the document (the document closes): afterwards it holds no
+  // tree, no history and no kept source, and its packer has stopped calling it.
+  Leftovers TakeLeftovers();
 };

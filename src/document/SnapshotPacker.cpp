@@ -12,11 +12,7 @@ SnapshotPacker::SnapshotPacker(std::function<void()> ready) : shared_(std::make_
 }
 
 SnapshotPacker::~SnapshotPacker() {
-  {
-    const std::lock_guard<std::mutex> hold(shared_->lock);
-    shared_->ready = nullptr;
-    shared_->waiting.clear();
-  }
+  Detach();
   if (worker_.joinable()) {
     worker_.request_stop();
     worker_.join();
@@ -93,6 +89,13 @@ void SnapshotPacker::Settle() {
 
 void SnapshotPacker::Clear() {
   const std::lock_guard<std::mutex> hold(shared_->lock);
+  shared_->waiting.clear();
+  shared_->finished.clear();
+}
+
+void SnapshotPacker::Detach() {
+  const std::lock_guard<std::mutex> hold(shared_->lock);
+  shared_->ready = nullptr;
   shared_->waiting.clear();
   shared_->finished.clear();
 }

@@ -61,6 +61,8 @@ class SnapshotPacker {
   void Settle();
   // Forgets what was asked for and not begun, and what finished and was not taken.
   void Clear();
+  // Clear, and ready runs no more: the packer may outlive its document.
+  void Detach();
 
  private:
   struct Shared {

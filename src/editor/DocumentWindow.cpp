@@ -24,6 +24,7 @@
 #include "widgets/MessageWindow.h"
 #include "ui/utility/ComplexityWindow.h"
 #include "ui/utility/GetInfoWindow.h"
+#include "validation/ValidationJob.h"
 
 Integer DocumentWindow::NewDocCount = 0;
 
@@ -315,7 +316,13 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
   const Ref<FileRef> file = document_.File();
   document_.SetFile(nullptr);
   PrefStoreMyPos();
-  if (const MarkupNodeRef old = document_.SetRoot(nullptr)) old->Dispose();
+  // The tree, the snapshots and the kept source are torn down on a worker, so that the window
+  // goes at once whatever the document's size: the document, the view and the selection let go
+  // of the tree here, the property viewer below, and then nothing here reaches it.
+  auto left = std::make_shared<Document::Leftovers>(document_.TakeLeftovers());
+  treeView->LetGoOfRoot();
+  SelectedElement = nullptr;
+  SelectedText = nullptr;
   MenuDisabling::DisableMenus();
   if (CurrentAppRequests()) ViewerLink::TryClosePropertyViewer();
   // A message about this document goes with it.
@@ -326,6 +333,7 @@ bool DocumentWindow::Event_CancelClose(bool quitting) {
   SetVisible(false);
   // Counted once this window is gone: the bar then follows the next document, or none.
   UpdateToolBar();
+  ValidationJobs::PutAwayLater([left = std::move(left)] { left->PutAway(); });
   return false;
 }
 

@@ -596,6 +596,48 @@ void AfterAnswer(std::function<void()> putAway) {
   }
 }
 
+std::function<void()> AtPutAway;
+
+void PutAwayLater(std::function<void()> putAway) {
+  {
+    Unsettled& u = TheUnsettled();
+    std::lock_guard<std::mutex> hold(u.lock);
+    ++u.count;
+    ++u.puttingAway;
+  }
+  const std::uint64_t pool = SmallBlocks::ThisPool();
+  ValidationJob::Workers::Get().Run([pool, putAway = std::move(putAway)]() mutable {
+    const bool givesBack = !putAway;
+    if (AtPutAway && !givesBack) AtPutAway();
+    auto returns = std::make_shared<SmallBlocks::Returns>(pool);
+    {
+      SmallBlocks::HoldReturnedPages hold;
+      SmallBlocks::GatherReturns gather(*returns);
+      try {
+        if (putAway) putAway();
+      } catch (...) {
+        // Tearing down reports nothing; what could not go stays.
+      }
+      putAway = nullptr;
+    }
+    // The main thread's blocks go back to its chunks there; the pages of the chunks they
+    // empty come back here to go back to the system, in runs.
+    if (returns->Blocks() > 0)
+      MainThread::Post([returns] {
+        SmallBlocks::TakeBack(*returns);
+        PutAwayLater(nullptr);
+      });
+    if (givesBack) SmallBlocks::ReleaseEmptyChunks();
+    Unsettled& u = TheUnsettled();
+    {
+      std::lock_guard<std::mutex> hold(u.lock);
+      --u.count;
+      --u.puttingAway;
+    }
+    u.settled.notify_all();
+  });
+}
+
 std::size_t Pending() { return Jobs().size(); }
 
 std::chrono::milliseconds SetIdleRelease(std::chrono::milliseconds wait) {

@@ -22,6 +22,10 @@
 
 #include "platform/runtime/Types.h"
 
+namespace ValidationJobs {
+void PutAwayLater(std::function<void()> putAway);
+}
+
 class ValidationJob {
  public:
   // Runs on the main thread once the job has ended.
@@ -62,6 +66,7 @@ class ValidationJob {
   // Waits until the work has ended (at once when it never started).
   void WaitForEnd();
   class Workers;
+  friend void ValidationJobs::PutAwayLater(std::function<void()> putAway);
   // Told when the work ends; shared, as the worker tells it after the job may be gone.
   struct End {
     std::mutex lock;
@@ -96,6 +101,14 @@ void CancelAll();
 // checked) is torn down while the person already has the verdict; its small blocks go back
 // to the thread's own pool. Outside a job it runs at once.
 void AfterAnswer(std::function<void()> putAway);
+// Main thread: putAway runs on a worker thread, as a job's put-away does (not a job: nothing
+// is delivered or asked), what it gives back held and then given back in runs; the blocks of the
+// main thread's own it frees are gathered there and taken back here (posted), and the pages they
+// empty go back on a worker again. putAway must own what it frees: nothing the main thread can
+// still reach. Settle, CancelAll and the process's end wait for it, as for a job's put-away.
+void PutAwayLater(std::function<void()> putAway);
+// For tests: runs on the worker thread before each putAway that PutAwayLater hands it.
+extern std::function<void()> AtPutAway;
 // Jobs started and not yet delivered or cancelled.
 std::size_t Pending();
 // The job running on the calling thread; nullptr elsewhere.

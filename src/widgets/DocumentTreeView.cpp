@@ -136,6 +136,15 @@ void DocumentTreeView::UseRoot(const MarkupNodeRef& root) {
   AssertTreeStructure("UseRoot");
 }
 
+void DocumentTreeView::LetGoOfRoot() {
+  Guarded("xmllist: let go of root", [&] {
+    TreeListLock lock(*this);
+    selMark_.clear();
+    DeleteAllRows();
+    Root = nullptr;
+  });
+}
+
 void DocumentTreeView::UseRootKeepingRows(const MarkupNodeRef& root) {
   std::vector<NodeRef> opened, selected;
   for (Integer row = 0; row <= uBoundRows; ++row) {

@@ -79,6 +79,8 @@ class DocumentTreeView : public TreeListView {
   // UseRoot, then the nodes whose rows were open and selected before, and that have rows
   // again, are opened and selected again.
   virtual void UseRootKeepingRows(const MarkupNodeRef& root);
+  // The rows go and the root is let go of, not disposed: whoever holds the tree tears it down.
+  void LetGoOfRoot();
   virtual void OpenRow(Integer row);
   virtual NodeRef GetXMLInCell(Integer row);
   virtual void InsertPropXMLCells(Integer row, const NodeRef& node);

@@ -24,6 +24,8 @@
 #include "validation/EventSocket.h"
 #include "validation/ValidationCommandLine.h"
 #include "validation/ValidationEvents.h"
+#include "validation/ValidationJob.h"
+#include "editor/DocumentWindow.h"
 
 namespace program {
 namespace {
@@ -157,6 +159,74 @@ TEST_F(QuitAndMenusTest, CtrlQWithAChangedDocumentAsksAndACancelKeepsEverything)
   EXPECT_TRUE(ExitRequested());
   EXPECT_EQ(WindowCount(), 0);
   EXPECT_TRUE(fs::exists(PrefPath()));
+}
+
+// ---- The closed document's tree --------------------------------------------------------------
+
+// Where the put-away of a closed document ran, and whether the tree was still whole then.
+struct PutAwaySeen {
+  std::thread::id thread;
+  bool leafInTree = false;
+};
+
+// Opens a document, changes it (so that the close asks), and watches the put-away of its tree
+// through a leaf the test holds: the tree's teardown cuts the leaf from its parent.
+class ClosedTreeTest : public QuitAndMenusTest {
+ protected:
+  void SetUp() override {
+    QuitAndMenusTest::SetUp();
+    ValidationJobs::AtPutAway = [this] {
+      seen_.thread = std::this_thread::get_id();
+      seen_.leafInTree = leaf_ && leaf_->Parent;
+    };
+  }
+  void TearDown() override {
+    ValidationJobs::Settle();
+    ValidationJobs::AtPutAway = nullptr;
+    leaf_ = nullptr;
+    QuitAndMenusTest::TearDown();
+  }
+  void OpenAndChange() {
+    StartWithDocument();
+    const Ref<DocumentWindow> w = TryCast<DocumentWindow>(Front());
+    ASSERT_TRUE(w && w->DocumentRoot());
+    NodeRef node = w->DocumentRoot();
+    while (node->IsParent()) node = node->Children()[node->UboundChild()];
+    leaf_ = node;
+    ASSERT_TRUE(leaf_->Parent);
+    ASSERT_TRUE(Choose("FileTouch"));
+  }
+  // After the close or the quit: the tree was put away whole on another thread than this one.
+  void ExpectPutAwayElsewhere() {
+    ValidationJobs::Settle();
+    EXPECT_NE(seen_.thread, std::thread::id()) << "no put-away ran";
+    EXPECT_NE(seen_.thread, std::this_thread::get_id());
+    EXPECT_TRUE(seen_.leafInTree) << "the tree was torn down before its put-away";
+    EXPECT_FALSE(leaf_->Parent) << "the tree was not torn down";
+    EXPECT_EQ(ValidationJobs::Pending(), 0u);
+  }
+  NodeRef leaf_;
+  PutAwaySeen seen_;
+};
+
+TEST_F(ClosedTreeTest, CtrlWDontSavePutsTheTreeAwayOffTheMainThread) {
+  OpenAndChange();
+  dialogs.Queue(DialogAnswer::Button(1));  // Don't Save
+  Key(Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(DocumentWindows(), 0);
+  ExpectPutAwayElsewhere();
+  Pump();  // the main thread takes its blocks back
+  ASSERT_TRUE(Choose("MenuQuit"));
+  EXPECT_TRUE(ExitRequested());
+}
+
+TEST_F(ClosedTreeTest, QuitDontSavePutsTheTreeAwayOffTheMainThreadAndEnds) {
+  OpenAndChange();
+  dialogs.Queue(DialogAnswer::Button(1));  // Don't Save
+  Key(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(ExitRequested());
+  EXPECT_EQ(WindowCount(), 0);
+  ExpectPutAwayElsewhere();
 }
 
 // ---- The tool bar's close box ------------------------------------------------------------------

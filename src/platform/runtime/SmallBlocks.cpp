@@ -20,6 +20,13 @@ void SmallBlocks::ReleaseEmptyChunks(std::size_t) noexcept {}
 void SmallBlocks::ReleaseUncutPages() noexcept {}
 SmallBlocks::HoldReturnedPages::HoldReturnedPages() noexcept = default;
 SmallBlocks::HoldReturnedPages::~HoldReturnedPages() = default;
+std::uint64_t SmallBlocks::ThisPool() noexcept { return 0; }
+struct SmallBlocks::Returns::Gathered {};
+std::size_t SmallBlocks::Returns::Blocks() const noexcept { return 0; }
+std::size_t SmallBlocks::Returns::Chunks() const noexcept { return 0; }
+SmallBlocks::GatherReturns::GatherReturns(Returns&) noexcept {}
+SmallBlocks::GatherReturns::~GatherReturns() = default;
+void SmallBlocks::TakeBack(Returns& returns) noexcept { returns.gathered_.reset(); }
 
 #else
 
@@ -42,6 +49,9 @@ struct Chunk {
 constinit thread_local ThreadPool tPool{};
 // HoldReturnedPages alive on this thread.
 constinit thread_local int tHolding = 0;
+// What the GatherReturns alive on this thread gathers into, and the pool whose blocks it takes.
+constinit thread_local Returns::Gathered* tGathering = nullptr;
+constinit thread_local std::uint64_t tGatheringPool = 0;
 
 namespace {
 
@@ -278,7 +288,111 @@ void Emptied(ThreadPool& pool, Chunk* chunk) {
   }
 }
 
+// chunk has free blocks again: it goes on its class's list of such chunks, unless it is on it.
+void ListPartial(SizeClass& c, Chunk* chunk) noexcept {
+  if (chunk->listed) return;
+  chunk->prev = nullptr;
+  chunk->next = c.partial;
+  if (c.partial) c.partial->prev = chunk;
+  c.partial = chunk;
+  chunk->listed = true;
+}
+
+// Blocks of a chunk taken back from another thread (head to tail, linked, count of them).
+void TakeBackChunk(ThreadPool& pool, Chunk* chunk, FreeBlock* head, FreeBlock* tail, std::uint32_t count) noexcept {
+  SizeClass& c = pool.classes[chunk->cls];
+  if (chunk == c.current) {
+    tail->next = c.free;
+    c.free = head;
+    c.live -= count;
+    if (c.live == 0) ResetCurrent(c);
+    return;
+  }
+  tail->next = chunk->free;
+  chunk->free = head;
+  chunk->live -= count;
+  if (chunk->live == 0)
+    Emptied(pool, chunk);
+  else
+    ListPartial(c, chunk);
+}
+
 }  // namespace
+}  // namespace SmallBlocks::Pool
+
+// The blocks gathered, a list per chunk, found by the chunk's address (an open table of
+// entry numbers); each class remembers the entry it added to last, as a tree's blocks of one
+// class are freed mostly in the order they were cut, a chunk after another.
+struct SmallBlocks::Returns::Gathered {
+  struct Entry {
+    Pool::Chunk* chunk;
+    Pool::FreeBlock* head;
+    Pool::FreeBlock* tail;
+    std::uint32_t count;
+  };
+  std::vector<Entry> entries;
+  std::vector<std::uint32_t> slots;  // an entry's number + 1; 0: empty
+  std::uint32_t last[Pool::kClasses] = {};
+  std::size_t blocks = 0;
+
+  static std::size_t Hash(const Pool::Chunk* chunk) noexcept {
+    return static_cast<std::size_t>(((reinterpret_cast<std::uintptr_t>(chunk) / Pool::kChunkBytes) *
+                                     0x9E3779B97F4A7C15ull) >> 20);
+  }
+  // The entry of chunk (number + 1), made when there is none; 0 without room for it.
+  std::uint32_t Find(Pool::Chunk* chunk) noexcept {
+    try {
+      if ((entries.size() + 1) * 2 > slots.size()) {
+        std::vector<std::uint32_t> bigger(std::max<std::size_t>(256, slots.size() * 2), 0);
+        const std::size_t mask = bigger.size() - 1;
+        for (std::uint32_t n = 1; n <= entries.size(); ++n) {
+          std::size_t i = Hash(entries[n - 1].chunk) & mask;
+          while (bigger[i]) i = (i + 1) & mask;
+          bigger[i] = n;
+        }
+        slots.swap(bigger);
+      }
+      const std::size_t mask = slots.size() - 1;
+      for (std::size_t i = Hash(chunk) & mask;; i = (i + 1) & mask) {
+        if (slots[i] == 0) {
+          entries.push_back(Entry{chunk, nullptr, nullptr, 0});
+          slots[i] = static_cast<std::uint32_t>(entries.size());
+          return slots[i];
+        }
+        if (entries[slots[i] - 1].chunk == chunk) return slots[i];
+      }
+    } catch (...) {
+      return 0;
+    }
+  }
+  bool Add(Pool::Chunk* chunk, std::size_t cls, Pool::FreeBlock* b) noexcept {
+    std::uint32_t at = last[cls];
+    if (at == 0 || entries[at - 1].chunk != chunk) {
+      at = Find(chunk);
+      if (at == 0) return false;
+      last[cls] = at;
+    }
+    Entry& e = entries[at - 1];
+    b->next = e.head;
+    e.head = b;
+    if (!e.tail) e.tail = b;
+    ++e.count;
+    ++blocks;
+    return true;
+  }
+};
+
+namespace SmallBlocks::Pool {
+
+// A block of another thread's chunk: gathered for that thread while a GatherReturns asks for
+// its blocks, else kept for this thread's reuse. Out of line, so that the frees of a thread's
+// own blocks keep their short path.
+[[gnu::noinline]] void FreeForeign(Chunk* chunk, std::size_t cls, FreeBlock* b) noexcept {
+  if (tGathering && chunk->owner == tGatheringPool && tGathering->Add(chunk, cls, b)) return;
+  SizeClass& c = tPool.classes[cls];
+  b->next = c.foreign;
+  c.foreign = b;
+}
 
 void* AllocateSlow(std::size_t cls) {
   ThreadPool& pool = tPool;
@@ -317,22 +431,13 @@ void FreeSlow(void* block, std::size_t cls) noexcept {
   SizeClass& c = pool.classes[cls];
   FreeBlock* b = static_cast<FreeBlock*>(block);
   Chunk* chunk = ChunkOf(block);
-  if (chunk->owner != pool.id) {
-    b->next = c.foreign;
-    c.foreign = b;
-    return;
-  }
+  if (chunk->owner != pool.id) return FreeForeign(chunk, cls, b);
   b->next = chunk->free;
   chunk->free = b;
-  if (--chunk->live == 0) {
+  if (--chunk->live == 0)
     Emptied(pool, chunk);
-  } else if (!chunk->listed) {
-    chunk->prev = nullptr;
-    chunk->next = c.partial;
-    if (c.partial) c.partial->prev = chunk;
-    c.partial = chunk;
-    chunk->listed = true;
-  }
+  else
+    ListPartial(c, chunk);
 }
 
 void ResetCurrent(SizeClass& c) noexcept {
@@ -373,4 +478,44 @@ void SmallBlocks::ReleaseUncutPages() noexcept { Pool::ReleaseUncut(); }
 SmallBlocks::HoldReturnedPages::HoldReturnedPages() noexcept { ++Pool::tHolding; }
 SmallBlocks::HoldReturnedPages::~HoldReturnedPages() { --Pool::tHolding; }
 
+std::uint64_t SmallBlocks::ThisPool() noexcept { return Pool::tPool.id; }
+
+std::size_t SmallBlocks::Returns::Blocks() const noexcept { return gathered_ ? gathered_->blocks : 0; }
+std::size_t SmallBlocks::Returns::Chunks() const noexcept { return gathered_ ? gathered_->entries.size() : 0; }
+
+SmallBlocks::GatherReturns::GatherReturns(Returns& returns) noexcept {
+  if (!returns.gathered_) {
+    try {
+      returns.gathered_ = std::make_unique<Returns::Gathered>();
+    } catch (...) {
+      return;  // without room to gather, blocks stay with this thread
+    }
+  }
+  Pool::tGathering = returns.gathered_.get();
+  Pool::tGatheringPool = returns.Pool();
+}
+SmallBlocks::GatherReturns::~GatherReturns() {
+  Pool::tGathering = nullptr;
+  Pool::tGatheringPool = 0;
+}
+
+void SmallBlocks::TakeBack(Returns& returns) noexcept {
+  const std::unique_ptr<Returns::Gathered> gathered = std::move(returns.gathered_);
+  Pool::ThreadPool& pool = Pool::tPool;
+  if (!gathered || returns.Pool() == 0 || returns.Pool() != pool.id) return;
+  HoldReturnedPages hold;
+  for (const Returns::Gathered::Entry& e : gathered->entries)
+    Pool::TakeBackChunk(pool, e.chunk, e.head, e.tail, e.count);
+}
+
 #endif
+
+SmallBlocks::Returns::Returns(std::uint64_t pool) noexcept : pool_(pool) {}
+SmallBlocks::Returns::~Returns() = default;
+SmallBlocks::Returns::Returns(Returns&& other) noexcept
+    : pool_(std::exchange(other.pool_, 0)), gathered_(std::move(other.gathered_)) {}
+SmallBlocks::Returns& SmallBlocks::Returns::operator=(Returns&& other) noexcept {
+  pool_ = std::exchange(other.pool_, 0);
+  gathered_ = std::move(other.gathered_);
+  return *this;
+}

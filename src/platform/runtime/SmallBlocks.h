@@ -8,8 +8,8 @@
 //
 // Every OS thread has its own pool, so nothing is locked (the main thread and each validation
 // job's worker thread work in their own): a block freed on another thread than the one that
-// made it is kept for reuse by the freeing thread and never returns to its chunk. A thread's
-// chunks outlive the thread.
+// made it is kept for reuse by the freeing thread and never returns to its chunk, unless it is
+// gathered for the thread that made it (Returns). A thread's chunks outlive the thread.
 //
 // In builds with AddressSanitizer or ThreadSanitizer every block is a plain allocation, so that the sanitizer
 // sees each object's life and reports leaks.
@@ -58,6 +58,51 @@ class HoldReturnedPages {
   HoldReturnedPages(const HoldReturnedPages&) = delete;
   HoldReturnedPages& operator=(const HoldReturnedPages&) = delete;
 };
+
+// The calling thread's pool, by number (0 while it has cut no chunk).
+std::uint64_t ThisPool() noexcept;
+
+// The blocks of one other thread's pool freed on this thread while a GatherReturns lives here,
+// kept chunk by chunk for that pool to take back (TakeBack): a tree one thread built and
+// another tears down then empties its builder's chunks, which go back as if the builder had
+// freed it. (Without one, such a block stays with the thread that freed it, for its own reuse,
+// and its chunk never empties.) What is gathered is nobody's until it is taken back: dropped,
+// it is lost to reuse.
+class Returns {
+ public:
+  explicit Returns(std::uint64_t pool = 0) noexcept;
+  ~Returns();
+  Returns(Returns&& other) noexcept;
+  Returns& operator=(Returns&& other) noexcept;
+  Returns(const Returns&) = delete;
+  Returns& operator=(const Returns&) = delete;
+  std::uint64_t Pool() const noexcept { return pool_; }
+  // How many blocks, and of how many chunks, were gathered.
+  std::size_t Blocks() const noexcept;
+  std::size_t Chunks() const noexcept;
+  struct Gathered;
+
+ private:
+  friend class GatherReturns;
+  friend void TakeBack(Returns& returns) noexcept;
+  std::uint64_t pool_;
+  std::unique_ptr<Gathered> gathered_;
+};
+
+// While one lives on a thread, the blocks of returns' pool that thread frees are gathered
+// into returns. Not nested.
+class GatherReturns {
+ public:
+  explicit GatherReturns(Returns& returns) noexcept;
+  ~GatherReturns();
+  GatherReturns(const GatherReturns&) = delete;
+  GatherReturns& operator=(const GatherReturns&) = delete;
+};
+
+// On the thread whose pool returns holds blocks of: they are free again, as if freed here, and
+// returns is empty. The chunks they empty keep their pages (as under HoldReturnedPages) until a
+// ReleaseEmptyChunks, which may run on any thread. Blocks of another pool stay lost.
+void TakeBack(Returns& returns) noexcept;
 
 // Gives back the pages of the part of the slab being cut that no chunk has been cut from yet
 // (taken in one call when the slab was mapped): a process that has built its tree and rests

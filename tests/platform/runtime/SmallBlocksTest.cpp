@@ -164,6 +164,49 @@ TEST(SmallBlocksTest, BlocksMayBeFreedOnAnotherThread) {
   for (const Block& b : again) Free(b);
 }
 
+// A tree this thread built and another tears down: the blocks it gathers come back to their
+// chunks here, the emptied chunks go back (their pages given back by another thread), and the
+// blocks left in use here, in the same chunks, keep their bytes.
+TEST(SmallBlocksTest, BlocksAnotherThreadGathersGoBackToTheirMakersChunks) {
+  Free(Make(8, 1));
+  if (SmallBlocks::ChunkBytes() == 0) GTEST_SKIP() << "blocks are plain allocations in this build";
+  // The maker is a thread of its own, so that its pool holds no other thread's blocks.
+  std::thread maker([] {
+    std::vector<Block> tree, kept;
+    std::mt19937 random(5);
+    for (int i = 0; i < 200000; ++i) {
+      const Block b = Make(8 + (random() % 6) * 40, static_cast<unsigned char>(i));
+      (i % 1000 == 0 ? kept : tree).push_back(b);
+    }
+    ASSERT_GT(SmallBlocks::ChunkBytes(), std::size_t{8} << 20);
+    SmallBlocks::Returns returns(SmallBlocks::ThisPool());
+    std::thread putAway([&] {
+      SmallBlocks::GatherReturns gather(returns);
+      for (const Block& b : tree) Free(b);
+    });
+    putAway.join();
+    EXPECT_EQ(returns.Blocks(), tree.size());
+    SmallBlocks::TakeBack(returns);
+    EXPECT_EQ(returns.Blocks(), 0u);
+    std::thread([] { SmallBlocks::ReleaseEmptyChunks(); }).join();
+    // The chunks the kept blocks hold stay, with the chunk each class carves from and the few
+    // emptied ones a thread keeps for itself.
+    EXPECT_LE(SmallBlocks::ChunkBytes(), (kept.size() + 8 + 32) * 32 * 1024);
+    EXPECT_LE(SmallBlocks::KeptEmptyBytes(), 32u * 32 * 1024);
+    for (const Block& b : kept) ASSERT_TRUE(Intact(b));
+    // The freed blocks are taken again here.
+    std::vector<Block> again;
+    for (int i = 0; i < 100000; ++i) again.push_back(Make(48, 0x3C));
+    for (const Block& b : kept) ASSERT_TRUE(Intact(b));
+    for (const Block& b : again) ASSERT_TRUE(Intact(b));
+    for (const Block& b : again) Free(b);
+    for (const Block& b : kept) Free(b);
+    SmallBlocks::ReleaseEmptyChunks();
+    EXPECT_LE(SmallBlocks::ChunkBytes(), std::size_t{8} * 32 * 1024);
+  });
+  maker.join();
+}
+
 // Trees built at once on several threads, each past many slabs: no chunk is handed out twice.
 TEST(SmallBlocksTest, ThreadsGrowingTreesAtOnceGetBlocksOfTheirOwn) {
   constexpr int kThreads = 4;
